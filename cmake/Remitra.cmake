@@ -1,0 +1,65 @@
+# remitra_library(<name> DIRS <dir>... [QT <component>...] [DEPS <target>...] [UI])
+#
+# Declares one static library from every .cpp below its folders, and its GoogleTest binary from
+# every .cpp below tests/<dir>. Only a library marked UI may link Qt Widgets, so that logic stays
+# usable without a display.
+set(REMITRA_PCH_HEADERS <QString> <QStringList> <QList> <QHash> <QVariant> <QDateTime> <memory>
+    <functional>)
+
+add_library(remitra_testmain STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+target_include_directories(remitra_testmain PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(remitra_testmain PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest
+    GTest::gmock)
+target_compile_definitions(remitra_testmain PUBLIC
+    REMITRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    REMITRA_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+    REMITRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+function(remitra_library name)
+    cmake_parse_arguments(ARG "UI" "" "DIRS;QT;DEPS" ${ARGN})
+    if(NOT ARG_UI AND "Widgets" IN_LIST ARG_QT)
+        message(FATAL_ERROR "${name}: Qt Widgets is only for UI libraries (mark it UI)")
+    endif()
+    if(NOT ARG_UI)
+        foreach(dep IN LISTS ARG_DEPS)
+            if(TARGET ${dep})
+                get_target_property(depUi ${dep} REMITRA_UI)
+                if(depUi)
+                    message(FATAL_ERROR "${name}: a non-UI library cannot depend on UI library ${dep}")
+                endif()
+            endif()
+        endforeach()
+    endif()
+
+    set(sources)
+    set(testSources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+        list(APPEND sources ${found})
+        file(GLOB_RECURSE foundTests CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
+        list(APPEND testSources ${foundTests})
+    endforeach()
+
+    set(qtTargets)
+    foreach(component IN LISTS ARG_QT)
+        list(APPEND qtTargets Qt6::${component})
+    endforeach()
+
+    add_library(${name} STATIC ${sources})
+    set_target_properties(${name} PROPERTIES REMITRA_UI "${ARG_UI}")
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${qtTargets} ${ARG_DEPS})
+    target_precompile_headers(${name} PRIVATE ${REMITRA_PCH_HEADERS})
+
+    if(testSources)
+        add_executable(test_${name} ${testSources})
+        target_link_libraries(test_${name} PRIVATE ${name} remitra_testmain)
+        target_precompile_headers(test_${name} REUSE_FROM ${name})
+        add_test(NAME ${name} COMMAND test_${name})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    endif()
+endfunction()

@@ -1,0 +1,148 @@
+#include "core/rtl/Currency.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr qint64 Pow10(int pExp)
+{
+    qint64 result = 1;
+    for (int i = 0; i < pExp; ++i)
+        result *= 10;
+    return result;
+}
+
+// Divides rounding halves away from zero.
+qint64 DivRound(qint64 pValue, qint64 pDivisor)
+{
+    const qint64 quotient = pValue / pDivisor;
+    const qint64 remainder = pValue % pDivisor;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= pDivisor)
+        return quotient + (pValue < 0 ? -1 : 1);
+    return quotient;
+}
+} // namespace
+
+Currency Currency::FromDouble(double pValue)
+{
+    return FromRaw(static_cast<qint64>(std::llround(pValue * Scale)));
+}
+
+qint64 Currency::ToCents() const
+{
+    return DivRound(fValue, 100);
+}
+
+Currency Currency::Rounded(int pDecimals) const
+{
+    pDecimals = qBound(0, pDecimals, 4);
+    const qint64 unit = Pow10(4 - pDecimals);
+    return FromRaw(DivRound(fValue, unit) * unit);
+}
+
+QString Currency::ToCString(int pDecimals) const
+{
+    if (pDecimals >= 0)
+        return ToString(u'.', QChar(), pDecimals);
+    QString text = ToString(u'.', QChar(), 4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+QString Currency::ToString(QChar pDecimalSeparator, QChar pThousandSeparator, int pDecimals) const
+{
+    pDecimals = qBound(0, pDecimals, 4);
+    const qint64 rounded = DivRound(fValue, Pow10(4 - pDecimals));
+    const bool negative = rounded < 0;
+    // The magnitude fits unsigned even for the most negative raw value.
+    const quint64 magnitude = negative ? quint64(0) - quint64(rounded) : quint64(rounded);
+    const quint64 unit = quint64(Pow10(pDecimals));
+    QString whole = QString::number(magnitude / unit);
+    if (!pThousandSeparator.isNull())
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, pThousandSeparator);
+    QString text = negative ? u'-' + whole : whole;
+    if (pDecimals > 0)
+        text += pDecimalSeparator +
+                QString::number(magnitude % unit).rightJustified(pDecimals, u'0');
+    return text;
+}
+
+std::optional<Currency> Currency::Parse(const QString& pText, QChar pDecimalSeparator)
+{
+    const QString text = pText.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QChar thousands = pDecimalSeparator == u',' ? u'.' : u',';
+    qsizetype pos = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+')
+    {
+        negative = text[0] == u'-';
+        ++pos;
+    }
+    qint64 whole = 0;
+    qint64 fraction = 0; // in hundred-thousandths, one digit more than we keep, for rounding
+    int fractionDigits = 0;
+    bool inFraction = false;
+    bool anyDigit = false;
+    bool roundUp = false;
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / (10 * Scale);
+    for (; pos < text.size(); ++pos)
+    {
+        const QChar c = text[pos];
+        if (c.isDigit() && c.unicode() < 128)
+        {
+            anyDigit = true;
+            const int digit = c.unicode() - u'0';
+            if (!inFraction)
+            {
+                if (whole > limit)
+                    return std::nullopt;
+                whole = whole * 10 + digit;
+            }
+            else if (fractionDigits < 4)
+            {
+                fraction = fraction * 10 + digit;
+                ++fractionDigits;
+            }
+            else if (fractionDigits == 4)
+            {
+                roundUp = digit >= 5;
+                ++fractionDigits;
+            }
+        }
+        else if (c == pDecimalSeparator && !inFraction)
+            inFraction = true;
+        else if (c == thousands && !inFraction)
+            continue;
+        else
+            return std::nullopt;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    fraction *= Pow10(4 - qMin(fractionDigits, 4));
+    qint64 raw = whole * Scale + fraction + (roundUp ? 1 : 0);
+    return FromRaw(negative ? -raw : raw);
+}
+
+Currency Currency::MulRate(double pRate) const
+{
+    return FromRaw(static_cast<qint64>(std::llround(double(fValue) * pRate)));
+}
+
+Currency Currency::Percent(Currency pPercent) const
+{
+    // raw * percentRaw / (100 * Scale), in 128 bits so large amounts cannot overflow.
+    const __int128 product = static_cast<__int128>(fValue) * pPercent.fValue;
+    const __int128 divisor = static_cast<__int128>(100) * Scale;
+    __int128 quotient = product / divisor;
+    const __int128 remainder = product % divisor;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= divisor)
+        quotient += product < 0 ? -1 : 1;
+    return FromRaw(static_cast<qint64>(quotient));
+}

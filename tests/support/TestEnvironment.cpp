@@ -1,0 +1,73 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<QTemporaryDir>& HomeDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void SetEnv(const char* pName, const QString& pValue)
+{
+    ::setenv(pName, pValue.toLocal8Bit().constData(), 1);
+}
+} // namespace
+
+void TTestEnvironment::Install()
+{
+    auto& home = HomeDir();
+    if (home)
+        return;
+    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/remitra-test-XXXXXX");
+    const QString root = home->path();
+    for (const char* sub : {".config", ".local/share", ".cache", "Desktop", "Dokumente", "tmp"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+
+    SetEnv("HOME", root);
+    SetEnv("XDG_CONFIG_HOME", root + "/.config");
+    SetEnv("XDG_DATA_HOME", root + "/.local/share");
+    SetEnv("XDG_CACHE_HOME", root + "/.cache");
+    SetEnv("XDG_RUNTIME_DIR", root + "/tmp");
+    SetEnv("TMPDIR", root + "/tmp");
+    SetEnv("LANG", "de_DE.UTF-8");
+    SetEnv("LC_ALL", "de_DE.UTF-8");
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TTestEnvironment::Remove()
+{
+    HomeDir().reset();
+}
+
+QString TTestEnvironment::Home()
+{
+    return HomeDir() ? HomeDir()->path() : QString();
+}
+
+QString TTestEnvironment::TestDataDir()
+{
+#ifdef REMITRA_TESTDATA_DIR
+    const QString dir = QDir::cleanPath(QStringLiteral(REMITRA_TESTDATA_DIR));
+#else
+    const QString dir = QDir::cleanPath(QDir::currentPath() + "/../shared/testdata");
+#endif
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+bool TTestEnvironment::RequireTestData()
+{
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+// The private world every test binary runs in: a temporary HOME with its own XDG folders, so that
+// nothing a test writes reaches the real user's files, and a German locale pinned for the formats.
+class TTestEnvironment
+{
+public:
+    // Sets up the environment before the application object exists; safe to call once per process.
+    static void Install();
+    static void Remove();
+
+    static QString Home();
+    // The folder of the shared reference data; empty when it is not present.
+    static QString TestDataDir();
+    // True when a test must fail instead of skipping because reference data is missing.
+    static bool RequireTestData();
+};
+
+// Skips the current test when the shared reference data is absent, or fails it when CI is set.
+#define REMITRA_REQUIRE_TESTDATA(relativePath)                                                     \
+    do                                                                                             \
+    {                                                                                              \
+        const QString requiredPath_ = TTestEnvironment::TestDataDir() + "/" + (relativePath);      \
+        if (TTestEnvironment::TestDataDir().isEmpty() || !QFileInfo::exists(requiredPath_))        \
+        {                                                                                          \
+            if (TTestEnvironment::RequireTestData())                                               \
+                FAIL() << "reference data missing: " << requiredPath_.toStdString();               \
+            GTEST_SKIP() << "reference data missing: " << requiredPath_.toStdString();             \
+        }                                                                                          \
+    } while (false)
