@@ -1,4 +1,5 @@
-# remitra_library(<name> DIRS <dir>... [QT <component>...] [DEPS <target>...] [UI])
+# remitra_library(<name> DIRS <dir>... [QT <component>...] [DEPS <target>...]
+#                 [TESTLIBS <target>...] [UI])
 #
 # Declares one static library from every .cpp below its folders, and its GoogleTest binary from
 # every .cpp below tests/<dir>. Only a library marked UI may link Qt Widgets, so that logic stays
@@ -17,7 +18,7 @@ target_compile_definitions(remitra_testmain PUBLIC
     REMITRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
 function(remitra_library name)
-    cmake_parse_arguments(ARG "UI" "" "DIRS;QT;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "" "DIRS;QT;DEPS;TESTLIBS" ${ARGN})
     if(NOT ARG_UI AND "Widgets" IN_LIST ARG_QT)
         message(FATAL_ERROR "${name}: Qt Widgets is only for UI libraries (mark it UI)")
     endif()
@@ -56,7 +57,7 @@ function(remitra_library name)
 
     if(testSources)
         add_executable(test_${name} ${testSources})
-        target_link_libraries(test_${name} PRIVATE ${name} remitra_testmain)
+        target_link_libraries(test_${name} PRIVATE ${name} remitra_testmain ${ARG_TESTLIBS})
         target_precompile_headers(test_${name} REUSE_FROM ${name})
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES

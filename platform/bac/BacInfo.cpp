@@ -1,0 +1,1 @@
+#include "platform/bac/BacInfo.h"
