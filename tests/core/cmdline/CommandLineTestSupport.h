@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/cmdline/CommandLineParser.h"
+#include "core/cmdline/ExitCode.h"
+#include "core/cmdline/ProcessParameters.h"
+#include "core/cmdline/QuorCommandLineParser.h"
+#include "core/cmdline/StandardOptionServices.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Notes every call of the standard options as one line, in order.
+class TRecordingOptionServices : public IStandardOptionServices
+{
+public:
+    bool SetShortcutRunAsAdministrator(const QString& pShortcutPath) override
+    {
+        calls << QStringLiteral("runas:") + pShortcutPath;
+        return true;
+    }
+    void EndWithoutMainWindow() override { calls << QStringLiteral("end"); }
+    void SetShortDateFormat(const QString& pFormat, const QString& pDateSeparator) override
+    {
+        calls << QStringLiteral("date:%1|%2").arg(pFormat, pDateSeparator);
+    }
+    void SupplyUser(const QString& pUserName, const QString& pPassword) override
+    {
+        calls << QStringLiteral("user:%1|%2").arg(pUserName, pPassword);
+    }
+    void ProcessMailCommandLineOptions() override { calls << QStringLiteral("mail"); }
+
+    QStringList calls;
+};
+
+// Owns the process parameters, the parser instance, the standard-option services and the exit
+// code for one test, and gives them back as they were.
+class TCommandLineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services = std::make_shared<TRecordingOptionServices>();
+        IStandardOptionServices::Install(services);
+        TExitCode::Set(0);
+    }
+    void TearDown() override
+    {
+        TQuorCommandLineParser::ReleaseInstance();
+        TProcessParameters::Reset();
+        TCommandLineParser::ForgetRememberedUser();
+        IStandardOptionServices::Install(nullptr);
+        TExitCode::Set(0);
+    }
+    static void SetArguments(const QStringList& pArguments)
+    {
+        TProcessParameters::Set(QStringList{QStringLiteral("/usr/bin/remitra")} + pArguments);
+    }
+
+    std::shared_ptr<TRecordingOptionServices> services;
+};
