@@ -83,8 +83,7 @@ void QtMessageRoute(QtMsgType pType, const QMessageLogContext& pContext, const Q
             std::fprintf(stderr, "%s\n", pMessage.toLocal8Bit().constData());
         return;
     }
-    TMessageManager::Write(QStringLiteral("Qt: ") + pMessage, LevelOfQtMessage(pType),
-                           QStringLiteral("Qt"));
+    TMessageManager::Write(pMessage, LevelOfQtMessage(pType), QStringLiteral("Qt"));
 }
 } // namespace
 

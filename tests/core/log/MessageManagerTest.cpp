@@ -268,7 +268,7 @@ TEST_F(MessageManagerTest, QtWarningsArriveInTheLog)
     qWarning("QFile::open: something odd");
     qInstallMessageHandler(nullptr);
     ASSERT_EQ(fRecorder->fRecords.size(), 1u);
-    EXPECT_EQ(fRecorder->fRecords[0].message, QStringLiteral("Qt: QFile::open: something odd"));
+    EXPECT_EQ(fRecorder->fRecords[0].message, QStringLiteral("QFile::open: something odd"));
     EXPECT_EQ(fRecorder->fRecords[0].level, mlWarning);
     EXPECT_EQ(fRecorder->fRecords[0].category, QStringLiteral("Qt"));
 }
