@@ -1,17 +1,13 @@
 #include "core/cmdline/ExitCode.h"
 
+#include "core/log/TCommonMessageManager.h"
+
 #include <QTextStream>
 
 #include <atomic>
 
 namespace
 {
-// Stand-in until the message log is available on this branch.
-void WriteExitCodeToLog(const QString& pLine)
-{
-    Q_UNUSED(pLine);
-}
-
 std::atomic<int>& CurrentExitCode()
 {
     static std::atomic<int> code{0};
@@ -47,7 +43,7 @@ int TExitCode::Finish(int pExitCode)
     {
         const QString line = ReportLine(pExitCode);
         QTextStream(stderr) << line << Qt::endl;
-        WriteExitCodeToLog(line);
+        TCommonMessageManager::WriteError(line);
     }
     return ToProcessStatus(pExitCode);
 }

@@ -4,6 +4,7 @@
 #include "core/cmdline/CommandLineParserException.h"
 #include "core/cmdline/ExitCode.h"
 #include "core/cmdline/ProcessParameters.h"
+#include "core/log/TCommonMessageManager.h"
 
 #include <QFileInfo>
 
@@ -13,12 +14,6 @@ IQuorCommandLineParserPtr& Instance()
 {
     static IQuorCommandLineParserPtr instance;
     return instance;
-}
-
-// Stand-in until the message log is available on this branch.
-void WriteError(const QString& pMessage)
-{
-    Q_UNUSED(pMessage);
 }
 
 // Stand-in until the shell's item-id lists are available on this branch: no parameter names a
@@ -276,12 +271,12 @@ int TQuorCommandLineParser::FireMoment(TTimeMoment pTimeMoment)
         }
         catch (const ECommandLineParserCriticalException& e)
         {
-            WriteError(e.Message());
+            TCommonMessageManager::WriteError(e.Message());
             return e.ExitCode();
         }
         catch (const ECommandLineParserException& e)
         {
-            WriteError(e.Message());
+            TCommonMessageManager::WriteError(e.Message());
             ++i;
         }
     }
@@ -328,13 +323,13 @@ void TQuorCommandLineParser::WalkForSwitch(const std::shared_ptr<TCommandLineIte
         }
         catch (const ECommandLineParserCriticalException& e)
         {
-            WriteError(e.Message());
+            TCommonMessageManager::WriteError(e.Message());
             TExitCode::Set(e.ExitCode());
             return;
         }
         catch (const ECommandLineParserException& e)
         {
-            WriteError(e.Message());
+            TCommonMessageManager::WriteError(e.Message());
         }
     }
 }

@@ -37,6 +37,19 @@ TEST_P(StandardOptions, EarlyPassAndRegistry)
     EXPECT_EQ(TExitCode::Get(), tc.exitCode);
 }
 
+class StandardOptionsWithFile : public TCommandLineFixture
+{
+};
+
+TEST_F(StandardOptionsWithFile, RejectedStandardSwitchIsLogged)
+{
+    SetArguments({"/PASSWORD", "geheim"});
+    TQuorCommandLineParser::GetInstance();
+    EXPECT_EQ(log->lines, QStringList{QStringLiteral(
+                              "ERRR You must not call command line parameter /PASSWORD without "
+                              "defining a user name via /USERNAME parameter before")});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardOptions,
     ::testing::Values(StandardCase{"DateFormatWithFullStop",
@@ -74,10 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "end",
                                    0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class StandardOptionsWithFile : public TCommandLineFixture
-{
-};
 
 TEST_F(StandardOptionsWithFile, AdminFlagMarksAnExistingShortcut)
 {

@@ -5,6 +5,8 @@
 #include "core/cmdline/ProcessParameters.h"
 #include "core/cmdline/QuorCommandLineParser.h"
 #include "core/cmdline/StandardOptionServices.h"
+#include "core/log/IMessageHandler.h"
+#include "core/log/TMessageManager.h"
 
 #include <QStringList>
 
@@ -33,6 +35,24 @@ public:
     QStringList calls;
 };
 
+// Keeps every message of the log as "TAG message".
+class TRecordingMessageHandler : public IMessageHandler
+{
+public:
+    QStringList GetCategories() const override { return {}; }
+    TMessageLevel GetMessageLevel() const override { return mlDebug; }
+    void SetCategories(const QStringList&) override {}
+    void SetMessageLevel(TMessageLevel) override {}
+    void Write(const QString& pMessage, const QString&, TMessageLevel pMessageLevel,
+               const QString&) override
+    {
+        static const char* const tags[] = {"SLNT", "ERRR", "WARN", "INFO", "DTAL", "DBUG"};
+        lines << QString::fromLatin1(tags[pMessageLevel]) + u' ' + pMessage;
+    }
+
+    QStringList lines;
+};
+
 // Owns the process parameters, the parser instance, the standard-option services and the exit
 // code for one test, and gives them back as they were.
 class TCommandLineFixture : public ::testing::Test
@@ -43,9 +63,12 @@ protected:
         services = std::make_shared<TRecordingOptionServices>();
         IStandardOptionServices::Install(services);
         TExitCode::Set(0);
+        log = std::make_shared<TRecordingMessageHandler>();
+        TMessageManager::Enregister(log);
     }
     void TearDown() override
     {
+        TMessageManager::Deregister(log);
         TQuorCommandLineParser::ReleaseInstance();
         TProcessParameters::Reset();
         TCommandLineParser::ForgetRememberedUser();
@@ -58,4 +81,5 @@ protected:
     }
 
     std::shared_ptr<TRecordingOptionServices> services;
+    std::shared_ptr<TRecordingMessageHandler> log;
 };

@@ -172,6 +172,22 @@ TEST_F(ParserEvents, WalkStateDoesNotOutliveTheWalk)
     EXPECT_EQ(children, 1);
 }
 
+TEST_F(ParserEvents, RejectionsAreLoggedAsErrors)
+{
+    SetArguments({"/soft", "/val"});
+    const auto parser = TQuorCommandLineParser::GetInstance();
+    parser->RegisterCmdLineSwitch(
+        QStringLiteral("soft"),
+        [](const ICommandLineItemPtr&) {
+            throw ECommandLineParserException(QStringLiteral("soft failure"));
+        },
+        TTimeMoments{tmCreate}, veNo, true);
+    parser->RegisterCmdLineSwitch(QStringLiteral("val"), {}, TTimeMoments{tmCreate}, veYes, true);
+    EXPECT_EQ(parser->FireMoment(tmCreate), 160);
+    EXPECT_EQ(log->lines, (QStringList{QStringLiteral("ERRR soft failure"),
+                                       QStringLiteral("ERRR Mandatory value missing")}));
+}
+
 class ParserInitialize : public TCommandLineFixture
 {
 };
