@@ -1,17 +1,23 @@
 #include "core/cmdline/StandardOptionServices.h"
 
+#include "core/log/ApplicationHelper.h"
+
 #include <QMutex>
 
 namespace
 {
-// Until the program installs its services, the standard options change nothing outside the
-// parser: the shortcut, the format settings, the logon and the mail hand-over belong to parts
-// above this one.
+// Until the program installs its services, the standard options change nothing but the
+// application's state: the shortcut, the format settings, the logon and the mail hand-over
+// belong to parts above this one.
 class TDefaultStandardOptionServices : public IStandardOptionServices
 {
 public:
     bool SetShortcutRunAsAdministrator(const QString&) override { return false; }
-    void EndWithoutMainWindow() override {}
+    void EndWithoutMainWindow() override
+    {
+        TApplicationHelper::SetShowMainForm(false);
+        TApplicationHelper::Terminate();
+    }
     void SetShortDateFormat(const QString&, const QString&) override {}
     void SupplyUser(const QString&, const QString&) override {}
     void ProcessMailCommandLineOptions() override {}
