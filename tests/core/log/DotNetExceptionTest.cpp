@@ -60,7 +60,9 @@ TEST_P(DotNetMapping, RaisesTheMatchingClassWithTheRecordText)
     {
         EXPECT_TRUE(GetParam().isExpected(e)) << e.ClassName().toStdString();
         if (!dynamic_cast<const EDotNetException*>(&e))
+        {
             EXPECT_EQ(e.Message(), record.ToString());
+        }
     }
 }
 
