@@ -186,26 +186,29 @@ inline std::uint8_t ClassOf(char16_t pChar)
     return 0;
 }
 
-// Feeds one IBAN character into the running mod-97 remainder (letters of either case count as
-// 10 to 35). The caller has checked that it is a digit or a Latin letter.
-inline std::uint32_t Feed(std::uint32_t pRemainder, char16_t pChar)
+// Feeds one IBAN character into the running remainder (letters of either case count as 10 to
+// 35). The remainder is reduced mod 97 only when it could overflow on the next step, which saves
+// most divisions; the caller has checked that the character is a digit or a Latin letter.
+inline std::uint64_t Feed(std::uint64_t pRemainder, char16_t pChar)
 {
+    if (pRemainder >= (std::uint64_t(1) << 56))
+        pRemainder %= 97;
     if (pChar <= '9')
-        return (pRemainder * 10 + (pChar - '0')) % 97;
+        return pRemainder * 10 + (pChar - '0');
     if (pChar >= 'a')
-        return (pRemainder * 100 + (pChar - 'a' + 10)) % 97;
-    return (pRemainder * 100 + (pChar - 'A' + 10)) % 97;
+        return pRemainder * 100 + (pChar - 'a' + 10);
+    return pRemainder * 100 + (pChar - 'A' + 10);
 }
 
 // Remainder of BBAN + country code + check digits, the rearranged IBAN.
 std::uint32_t Mod97(QStringView pBBAN, QStringView pHead)
 {
-    std::uint32_t remainder = 0;
+    std::uint64_t remainder = 0;
     for (const QChar c : pBBAN)
         remainder = Feed(remainder, c.unicode());
     for (const QChar c : pHead)
         remainder = Feed(remainder, c.unicode());
-    return remainder;
+    return std::uint32_t(remainder % 97);
 }
 
 // Spanish BBAN: bank (4), branch (4), two check digits, account (10). The first check digit
