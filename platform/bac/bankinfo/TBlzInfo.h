@@ -12,7 +12,8 @@ struct TBankRecord;
 
 // The bank-information object over our bank directory. Lookups by bank code, BIC and card number
 // that the program asks for are answered from the directory's hash indexes; any other XPath is
-// evaluated on the whole list, parsed once on first need.
+// evaluated on the whole list, parsed once on first need. Like every component object it is used
+// on one thread; the directory below it may be shared.
 class TBlzInfo : public IBACBankInfo
 {
 public:
