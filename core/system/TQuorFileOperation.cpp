@@ -1,6 +1,6 @@
 #include "core/system/TQuorFileOperation.h"
 
-#include "core/system/ErrnoToErrorCode.h"
+#include "core/errors/ErrnoToWinError.h"
 #include "core/system/TQuorTrash.h"
 
 #include <QFile>
@@ -20,10 +20,10 @@ quint32 DeletePermanently(const QString& pPath)
     {
     };
     if (lstat(path.constData(), &info) != 0)
-        return ErrnoToErrorCode(errno);
+        return ErrnoToWinError(errno);
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(path.toStdString()), error);
-    return error ? ErrnoToErrorCode(error.value()) : 0;
+    return error ? ErrnoToWinError(error.value()) : 0;
 }
 
 class TBuiltInFileOperationService final : public IQuorFileOperationService

@@ -1,6 +1,6 @@
 #include "core/system/TQuorTrash.h"
 
-#include "core/system/ErrnoToErrorCode.h"
+#include "core/errors/ErrnoToWinError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,10 +75,10 @@ quint32 CopyThenRemove(const QByteArray& pSource, const QByteArray& pTarget)
     {
         std::error_code ignored;
         fs::remove_all(fs::path(pTarget.toStdString()), ignored);
-        return ErrnoToErrorCode(error.value());
+        return ErrnoToWinError(error.value());
     }
     fs::remove_all(fs::path(pSource.toStdString()), error);
-    return error ? ErrnoToErrorCode(error.value()) : 0;
+    return error ? ErrnoToWinError(error.value()) : 0;
 }
 } // namespace
 
@@ -97,7 +97,7 @@ quint32 TQuorTrash::MoveToTrash(const QString& pPath, QString* pTrashedName)
     {
     };
     if (lstat(source.constData(), &sourceInfo) != 0)
-        return ErrnoToErrorCode(errno);
+        return ErrnoToWinError(errno);
 
     const QString trash = TrashDir();
     // The trash itself, anything inside it and the folders that hold it cannot go into it.
@@ -134,7 +134,7 @@ quint32 TQuorTrash::MoveToTrash(const QString& pPath, QString* pTrashedName)
         {
             if (errno == EEXIST)
                 continue;
-            return ErrnoToErrorCode(errno);
+            return ErrnoToWinError(errno);
         }
         if (Exists(targetPath))
         {
@@ -147,14 +147,14 @@ quint32 TQuorTrash::MoveToTrash(const QString& pPath, QString* pTrashedName)
         if (close(infoFile) != 0 || !written)
         {
             unlink(infoPath.constData());
-            return ErrnoToErrorCode(written ? errno : writeError);
+            return ErrnoToWinError(written ? errno : writeError);
         }
 
         quint32 result = 0;
         if (rename(source.constData(), targetPath.constData()) != 0)
         {
             if (errno != EXDEV)
-                result = ErrnoToErrorCode(errno);
+                result = ErrnoToWinError(errno);
             else
             {
                 result = CopyThenRemove(source, targetPath);
