@@ -1,7 +1,7 @@
 #include "core/log/TCommonMessageManager.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/log/DotNetException.h"
+#include "core/log/TDotNetException.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 // that leaves main), "thread" (an exception caught at a thread entry), "disabled" (the same after
 // the exception log was turned off). Its system-log entries go to "eventlog.txt" in HOME.
 #include "core/errors/Exceptions.h"
-#include "core/log/ApplicationHelper.h"
-#include "core/log/ExceptionLogUtils.h"
-#include "platform/crash/CrashHandler.h"
-#include "platform/eventlog/EventLogService.h"
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "platform/crash/TCrashHandler.h"
+#include "platform/eventlog/IEventLogService.h"
 
 #include <QCoreApplication>
 #include <QDir>

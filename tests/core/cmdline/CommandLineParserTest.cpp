@@ -1,4 +1,4 @@
-#include "core/cmdline/CommandLineParser.h"
+#include "core/cmdline/TCommandLineParser.h"
 
 #include "core/errors/SysUtilsExceptions.h"
 #include "tests/core/cmdline/CommandLineTestSupport.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/cmdline/CommandLineParser.h"
-#include "core/cmdline/ExitCode.h"
-#include "core/cmdline/ProcessParameters.h"
-#include "core/cmdline/QuorCommandLineParser.h"
-#include "core/cmdline/StandardOptionServices.h"
+#include "core/cmdline/IStandardOptionServices.h"
+#include "core/cmdline/TCommandLineParser.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TProcessParameters.h"
+#include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/log/IMessageHandler.h"
 #include "core/log/TMessageManager.h"
 

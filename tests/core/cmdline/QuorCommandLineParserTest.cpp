@@ -1,6 +1,6 @@
-#include "core/cmdline/QuorCommandLineParser.h"
+#include "core/cmdline/TQuorCommandLineParser.h"
 
-#include "core/cmdline/CommandLineParserException.h"
+#include "core/cmdline/ECommandLineParserException.h"
 #include "tests/core/cmdline/CommandLineTestSupport.h"
 
 #include <QDir>

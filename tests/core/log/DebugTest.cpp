@@ -1,11 +1,11 @@
-#include "core/log/Debug.h"
+#include "core/log/TDebug.h"
 
 #include "RemitraBuild.h"
-#include "core/cmdline/ProcessParameters.h"
+#include "core/cmdline/TProcessParameters.h"
 #include "core/errors/Exceptions.h"
-#include "core/log/ApplicationHelper.h"
 #include "core/log/IFileMessageHandler.h"
 #include "core/log/IMessageHandler.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/log/TMessageManager.h"
 
 #include <QFile>
@@ -80,7 +80,7 @@ TEST_F(DebugLog, FirstLinesOnTheDesktop)
 {
     Start({"-debugmode", "/x"});
     EXPECT_TRUE(TDebug::GetDebugLogFileName().endsWith(
-        QStringLiteral("/Desktop/Remitra-V" REMITRA_VERSION_TEXT "-DebugLog.txt")));
+        QStringLiteral("/Desktop/Remitra-V" REMITRA_VERSION_TEXT ".0-DebugLog.txt")));
     const QStringList lines = FileLines();
     ASSERT_GE(lines.size(), 5);
     const QRegularExpression linePrefix(QStringLiteral(
@@ -94,7 +94,7 @@ TEST_F(DebugLog, FirstLinesOnTheDesktop)
     EXPECT_EQ(messages.at(0), QStringLiteral("Quor.Debug.TDebug.Create: ACTIVE via CmdLineSwitch"));
     EXPECT_EQ(messages.at(1), QStringLiteral("Application title: Remitra"));
     EXPECT_TRUE(messages.at(2).startsWith(
-        QStringLiteral("Application version: " REMITRA_VERSION_TEXT " 64 Bit Edition on ")));
+        QStringLiteral("Application version: " REMITRA_VERSION_TEXT ".0 64 Bit Edition on ")));
     EXPECT_EQ(messages.at(3), QStringLiteral("Command line: /usr/bin/remitra -debugmode /x"));
     EXPECT_EQ(messages.at(4), QStringLiteral("Quor.Debug.TDebug Init"));
 }

@@ -1,4 +1,4 @@
-#include "core/log/DotNetException.h"
+#include "core/log/TDotNetException.h"
 
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/log/TCommonMessageManager.h"

@@ -1,12 +1,12 @@
-#include "core/log/EventLogMessageHandler.h"
-#include "core/log/QUOREventLog.h"
-#include "core/log/WindowsEventLog.h"
+#include "core/log/TEventLogMessageHandler.h"
+#include "core/log/TQUOREventLog.h"
+#include "core/log/TWindowsEventLog.h"
 
-#include "core/log/ApplicationHelper.h"
-#include "core/log/ExceptionLogUtils.h"
-#include "core/system/RegUtils.h"
-#include "platform/eventlog/EventLogService.h"
-#include "platform/registry/RegistryStore.h"
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "core/system/TRegUtils.h"
+#include "platform/eventlog/IEventLogService.h"
+#include "platform/registry/TRegistryStore.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "core/system/RegUtils.h"
+#include "core/system/TRegUtils.h"
 
-#include "core/system/QuorRegIniFile.h"
-#include "platform/registry/Registry.h"
+#include "core/system/TQuorRegIniFile.h"
+#include "platform/registry/TRegistry.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/system/URL.h"
+#include "core/system/TURL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/log/ApplicationHelper.h"
-#include "core/log/ExceptionLogUtils.h"
-#include "platform/crash/CrashHandler.h"
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "platform/crash/TCrashHandler.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/registry/Registry.h"
+#include "platform/registry/TRegistry.h"
 
 #include <QDir>
 #include <QFile>
