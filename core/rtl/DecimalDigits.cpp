@@ -1,6 +1,7 @@
 #include "core/rtl/DecimalDigits.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -70,6 +71,106 @@ TDecimalDigits TDecimalDigits::FromCurrency(Currency pValue)
     StripTrailingZeros(digits);
     result.Digits = digits;
     return result;
+}
+
+bool TDecimalDigits::Parse(QStringView pText, QChar pDecimalSeparator, TDecimalDigits& pValue)
+{
+    pValue = TDecimalDigits();
+    const QStringView text = pText.trimmed();
+    qsizetype i = 0;
+    const qsizetype length = text.size();
+    auto isDigit = [&](qsizetype pAt) {
+        return pAt < length && text[pAt] >= u'0' && text[pAt] <= u'9';
+    };
+    if (i < length && (text[i] == u'+' || text[i] == u'-'))
+        pValue.Negative = text[i++] == u'-';
+    QByteArray digits;
+    int integerDigits = 0;
+    bool anyDigit = false;
+    for (; isDigit(i); ++i)
+    {
+        anyDigit = true;
+        if (digits.isEmpty() && text[i] == u'0')
+            continue; // leading zeros carry no value
+        digits += char(text[i].unicode());
+        ++integerDigits;
+    }
+    int fractionZeros = 0;
+    if (i < length && text[i] == pDecimalSeparator)
+        for (++i; isDigit(i); ++i)
+        {
+            anyDigit = true;
+            if (digits.isEmpty() && text[i] == u'0')
+                ++fractionZeros;
+            else
+                digits += char(text[i].unicode());
+        }
+    if (!anyDigit)
+        return false;
+    long long exponent = 0;
+    if (i < length && (text[i] == u'e' || text[i] == u'E'))
+    {
+        ++i;
+        bool negativeExponent = false;
+        if (i < length && (text[i] == u'+' || text[i] == u'-'))
+            negativeExponent = text[i++] == u'-';
+        if (!isDigit(i))
+            return false;
+        for (; isDigit(i); ++i)
+            exponent = qMin(exponent * 10 + (text[i].unicode() - u'0'), 100000LL);
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != length)
+        return false;
+    StripTrailingZeros(digits);
+    pValue.Digits = digits;
+    pValue.Exponent = digits.isEmpty() ? 0 : int(integerDigits - fractionZeros + exponent);
+    return true;
+}
+
+bool TDecimalDigits::ToCurrency(Currency& pValue) const
+{
+    if (Special != dsFinite)
+        return false;
+    TDecimalDigits rounded = *this;
+    rounded.RoundToDecimals(4);
+    const int places = rounded.Exponent + 4; // digits of the raw ten-thousandths
+    if (rounded.IsZero())
+    {
+        pValue = Currency();
+        return true;
+    }
+    if (places > 19)
+        return false;
+    quint64 magnitude = 0;
+    for (int k = 0; k < places; ++k)
+        magnitude = magnitude * 10 + (k < rounded.Digits.size() ? rounded.Digits[k] - '0' : 0);
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (Negative ? 1 : 0);
+    if (magnitude > limit)
+        return false;
+    pValue = Currency::FromRaw(Negative ? qint64(quint64(0) - magnitude) : qint64(magnitude));
+    return true;
+}
+
+bool TDecimalDigits::ToDouble(double& pValue) const
+{
+    if (Special == dsNaN)
+        pValue = std::numeric_limits<double>::quiet_NaN();
+    else if (Special == dsInfinite)
+        pValue = Negative ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
+    else if (Digits.isEmpty())
+        pValue = Negative ? -0.0 : 0.0;
+    else
+    {
+        const QByteArray text = (Negative ? QByteArray("-0.") : QByteArray("0.")) + Digits + 'e' +
+                                QByteArray::number(Exponent);
+        bool ok = false;
+        pValue = text.toDouble(&ok);
+        return ok && std::isfinite(pValue);
+    }
+    return true;
 }
 
 QString TDecimalDigits::SpecialText() const
@@ -164,7 +265,7 @@ QString TDecimalDigits::ScientificText(int pPrecision, int pExponentDigits,
 {
     if (Special != dsFinite)
         return SpecialText();
-    pPrecision = qBound(1, pPrecision, 18);
+    pPrecision = qBound(1, pPrecision, 19);
     TDecimalDigits rounded = *this;
     rounded.RoundToSignificant(pPrecision);
     QByteArray digits = rounded.Digits;
@@ -185,7 +286,7 @@ QString TDecimalDigits::GeneralText(int pPrecision, QChar pDecimalSeparator) con
 {
     if (Special != dsFinite)
         return SpecialText();
-    pPrecision = qBound(1, pPrecision, 18);
+    pPrecision = qBound(1, pPrecision, 19);
     TDecimalDigits rounded = *this;
     rounded.RoundToSignificant(pPrecision);
     if (rounded.IsZero())

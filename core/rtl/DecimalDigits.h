@@ -25,6 +25,14 @@ struct TDecimalDigits
 
     static TDecimalDigits FromDouble(double pValue, int pPrecision = 15);
     static TDecimalDigits FromCurrency(Currency pValue);
+    // Reads "[blanks][sign]digits[separator digits][E[sign]digits][blanks]" with pDecimalSeparator
+    // as the only separator (no thousands separators); false on anything else.
+    static bool Parse(QStringView pText, QChar pDecimalSeparator, TDecimalDigits& pValue);
+
+    // Exact, rounded halves away from zero to ten-thousandths; false when out of range.
+    bool ToCurrency(Currency& pValue) const;
+    // False when out of range of a double.
+    bool ToDouble(double& pValue) const;
 
     bool IsZero() const { return Special == dsFinite && Digits.isEmpty(); }
     // "NAN", "INF" or "-INF" for the special values, else empty.
