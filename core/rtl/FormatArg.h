@@ -48,6 +48,13 @@ public:
             fUInt = pValue;
         }
     }
+    // Enumerations as their number, for "%d".
+    template <typename T>
+    requires std::is_enum_v<T> TFormatArg(T pValue)
+        : TFormatArg(static_cast<std::underlying_type_t<T>>(pValue))
+    {}
+    // Any other pointer would silently turn into a Boolean.
+    template <typename T> TFormatArg(const T*) = delete;
     TFormatArg(bool pValue) : fKind(fakBoolean), fInt(pValue ? 1 : 0) {}
     TFormatArg(double pValue) : fKind(fakFloat), fFloat(pValue) {}
     TFormatArg(float pValue) : fKind(fakFloat), fFloat(pValue) {}

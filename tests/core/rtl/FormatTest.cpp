@@ -91,6 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NoDirectives", "100%%", {}, "100%", "100%"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+enum TSample : quint8
+{
+    smFirst,
+    smSecond
+};
+
+static_assert(!std::is_convertible_v<const int*, TFormatArg>, "pointers are no Booleans");
+
+TEST(Format, EnumerationsAsNumbers)
+{
+    EXPECT_EQ(Format(QStringLiteral("%d"), {smSecond}), QStringLiteral("1"));
+}
+
 struct ErrorCase
 {
     const char* name;
