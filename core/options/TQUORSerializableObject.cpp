@@ -1,0 +1,15 @@
+#include "core/options/TQUORSerializableObject.h"
+
+#include "core/options/ObjectSerialization.h"
+
+TQUORSerializableObject::TQUORSerializableObject(QObject* pParent) : QObject(pParent) {}
+
+void TQUORSerializableObject::WriteProperties(IOptionsReaderWriter& pWriter, const QString& pPrefix)
+{
+    WritePublishedProperties(this, pWriter, pPrefix);
+}
+
+bool TQUORSerializableObject::ReadProperties(IOptionsReaderWriter& pReader, const QString& pPrefix)
+{
+    return ReadPublishedProperties(this, pReader, pPrefix);
+}
