@@ -1,10 +1,16 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "core/log/TCommonMessageManager.h"
+#include "core/log/TFileMessageHandler.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTextStream>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +23,38 @@ bool HasArgument(int argc, char** argv, const char* pName)
             return true;
     return false;
 }
+
+QString CommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments.join(u' ');
+}
+
+// The program's log in its data folder, named like the debug log and set up like it (appended
+// across runs, no header, no backups), so that every start leaves its lines there.
+std::shared_ptr<TFileMessageHandler> RegisterProgramLog()
+{
+    auto handler = std::make_shared<TFileMessageHandler>();
+    handler->SetPrintHeader(false);
+    handler->SetAppend(fmhmAppend);
+    handler->SetFilePath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                         QStringLiteral("/Remitra-V" REMITRA_VERSION_TEXT "-DebugLog.txt"));
+    handler->SetMaxBakFileCount(0);
+    handler->SetMessageLevel(mlDebug);
+    TMessageManager::Enregister(handler);
+    return handler;
+}
+
+// Without a display there is nothing to show yet; the offscreen platform lets the start finish
+// instead of aborting in the platform plug-in.
+void SelectPlatformWithoutDisplay()
+{
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -27,8 +65,30 @@ int main(int argc, char** argv)
                             << ")\n";
         return 0;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Remitra"));
-    QApplication::setOrganizationName(QStringLiteral("QUOR Software"));
-    return 0;
+    try
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
+        QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
+        TMessageManager::RouteQtMessages();
+        const auto programLog = RegisterProgramLog();
+
+        SelectPlatformWithoutDisplay();
+        QApplication app(argc, argv);
+        TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Application version: %1 on %2")
+                .arg(QStringLiteral(REMITRA_VERSION_TEXT), QSysInfo::prettyProductName()));
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Command line: %1").arg(CommandLine(argc, argv)));
+        TCommonMessageManager::WriteDebug(QStringLiteral("Main: End"));
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteError(QStringLiteral("Main: start failed"), e);
+        QTextStream(stderr) << TMessageManager::ExceptionMessage(e) << '\n';
+        return 1;
+    }
 }
