@@ -1,6 +1,8 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
 
 #include <QDir>
@@ -29,43 +31,16 @@ const QString& TypeAttribute()
     return text;
 }
 
-// Stand-in for the message log and the system log until they are available to this library.
+// The system log of the platform is not yet reachable from here; the message log takes its
+// entries meanwhile.
 void LogWarning(const QString& pText)
 {
-    qWarning("%s", qUtf8Printable(pText));
+    TMessageManager::Write(pText, mlWarning);
 }
 
 void LogError(const QString& pText)
 {
-    qCritical("%s", qUtf8Printable(pText));
-}
-
-// Stand-in for the file helpers' backup rotation: copy 0 is always the newest, at most
-// pNumberOfBackups copies are kept beside the file ("name.bak0.ext", "name.bak1.ext", ...).
-int RotateBackups(const QString& pFileName, int pNumberOfBackups)
-{
-    const QFileInfo info(pFileName);
-    if (!info.exists())
-        return 2;
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const QString base = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".bak");
-    const auto copyName = [&](int pIndex) { return base + QString::number(pIndex) + suffix; };
-    QFile::remove(copyName(pNumberOfBackups - 1));
-    int firstMissing = pNumberOfBackups - 1;
-    for (int k = 1; k < pNumberOfBackups; ++k)
-    {
-        if (!QFileInfo::exists(copyName(k)))
-        {
-            firstMissing = k;
-            break;
-        }
-    }
-    if (pNumberOfBackups > 1)
-    {
-        for (int k = firstMissing; k >= 1; --k)
-            QFile::rename(copyName(k - 1), copyName(k));
-    }
-    return QFile::copy(pFileName, copyName(0)) ? 0 : 5;
+    TMessageManager::Write(pText, mlError);
 }
 
 // Characters that XML 1.0 cannot carry, and the Unicode noncharacters, become pReplacement:
@@ -140,7 +115,7 @@ void TXMLOptionsReaderWriter::Reset()
 void TXMLOptionsReaderWriter::Load()
 {
     fXMLDOMDocument = TQUORXMLDomElement::CreateDOMDocumentSecure();
-    if (fXMLFileName.isEmpty() || !QFileInfo(fXMLFileName).isFile())
+    if (fXMLFileName.isEmpty() || !FileExists(fXMLFileName))
         return;
 
     QByteArray content;
@@ -536,7 +511,7 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
     if (fXMLFileName.isEmpty() || fXMLDOMDocument.isNull())
         return;
     if (pBackUpIfNeeded && fNumberOfBackupFiles > 0)
-        RotateBackups(fXMLFileName, fNumberOfBackupFiles);
+        BackupFile(fXMLFileName, fNumberOfBackupFiles);
     const QString folder = QFileInfo(fXMLFileName).absolutePath();
     QDir().mkpath(folder);
 
