@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/TCreationOption.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,14 +9,6 @@
 
 class Exception;
 class IOptionsReaderWriter;
-
-// How MoveToChildSection treats a section that is missing (or present).
-enum TCreationOption : quint8
-{
-    coNever,       // enter only an existing section
-    coIfNotExists, // enter the existing section, else create it
-    coAlways       // always append a new section, even beside one of the same name
-};
 
 // Called when a stored text cannot be converted to the type asked for; the reader then reports
 // the value as not found.

@@ -2,7 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/options/IOptionsReaderWriter.h"
-#include "core/options/IQUORSerializable.h"
+#include "core/options/IQUORSerializablePtr.h"
 #include "core/options/TQUORCollection.h"
 #include "core/system/TRTTI.h"
 
@@ -168,38 +168,38 @@ QString ClassName(const QObject* pObject)
     return QString::fromLatin1(pObject->metaObject()->className());
 }
 
-void WriteCollection(TQUORCollection* pCollection, IOptionsReaderWriter& pWriter,
-                     const QString& pPrefix)
+void WriteCollection(TQUORCollection* pCollection,
+                     const std::shared_ptr<IOptionsReaderWriter>& pWriter, const QString& pPrefix)
 {
-    const bool entered = !pPrefix.isEmpty() && pWriter.MoveToChildSection(pPrefix, coIfNotExists);
-    TParentSectionGuard back(pWriter, entered);
-    pWriter.EraseCurrentSection();
-    pWriter.WriteObjectType(ClassName(pCollection));
+    const bool entered = !pPrefix.isEmpty() && pWriter->MoveToChildSection(pPrefix, coIfNotExists);
+    TParentSectionGuard back(*pWriter, entered);
+    pWriter->EraseCurrentSection();
+    pWriter->WriteObjectType(ClassName(pCollection));
     for (int i = 0; i < pCollection->Count(); ++i)
     {
-        pWriter.MoveToChildSection(QStringLiteral("Item"), coAlways);
-        TParentSectionGuard itemBack(pWriter);
+        pWriter->MoveToChildSection(QStringLiteral("Item"), coAlways);
+        TParentSectionGuard itemBack(*pWriter);
         WriteOptions(pCollection->Items(i), pWriter, QString());
     }
 }
 
-bool ReadCollection(TQUORCollection* pCollection, IOptionsReaderWriter& pReader,
-                    const QString& pPrefix)
+bool ReadCollection(TQUORCollection* pCollection,
+                    const std::shared_ptr<IOptionsReaderWriter>& pReader, const QString& pPrefix)
 {
     bool entered = false;
     if (!pPrefix.isEmpty())
     {
-        if (!pReader.MoveToChildSection(pPrefix, coNever))
+        if (!pReader->MoveToChildSection(pPrefix, coNever))
             return false;
         entered = true;
     }
-    TParentSectionGuard back(pReader, entered);
-    if (pReader.ClearCollectionsOnReading())
+    TParentSectionGuard back(*pReader, entered);
+    if (pReader->ClearCollectionsOnReading())
         pCollection->Clear();
     bool result = false;
-    if (pReader.MoveToFirstChild())
+    if (pReader->MoveToFirstChild())
     {
-        TParentSectionGuard childBack(pReader);
+        TParentSectionGuard childBack(*pReader);
         int index = 0;
         do
         {
@@ -208,7 +208,7 @@ bool ReadCollection(TQUORCollection* pCollection, IOptionsReaderWriter& pReader,
                 item = pCollection->Items(index);
             else
             {
-                const QString type = pReader.ReadObjectType();
+                const QString type = pReader->ReadObjectType();
                 if (type != NoClassName())
                     item = pCollection->Add(TRTTI::FindClass(type));
                 if (!item)
@@ -217,7 +217,7 @@ bool ReadCollection(TQUORCollection* pCollection, IOptionsReaderWriter& pReader,
             if (item)
                 result = ReadOptions(item, pReader, QString()) || result;
             ++index;
-        } while (pReader.MoveToNextSibling());
+        } while (pReader->MoveToNextSibling());
     }
     return result;
 }
@@ -232,22 +232,22 @@ bool AssignProperty(QObject* pObject, const QMetaProperty& pProperty, QVariant p
     return pProperty.write(pObject, pValue);
 }
 
-bool ReadObjectProperty(QObject* pObject, IOptionsReaderWriter& pReader,
+bool ReadObjectProperty(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
                         const QMetaProperty& pProperty, const QString& pName)
 {
-    if (!pReader.MoveToChildSection(pName, coNever))
+    if (!pReader->MoveToChildSection(pName, coNever))
         return false;
     QObject* current = qvariant_cast<QObject*>(pProperty.read(pObject));
     if (current)
     {
-        TParentSectionGuard back(pReader);
+        TParentSectionGuard back(*pReader);
         ReadOptions(current, pReader, QString());
         return true;
     }
 
     // No object yet: make one of the class the section names.
-    TParentSectionGuard back(pReader);
-    const QString type = pReader.ReadObjectType();
+    TParentSectionGuard back(*pReader);
+    const QString type = pReader->ReadObjectType();
     if (type == NoClassName())
         return false;
     const QMetaObject* stored = TRTTI::FindClass(type);
@@ -291,7 +291,7 @@ QList<QMetaProperty> PublishedProperties(const QMetaObject* pClass)
     return result;
 }
 
-void WritePropertyValue(QObject* pObject, IOptionsReaderWriter& pWriter,
+void WritePropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pWriter,
                         const QMetaProperty& pProperty, const QString& pName)
 {
     if (!pObject || !pProperty.isReadable())
@@ -300,26 +300,26 @@ void WritePropertyValue(QObject* pObject, IOptionsReaderWriter& pWriter,
     switch (KindOf(pProperty))
     {
     case TPropertyKind::Integer:
-        pWriter.WriteInteger(pName, value.toInt());
+        pWriter->WriteInteger(pName, value.toInt());
         break;
     case TPropertyKind::Unsigned:
-        pWriter.WriteInt64(pName, static_cast<qint64>(value.toUInt()));
+        pWriter->WriteInt64(pName, static_cast<qint64>(value.toUInt()));
         break;
     case TPropertyKind::Character:
-        pWriter.WriteInteger(pName,
-                             value.metaType().id() == QMetaType::Char
-                                 ? static_cast<int>(static_cast<uchar>(value.toChar().unicode()))
-                                 : static_cast<int>(value.toChar().unicode()));
+        pWriter->WriteInteger(pName,
+                              value.metaType().id() == QMetaType::Char
+                                  ? static_cast<int>(static_cast<uchar>(value.toChar().unicode()))
+                                  : static_cast<int>(value.toChar().unicode()));
         break;
     case TPropertyKind::Boolean:
-        pWriter.WriteBool(pName, value.toBool());
+        pWriter->WriteBool(pName, value.toBool());
         break;
     case TPropertyKind::Enumeration:
     case TPropertyKind::Set:
-        pWriter.WriteInteger(pName, value.toInt());
+        pWriter->WriteInteger(pName, value.toInt());
         break;
     case TPropertyKind::Float:
-        pWriter.WriteFloat(pName, value.toDouble(), false);
+        pWriter->WriteFloat(pName, value.toDouble(), false);
         break;
     case TPropertyKind::DateTime: {
         QDateTime dateTime = value.toDateTime();
@@ -327,7 +327,7 @@ void WritePropertyValue(QObject* pObject, IOptionsReaderWriter& pWriter,
             dateTime = QDateTime(QDate(1899, 12, 30), value.toTime());
         else if (value.metaType().id() == QMetaType::QDate)
             dateTime = QDateTime(value.toDate(), QTime(0, 0));
-        pWriter.WriteFloat(pName, DateTimeToSerial(dateTime), false);
+        pWriter->WriteFloat(pName, DateTimeToSerial(dateTime), false);
         break;
     }
     case TPropertyKind::String: {
@@ -338,40 +338,40 @@ void WritePropertyValue(QObject* pObject, IOptionsReaderWriter& pWriter,
             text = NormalizeSpecialFolder(text);
         else if (attributes.EncryptKey)
             text = EncryptString(text.toLatin1(), static_cast<quint16>(*attributes.EncryptKey));
-        pWriter.WriteString(pName, text);
+        pWriter->WriteString(pName, text);
         break;
     }
     case TPropertyKind::StringList: {
-        const bool entered = !pName.isEmpty() && pWriter.MoveToChildSection(pName, coIfNotExists);
-        TParentSectionGuard back(pWriter, entered);
-        pWriter.WriteStrings(value.toStringList(), QStringLiteral("TStringList"));
+        const bool entered = !pName.isEmpty() && pWriter->MoveToChildSection(pName, coIfNotExists);
+        TParentSectionGuard back(*pWriter, entered);
+        pWriter->WriteStrings(value.toStringList(), QStringLiteral("TStringList"));
         break;
     }
     case TPropertyKind::Object: {
-        const bool entered = !pName.isEmpty() && pWriter.MoveToChildSection(pName, coIfNotExists);
-        TParentSectionGuard back(pWriter, entered);
+        const bool entered = !pName.isEmpty() && pWriter->MoveToChildSection(pName, coIfNotExists);
+        TParentSectionGuard back(*pWriter, entered);
         WriteOptions(qvariant_cast<QObject*>(value), pWriter, QString());
         break;
     }
     case TPropertyKind::Interface: {
-        const bool entered = !pName.isEmpty() && pWriter.MoveToChildSection(pName, coIfNotExists);
-        TParentSectionGuard back(pWriter, entered);
+        const bool entered = !pName.isEmpty() && pWriter->MoveToChildSection(pName, coIfNotExists);
+        TParentSectionGuard back(*pWriter, entered);
         if (const IQUORSerializablePtr object = value.value<IQUORSerializablePtr>())
             object->WriteProperties(pWriter, QString());
         break;
     }
     case TPropertyKind::Int64:
-        pWriter.WriteString(pName, QString::number(value.toLongLong()));
+        pWriter->WriteString(pName, QString::number(value.toLongLong()));
         break;
     case TPropertyKind::UInt64:
-        pWriter.WriteString(pName, QString::number(value.toULongLong()));
+        pWriter->WriteString(pName, QString::number(value.toULongLong()));
         break;
     case TPropertyKind::Other:
         break;
     }
 }
 
-bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
+bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
                        const QMetaProperty& pProperty, const QString& pName)
 {
     if (!pObject)
@@ -382,14 +382,14 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     case TPropertyKind::Enumeration:
     case TPropertyKind::Set: {
         int value = 0;
-        if (!pReader.ReadInteger(pName, value))
+        if (!pReader->ReadInteger(pName, value))
             return false;
         AssignProperty(pObject, pProperty, value);
         return true;
     }
     case TPropertyKind::Unsigned: {
         qint64 value = 0;
-        if (!pReader.ReadInt64(pName, value) || value < 0 ||
+        if (!pReader->ReadInt64(pName, value) || value < 0 ||
             value > std::numeric_limits<quint32>::max())
             return false;
         AssignProperty(pObject, pProperty, static_cast<uint>(value));
@@ -397,7 +397,7 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     }
     case TPropertyKind::Character: {
         int value = 0;
-        if (!pReader.ReadInteger(pName, value))
+        if (!pReader->ReadInteger(pName, value))
             return false;
         AssignProperty(pObject, pProperty,
                        QVariant::fromValue(QChar(static_cast<char16_t>(value & 0xFFFF))));
@@ -405,21 +405,21 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     }
     case TPropertyKind::Boolean: {
         bool value = false;
-        if (!pReader.ReadBool(pName, value))
+        if (!pReader->ReadBool(pName, value))
             return false;
         AssignProperty(pObject, pProperty, value);
         return true;
     }
     case TPropertyKind::Float: {
         double value = 0.0;
-        if (!pReader.ReadFloat(pName, value, false))
+        if (!pReader->ReadFloat(pName, value, false))
             return false;
         AssignProperty(pObject, pProperty, value);
         return true;
     }
     case TPropertyKind::DateTime: {
         double value = 0.0;
-        if (!pReader.ReadFloat(pName, value, false))
+        if (!pReader->ReadFloat(pName, value, false))
             return false;
         const QDateTime dateTime = SerialToDateTime(value);
         switch (pProperty.metaType().id())
@@ -438,7 +438,7 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     }
     case TPropertyKind::String: {
         QString text;
-        if (!pReader.ReadString(pName, text))
+        if (!pReader->ReadString(pName, text))
             return false;
         const TPropertyAttributes attributes =
             TRTTI::GetAttributes(pObject->metaObject(), QString::fromLatin1(pProperty.name()));
@@ -451,20 +451,20 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
         return true;
     }
     case TPropertyKind::StringList: {
-        if (!pName.isEmpty() && !pReader.MoveToChildSection(pName, coNever))
+        if (!pName.isEmpty() && !pReader->MoveToChildSection(pName, coNever))
             return false;
-        TParentSectionGuard back(pReader, !pName.isEmpty());
+        TParentSectionGuard back(*pReader, !pName.isEmpty());
         QStringList list;
-        pReader.ReadStrings(list);
+        pReader->ReadStrings(list);
         AssignProperty(pObject, pProperty, list);
         return true;
     }
     case TPropertyKind::Object:
         return ReadObjectProperty(pObject, pReader, pProperty, pName);
     case TPropertyKind::Interface: {
-        if (!pName.isEmpty() && !pReader.MoveToChildSection(pName, coNever))
+        if (!pName.isEmpty() && !pReader->MoveToChildSection(pName, coNever))
             return false;
-        TParentSectionGuard back(pReader, !pName.isEmpty());
+        TParentSectionGuard back(*pReader, !pName.isEmpty());
         if (const IQUORSerializablePtr object =
                 pProperty.read(pObject).value<IQUORSerializablePtr>())
             object->ReadProperties(pReader, QString());
@@ -472,14 +472,14 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     }
     case TPropertyKind::Int64: {
         qint64 value = 0;
-        if (!pReader.ReadInt64(pName, value))
+        if (!pReader->ReadInt64(pName, value))
             return false;
         AssignProperty(pObject, pProperty, value);
         return true;
     }
     case TPropertyKind::UInt64: {
         QString text;
-        if (!pReader.ReadString(pName, text))
+        if (!pReader->ReadString(pName, text))
             return false;
         bool ok = false;
         const qulonglong value = text.trimmed().toULongLong(&ok);
@@ -495,28 +495,29 @@ bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
     return false;
 }
 
-void WritePublishedProperties(QObject* pObject, IOptionsReaderWriter& pWriter,
+void WritePublishedProperties(QObject* pObject,
+                              const std::shared_ptr<IOptionsReaderWriter>& pWriter,
                               const QString& pPrefix)
 {
     if (!pObject)
         return;
-    const bool entered = !pPrefix.isEmpty() && pWriter.MoveToChildSection(pPrefix, coIfNotExists);
-    TParentSectionGuard back(pWriter, entered);
+    const bool entered = !pPrefix.isEmpty() && pWriter->MoveToChildSection(pPrefix, coIfNotExists);
+    TParentSectionGuard back(*pWriter, entered);
     const QMetaObject* meta = pObject->metaObject();
-    pWriter.WriteObjectType(ClassName(pObject));
+    pWriter->WriteObjectType(ClassName(pObject));
     for (const QMetaProperty& property : PublishedProperties(meta))
     {
         if (!property.isStored())
             continue;
         const QString name = QString::fromLatin1(property.name());
         if (TRTTI::GetAttributes(meta, name).Deprecated)
-            pWriter.DeleteOption(name);
+            pWriter->DeleteOption(name);
         else
             WritePropertyValue(pObject, pWriter, property, name);
     }
 }
 
-bool ReadPublishedProperties(QObject* pObject, IOptionsReaderWriter& pReader,
+bool ReadPublishedProperties(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
                              const QString& pPrefix)
 {
     if (!pObject)
@@ -524,11 +525,11 @@ bool ReadPublishedProperties(QObject* pObject, IOptionsReaderWriter& pReader,
     bool entered = false;
     if (!pPrefix.isEmpty())
     {
-        if (!pReader.MoveToChildSection(pPrefix, coNever))
+        if (!pReader->MoveToChildSection(pPrefix, coNever))
             return false;
         entered = true;
     }
-    TParentSectionGuard back(pReader, entered);
+    TParentSectionGuard back(*pReader, entered);
     bool result = false;
     for (const QMetaProperty& property : PublishedProperties(pObject->metaObject()))
     {
@@ -541,7 +542,8 @@ bool ReadPublishedProperties(QObject* pObject, IOptionsReaderWriter& pReader,
     return result;
 }
 
-void WriteOptions(QObject* pObject, IOptionsReaderWriter& pWriter, const QString& pPrefix)
+void WriteOptions(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pWriter,
+                  const QString& pPrefix)
 {
     if (!pObject)
         return;
@@ -553,7 +555,8 @@ void WriteOptions(QObject* pObject, IOptionsReaderWriter& pWriter, const QString
         WritePublishedProperties(pObject, pWriter, pPrefix);
 }
 
-bool ReadOptions(QObject* pObject, IOptionsReaderWriter& pReader, const QString& pPrefix)
+bool ReadOptions(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
+                 const QString& pPrefix)
 {
     if (!pObject)
         return false;

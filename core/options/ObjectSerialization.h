@@ -3,6 +3,8 @@
 #include <QMetaProperty>
 #include <QString>
 
+#include <memory>
+
 class IOptionsReaderWriter;
 class QObject;
 
@@ -22,24 +24,27 @@ class QObject;
 // per item.
 
 // pPrefix: empty means the current section, else its child section of that name.
-void WriteOptions(QObject* pObject, IOptionsReaderWriter& pWriter, const QString& pPrefix);
+void WriteOptions(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pWriter,
+                  const QString& pPrefix);
 // True when at least one value was read.
-bool ReadOptions(QObject* pObject, IOptionsReaderWriter& pReader, const QString& pPrefix);
+bool ReadOptions(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
+                 const QString& pPrefix);
 // Copies the values of properties of the same name from pSource. With
 // pRaiseExceptionIfNoPropertyMatched, raises EInvalidArgumentValue when no property matched.
 void AssignGeneric(QObject* pTarget, QObject* pSource, bool pRaiseExceptionIfNoPropertyMatched);
 
 // One property's value written under (read from) the name pName.
-void WritePropertyValue(QObject* pObject, IOptionsReaderWriter& pWriter,
+void WritePropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pWriter,
                         const QMetaProperty& pProperty, const QString& pName);
-bool ReadPropertyValue(QObject* pObject, IOptionsReaderWriter& pReader,
+bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
                        const QMetaProperty& pProperty, const QString& pName);
 
 // The published-property writer and reader themselves, without the dispatch to collections and
 // self-serialising objects; the defaults of TQUORSerializableObject.
-void WritePublishedProperties(QObject* pObject, IOptionsReaderWriter& pWriter,
+void WritePublishedProperties(QObject* pObject,
+                              const std::shared_ptr<IOptionsReaderWriter>& pWriter,
                               const QString& pPrefix);
-bool ReadPublishedProperties(QObject* pObject, IOptionsReaderWriter& pReader,
+bool ReadPublishedProperties(QObject* pObject, const std::shared_ptr<IOptionsReaderWriter>& pReader,
                              const QString& pPrefix);
 
 // The published properties of pObject's class in the order the serialization walks them.

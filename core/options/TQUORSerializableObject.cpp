@@ -4,12 +4,14 @@
 
 TQUORSerializableObject::TQUORSerializableObject(QObject* pParent) : QObject(pParent) {}
 
-void TQUORSerializableObject::WriteProperties(IOptionsReaderWriter& pWriter, const QString& pPrefix)
+void TQUORSerializableObject::WriteProperties(const std::shared_ptr<IOptionsReaderWriter>& pWriter,
+                                              const QString& pPrefix)
 {
     WritePublishedProperties(this, pWriter, pPrefix);
 }
 
-bool TQUORSerializableObject::ReadProperties(IOptionsReaderWriter& pReader, const QString& pPrefix)
+bool TQUORSerializableObject::ReadProperties(const std::shared_ptr<IOptionsReaderWriter>& pReader,
+                                             const QString& pPrefix)
 {
     return ReadPublishedProperties(this, pReader, pPrefix);
 }

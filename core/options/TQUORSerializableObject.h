@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/options/IQUORSerializable.h"
+#include "core/system/IQUORSerializable.h"
 
 #include <QObject>
 
@@ -13,6 +13,8 @@ class TQUORSerializableObject : public QObject, public IQUORSerializable
 public:
     explicit TQUORSerializableObject(QObject* pParent = nullptr);
 
-    void WriteProperties(IOptionsReaderWriter& pWriter, const QString& pPrefix) override;
-    bool ReadProperties(IOptionsReaderWriter& pReader, const QString& pPrefix) override;
+    void WriteProperties(const std::shared_ptr<IOptionsReaderWriter>& pWriter,
+                         const QString& pPrefix) override;
+    bool ReadProperties(const std::shared_ptr<IOptionsReaderWriter>& pReader,
+                        const QString& pPrefix) override;
 };

@@ -251,20 +251,22 @@ QDomDocument TQUORXMLDomElement::GetXMLDocumentByXMLString(const QString& pXMLRa
 
 void TQUORXMLDomElement::GetObjectByXMLString(QObject* pObject, const QString& pXMLString)
 {
-    TXMLOptionsReaderWriter reader(QString(), QString(), false, false, 1, true);
-    reader.Assign(pXMLString);
+    auto reader =
+        std::make_shared<TXMLOptionsReaderWriter>(QString(), QString(), false, false, 1, true);
+    reader->Assign(pXMLString);
     ReadOptions(pObject, reader, QString());
 }
 
 QString TQUORXMLDomElement::GetXMLStringByObject(QObject* pObject, const QString& pObjectName,
                                                  bool pLineBreak, bool pUseCDDATA)
 {
-    TXMLOptionsReaderWriter writer(QString(), QString(), false, false, 1, true);
+    auto writer =
+        std::make_shared<TXMLOptionsReaderWriter>(QString(), QString(), false, false, 1, true);
     if (pUseCDDATA && !pLineBreak)
-        writer.SetUseCDATA(true);
+        writer->SetUseCDATA(true);
     WriteOptions(pObject, writer, pObjectName);
-    writer.EnsureWriteSettings(false);
-    return writer.GetXMLString(pLineBreak);
+    writer->EnsureWriteSettings(false);
+    return writer->GetXMLString(pLineBreak);
 }
 
 QDomElement TQUORXMLDomElement::AppendElement(const QString& pName, QDomNode pXMLNode,

@@ -146,9 +146,10 @@ protected:
         pOptions.fTransient = 9;
     }
 
-    static TXMLOptionsReaderWriter Memory()
+    static std::shared_ptr<TXMLOptionsReaderWriter> Memory()
     {
-        return TXMLOptionsReaderWriter(QString(), QStringLiteral("Root"), false, false, 0, true);
+        return std::make_shared<TXMLOptionsReaderWriter>(QString(), QStringLiteral("Root"), false,
+                                                         false, 0, true);
     }
 
     QTemporaryDir fFolder;
@@ -160,15 +161,17 @@ TEST_F(ObjectSerializationTest, WritesTheGoldenLayoutAndReadsItBack)
     Fill(written);
     const QString file = fFolder.filePath(QStringLiteral("object.config"));
     {
-        TXMLOptionsReaderWriter writer(file, QStringLiteral("Root"), false, false, 0, true);
+        auto writer = std::make_shared<TXMLOptionsReaderWriter>(file, QStringLiteral("Root"), false,
+                                                                false, 0, true);
         WriteOptions(&written, writer, QStringLiteral("Options"));
-        writer.EnsureWriteSettings(false);
+        writer->EnsureWriteSettings(false);
     }
     EXPECT_EQ(ReadWholeFile(file).toStdString(),
               OptionsGoldenFile(QStringLiteral("object.config")).toStdString());
 
     TTestOptions read;
-    TXMLOptionsReaderWriter reader(file, QStringLiteral("Root"), false, false, 0, true);
+    auto reader = std::make_shared<TXMLOptionsReaderWriter>(file, QStringLiteral("Root"), false,
+                                                            false, 0, true);
     EXPECT_TRUE(ReadOptions(&read, reader, QStringLiteral("Options")));
     EXPECT_EQ(read.fCount, 42);
     EXPECT_TRUE(read.fEnabled);
@@ -194,8 +197,8 @@ TEST_F(ObjectSerializationTest, WritesTheGoldenLayoutAndReadsItBack)
 TEST_F(ObjectSerializationTest, OldFileKeepsDefaultsOfNewPropertiesAndDropsDeprecatedOnes)
 {
     auto rw = Memory();
-    rw.Assign(QStringLiteral("<Root><Count>3</Count><OldOption>von früher</OldOption>"
-                             "<Unknown>1</Unknown></Root>"));
+    rw->Assign(QStringLiteral("<Root><Count>3</Count><OldOption>von früher</OldOption>"
+                              "<Unknown>1</Unknown></Root>"));
     TTestOptions options;
     options.fRate = 2.5;
     EXPECT_TRUE(ReadOptions(&options, rw, QString()));
@@ -203,20 +206,20 @@ TEST_F(ObjectSerializationTest, OldFileKeepsDefaultsOfNewPropertiesAndDropsDepre
     EXPECT_EQ(options.fOldOption, QStringLiteral("von früher"));
     EXPECT_DOUBLE_EQ(options.fRate, 2.5);
 
-    rw.MoveToFirstLevelSection();
+    rw->MoveToFirstLevelSection();
     WriteOptions(&options, rw, QString());
     QString text;
-    EXPECT_FALSE(rw.ReadString(QStringLiteral("OldOption"), text));
-    EXPECT_TRUE(rw.ReadString(QStringLiteral("Rate"), text));
+    EXPECT_FALSE(rw->ReadString(QStringLiteral("OldOption"), text));
+    EXPECT_TRUE(rw->ReadString(QStringLiteral("Rate"), text));
     EXPECT_EQ(text, QStringLiteral("2.5"));
-    EXPECT_TRUE(rw.ReadString(QStringLiteral("Unknown"), text)) << "foreign elements stay";
+    EXPECT_TRUE(rw->ReadString(QStringLiteral("Unknown"), text)) << "foreign elements stay";
 }
 
 TEST_F(ObjectSerializationTest, PathPlaceholdersExpandToTheCurrentUsersFolder)
 {
     auto rw = Memory();
-    rw.Assign(QStringLiteral("<Root><DataFolder>%sf_appdata%/Remitra</DataFolder>"
-                             "<TemplateFolder>%SF_APPDATA%/Vorlagen</TemplateFolder></Root>"));
+    rw->Assign(QStringLiteral("<Root><DataFolder>%sf_appdata%/Remitra</DataFolder>"
+                              "<TemplateFolder>%SF_APPDATA%/Vorlagen</TemplateFolder></Root>"));
     TTestOptions options;
     ReadOptions(&options, rw, QString());
     EXPECT_EQ(options.fDataFolder, AppData() + QStringLiteral("/Remitra"));
@@ -224,9 +227,9 @@ TEST_F(ObjectSerializationTest, PathPlaceholdersExpandToTheCurrentUsersFolder)
 
     WriteOptions(&options, rw, QString());
     QString stored;
-    rw.ReadString(QStringLiteral("DataFolder"), stored);
+    rw->ReadString(QStringLiteral("DataFolder"), stored);
     EXPECT_EQ(stored, QStringLiteral("%SF_APPDATA%/Remitra"));
-    rw.ReadString(QStringLiteral("TemplateFolder"), stored);
+    rw->ReadString(QStringLiteral("TemplateFolder"), stored);
     EXPECT_EQ(stored, AppData() + QStringLiteral("/Vorlagen")) << "read-only paths are "
                                                                   "written as they are";
 }
@@ -234,11 +237,11 @@ TEST_F(ObjectSerializationTest, PathPlaceholdersExpandToTheCurrentUsersFolder)
 TEST_F(ObjectSerializationTest, CollectionGrowsByStoredItemsAndCanBeClearedFirst)
 {
     auto rw = Memory();
-    rw.Assign(QStringLiteral("<Root><Columns Type=\"TQUORCollection\">"
-                             "<Item Type=\"TInnerOptions\"><Width>1</Width></Item>"
-                             "<Item Type=\"TWideColumn\"><Width>2</Width><Wide>False</Wide></Item>"
-                             "<Item><Width>3</Width></Item>"
-                             "</Columns></Root>"));
+    rw->Assign(QStringLiteral("<Root><Columns Type=\"TQUORCollection\">"
+                              "<Item Type=\"TInnerOptions\"><Width>1</Width></Item>"
+                              "<Item Type=\"TWideColumn\"><Width>2</Width><Wide>False</Wide></Item>"
+                              "<Item><Width>3</Width></Item>"
+                              "</Columns></Root>"));
     TTestOptions options;
     options.fColumns->Add();
     qobject_cast<TInnerOptions*>(options.fColumns->Items(0))->fCaption = QStringLiteral("kept");
@@ -252,7 +255,7 @@ TEST_F(ObjectSerializationTest, CollectionGrowsByStoredItemsAndCanBeClearedFirst
     EXPECT_FALSE(second->fWide);
     EXPECT_EQ(qobject_cast<TInnerOptions*>(options.fColumns->Items(2))->fWidth, 3);
 
-    rw.SetClearCollectionsOnReading(true);
+    rw->SetClearCollectionsOnReading(true);
     TTestOptions cleared;
     for (int i = 0; i < 5; ++i)
         cleared.fColumns->Add();
@@ -263,8 +266,8 @@ TEST_F(ObjectSerializationTest, CollectionGrowsByStoredItemsAndCanBeClearedFirst
 TEST_F(ObjectSerializationTest, OldDelimitedTextListStillReads)
 {
     auto rw = Memory();
-    rw.Assign(QStringLiteral("<Root><Recent Type=\"TStringList\">"
-                             "<DelimitedText>a;\"b;c\"</DelimitedText></Recent></Root>"));
+    rw->Assign(QStringLiteral("<Root><Recent Type=\"TStringList\">"
+                              "<DelimitedText>a;\"b;c\"</DelimitedText></Recent></Root>"));
     TTestOptions options;
     ReadOptions(&options, rw, QString());
     EXPECT_EQ(options.fRecent, QStringList({QStringLiteral("a"), QStringLiteral("b;c")}));
@@ -273,7 +276,7 @@ TEST_F(ObjectSerializationTest, OldDelimitedTextListStillReads)
 TEST_F(ObjectSerializationTest, EmptyObjectPropertyIsMadeFromStoredType)
 {
     auto rw = Memory();
-    rw.Assign(QStringLiteral("<Root><Extra Type=\"TWideColumn\"><Width>5</Width></Extra></Root>"));
+    rw->Assign(QStringLiteral("<Root><Extra Type=\"TWideColumn\"><Width>5</Width></Extra></Root>"));
     TTestOptions options;
     EXPECT_TRUE(ReadOptions(&options, rw, QString()));
     ASSERT_NE(options.fExtra, nullptr);
@@ -282,7 +285,7 @@ TEST_F(ObjectSerializationTest, EmptyObjectPropertyIsMadeFromStoredType)
     EXPECT_EQ(options.fExtra->parent(), &options);
 
     auto without = Memory();
-    without.Assign(QStringLiteral("<Root><Extra><Width>5</Width></Extra></Root>"));
+    without->Assign(QStringLiteral("<Root><Extra><Width>5</Width></Extra></Root>"));
     TTestOptions empty;
     EXPECT_FALSE(ReadPropertyValue(
         &empty, without, empty.metaObject()->property(empty.metaObject()->indexOfProperty("Extra")),
@@ -290,7 +293,7 @@ TEST_F(ObjectSerializationTest, EmptyObjectPropertyIsMadeFromStoredType)
     EXPECT_EQ(empty.fExtra, nullptr);
 
     auto foreign = Memory();
-    foreign.Assign(QStringLiteral("<Root><Extra Type=\"TTestOptions\"/></Root>"));
+    foreign->Assign(QStringLiteral("<Root><Extra Type=\"TTestOptions\"/></Root>"));
     ReadOptions(&empty, foreign, QString());
     EXPECT_EQ(empty.fExtra, nullptr) << "a class that does not fit the property is refused";
 }
@@ -305,7 +308,7 @@ TEST_F(ObjectSerializationTest, EncryptKeyActsWithItsLowSixteenBitsOnly)
             auto rw = Memory();
             WriteOptions(pObject, rw, QString());
             QString text;
-            rw.ReadString(QStringLiteral("Password"), text);
+            rw->ReadString(QStringLiteral("Password"), text);
             return text;
         }
     };
@@ -360,11 +363,11 @@ TEST_F(ObjectSerializationTest, SectionIsLeftWhenANestedWriteRaises)
             TXMLOptionsReaderWriter::WriteInteger(pVarName, pValue);
         }
     };
-    TThrowingWriter writer;
+    auto writer = std::make_shared<TThrowingWriter>();
     TTestOptions options;
-    writer.MoveToChildSection(QStringLiteral("Outer"), coIfNotExists);
+    writer->MoveToChildSection(QStringLiteral("Outer"), coIfNotExists);
     EXPECT_THROW(WriteOptions(&options, writer, QStringLiteral("Options")), EQuorException);
-    EXPECT_EQ(writer.ReadCurrentName(), QStringLiteral("Outer"));
+    EXPECT_EQ(writer->ReadCurrentName(), QStringLiteral("Outer"));
 }
 } // namespace
 
