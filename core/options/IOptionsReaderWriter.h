@@ -7,13 +7,13 @@
 
 #include <functional>
 
-class Exception;
+class EConvertError;
 class IOptionsReaderWriter;
 
 // Called when a stored text cannot be converted to the type asked for; the reader then reports
 // the value as not found.
 using TConvertExceptionEvent = std::function<void(
-    IOptionsReaderWriter* pSender, const QString& pPropertyName, const Exception& pException)>;
+    IOptionsReaderWriter* pSender, const QString& pPropertyName, const EConvertError& pException)>;
 
 // Named values in nested sections: the one road by which every persistent setting of the
 // program (the options file, stored import settings, objects that save themselves) is written

@@ -3,19 +3,23 @@
 #include "core/errors/Exceptions.h"
 #include "core/options/ObjectSerialization.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/system/EConvertError.h"
 
 #include <QDomCDATASection>
 #include <QLocale>
 #include <QTextStream>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-Exception ConvertError(const QString& pText, const char* pKind)
+EConvertError ConvertError(const QString& pText, const char* pKind)
 {
-    return Exception(
+    return EConvertError(
         QStringLiteral("'%1' is not a valid %2 value").arg(pText, QLatin1String(pKind)));
 }
 
@@ -332,14 +336,70 @@ void TQUORXMLDomElement::SetNodeText(const QString& pText, QDomNode pXMLNode, bo
         pXMLNode.appendChild(document.createTextNode(pText));
 }
 
+namespace
+{
+void WriteNode(QXmlStreamWriter& pWriter, const QDomNode& pNode)
+{
+    switch (pNode.nodeType())
+    {
+    case QDomNode::DocumentNode:
+        for (QDomNode child = pNode.firstChild(); !child.isNull(); child = child.nextSibling())
+            WriteNode(pWriter, child);
+        break;
+    case QDomNode::ElementNode: {
+        const QDomElement element = pNode.toElement();
+        pWriter.writeStartElement(element.tagName());
+        // The DOM keeps attributes unordered; sorted by name the output is the same every time.
+        const QDomNamedNodeMap attributes = element.attributes();
+        QList<QDomAttr> sorted;
+        for (int i = 0; i < attributes.count(); ++i)
+            sorted.append(attributes.item(i).toAttr());
+        std::sort(sorted.begin(), sorted.end(), [](const QDomAttr& pLeft, const QDomAttr& pRight) {
+            return pLeft.name() < pRight.name();
+        });
+        for (const QDomAttr& attribute : sorted)
+            pWriter.writeAttribute(attribute.name(), attribute.value());
+        for (QDomNode child = pNode.firstChild(); !child.isNull(); child = child.nextSibling())
+            WriteNode(pWriter, child);
+        pWriter.writeEndElement();
+        break;
+    }
+    case QDomNode::TextNode:
+        pWriter.writeCharacters(pNode.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        pWriter.writeCDATA(pNode.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        pWriter.writeComment(pNode.nodeValue());
+        break;
+    case QDomNode::ProcessingInstructionNode:
+        // The declaration is the writer's own.
+        if (pNode.nodeName() != QLatin1String("xml"))
+            pWriter.writeProcessingInstruction(pNode.nodeName(), pNode.nodeValue());
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 QString TQUORXMLDomElement::GetNodeMarkup(const QDomNode& pXMLNode, int pIndent)
+{
+    return SerializeNode(pXMLNode, pIndent, false);
+}
+
+QString TQUORXMLDomElement::SerializeNode(const QDomNode& pXMLNode, int pIndent, bool pDeclaration)
 {
     if (pXMLNode.isNull())
         return {};
-    // Serialised on its own, so that indentation starts at the node's own level.
-    QDomDocument copy;
-    copy.appendChild(copy.importNode(pXMLNode, true));
-    QString markup = copy.toString(pIndent);
+    QString markup;
+    if (pDeclaration)
+        markup = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    QXmlStreamWriter writer(&markup);
+    writer.setAutoFormatting(pIndent >= 0);
+    writer.setAutoFormattingIndent(std::max(pIndent, 0));
+    WriteNode(writer, pXMLNode);
     if (pIndent < 0 && markup.endsWith(u'\n'))
         markup.chop(1);
     return markup;
@@ -416,7 +476,7 @@ int TQUORXMLDomElement::TextToInteger(const QString& pText)
     {
         value = TextToInt64(pText);
     }
-    catch (const Exception&)
+    catch (const EConvertError&)
     {
         throw ConvertError(pText, "integer");
     }

@@ -25,7 +25,7 @@ public:
                               const QDomDocument& pXMLDocument);
 
     // Typed reads of a child element's text. A missing element gives the default; a malformed
-    // text raises EConvertError-like Exception to the caller (the options reader/writer
+    // text raises EConvertError to the caller (the options reader/writer
     // catches it).
     static bool ReadBool(const QString& pVarName, const QDomNode& pXMLNode,
                          const QDomDocument& pXMLDocument, bool& pValue, bool pDefaultValue);
@@ -74,6 +74,9 @@ public:
     static void SetNodeText(const QString& pText, QDomNode pXMLNode, bool pUseCDATA,
                             QDomDocument pXMLDocument);
     static QString GetNodeMarkup(const QDomNode& pXMLNode, int pIndent = -1);
+    // The node's markup with attributes sorted by name, indented by pIndent blanks per level
+    // (none when negative), with the UTF-8 declaration first when pDeclaration.
+    static QString SerializeNode(const QDomNode& pXMLNode, int pIndent, bool pDeclaration);
     static void RemoveChildNodes(QDomNode pXMLNode);
     static bool RemoveLastChildNamed(QDomNode pXMLNode, const QString& pName);
 
@@ -81,7 +84,7 @@ public:
     // floats with "." as the decimal separator whatever the locale.
     static QString BoolToText(bool pValue);
     static QString FloatToText(double pValue);
-    // Conversions that raise Exception with a conversion message for malformed text.
+    // Conversions that raise EConvertError for malformed text.
     static bool TextToBool(const QString& pText);
     static qint64 TextToInt64(const QString& pText);
     static int TextToInteger(const QString& pText);

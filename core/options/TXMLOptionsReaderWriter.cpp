@@ -4,6 +4,7 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
+#include "core/system/EConvertError.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ TXMLOptionsReaderWriter::TXMLOptionsReaderWriter(const QString& pXMLFileName,
       fExclusiveUsage(pExclusiveUsage), fRaiseFileWriteError(pRaiseFileReadWriteError)
 {
     fOnConvertException = [this](IOptionsReaderWriter*, const QString& pPropertyName,
-                                 const Exception& pException) {
+                                 const EConvertError& pException) {
         LogConvertError(pPropertyName, pException);
     };
     Reset();
@@ -163,7 +164,7 @@ void TXMLOptionsReaderWriter::Assign(const QString& pXMLString)
 {
     fClearCollectionsOnReading = false;
     fOnConvertException = [this](IOptionsReaderWriter*, const QString& pPropertyName,
-                                 const Exception& pException) {
+                                 const EConvertError& pException) {
         LogConvertError(pPropertyName, pException);
     };
     Reset();
@@ -336,7 +337,7 @@ bool TXMLOptionsReaderWriter::ReadConverted(const QString& pVarName, T& pValue, 
         pValue = pConvert(text);
         return true;
     }
-    catch (const Exception& e)
+    catch (const EConvertError& e)
     {
         if (fOnConvertException)
             fOnConvertException(this, pVarName, e);
@@ -376,7 +377,7 @@ bool TXMLOptionsReaderWriter::ReadFloat(const QString& pVarName, double& pValue,
                 pValue = TQUORXMLDomElement::TextToFloat(text);
                 found = true;
             }
-            catch (const Exception& e)
+            catch (const EConvertError& e)
             {
                 failed = true;
                 if (fOnConvertException)
@@ -394,7 +395,7 @@ bool TXMLOptionsReaderWriter::ReadFloat(const QString& pVarName, double& pValue,
                 pValue = TQUORXMLDomElement::TextToFloat(text);
                 found = true;
             }
-            catch (const Exception& e)
+            catch (const EConvertError& e)
             {
                 failed = true;
                 if (fOnConvertException)
@@ -489,17 +490,7 @@ QString TXMLOptionsReaderWriter::ReadCurrentName()
 
 QByteArray TXMLOptionsReaderWriter::SerializedDocument() const
 {
-    // A copy with exactly one declaration of our own in front, so that one read from the file
-    // (perhaps naming another encoding) is not repeated.
-    QDomDocument copy = fXMLDOMDocument.cloneNode(true).toDocument();
-    const QDomNode first = copy.firstChild();
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
-        copy.removeChild(first);
-    copy.insertBefore(
-        copy.createProcessingInstruction(QStringLiteral("xml"),
-                                         QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
-        copy.firstChild());
-    QString text = copy.toString(fXMLIndent ? 2 : -1);
+    QString text = TQUORXMLDomElement::SerializeNode(fXMLDOMDocument, fXMLIndent ? 2 : -1, true);
     if (!text.endsWith(u'\n'))
         text += u'\n';
     return text.toUtf8();
@@ -546,7 +537,7 @@ QString TXMLOptionsReaderWriter::GetXMLString(bool pLineBreak)
 }
 
 void TXMLOptionsReaderWriter::LogConvertError(const QString& pPropertyName,
-                                              const Exception& pException)
+                                              const EConvertError& pException)
 {
     LogError(QStringLiteral("Error while reading settings form configuration file \"%1\".")
                  .arg(fXMLFileName) +

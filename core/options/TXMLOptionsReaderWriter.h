@@ -86,7 +86,7 @@ private:
     // OnConvertException and reads as not found.
     template <typename T, typename F>
     bool ReadConverted(const QString& pVarName, T& pValue, F pConvert);
-    void LogConvertError(const QString& pPropertyName, const Exception& pException);
+    void LogConvertError(const QString& pPropertyName, const EConvertError& pException);
     // The serialised file content: the declaration and the document, indented when asked.
     QByteArray SerializedDocument() const;
 

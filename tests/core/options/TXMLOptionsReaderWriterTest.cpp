@@ -1,6 +1,7 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/system/EConvertError.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDir>
@@ -152,9 +153,8 @@ TEST_P(XMLOptionsConversionTest, ReadsOrReportsConversionError)
     const TConversionCase& c = GetParam();
     TXMLOptionsReaderWriter rw(QString(), QString(), false, false, 0, true);
     QStringList reported;
-    rw.SetOnConvertException([&](IOptionsReaderWriter*, const QString& pName, const Exception&) {
-        reported.append(pName);
-    });
+    rw.SetOnConvertException([&](IOptionsReaderWriter*, const QString& pName,
+                                 const EConvertError&) { reported.append(pName); });
     rw.WriteString(QStringLiteral("Value"), QString::fromUtf8(c.Text));
 
     bool boolValue = !c.BoolValue;
