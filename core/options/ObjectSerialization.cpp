@@ -4,6 +4,9 @@
 #include "core/options/IOptionsReaderWriter.h"
 #include "core/options/IQUORSerializablePtr.h"
 #include "core/options/TQUORCollection.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/Windows1252.h"
+#include "core/system/StringUtils.h"
 #include "core/system/TRTTI.h"
 
 #include <QDate>
@@ -20,28 +23,8 @@
 
 namespace
 {
-// --- Stand-ins until the run-time layer, the string helpers and the path helpers are merged.
-
-// Serial date: days since 1899-12-30, the fraction the time of day (taken as its absolute value
-// before that day).
-double DateTimeToSerial(const QDateTime& pValue)
-{
-    if (!pValue.isValid())
-        return 0.0;
-    const qint64 days = QDate(1899, 12, 30).daysTo(pValue.date());
-    const double fraction = pValue.time().msecsSinceStartOfDay() / 86400000.0;
-    return days < 0 ? static_cast<double>(days) - fraction : static_cast<double>(days) + fraction;
-}
-
-QDateTime SerialToDateTime(double pValue)
-{
-    const double days = std::trunc(pValue);
-    const double fraction = std::fabs(pValue - days);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-    const int msecs = static_cast<int>(std::llround(fraction * 86400000.0));
-    return QDateTime(date, QTime(0, 0).addMSecs(std::min(msecs, 86399999)));
-}
-
+// Stand-ins until the path helpers are merged: the user's application-data folder as the one
+// special folder with a placeholder.
 QString AppDataFolder()
 {
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -60,33 +43,6 @@ QString ExpandSpecialFolder(const QString& pPath)
     QString result = pPath;
     return result.replace(QStringLiteral("%SF_APPDATA%"), AppDataFolder(), Qt::CaseInsensitive);
 }
-
-QString EncryptString(const QByteArray& pText, quint16 pKey)
-{
-    QByteArray bytes = pText;
-    quint16 key = pKey;
-    for (char& c : bytes)
-    {
-        c = static_cast<char>(static_cast<quint8>(c) ^ (key >> 8));
-        key = static_cast<quint16>((static_cast<quint8>(c) + key) * 52845u + 22719u);
-    }
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-QByteArray DecryptString(const QString& pHex, quint16 pKey)
-{
-    QByteArray bytes = QByteArray::fromHex(pHex.toLatin1());
-    quint16 key = pKey;
-    for (char& c : bytes)
-    {
-        const quint8 scrambled = static_cast<quint8>(c);
-        c = static_cast<char>(scrambled ^ (key >> 8));
-        key = static_cast<quint16>((scrambled + key) * 52845u + 22719u);
-    }
-    return bytes;
-}
-
-// --- End of stand-ins.
 
 const QString& NoClassName()
 {
@@ -327,7 +283,7 @@ void WritePropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWr
             dateTime = QDateTime(QDate(1899, 12, 30), value.toTime());
         else if (value.metaType().id() == QMetaType::QDate)
             dateTime = QDateTime(value.toDate(), QTime(0, 0));
-        pWriter->WriteFloat(pName, DateTimeToSerial(dateTime), false);
+        pWriter->WriteFloat(pName, QDateTimeToDateTime(dateTime), false);
         break;
     }
     case TPropertyKind::String: {
@@ -337,7 +293,8 @@ void WritePropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWr
         if (attributes.Path)
             text = NormalizeSpecialFolder(text);
         else if (attributes.EncryptKey)
-            text = EncryptString(text.toLatin1(), static_cast<quint16>(*attributes.EncryptKey));
+            text = QString::fromLatin1(EncryptString(TWindows1252::Encode(text),
+                                                     static_cast<quint16>(*attributes.EncryptKey)));
         pWriter->WriteString(pName, text);
         break;
     }
@@ -421,7 +378,7 @@ bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWri
         double value = 0.0;
         if (!pReader->ReadFloat(pName, value, false))
             return false;
-        const QDateTime dateTime = SerialToDateTime(value);
+        const QDateTime dateTime = DateTimeToQDateTime(value);
         switch (pProperty.metaType().id())
         {
         case QMetaType::QDate:
@@ -445,8 +402,8 @@ bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWri
         if (attributes.Path || attributes.PathReadOnly)
             text = ExpandSpecialFolder(text);
         else if (attributes.EncryptKey)
-            text = QString::fromLatin1(
-                DecryptString(text, static_cast<quint16>(*attributes.EncryptKey)));
+            text = TWindows1252::Decode(
+                DecryptString(text.toLatin1(), static_cast<quint16>(*attributes.EncryptKey)));
         AssignProperty(pObject, pProperty, text);
         return true;
     }

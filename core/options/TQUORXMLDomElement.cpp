@@ -3,7 +3,9 @@
 #include "core/errors/Exceptions.h"
 #include "core/options/ObjectSerialization.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
+#include "core/rtl/FormatSettings.h"
+#include "core/rtl/NumberText.h"
 
 #include <QDomCDATASection>
 #include <QLocale>
@@ -28,15 +30,13 @@ EConvertError ConvertError(const QString& pText, const char* pKind)
 // text is no number.
 double TextToFloatOrNan(const QString& pText)
 {
-    const QLocale locale;
+    const std::shared_ptr<const TFormatSettings> settings = FormatSettings();
     QString text = pText.trimmed();
-    text.replace(u'.', locale.decimalPoint());
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (ok)
+    text.replace(u'.', settings->DecimalSeparator);
+    double value = 0;
+    if (TryStrToFloat(text, value, *settings))
         return value;
-    const double cValue = QLocale::c().toDouble(pText.trimmed(), &ok);
-    return ok ? cValue : std::numeric_limits<double>::quiet_NaN();
+    return std::numeric_limits<double>::quiet_NaN();
 }
 } // namespace
 

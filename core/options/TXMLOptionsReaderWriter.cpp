@@ -4,7 +4,8 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
+#include "core/system/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,11 +45,12 @@ void LogError(const QString& pText)
     TMessageManager::Write(pText, mlError);
 }
 
-// Characters that XML 1.0 cannot carry, and the Unicode noncharacters, become pReplacement:
-// a value holding one of them would otherwise make the whole file unreadable at the next start.
+// The Unicode noncharacters, and the other characters that XML 1.0 cannot carry, become
+// pReplacement: a value holding one of them would otherwise make the whole file unreadable at the
+// next start.
 QString ReplaceCharactersUnfitForXml(const QString& pText, QChar pReplacement)
 {
-    QString result = pText;
+    QString result = ReplaceNonCharacters(pText, QString(pReplacement));
     for (qsizetype i = 0; i < result.size(); ++i)
     {
         const char16_t c = result.at(i).unicode();

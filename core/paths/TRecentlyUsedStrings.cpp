@@ -1,29 +1,7 @@
 #include "core/paths/TRecentlyUsedStrings.h"
 
 #include "core/options/IOptionsReaderWriter.h"
-
-#include <cmath>
-
-namespace
-{
-// Stand-in until the run-time layer's serial dates are available: days since 1899-12-30, the
-// fraction the time of day.
-double DateTimeToSerial(const QDateTime& pValue)
-{
-    const qint64 days = QDate(1899, 12, 30).daysTo(pValue.date());
-    const double fraction = pValue.time().msecsSinceStartOfDay() / 86400000.0;
-    return days < 0 ? static_cast<double>(days) - fraction : static_cast<double>(days) + fraction;
-}
-
-QDateTime SerialToDateTime(double pValue)
-{
-    const double days = std::trunc(pValue);
-    const double fraction = std::fabs(pValue - days);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-    const int msecs = static_cast<int>(std::llround(fraction * 86400000.0));
-    return QDateTime(date, QTime(0, 0).addMSecs(std::min(msecs, 86399999)));
-}
-} // namespace
+#include "core/rtl/DateTime.h"
 
 TRecentlyUsedStrings::TRecentlyUsedStrings(int pMaxEntries) : fMaxEntries(pMaxEntries)
 {
@@ -160,7 +138,7 @@ void TRecentlyUsedStrings::WriteProperties(const std::shared_ptr<IOptionsReaderW
         pWriter->MoveToChildSection(QStringLiteral("Item"), coAlways);
         TParentSectionGuard itemBack(*pWriter);
         pWriter->WriteString(QStringLiteral("Path"), entry.first);
-        pWriter->WriteFloat(QStringLiteral("TimeStamp"), DateTimeToSerial(entry.second), false);
+        pWriter->WriteFloat(QStringLiteral("TimeStamp"), QDateTimeToDateTime(entry.second), false);
     }
 }
 
@@ -182,7 +160,7 @@ bool TRecentlyUsedStrings::ReadProperties(const std::shared_ptr<IOptionsReaderWr
             if (pReader->ReadString(QStringLiteral("Path"), path) &&
                 pReader->ReadFloat(QStringLiteral("TimeStamp"), stamp, false))
             {
-                AddEntry(path, SerialToDateTime(stamp));
+                AddEntry(path, DateTimeToQDateTime(stamp));
                 result = true;
             }
         } while (pReader->MoveToNextSibling());

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/Files.h"
+#include "core/system/StringUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,15 +95,6 @@ QString PathWithoutRoot(const QString& pPath, bool pKeepShare)
     return path.mid(1);
 }
 
-QString CommonPrefixIgnoringCase(const QString& pFirst, const QString& pSecond)
-{
-    qsizetype length = 0;
-    const qsizetype limit = std::min(pFirst.size(), pSecond.size());
-    while (length < limit && pFirst.at(length).toUpper() == pSecond.at(length).toUpper())
-        ++length;
-    return pFirst.left(length);
-}
-
 // Whether pEntryPath below pTargetFolder stays inside it.
 bool StaysInside(const QString& pTargetFolder, const QString& pEntryPath)
 {
@@ -174,7 +166,7 @@ bool ZipFilesEncrypted(const QStringList& pFiles, const QString& pZipFileName,
 
         QString base = QFileInfo(pFiles.first()).absolutePath();
         for (const QString& file : pFiles)
-            base = CommonPrefixIgnoringCase(base, QFileInfo(file).absolutePath());
+            base = CommonPrefix(base, QFileInfo(file).absolutePath(), true);
 
         TZipArchive archive = OpenForWriting(pZipFileName);
         const QByteArray password = pPassword.toUtf8();

@@ -1,7 +1,7 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDir>
