@@ -2,7 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/Files.h"
-#include "core/log/TMessageManager.h"
+#include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/rtl/EConvertError.h"
 #include "core/system/StringUtils.h"
@@ -33,16 +33,15 @@ const QString& TypeAttribute()
     return text;
 }
 
-// The system log of the platform is not yet reachable from here; the message log takes its
-// entries meanwhile.
+// Load and save problems go to the system log as warnings, conversion errors as errors.
 void LogWarning(const QString& pText)
 {
-    TMessageManager::Write(pText, mlWarning);
+    TWindowsEventLog::LogError(pText, 2);
 }
 
 void LogError(const QString& pText)
 {
-    TMessageManager::Write(pText, mlError);
+    TWindowsEventLog::LogError(pText, 1);
 }
 
 // The Unicode noncharacters, and the other characters that XML 1.0 cannot carry, become
