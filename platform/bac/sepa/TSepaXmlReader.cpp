@@ -120,8 +120,10 @@ TSepaXmlReader::TResult TSepaXmlReader::Read(QXmlStreamReader& pReader)
     try
     {
         if (!pReader.readNextStartElement())
-            RaiseAt(pReader, pReader.hasError() ? pReader.errorString()
-                                                : QStringLiteral("the text holds no XML element"));
+            RaiseAt(pReader, QStringLiteral("the text holds no XML element%1")
+                                 .arg(pReader.hasError()
+                                          ? QStringLiteral(" (") + pReader.errorString() + u')'
+                                          : QString()));
         if (pReader.name() != u"Document")
             RaiseAt(pReader, QStringLiteral("not a SEPA document: the root element is <%1>, not "
                                             "<Document>")

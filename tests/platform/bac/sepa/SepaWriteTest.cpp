@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/platform/bac/sepa/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -163,9 +165,10 @@ TEST_P(SepaWriteTest, WritesSchemaValidDocumentThatReadsBackTheSame)
     EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
         << written.left(60).toStdString();
     EXPECT_EQ("", TSepaSchema::Validate(written, param.fDescriptor).toStdString());
+    // Only the SEPA character set (and the line breaks of the layout) reaches the file.
     for (char c : written)
-        ASSERT_GE(static_cast<unsigned char>(c), 0x09) << "control or non-ASCII byte written";
-    EXPECT_EQ(-1, written.indexOf('\x80' & 0xff)) << "only the SEPA character set may reach a file";
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f))
+            << "byte " << int(static_cast<unsigned char>(c)) << " written";
     EXPECT_EQ(written, message->XML().toUtf8());
 
     // Read back: the orders, then written again byte for byte.
