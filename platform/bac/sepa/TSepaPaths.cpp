@@ -385,12 +385,19 @@ const TTable<THeader>& HeaderPaths()
 }
 
 template <class T>
-const TAccessor<T>* Find(const TTable<T>& pTable, QStringView pPath, const TSepaVersionInfo& pInfo)
+const TAccessor<T>* Find(const TTable<T>& pTable, const QString& pPath,
+                         const TSepaVersionInfo& pInfo)
 {
-    const auto it = pTable.constFind(pPath.toString());
+    const auto it = pTable.constFind(pPath);
     if (it == pTable.cend() || !Applies(it->fWhen, pInfo))
         return nullptr;
     return &*it;
+}
+
+template <class T>
+const TAccessor<T>* Find(const TTable<T>& pTable, QStringView pPath, const TSepaVersionInfo& pInfo)
+{
+    return Find(pTable, pPath.toString(), pInfo);
 }
 
 QStringView StripSlash(QStringView pPath)
@@ -523,6 +530,16 @@ bool TSepaPaths::SetValue(TSepaTransaction& pTransaction, const TSepaVersionInfo
                           QStringView pPath, const QString& pValue, TMode pMode)
 {
     const auto* accessor = Find(TransactionPaths(pInfo), StripSlash(pPath), pInfo);
+    if (!accessor)
+        return false;
+    accessor->fSet(pTransaction, pValue, pMode);
+    return true;
+}
+
+bool TSepaPaths::SetValue(TSepaTransaction& pTransaction, const TSepaVersionInfo& pInfo,
+                          const QString& pPath, const QString& pValue, TMode pMode)
+{
+    const auto* accessor = Find(TransactionPaths(pInfo), pPath, pInfo);
     if (!accessor)
         return false;
     accessor->fSet(pTransaction, pValue, pMode);

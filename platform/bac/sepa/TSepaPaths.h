@@ -32,6 +32,9 @@ public:
                             QStringView pPath);
     static bool SetValue(TSepaTransaction& pTransaction, const TSepaVersionInfo& pInfo,
                          QStringView pPath, const QString& pValue, TMode pMode = pmStrict);
+    // For the reader: a path without leading "/", looked up without a copy.
+    static bool SetValue(TSepaTransaction& pTransaction, const TSepaVersionInfo& pInfo,
+                         const QString& pPath, const QString& pValue, TMode pMode);
 
     // For the reader: paths below "GrpHdr" (with it: "GrpHdr/MsgId") and below "PmtInf".
     static bool SetHeaderValue(TSepaGroupHeader& pHeader, const TSepaVersionInfo& pInfo,

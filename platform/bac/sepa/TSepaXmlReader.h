@@ -7,13 +7,13 @@
 
 #include <optional>
 
-class QXmlStreamReader;
-
 // Reads a SEPA payment-initiation document of any supported version into the typed model. The
 // version comes from the document's namespace. The reader is lenient about content (elements it
 // does not know are skipped, a bad date counts as absent) and strict about form: anything that
 // is not well-formed XML, not a "Document", or of an unknown version raises the banking layer's
-// error with the reason and the line, never a crash.
+// error with the reason and the line, never a crash. It parses with libxml2's SAX interface:
+// a file of 100,000 payments is read in a fraction of the time a Qt stream reader needs, and no
+// external entity or DTD is ever loaded.
 class TSepaXmlReader
 {
 public:
@@ -29,5 +29,5 @@ public:
     static TResult Read(const QString& pXml);
 
 private:
-    static TResult Read(QXmlStreamReader& pReader);
+    static TResult Read(const char* pData, qsizetype pSize, const char* pForcedEncoding);
 };

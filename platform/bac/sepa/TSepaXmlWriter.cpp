@@ -3,7 +3,7 @@
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaText.h"
 
-#include <QBuffer>
+#include <QIODevice>
 
 namespace
 {
@@ -12,6 +12,7 @@ constexpr int MaxRemittance = 140;
 constexpr int MaxId = 35;
 constexpr int MaxIban = 34;
 constexpr int MaxBic = 11;
+constexpr qsizetype ChunkBytes = 512 * 1024;
 
 QString Name(const QString& pText)
 {
@@ -42,88 +43,221 @@ const QString& NotProvided()
 } // namespace
 
 TSepaXmlWriter::TSepaXmlWriter(QIODevice* pDevice, TSepaVersion pVersion, bool pIndent)
-    : fWriter(pDevice), fInfo(TSepaVersionInfo::Get(pVersion))
+    : fBuffer(fOwnBuffer), fDevice(pDevice), fIndent(pIndent),
+      fInfo(TSepaVersionInfo::Get(pVersion))
 {
-    fWriter.setAutoFormatting(pIndent);
-    fWriter.setAutoFormattingIndent(2);
+    fBuffer.reserve(ChunkBytes + 4096);
 }
 
-TSepaXmlWriter::TSepaXmlWriter(QString* pText, TSepaVersion pVersion)
-    : fWriter(pText), fInfo(TSepaVersionInfo::Get(pVersion))
+TSepaXmlWriter::TSepaXmlWriter(QByteArray* pText, TSepaVersion pVersion)
+    : fBuffer(*pText), fInfo(TSepaVersionInfo::Get(pVersion))
 {}
 
-TSepaXmlWriter::~TSepaXmlWriter() = default;
+TSepaXmlWriter::~TSepaXmlWriter()
+{
+    Flush();
+}
 
 bool TSepaXmlWriter::HasError() const
 {
-    return fWriter.hasError();
+    return fDeviceError;
 }
 
-void TSepaXmlWriter::WriteText(const QString& pName, const QString& pValue)
+void TSepaXmlWriter::Flush()
 {
-    fWriter.writeTextElement(pName, pValue);
+    if (!fDevice || fBuffer.isEmpty())
+        return;
+    if (fDevice->write(fBuffer) != fBuffer.size())
+        fDeviceError = true;
+    fBuffer.clear();
 }
 
-void TSepaXmlWriter::WriteOptionalText(const QString& pName, const QString& pValue)
+void TSepaXmlWriter::FlushIfFull()
+{
+    if (fDevice && fBuffer.size() >= ChunkBytes)
+        Flush();
+}
+
+void TSepaXmlWriter::NewLine(int pLevel)
+{
+    fBuffer += '\n';
+    fBuffer.append(2 * pLevel, ' ');
+}
+
+void TSepaXmlWriter::CloseStartTag()
+{
+    if (fStartTagOpen)
+    {
+        fBuffer += '>';
+        fStartTagOpen = false;
+    }
+}
+
+void TSepaXmlWriter::Open(const char* pName)
+{
+    CloseStartTag();
+    const bool parentInline = !fStack.empty() && fStack.back().fInline;
+    if (!fStack.empty())
+        fStack.back().fHasChild = true;
+    if (fIndent && !parentInline)
+        NewLine(int(fStack.size()));
+    fBuffer += '<';
+    fBuffer += pName;
+    fStartTagOpen = true;
+    fStack.push_back({pName, false, parentInline || !fIndent});
+}
+
+void TSepaXmlWriter::Attribute(const char* pName, const QString& pValue)
+{
+    Q_ASSERT(fStartTagOpen);
+    fBuffer += ' ';
+    fBuffer += pName;
+    fBuffer += "=\"";
+    AppendEscaped(pValue);
+    fBuffer += '"';
+}
+
+void TSepaXmlWriter::Close()
+{
+    Q_ASSERT(!fStack.empty());
+    const TFrame frame = fStack.back();
+    fStack.pop_back();
+    if (fStartTagOpen)
+    {
+        fBuffer += "/>";
+        fStartTagOpen = false;
+        return;
+    }
+    if (frame.fHasChild && !frame.fInline)
+        NewLine(int(fStack.size()));
+    fBuffer += "</";
+    fBuffer += frame.fName;
+    fBuffer += '>';
+}
+
+void TSepaXmlWriter::AppendEscaped(const QString& pText)
+{
+    // After the character rules every value is ASCII without markup, copied straight into the
+    // buffer; the general path stays for texts that did not pass them (the creation time, say).
+    const qsizetype start = fBuffer.size();
+    fBuffer.resize(start + pText.size());
+    char* out = fBuffer.data() + start;
+    const char16_t* in = reinterpret_cast<const char16_t*>(pText.constData());
+    const char16_t* const end = in + pText.size();
+    for (; in != end; ++in)
+    {
+        const char16_t u = *in;
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"')
+            break;
+        *out++ = char(u);
+    }
+    fBuffer.truncate(out - fBuffer.constData());
+    for (; in != end; ++in)
+    {
+        switch (*in)
+        {
+        case u'&':
+            fBuffer += "&amp;";
+            break;
+        case u'<':
+            fBuffer += "&lt;";
+            break;
+        case u'>':
+            fBuffer += "&gt;";
+            break;
+        case u'"':
+            fBuffer += "&quot;";
+            break;
+        default:
+            if (*in < 0x80)
+                fBuffer += char(*in);
+            else if (QChar::isHighSurrogate(*in) && in + 1 != end)
+            {
+                fBuffer += QStringView(in, 2).toUtf8();
+                ++in;
+            }
+            else
+                fBuffer += QStringView(in, 1).toUtf8();
+        }
+    }
+}
+
+void TSepaXmlWriter::WriteText(const char* pName, const QString& pValue)
+{
+    Open(pName);
+    CloseStartTag();
+    AppendEscaped(pValue);
+    fStack.pop_back();
+    fBuffer += "</";
+    fBuffer += pName;
+    fBuffer += '>';
+}
+
+void TSepaXmlWriter::WriteOptionalText(const char* pName, const QString& pValue)
 {
     if (!pValue.isEmpty())
-        fWriter.writeTextElement(pName, pValue);
+        WriteText(pName, pValue);
 }
 
-void TSepaXmlWriter::WriteNamed(const QString& pElement, const QString& pName)
+void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName)
 {
-    fWriter.writeStartElement(pElement);
-    WriteText(QStringLiteral("Nm"), Name(pName));
-    fWriter.writeEndElement();
+    Open(pElement);
+    WriteText("Nm", Name(pName));
+    Close();
 }
 
-void TSepaXmlWriter::WriteAgent(const QString& pElement, const QString& pBic,
-                                bool pNotProvidedAllowed)
+void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed)
 {
     const QString bic = Code(pBic, MaxBic);
     if (bic.isEmpty() && !pNotProvidedAllowed)
-        return; // the completion reports the missing BIC; an empty element helps no one
-    fWriter.writeStartElement(pElement);
-    fWriter.writeStartElement(QStringLiteral("FinInstnId"));
+        return; // the completion reports a missing BIC; an empty element helps no one
+    Open(pElement);
+    Open("FinInstnId");
     if (bic.isEmpty())
     {
-        fWriter.writeStartElement(QStringLiteral("Othr"));
-        WriteText(QStringLiteral("Id"), NotProvided());
-        fWriter.writeEndElement();
+        Open("Othr");
+        WriteText("Id", NotProvided());
+        Close();
     }
     else
-        WriteText(QStringLiteral("BIC"), bic);
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
+        WriteText("BIC", bic);
+    Close();
+    Close();
 }
 
-void TSepaXmlWriter::WriteAmount(const QString& pName, const TSepaTransaction& pTransaction)
+void TSepaXmlWriter::WriteAmount(const char* pName, const TSepaTransaction& pTransaction)
 {
-    fWriter.writeStartElement(pName);
+    Open(pName);
     const QString currency = Code(pTransaction.fCurrency, 3);
-    fWriter.writeAttribute(QStringLiteral("Ccy"),
-                           currency.isEmpty() ? QStringLiteral("EUR") : currency);
-    fWriter.writeCharacters(pTransaction.fAmount.ToCString(2));
-    fWriter.writeEndElement();
+    Attribute("Ccy", currency.isEmpty() ? QStringLiteral("EUR") : currency);
+    CloseStartTag();
+    fBuffer += pTransaction.fAmount.ToCString(2).toLatin1();
+    fStack.pop_back();
+    fBuffer += "</";
+    fBuffer += pName;
+    fBuffer += '>';
 }
 
-void TSepaXmlWriter::WriteCreditorId(const QString& pElement, const QString& pCreditorId)
+// A creditor identifier: "<pElement><Id><PrvtId><Othr><Id>..</Id><SchmeNm><Prtry>SEPA..."
+void TSepaXmlWriter::WriteSchemeId(const char* pElement, const QString& pId)
 {
-    const QString id = TSepaText::Clean(pCreditorId, TSepaText::tkNoBlank, MaxId);
+    const QString id = TSepaText::Clean(pId, TSepaText::tkNoBlank, MaxId);
     if (id.isEmpty())
         return;
-    fWriter.writeStartElement(pElement);
-    fWriter.writeStartElement(QStringLiteral("Id"));
-    fWriter.writeStartElement(QStringLiteral("PrvtId"));
-    fWriter.writeStartElement(QStringLiteral("Othr"));
-    WriteText(QStringLiteral("Id"), id);
-    fWriter.writeStartElement(QStringLiteral("SchmeNm"));
-    WriteText(QStringLiteral("Prtry"), QStringLiteral("SEPA"));
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
+    if (pElement)
+        Open(pElement);
+    Open("Id");
+    Open("PrvtId");
+    Open("Othr");
+    WriteText("Id", id);
+    Open("SchmeNm");
+    WriteText("Prtry", QStringLiteral("SEPA"));
+    Close();
+    Close();
+    Close();
+    Close();
+    if (pElement)
+        Close();
 }
 
 void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
@@ -134,27 +268,27 @@ void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
         TSepaText::Clean(pTransaction.fCreditorReference, TSepaText::tkText, MaxId);
     if (text.isEmpty() && reference.isEmpty())
         return;
-    fWriter.writeStartElement(QStringLiteral("RmtInf"));
+    Open("RmtInf");
     if (!text.isEmpty())
-        WriteText(QStringLiteral("Ustrd"), text);
+        WriteText("Ustrd", text);
     else
     {
         // Remittance is a choice: structured only when there is no text.
-        fWriter.writeStartElement(QStringLiteral("Strd"));
-        fWriter.writeStartElement(QStringLiteral("CdtrRefInf"));
         const bool oldStyle = fInfo.IsVersion1002();
-        fWriter.writeStartElement(oldStyle ? QStringLiteral("CdtrRefTp") : QStringLiteral("Tp"));
+        Open("Strd");
+        Open("CdtrRefInf");
+        Open(oldStyle ? "CdtrRefTp" : "Tp");
         if (!oldStyle)
-            fWriter.writeStartElement(QStringLiteral("CdOrPrtry"));
-        WriteText(QStringLiteral("Cd"), QStringLiteral("SCOR"));
+            Open("CdOrPrtry");
+        WriteText("Cd", QStringLiteral("SCOR"));
         if (!oldStyle)
-            fWriter.writeEndElement();
-        fWriter.writeEndElement();
-        WriteText(oldStyle ? QStringLiteral("CdtrRef") : QStringLiteral("Ref"), reference);
-        fWriter.writeEndElement();
-        fWriter.writeEndElement();
+            Close();
+        Close();
+        WriteText(oldStyle ? "CdtrRef" : "Ref", reference);
+        Close();
+        Close();
     }
-    fWriter.writeEndElement();
+    Close();
 }
 
 void TSepaXmlWriter::WriteTransaction(const TSepaTransaction& pTransaction)
@@ -163,203 +297,189 @@ void TSepaXmlWriter::WriteTransaction(const TSepaTransaction& pTransaction)
         WriteDebitTransaction(pTransaction);
     else
         WriteTransferTransaction(pTransaction);
+    FlushIfFull();
 }
 
 void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransaction)
 {
     const bool modern = !fInfo.IsVersion1002();
-    fWriter.writeStartElement(QStringLiteral("CdtTrfTxInf"));
-    fWriter.writeStartElement(QStringLiteral("PmtId"));
-    WriteOptionalText(QStringLiteral("InstrId"), Id(pTransaction.fInstrId));
+    Open("CdtTrfTxInf");
+    fStack.back().fInline = true; // one line per transaction
+    Open("PmtId");
+    WriteOptionalText("InstrId", Id(pTransaction.fInstrId));
     const QString endToEnd = Id(pTransaction.fEndToEndId);
-    WriteText(QStringLiteral("EndToEndId"), endToEnd.isEmpty() ? NotProvided() : endToEnd);
-    fWriter.writeEndElement();
-    fWriter.writeStartElement(QStringLiteral("Amt"));
-    WriteAmount(QStringLiteral("InstdAmt"), pTransaction);
-    fWriter.writeEndElement();
+    WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
+    Close();
+    Open("Amt");
+    WriteAmount("InstdAmt", pTransaction);
+    Close();
     if (modern)
     {
-        WriteOptionalText(QStringLiteral("ChrgBr"), Code(pTransaction.fChargeBearer));
+        WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
         if (!pTransaction.fUltimateDebtor.isEmpty())
-            WriteNamed(QStringLiteral("UltmtDbtr"), pTransaction.fUltimateDebtor);
+            WriteNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
     }
-    // A transfer without creditor BIC simply leaves the agent out where the version allows.
-    WriteAgent(QStringLiteral("CdtrAgt"), pTransaction.fAgentBic, false);
-    WriteNamed(QStringLiteral("Cdtr"), pTransaction.fName);
-    fWriter.writeStartElement(QStringLiteral("CdtrAcct"));
-    fWriter.writeStartElement(QStringLiteral("Id"));
-    WriteText(QStringLiteral("IBAN"), Code(pTransaction.fIban, MaxIban));
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
+    // A transfer without creditor BIC leaves the agent out where the version allows.
+    WriteAgent("CdtrAgt", pTransaction.fAgentBic, false);
+    WriteNamed("Cdtr", pTransaction.fName);
+    Open("CdtrAcct");
+    Open("Id");
+    WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
+    Close();
+    Close();
     if (modern)
     {
         if (!pTransaction.fUltimateCreditor.isEmpty())
-            WriteNamed(QStringLiteral("UltmtCdtr"), pTransaction.fUltimateCreditor);
+            WriteNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
         const QString purpose = Code(pTransaction.fPurposeCode, 4);
         if (!purpose.isEmpty())
         {
-            fWriter.writeStartElement(QStringLiteral("Purp"));
-            WriteText(QStringLiteral("Cd"), purpose);
-            fWriter.writeEndElement();
+            Open("Purp");
+            WriteText("Cd", purpose);
+            Close();
         }
     }
     WriteRemittance(pTransaction);
-    fWriter.writeEndElement();
+    Close();
 }
 
 void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
 {
     const TSepaText::TKind mandateKind =
         fInfo.fSpaceInMandateId ? TSepaText::tkIdentifier : TSepaText::tkNoBlank;
-    fWriter.writeStartElement(QStringLiteral("MndtRltdInf"));
-    WriteText(QStringLiteral("MndtId"),
-              TSepaText::Clean(pTransaction.fMandateId, mandateKind, MaxId));
-    WriteText(QStringLiteral("DtOfSgntr"), Date(pTransaction.fSignatureDate));
-    WriteOptionalText(QStringLiteral("AmdmntInd"), pTransaction.fAmendmentIndicator);
+    Open("MndtRltdInf");
+    WriteText("MndtId", TSepaText::Clean(pTransaction.fMandateId, mandateKind, MaxId));
+    WriteText("DtOfSgntr", Date(pTransaction.fSignatureDate));
+    WriteOptionalText("AmdmntInd", pTransaction.fAmendmentIndicator);
     if (pTransaction.fAmendment && !pTransaction.fAmendment->IsEmpty())
     {
         const TSepaAmendment& amendment = *pTransaction.fAmendment;
-        fWriter.writeStartElement(QStringLiteral("AmdmntInfDtls"));
-        WriteOptionalText(QStringLiteral("OrgnlMndtId"),
+        Open("AmdmntInfDtls");
+        WriteOptionalText("OrgnlMndtId",
                           TSepaText::Clean(amendment.fOriginalMandateId, mandateKind, MaxId));
         const QString creditorName = Name(amendment.fOriginalCreditorName);
         const QString creditorId =
             TSepaText::Clean(amendment.fOriginalCreditorId, TSepaText::tkNoBlank, MaxId);
         if (!creditorName.isEmpty() || !creditorId.isEmpty())
         {
-            fWriter.writeStartElement(QStringLiteral("OrgnlCdtrSchmeId"));
-            WriteOptionalText(QStringLiteral("Nm"), creditorName);
-            if (!creditorId.isEmpty())
-            {
-                fWriter.writeStartElement(QStringLiteral("Id"));
-                fWriter.writeStartElement(QStringLiteral("PrvtId"));
-                fWriter.writeStartElement(QStringLiteral("Othr"));
-                WriteText(QStringLiteral("Id"), creditorId);
-                fWriter.writeStartElement(QStringLiteral("SchmeNm"));
-                WriteText(QStringLiteral("Prtry"), QStringLiteral("SEPA"));
-                fWriter.writeEndElement();
-                fWriter.writeEndElement();
-                fWriter.writeEndElement();
-                fWriter.writeEndElement();
-            }
-            fWriter.writeEndElement();
+            Open("OrgnlCdtrSchmeId");
+            WriteOptionalText("Nm", creditorName);
+            WriteSchemeId(nullptr, creditorId);
+            Close();
         }
         const QString account = Code(amendment.fOriginalDebtorAccount, MaxIban);
         if (!account.isEmpty())
         {
-            fWriter.writeStartElement(QStringLiteral("OrgnlDbtrAcct"));
-            fWriter.writeStartElement(QStringLiteral("Id"));
+            Open("OrgnlDbtrAcct");
+            Open("Id");
             if (account == u"SMNDA" && fInfo.IsVersion8001())
             {
-                fWriter.writeStartElement(QStringLiteral("Othr"));
-                WriteText(QStringLiteral("Id"), account);
-                fWriter.writeEndElement();
+                Open("Othr");
+                WriteText("Id", account);
+                Close();
             }
             else
-                WriteText(QStringLiteral("IBAN"), account);
-            fWriter.writeEndElement();
-            fWriter.writeEndElement();
+                WriteText("IBAN", account);
+            Close();
+            Close();
         }
         const QString agent = Code(amendment.fOriginalDebtorAgent, MaxBic);
         if (!agent.isEmpty())
         {
-            fWriter.writeStartElement(QStringLiteral("OrgnlDbtrAgt"));
-            fWriter.writeStartElement(QStringLiteral("FinInstnId"));
+            Open("OrgnlDbtrAgt");
+            Open("FinInstnId");
             if (fInfo.fOriginalAgentIsBic)
-                WriteText(QStringLiteral("BIC"), agent);
+                WriteText("BIC", agent);
             else
             {
-                fWriter.writeStartElement(QStringLiteral("Othr"));
-                WriteText(QStringLiteral("Id"), agent);
-                fWriter.writeEndElement();
+                Open("Othr");
+                WriteText("Id", agent);
+                Close();
             }
-            fWriter.writeEndElement();
-            fWriter.writeEndElement();
+            Close();
+            Close();
         }
-        fWriter.writeEndElement();
+        Close();
     }
-    fWriter.writeEndElement();
+    Close();
 }
 
 void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
 {
-    fWriter.writeStartElement(QStringLiteral("DrctDbtTxInf"));
-    fWriter.writeStartElement(QStringLiteral("PmtId"));
-    WriteOptionalText(QStringLiteral("InstrId"), Id(pTransaction.fInstrId));
+    Open("DrctDbtTxInf");
+    fStack.back().fInline = true; // one line per transaction
+    Open("PmtId");
+    WriteOptionalText("InstrId", Id(pTransaction.fInstrId));
     const QString endToEnd = Id(pTransaction.fEndToEndId);
-    WriteText(QStringLiteral("EndToEndId"), endToEnd.isEmpty() ? NotProvided() : endToEnd);
-    fWriter.writeEndElement();
-    WriteAmount(QStringLiteral("InstdAmt"), pTransaction);
-    WriteOptionalText(QStringLiteral("ChrgBr"), Code(pTransaction.fChargeBearer));
-    fWriter.writeStartElement(QStringLiteral("DrctDbtTx"));
+    WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
+    Close();
+    WriteAmount("InstdAmt", pTransaction);
+    WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
+    Open("DrctDbtTx");
     WriteMandate(pTransaction);
-    WriteCreditorId(QStringLiteral("CdtrSchmeId"), pTransaction.fCreditorId);
-    fWriter.writeEndElement();
+    WriteSchemeId("CdtrSchmeId", pTransaction.fCreditorId);
+    Close();
     if (!pTransaction.fUltimateCreditor.isEmpty())
-        WriteNamed(QStringLiteral("UltmtCdtr"), pTransaction.fUltimateCreditor);
-    WriteAgent(QStringLiteral("DbtrAgt"), pTransaction.fAgentBic, fInfo.fAgentOptional);
-    WriteNamed(QStringLiteral("Dbtr"), pTransaction.fName);
-    fWriter.writeStartElement(QStringLiteral("DbtrAcct"));
-    fWriter.writeStartElement(QStringLiteral("Id"));
-    WriteText(QStringLiteral("IBAN"), Code(pTransaction.fIban, MaxIban));
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
+        WriteNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
+    WriteAgent("DbtrAgt", pTransaction.fAgentBic, fInfo.fAgentOptional);
+    WriteNamed("Dbtr", pTransaction.fName);
+    Open("DbtrAcct");
+    Open("Id");
+    WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
+    Close();
+    Close();
     if (!pTransaction.fUltimateDebtor.isEmpty())
-        WriteNamed(QStringLiteral("UltmtDbtr"), pTransaction.fUltimateDebtor);
+        WriteNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
     const QString purpose = Code(pTransaction.fPurposeCode, 4);
     if (!purpose.isEmpty())
     {
-        fWriter.writeStartElement(QStringLiteral("Purp"));
-        WriteText(QStringLiteral("Cd"), purpose);
-        fWriter.writeEndElement();
+        Open("Purp");
+        WriteText("Cd", purpose);
+        Close();
     }
     WriteRemittance(pTransaction);
-    fWriter.writeEndElement();
+    Close();
 }
 
 void TSepaXmlWriter::BeginDocument(const TSepaGroupHeader& pHeader, qint64 pComputedCount)
 {
     const QString ns = fInfo.Namespace();
-    static const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-    fWriter.writeStartDocument();
-    fWriter.writeStartElement(QStringLiteral("Document"));
-    fWriter.writeDefaultNamespace(ns);
-    fWriter.writeNamespace(xsi, QStringLiteral("xsi"));
-    fWriter.writeAttribute(xsi, QStringLiteral("schemaLocation"),
-                           ns + u' ' + fInfo.Descriptor() + QStringLiteral(".xsd"));
-    fWriter.writeStartElement(fInfo.RootName());
-    fWriter.writeStartElement(QStringLiteral("GrpHdr"));
-    WriteText(QStringLiteral("MsgId"), Id(pHeader.fMsgId));
-    WriteText(QStringLiteral("CreDtTm"),
-              TSepaText::Clean(pHeader.fCreationDateTime, TSepaText::tkIdentifier));
-    WriteText(QStringLiteral("NbOfTxs"),
-              QString::number(pHeader.fNbOfTxs.value_or(pComputedCount)));
+    fBuffer += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    Open("Document");
+    Attribute("xmlns", ns);
+    Attribute("xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    Attribute("xsi:schemaLocation", ns + u' ' + fInfo.Descriptor() + QStringLiteral(".xsd"));
+    Open(fInfo.fRootName);
+    Open("GrpHdr");
+    WriteText("MsgId", Id(pHeader.fMsgId));
+    WriteText("CreDtTm", TSepaText::Clean(pHeader.fCreationDateTime, TSepaText::tkIdentifier));
+    WriteText("NbOfTxs", QString::number(pHeader.fNbOfTxs.value_or(pComputedCount)));
     if (pHeader.fCtrlSum)
-        WriteText(QStringLiteral("CtrlSum"), pHeader.fCtrlSum->ToCString(2));
+        WriteText("CtrlSum", pHeader.fCtrlSum->ToCString(2));
     if (fInfo.IsVersion1002())
-        WriteText(QStringLiteral("Grpg"), QStringLiteral("GRPD"));
-    fWriter.writeStartElement(QStringLiteral("InitgPty"));
-    WriteOptionalText(QStringLiteral("Nm"), Name(pHeader.fInitiatorName));
-    fWriter.writeEndElement();
-    fWriter.writeEndElement();
+        WriteText("Grpg", QStringLiteral("GRPD"));
+    Open("InitgPty");
+    WriteOptionalText("Nm", Name(pHeader.fInitiatorName));
+    Close();
+    Close();
 }
 
 void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
 {
     const bool debit = fInfo.fDebit;
     const bool modern = !fInfo.IsVersion1002();
-    fWriter.writeStartElement(QStringLiteral("PmtInf"));
-    WriteOptionalText(QStringLiteral("PmtInfId"), Id(pBlock.fPmtInfId));
-    WriteText(QStringLiteral("PmtMtd"), debit ? QStringLiteral("DD") : QStringLiteral("TRF"));
+    Open("PmtInf");
+    WriteOptionalText("PmtInfId", Id(pBlock.fPmtInfId));
+    WriteText("PmtMtd", debit ? QStringLiteral("DD") : QStringLiteral("TRF"));
     if (fInfo.fPaymentInfoCounts)
     {
         if (pBlock.fBatchBooking)
-            WriteText(QStringLiteral("BtchBookg"),
+            WriteText("BtchBookg",
                       *pBlock.fBatchBooking ? QStringLiteral("true") : QStringLiteral("false"));
         if (pBlock.fNbOfTxs)
-            WriteText(QStringLiteral("NbOfTxs"), QString::number(*pBlock.fNbOfTxs));
+            WriteText("NbOfTxs", QString::number(*pBlock.fNbOfTxs));
         if (pBlock.fCtrlSum)
-            WriteText(QStringLiteral("CtrlSum"), pBlock.fCtrlSum->ToCString(2));
+            WriteText("CtrlSum", pBlock.fCtrlSum->ToCString(2));
     }
     const QString serviceLevel = Code(pBlock.fServiceLevel, 4);
     const QString priority = Code(pBlock.fInstructionPriority, 4);
@@ -368,64 +488,60 @@ void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
     // something.
     if (debit || !modern || !serviceLevel.isEmpty() || !priority.isEmpty() || !category.isEmpty())
     {
-        fWriter.writeStartElement(QStringLiteral("PmtTpInf"));
+        Open("PmtTpInf");
         if (!debit && modern)
-            WriteOptionalText(QStringLiteral("InstrPrty"), priority);
-        fWriter.writeStartElement(QStringLiteral("SvcLvl"));
-        WriteText(QStringLiteral("Cd"),
-                  serviceLevel.isEmpty() ? QStringLiteral("SEPA") : serviceLevel);
-        fWriter.writeEndElement();
+            WriteOptionalText("InstrPrty", priority);
+        Open("SvcLvl");
+        WriteText("Cd", serviceLevel.isEmpty() ? QStringLiteral("SEPA") : serviceLevel);
+        Close();
         if (debit)
         {
             const QString instrument = Code(pBlock.fLocalInstrument);
-            fWriter.writeStartElement(QStringLiteral("LclInstrm"));
-            WriteText(QStringLiteral("Cd"),
-                      instrument.isEmpty() ? QStringLiteral("CORE") : instrument);
-            fWriter.writeEndElement();
+            Open("LclInstrm");
+            WriteText("Cd", instrument.isEmpty() ? QStringLiteral("CORE") : instrument);
+            Close();
             const QString sequence = Code(pBlock.fSequenceType, 4);
-            WriteText(QStringLiteral("SeqTp"),
-                      sequence.isEmpty() ? QStringLiteral("OOFF") : sequence);
+            WriteText("SeqTp", sequence.isEmpty() ? QStringLiteral("OOFF") : sequence);
         }
         if (modern && !category.isEmpty())
         {
-            fWriter.writeStartElement(QStringLiteral("CtgyPurp"));
-            WriteText(QStringLiteral("Cd"), category);
-            fWriter.writeEndElement();
+            Open("CtgyPurp");
+            WriteText("Cd", category);
+            Close();
         }
-        fWriter.writeEndElement();
+        Close();
     }
-    WriteText(debit ? QStringLiteral("ReqdColltnDt") : QStringLiteral("ReqdExctnDt"),
-              Date(pBlock.fRequestedDate));
-    const QString party = debit ? QStringLiteral("Cdtr") : QStringLiteral("Dbtr");
-    WriteNamed(party, pBlock.fName);
-    fWriter.writeStartElement(party + QStringLiteral("Acct"));
-    fWriter.writeStartElement(QStringLiteral("Id"));
-    WriteText(QStringLiteral("IBAN"), Code(pBlock.fIban, MaxIban));
-    fWriter.writeEndElement();
+    WriteText(debit ? "ReqdColltnDt" : "ReqdExctnDt", Date(pBlock.fRequestedDate));
+    WriteNamed(debit ? "Cdtr" : "Dbtr", pBlock.fName);
+    Open(debit ? "CdtrAcct" : "DbtrAcct");
+    Open("Id");
+    WriteText("IBAN", Code(pBlock.fIban, MaxIban));
+    Close();
     if (modern)
-        WriteOptionalText(QStringLiteral("Ccy"), Code(pBlock.fAccountCurrency, 3));
-    fWriter.writeEndElement();
-    WriteAgent(party + QStringLiteral("Agt"), pBlock.fAgentBic, fInfo.fOwnAgentOptional);
+        WriteOptionalText("Ccy", Code(pBlock.fAccountCurrency, 3));
+    Close();
+    WriteAgent(debit ? "CdtrAgt" : "DbtrAgt", pBlock.fAgentBic, fInfo.fOwnAgentOptional);
     if (modern && !pBlock.fUltimateName.isEmpty())
-        WriteNamed(QStringLiteral("Ultmt") + party, pBlock.fUltimateName);
+        WriteNamed(debit ? "UltmtCdtr" : "UltmtDbtr", pBlock.fUltimateName);
     const QString chargeBearer = Code(pBlock.fChargeBearer);
     if (!modern)
-        WriteText(QStringLiteral("ChrgBr"),
-                  chargeBearer.isEmpty() ? QStringLiteral("SLEV") : chargeBearer);
+        WriteText("ChrgBr", chargeBearer.isEmpty() ? QStringLiteral("SLEV") : chargeBearer);
     else
-        WriteOptionalText(QStringLiteral("ChrgBr"), chargeBearer);
+        WriteOptionalText("ChrgBr", chargeBearer);
     if (debit)
-        WriteCreditorId(QStringLiteral("CdtrSchmeId"), pBlock.fCreditorId);
+        WriteSchemeId("CdtrSchmeId", pBlock.fCreditorId);
 }
 
 void TSepaXmlWriter::EndPaymentInfo()
 {
-    fWriter.writeEndElement();
+    Close();
 }
 
 void TSepaXmlWriter::EndDocument()
 {
-    fWriter.writeEndDocument();
+    while (!fStack.empty())
+        Close();
+    Flush();
 }
 
 void TSepaXmlWriter::WriteDocument(const TSepaDocument& pDocument)
@@ -443,19 +559,21 @@ void TSepaXmlWriter::WriteDocument(const TSepaDocument& pDocument)
 
 QString TSepaXmlWriter::TransactionXml(const TSepaTransaction& pTransaction, TSepaVersion pVersion)
 {
-    QString text;
-    TSepaXmlWriter writer(&text, pVersion);
-    writer.WriteTransaction(pTransaction);
-    return text;
+    QByteArray text;
+    {
+        TSepaXmlWriter writer(&text, pVersion);
+        writer.WriteTransaction(pTransaction);
+    }
+    return QString::fromUtf8(text);
 }
 
 QString TSepaXmlWriter::DocumentXml(const TSepaDocument& pDocument)
 {
-    // Through UTF-8 bytes, so that the declaration names the encoding like a written file.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TSepaXmlWriter writer(&buffer, pDocument.fVersion);
-    writer.WriteDocument(pDocument);
+    {
+        TSepaXmlWriter writer(&bytes, pDocument.fVersion);
+        writer.fIndent = true;
+        writer.WriteDocument(pDocument);
+    }
     return QString::fromUtf8(bytes);
 }

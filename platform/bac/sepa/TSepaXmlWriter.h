@@ -2,9 +2,10 @@
 
 #include "platform/bac/sepa/TSepaVersion.h"
 
-#include <QXmlStreamWriter>
+#include <QByteArray>
+#include <QString>
 
-#include <memory>
+#include <vector>
 
 class QIODevice;
 struct TSepaDocument;
@@ -16,10 +17,14 @@ struct TSepaTransaction;
 // exists as a whole in memory: either a complete document, or head, blocks and transactions one
 // at a time. Output is UTF-8 without byte-order mark; amounts have "." and exactly two
 // decimals; dates are ISO; every text passes the SEPA character rules (TSepaText) first.
+// Head and blocks are indented, each transaction takes one line: readable, and small enough
+// that files of hundreds of thousands of payments stay quick to write and to read. The XML is
+// emitted by hand: the values are ASCII after the character rules, and a general XML writer
+// spent more time per element than a file of 100,000 payments may take in all.
 class TSepaXmlWriter
 {
 public:
-    // pIndent: one element per line, indented by two blanks.
+    // pIndent: head and blocks one element per line, indented by two blanks.
     TSepaXmlWriter(QIODevice* pDevice, TSepaVersion pVersion, bool pIndent = true);
     ~TSepaXmlWriter();
 
@@ -35,6 +40,8 @@ public:
     void EndPaymentInfo();
     void EndDocument();
 
+    // Hands what is buffered to the device (EndDocument does it too).
+    void Flush();
     // True when the device refused a write.
     bool HasError() const;
 
@@ -44,19 +51,41 @@ public:
     static QString DocumentXml(const TSepaDocument& pDocument);
 
 private:
-    TSepaXmlWriter(QString* pText, TSepaVersion pVersion);
+    // Writes into pText instead of a device, on one line.
+    explicit TSepaXmlWriter(QByteArray* pText, TSepaVersion pVersion);
 
-    void WriteText(const QString& pName, const QString& pValue);
-    void WriteOptionalText(const QString& pName, const QString& pValue);
-    void WriteNamed(const QString& pElement, const QString& pName);
-    void WriteAgent(const QString& pElement, const QString& pBic, bool pNotProvidedAllowed);
-    void WriteAmount(const QString& pName, const TSepaTransaction& pTransaction);
-    void WriteCreditorId(const QString& pElement, const QString& pCreditorId);
+    // The emitter: elements, attributes and escaped text into fBuffer.
+    void Open(const char* pName);
+    void Attribute(const char* pName, const QString& pValue);
+    void Close();
+    void AppendEscaped(const QString& pText);
+    void CloseStartTag();
+    void NewLine(int pLevel);
+
+    void WriteText(const char* pName, const QString& pValue);
+    void WriteOptionalText(const char* pName, const QString& pValue);
+    void WriteNamed(const char* pElement, const QString& pName);
+    void WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed);
+    void WriteAmount(const char* pName, const TSepaTransaction& pTransaction);
+    void WriteSchemeId(const char* pElement, const QString& pId);
     void WriteRemittance(const TSepaTransaction& pTransaction);
     void WriteTransferTransaction(const TSepaTransaction& pTransaction);
     void WriteDebitTransaction(const TSepaTransaction& pTransaction);
     void WriteMandate(const TSepaTransaction& pTransaction);
+    void FlushIfFull();
 
-    QXmlStreamWriter fWriter;
+    struct TFrame
+    {
+        const char* fName;
+        bool fHasChild;
+        bool fInline; // children on the same line
+    };
+    QByteArray fOwnBuffer;
+    QByteArray& fBuffer; // UTF-8; full chunks go to fDevice
+    QIODevice* fDevice = nullptr;
+    bool fDeviceError = false;
+    bool fIndent = false;
+    bool fStartTagOpen = false;
+    std::vector<TFrame> fStack;
     const TSepaVersionInfo& fInfo;
 };

@@ -164,6 +164,7 @@ TEST_P(SepaWriteTest, WritesSchemaValidDocumentThatReadsBackTheSame)
 
     EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
         << written.left(60).toStdString();
+    EXPECT_TRUE(written.endsWith("</Document>"));
     EXPECT_EQ("", TSepaSchema::Validate(written, param.fDescriptor).toStdString());
     // Only the SEPA character set (and the line breaks of the layout) reaches the file.
     for (char c : written)
