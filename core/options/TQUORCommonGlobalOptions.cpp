@@ -1,4 +1,5 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/cmdline/TProcessParameters.h"
 
 #include "core/paths/TRecentlyUsedPaths.h"
 

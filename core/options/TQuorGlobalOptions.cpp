@@ -1,4 +1,5 @@
 #include "core/options/TQuorGlobalOptions.h"
+#include "core/cmdline/TProcessParameters.h"
 
 #include "core/errors/Exceptions.h"
 #include "core/files/Files.h"
@@ -89,34 +90,6 @@ IValidate* AsValidate(const QVariant& pValue)
     return nullptr;
 }
 } // namespace
-
-namespace
-{
-QStringList& ReplacedArguments()
-{
-    static QStringList arguments;
-    return arguments;
-}
-} // namespace
-
-void SetCommandLineArguments(const QStringList& pArguments)
-{
-    ReplacedArguments() = pArguments;
-}
-
-bool FindCmdLineSwitch(const QString& pName)
-{
-    const QStringList arguments =
-        ReplacedArguments().isEmpty() ? QCoreApplication::arguments() : ReplacedArguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-    {
-        const QString& argument = arguments.at(i);
-        if ((argument.startsWith(u'/') || argument.startsWith(u'-')) &&
-            argument.mid(1).compare(pName, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 QString GetDefaultRegPath()
 {

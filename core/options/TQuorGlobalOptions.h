@@ -257,8 +257,3 @@ private:
 
 // "Software\QUOR Software\" followed by the application's title.
 QString GetDefaultRegPath();
-// Whether the command line holds the switch pName ("/" or "-" before it, case ignored).
-bool FindCmdLineSwitch(const QString& pName);
-// The arguments FindCmdLineSwitch looks at: the application's, unless replaced (an empty list
-// restores them); the program's own name comes first.
-void SetCommandLineArguments(const QStringList& pArguments);

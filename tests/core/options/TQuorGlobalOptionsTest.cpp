@@ -1,4 +1,5 @@
 #include "core/options/TQuorGlobalOptions.h"
+#include "core/cmdline/TProcessParameters.h"
 
 #include "core/errors/Exceptions.h"
 #include "core/options/TCheckForUpdateOptions.h"
@@ -53,10 +54,10 @@ namespace
 class GlobalOptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetCommandLineArguments({QStringLiteral("remitra")}); }
+    void SetUp() override { TProcessParameters::Set({QStringLiteral("remitra")}); }
     void TearDown() override
     {
-        SetCommandLineArguments({});
+        TProcessParameters::Reset();
         TQUORCommonGlobalOptions(nullptr, sbdNever, false, QString(), 0, false)
             .SetSilentMode(false);
     }
@@ -154,7 +155,7 @@ TEST_P(WriteRuleTest, CommandLineAndSilentModeDecideWhetherOptionsAreWritten)
     QStringList arguments{QStringLiteral("remitra")};
     for (const char* argument : GetParam().Switches)
         arguments.append(QString::fromLatin1(argument));
-    SetCommandLineArguments(arguments);
+    TProcessParameters::Set(arguments);
     TQUORCommonGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
     options.SetSilentMode(GetParam().Silent);
     EXPECT_EQ(options.WriteOptionsIfIntended(), GetParam().Written);
@@ -175,10 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GlobalOptionsTest, SilentModeComesFromEmbeddingAsWell)
 {
-    SetCommandLineArguments({QStringLiteral("remitra"), QStringLiteral("/Embedding")});
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/Embedding")});
     InitializeSilentMode();
     EXPECT_TRUE(SilentMode());
-    SetCommandLineArguments({QStringLiteral("remitra"), QStringLiteral("/NoSplash")});
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/NoSplash")});
     InitializeSilentMode();
     EXPECT_FALSE(SilentMode());
 }
