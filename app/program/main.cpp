@@ -3,9 +3,11 @@
 
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TFileMessageHandler.h"
+#include "core/rtl/FormatSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
@@ -74,6 +76,10 @@ int main(int argc, char** argv)
 
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
+        // The application object has taken the user's locale; numbers and dates follow it from
+        // here on.
+        QLocale::setDefault(QLocale::system());
+        ResetFormatSettings();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
