@@ -7,10 +7,12 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
 #include "core/log/TExceptionLogUtils.h"
+#include "core/rtl/FormatSettings.h"
 #include "core/system/TTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
         TTranslation::Initialize();
+        // The application object has taken the user's locale; numbers and dates follow it from
+        // here on.
+        QLocale::setDefault(QLocale::system());
+        ResetFormatSettings();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));

@@ -3,14 +3,6 @@
 #include <QFile>
 #include <QString>
 
-#include <ostream>
-
-// Lets GoogleTest print QString values in failure messages.
-inline void PrintTo(const QString& pText, std::ostream* pStream)
-{
-    *pStream << '"' << pText.toStdString() << '"';
-}
-
 // Reads a file of tests/data/options as text, for comparisons with golden files.
 inline QString OptionsGoldenFile(const QString& pName)
 {

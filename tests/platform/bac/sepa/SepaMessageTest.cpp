@@ -4,7 +4,6 @@
 #include "platform/bac/IBACSepaOrder.h"
 #include "platform/bac/IBACSepaOrders.h"
 #include "platform/bac/TBACSegment.h"
-#include "tests/platform/bac/sepa/QtPrinters.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/platform/bac/sepa/SepaTestMessages.h"
 #include "tests/support/TestEnvironment.h"

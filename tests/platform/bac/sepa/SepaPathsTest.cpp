@@ -3,7 +3,6 @@
 #include "platform/bac/IBACSepaOrders.h"
 #include "tests/platform/bac/sepa/SepaTestMessages.h"
 
-#include "tests/platform/bac/sepa/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 
 #include <QFile>
 
-#include "tests/platform/bac/sepa/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "platform/bac/sepa/TSepaText.h"
 
-#include "tests/platform/bac/sepa/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

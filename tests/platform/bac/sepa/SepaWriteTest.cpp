@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "tests/platform/bac/sepa/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
