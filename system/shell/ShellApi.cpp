@@ -23,10 +23,19 @@ bool MatchFrom(const QString& pText, const QString& pSpec)
         }
         if (t == pText.size())
         {
-            // A final ".*" also matches a name that has no extension.
-            if (pSpec.mid(s) == QLatin1String(".*"))
-                return true;
-            if (s == pSpec.size())
+            // What is left matches nothing only when it is made of "*" and ".*": a final ".*"
+            // also matches a name that has no extension.
+            qsizetype rest = s;
+            while (rest < pSpec.size())
+            {
+                if (pSpec[rest] == u'*')
+                    ++rest;
+                else if (pSpec.mid(rest, 2) == QLatin1String(".*"))
+                    rest += 2;
+                else
+                    break;
+            }
+            if (rest == pSpec.size())
                 return true;
         }
         else if (s < pSpec.size() &&
@@ -179,9 +188,9 @@ QString ExpandEnvironmentVariables(const QString& pText)
         }
         else
         {
-            // Not a variable: keep the first "%" and look again from the second one.
-            result += u'%' + name;
-            i = close;
+            // Not a variable: the text stays as it is, and so does the closing "%".
+            result += u'%' + name + u'%';
+            i = close + 1;
         }
     }
     return result;
