@@ -1,6 +1,8 @@
 // The program's own folders and the special folders, and placeholders for them in stored paths.
 #include "core/paths/TPath.h"
 
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
 #include "core/paths/TUNCPathCache.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/ShellApi.h"
@@ -38,9 +40,11 @@ TSpecialFolderState& State()
     return state;
 }
 
-QString ApplicationTitle()
+// The title the crash-report configuration works with, so that its bug report and the product
+// folders agree.
+QString ProductTitle()
 {
-    return QCoreApplication::applicationName();
+    return TExceptionLogUtils::GetProductName();
 }
 
 // Creates the folder and its missing parents readable by the owner only: the product folders
@@ -93,7 +97,7 @@ QString TPath::GetProductPathForSpecialFolder(TQuorShellFolder pFolder, const QS
     if (makerFolders.contains(pFolder))
         result = Combine(result, MakerFolder());
     const QString product =
-        pAppName == QLatin1String("APPLICATION.TITLE") ? ApplicationTitle() : pAppName;
+        pAppName == QLatin1String("APPLICATION.TITLE") ? ProductTitle() : pAppName;
     if (!product.isEmpty())
         result = Combine(result, product);
     if (!result.endsWith(u'/'))
@@ -108,8 +112,8 @@ QString TPath::GetAppDataPath(const QString& pAppName, bool pAllUserPath, bool p
     QString base = GetSpecialFolderPath(pAllUserPath ? SF_COMMON_APPDATA : SF_APPDATA);
     if (!base.isEmpty() && !base.endsWith(u'/'))
         base += u'/';
-    const QString result =
-        base + MakerFolder() + u'/' + (pAppName.isEmpty() ? ApplicationTitle() : pAppName) + u'/';
+    const QString result = base + MakerFolder() + u'/' +
+                           (pAppName.isEmpty() ? TApplicationHelper::Title() : pAppName) + u'/';
     if (pForceDirectory)
         ForceOwnerOnlyFolder(result);
     return result;

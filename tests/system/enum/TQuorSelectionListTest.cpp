@@ -14,6 +14,7 @@
 namespace
 {
 // A small tree: T/other.txt and T/D with a.txt (3 bytes), b.txt (5 bytes) and sub/y.txt (7 bytes).
+// T has an unselected sibling, so that consolidation stops at T.
 class SelectionListTest : public ::testing::Test
 {
 protected:
@@ -21,6 +22,7 @@ protected:
     {
         ASSERT_TRUE(fRoot.isValid());
         ASSERT_TRUE(QDir(T()).mkpath("D/sub"));
+        Write(fRoot.path() + "/sibling.txt", 1);
         Write(T() + "/other.txt", 1);
         Write(D() + "/a.txt", 3);
         Write(D() + "/b.txt", 5);
@@ -34,8 +36,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(pBytes, 'x'));
     }
-    QString T() const { return fRoot.path(); }
-    QString D() const { return fRoot.path() + "/D"; }
+    QString T() const { return fRoot.path() + "/T"; }
+    QString D() const { return T() + "/D"; }
     QStringList Sorted() const
     {
         QStringList paths = fList.Paths();
