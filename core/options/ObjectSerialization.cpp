@@ -4,6 +4,7 @@
 #include "core/options/IOptionsReaderWriter.h"
 #include "core/options/IQUORSerializablePtr.h"
 #include "core/options/TQUORCollection.h"
+#include "core/paths/TPath.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/Windows1252.h"
 #include "core/system/StringUtils.h"
@@ -11,10 +12,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QMetaObject>
 #include <QObject>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <cmath>
@@ -23,27 +22,6 @@
 
 namespace
 {
-// Stand-ins until the path helpers are merged: the user's application-data folder as the one
-// special folder with a placeholder.
-QString AppDataFolder()
-{
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-}
-
-QString NormalizeSpecialFolder(const QString& pPath)
-{
-    const QString folder = AppDataFolder();
-    if (pPath == folder || pPath.startsWith(folder + u'/'))
-        return QStringLiteral("%SF_APPDATA%") + pPath.mid(folder.size());
-    return pPath;
-}
-
-QString ExpandSpecialFolder(const QString& pPath)
-{
-    QString result = pPath;
-    return result.replace(QStringLiteral("%SF_APPDATA%"), AppDataFolder(), Qt::CaseInsensitive);
-}
-
 const QString& NoClassName()
 {
     static const QString text = QStringLiteral("noClassname");
@@ -291,7 +269,7 @@ void WritePropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWr
             TRTTI::GetAttributes(pObject->metaObject(), QString::fromLatin1(pProperty.name()));
         QString text = value.toString();
         if (attributes.Path)
-            text = NormalizeSpecialFolder(text);
+            text = TPath::NormalizeSpecialFolder(text);
         else if (attributes.EncryptKey)
             text = QString::fromLatin1(EncryptString(TWindows1252::Encode(text),
                                                      static_cast<quint16>(*attributes.EncryptKey)));
@@ -400,7 +378,7 @@ bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWri
         const TPropertyAttributes attributes =
             TRTTI::GetAttributes(pObject->metaObject(), QString::fromLatin1(pProperty.name()));
         if (attributes.Path || attributes.PathReadOnly)
-            text = ExpandSpecialFolder(text);
+            text = TPath::ExpandSpecialFolder(text);
         else if (attributes.EncryptKey)
             text = TWindows1252::Decode(
                 DecryptString(text.toLatin1(), static_cast<quint16>(*attributes.EncryptKey)));

@@ -9,15 +9,14 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/paths/TPath.h"
 #include "core/system/TDialog.h"
 #include "core/system/TRTTI.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace
 {
@@ -48,15 +47,6 @@ const QString& RegisteredObjectsSection()
 QString OrDefaultSection(const QString& pIdentifier)
 {
     return pIdentifier.isEmpty() ? RegisteredObjectsSection() : pIdentifier;
-}
-
-// The product's folder below the user's application data: the configuration home, then the
-// maker, then the application title.
-QString ProductAppDataPath()
-{
-    return QDir::cleanPath(
-               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
-           QStringLiteral("/QUOR Software/") + QCoreApplication::applicationName();
 }
 
 // Ends an update bracket also when an exception passes.
@@ -228,8 +218,12 @@ void TQuorGlobalOptions::SetXMLFileName(const QString& pValue)
     else
     {
         // A file of that name beside the executable makes a portable installation.
-        const QString portable = QCoreApplication::applicationDirPath() + u'/' + pValue;
-        fXMLFileName = FileExists(portable) ? portable : ProductAppDataPath() + u'/' + pValue;
+        const QString portable = TPath::Combine(TPath::GetExecutingModuleDir(), pValue);
+        // The product folder holds the user's options and is created owner-only here, before the
+        // reader/writer would create it with the default mode.
+        fXMLFileName = FileExists(portable)
+                           ? portable
+                           : TPath::GetAppDataPath(QString(), false, true) + pValue;
     }
     DropReaderWriter();
 }

@@ -4,8 +4,10 @@
 #include "core/files/Files.h"
 #include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORXMLDomElement.h"
+#include "core/paths/TPath.h"
 #include "core/rtl/EConvertError.h"
 #include "core/system/StringUtils.h"
+#include "system/enum/TQuorPathList.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,11 +71,6 @@ QString ReplaceCharactersUnfitForXml(const QString& pText, QChar pReplacement)
             result[i] = pReplacement;
     }
     return result;
-}
-
-bool IsUncPath(const QString& pPath)
-{
-    return pPath.startsWith(QLatin1String("//")) && !pPath.startsWith(QLatin1String("///"));
 }
 
 QDateTime LastWriteTime(const QString& pFileName)
@@ -207,10 +204,12 @@ void TXMLOptionsReaderWriter::SetUseCDATA(bool pValue)
 
 bool TXMLOptionsReaderWriter::RemoteConnected() const
 {
-    if (!IsUncPath(fXMLFileName))
+    if (!TQuorPathList::IsUNCPath(fXMLFileName))
         return false;
-    const QString server = fXMLFileName.mid(2).section(u'/', 0, 0);
-    return server.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) != 0;
+    // "///file" is a local path with a doubled root, naming no computer.
+    const QString server = TPath::GetDomain(fXMLFileName);
+    return !server.isEmpty() &&
+           server.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) != 0;
 }
 
 QDomElement TXMLOptionsReaderWriter::Root()

@@ -4,6 +4,7 @@
 #include "core/options/TQUORCollection.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/system/TRTTI.h"
+#include "system/shell/Nodewalk.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDateTime>
@@ -232,6 +233,15 @@ TEST_F(ObjectSerializationTest, PathPlaceholdersExpandToTheCurrentUsersFolder)
     rw->ReadString(QStringLiteral("TemplateFolder"), stored);
     EXPECT_EQ(stored, AppData() + QStringLiteral("/Vorlagen")) << "read-only paths are "
                                                                   "written as they are";
+
+    // Every special folder has its placeholder, not only the application data.
+    rw->Assign(QStringLiteral("<Root><DataFolder>%SF_PERSONAL%/Zahlungen</DataFolder></Root>"));
+    ReadOptions(&options, rw, QString());
+    EXPECT_EQ(options.fDataFolder,
+              GetSpecialFolderPath(SF_PERSONAL) + QStringLiteral("/Zahlungen"));
+    WriteOptions(&options, rw, QString());
+    rw->ReadString(QStringLiteral("DataFolder"), stored);
+    EXPECT_EQ(stored, QStringLiteral("%SF_PERSONAL%/Zahlungen"));
 }
 
 TEST_F(ObjectSerializationTest, CollectionGrowsByStoredItemsAndCanBeClearedFirst)

@@ -2,6 +2,7 @@
 #include "core/cmdline/TProcessParameters.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/options/TCheckForUpdateOptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // A program's option set on top of the common options, as the program declares its own.
 class TProgramOptions : public TQUORCommonGlobalOptions
@@ -136,6 +139,21 @@ TEST_F(GlobalOptionsTest, BareFileNameLivesBesideTheProgramOrInTheProductFolder)
     TQuorGlobalOptions beside(nullptr, sbdNever, true, name, 0, false);
     EXPECT_EQ(beside.XMLFileName(), portable);
     QFile::remove(portable);
+}
+
+TEST_F(GlobalOptionsTest, ProductFolderIsNamedByTheTitleAndCreatedForItsOwnerOnly)
+{
+    TApplicationHelper::SetTitle(QStringLiteral("Remitra Rechte"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/QUOR Software/Remitra Rechte");
+    QDir(folder).removeRecursively();
+    TQuorGlobalOptions options(nullptr, sbdNever, true, QStringLiteral("Rechte.config"), 0, false);
+    TApplicationHelper::ResetState();
+    EXPECT_EQ(options.XMLFileName(), folder + QStringLiteral("/Rechte.config"));
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "the options concern nobody else";
+    QDir(folder).removeRecursively();
 }
 
 struct TWriteRuleCase

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -307,4 +308,31 @@ TEST_F(XMLOptionsReaderWriterTest, CDATAAndIndentExcludeEachOther)
     EXPECT_EQ(rw.GetXMLString(false),
               QStringLiteral("<Obj><Text><![CDATA[<a & b>]]></Text></Obj>"));
 }
+struct TRemoteCase
+{
+    const char* Name;
+    const char* Path; // "%HOST%" stands for this computer's name
+    bool Remote;
+};
+
+class XMLOptionsRemoteTest : public ::testing::TestWithParam<TRemoteCase>
+{
+};
+
+TEST_P(XMLOptionsRemoteTest, OnlyAFileOnAnotherComputerIsRemote)
+{
+    QString path = QString::fromUtf8(GetParam().Path);
+    path.replace(QStringLiteral("%HOST%"), QHostInfo::localHostName());
+    const TXMLOptionsReaderWriter rw(path, QString(), false, false, 0, true);
+    EXPECT_EQ(rw.RemoteConnected(), GetParam().Remote) << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, XMLOptionsRemoteTest,
+    ::testing::Values(TRemoteCase{"LocalFile", "/var/lib/remitra/Test.config", false},
+                      TRemoteCase{"OtherServer", "//fileserver.invalid/daten/Test.config", true},
+                      TRemoteCase{"ThisComputer", "//%HOST%/daten/Test.config", false},
+                      TRemoteCase{"DoubledRootIsLocal", "///var/lib/Test.config", false},
+                      TRemoteCase{"InMemory", "", false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
