@@ -7,6 +7,7 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDotNetException.h"
 #include "core/log/TWindowsEventLog.h"
+#include "core/paths/TPath.h"
 #include "core/system/TRegUtils.h"
 #include "platform/crash/TCrashHandler.h"
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -202,12 +202,18 @@ QString TExceptionLogUtils::GetProductName()
 
 QString TExceptionLogUtils::GetBugReportFileName()
 {
-    const QString product = GetProductName();
+    {
+        QMutexLocker locker(&State().lock);
+        if (!State().bugReportFileName.isEmpty())
+            return State().bugReportFileName;
+    }
+    // Computed outside the lock, which the product name takes as well.
+    const QString fileName =
+        TPath::Combine(TPath::GetProductPathForSpecialFolder(SF_APPDATA, GetProductName()),
+                       QStringLiteral("bugreport.jer"));
     QMutexLocker locker(&State().lock);
     if (State().bugReportFileName.isEmpty())
-        State().bugReportFileName =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/QUOR Software/") + product + QStringLiteral("/bugreport.jer");
+        State().bugReportFileName = fileName;
     return State().bugReportFileName;
 }
 
