@@ -1,5 +1,7 @@
 #include "platform/registry/TRegistryStore.h"
 
+#include "core/paths/TPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,7 +10,6 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace
 {
@@ -236,8 +237,8 @@ bool TRegKeyNode::RemoveSubkey(const QString& pName)
 
 QString TRegistryStore::Folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/QUOR Software/registry");
+    return TPath::ExcludeTrailingPathDelimiter(
+        TPath::GetProductPathForSpecialFolder(SF_APPDATA, QStringLiteral("registry")));
 }
 
 bool TRegistryStore::IsRootKey(HKEY pRootKey)
