@@ -1,36 +1,24 @@
 #include "core/paths/TRecentlyUsedPaths.h"
 
 #include "core/files/Files.h"
+#include "core/paths/TPath.h"
+#include "system/shell/Nodewalk.h"
 
-#include <QDir>
 #include <QFileInfo>
-
-namespace
-{
-// Stand-in for the path helpers' canonical form until they are available here.
-QString MakeCanonic(const QString& pPath)
-{
-    if (pPath.isEmpty())
-        return pPath;
-    if (pPath.startsWith(QLatin1String("//")))
-        return u'/' + QDir::cleanPath(pPath);
-    return QDir::cleanPath(QFileInfo(pPath).absoluteFilePath());
-}
-
-bool IsNetworkPath(const QString& pPath)
-{
-    return pPath.startsWith(QLatin1String("//"));
-}
-} // namespace
 
 void TRecentlyUsedPaths::Add(const QString& pPath)
 {
-    TRecentlyUsedStrings::Add(MakeCanonic(pPath));
+    // An empty path names nothing; made canonical it would become the current folder.
+    if (pPath.isEmpty())
+        return;
+    TRecentlyUsedStrings::Add(TPath::MakeCanonic(pPath));
 }
 
 void TRecentlyUsedPaths::Delete(const QString& pPath)
 {
-    TRecentlyUsedStrings::Delete(MakeCanonic(pPath));
+    if (pPath.isEmpty())
+        return;
+    TRecentlyUsedStrings::Delete(TPath::MakeCanonic(pPath));
 }
 
 std::shared_ptr<IRecentlyUsedStrings> TRecentlyUsedPaths::Clone() const

@@ -85,8 +85,14 @@ TEST(RecentlyUsedPaths, FreshPathsMustExistButStoredOnesNeedNoFileSystem)
     TRecentlyUsedPaths list(10);
     list.Add(folder.filePath(QStringLiteral("missing.txt")));
     EXPECT_EQ(list.Count(), 0);
+    list.Add(QString());
+    EXPECT_EQ(list.Count(), 0) << "an empty path is not the current folder";
+    // Relative parts go; the folder's trailing delimiter stays part of the canonical form.
     list.Add(folder.path() + QStringLiteral("/sub/../"));
-    EXPECT_EQ(list.GetEnumerator(), QStringList({QDir::cleanPath(folder.path())}));
+    EXPECT_EQ(list.GetEnumerator(), QStringList({QDir::cleanPath(folder.path()) + u'/'}));
+    list.Delete(folder.path() + QStringLiteral("/./"));
+    EXPECT_EQ(list.Count(), 0);
+    list.Add(folder.path() + QStringLiteral("/sub/../"));
     list.Add(QStringLiteral("/nowhere/*.xml"));
     list.Add(QStringLiteral("//server/share/file.csv"));
     EXPECT_EQ(list.Count(), 3);
