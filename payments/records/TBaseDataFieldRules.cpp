@@ -1,0 +1,693 @@
+// The field rules of TBaseData: validators, normalisers, query, result and converter forms.
+#include "payments/records/TBaseData.h"
+
+#include "core/system/EConvertError.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace
+{
+// The patterns match the whole text: "^" and "\z", so that a trailing line break (which "$"
+// would let through) never passes into a payment file.
+bool Matches(const QRegularExpression& pPattern, const QString& pText)
+{
+    return pPattern.match(pText).hasMatch();
+}
+
+const QRegularExpression& NonSEPAChar()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]"));
+    return pattern;
+}
+
+const QRegularExpression& NonDTAChar()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^A-Z0-9 \\.,\\-/\\+&\\*\\$%ÄÖÜß]"));
+    return pattern;
+}
+
+// Blank, "-" and "_": what people put between groups of digits.
+QString RemoveSeparators(const QString& pText)
+{
+    QString result;
+    result.reserve(pText.size());
+    for (const QChar c : pText)
+        if (c != u' ' && c != u'-' && c != u'_')
+            result += c;
+    return result;
+}
+
+// Removes control characters and blanks at both ends, as the run-time library's Trim does.
+QString Trim(const QString& pText)
+{
+    qsizetype first = 0;
+    qsizetype last = pText.size();
+    while (first < last && pText[first] <= u' ')
+        ++first;
+    while (last > first && pText[last - 1] <= u' ')
+        --last;
+    return pText.mid(first, last - first);
+}
+
+// Character by character, so that "ß" stays one character (a DTA character) instead of "SS".
+QString UpperCase(const QString& pText)
+{
+    QString result = pText;
+    for (QChar& c : result)
+        c = c.toUpper();
+    return result;
+}
+
+// The bank directory's IBAN check. The directory itself asks the banking layer, whose rules are
+// these; the records never judge an IBAN themselves.
+bool DirectoryIsIBANValid(const QString& pIBAN)
+{
+    return TIbanRules::IsValid(pIBAN);
+}
+
+// ISO 7064 mod 97-10 over the national identifier, the country code and the check digits; the
+// business code (positions 5 to 7) is not part of it. Only letters and digits carry a value, so
+// an identifier with any other character from position 5 on cannot have valid check digits.
+bool CreditorIDCheckDigitsValid(const QString& pID)
+{
+    if (pID.size() < 8)
+        return false;
+    int remainder = 0;
+    auto add = [&remainder](QChar pChar) {
+        const char16_t c = pChar.toUpper().unicode();
+        if (c >= u'0' && c <= u'9')
+            remainder = (remainder * 10 + (c - u'0')) % 97;
+        else if (c >= u'A' && c <= u'Z')
+            remainder = (remainder * 100 + (c - u'A' + 10)) % 97;
+        else
+            return false;
+        return true;
+    };
+    for (qsizetype i = 4; i < 7; ++i)
+    {
+        const char16_t c = pID[i].toUpper().unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    for (qsizetype i = 7; i < pID.size(); ++i)
+        if (!add(pID[i]))
+            return false;
+    for (qsizetype i = 0; i < 4; ++i)
+        if (!add(pID[i]))
+            return false;
+    return remainder == 1;
+}
+
+// Serial dates: days since 1899-12-30, the years 1 to 9999.
+constexpr double cNoDate = -1.0;
+const QDate& SerialBase()
+{
+    static const QDate base(1899, 12, 30);
+    return base;
+}
+
+bool IsSerialDayInRange(qint64 pDays)
+{
+    const QDate date = SerialBase().addDays(pDays);
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
+// Reads a date (and optionally a time) in the order and with the separator of the locale's short
+// date: "15.01.2024", "15.1.24", "15.01.2024 12:30", "15.01.2024 12:30:05".
+bool TryReadLocaleDateTime(const QString& pText, double& pResult)
+{
+    const QLocale locale;
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype dayAt = format.indexOf(u'd');
+    const qsizetype monthAt = format.indexOf(u'M');
+    const qsizetype yearAt = format.indexOf(u'y');
+    QChar separator = u'.';
+    for (const QChar c : format)
+        if (!c.isLetter())
+        {
+            separator = c;
+            break;
+        }
+    static const QRegularExpression timePart(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\z"));
+    const QStringList words = pText.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 2)
+        return false;
+    const QStringList parts = words[0].split(separator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    // Positions of day, month and year in the order of the pattern.
+    QList<std::pair<qsizetype, int>> order{{dayAt, 0}, {monthAt, 1}, {yearAt, 2}};
+    std::sort(order.begin(), order.end());
+    int fields[3] = {0, 0, QDate::currentDate().year()};
+    int field = 0;
+    for (const auto& [at, which] : order)
+    {
+        if (which == 2 && parts.size() == 2)
+            continue;
+        if (field >= parts.size())
+            return false;
+        const QString& part = parts[field++];
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.isEmpty() || !part.front().isDigit())
+            return false;
+        fields[which] = value;
+        if (which == 2 && part.size() <= 2)
+        {
+            // Two-digit years fall into the 50 years before this one or the 49 after.
+            const int now = QDate::currentDate().year();
+            int year = now / 100 * 100 + value;
+            if (year > now + 49)
+                year -= 100;
+            else if (year < now - 50)
+                year += 100;
+            fields[2] = year;
+        }
+    }
+    const QDate date(fields[2], fields[1], fields[0]);
+    if (!date.isValid() || fields[2] < 1 || fields[2] > 9999)
+        return false;
+    double result = double(SerialBase().daysTo(date));
+    if (words.size() == 2)
+    {
+        const QRegularExpressionMatch match = timePart.match(words[1]);
+        if (!match.hasMatch())
+            return false;
+        const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).isEmpty() ? 0 : match.captured(3).toInt());
+        if (!time.isValid())
+            return false;
+        // Before 1899-12-30 the fraction still counts forward from midnight.
+        const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
+        result = result < 0 ? result - fraction : result + fraction;
+    }
+    pResult = result;
+    return true;
+}
+
+// A decimal number with the locale's decimal separator and no grouping: "1234,56", "-5", ",5".
+bool TryReadLocaleAmount(const QString& pText, Currency& pResult)
+{
+    const QChar decimal = QLocale().decimalPoint().front();
+    qsizetype i = pText.startsWith(u'-') ? 1 : 0;
+    int digits = 0;
+    bool separatorSeen = false;
+    for (; i < pText.size(); ++i)
+    {
+        const QChar c = pText[i];
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == decimal && !separatorSeen)
+            separatorSeen = true;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    const std::optional<Currency> value = Currency::Parse(pText, decimal);
+    if (!value)
+        return false;
+    pResult = *value;
+    return true;
+}
+
+// The amount as money in the user's locale, "-5,00 €", for messages.
+QString AmountAsCurrency(Currency pAmount)
+{
+    const QLocale locale;
+    return pAmount.ToString(locale.decimalPoint().front(), locale.groupSeparator().front(), 2) +
+           u' ' + locale.currencySymbol();
+}
+
+[[noreturn]] void RaiseConvertError(const char* pPrefix, const QString& pInput)
+{
+    throw EConvertError(QLatin1String(pPrefix) + pInput);
+}
+} // namespace
+
+// --- Validators ---
+
+bool TBaseData::IsValidAmount(Currency pAmount)
+{
+    return pAmount > Currency() && pAmount < Currency::FromUnits(1000000000) &&
+           pAmount == pAmount.Rounded(2);
+}
+
+bool TBaseData::IsValidBIC(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Z]{6,6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3,3}){0,1}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidBLZ(const QString& pText)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[1-8]{1}[0-9]{7}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidCreditorID(const QString& pText)
+{
+    // "|" is not one of the permitted characters, whatever a pattern with alternatives inside its
+    // character classes would let through.
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-zA-Z]{2,2}[0-9]{2,2}[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,']{3,3}"
+                       "[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,']{1,28}\\z"));
+    return Matches(pattern, pText) && CreditorIDCheckDigitsValid(pText);
+}
+
+bool TBaseData::IsValidDTAText(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Z0-9 \\.,\\-/\\+&\\*\\$%ÄÖÜß]{1,27}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidEndToEndId(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]{1,35}\\z"));
+    return Matches(pattern, pText) && HasValidSlashes(pText);
+}
+
+bool TBaseData::IsValidPaymentInformationID(const QString& pText)
+{
+    return IsValidEndToEndId(pText);
+}
+
+bool TBaseData::IsValidIBAN(const QString& pText)
+{
+    return !pText.isEmpty() && DirectoryIsIBANValid(pText);
+}
+
+bool TBaseData::IsGermanIBAN(const QString& pText)
+{
+    return IsValidIBAN(pText) && pText.startsWith(QLatin1String("DE"), Qt::CaseInsensitive);
+}
+
+bool TBaseData::IsForeignIBAN(const QString& pText)
+{
+    return IsValidIBAN(pText) && !pText.startsWith(QLatin1String("DE"), Qt::CaseInsensitive);
+}
+
+bool TBaseData::IsValidKTO(const QString& pText)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,10}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidMandateReference(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,']{1,35}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidPAN(const QString& pText)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{5,5}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::IsValidName(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]{1,70}\\z"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::LooksLikeIBAN(const QString& pText)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("[A-Z]{2,2}[0-9]{2,2}[a-zA-Z0-9]{1,30}"));
+    return Matches(pattern, pText);
+}
+
+bool TBaseData::HasValidSlashes(const QString& pText)
+{
+    return !pText.startsWith(u'/') && !pText.endsWith(u'/') && !pText.contains(QLatin1String("//"));
+}
+
+// --- Normalisers ---
+
+bool TBaseData::NormalizeAmount(const QString& pText, Currency& pResult)
+{
+    QString text;
+    text.reserve(pText.size());
+    for (const QChar c : pText)
+        if (c != u' ' && c != u'+' && c != u'€' && c != u'E' && c != u'U' && c != u'R')
+            text += c;
+    Currency amount;
+    if (!TryReadLocaleAmount(text, amount))
+        amount = Currency::FromCents(-100);
+    return NormalizeAmount(amount, pResult);
+}
+
+bool TBaseData::NormalizeAmount(Currency pAmount, Currency& pResult)
+{
+    pResult = pAmount.Rounded(2);
+    if (IsValidAmount(pResult))
+        return true;
+    pResult = Currency::FromCents(-100);
+    return false;
+}
+
+bool TBaseData::NormalizeBIC(const QString& pText, QString& pResult)
+{
+    QString text = Trim(RemoveSeparators(pText));
+    // Branch BICs of these two banks are not reachable for payments; their head offices are.
+    if (text.startsWith(QLatin1String("COBADE")) && text != QLatin1String("COBADEFF") &&
+        !text.startsWith(QLatin1String("COBADEHD")))
+        text = QStringLiteral("COBADEFFXXX");
+    else if (text.startsWith(QLatin1String("PBNKDE")) && text != QLatin1String("PBNKDEFF") &&
+             text != QLatin1String("PBNKDEFFDSL") && text != QLatin1String("PBNKDEFF380"))
+        text = QStringLiteral("PBNKDEFFXXX");
+    if (IsValidBIC(text))
+    {
+        pResult = text;
+        return true;
+    }
+    pResult.clear();
+    return false;
+}
+
+namespace
+{
+// Valid as given, else valid once the group separators are gone, else nothing.
+bool NormalizeDigits(const QString& pText, QString& pResult, bool (*pIsValid)(const QString&))
+{
+    if (pIsValid(pText))
+    {
+        pResult = pText;
+        return true;
+    }
+    const QString text = RemoveSeparators(pText);
+    if (pIsValid(text))
+    {
+        pResult = text;
+        return true;
+    }
+    pResult.clear();
+    return false;
+}
+} // namespace
+
+bool TBaseData::NormalizeBLZ(const QString& pText, QString& pResult)
+{
+    return NormalizeDigits(pText, pResult, &TBaseData::IsValidBLZ);
+}
+
+bool TBaseData::NormalizeKTO(const QString& pText, QString& pResult)
+{
+    return NormalizeDigits(pText, pResult, &TBaseData::IsValidKTO);
+}
+
+bool TBaseData::NormalizePAN(const QString& pText, QString& pResult)
+{
+    return NormalizeDigits(pText, pResult, &TBaseData::IsValidPAN);
+}
+
+bool TBaseData::NormalizeIBAN(const QString& pText, QString& pResult)
+{
+    return NormalizeDigits(UpperCase(pText), pResult, &TBaseData::IsValidIBAN);
+}
+
+bool TBaseData::NormalizeCreditorID(const QString& pText, QString& pResult)
+{
+    if (IsValidCreditorID(pText))
+    {
+        pResult = pText;
+        return true;
+    }
+    const QString text = RemoveSeparators(Transliterate(pText));
+    if (IsValidCreditorID(text))
+    {
+        pResult = text;
+        return true;
+    }
+    pResult.clear();
+    return false;
+}
+
+bool TBaseData::NormalizeMandateReference(const QString& pText, QString& pResult)
+{
+    if (IsValidMandateReference(pText))
+    {
+        pResult = pText;
+        return true;
+    }
+    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,']"));
+    const QString text = Transliterate(pText).remove(outside);
+    if (IsValidMandateReference(text))
+    {
+        pResult = text;
+        return true;
+    }
+    pResult.clear();
+    return false;
+}
+
+bool TBaseData::NormalizeDTAText(const QString& pText, QString& pResult)
+{
+    if (IsValidDTAText(pText))
+    {
+        pResult = Trim(pText);
+        return true;
+    }
+    static const QRegularExpression time(QStringLiteral("(\\d{2,2}):(\\d{2,2})"));
+    QString text = UpperCase(pText).replace(time, QStringLiteral("\\1.\\2"));
+    if (text.size() >= 28 || text.contains(NonDTAChar()))
+    {
+        text.remove(NonDTAChar());
+        text.truncate(27);
+        pResult = Trim(text);
+        return false;
+    }
+    pResult = Trim(text);
+    return true;
+}
+
+bool TBaseData::NormalizeText(const QString& pText, int pMaxLength, QString& pResult)
+{
+    if (pText.size() <= pMaxLength && !pText.contains(NonSEPAChar()))
+    {
+        pResult = Trim(pText);
+        return true;
+    }
+    QString text = Transliterate(pText);
+    if (text.size() <= pMaxLength && !text.contains(NonSEPAChar()))
+    {
+        pResult = Trim(text);
+        return true;
+    }
+    text.remove(NonSEPAChar());
+    text.truncate(qMax(pMaxLength, 0));
+    pResult = Trim(text);
+    return false;
+}
+
+namespace
+{
+QString RepairSEPAId(const QString& pText)
+{
+    return Trim(TBaseData::FixSlashes(TBaseData::Transliterate(pText)).remove(NonSEPAChar()));
+}
+} // namespace
+
+bool TBaseData::NormalizeEndToEndId(const QString& pText, QString& pResult)
+{
+    static const QString notProvided = QStringLiteral("NOTPROVIDED");
+    const QString text = pText.isEmpty() ? notProvided : pText;
+    if (text == notProvided || IsValidEndToEndId(text))
+    {
+        pResult = text;
+        return true;
+    }
+    // Every id that needed a repair counts as altered, even when the repair worked.
+    pResult = RepairSEPAId(text);
+    if (!IsValidEndToEndId(pResult))
+        pResult.clear();
+    return false;
+}
+
+bool TBaseData::NormalizePaymentInformationID(const QString& pText, QString& pResult)
+{
+    if (IsValidPaymentInformationID(pText))
+    {
+        pResult = pText;
+        return true;
+    }
+    pResult = RepairSEPAId(pText);
+    if (IsValidPaymentInformationID(pResult))
+        return true;
+    pResult.clear();
+    return false;
+}
+
+bool TBaseData::NormalizeDate(const QString& pText, double& pResult)
+{
+    pResult = cNoDate;
+    if (pText.isEmpty())
+        return false;
+    const QString text = Trim(pText);
+    bool isWhole = false;
+    const qint64 days = text.toLongLong(&isWhole);
+    if (isWhole)
+    {
+        // A whole number has no date separator, so neither date reading accepts it: it is a day
+        // count as spreadsheets keep dates (42000 is 2014-12-27).
+        if (IsSerialDayInRange(days))
+            pResult = double(days);
+    }
+    else if (!TryReadLocaleDateTime(text, pResult))
+    {
+        pResult = cNoDate;
+    }
+    return pResult != cNoDate;
+}
+
+// --- Query forms ---
+
+bool TBaseData::CanNormalizeAmount(const QString& pText)
+{
+    Currency result;
+    return NormalizeAmount(pText, result);
+}
+
+bool TBaseData::CanNormalizeAmount(Currency pAmount)
+{
+    Currency result;
+    return NormalizeAmount(pAmount, result);
+}
+
+#define REMITRA_CAN_NORMALIZE(Kind)                                                                \
+    bool TBaseData::CanNormalize##Kind(const QString& pText)                                       \
+    {                                                                                              \
+        QString result;                                                                            \
+        return Normalize##Kind(pText, result);                                                     \
+    }
+
+REMITRA_CAN_NORMALIZE(BIC)
+REMITRA_CAN_NORMALIZE(BLZ)
+REMITRA_CAN_NORMALIZE(CreditorID)
+REMITRA_CAN_NORMALIZE(DTAText)
+REMITRA_CAN_NORMALIZE(EndToEndId)
+REMITRA_CAN_NORMALIZE(IBAN)
+REMITRA_CAN_NORMALIZE(KTO)
+REMITRA_CAN_NORMALIZE(MandateReference)
+REMITRA_CAN_NORMALIZE(PAN)
+#undef REMITRA_CAN_NORMALIZE
+
+bool TBaseData::CanNormalizeDate(const QString& pText)
+{
+    double result = cNoDate;
+    return NormalizeDate(pText, result);
+}
+
+bool TBaseData::CanNormalizeText(const QString& pText)
+{
+    return CanNormalizeText(pText, 70);
+}
+
+bool TBaseData::CanNormalizeText140(const QString& pText)
+{
+    return CanNormalizeText(pText, 140);
+}
+
+bool TBaseData::CanNormalizeText(const QString& pText, int pMaxLength)
+{
+    QString result;
+    return NormalizeText(pText, pMaxLength, result);
+}
+
+// --- Result forms ---
+
+QString TBaseData::NormalizedDTAText(const QString& pText)
+{
+    QString result;
+    NormalizeDTAText(pText, result);
+    return result;
+}
+
+QString TBaseData::NormalizedEndToEndId(const QString& pText)
+{
+    QString result;
+    NormalizeEndToEndId(pText, result);
+    return result;
+}
+
+QString TBaseData::NormalizedPaymentInformationID(const QString& pText)
+{
+    QString result;
+    NormalizePaymentInformationID(pText, result);
+    return result;
+}
+
+QString TBaseData::NormalizedText(const QString& pText)
+{
+    return NormalizedText(pText, 70);
+}
+
+QString TBaseData::NormalizedText140(const QString& pText)
+{
+    return NormalizedText(pText, 140);
+}
+
+QString TBaseData::NormalizedText(const QString& pText, int pMaxLength)
+{
+    QString result;
+    NormalizeText(pText, pMaxLength, result);
+    return result;
+}
+
+// --- Converters ---
+
+Currency TBaseData::ConvertAmount(const QString& pText)
+{
+    Currency result;
+    if (!NormalizeAmount(pText, result))
+        RaiseConvertError("Could not convert Amount ", pText);
+    return result;
+}
+
+Currency TBaseData::ConvertAmount(Currency pAmount)
+{
+    Currency result;
+    if (!NormalizeAmount(pAmount, result))
+        RaiseConvertError("Could not convert Amount ", AmountAsCurrency(pAmount));
+    return result;
+}
+
+double TBaseData::ConvertDate(const QString& pText)
+{
+    double result = cNoDate;
+    if (!NormalizeDate(pText, result))
+        RaiseConvertError("Could not convert Date ", pText);
+    return result;
+}
+
+#define REMITRA_CONVERT(Kind, Prefix)                                                              \
+    QString TBaseData::Convert##Kind(const QString& pText)                                         \
+    {                                                                                              \
+        QString result;                                                                            \
+        if (!Normalize##Kind(pText, result))                                                       \
+            RaiseConvertError(Prefix, pText);                                                      \
+        return result;                                                                             \
+    }
+
+REMITRA_CONVERT(BIC, "Could not convert BIC ")
+REMITRA_CONVERT(BLZ, "Could not convert BLZ ")
+REMITRA_CONVERT(CreditorID, "Could not convert Creditor ID ")
+REMITRA_CONVERT(EndToEndId, "Could not convert End To End ID ")
+REMITRA_CONVERT(IBAN, "Could not convert IBAN ")
+REMITRA_CONVERT(KTO, "Could not convert KTO ")
+REMITRA_CONVERT(MandateReference, "Could not convert Mandate Reference ")
+REMITRA_CONVERT(PAN, "Could not convert PAN ")
+#undef REMITRA_CONVERT
