@@ -1,8 +1,14 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "core/cmdline/TCommandLineParser.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/log/TDebug.h"
+#include "core/log/TExceptionLogUtils.h"
 #include "core/log/TFileMessageHandler.h"
+#include "core/system/TTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,9 +77,14 @@ int main(int argc, char** argv)
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
         TMessageManager::RouteQtMessages();
         const auto programLog = RegisterProgramLog();
+        // The library's start, in the order its parts depend on each other.
+        TDebug::Initialize();
+        TCommandLineParser::HandleStandardOptions();
+        TExceptionLogUtils::Initialize();
 
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
+        TTranslation::Initialize();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
@@ -82,8 +93,17 @@ int main(int argc, char** argv)
                 .arg(QStringLiteral(REMITRA_VERSION_TEXT), QSysInfo::prettyProductName()));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Command line: %1").arg(CommandLine(argc, argv)));
+        // The standard switches act when the parser is created; the program's own switches
+        // act when their moment is fired.
+        const auto parser = TQuorCommandLineParser::GetInstance();
+        int exitCode = TExitCode::Get();
+        const int createExitCode = parser->FireMoment(tmCreate);
+        if (exitCode == 0)
+            exitCode = createExitCode;
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: End"));
-        return 0;
+        TQuorCommandLineParser::ReleaseInstance();
+        TDebug::Finalize();
+        return TExitCode::Finish(exitCode == 0 ? TExitCode::Get() : exitCode);
     }
     catch (const std::exception& e)
     {

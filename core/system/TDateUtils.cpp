@@ -1,7 +1,7 @@
 #include "core/system/TDateUtils.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 
 #include <QLocale>
 #include <QStringList>

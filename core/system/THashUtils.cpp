@@ -1,6 +1,6 @@
 #include "core/system/THashUtils.h"
 
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 #include "core/system/TLastAccessTimeGuard.h"
 
 #include <QCryptographicHash>

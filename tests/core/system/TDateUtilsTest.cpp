@@ -1,5 +1,5 @@
 #include "core/system/TDateUtils.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 #include "core/system/TQuorFileTime.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/system/THashUtils.h"
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 #include "core/system/TMD5.h"
 
 #include <QBuffer>
