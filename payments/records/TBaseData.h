@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rtl/Currency.h"
+#include "core/rtl/DateTime.h"
 #include "payments/records/IBaseData.h"
 
 #include <QHash>
@@ -60,7 +61,7 @@ public:
     static bool NormalizeBIC(const QString& pText, QString& pResult);
     static bool NormalizeBLZ(const QString& pText, QString& pResult);
     static bool NormalizeCreditorID(const QString& pText, QString& pResult);
-    static bool NormalizeDate(const QString& pText, double& pResult);
+    static bool NormalizeDate(const QString& pText, TDateTime& pResult);
     static bool NormalizeDTAText(const QString& pText, QString& pResult);
     static bool NormalizeEndToEndId(const QString& pText, QString& pResult);
     static bool NormalizePaymentInformationID(const QString& pText, QString& pResult);
@@ -103,7 +104,7 @@ public:
     static QString ConvertBIC(const QString& pText);
     static QString ConvertBLZ(const QString& pText);
     static QString ConvertCreditorID(const QString& pText);
-    static double ConvertDate(const QString& pText);
+    static TDateTime ConvertDate(const QString& pText);
     static QString ConvertEndToEndId(const QString& pText);
     static QString ConvertIBAN(const QString& pText);
     static QString ConvertKTO(const QString& pText);

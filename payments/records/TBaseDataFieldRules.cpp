@@ -1,15 +1,15 @@
 // The field rules of TBaseData: validators, normalisers, query, result and converter forms.
 #include "payments/records/TBaseData.h"
 
-#include "core/system/EConvertError.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/DateTimeText.h"
+#include "core/rtl/EConvertError.h"
+#include "core/rtl/Format.h"
+#include "core/rtl/NumberText.h"
+#include "core/system/StringUtils.h"
 #include "platform/bac/bankinfo/TIbanRules.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace
 {
@@ -35,12 +35,8 @@ const QRegularExpression& NonDTAChar()
 // Blank, "-" and "_": what people put between groups of digits.
 QString RemoveSeparators(const QString& pText)
 {
-    QString result;
-    result.reserve(pText.size());
-    for (const QChar c : pText)
-        if (c != u' ' && c != u'-' && c != u'_')
-            result += c;
-    return result;
+    static const QString separators = QStringLiteral(" -_");
+    return RemoveChars(pText, separators);
 }
 
 // Removes control characters and blanks at both ends, as the run-time library's Trim does.
@@ -102,128 +98,6 @@ bool CreditorIDCheckDigitsValid(const QString& pID)
         if (!add(pID[i]))
             return false;
     return remainder == 1;
-}
-
-// Serial dates: days since 1899-12-30, the years 1 to 9999.
-constexpr double cNoDate = -1.0;
-const QDate& SerialBase()
-{
-    static const QDate base(1899, 12, 30);
-    return base;
-}
-
-bool IsSerialDayInRange(qint64 pDays)
-{
-    const QDate date = SerialBase().addDays(pDays);
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
-
-// Reads a date (and optionally a time) in the order and with the separator of the locale's short
-// date: "15.01.2024", "15.1.24", "15.01.2024 12:30", "15.01.2024 12:30:05".
-bool TryReadLocaleDateTime(const QString& pText, double& pResult)
-{
-    const QLocale locale;
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype dayAt = format.indexOf(u'd');
-    const qsizetype monthAt = format.indexOf(u'M');
-    const qsizetype yearAt = format.indexOf(u'y');
-    QChar separator = u'.';
-    for (const QChar c : format)
-        if (!c.isLetter())
-        {
-            separator = c;
-            break;
-        }
-    static const QRegularExpression timePart(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\z"));
-    const QStringList words = pText.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() || words.size() > 2)
-        return false;
-    const QStringList parts = words[0].split(separator);
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
-    // Positions of day, month and year in the order of the pattern.
-    QList<std::pair<qsizetype, int>> order{{dayAt, 0}, {monthAt, 1}, {yearAt, 2}};
-    std::sort(order.begin(), order.end());
-    int fields[3] = {0, 0, QDate::currentDate().year()};
-    int field = 0;
-    for (const auto& [at, which] : order)
-    {
-        if (which == 2 && parts.size() == 2)
-            continue;
-        if (field >= parts.size())
-            return false;
-        const QString& part = parts[field++];
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok || part.isEmpty() || !part.front().isDigit())
-            return false;
-        fields[which] = value;
-        if (which == 2 && part.size() <= 2)
-        {
-            // Two-digit years fall into the 50 years before this one or the 49 after.
-            const int now = QDate::currentDate().year();
-            int year = now / 100 * 100 + value;
-            if (year > now + 49)
-                year -= 100;
-            else if (year < now - 50)
-                year += 100;
-            fields[2] = year;
-        }
-    }
-    const QDate date(fields[2], fields[1], fields[0]);
-    if (!date.isValid() || fields[2] < 1 || fields[2] > 9999)
-        return false;
-    double result = double(SerialBase().daysTo(date));
-    if (words.size() == 2)
-    {
-        const QRegularExpressionMatch match = timePart.match(words[1]);
-        if (!match.hasMatch())
-            return false;
-        const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
-                         match.captured(3).isEmpty() ? 0 : match.captured(3).toInt());
-        if (!time.isValid())
-            return false;
-        // Before 1899-12-30 the fraction still counts forward from midnight.
-        const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
-        result = result < 0 ? result - fraction : result + fraction;
-    }
-    pResult = result;
-    return true;
-}
-
-// A decimal number with the locale's decimal separator and no grouping: "1234,56", "-5", ",5".
-bool TryReadLocaleAmount(const QString& pText, Currency& pResult)
-{
-    const QChar decimal = QLocale().decimalPoint().front();
-    qsizetype i = pText.startsWith(u'-') ? 1 : 0;
-    int digits = 0;
-    bool separatorSeen = false;
-    for (; i < pText.size(); ++i)
-    {
-        const QChar c = pText[i];
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (c == decimal && !separatorSeen)
-            separatorSeen = true;
-        else
-            return false;
-    }
-    if (digits == 0)
-        return false;
-    const std::optional<Currency> value = Currency::Parse(pText, decimal);
-    if (!value)
-        return false;
-    pResult = *value;
-    return true;
-}
-
-// The amount as money in the user's locale, "-5,00 €", for messages.
-QString AmountAsCurrency(Currency pAmount)
-{
-    const QLocale locale;
-    return pAmount.ToString(locale.decimalPoint().front(), locale.groupSeparator().front(), 2) +
-           u' ' + locale.currencySymbol();
 }
 
 [[noreturn]] void RaiseConvertError(const char* pPrefix, const QString& pInput)
@@ -345,7 +219,7 @@ bool TBaseData::NormalizeAmount(const QString& pText, Currency& pResult)
         if (c != u' ' && c != u'+' && c != u'€' && c != u'E' && c != u'U' && c != u'R')
             text += c;
     Currency amount;
-    if (!TryReadLocaleAmount(text, amount))
+    if (!TryStrToCurr(text, amount))
         amount = Currency::FromCents(-100);
     return NormalizeAmount(amount, pResult);
 }
@@ -531,26 +405,27 @@ bool TBaseData::NormalizePaymentInformationID(const QString& pText, QString& pRe
     return false;
 }
 
-bool TBaseData::NormalizeDate(const QString& pText, double& pResult)
+bool TBaseData::NormalizeDate(const QString& pText, TDateTime& pResult)
 {
-    pResult = cNoDate;
+    pResult = NoDateTime;
     if (pText.isEmpty())
         return false;
     const QString text = Trim(pText);
-    bool isWhole = false;
-    const qint64 days = text.toLongLong(&isWhole);
-    if (isWhole)
+    TDateTime value = NoDateTime;
+    if (IsInteger(text))
     {
-        // A whole number has no date separator, so neither date reading accepts it: it is a day
-        // count as spreadsheets keep dates (42000 is 2014-12-27).
-        if (IsSerialDayInRange(days))
-            pResult = double(days);
+        // A whole number holds no date separator, so date reading refuses it and it counts as a
+        // day number as spreadsheets keep dates (42000 is 2014-12-27).
+        if (TryStrToDate(text, value))
+            pResult = value;
+        else if (const TDateTime days = text.toInt(); DateTimeToQDate(days).isValid())
+            pResult = days;
     }
-    else if (!TryReadLocaleDateTime(text, pResult))
+    else if (TryStrToDateTime(text, value))
     {
-        pResult = cNoDate;
+        pResult = value;
     }
-    return pResult != cNoDate;
+    return pResult != NoDateTime;
 }
 
 // --- Query forms ---
@@ -587,7 +462,7 @@ REMITRA_CAN_NORMALIZE(PAN)
 
 bool TBaseData::CanNormalizeDate(const QString& pText)
 {
-    double result = cNoDate;
+    TDateTime result = NoDateTime;
     return NormalizeDate(pText, result);
 }
 
@@ -661,13 +536,13 @@ Currency TBaseData::ConvertAmount(Currency pAmount)
 {
     Currency result;
     if (!NormalizeAmount(pAmount, result))
-        RaiseConvertError("Could not convert Amount ", AmountAsCurrency(pAmount));
+        RaiseConvertError("Could not convert Amount ", Format(QStringLiteral("%m"), {pAmount}));
     return result;
 }
 
-double TBaseData::ConvertDate(const QString& pText)
+TDateTime TBaseData::ConvertDate(const QString& pText)
 {
-    double result = cNoDate;
+    TDateTime result = NoDateTime;
     if (!NormalizeDate(pText, result))
         RaiseConvertError("Could not convert Date ", pText);
     return result;

@@ -2,7 +2,7 @@
 // converter forms, with the German locale that the test main pins.
 #include "payments/records/TBaseData.h"
 
-#include "core/system/EConvertError.h"
+#include "core/rtl/EConvertError.h"
 
 #include <gtest/gtest.h>
 
