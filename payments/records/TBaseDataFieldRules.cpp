@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 // The patterns match the whole text: "^" and "\z", so that a trailing line break (which "$"
@@ -36,7 +38,10 @@ const QRegularExpression& NonDTAChar()
 QString RemoveSeparators(const QString& pText)
 {
     static const QString separators = QStringLiteral(" -_");
-    return RemoveChars(pText, separators);
+    const bool any = std::any_of(pText.begin(), pText.end(), [](QChar pChar) {
+        return pChar == u' ' || pChar == u'-' || pChar == u'_';
+    });
+    return any ? RemoveChars(pText, separators) : pText;
 }
 
 // Removes control characters and blanks at both ends, as the run-time library's Trim does.
@@ -51,9 +56,16 @@ QString Trim(const QString& pText)
     return pText.mid(first, last - first);
 }
 
-// Character by character, so that "ß" stays one character (a DTA character) instead of "SS".
+// Character by character, so that "ß" stays one character (a DTA character) instead of "SS". A
+// text without lower-case letters is returned as it is, without a copy.
 QString UpperCase(const QString& pText)
 {
+    const auto lower = std::find_if(pText.begin(), pText.end(), [](QChar pChar) {
+        const char16_t c = pChar.unicode();
+        return c < 128 ? (c >= u'a' && c <= u'z') : pChar != pChar.toUpper();
+    });
+    if (lower == pText.end())
+        return pText;
     QString result = pText;
     for (QChar& c : result)
         c = c.toUpper();
@@ -262,8 +274,9 @@ bool NormalizeDigits(const QString& pText, QString& pResult, bool (*pIsValid)(co
         pResult = pText;
         return true;
     }
+    // Without separators there is nothing to repair.
     const QString text = RemoveSeparators(pText);
-    if (pIsValid(text))
+    if (text.size() != pText.size() && pIsValid(text))
     {
         pResult = text;
         return true;
