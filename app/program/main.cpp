@@ -7,12 +7,12 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
 #include "core/log/TExceptionLogUtils.h"
-#include "core/log/TFileMessageHandler.h"
+#include "core/rtl/FormatSettings.h"
 #include "core/system/TTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStandardPaths>
+#include <QLocale>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -38,21 +38,6 @@ QString CommandLine(int argc, char** argv)
     return arguments.join(u' ');
 }
 
-// The program's log in its data folder, named like the debug log and set up like it (appended
-// across runs, no header, no backups), so that every start leaves its lines there.
-std::shared_ptr<TFileMessageHandler> RegisterProgramLog()
-{
-    auto handler = std::make_shared<TFileMessageHandler>();
-    handler->SetPrintHeader(false);
-    handler->SetAppend(fmhmAppend);
-    handler->SetFilePath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                         QStringLiteral("/Remitra-V" REMITRA_VERSION_TEXT "-DebugLog.txt"));
-    handler->SetMaxBakFileCount(0);
-    handler->SetMessageLevel(mlDebug);
-    TMessageManager::Enregister(handler);
-    return handler;
-}
-
 // Without a display there is nothing to show yet; the offscreen platform lets the start finish
 // instead of aborting in the platform plug-in.
 void SelectPlatformWithoutDisplay()
@@ -76,7 +61,6 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
         TMessageManager::RouteQtMessages();
-        const auto programLog = RegisterProgramLog();
         // The library's start, in the order its parts depend on each other.
         TDebug::Initialize();
         TCommandLineParser::HandleStandardOptions();
@@ -85,6 +69,10 @@ int main(int argc, char** argv)
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
         TTranslation::Initialize();
+        // The application object has taken the user's locale; numbers and dates follow it from
+        // here on.
+        QLocale::setDefault(QLocale::system());
+        ResetFormatSettings();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
@@ -102,8 +90,10 @@ int main(int argc, char** argv)
             exitCode = createExitCode;
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: End"));
         TQuorCommandLineParser::ReleaseInstance();
+        // The exit code is logged before the debug log closes, so the file shows how the run ended.
+        const int processStatus = TExitCode::Finish(exitCode == 0 ? TExitCode::Get() : exitCode);
         TDebug::Finalize();
-        return TExitCode::Finish(exitCode == 0 ? TExitCode::Get() : exitCode);
+        return processStatus;
     }
     catch (const std::exception& e)
     {

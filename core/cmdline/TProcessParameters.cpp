@@ -84,3 +84,16 @@ QString TProcessParameters::CommandLine()
                                                                    : parameter);
     return quoted.join(u' ');
 }
+
+bool FindCmdLineSwitch(const QString& pName)
+{
+    const QStringList parameters = TProcessParameters::Get();
+    for (qsizetype i = 1; i < parameters.size(); ++i)
+    {
+        const QString& parameter = parameters.at(i);
+        if ((parameter.startsWith(u'/') || parameter.startsWith(u'-')) &&
+            QStringView(parameter).mid(1).compare(pName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

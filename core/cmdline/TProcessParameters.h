@@ -22,3 +22,6 @@ public:
     // quotes, so that splitting the line at blanks outside quotes gives the parameters back.
     static QString CommandLine();
 };
+
+// Whether the parameters hold the switch pName ("/" or "-" before it, case ignored).
+bool FindCmdLineSwitch(const QString& pName);

@@ -43,6 +43,12 @@ int DayOfWeek(TDateTime pValue);
 TDateTime DateOf(TDateTime pValue);
 TDateTime TimeOf(TDateTime pValue);
 
+// Moves a moment by whole days or hours on the calendar, keeping the clock time (no summer-time
+// shift), also across 1899-12-30 where the serial form turns negative. Rounds to the millisecond
+// and raises EInvalidOp like the decoders.
+TDateTime IncDay(TDateTime pValue, int pNumberOf = 1);
+TDateTime IncHour(TDateTime pValue, qint64 pNumberOf = 1);
+
 TDateTime Date();
 TDateTime Time();
 TDateTime Now();

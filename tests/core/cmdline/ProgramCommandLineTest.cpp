@@ -73,7 +73,9 @@ class ProgramCommandLine : public ::testing::TestWithParam<ProgramCase>
 TEST_P(ProgramCommandLine, ExitCodeAndLogLine)
 {
     const ProgramCase& tc = GetParam();
-    const ProgramRun run = RunProgram(tc.arguments);
+    // The debug log is the program's one log file; the switch makes it catch the start.
+    ProgramRun run = RunProgram(QStringList{QStringLiteral("/DEBUGLOG")} + tc.arguments);
+    run.log = run.debugLog;
     EXPECT_EQ(run.exitCode, tc.exitCode) << run.standardError.toStdString();
     if (*tc.logLine)
     {

@@ -108,6 +108,43 @@ TEST(DateTime, DatePartAndTimeOfDay)
     EXPECT_EQ(CombineDateTime(-2.0, 0.5), -2.5);
 }
 
+struct IncCase
+{
+    const char* name;
+    TDateTime start;
+    int days;
+    int hours;
+    TDateTime expected;
+};
+
+class CalendarSteps : public ::testing::TestWithParam<IncCase>
+{
+};
+
+TEST_P(CalendarSteps, KeepTheClockTime)
+{
+    const IncCase& tc = GetParam();
+    EXPECT_DOUBLE_EQ(IncHour(IncDay(tc.start, tc.days), tc.hours), tc.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalendarSteps,
+    ::testing::Values(
+        IncCase{"IntoLeapDay", EncodeDateTime(2016, 2, 28, 14, 0, 0, 0), 1, 0,
+                EncodeDateTime(2016, 2, 29, 14, 0, 0, 0)},
+        IncCase{"BackIntoLeapDay", EncodeDateTime(2016, 3, 1, 8, 0, 0, 0), -1, 0,
+                EncodeDateTime(2016, 2, 29, 8, 0, 0, 0)},
+        IncCase{"HourIntoNextYear", EncodeDateTime(2016, 12, 31, 23, 30, 0, 0), 0, 1,
+                EncodeDateTime(2017, 1, 1, 0, 30, 0, 0)},
+        // Before 1899-12-30 the fraction counts forward, so plain addition would go backwards.
+        IncCase{"HoursBeforeTheEpoch", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), 0, 12,
+                EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)},
+        IncCase{"HoursBackAcrossTheEpoch", EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), 0, -12,
+                EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)},
+        IncCase{"DayForwardAcrossTheEpoch", EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), 1, 0,
+                EncodeDateTime(1899, 12, 30, 18, 0, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DateTime, DayOfWeekStartsOnSunday)
 {
     EXPECT_EQ(DayOfWeek(0.0), 7); // 1899-12-30 was a Saturday

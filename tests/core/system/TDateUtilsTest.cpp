@@ -1,5 +1,6 @@
 #include "core/system/TDateUtils.h"
 #include "core/rtl/EConvertError.h"
+#include "core/rtl/EInvalidOp.h"
 #include "core/system/TQuorFileTime.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,15 @@ TEST(DateUtils, UnsetDatesPrintEmpty)
     EXPECT_EQ(TDateUtils::DateTimeToString(At(1970, 1, 1, 12), true, true), "01.01.1970 12:00");
     EXPECT_EQ(TDateUtils::DateTimeToString(At(2016, 2, 9, 8, 5, 7), dfDateTimeLong, false),
               "09.02.2016 08:05:07");
+}
+
+TEST(DateUtils, DatesBeyondTheCalendarRaiseUnlessCaught)
+{
+    const QDateTime beyond = At(10000, 1, 1);
+    EXPECT_TRUE(TDateUtils::DateTimeToString(beyond, true, true).isEmpty());
+    EXPECT_TRUE(TDateUtils::DateTimeToString(beyond, dfDate, true).isEmpty());
+    EXPECT_THROW(TDateUtils::DateTimeToString(beyond, false, false), EInvalidOp);
+    EXPECT_THROW(TDateUtils::DateTimeToString(beyond, dfDateTimeShort, false), EInvalidOp);
 }
 
 TEST(DateUtils, IsoFormCarriesTheLocalOffset)
