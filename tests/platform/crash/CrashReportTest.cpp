@@ -189,7 +189,13 @@ TEST(CrashReportUpload, SendsTheFormFieldsToTheConfiguredScript)
 {
     TUploadServer server;
     TExceptionLogUtils::SetBugReportServer(server.Address());
+    QTemporaryDir folder;
     TBugReport report;
+    report.BugReportFile = folder.filePath(QStringLiteral("bugreport.jer"));
+    QFile earlier(report.BugReportFile);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier report of this installation");
+    earlier.close();
     report.ExceptionClass = QStringLiteral("EQuorException");
     report.MailSubject = QStringLiteral("Remitra Error Log V1");
     TCrashHandler::Settings().AdditionalFields = {
@@ -200,7 +206,8 @@ TEST(CrashReportUpload, SendsTheFormFieldsToTheConfiguredScript)
     EXPECT_EQ(server.connections, 1);
     EXPECT_TRUE(server.requests.startsWith("POST /bugrepmailer.php HTTP/1.1"));
     for (const char* field : {"name=\"MailFrom\"", "name=\"MailAddr\"", "name=\"quor_subject\"",
-                              "name=\"quor_support_email\"", "filename=\"bugreport.txt\""})
+                              "name=\"quor_support_email\"", "filename=\"bugreport.txt\"",
+                              "filename=\"bugreport.jer\"", "earlier report of this installation"})
         EXPECT_TRUE(server.requests.contains(field)) << field;
     EXPECT_TRUE(server.requests.contains("Remitra@quor.invalid"));
     TExceptionLogUtils::SetBugReportServer(QStringLiteral("bugreport.quor.invalid"));
