@@ -78,7 +78,7 @@ void TDebug::Initialize()
     Write(QStringLiteral("Application version: %1 %2 on %3")
               .arg(TApplicationHelper::GetFileVersionText(), TApplicationHelper::GetEditionText(),
                    QSysInfo::prettyProductName()));
-    Write(QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLine()));
+    Write(QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLineForLog()));
     Write(QStringLiteral("Quor.Debug.TDebug Init"));
 }
 

@@ -153,13 +153,22 @@ private:
     QLockFile fFileLock;
 };
 
-void Load(const QString& pFile, TRegKeyNode& pRoot)
+// False when the file exists but holds no registry tree: such a file must not be overwritten
+// with the little that a single write adds to an empty tree.
+bool Load(const QString& pFile, TRegKeyNode& pRoot)
 {
     QFile file(pFile);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        return !file.exists();
+    const QByteArray data = file.readAll();
+    if (data.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
     KeyFromJson(document.object(), pRoot);
+    return true;
 }
 
 bool Save(const QString& pFile, const TRegKeyNode& pRoot)
@@ -291,7 +300,8 @@ bool TRegistryStore::Modify(HKEY pRootKey, const std::function<bool(TRegKeyNode&
         return false;
     TRootTransaction transaction(file);
     TRegKeyNode root;
-    Load(file, root);
+    if (!Load(file, root))
+        return false;
     if (!pAction(root))
         return true;
     return Save(file, root);
