@@ -23,12 +23,36 @@ QDateTime InZoneOf(const QDateTime& pModel, TDateTime pValue)
     return result;
 }
 
+// The first character between the fields of a date pattern; null when there is none or it is "/",
+// which stands for the settings' separator.
+QChar PatternSeparator(const QString& pFormat)
+{
+    QChar quote;
+    for (const QChar c : pFormat)
+    {
+        if (!quote.isNull())
+        {
+            if (c == quote)
+                quote = QChar();
+        }
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (!c.isLetter())
+            return c == u'/' ? QChar() : c;
+    }
+    return {};
+}
+
 // The process settings with pFormat as the date pattern and the separators replaced unless null.
+// Without a date separator the pattern's own one is read: "yyyy-mm-dd" must read 2016-03-27 also
+// where the locale separates dates by points.
 TFormatSettings ParseSettings(const QString& pFormat, QChar pDateSeparator, QChar pTimeSeparator)
 {
     TFormatSettings settings = *FormatSettings();
     settings.ShortDateFormat = pFormat;
     settings.LongDateFormat = pFormat;
+    if (pDateSeparator.isNull())
+        pDateSeparator = PatternSeparator(pFormat);
     if (!pDateSeparator.isNull())
         settings.DateSeparator = pDateSeparator;
     if (!pTimeSeparator.isNull())

@@ -51,18 +51,19 @@ QDateTime TQuorFileTime::ToUTCDateTime() const
     return result.isValid() ? result : QDateTime();
 }
 
+// A file time after the year 9999 cannot be written as a date; such a stamp shows as no time.
 QString TQuorFileTime::ToString(bool pWithTime) const
 {
     if (dwHighDateTime() == 0)
         return {};
-    return TDateUtils::DateTimeToString(ToDateTime(), pWithTime, false);
+    return TDateUtils::DateTimeToString(ToDateTime(), pWithTime, true);
 }
 
 QString TQuorFileTime::ToString(TDateFormat pDateFormat) const
 {
     if (dwHighDateTime() == 0)
         return {};
-    return TDateUtils::DateTimeToString(ToDateTime(), pDateFormat, false);
+    return TDateUtils::DateTimeToString(ToDateTime(), pDateFormat, true);
 }
 
 int TQuorFileTime::Compare(const TQuorFileTime& pFileTime, qint64 pResolution) const

@@ -92,17 +92,24 @@ TEST_P(DateParse, ReadsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateParse,
-    ::testing::Values(ParseCase{"German", "27.03.2016", "dd.mm.yyyy", 0, At(2016, 3, 27)},
-                      ParseCase{"GermanWithTime", "27.03.2016 14:05:09", "dd.mm.yyyy", 0,
-                                At(2016, 3, 27, 14, 5, 9)},
-                      ParseCase{"IsoOrder", "2016-10-30", "yyyy-mm-dd", '-', At(2016, 10, 30)},
-                      ParseCase{"MonthFirst", "10/30/2016 01:00", "mm/dd/yyyy", '/',
-                                At(2016, 10, 30, 1)},
-                      ParseCase{"TwoDigitYear", "01.02.16", "dd.mm.yy", 0, At(2016, 2, 1)},
-                      ParseCase{"NoSuchDay", "30.02.2016", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"Letters", "morgen", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"TrailingText", "27.03.2016 abc", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"Empty", "", "dd.mm.yyyy", 0, QDateTime()}),
+    ::testing::Values(
+        ParseCase{"German", "27.03.2016", "dd.mm.yyyy", 0, At(2016, 3, 27)},
+        ParseCase{"GermanWithTime", "27.03.2016 14:05:09", "dd.mm.yyyy", 0,
+                  At(2016, 3, 27, 14, 5, 9)},
+        ParseCase{"IsoOrder", "2016-10-30", "yyyy-mm-dd", '-', At(2016, 10, 30)},
+        // The pattern's own separator, although the German one is a point.
+        ParseCase{"IsoWithoutSeparator", "2016-10-30", "yyyy-mm-dd", 0, At(2016, 10, 30)},
+        ParseCase{"IsoWithTime", "2016-10-30 01:02:03", "yyyy-mm-dd", 0, At(2016, 10, 30, 1, 2, 3)},
+        ParseCase{"IsoRefusesGermanText", "30.10.2016", "yyyy-mm-dd", 0, QDateTime()},
+        ParseCase{"SlashMeansTheSettingsSeparator", "30.10.2016", "dd/mm/yyyy", 0,
+                  At(2016, 10, 30)},
+        ParseCase{"GivenSeparatorWins", "2016/10/30", "yyyy-mm-dd", '/', At(2016, 10, 30)},
+        ParseCase{"MonthFirst", "10/30/2016 01:00", "mm/dd/yyyy", '/', At(2016, 10, 30, 1)},
+        ParseCase{"TwoDigitYear", "01.02.16", "dd.mm.yy", 0, At(2016, 2, 1)},
+        ParseCase{"NoSuchDay", "30.02.2016", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"Letters", "morgen", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"TrailingText", "27.03.2016 abc", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"Empty", "", "dd.mm.yyyy", 0, QDateTime()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateUtils, CompareWithResolution)
@@ -241,6 +248,17 @@ TEST(QuorFileTime, NoTimeAndHalves)
     EXPECT_EQ(TQuorFileTime::FromHalves(7, 2).dwHighDateTime(), 2u);
     EXPECT_EQ(TQuorFileTime::FromHalves(7, 2).dwLowDateTime(), 7u);
     EXPECT_LT(TQuorFileTime(1), TQuorFileTime(0x8000000000000000ULL)); // unsigned order
+}
+
+TEST(QuorFileTime, TimesBeyondTheCalendarPrintEmpty)
+{
+    // The largest signed file time lies in the year 30828.
+    const TQuorFileTime far(0x7FFFFFFFFFFFFFFFULL);
+    ASSERT_TRUE(far.ToDateTime().isValid());
+    EXPECT_TRUE(far.ToString(true).isEmpty());
+    EXPECT_TRUE(far.ToString(false).isEmpty());
+    EXPECT_TRUE(far.ToString(dfDateTimeLong).isEmpty());
+    EXPECT_TRUE(far.ToString(dfDateTimeISO).isEmpty());
 }
 
 TEST(QuorFileTime, CompareWithResolution)
