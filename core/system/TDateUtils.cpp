@@ -7,6 +7,7 @@
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/NumberText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -58,6 +59,12 @@ TFormatSettings ParseSettings(const QString& pFormat, QChar pDateSeparator, QCha
     if (!pTimeSeparator.isNull())
         settings.TimeSeparator = pTimeSeparator;
     return settings;
+}
+
+// The texts of day names and durations are resources of the program, translated with it.
+QString Tr(const char* pText)
+{
+    return QCoreApplication::translate("TDateUtils", pText);
 }
 
 // Later than 1970-01-01 00:00: anything at or before it counts as an unset date.
@@ -226,7 +233,7 @@ QString TDateUtils::DayOfWeekToString(int pDayOfWeek)
                                         "Wednesday", "Thursday", "Friday", "Saturday"};
     if (pDayOfWeek < dwNone || pDayOfWeek > dwSaturday)
         throw EUnknownEnumException(QStringLiteral("TDayOfWeek"), QString::number(pDayOfWeek));
-    return QString::fromLatin1(names[pDayOfWeek]);
+    return pDayOfWeek == dwNone ? QString() : Tr(names[pDayOfWeek]);
 }
 
 QString TDateUtils::DaysOfWeekToString(const TDaysOfWeek& pDaysOfWeek, const QString& pSeparator)
@@ -243,7 +250,7 @@ QString TDateUtils::DayOfMonthToString(TDayOfMonth pDayOfMonth)
     if (pDayOfMonth == md_None)
         return {};
     if (pDayOfMonth == md_Last)
-        return QStringLiteral("Last");
+        return Tr("Last");
     return QString::number(int(pDayOfMonth));
 }
 
@@ -283,9 +290,9 @@ QString TDateUtils::SecondsToTimeString(int pSecondsValue)
     const int seconds = pSecondsValue % 60;
     auto part = [](int pCount, const char* pSingular, const char* pPlural) {
         if (pCount >= 2)
-            return QStringLiteral("%1 %2").arg(pCount).arg(QLatin1String(pPlural));
+            return QStringLiteral("%1 %2").arg(pCount).arg(Tr(pPlural));
         if (pCount == 1)
-            return QStringLiteral("1 %1").arg(QLatin1String(pSingular));
+            return QStringLiteral("1 %1").arg(Tr(pSingular));
         return QString();
     };
     QString result = part(days, "day", "days");

@@ -3,6 +3,10 @@
 #include "core/rtl/EInvalidOp.h"
 #include "core/system/TQuorFileTime.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -201,6 +205,35 @@ TEST(DateUtils, DayNames)
     EXPECT_EQ(TDateUtils::DayOfMonthToString(md_None), "");
     EXPECT_EQ(TDateUtils::DaysOfMonthToString({md_Last, md_1, md_15, md_None}, ", "),
               "1, 15, Last");
+}
+
+// Stands for the program's German translation.
+class TGermanDateTexts : public QTranslator
+{
+public:
+    QString translate(const char* pContext, const char* pSourceText, const char*,
+                      int) const override
+    {
+        if (QByteArrayView(pContext) != "TDateUtils")
+            return {};
+        static const QHash<QByteArray, QString> texts{
+            {"Sunday", "Sonntag"}, {"Last", "Letzter"}, {"hours", "Stunden"}};
+        return texts.value(pSourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(DateUtils, NamesAreTranslatedWithTheProgram)
+{
+    TGermanDateTexts german;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    const QString sunday = TDateUtils::DayOfWeekToString(dwSunday);
+    const QString last = TDateUtils::DayOfMonthToString(md_Last);
+    const QString hours = TDateUtils::SecondsToTimeString(7200);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(sunday, "Sonntag");
+    EXPECT_EQ(last, "Letzter");
+    EXPECT_EQ(hours, "2 Stunden");
 }
 
 TEST(DateUtils, SqlTextUsesAPointWhateverTheLocale)
