@@ -319,4 +319,15 @@ TEST(QuorFileTime, RoundTripsThroughDateTimeAndTimeSpec)
     EXPECT_EQ(back.tv_nsec, stamp.tv_nsec);
     EXPECT_FALSE(TQuorFileTime(~0ULL).ToDateTime().isValid());
 }
+
+TEST(QuorFileTime, TimeSpecsOutsideTheRangeSaturate)
+{
+    const timespec beforeFirst{-11644473601, 0};
+    EXPECT_EQ(TQuorFileTime::FromTimeSpec(beforeFirst).Date, 0u);
+    const timespec farFuture{std::numeric_limits<time_t>::max(), 999999999};
+    EXPECT_EQ(TQuorFileTime::FromTimeSpec(farFuture).Date, std::numeric_limits<quint64>::max());
+    const timespec latest = TQuorFileTime(std::numeric_limits<quint64>::max()).ToTimeSpec();
+    EXPECT_EQ(latest.tv_sec, 1833029933770LL);
+    EXPECT_EQ(latest.tv_nsec, 955161500);
+}
 } // namespace
