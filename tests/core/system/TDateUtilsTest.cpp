@@ -25,7 +25,15 @@ TEST(DateUtils, GermanPatterns)
 {
     EXPECT_EQ(TDateUtils::GetShortDateFormat(), "dd.mm.yyyy");
     EXPECT_EQ(TDateUtils::GetDateFormat(dfDateTimeISO), "dd.mm.yyyyThh:nn:ss");
-    EXPECT_THROW(TDateUtils::GetDateFormat(TDateFormat(9)), EUnknownEnumException);
+    try
+    {
+        TDateUtils::GetDateFormat(TDateFormat(9));
+        FAIL() << "no exception";
+    }
+    catch (const EUnknownEnumException& e)
+    {
+        EXPECT_EQ(e.Message(), "Unexpected flag found for enum type TDateFormat: 9");
+    }
 }
 
 TEST(DateUtils, UnsetDatesPrintEmpty)
