@@ -151,6 +151,15 @@ TDateTime TimeOf(TDateTime pValue)
     return std::fabs(pValue - std::trunc(pValue));
 }
 
+QDateTime TruncDateTime(const QDateTime& pValue)
+{
+    if (!pValue.isValid())
+        return pValue;
+    QDateTime result = pValue;
+    result.setTime(QTime(0, 0));
+    return result;
+}
+
 TDateTime IncDay(TDateTime pValue, int pNumberOf)
 {
     return FromLinearMSecs(LinearMSecs(pValue) + qint64(pNumberOf) * MSecsPerDay);

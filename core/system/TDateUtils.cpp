@@ -7,6 +7,7 @@
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/NumberText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -23,17 +24,47 @@ QDateTime InZoneOf(const QDateTime& pModel, TDateTime pValue)
     return result;
 }
 
+// The first character between the fields of a date pattern; null when there is none or it is "/",
+// which stands for the settings' separator.
+QChar PatternSeparator(const QString& pFormat)
+{
+    QChar quote;
+    for (const QChar c : pFormat)
+    {
+        if (!quote.isNull())
+        {
+            if (c == quote)
+                quote = QChar();
+        }
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (!c.isLetter())
+            return c == u'/' ? QChar() : c;
+    }
+    return {};
+}
+
 // The process settings with pFormat as the date pattern and the separators replaced unless null.
+// Without a date separator the pattern's own one is read: "yyyy-mm-dd" must read 2016-03-27 also
+// where the locale separates dates by points.
 TFormatSettings ParseSettings(const QString& pFormat, QChar pDateSeparator, QChar pTimeSeparator)
 {
     TFormatSettings settings = *FormatSettings();
     settings.ShortDateFormat = pFormat;
     settings.LongDateFormat = pFormat;
+    if (pDateSeparator.isNull())
+        pDateSeparator = PatternSeparator(pFormat);
     if (!pDateSeparator.isNull())
         settings.DateSeparator = pDateSeparator;
     if (!pTimeSeparator.isNull())
         settings.TimeSeparator = pTimeSeparator;
     return settings;
+}
+
+// The texts of day names and durations are resources of the program, translated with it.
+QString Tr(const char* pText)
+{
+    return QCoreApplication::translate("TDateUtils", pText);
 }
 
 // Later than 1970-01-01 00:00: anything at or before it counts as an unset date.
@@ -202,7 +233,7 @@ QString TDateUtils::DayOfWeekToString(int pDayOfWeek)
                                         "Wednesday", "Thursday", "Friday", "Saturday"};
     if (pDayOfWeek < dwNone || pDayOfWeek > dwSaturday)
         throw EUnknownEnumException(QStringLiteral("TDayOfWeek"), QString::number(pDayOfWeek));
-    return QString::fromLatin1(names[pDayOfWeek]);
+    return pDayOfWeek == dwNone ? QString() : Tr(names[pDayOfWeek]);
 }
 
 QString TDateUtils::DaysOfWeekToString(const TDaysOfWeek& pDaysOfWeek, const QString& pSeparator)
@@ -219,7 +250,7 @@ QString TDateUtils::DayOfMonthToString(TDayOfMonth pDayOfMonth)
     if (pDayOfMonth == md_None)
         return {};
     if (pDayOfMonth == md_Last)
-        return QStringLiteral("Last");
+        return Tr("Last");
     return QString::number(int(pDayOfMonth));
 }
 
@@ -259,9 +290,9 @@ QString TDateUtils::SecondsToTimeString(int pSecondsValue)
     const int seconds = pSecondsValue % 60;
     auto part = [](int pCount, const char* pSingular, const char* pPlural) {
         if (pCount >= 2)
-            return QStringLiteral("%1 %2").arg(pCount).arg(QLatin1String(pPlural));
+            return QStringLiteral("%1 %2").arg(pCount).arg(Tr(pPlural));
         if (pCount == 1)
-            return QStringLiteral("1 %1").arg(QLatin1String(pSingular));
+            return QStringLiteral("1 %1").arg(Tr(pSingular));
         return QString();
     };
     QString result = part(days, "day", "days");

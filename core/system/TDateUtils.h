@@ -99,13 +99,15 @@ public:
     static QString GetPrefixByTime(const QDateTime& pTime);
 
     // Reads a date (ordered as pFormat orders day, month and year) and an optional time with the
-    // process format settings. A null separator keeps the settings' one. Raises EConvertError on
-    // bad text.
+    // process format settings. A null date separator takes the one written in pFormat ("-" of
+    // "yyyy-mm-dd"), or the settings' one when pFormat has "/" or none; a null time separator keeps
+    // the settings' one. Raises EConvertError on bad text.
     static QDateTime StringToDateTime(const QString& pDateStr, const QString& pFormat,
-                                      QChar pDateSeparator, QChar pTimeSeparator);
+                                      QChar pDateSeparator = QChar(),
+                                      QChar pTimeSeparator = QChar());
     static QDateTime StringToDateTimeDef(const QString& pDateStr, const QDateTime& pDefault,
-                                         const QString& pFormat, QChar pDateSeparator,
-                                         QChar pTimeSeparator);
+                                         const QString& pFormat, QChar pDateSeparator = QChar(),
+                                         QChar pTimeSeparator = QChar());
 
     static QDate ExtractDate(const QDateTime& pDateTime) { return pDateTime.date(); }
     static QTime ExtractTime(const QDateTime& pDateTime) { return pDateTime.time(); }

@@ -106,6 +106,10 @@ TEST(DateTime, DatePartAndTimeOfDay)
     EXPECT_EQ(DateOf(-0.5), 0.0);
     EXPECT_EQ(DateTimeToQDateTime(-0.5), QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
     EXPECT_EQ(CombineDateTime(-2.0, 0.5), -2.5);
+    EXPECT_EQ(TruncDateTime(-1.25), -1.0);
+    const QDateTime utc(QDate(2016, 3, 27), QTime(23, 59, 59, 999), Qt::UTC);
+    EXPECT_EQ(TruncDateTime(utc), QDateTime(QDate(2016, 3, 27), QTime(0, 0), Qt::UTC));
+    EXPECT_FALSE(TruncDateTime(QDateTime()).isValid());
 }
 
 struct IncCase
