@@ -1,5 +1,6 @@
 // Speed and peak memory of SEPA documents with 100,000 credit transfers (pain.001.001.03):
-// written as a stream, written through the banking layer's message, and read back.
+// written as a stream, written through the banking layer's message, written order by order
+// through one reused order of the message, and read back.
 // Peak memory is measured in a fresh process: the benchmark starts its own program again with
 // REMITRA_SEPA_BENCH_CHILD naming the work, which runs once before main, writes its own peak
 // resident set (VmHWM; the parent's rusage would include the parent's peak folded in at exec)
@@ -47,7 +48,7 @@ double OwnPeakMb()
 }
 
 // Peak resident set in MiB of this program started again for pWork ("write", "message",
-// "read" or "none") on pPath; 0 when it could not be measured.
+// "orders", "read" or "none") on pPath; 0 when it could not be measured.
 double PeakOfFreshProcess(const std::string& pWork, const QString& pPath)
 {
     const QString resultPath = pPath + QStringLiteral(".peak");
@@ -155,6 +156,52 @@ void WriteThroughMessage(const QString& pPath)
     message->SaveToFile(pPath);
 }
 
+// The way the program's streamed SEPA file uses the banking layer: the message keeps one order,
+// which is refilled for every booking; the order's own XML is appended to the file as it comes,
+// between the head and the tail of the message's document.
+void WriteOrderByOrder(const QString& pPath)
+{
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->SetDescriptor(QStringLiteral("pain.001.001.03"));
+    std::shared_ptr<IBACAccount1> own = CoBACAccount::Create();
+    own->SetIBAN(QStringLiteral("DE89370400440532013000"));
+    own->SetBIC(QStringLiteral("COBADEFFXXX"));
+    own->SetName1(QStringLiteral("Verein Lindenhof"));
+    message->SetInitiatorAccount(own);
+    message->SetExecutionDate(QDate(2030, 1, 15));
+    const std::shared_ptr<IBACSepaOrder> order = message->Orders()->Add();
+    std::shared_ptr<IBACAccount1> other = CoBACAccount::Create();
+    QFile file(pPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    TSepaTransaction values;
+    QByteArray tail;
+    for (int i = 0; i < Transfers; ++i)
+    {
+        FillTransaction(values, i);
+        other->SetIBAN(values.fIban);
+        other->SetBIC(values.fAgentBic);
+        other->SetName1(values.fName);
+        order->SetOtherAccount(other);
+        order->SetAmount(values.fAmount);
+        order->SetCurrencyCode(QStringLiteral("EUR"));
+        order->SetPurpose(values.fRemittance);
+        order->SetValue(QStringLiteral("/PmtId/EndToEndId"), values.fEndToEndId);
+        const QByteArray transaction = order->XML().toUtf8();
+        if (i == 0)
+        {
+            message->Complete();
+            const QByteArray document = message->XML().toUtf8();
+            const qsizetype open = document.indexOf("<CdtTrfTxInf>");
+            const qsizetype close = document.indexOf("</CdtTrfTxInf>");
+            file.write(document.left(open));
+            tail = document.mid(close + qsizetype(sizeof("</CdtTrfTxInf>")) - 1);
+        }
+        file.write(transaction);
+    }
+    file.write(tail);
+}
+
 void Read(const QString& pPath)
 {
     std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
@@ -185,6 +232,8 @@ const bool ChildRun = [] {
         WriteStreamed(parts[1]);
     else if (work == u"message")
         WriteThroughMessage(parts[1]);
+    else if (work == u"orders")
+        WriteOrderByOrder(parts[1]);
     else if (work == u"read")
         Read(parts[1]);
     QFile result(parts[2]);
@@ -212,6 +261,14 @@ void BM_SepaWriteThroughMessage100k(benchmark::State& pState)
         pState, [&] { WriteThroughMessage(path); }, "message", path);
 }
 
+void BM_SepaWriteOrderByOrder100k(benchmark::State& pState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pain.001.001.03.xml"));
+    RunAndMeasure(
+        pState, [&] { WriteOrderByOrder(path); }, "orders", path);
+}
+
 void BM_SepaRead100k(benchmark::State& pState)
 {
     QTemporaryDir dir;
@@ -224,4 +281,5 @@ void BM_SepaRead100k(benchmark::State& pState)
 
 BENCHMARK(BM_SepaWriteStreamed100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SepaWriteThroughMessage100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SepaWriteOrderByOrder100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SepaRead100k)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,6 +7,7 @@
 #include "platform/bac/TBACSepaOrder.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaPaths.h"
+#include "platform/bac/sepa/TSepaText.h"
 #include "platform/bac/sepa/TSepaXmlReader.h"
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
@@ -15,8 +16,6 @@
 
 namespace
 {
-const Currency MaxAmount = Currency::FromCents(99999999999);
-
 class TBACSepaOrders : public IBACSepaOrders
 {
 public:
@@ -58,13 +57,6 @@ public:
 private:
     std::shared_ptr<TSepaDocument> fDocument;
 };
-
-QString OrderLabel(std::size_t pIndex, const TSepaTransaction& pTransaction)
-{
-    return QStringLiteral("order %1 (end-to-end id \"%2\")")
-        .arg(pIndex + 1)
-        .arg(pTransaction.fEndToEndId);
-}
 
 bool IsDebitSegment(const QString& pName)
 {
@@ -188,10 +180,17 @@ void TBACSepaMessage::ApplyInitiatorAccount()
     if (fDocument->fPaymentInfos.empty())
         fDocument->AddPaymentInfo();
     const QString name = (fInitiatorAccount->Name1() + u' ' + fInitiatorAccount->Name2()).trimmed();
+    const QString iban = fInitiatorAccount->IBAN().trimmed();
+    const QString bic = fInitiatorAccount->BIC().trimmed();
+    // An account that lacks a value (a bank-contact account known by account number and bank
+    // code only, say) leaves what the message holds: a file loaded for sending keeps its IBAN
+    // and BIC instead of losing them.
     for (TSepaPaymentInfo& block : fDocument->fPaymentInfos)
     {
-        block.fIban = fInitiatorAccount->IBAN();
-        block.fAgentBic = fInitiatorAccount->BIC();
+        if (!iban.isEmpty())
+            block.fIban = iban;
+        if (!bic.isEmpty())
+            block.fAgentBic = bic;
         if (!name.isEmpty())
             block.fName = name;
     }
@@ -279,10 +278,12 @@ QString TBACSepaMessage::Complete()
     for (const TSepaPaymentInfo& block : document.fPaymentInfos)
     {
         const QString party = info.fDebit ? QStringLiteral("creditor") : QStringLiteral("debtor");
-        if (block.fName.trimmed().isEmpty())
+        if (!TSepaText::HasContent(block.fName))
             RaiseBACError(
-                QStringLiteral("SEPA message: the ordering party (%1) has no name.").arg(party));
-        if (block.fIban.trimmed().isEmpty())
+                QStringLiteral("SEPA message: the ordering party (%1) has no name in the SEPA "
+                               "character set.")
+                    .arg(party));
+        if (!TSepaText::HasContent(block.fIban, TSepaText::tkCode))
             RaiseBACError(QStringLiteral("SEPA message: the ordering account has no IBAN."));
         if (block.fAgentBic.trimmed().isEmpty() && !info.fOwnAgentOptional)
             RaiseBACError(QStringLiteral("SEPA message: %1 requires the BIC of the ordering "
@@ -305,32 +306,20 @@ QString TBACSepaMessage::Complete()
         }
         for (const TSepaTransaction& transaction : block.fTransactions)
         {
-            const QString label = OrderLabel(orderIndex++, transaction);
-            if (transaction.fAmount < Currency::FromCents(1) || transaction.fAmount > MaxAmount)
-                RaiseBACError(QStringLiteral("SEPA message: %1 has the amount %2; it must lie "
-                                             "between 0.01 and 999999999.99.")
-                                  .arg(label, transaction.fAmount.ToCString(2)));
-            if (transaction.fName.trimmed().isEmpty())
-                RaiseBACError(
-                    QStringLiteral("SEPA message: %1 has no counter-party name.").arg(label));
-            if (transaction.fIban.trimmed().isEmpty())
-                RaiseBACError(
-                    QStringLiteral("SEPA message: %1 has no counter-party IBAN.").arg(label));
+            const QString label = TBACSepaOrder::Label(orderIndex++, transaction);
+            TBACSepaOrder::CheckWritable(transaction, info, label);
             if (transaction.fAgentBic.trimmed().isEmpty() && !info.fAgentOptional)
                 RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party BIC, which "
                                              "%2 requires.")
                                   .arg(label, info.Descriptor()));
             if (info.fDebit)
             {
-                if (transaction.fMandateId.trimmed().isEmpty())
-                    RaiseBACError(
-                        QStringLiteral("SEPA message: %1 has no mandate reference.").arg(label));
                 if (!transaction.fSignatureDate.isValid())
                     RaiseBACError(QStringLiteral("SEPA message: %1 has no date of signature of its "
                                                  "mandate.")
                                       .arg(label));
-                if (block.fCreditorId.trimmed().isEmpty() &&
-                    transaction.fCreditorId.trimmed().isEmpty())
+                if (!TSepaText::HasContent(block.fCreditorId, TSepaText::tkNoBlank) &&
+                    !TSepaText::HasContent(transaction.fCreditorId, TSepaText::tkNoBlank))
                     RaiseBACError(
                         QStringLiteral("SEPA message: %1 has no creditor identifier.").arg(label));
             }

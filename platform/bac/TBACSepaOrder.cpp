@@ -4,6 +4,7 @@
 #include "platform/bac/CoBACAccount.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaPaths.h"
+#include "platform/bac/sepa/TSepaText.h"
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
 TBACSepaOrder::TBACSepaOrder(std::shared_ptr<TSepaDocument> pDocument, std::size_t pBlock,
@@ -79,7 +80,39 @@ void TBACSepaOrder::SetValue(const QString& pPath, const QString& pValue)
     TSepaPaths::SetValue(Transaction(), fDocument->Info(), pPath, pValue);
 }
 
+QString TBACSepaOrder::Label(std::size_t pIndex, const TSepaTransaction& pTransaction)
+{
+    return QStringLiteral("order %1 (end-to-end id \"%2\")")
+        .arg(pIndex + 1)
+        .arg(pTransaction.fEndToEndId);
+}
+
+void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
+                                  const TSepaVersionInfo& pInfo, const QString& pLabel)
+{
+    static const Currency MaxAmount = Currency::FromCents(99999999999);
+    if (pTransaction.fAmount < Currency::FromCents(1) || pTransaction.fAmount > MaxAmount)
+        RaiseBACError(QStringLiteral("SEPA message: %1 has the amount %2; it must lie between "
+                                     "0.01 and 999999999.99.")
+                          .arg(pLabel, pTransaction.fAmount.ToCString(2)));
+    if (!TSepaText::HasContent(pTransaction.fName))
+        RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party name in the SEPA "
+                                     "character set.")
+                          .arg(pLabel));
+    if (!TSepaText::HasContent(pTransaction.fIban, TSepaText::tkCode))
+        RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party IBAN.").arg(pLabel));
+    if (pInfo.fDebit && !TSepaText::HasContent(pTransaction.fMandateId, TSepaText::tkNoBlank))
+        RaiseBACError(QStringLiteral("SEPA message: %1 has no mandate reference.").arg(pLabel));
+}
+
 QString TBACSepaOrder::XML() const
 {
-    return TSepaXmlWriter::TransactionXml(Transaction(), fDocument->fVersion);
+    // The streamed file puts this text into the document as it is and never completes the
+    // order: what would make the element invalid is refused here, not found later by the bank.
+    const TSepaTransaction& transaction = Transaction();
+    std::size_t index = fIndex;
+    for (std::size_t block = 0; block < fBlock; ++block)
+        index += fDocument->fPaymentInfos[block].fTransactions.size();
+    CheckWritable(transaction, fDocument->Info(), Label(index, transaction));
+    return TSepaXmlWriter::TransactionXml(transaction, fDocument->fVersion);
 }

@@ -7,6 +7,7 @@
 
 struct TSepaDocument;
 struct TSepaTransaction;
+struct TSepaVersionInfo;
 
 // An order of a TBACSepaMessage: a view of one transaction of the message's document, which it
 // keeps alive.
@@ -25,7 +26,16 @@ public:
     void SetPurpose(const QString& pPurpose) override;
     QString GetValue(const QString& pPath) const override;
     void SetValue(const QString& pPath, const QString& pValue) override;
+    // The order's element alone; raises when it could not stand in a valid document (no amount
+    // in the SEPA range, no name, IBAN or mandate reference left by the character rules).
     QString XML() const override;
+
+    // Raises, naming the order by pLabel, when pTransaction lacks what every version requires of
+    // a payment; the completion adds what depends on the block and the version.
+    static void CheckWritable(const TSepaTransaction& pTransaction, const TSepaVersionInfo& pInfo,
+                              const QString& pLabel);
+    // "order 3 (end-to-end id "E-3")" for the order of index pIndex (from 0) in its message.
+    static QString Label(std::size_t pIndex, const TSepaTransaction& pTransaction);
 
 private:
     TSepaTransaction& Transaction() const;

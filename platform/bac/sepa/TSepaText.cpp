@@ -91,6 +91,11 @@ bool TSepaText::IsSepaText(QStringView pText)
     return true;
 }
 
+bool TSepaText::HasContent(const QString& pText, TKind pKind)
+{
+    return !Clean(pText, pKind).trimmed().isEmpty();
+}
+
 QString TSepaText::Clean(const QString& pText, TKind pKind, int pMaxLength)
 {
     // Fast path: most texts are clean already and are returned shared, without a copy.

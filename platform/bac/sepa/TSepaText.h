@@ -22,4 +22,7 @@ public:
     static QString Clean(const QString& pText, TKind pKind, int pMaxLength = 0);
     // True when every character of pText belongs to the SEPA character set.
     static bool IsSepaText(QStringView pText);
+    // True when cleaning pText for pKind leaves more than blanks: a name of Cyrillic or Chinese
+    // letters alone would be written as an empty element, which every bank refuses.
+    static bool HasContent(const QString& pText, TKind pKind = tkText);
 };

@@ -51,7 +51,11 @@ TSepaXmlWriter::TSepaXmlWriter(QIODevice* pDevice, TSepaVersion pVersion, bool p
 
 TSepaXmlWriter::TSepaXmlWriter(QByteArray* pText, TSepaVersion pVersion)
     : fBuffer(*pText), fInfo(TSepaVersionInfo::Get(pVersion))
-{}
+{
+    // One transaction, written once per booking of a streamed file: no growing on the way.
+    fBuffer.reserve(fBuffer.size() + 1024);
+    fStack.reserve(8);
+}
 
 TSepaXmlWriter::~TSepaXmlWriter()
 {
@@ -206,6 +210,18 @@ void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName)
     Close();
 }
 
+void TSepaXmlWriter::WriteOptionalNamed(const char* pElement, const QString& pName)
+{
+    // A name with no character of the SEPA set would be an empty element, which the schema
+    // refuses; an optional party is left out instead.
+    const QString name = Name(pName);
+    if (name.isEmpty())
+        return;
+    Open(pElement);
+    WriteText("Nm", name);
+    Close();
+}
+
 void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed)
 {
     const QString bic = Code(pBic, MaxBic);
@@ -316,8 +332,7 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     if (modern)
     {
         WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
-        if (!pTransaction.fUltimateDebtor.isEmpty())
-            WriteNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
+        WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
     }
     // A transfer without creditor BIC leaves the agent out where the version allows.
     WriteAgent("CdtrAgt", pTransaction.fAgentBic, false);
@@ -329,8 +344,7 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     Close();
     if (modern)
     {
-        if (!pTransaction.fUltimateCreditor.isEmpty())
-            WriteNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
+        WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
         const QString purpose = Code(pTransaction.fPurposeCode, 4);
         if (!purpose.isEmpty())
         {
@@ -354,12 +368,22 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
     if (pTransaction.fAmendment && !pTransaction.fAmendment->IsEmpty())
     {
         const TSepaAmendment& amendment = *pTransaction.fAmendment;
-        Open("AmdmntInfDtls");
-        WriteOptionalText("OrgnlMndtId",
-                          TSepaText::Clean(amendment.fOriginalMandateId, mandateKind, MaxId));
+        const QString mandateId =
+            TSepaText::Clean(amendment.fOriginalMandateId, mandateKind, MaxId);
         const QString creditorName = Name(amendment.fOriginalCreditorName);
         const QString creditorId =
             TSepaText::Clean(amendment.fOriginalCreditorId, TSepaText::tkNoBlank, MaxId);
+        const QString account = Code(amendment.fOriginalDebtorAccount, MaxIban);
+        const QString agent = Code(amendment.fOriginalDebtorAgent, MaxBic);
+        // Details of which nothing survives the character rules are left out, not written empty.
+        if (mandateId.isEmpty() && creditorName.isEmpty() && creditorId.isEmpty() &&
+            account.isEmpty() && agent.isEmpty())
+        {
+            Close();
+            return;
+        }
+        Open("AmdmntInfDtls");
+        WriteOptionalText("OrgnlMndtId", mandateId);
         if (!creditorName.isEmpty() || !creditorId.isEmpty())
         {
             Open("OrgnlCdtrSchmeId");
@@ -367,7 +391,6 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
             WriteSchemeId(nullptr, creditorId);
             Close();
         }
-        const QString account = Code(amendment.fOriginalDebtorAccount, MaxIban);
         if (!account.isEmpty())
         {
             Open("OrgnlDbtrAcct");
@@ -383,7 +406,6 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
             Close();
             Close();
         }
-        const QString agent = Code(amendment.fOriginalDebtorAgent, MaxBic);
         if (!agent.isEmpty())
         {
             Open("OrgnlDbtrAgt");
@@ -419,8 +441,7 @@ void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
     WriteMandate(pTransaction);
     WriteSchemeId("CdtrSchmeId", pTransaction.fCreditorId);
     Close();
-    if (!pTransaction.fUltimateCreditor.isEmpty())
-        WriteNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
+    WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
     WriteAgent("DbtrAgt", pTransaction.fAgentBic, fInfo.fAgentOptional);
     WriteNamed("Dbtr", pTransaction.fName);
     Open("DbtrAcct");
@@ -428,8 +449,7 @@ void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
     WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
     Close();
     Close();
-    if (!pTransaction.fUltimateDebtor.isEmpty())
-        WriteNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
+    WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
     const QString purpose = Code(pTransaction.fPurposeCode, 4);
     if (!purpose.isEmpty())
     {
@@ -521,8 +541,8 @@ void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
         WriteOptionalText("Ccy", Code(pBlock.fAccountCurrency, 3));
     Close();
     WriteAgent(debit ? "CdtrAgt" : "DbtrAgt", pBlock.fAgentBic, fInfo.fOwnAgentOptional);
-    if (modern && !pBlock.fUltimateName.isEmpty())
-        WriteNamed(debit ? "UltmtCdtr" : "UltmtDbtr", pBlock.fUltimateName);
+    if (modern)
+        WriteOptionalNamed(debit ? "UltmtCdtr" : "UltmtDbtr", pBlock.fUltimateName);
     const QString chargeBearer = Code(pBlock.fChargeBearer);
     if (!modern)
         WriteText("ChrgBr", chargeBearer.isEmpty() ? QStringLiteral("SLEV") : chargeBearer);

@@ -65,6 +65,7 @@ private:
     void WriteText(const char* pName, const QString& pValue);
     void WriteOptionalText(const char* pName, const QString& pValue);
     void WriteNamed(const char* pElement, const QString& pName);
+    void WriteOptionalNamed(const char* pElement, const QString& pName);
     void WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed);
     void WriteAmount(const char* pName, const TSepaTransaction& pTransaction);
     void WriteSchemeId(const char* pElement, const QString& pId);

@@ -149,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
             "NoBicIn00800202", "pain.008.002.02",
             [](IBACSepaMessage1& pMessage) { SetOther(pMessage, "DE02120300000000202051", ""); },
             "BIC"},
+        TCompleteCase{"NameWithoutSepaCharacters", "pain.001.001.03",
+                      [](IBACSepaMessage1& pMessage) {
+                          std::shared_ptr<IBACAccount1> other = CoBACAccount::Create();
+                          other->SetIBAN("DE02120300000000202051");
+                          other->SetName1(u"Иван Петров"_qs);
+                          pMessage.Orders()->Item(1)->SetOtherAccount(other);
+                      },
+                      "has no counter-party name"},
+        TCompleteCase{
+            "OwnNameWithoutSepaCharacters", "pain.008.003.02",
+            [](IBACSepaMessage1& pMessage) { pMessage.SetValue("/*/PmtInf/Cdtr/Nm", u"李明"_qs); },
+            "has no name"},
+        TCompleteCase{"MandateWithoutSepaCharacters", "pain.008.003.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(0)->SetValue("/DrctDbtTx/MndtRltdInf/MndtId",
+                                                               u"№ ⁄"_qs);
+                      },
+                      "mandate"},
         TCompleteCase{"NoMandate", "pain.008.001.02",
                       [](IBACSepaMessage1& pMessage) {
                           pMessage.Orders()->Item(0)->SetValue("/DrctDbtTx/MndtRltdInf/MndtId", "");
@@ -233,6 +251,66 @@ TEST_P(SepaStreamedFileTest, OrderXmlFitsBetweenHeadAndTail)
 
 INSTANTIATE_TEST_SUITE_P(Versions, SepaStreamedFileTest,
                          ::testing::Values("pain.001.003.03", "pain.008.003.02"));
+
+// The streamed file takes each order's own XML into the document and never completes the
+// order, so the order refuses what could not stand in a valid document.
+TEST(SepaMessageTest, OrderXmlRefusesWhatCannotBeWritten)
+{
+    const struct
+    {
+        const char* fName;
+        const char* fDescriptor;
+        std::function<void(IBACSepaOrder&)> fChange;
+        const char* fExpected;
+    } cases[] = {
+        {"ZeroAmount", "pain.001.003.03",
+         [](IBACSepaOrder& pOrder) { pOrder.SetAmount(Currency()); }, "amount 0.00"},
+        {"TooLargeAmount", "pain.008.003.02",
+         [](IBACSepaOrder& pOrder) { pOrder.SetAmount(Currency::FromUnits(1000000000)); },
+         "999999999.99"},
+        {"NameWithoutSepaCharacters", "pain.001.001.03",
+         [](IBACSepaOrder& pOrder) { pOrder.SetValue("/Cdtr/Nm", u"Иван"_qs); }, "name"},
+        {"NoIban", "pain.008.001.02",
+         [](IBACSepaOrder& pOrder) { pOrder.SetValue("/DbtrAcct/Id/IBAN", ""); }, "IBAN"},
+        {"NoMandate", "pain.008.002.02",
+         [](IBACSepaOrder& pOrder) { pOrder.SetValue("/DrctDbtTx/MndtRltdInf/MndtId", " "); },
+         "mandate"},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.fName);
+        std::shared_ptr<IBACSepaMessage1> message = MakeSepaMessage(item.fDescriptor, 1);
+        const std::shared_ptr<IBACSepaOrder> order = message->Orders()->Item(0);
+        EXPECT_FALSE(order->XML().isEmpty());
+        item.fChange(*order);
+        const QString error = ErrorOf([&] { order->XML(); });
+        EXPECT_TRUE(error.contains(QLatin1String(item.fExpected))) << error.toStdString();
+    }
+}
+
+// Optional parts of which no character is in the SEPA set are left out rather than written as
+// empty elements, so the document stays valid.
+TEST(SepaMessageTest, OptionalTextsWithoutSepaCharactersAreLeftOut)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    for (const QString descriptor : {"pain.001.001.03", "pain.008.003.02", "pain.008.001.02"})
+    {
+        SCOPED_TRACE(descriptor.toStdString());
+        std::shared_ptr<IBACSepaMessage1> message = MakeSepaMessage(descriptor, 1);
+        const std::shared_ptr<IBACSepaOrder> order = message->Orders()->Item(0);
+        order->SetValue("/UltmtDbtr/Nm", u"李明"_qs);
+        order->SetValue("/UltmtCdtr/Nm", u"€€"_qs);
+        order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInd", "true");
+        order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInfDtls/OrgnlMndtId", u"№"_qs);
+        message->SetValue("/*/PmtInf/UltmtDbtr/Nm", u"Ωμέγα"_qs);
+        message->SetValue("/*/PmtInf/UltmtCdtr/Nm", u"Ωμέγα"_qs);
+        message->Complete();
+        const QString xml = message->XML();
+        EXPECT_FALSE(xml.contains("Ultmt"));
+        EXPECT_FALSE(xml.contains("AmdmntInfDtls"));
+        EXPECT_EQ("", TSepaSchema::Validate(xml.toUtf8(), descriptor).toStdString());
+    }
+}
 
 TEST(SepaMessageTest, SavingToAnUnwritablePlaceRaisesAndLeavesNoFile)
 {

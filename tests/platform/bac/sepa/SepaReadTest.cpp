@@ -1,4 +1,5 @@
 #include "core/errors/Exceptions.h"
+#include "platform/bac/CoBACAccount.h"
 #include "platform/bac/CoBACSepaMessage.h"
 #include "platform/bac/IBACAccount1.h"
 #include "platform/bac/IBACSepaOrder.h"
@@ -8,7 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
-
 
 #include <gtest/gtest.h>
 
@@ -242,5 +242,164 @@ TEST(SepaReadTest, ReadTextKeepsUmlautsUntilWritten)
         "Söhne</Nm></Cdtr></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>"));
     EXPECT_EQ(u"Jürgen & Söhne"_qs, message->Orders()->Item(0)->GetValue("/Cdtr/Nm"));
     EXPECT_TRUE(message->XML().contains("<Nm>Juergen + Soehne</Nm>"));
+}
+} // namespace
+
+namespace
+{
+// Files as the importer and the sending road get them: what they ask by path must come from the
+// element of the file's own version, and a path of the other kind or version must read as empty
+// (the importer takes the first non-empty of several candidates).
+const char* const TransferFile =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
+    "<GrpHdr><MsgId>M1</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>1</NbOfTxs>"
+    "<CtrlSum>30.00</CtrlSum><InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>TRF</PmtMtd><NbOfTxs>1</NbOfTxs>"
+    "<CtrlSum>30.00</CtrlSum><ReqdExctnDt>2030-01-15</ReqdExctnDt><Dbtr><Nm>Debtor Block</Nm>"
+    "</Dbtr><DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct><DbtrAgt>"
+    "<FinInstnId><BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt><CdtTrfTxInf><PmtId>"
+    "<EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">30.00</InstdAmt></Amt>"
+    "<Cdtr><Nm>Creditor One</Nm></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051</IBAN></Id>"
+    "</CdtrAcct><Purp><Cd>SALA</Cd></Purp><RmtInf><Ustrd>Lohn Januar</Ustrd></RmtInf>"
+    "</CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>";
+
+const char* const DebitFile =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.003.02\"><CstmrDrctDbtInitn>"
+    "<GrpHdr><MsgId>M2</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>2</NbOfTxs>"
+    "<CtrlSum>5.50</CtrlSum><InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>DD</PmtMtd><PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl>"
+    "<LclInstrm><Cd>COR1</Cd></LclInstrm><SeqTp>FRST</SeqTp></PmtTpInf>"
+    "<ReqdColltnDt>2030-02-01</ReqdColltnDt><Cdtr><Nm>Creditor Block</Nm></Cdtr><CdtrAcct><Id>"
+    "<IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct><CdtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></CdtrAgt><CdtrSchmeId><Id><PrvtId><Othr>"
+    "<Id>DE98ZZZ09999999999</Id><SchmeNm><Prtry>SEPA</Prtry></SchmeNm></Othr></PrvtId></Id>"
+    "</CdtrSchmeId><DrctDbtTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId>"
+    "<InstdAmt Ccy=\"EUR\">2.50</InstdAmt><DrctDbtTx><MndtRltdInf><MndtId>M-1</MndtId>"
+    "<DtOfSgntr>2029-06-30</DtOfSgntr></MndtRltdInf></DrctDbtTx><DbtrAgt><FinInstnId><Othr>"
+    "<Id>NOTPROVIDED</Id></Othr></FinInstnId></DbtrAgt><Dbtr><Nm>Debtor One</Nm></Dbtr>"
+    "<DbtrAcct><Id><IBAN>DE02120300000000202051</IBAN></Id></DbtrAcct></DrctDbtTxInf></PmtInf>"
+    "<PmtInf><PmtInfId>P2</PmtInfId><PmtMtd>DD</PmtMtd><PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl>"
+    "<LclInstrm><Cd>COR1</Cd></LclInstrm><SeqTp>RCUR</SeqTp></PmtTpInf>"
+    "<ReqdColltnDt>2030-02-01</ReqdColltnDt><Cdtr><Nm>Creditor Block</Nm></Cdtr><CdtrAcct><Id>"
+    "<IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct><CdtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></CdtrAgt><DrctDbtTxInf><PmtId>"
+    "<EndToEndId>E2</EndToEndId></PmtId><InstdAmt Ccy=\"EUR\">3.00</InstdAmt><DrctDbtTx>"
+    "<MndtRltdInf><MndtId>M-2</MndtId><DtOfSgntr>2029-07-01</DtOfSgntr></MndtRltdInf>"
+    "<CdtrSchmeId><Id><PrvtId><Othr><Id>DE98ZZZ09999999999</Id><SchmeNm><Prtry>SEPA</Prtry>"
+    "</SchmeNm></Othr></PrvtId></Id></CdtrSchmeId></DrctDbtTx><DbtrAgt><FinInstnId>"
+    "<BIC>BYLADEM1001</BIC></FinInstnId></DbtrAgt><Dbtr><Nm>Debtor Two</Nm></Dbtr><DbtrAcct>"
+    "<Id><IBAN>DE02100100100006820101</IBAN></Id></DbtrAcct></DrctDbtTxInf></PmtInf>"
+    "</CstmrDrctDbtInitn></Document>";
+
+const char* const OldTransferFile =
+    "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><pain.001.001.02><GrpHdr><MsgId>M3"
+    "</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>1</NbOfTxs><CtrlSum>12.00</CtrlSum>"
+    "<Grpg>GRPD</Grpg><InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr><PmtInf><PmtMtd>TRF"
+    "</PmtMtd><PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf><ReqdExctnDt>2030-01-15"
+    "</ReqdExctnDt><Dbtr><Nm>Debtor Block</Nm></Dbtr><DbtrAcct><Id><IBAN>"
+    "DE89370400440532013000</IBAN></Id></DbtrAcct><DbtrAgt><FinInstnId><BIC>COBADEFFXXX</BIC>"
+    "</FinInstnId></DbtrAgt><ChrgBr>SLEV</ChrgBr><CdtTrfTxInf><PmtId><EndToEndId>E1"
+    "</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.00</InstdAmt></Amt><CdtrAgt><FinInstnId>"
+    "<BIC>BYLADEM1001</BIC></FinInstnId></CdtrAgt><Cdtr><Nm>Creditor One</Nm></Cdtr><CdtrAcct>"
+    "<Id><IBAN>DE02120300000000202051</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf>"
+    "</pain.001.001.02></Document>";
+
+struct TReadPathCase
+{
+    std::string fName;
+    const char* fFile;
+    int fOrder; // -1: a path of the message
+    QString fPath;
+    QString fExpected;
+};
+
+void PrintTo(const TReadPathCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.fName;
+}
+
+class SepaReadPathTest : public ::testing::TestWithParam<TReadPathCase>
+{
+};
+
+TEST_P(SepaReadPathTest, DeliversTheFilesValue)
+{
+    const TReadPathCase& param = GetParam();
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(QString::fromLatin1(param.fFile));
+    const QString value = param.fOrder < 0
+                              ? message->GetValue(param.fPath)
+                              : message->Orders()->Item(param.fOrder)->GetValue(param.fPath);
+    EXPECT_EQ(param.fExpected, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImporterPaths, SepaReadPathTest,
+    ::testing::Values(
+        TReadPathCase{"TransferBlockSum", TransferFile, -1, "/CstmrCdtTrfInitn/PmtInf/CtrlSum",
+                      "30.00"},
+        TReadPathCase{"TransferHasNoDebitRoot", TransferFile, -1,
+                      "/CstmrDrctDbtInitn/PmtInf/CtrlSum", ""},
+        TReadPathCase{"TransferBlockHasNoCreditor", TransferFile, -1, "/*/PmtInf/Cdtr/Nm", ""},
+        TReadPathCase{"TransferDebtorName", TransferFile, -1, "/CstmrCdtTrfInitn/PmtInf/Dbtr/Nm",
+                      "Debtor Block"},
+        TReadPathCase{"InitiatingParty", TransferFile, -1, "/*/GrpHdr/InitgPty/Nm", "Initiator"},
+        TReadPathCase{"TransferPurposeCode", TransferFile, 0, "/Purp/Cd", "SALA"},
+        TReadPathCase{"TransferCreditor", TransferFile, 0, "/Cdtr/Nm", "Creditor One"},
+        TReadPathCase{"TransferHasNoDebtorOnOrder", TransferFile, 0, "/Dbtr/Nm", ""},
+        TReadPathCase{"EndToEnd", TransferFile, 0, "/PmtId/EndToEndId", "E1"},
+        TReadPathCase{"DebitBlockSumAbsent", DebitFile, -1, "/CstmrDrctDbtInitn/PmtInf/CtrlSum",
+                      ""},
+        TReadPathCase{"DebitHeaderSum", DebitFile, -1, "/CstmrDrctDbtInitn/GrpHdr/CtrlSum", "5.50"},
+        TReadPathCase{"DebitBlockCreditorId", DebitFile, -1,
+                      "/CstmrDrctDbtInitn/PmtInf/CdtrSchmeId/Id/PrvtId/Othr/Id",
+                      "DE98ZZZ09999999999"},
+        TReadPathCase{"DebitInstrument", DebitFile, -1,
+                      "/CstmrDrctDbtInitn/PmtInf/PmtTpInf/LclInstrm/Cd", "COR1"},
+        TReadPathCase{"DebitCreditorName", DebitFile, -1, "/CstmrDrctDbtInitn/PmtInf/Cdtr/Nm",
+                      "Creditor Block"},
+        TReadPathCase{"DebitBlockHasNoDebtor", DebitFile, -1, "/*/PmtInf/Dbtr/Nm", ""},
+        TReadPathCase{"DebitMandate", DebitFile, 0, "/DrctDbtTx/MndtRltdInf/MndtId", "M-1"},
+        TReadPathCase{"DebitSignatureDate", DebitFile, 0, "/DrctDbtTx/MndtRltdInf/DtOfSgntr",
+                      "2029-06-30"},
+        TReadPathCase{"DebitDebtor", DebitFile, 0, "/Dbtr/Nm", "Debtor One"},
+        TReadPathCase{"DebitHasNoCreditorOnOrder", DebitFile, 0, "/Cdtr/Nm", ""},
+        TReadPathCase{"DebitOrderWithoutOwnCreditorId", DebitFile, 0,
+                      "/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id", ""},
+        TReadPathCase{"OrderOfSecondBlock", DebitFile, 1, "/DrctDbtTx/MndtRltdInf/MndtId", "M-2"},
+        TReadPathCase{"SecondBlockOrderCreditorId", DebitFile, 1,
+                      "/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id", "DE98ZZZ09999999999"},
+        TReadPathCase{"OldBlockHasNoSum", OldTransferFile, -1, "/pain.001.001.02/PmtInf/CtrlSum",
+                      ""},
+        TReadPathCase{"OldHeaderSum", OldTransferFile, -1, "/pain.001.001.02/GrpHdr/CtrlSum",
+                      "12.00"},
+        TReadPathCase{"OldHasNoModernRoot", OldTransferFile, -1, "/CstmrCdtTrfInitn/GrpHdr/CtrlSum",
+                      ""},
+        TReadPathCase{"OldDebtorByStar", OldTransferFile, -1, "/*/PmtInf/Dbtr/Nm", "Debtor Block"}),
+    [](const ::testing::TestParamInfo<TReadPathCase>& pInfo) { return pInfo.param.fName; });
+
+// The sending road loads a file and then sets the sending account on the message; an account
+// that lacks IBAN or BIC (known by account number and bank code only) must not wipe the file's.
+TEST(SepaReadTest, AccountSetOnALoadedMessageReplacesOnlyWhatItHas)
+{
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(QString::fromLatin1(DebitFile));
+    EXPECT_EQ(2, message->Orders()->Count());
+    EXPECT_EQ(QDate(2030, 2, 1), message->ExecutionDate());
+    std::shared_ptr<IBACAccount1> bare = CoBACAccount::Create();
+    bare->SetBankCode("37040044");
+    message->SetInitiatorAccount(bare);
+    EXPECT_EQ("DE89370400440532013000", message->InitiatorAccount()->IBAN());
+    EXPECT_EQ("COBADEFFXXX", message->InitiatorAccount()->BIC());
+    EXPECT_EQ("Creditor Block", message->InitiatorAccount()->Name1());
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    EXPECT_EQ("", TSepaSchema::Validate(message->XML().toUtf8(), "pain.008.003.02").toStdString());
+
+    std::shared_ptr<IBACAccount1> other = CoBACAccount::Create();
+    other->SetIBAN("DE02100100100006820101");
+    message->SetInitiatorAccount(other);
+    EXPECT_EQ("DE02100100100006820101", message->InitiatorAccount()->IBAN());
+    EXPECT_EQ("DE02100100100006820101", message->GetValue("/*/PmtInf/CdtrAcct/Id/IBAN"));
+    EXPECT_EQ("COBADEFFXXX", message->InitiatorAccount()->BIC());
 }
 } // namespace
