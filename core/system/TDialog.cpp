@@ -1,5 +1,7 @@
 #include "core/system/TDialog.h"
 
+#include "core/options/TQUORCommonGlobalOptions.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -50,19 +52,28 @@ std::shared_ptr<IQuorDialogService>& InstalledService()
     static std::shared_ptr<IQuorDialogService> service;
     return service;
 }
+
+// A silent run never asks, whichever service is installed: a confirmation such as "delete a
+// whole drive?" must get its default answer even when a windowed service is in place.
+std::shared_ptr<IQuorDialogService> AskingService()
+{
+    static const std::shared_ptr<IQuorDialogService> console =
+        std::make_shared<TConsoleDialogService>();
+    return SilentMode() ? console : TDialog::Service();
+}
 } // namespace
 
 TQuorDialogResult TDialog::Show(const QString& pUpperText, const QString& pLowerText,
                                 TQuorDialogType pDlgType, TQuorDialogButtons pButtons,
                                 TQuorDialogResult pDefaultButton)
 {
-    return Service()->Show(pUpperText, pLowerText, pDlgType, pButtons, pDefaultButton);
+    return AskingService()->Show(pUpperText, pLowerText, pDlgType, pButtons, pDefaultButton);
 }
 
 TQuorDialogResult TDialog::ShowError(const QString& pMessage, TQuorDialogType pDlgType,
                                      TQuorDialogButtons pButtons, TQuorDialogResult pDefaultButton)
 {
-    return Service()->ShowError(pMessage, pDlgType, pButtons, pDefaultButton);
+    return AskingService()->ShowError(pMessage, pDlgType, pButtons, pDefaultButton);
 }
 
 void TDialog::SetService(std::shared_ptr<IQuorDialogService> pService)

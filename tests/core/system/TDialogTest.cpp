@@ -1,5 +1,8 @@
 #include "core/system/TDialog.h"
 
+#include "core/cmdline/TProcessParameters.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -53,5 +56,26 @@ TEST(Dialog, InstalledServiceAnswers)
     TDialog::ShowError("message", dtError, {dbClose}, drClose);
     EXPECT_EQ(service->fAsked, (QStringList{"upper|lower", "message"}));
     TDialog::SetService(nullptr);
+}
+TEST(Dialog, SilentRunNeverAsksTheInstalledService)
+{
+    auto service = std::make_shared<TScriptedDialogService>();
+    TDialog::SetService(service);
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/NOGUI")});
+    InitializeSilentMode();
+    ::testing::internal::CaptureStderr();
+    const TQuorDialogResult answer = TDialog::Show("Confirm Delete Operation", "/media/usb",
+                                                   dtConfirmation, {dbYes, dbNo}, drNo);
+    const TQuorDialogResult closed =
+        TDialog::ShowError("Printer Error", dtError, {dbClose}, drClose);
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    TProcessParameters::Reset();
+    InitializeSilentMode();
+    TDialog::SetService(nullptr);
+
+    EXPECT_EQ(answer, drNo);
+    EXPECT_EQ(closed, drClose);
+    EXPECT_TRUE(service->fAsked.isEmpty());
+    EXPECT_EQ(output, "Confirm Delete Operation\n/media/usb\nPrinter Error\n");
 }
 } // namespace
