@@ -42,6 +42,9 @@ public:
     {
         const bool entered =
             !pPrefix.isEmpty() && pWriter->MoveToChildSection(pPrefix, coIfNotExists);
+        // Without its own section the erase below would wipe the section we stand in.
+        if (!pPrefix.isEmpty() && !entered)
+            return;
         TParentSectionGuard back(*pWriter, entered);
         pWriter->EraseCurrentSection();
         pWriter->WriteObjectType(ClassName());
