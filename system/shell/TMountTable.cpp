@@ -112,10 +112,11 @@ QList<TMountEntry> TMountTable::Entries()
     QFile file(SourceFile());
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    // /proc files report size 0, so read line by line rather than by size.
-    while (!file.atEnd())
+    // /proc files report size 0 and atEnd() is true at once, so read to the end of the data.
+    const QByteArray content = file.readAll();
+    for (const QByteArray& line : content.split('\n'))
     {
-        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 3)
             continue;
         TMountEntry entry;
