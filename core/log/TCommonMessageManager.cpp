@@ -1,6 +1,7 @@
 #include "core/log/TCommonMessageManager.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/log/TDotNetException.h"
 
 namespace
 {
@@ -21,7 +22,10 @@ void WriteException(const QString& pMessage, const std::exception& pException, T
 QString TCommonMessageManager::FormatException(const std::exception* pException)
 {
     if (dynamic_cast<const EOleException*>(pException))
-        return {};
+    {
+        TDotNetException record{QString(), QString(), QString()};
+        return TDotNetException::GetLastException(record, false) ? record.ToString() : QString();
+    }
     QString text;
     if (pException)
         text = ExceptionClassName(*pException) + QStringLiteral(": ") +

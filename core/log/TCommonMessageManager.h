@@ -11,8 +11,9 @@ class TCommonMessageManager : public TMessageManager
 public:
     TCommonMessageManager() = delete;
 
-    // For a component error (EOleException) the text of a recorded .NET exception, which never
-    // exists on this platform, so empty; otherwise "Class: message " + CR LF + the caller's frame.
+    // For a component error (EOleException) the text of the .NET exception recorded for the
+    // calling thread, empty when there is none; otherwise "Class: message " + CR LF + the caller's
+    // frame.
     static QString FormatException(const std::exception* pException);
 
     static void Write(const std::exception& pException, const QString& pCategory = {});
