@@ -3,14 +3,17 @@
 
 #include "core/cmdline/TCommandLineParser.h"
 #include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
 #include "core/log/TExceptionLogUtils.h"
+#include "core/rtl/FormatSettings.h"
 #include "core/system/TTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -26,14 +29,6 @@ bool HasArgument(int argc, char** argv, const char* pName)
         if (std::strcmp(argv[i], pName) == 0)
             return true;
     return false;
-}
-
-QString CommandLine(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments.join(u' ');
 }
 
 // Without a display there is nothing to show yet; the offscreen platform lets the start finish
@@ -67,6 +62,10 @@ int main(int argc, char** argv)
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
         TTranslation::Initialize();
+        // The application object has taken the user's locale; numbers and dates follow it from
+        // here on.
+        QLocale::setDefault(QLocale::system());
+        ResetFormatSettings();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
@@ -74,7 +73,7 @@ int main(int argc, char** argv)
             QStringLiteral("Application version: %1 on %2")
                 .arg(QStringLiteral(REMITRA_VERSION_TEXT), QSysInfo::prettyProductName()));
         TCommonMessageManager::WriteDebug(
-            QStringLiteral("Command line: %1").arg(CommandLine(argc, argv)));
+            QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLineForLog()));
         // The standard switches act when the parser is created; the program's own switches
         // act when their moment is fired.
         const auto parser = TQuorCommandLineParser::GetInstance();

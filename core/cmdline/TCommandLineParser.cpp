@@ -5,6 +5,7 @@
 #include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/system/StringUtils.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -30,26 +31,13 @@ QString Dequoted(const QString& pText)
     return pText;
 }
 
-// Stand-in until the string helpers are available on this branch: splits at blanks outside
-// double quotes, keeps the quotes and trims every item.
+// The items of a command line: split at blanks outside double quotes, quotes kept, each item
+// trimmed. A run of blanks separates two items and makes none of its own, so that a value two
+// blanks after its switch is still the item after the switch.
 QStringList SplitAtBlanksKeepingQuotes(const QString& pText)
 {
     QStringList items;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : pText)
-    {
-        if (c == u'"')
-            quoted = !quoted;
-        if (c == u' ' && !quoted)
-        {
-            items << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    items << current.trimmed();
+    SplitString(pText, items, u' ', u'"', true, true);
     items.removeAll(QString());
     return items;
 }

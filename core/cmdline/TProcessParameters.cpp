@@ -76,11 +76,46 @@ QString TProcessParameters::ParamStr(int pIndex)
     return pIndex >= 0 && pIndex < parameters.size() ? parameters.at(pIndex) : QString();
 }
 
-QString TProcessParameters::CommandLine()
+namespace
+{
+QString JoinQuoted(const QStringList& pParameters)
 {
     QStringList quoted;
-    for (const QString& parameter : Get())
+    for (const QString& parameter : pParameters)
         quoted << (parameter.isEmpty() || parameter.contains(u' ') ? u'"' + parameter + u'"'
                                                                    : parameter);
     return quoted.join(u' ');
+}
+} // namespace
+
+QString TProcessParameters::CommandLine()
+{
+    return JoinQuoted(Get());
+}
+
+QString TProcessParameters::CommandLineForLog()
+{
+    QStringList parameters = Get();
+    for (qsizetype i = 1; i + 1 < parameters.size(); ++i)
+    {
+        const QString& parameter = parameters.at(i);
+        if ((parameter.startsWith(u'/') || parameter.startsWith(u'-')) &&
+            QStringView(parameter).mid(1).compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) ==
+                0)
+            parameters[++i] = QStringLiteral("*****");
+    }
+    return JoinQuoted(parameters);
+}
+
+bool FindCmdLineSwitch(const QString& pName)
+{
+    const QStringList parameters = TProcessParameters::Get();
+    for (qsizetype i = 1; i < parameters.size(); ++i)
+    {
+        const QString& parameter = parameters.at(i);
+        if ((parameter.startsWith(u'/') || parameter.startsWith(u'-')) &&
+            QStringView(parameter).mid(1).compare(pName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }

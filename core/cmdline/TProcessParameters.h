@@ -21,4 +21,10 @@ public:
     // The parameters joined by blanks; a parameter that is empty or holds a blank stands in double
     // quotes, so that splitting the line at blanks outside quotes gives the parameters back.
     static QString CommandLine();
+    // The command line as logs may show it: the value after a password switch ("/PASSWORD" or
+    // "-PASSWORD", any case) is replaced by asterisks.
+    static QString CommandLineForLog();
 };
+
+// Whether the parameters hold the switch pName ("/" or "-" before it, case ignored).
+bool FindCmdLineSwitch(const QString& pName);

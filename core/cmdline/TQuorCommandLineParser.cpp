@@ -5,6 +5,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
 #include "core/log/TCommonMessageManager.h"
+#include "system/shell/TQuorItemIdList.h"
 
 #include <QFileInfo>
 
@@ -16,12 +17,11 @@ IQuorCommandLineParserPtr& Instance()
     return instance;
 }
 
-// Stand-in until the shell's item-id lists are available on this branch: no parameter names a
-// shell item yet.
+// The shell item a parameter names, or null when it names none.
 std::shared_ptr<IItemIdList> ParseItemIdList(const QString& pParameter)
 {
-    Q_UNUSED(pParameter);
-    return nullptr;
+    IItemIdListPtr itemIdList = TQuorItemIdList::Parse(pParameter);
+    return itemIdList->IsInvalid() ? nullptr : itemIdList;
 }
 
 QString Dequoted(const QString& pText)

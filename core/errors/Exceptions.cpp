@@ -1,5 +1,7 @@
 #include "core/errors/Exceptions.h"
 
+#include "core/system/StringUtils.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -29,19 +31,6 @@ TInternetState& InternetState()
     return state;
 }
 
-// Turns the escapes \t, \r, \n and \\ into their characters, in that order and regardless of
-// case, then puts the file name in place of the one "%s".
-QString FormatFileTemplate(QString pTemplate, const QString& pFileName)
-{
-    pTemplate.replace(QStringLiteral("\\t"), QStringLiteral("\t"), Qt::CaseInsensitive);
-    pTemplate.replace(QStringLiteral("\\r"), QStringLiteral("\r"), Qt::CaseInsensitive);
-    pTemplate.replace(QStringLiteral("\\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
-    pTemplate.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    const qsizetype at = pTemplate.indexOf(QStringLiteral("%s"));
-    if (at >= 0)
-        pTemplate.replace(at, 2, pFileName);
-    return pTemplate;
-}
 } // namespace
 
 Exception::Exception(const QString& pMessage)
@@ -102,8 +91,7 @@ EQuorException::EQuorException(const QString& pMessage) : Exception(pMessage)
 EInvalidArgumentValue::EInvalidArgumentValue(const QString& pMessage) : EQuorException(pMessage) {}
 
 EInvalidArgumentValue::EInvalidArgumentValue(const QString& pParameterName,
-                                             const QString& pParameterValue,
-                                             const QString& pError)
+                                             const QString& pParameterValue, const QString& pError)
     : EQuorException(QString())
 {
     if (pParameterValue.isEmpty() && pError.isEmpty())
@@ -115,27 +103,26 @@ EInvalidArgumentValue::EInvalidArgumentValue(const QString& pParameterName,
     const QString tail = pError.isEmpty()
                              ? QString(DoubleQuote())
                              : DoubleQuote() + QStringLiteral("     (") + pError + u')';
-    SetMessage(QStringLiteral("The parameter ") + pParameterName + QStringLiteral(" was invalid: ") +
-               DoubleQuote() + pParameterValue + tail);
+    SetMessage(QStringLiteral("The parameter ") + pParameterName +
+               QStringLiteral(" was invalid: ") + DoubleQuote() + pParameterValue + tail);
 }
 
 EArgumentNilException::EArgumentNilException(const QString& pParamName)
     : EInvalidArgumentValue(QStringLiteral("The parameter ") + DoubleQuote() + pParamName +
                             DoubleQuote() + QStringLiteral(" was not assigned."))
-{
-}
+{}
 
 EInternetException::EInternetException() : EQuorException(GetInternetErrorMessageText()) {}
 
 QString EInternetException::GetInternetErrorMessageText()
 {
     const TInternetState& state = InternetState();
-    QString text = state.hasResponse ? state.responseText
-                                     : (state.systemError ? SysErrorMessage(state.systemError)
-                                                          : QString());
+    QString text = state.hasResponse
+                       ? state.responseText
+                       : (state.systemError ? SysErrorMessage(state.systemError) : QString());
     if (text.isEmpty())
-        text = QStringLiteral("No error message for error code ") +
-               QString::number(state.errorNumber);
+        text =
+            QStringLiteral("No error message for error code ") + QString::number(state.errorNumber);
     return text.trimmed();
 }
 
@@ -157,14 +144,12 @@ void EInternetException::SetLastSystemError(quint32 pCode)
 
 ENotImplemented::ENotImplemented()
     : Exception(QStringLiteral("Not implemented:\r\n") + GetExceptionCallStackText(2))
-{
-}
+{}
 
 EUnknownEnumException::EUnknownEnumException(const QString& pTypeName, const QString& pValueName)
-    : Exception(QStringLiteral("Unexpected flag found for enum type %1: %2")
-                    .arg(pTypeName, pValueName))
-{
-}
+    : Exception(
+          QStringLiteral("Unexpected flag found for enum type %1: %2").arg(pTypeName, pValueName))
+{}
 
 QString EUnknownEnumException::TypeName(const std::type_info& pType)
 {
@@ -175,7 +160,8 @@ QString EUnknownEnumException::TypeName(const std::type_info& pType)
     return name;
 }
 
-Exception EUnknownEnumException::InvalidValue(const QString& pTypeName, long long pValue)
+EInvalidArgumentValue EUnknownEnumException::InvalidValue(const QString& pTypeName,
+                                                          long long pValue)
 {
     return EInvalidArgumentValue(pTypeName, QString::number(pValue),
                                  QStringLiteral("value out of range"));
@@ -184,20 +170,17 @@ Exception EUnknownEnumException::InvalidValue(const QString& pTypeName, long lon
 EQUORTestException::EQUORTestException()
     : Exception(QStringLiteral("This is a test Exception of") + u' ' +
                 QCoreApplication::applicationName())
-{
-}
+{}
 
 EQUORRequiredFileNotFoundException::EQUORRequiredFileNotFoundException(const QString& pFileName,
                                                                        const QString& pMessage)
-    : EFileNotFoundException(FormatFileTemplate(
-          pMessage.isEmpty() ? QStringLiteral("File not found: %s") : pMessage, pFileName))
-{
-}
+    : EFileNotFoundException(FormatWithEscapes(
+          pMessage.isEmpty() ? QStringLiteral("File not found: %s") : pMessage, {pFileName}))
+{}
 
 EOSError::EOSError(const QString& pMessage, quint32 pErrorCode)
     : Exception(pMessage), fErrorCode(pErrorCode)
-{
-}
+{}
 
 EOSError EOSError::CreateWithPath(quint32 pCode, const QString& pPath)
 {
@@ -219,15 +202,13 @@ QString EOSError::GetSystemMessage() const
 
 EOleSysError::EOleSysError(const QString& pMessage, qint32 pErrorCode)
     : Exception(pMessage), fErrorCode(pErrorCode)
-{
-}
+{}
 
 EOleException::EOleException(const QString& pMessage, qint32 pErrorCode, const QString& pSource,
                              const QString& pHelpFile, int pHelpContext)
     : EOleSysError(pMessage, pErrorCode), fSource(pSource), fHelpFile(pHelpFile),
       fHelpContext(pHelpContext)
-{
-}
+{}
 
 QString ExtractLines(const QString& pText, int pFirst, int pCount)
 {

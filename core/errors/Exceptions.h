@@ -94,8 +94,7 @@ public:
 
     // Returns (does not raise) the exception for an enumeration value that an operation does not
     // handle. The names come from Qt's meta-object where the type is registered with Q_ENUM.
-    template <typename T>
-    static EUnknownEnumException Create(T pValue)
+    template <typename T> static EUnknownEnumException Create(T pValue)
     {
         static_assert(std::is_enum_v<T>);
         if constexpr (QtPrivate::IsQEnumHelper<T>::Value)
@@ -117,7 +116,8 @@ public:
 
 private:
     static QString TypeName(const std::type_info& pType);
-    static Exception InvalidValue(const QString& pTypeName, long long pValue);
+    // By its own class, so that a caller catching EInvalidArgumentValue sees it.
+    static EInvalidArgumentValue InvalidValue(const QString& pTypeName, long long pValue);
 };
 
 class EQUORTestException : public Exception

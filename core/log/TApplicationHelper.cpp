@@ -17,6 +17,7 @@ struct TApplicationState
     std::atomic<bool> newerVersionKnown{false};
     std::atomic<bool> showMainForm{true};
     std::atomic<bool> terminated{false};
+    std::function<bool()> mainFormVisible;
 };
 
 TApplicationState& State()
@@ -103,6 +104,33 @@ QString TApplicationHelper::GetCommandLineArguments()
     return line.mid(end).trimmed();
 }
 
+void TApplicationHelper::SetMainForm(const std::function<bool()>& pIsVisible)
+{
+    TApplicationState& state = State();
+    QMutexLocker locker(&state.lock);
+    state.mainFormVisible = pIsVisible;
+}
+
+bool TApplicationHelper::MainFormExists()
+{
+    TApplicationState& state = State();
+    QMutexLocker locker(&state.lock);
+    return bool(state.mainFormVisible);
+}
+
+bool TApplicationHelper::IsMainFormVisible()
+{
+    if (!QCoreApplication::instance() || !ShowMainForm())
+        return false;
+    std::function<bool()> isVisible;
+    {
+        TApplicationState& state = State();
+        QMutexLocker locker(&state.lock);
+        isVisible = state.mainFormVisible;
+    }
+    return !isVisible || isVisible();
+}
+
 bool TApplicationHelper::ShowMainForm()
 {
     return State().showMainForm;
@@ -128,6 +156,7 @@ void TApplicationHelper::Terminate()
 void TApplicationHelper::ResetState()
 {
     SetTitle({});
+    SetMainForm(nullptr);
     State().newerVersionKnown = false;
     State().showMainForm = true;
     State().terminated = false;

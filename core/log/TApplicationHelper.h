@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the program asks of its application object beyond Qt's: the title with version, the
 // edition text, message pumping during long operations, the command line without the program
 // path, and whether the main window is to be shown at all.
@@ -29,6 +31,14 @@ public:
     static void ProcessPendingMessages();
     // The process's parameters after the program path, as one line; empty without parameters.
     static QString GetCommandLineArguments();
+
+    // The user-interface layer announces its main window with a query for the window's
+    // visibility once the window exists, and withdraws it (null) when the window is gone.
+    static void SetMainForm(const std::function<bool()>& pIsVisible);
+    static bool MainFormExists();
+    // False without an application object or when the main window is not to be shown; true while
+    // no main window exists yet; else whether the main window is visible.
+    static bool IsMainFormVisible();
 
     // A start switch may decide that the main window is not shown and the program ends.
     static bool ShowMainForm();

@@ -20,18 +20,36 @@ public:
     // Passes pMessage on even when it is empty.
     static void Write(const QString& pMessage, const std::exception& pException,
                       const QString& pCategory = {});
+    static void Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                      const std::exception& pException, const QString& pCategory = {});
     using TMessageManager::Write;
 
+    // The overloads with pParameters pass Format(pMessage, pParameters) on.
     static void WriteError(const QString& pMessage, const QString& pCategory = {});
+    static void WriteError(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                           const QString& pCategory = {});
     static void WriteError(const std::exception& pException, const QString& pCategory = {});
     // pMessage, or the exception's message when pMessage is empty.
     static void WriteError(const QString& pMessage, const std::exception& pException,
                            const QString& pCategory = {});
+    static void WriteError(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                           const std::exception& pException, const QString& pCategory = {});
     static void WriteWarning(const QString& pMessage, const QString& pCategory = {});
+    static void WriteWarning(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                             const QString& pCategory = {});
     static void WriteInformation(const QString& pMessage, const QString& pCategory = {});
+    static void WriteInformation(const QString& pMessage,
+                                 std::initializer_list<TFormatArg> pParameters,
+                                 const QString& pCategory = {});
     static void WriteDetail(const QString& pMessage, const QString& pCategory = {});
+    static void WriteDetail(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                            const QString& pCategory = {});
     static void WriteDebug(const QString& pMessage, const QString& pCategory = {});
+    static void WriteDebug(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                           const QString& pCategory = {});
     static void WriteDebug(const std::exception& pException, const QString& pCategory = {});
     static void WriteDebug(const QString& pMessage, const std::exception& pException,
                            const QString& pCategory = {});
+    static void WriteDebug(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                           const std::exception& pException, const QString& pCategory = {});
 };

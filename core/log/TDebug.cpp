@@ -7,11 +7,11 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDotNetException.h"
 #include "core/log/TFileMessageHandler.h"
+#include "core/paths/TPath.h"
+#include "system/shell/Nodewalk.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTime>
 
@@ -42,20 +42,6 @@ bool HasStartSwitch(const QString& pName)
         if (TCommandLineParser::IsSwitch(i, pName))
             return true;
     return false;
-}
-
-// Characters a file name may not hold, here or on the systems the file may be copied to.
-QString ValidFileName(QString pName)
-{
-    for (const QChar c : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|', u'\0'})
-        pName.replace(c, u'_');
-    return pName;
-}
-
-// Stand-in until the special-folder paths are available on this branch.
-QString DesktopFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 } // namespace
 
@@ -92,7 +78,7 @@ void TDebug::Initialize()
     Write(QStringLiteral("Application version: %1 %2 on %3")
               .arg(TApplicationHelper::GetFileVersionText(), TApplicationHelper::GetEditionText(),
                    QSysInfo::prettyProductName()));
-    Write(QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLine()));
+    Write(QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLineForLog()));
     Write(QStringLiteral("Quor.Debug.TDebug Init"));
 }
 
@@ -184,10 +170,11 @@ QString TDebug::GetDebugLogFileName()
         QString name = TApplicationHelper::Title();
         if (name.isEmpty())
             name = QFileInfo(TProcessParameters::ParamStr(0)).completeBaseName();
-        state.logFileName = QDir(DesktopFolder())
-                                .filePath(ValidFileName(name + QStringLiteral("-V") +
-                                                        TApplicationHelper::GetFileVersionText() +
-                                                        QStringLiteral("-DebugLog.txt")));
+        state.logFileName =
+            TPath::Combine(GetSpecialFolderPath(SF_DESKTOP),
+                           TPath::GetValidFileName(name + QStringLiteral("-V") +
+                                                   TApplicationHelper::GetFileVersionText() +
+                                                   QStringLiteral("-DebugLog.txt")));
     }
     return state.logFileName;
 }

@@ -39,7 +39,9 @@ TDotNetException::TDotNetException(const QString& pMsg, const QString& pSourceDL
     : FCallStack(pMsg), FDelphiCallStack(GetCallStackText(0, -1)), FSourceDLL(pSourceDLL),
       FHelpLink(pHelpLink)
 {
-    static const QRegularExpression firstLine(QStringLiteral("(.*?\\.(\\w+)):(.*)\\r\\n"));
+    // Only the first line names the type: a stack line further down ("... in Reader.cs:line 12")
+    // would otherwise pass for a type "cs".
+    static const QRegularExpression firstLine(QStringLiteral("\\A(.*?\\.(\\w+)):(.*)\\r\\n"));
     const QRegularExpressionMatch match = firstLine.match(pMsg);
     if (match.hasMatch())
     {

@@ -7,7 +7,9 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDotNetException.h"
 #include "core/log/TWindowsEventLog.h"
+#include "core/paths/TPath.h"
 #include "core/system/TRegUtils.h"
+#include "core/system/TVersion.h"
 #include "platform/crash/TCrashHandler.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -191,23 +192,37 @@ QString TExceptionLogUtils::GetProductName()
     QMutexLocker locker(&State().lock);
     if (!State().productName.isEmpty())
         return State().productName;
-    const QString title = TApplicationHelper::GetTitleWithVersion(0);
-    if (!title.isEmpty())
+    // Once the main window exists its title is final and names the product for the whole run.
+    if (TApplicationHelper::MainFormExists())
     {
-        State().productName = title;
-        return title;
+        State().productName = TApplicationHelper::GetTitleWithVersion(0);
+        return State().productName;
     }
-    return QFileInfo(ExecutablePath()).completeBaseName();
+    // Before that the title may still change, so the answer is not kept.
+    const QString product =
+        TVersion::GetFileInfo(fiProductName, QString(), true).section(u'/', 0, 0).trimmed();
+    if (!product.isEmpty())
+        return product;
+    QString name = QFileInfo(ExecutablePath()).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
 }
 
 QString TExceptionLogUtils::GetBugReportFileName()
 {
-    const QString product = GetProductName();
+    {
+        QMutexLocker locker(&State().lock);
+        if (!State().bugReportFileName.isEmpty())
+            return State().bugReportFileName;
+    }
+    // Computed outside the lock, which the product name takes as well.
+    const QString fileName =
+        TPath::Combine(TPath::GetProductPathForSpecialFolder(SF_APPDATA, GetProductName()),
+                       QStringLiteral("bugreport.jer"));
     QMutexLocker locker(&State().lock);
     if (State().bugReportFileName.isEmpty())
-        State().bugReportFileName =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/QUOR Software/") + product + QStringLiteral("/bugreport.jer");
+        State().bugReportFileName = fileName;
     return State().bugReportFileName;
 }
 

@@ -1,9 +1,10 @@
 #include "core/log/TFileMessageHandler.h"
 
 #include "core/files/Files.h"
+#include "core/paths/TPath.h"
+#include "system/shell/Nodewalk.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace
 {
@@ -19,8 +20,9 @@ QString ExpandFileName(const QString& pPath)
 
 TFileMessageHandler::TFileMessageHandler()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    SetFilePath(documents.isEmpty() ? DefaultFileName() : documents + u'/' + DefaultFileName());
+    const QString documents = GetSpecialFolderPath(SF_PERSONAL);
+    SetFilePath(documents.isEmpty() ? DefaultFileName()
+                                    : TPath::Combine(documents, DefaultFileName()));
 }
 
 TFileMessageHandler::~TFileMessageHandler() = default;

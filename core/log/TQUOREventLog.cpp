@@ -28,6 +28,16 @@ TQUOREventLog::~TQUOREventLog()
         TCommonMessageManager::WriteDebug(QStringLiteral("DeRegistereventsource failure"));
 }
 
+qint64 TQUOREventLog::Entries() const
+{
+    return IEventLogService::Get()->NumberOfRecords(fLogName);
+}
+
+qint64 TQUOREventLog::OldestEntry() const
+{
+    return IEventLogService::Get()->OldestRecord(fLogName);
+}
+
 bool TQUOREventLog::Exists(const QString& pLogName)
 {
     return TRegUtils::GetKeyExists(EventLogKey() + pLogName, HKEY_LOCAL_MACHINE);

@@ -34,6 +34,9 @@ public:
     // Registers the source again under the new name.
     void SetEventSourceName(const QString& pValue);
     bool IsSourceRegistered() const { return fEventSource != 0; }
+    qint64 Entries() const;
+    qint64 OldestEntry() const;
+    qint64 NewestEntry() const { return OldestEntry() + Entries() - 1; }
 
     bool WriteEntry(const QString& pMessage, quint16 pEventType, const QString& pRawData,
                     quint16 pCategory, quint16 pEventID);

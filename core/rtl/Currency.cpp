@@ -1,5 +1,7 @@
 #include "core/rtl/Currency.h"
 
+#include "core/rtl/EInvalidOp.h"
+
 #include <cmath>
 #include <limits>
 
@@ -24,9 +26,24 @@ qint64 DivRound(qint64 pValue, qint64 pDivisor)
 }
 } // namespace
 
+namespace
+{
+// A double in ten-thousandths as a whole number; beyond the range (or not a number) there is no
+// amount, and a silently wrapped one would be a payment of a wrong sum.
+qint64 RoundToRaw(double pTenThousandths)
+{
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    const double rounded = std::round(pTenThousandths);
+    if (!std::isfinite(rounded) || rounded >= limit || rounded < -limit)
+        throw EInvalidOp();
+    return static_cast<qint64>(rounded);
+}
+} // namespace
+
 Currency Currency::FromDouble(double pValue)
 {
-    return FromRaw(static_cast<qint64>(std::llround(pValue * Scale)));
+    return FromRaw(RoundToRaw(pValue * Scale));
 }
 
 qint64 Currency::ToCents() const
@@ -67,8 +84,8 @@ QString Currency::ToString(QChar pDecimalSeparator, QChar pThousandSeparator, in
             whole.insert(i, pThousandSeparator);
     QString text = negative ? u'-' + whole : whole;
     if (pDecimals > 0)
-        text += pDecimalSeparator +
-                QString::number(magnitude % unit).rightJustified(pDecimals, u'0');
+        text +=
+            pDecimalSeparator + QString::number(magnitude % unit).rightJustified(pDecimals, u'0');
     return text;
 }
 
@@ -126,13 +143,19 @@ std::optional<Currency> Currency::Parse(const QString& pText, QChar pDecimalSepa
     if (!anyDigit)
         return std::nullopt;
     fraction *= Pow10(4 - qMin(fractionDigits, 4));
-    qint64 raw = whole * Scale + fraction + (roundUp ? 1 : 0);
-    return FromRaw(negative ? -raw : raw);
+    // The whole part alone may still fit while the amount in ten-thousandths does not (it cannot
+    // overflow unsigned here); the most negative amount has one unit more than the most positive.
+    const quint64 magnitude =
+        quint64(whole) * quint64(Scale) + quint64(fraction) + (roundUp ? 1u : 0u);
+    const quint64 largest = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1u : 0u);
+    if (magnitude > largest)
+        return std::nullopt;
+    return FromRaw(negative ? qint64(quint64(0) - magnitude) : qint64(magnitude));
 }
 
 Currency Currency::MulRate(double pRate) const
 {
-    return FromRaw(static_cast<qint64>(std::llround(double(fValue) * pRate)));
+    return FromRaw(RoundToRaw(double(fValue) * pRate));
 }
 
 Currency Currency::Percent(Currency pPercent) const

@@ -22,7 +22,8 @@ public:
     constexpr static Currency FromCents(qint64 pCents) { return FromRaw(pCents * 100); }
     constexpr static Currency FromUnits(qint64 pUnits) { return FromRaw(pUnits * Scale); }
     // Rounds to the nearest ten-thousandth, halves away from zero: for amounts that arrive as
-    // floating point from a foreign source (a workbook cell, say).
+    // floating point from a foreign source (a workbook cell, say). A value that is not a number or
+    // lies beyond the range raises EInvalidOp.
     static Currency FromDouble(double pValue);
 
     constexpr qint64 Raw() const { return fValue; }
@@ -61,7 +62,8 @@ public:
         fValue -= pOther.fValue;
         return *this;
     }
-    // Multiplying by a whole number is exact; by a rate, rounded to ten-thousandths.
+    // Multiplying by a whole number is exact; by a rate, rounded to ten-thousandths (EInvalidOp
+    // when the product leaves the range).
     constexpr Currency operator*(qint64 pFactor) const { return FromRaw(fValue * pFactor); }
     Currency MulRate(double pRate) const;
     // Percentage of the amount (3 for three percent), rounded to ten-thousandths.

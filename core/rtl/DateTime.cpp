@@ -32,6 +32,26 @@ TSplit Split(TDateTime pValue)
         throw EInvalidOp();
     return {day, int(rest < 0 ? -rest : rest)};
 }
+
+// Milliseconds since 1899-12-30 00:00 on a straight line: the serial form counts the time forward
+// from the start of a day even before that date, so plain addition would run backwards there.
+qint64 LinearMSecs(TDateTime pValue)
+{
+    const TSplit split = Split(pValue);
+    return split.Day * MSecsPerDay + split.MSec;
+}
+
+TDateTime FromLinearMSecs(qint64 pMSecs)
+{
+    qint64 day = pMSecs / MSecsPerDay;
+    qint64 msec = pMSecs % MSecsPerDay;
+    if (msec < 0)
+    {
+        --day;
+        msec += MSecsPerDay;
+    }
+    return CombineDateTime(double(day), double(msec) / MSecsPerDay);
+}
 } // namespace
 
 bool IsLeapYear(int pYear)
@@ -129,6 +149,25 @@ TDateTime DateOf(TDateTime pValue)
 TDateTime TimeOf(TDateTime pValue)
 {
     return std::fabs(pValue - std::trunc(pValue));
+}
+
+QDateTime TruncDateTime(const QDateTime& pValue)
+{
+    if (!pValue.isValid())
+        return pValue;
+    QDateTime result = pValue;
+    result.setTime(QTime(0, 0));
+    return result;
+}
+
+TDateTime IncDay(TDateTime pValue, int pNumberOf)
+{
+    return FromLinearMSecs(LinearMSecs(pValue) + qint64(pNumberOf) * MSecsPerDay);
+}
+
+TDateTime IncHour(TDateTime pValue, qint64 pNumberOf)
+{
+    return FromLinearMSecs(LinearMSecs(pValue) + pNumberOf * 60 * 60 * 1000);
 }
 
 TDateTime Date()

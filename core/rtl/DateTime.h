@@ -42,6 +42,18 @@ int DayOfWeek(TDateTime pValue);
 // The date part (whole days, truncated towards zero) and the time of day.
 TDateTime DateOf(TDateTime pValue);
 TDateTime TimeOf(TDateTime pValue);
+// The date part: the serial value truncated, or midnight of the same day in the same time zone.
+inline TDateTime TruncDateTime(TDateTime pValue)
+{
+    return DateOf(pValue);
+}
+QDateTime TruncDateTime(const QDateTime& pValue);
+
+// Moves a moment by whole days or hours on the calendar, keeping the clock time (no summer-time
+// shift), also across 1899-12-30 where the serial form turns negative. Rounds to the millisecond
+// and raises EInvalidOp like the decoders.
+TDateTime IncDay(TDateTime pValue, int pNumberOf = 1);
+TDateTime IncHour(TDateTime pValue, qint64 pNumberOf = 1);
 
 TDateTime Date();
 TDateTime Time();

@@ -2,12 +2,12 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSslCertificate>
-#include <QStandardPaths>
 
 namespace
 {
@@ -39,8 +39,10 @@ QString TCertificate::StoreName(TCertStore pCertStore)
 
 QString TCertificate::StoreFolder(TCertStore pCertStore)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/QUOR Software/certificates/") + StoreName(pCertStore);
+    // The stores are the machine's, so they live in the common application data.
+    return TPath::GetProductPathForSpecialFolder(SF_COMMON_APPDATA,
+                                                 QStringLiteral("certificates")) +
+           StoreName(pCertStore);
 }
 
 bool TCertificate::Install(const QByteArray& pData, TCertStore pCertStore)

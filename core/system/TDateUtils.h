@@ -85,10 +85,11 @@ public:
 
     static QString DateTimeToString(const QString& pFormat, const QDateTime& pDateTime);
     // Empty unless the value is valid and later than 1970-01-01 00:00 (an unset or zero date).
-    // pCatchInvalidOpError is kept for callers; formatting here cannot raise that error.
+    // A value beyond the calendar (after 9999) raises EInvalidOp, or gives an empty text when
+    // pCatchInvalidOpError is set.
     static QString DateTimeToString(const QDateTime& pDateTime, bool pWithTime,
                                     bool pCatchInvalidOpError);
-    // dfDateTimeISO gives the XML Schema dateTime with the local offset.
+    // dfDateTimeISO gives the XML Schema dateTime with the local offset; the flag as above.
     static QString DateTimeToString(const QDateTime& pDateTime, TDateFormat pDateTimeFormat,
                                     bool pCatchInvalidOpError);
 
@@ -97,13 +98,16 @@ public:
     static QString GetPrefixByDateTime(const QDateTime& pDateTime);
     static QString GetPrefixByTime(const QDateTime& pTime);
 
-    // Reads a date (ordered as pFormat orders day, month and year) and an optional time. A null
-    // separator keeps the locale's. Raises EConvertError on bad text.
+    // Reads a date (ordered as pFormat orders day, month and year) and an optional time with the
+    // process format settings. A null date separator takes the one written in pFormat ("-" of
+    // "yyyy-mm-dd"), or the settings' one when pFormat has "/" or none; a null time separator keeps
+    // the settings' one. Raises EConvertError on bad text.
     static QDateTime StringToDateTime(const QString& pDateStr, const QString& pFormat,
-                                      QChar pDateSeparator, QChar pTimeSeparator);
+                                      QChar pDateSeparator = QChar(),
+                                      QChar pTimeSeparator = QChar());
     static QDateTime StringToDateTimeDef(const QString& pDateStr, const QDateTime& pDefault,
-                                         const QString& pFormat, QChar pDateSeparator,
-                                         QChar pTimeSeparator);
+                                         const QString& pFormat, QChar pDateSeparator = QChar(),
+                                         QChar pTimeSeparator = QChar());
 
     static QDate ExtractDate(const QDateTime& pDateTime) { return pDateTime.date(); }
     static QTime ExtractTime(const QDateTime& pDateTime) { return pDateTime.time(); }

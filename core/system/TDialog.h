@@ -52,8 +52,8 @@ enum TQuorDialogResult : quint8
 };
 
 // The dialog service as the core library sees it. The user-interface library implements it (and
-// handles silent mode and calls from worker threads itself); the program installs that
-// implementation at start-up.
+// handles calls from worker threads itself); the program installs that implementation at start-up.
+// It is not asked in silent runs.
 class IQuorDialogService
 {
 public:
@@ -66,9 +66,10 @@ public:
                                         TQuorDialogResult pDefaultButton) = 0;
 };
 
-// How the core library informs and asks the user. Until a service is installed (and in runs
-// without a user interface) the answer is the default button and the text goes to standard error,
-// so a question such as "delete a whole drive?" is refused when nobody can be asked.
+// How the core library informs and asks the user. Until a service is installed, and in silent runs
+// ("NOGUI", "EMBEDDING") whatever service is installed, the answer is the default button and the
+// text goes to standard error, so a question such as "delete a whole drive?" is refused when nobody
+// can be asked.
 class TDialog
 {
 public:

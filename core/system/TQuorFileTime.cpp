@@ -6,19 +6,25 @@ namespace
 constexpr qint64 cUnixEpochAsFileTime = 116444736000000000LL;
 } // namespace
 
+// A file system may hold any 64-bit time stamp; one before 1601 is no time, one beyond the range
+// of a file time the latest file time, rather than a value that wrapped around.
 TQuorFileTime TQuorFileTime::FromTimeSpec(const timespec& pTime)
 {
-    const qint64 value =
-        qint64(pTime.tv_sec) * 10000000 + pTime.tv_nsec / 100 + cUnixEpochAsFileTime;
-    return TQuorFileTime(value < 0 ? 0 : quint64(value));
+    const __int128 value =
+        __int128(pTime.tv_sec) * 10000000 + pTime.tv_nsec / 100 + cUnixEpochAsFileTime;
+    if (value < 0)
+        return TQuorFileTime();
+    if (value > __int128(std::numeric_limits<quint64>::max()))
+        return TQuorFileTime(std::numeric_limits<quint64>::max());
+    return TQuorFileTime(quint64(value));
 }
 
 timespec TQuorFileTime::ToTimeSpec() const
 {
-    const qint64 sinceEpoch = qint64(Date) - cUnixEpochAsFileTime;
+    const __int128 sinceEpoch = __int128(Date) - cUnixEpochAsFileTime;
     timespec result{};
-    result.tv_sec = sinceEpoch / 10000000;
-    result.tv_nsec = (sinceEpoch % 10000000) * 100;
+    result.tv_sec = time_t(sinceEpoch / 10000000);
+    result.tv_nsec = long(sinceEpoch % 10000000) * 100;
     if (result.tv_nsec < 0)
     {
         result.tv_nsec += 1000000000;
@@ -51,18 +57,19 @@ QDateTime TQuorFileTime::ToUTCDateTime() const
     return result.isValid() ? result : QDateTime();
 }
 
+// A file time after the year 9999 cannot be written as a date; such a stamp shows as no time.
 QString TQuorFileTime::ToString(bool pWithTime) const
 {
     if (dwHighDateTime() == 0)
         return {};
-    return TDateUtils::DateTimeToString(ToDateTime(), pWithTime, false);
+    return TDateUtils::DateTimeToString(ToDateTime(), pWithTime, true);
 }
 
 QString TQuorFileTime::ToString(TDateFormat pDateFormat) const
 {
     if (dwHighDateTime() == 0)
         return {};
-    return TDateUtils::DateTimeToString(ToDateTime(), pDateFormat, false);
+    return TDateUtils::DateTimeToString(ToDateTime(), pDateFormat, true);
 }
 
 int TQuorFileTime::Compare(const TQuorFileTime& pFileTime, qint64 pResolution) const

@@ -35,6 +35,7 @@ struct TQuorFileTime
     // The same instant as UTC, without zone conversion of the fields.
     QDateTime ToUTCDateTime() const;
 
+    // Empty for no time (a zero high half) and for a time beyond the year 9999.
     QString ToString(bool pWithTime) const;
     QString ToString(TDateFormat pDateFormat) const;
 

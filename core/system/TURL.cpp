@@ -1,5 +1,8 @@
 #include "core/system/TURL.h"
 
+#include "core/paths/TPath.h"
+#include "system/enum/TQuorPathList.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -93,6 +96,12 @@ bool TURL::IsURL(const QString& pUrl)
 
 bool TURL::IsWebDav(const QString& pUrl)
 {
+    // A local path answers for the network name of the share mounted there.
+    if (TQuorPathList::StartsWithDriveLetter(pUrl))
+    {
+        const QString universal = TPath::GetUniversalName(pUrl);
+        return universal != pUrl && IsWebDav(universal);
+    }
     if (pUrl.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
         pUrl.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
         return true;

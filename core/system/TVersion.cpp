@@ -1,5 +1,7 @@
 #include "core/system/TVersion.h"
 
+#include "core/rtl/FormatSettings.h"
+#include "core/rtl/NumberText.h"
 #include "core/system/TLastAccessTimeGuard.h"
 #include "core/system/TThreadSafeCache.h"
 
@@ -7,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -259,12 +260,12 @@ double TVersion::GetFileVersionFloat(const QString& pFileName, bool pKeepLastAcc
         GetFileInfo(fiFileVersion, pFileName, pKeepLastAccessTime).split(u'.');
     if (parts.size() < 2)
         return -1;
-    const QLocale locale;
-    const QString text =
-        parts[0] + locale.decimalPoint() + parts[1] + (parts.size() > 2 ? parts[2] : QString());
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    return ok ? value : -1;
+    // One snapshot, so that the separator written and the one read are the same.
+    const auto settings = FormatSettings();
+    const QString text = parts[0] + settings->DecimalSeparator + parts[1] +
+                         (parts.size() > 2 ? parts[2] : QString());
+    double value = 0;
+    return TryStrToFloat(text, value, *settings) ? value : -1;
 }
 
 TFileVersionInfo TVersion::CreateFileVersionInfo(const QString& pAppNamePath)

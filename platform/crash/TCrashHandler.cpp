@@ -286,6 +286,14 @@ bool TCrashHandler::SendBugReport(const TBugReport& pReport)
     if (settings.AttachBugReport)
         addPart(QStringLiteral("BugReport"), pReport.ToText().toUtf8(),
                 QStringLiteral("bugreport.txt"));
+    // The file holds the earlier reports of this installation too.
+    if (settings.AttachBugReportFile && !pReport.BugReportFile.isEmpty())
+    {
+        QFile file(pReport.BugReportFile);
+        if (file.open(QIODevice::ReadOnly))
+            addPart(QStringLiteral("BugReportFile"), file.readAll(),
+                    QFileInfo(pReport.BugReportFile).fileName());
+    }
 
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(QNetworkRequest(url), multiPart);

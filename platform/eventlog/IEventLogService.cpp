@@ -96,7 +96,9 @@ struct TServiceSlot
 
 TServiceSlot& Slot()
 {
-    static TServiceSlot slot;
+    // Never destroyed: event logs held by other function-local statics deregister their sources
+    // when those are destroyed at exit, which may be after this slot would have been.
+    static TServiceSlot& slot = *new TServiceSlot;
     return slot;
 }
 } // namespace

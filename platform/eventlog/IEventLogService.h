@@ -28,6 +28,10 @@ public:
                              const QByteArray& pRawData) = 0;
     // The text of the service's last failure.
     virtual QString LastErrorText() const = 0;
+    // The number of entries of the log and the record number of its oldest one. The system log
+    // is not read back here, so the syslog service knows of none.
+    virtual qint64 NumberOfRecords(const QString& pLogName) const { return 0; }
+    virtual qint64 OldestRecord(const QString& pLogName) const { return 0; }
 
     static std::shared_ptr<IEventLogService> Get();
     // Null restores the syslog service.

@@ -1,5 +1,7 @@
 #include "platform/registry/TRegistryStore.h"
 
+#include "core/paths/TPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,7 +10,6 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace
 {
@@ -152,13 +153,22 @@ private:
     QLockFile fFileLock;
 };
 
-void Load(const QString& pFile, TRegKeyNode& pRoot)
+// False when the file exists but holds no registry tree: such a file must not be overwritten
+// with the little that a single write adds to an empty tree.
+bool Load(const QString& pFile, TRegKeyNode& pRoot)
 {
     QFile file(pFile);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        return !file.exists();
+    const QByteArray data = file.readAll();
+    if (data.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
     KeyFromJson(document.object(), pRoot);
+    return true;
 }
 
 bool Save(const QString& pFile, const TRegKeyNode& pRoot)
@@ -236,8 +246,8 @@ bool TRegKeyNode::RemoveSubkey(const QString& pName)
 
 QString TRegistryStore::Folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/QUOR Software/registry");
+    return TPath::ExcludeTrailingPathDelimiter(
+        TPath::GetProductPathForSpecialFolder(SF_APPDATA, QStringLiteral("registry")));
 }
 
 bool TRegistryStore::IsRootKey(HKEY pRootKey)
@@ -290,7 +300,8 @@ bool TRegistryStore::Modify(HKEY pRootKey, const std::function<bool(TRegKeyNode&
         return false;
     TRootTransaction transaction(file);
     TRegKeyNode root;
-    Load(file, root);
+    if (!Load(file, root))
+        return false;
     if (!pAction(root))
         return true;
     return Save(file, root);

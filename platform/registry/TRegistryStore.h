@@ -49,9 +49,12 @@ public:
     static QString FileOfRoot(HKEY pRootKey);
     static bool IsRootKey(HKEY pRootKey);
 
-    // Runs pAction on the root's tree; nothing is written.
+    // Runs pAction on the root's tree (empty when the file is missing or damaged); nothing is
+    // written.
     static void Read(HKEY pRootKey, const std::function<void(TRegKeyNode& pRoot)>& pAction);
     // Runs pAction on the root's tree and writes the tree back when the action returns true.
-    // Returns false when the root is unknown or the file could not be written.
+    // Returns false when the root is unknown, the file could not be written, or the file exists
+    // but is damaged: that file is left as it is, for a supporter to repair, rather than replaced
+    // by a tree that lost every other key.
     static bool Modify(HKEY pRootKey, const std::function<bool(TRegKeyNode& pRoot)>& pAction);
 };

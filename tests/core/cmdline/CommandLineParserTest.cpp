@@ -129,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "import", true, "/home/a b/x.csv"},
                       LookupCase{"Missing", "remitra /export", "import", false, ""},
                       LookupCase{"ProgramPathIsAnItem", "ximport", "import", true, ""},
-                      LookupCase{"FirstMatchWins", "remitra /a one /a two", "a", true, "one"}),
+                      LookupCase{"FirstMatchWins", "remitra /a one /a two", "a", true, "one"},
+                      LookupCase{"BlanksAroundTheValue", "  remitra /import   file.csv  ", "import",
+                                 true, "file.csv"},
+                      LookupCase{"QuotedEmptyValue", "remitra /import \"\" /x", "import", true,
+                                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BooleanCase

@@ -112,11 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     " -- ERRR [] You must not pass an empty string as value of /USERNAME "
                     "parameter."},
+        ProgramCase{"MandatoryValueFollowedBySwitch",
+                    {"/SHORTDATEFORMAT", "/USERNAME", "anna"},
+                    160,
+                    " -- ERRR [] Mandatory value missing"},
+        ProgramCase{"UserWithPassword", {"-username", "anna", "/PASSWORD", "geheim"}, 0, ""},
+        ProgramCase{"AdminFlagForMissingShortcut", {"/SETADMINFLAG", "/nowhere/x.desktop"}, 0, ""},
         ProgramCase{"ExitCodeIsLogged",
                     {"/SHORTDATEFORMAT"},
                     160,
                     " -- ERRR [] Exit code 160 (process status 160)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramDebugLog, PasswordNeverReachesTheLog)
+{
+    const ProgramRun run =
+        RunProgram({"/DEBUGLOG", "/USERNAME", "anna", "/PASSWORD", "geheim-123"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.debugLog.contains(QStringLiteral("/PASSWORD *****")))
+        << run.debugLog.toStdString();
+    EXPECT_FALSE(run.debugLog.contains(QStringLiteral("geheim-123")));
+}
 
 TEST(ProgramDebugLog, WrittenToTheDesktopOnlyWithTheSwitch)
 {

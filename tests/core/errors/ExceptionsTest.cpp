@@ -59,17 +59,36 @@ TEST(Exceptions, OSErrorWithAndWithoutPath)
     EXPECT_EQ(withPath.ErrorCode(), 2u);
 }
 
-TEST(Exceptions, RequiredFileTemplates)
+struct RequiredFileCase
 {
-    EXPECT_EQ(EQUORRequiredFileNotFoundException(QStringLiteral("schema.spa")).Message(),
-              QStringLiteral("File not found: schema.spa"));
-    EXPECT_EQ(EQUORRequiredFileNotFoundException(QStringLiteral("a"), QStringLiteral("gone"))
-                  .Message(),
-              QStringLiteral("gone"));
-    EXPECT_EQ(EQUORRequiredFileNotFoundException(QStringLiteral("a"), QStringLiteral("\\\\t%s"))
-                  .Message(),
-              QStringLiteral("\\\ta"));
+    const char* name;
+    const char* fileName;
+    const char* message; // the caller's template; empty for the program's own
+    const char* expected;
+};
+
+class RequiredFileMessage : public ::testing::TestWithParam<RequiredFileCase>
+{
+};
+
+TEST_P(RequiredFileMessage, TemplateFormattedWithTheFileName)
+{
+    const RequiredFileCase& tc = GetParam();
+    const EQUORRequiredFileNotFoundException e(QString::fromUtf8(tc.fileName),
+                                               QString::fromUtf8(tc.message));
+    EXPECT_EQ(e.Message().toStdString(), tc.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequiredFileMessage,
+    ::testing::Values(RequiredFileCase{"OwnTemplate", "schema.spa", "",
+                                       "File not found: schema.spa"},
+                      RequiredFileCase{"TemplateWithoutPlaceholder", "a", "gone", "gone"},
+                      RequiredFileCase{"TabBeforeBackslashPair", "a", "\\\\t%s", "\\\ta"},
+                      RequiredFileCase{"EscapesIgnoreCase", "a", "%s\\R\\N\\T!", "a\r\n\t!"},
+                      RequiredFileCase{"PercentSignsAreFormatted", "b.dll", "100%% missing: %s",
+                                       "100% missing: b.dll"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Exceptions, ChainsTheExceptionBeingHandled)
 {
@@ -115,8 +134,15 @@ enum class TPlain
 
 TEST(Exceptions, UnknownEnumNamesTypeAndValue)
 {
-    EXPECT_EQ(EUnknownEnumException::Create(TPlain::First).Message(),
-              QStringLiteral("Unexpected flag found for enum type (anonymous namespace)::TPlain: 0"));
+    EXPECT_EQ(EUnknownEnumException::Create(Qt::Wednesday).Message(),
+              QStringLiteral("Unexpected flag found for enum type DayOfWeek: Wednesday"));
+    // A value outside the type has no name: the lookup fails with its own argument error.
+    EXPECT_THROW(EUnknownEnumException::Create(static_cast<Qt::DayOfWeek>(42)),
+                 EInvalidArgumentValue);
+
+    EXPECT_EQ(
+        EUnknownEnumException::Create(TPlain::First).Message(),
+        QStringLiteral("Unexpected flag found for enum type (anonymous namespace)::TPlain: 0"));
     EXPECT_EQ(ENotImplemented().Message(), QStringLiteral("Not implemented:\r\n"));
 }
 } // namespace

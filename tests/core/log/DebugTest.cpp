@@ -7,6 +7,8 @@
 #include "core/log/IMessageHandler.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/TPath.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -97,6 +99,23 @@ TEST_F(DebugLog, FirstLinesOnTheDesktop)
         QStringLiteral("Application version: " REMITRA_VERSION_TEXT ".0 64 Bit Edition on ")));
     EXPECT_EQ(messages.at(3), QStringLiteral("Command line: /usr/bin/remitra -debugmode /x"));
     EXPECT_EQ(messages.at(4), QStringLiteral("Quor.Debug.TDebug Init"));
+}
+
+TEST_F(DebugLog, DesktopFolderHonoursTheUserDirectories)
+{
+    const QString home = TTestEnvironment::Home();
+    const QString dirsFile = home + QStringLiteral("/.config/user-dirs.dirs");
+    QFile dirs(dirsFile);
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    dirs.close();
+    TPath::ResetCaches();
+    Start({"/x"});
+    const QString fileName = TDebug::GetDebugLogFileName();
+    QFile::remove(dirsFile);
+    TPath::ResetCaches();
+    EXPECT_EQ(fileName, home + QStringLiteral("/Schreibtisch/Remitra-V" REMITRA_VERSION_TEXT
+                                              ".0-DebugLog.txt"));
 }
 
 TEST_F(DebugLog, IndentationOpensAndClosesAtTheSameDepth)

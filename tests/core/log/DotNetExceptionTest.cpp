@@ -35,6 +35,13 @@ TEST(DotNetException, TextWithoutTypeLeavesTypeEmpty)
     EXPECT_TRUE(record.FType.isEmpty());
     EXPECT_TRUE(record.FMessage.isEmpty());
     EXPECT_THROW(record.RaiseDotNetException(), EDotNetException);
+
+    // A stack line further down is no type either.
+    const TDotNetException withStack(
+        QStringLiteral("Operation failed\r\n   at Bank.Reader.Open() in Reader.cs:line 12\r\n"), {},
+        {});
+    EXPECT_TRUE(withStack.FType.isEmpty());
+    EXPECT_TRUE(withStack.FMessage.isEmpty());
 }
 
 struct MappingCase

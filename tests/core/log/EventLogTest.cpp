@@ -36,6 +36,11 @@ public:
         return sources.contains(pHandle);
     }
     QString LastErrorText() const override { return {}; }
+    qint64 NumberOfRecords(const QString& pLogName) const override
+    {
+        return pLogName == u"Application" ? entries.size() : 0;
+    }
+    qint64 OldestRecord(const QString&) const override { return 41; }
 
     QHash<quintptr, QString> sources;
     quintptr next = 0;
@@ -76,6 +81,9 @@ TEST_F(EventLog, SourceIsRegisteredWithItsMessageFile)
                      .isEmpty());
     EXPECT_TRUE(eventLog.WriteWarning(QStringLiteral("low disk")));
     EXPECT_EQ(service->entries, QStringList{QStringLiteral("Remitra|2|0|low disk")});
+    EXPECT_TRUE(eventLog.WriteInformation(QStringLiteral("started")));
+    EXPECT_EQ(eventLog.Entries(), 2);
+    EXPECT_EQ(eventLog.NewestEntry(), 42);
 
     EXPECT_TRUE(
         TQUOREventLog::Delete(QStringLiteral("Application"), QStringLiteral("Remitra"), false));

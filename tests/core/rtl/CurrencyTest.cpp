@@ -1,7 +1,10 @@
 #include "core/rtl/Currency.h"
+#include "core/rtl/EInvalidOp.h"
 #include "core/rtl/TSet.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -34,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"HalfNegativeAwayFromZero", -12350, 2, "-1,24", "-1.24"},
                       FormatCase{"BelowHalfDown", 12344, 2, "1,23", "1.23"},
                       FormatCase{"SmallNegativeRoundsToZero", -40, 2, "0,00", "0.00"},
-                      FormatCase{"Millions", 12345678900000, 2, "1.234.567.890,00", "1234567890.00"},
+                      FormatCase{"Millions", 12345678900000, 2, "1.234.567.890,00",
+                                 "1234567890.00"},
                       FormatCase{"NoDecimals", 25000, 0, "3", "3"},
                       FormatCase{"FourDecimals", 10001, 4, "1,0001", "1.0001"},
                       FormatCase{"MostNegative", std::numeric_limits<qint64>::min(), 4,
@@ -66,18 +70,25 @@ TEST_P(CurrencyParse, Value)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CurrencyParse,
-    ::testing::Values(ParseCase{"German", "1.234,56", u',', 12345600},
-                      ParseCase{"C", "1234.56", u'.', 12345600},
-                      ParseCase{"NegativeComma", "-12,5", u',', -125000},
-                      ParseCase{"PlusSign", "+3", u',', 30000},
-                      ParseCase{"FifthPlaceRoundsUp", "0.00005", u'.', 1},
-                      ParseCase{"FifthPlaceRoundsDown", "0.00004", u'.', 0},
-                      ParseCase{"Blanks", "  7,10 ", u',', 71000},
-                      ParseCase{"Empty", "", u',', std::nullopt},
-                      ParseCase{"SignOnly", "-", u',', std::nullopt},
-                      ParseCase{"Letters", "12a", u',', std::nullopt},
-                      ParseCase{"TwoDecimalSeparators", "1,2,3", u',', std::nullopt},
-                      ParseCase{"Overflow", "99999999999999999999", u'.', std::nullopt}),
+    ::testing::Values(
+        ParseCase{"German", "1.234,56", u',', 12345600}, ParseCase{"C", "1234.56", u'.', 12345600},
+        ParseCase{"NegativeComma", "-12,5", u',', -125000},
+        ParseCase{"PlusSign", "+3", u',', 30000},
+        ParseCase{"FifthPlaceRoundsUp", "0.00005", u'.', 1},
+        ParseCase{"FifthPlaceRoundsDown", "0.00004", u'.', 0},
+        ParseCase{"Blanks", "  7,10 ", u',', 71000}, ParseCase{"Empty", "", u',', std::nullopt},
+        ParseCase{"SignOnly", "-", u',', std::nullopt},
+        ParseCase{"Letters", "12a", u',', std::nullopt},
+        ParseCase{"TwoDecimalSeparators", "1,2,3", u',', std::nullopt},
+        ParseCase{"Overflow", "99999999999999999999", u'.', std::nullopt},
+        // The whole part fits 64 bits, the amount in ten-thousandths does not.
+        ParseCase{"WholePartBeyondRange", "922337203685479", u'.', std::nullopt},
+        ParseCase{"Largest", "922337203685477.5807", u'.', std::numeric_limits<qint64>::max()},
+        ParseCase{"LargestPlusOne", "922337203685477.5808", u'.', std::nullopt},
+        ParseCase{"RoundingBeyondLargest", "922337203685477.58075", u'.', std::nullopt},
+        ParseCase{"MostNegative", "-922337203685477.5808", u'.',
+                  std::numeric_limits<qint64>::min()},
+        ParseCase{"BelowMostNegative", "-922337203685477.5809", u'.', std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Currency, ArithmeticIsExact)
@@ -90,6 +101,18 @@ TEST(Currency, ArithmeticIsExact)
     EXPECT_EQ(Currency::FromRaw(-5).Rounded(3).Raw(), -10);
     EXPECT_EQ(Currency::FromRaw(15).ToCents(), 0);
     EXPECT_EQ(Currency::FromRaw(50).ToCents(), 1);
+}
+
+TEST(Currency, FromDoubleRoundsOrRaisesBeyondTheRange)
+{
+    EXPECT_EQ(Currency::FromDouble(1.00005).Raw(), 10001);
+    EXPECT_EQ(Currency::FromDouble(-0.00005).Raw(), -1);
+    EXPECT_EQ(Currency::FromDouble(-1.25).MulRate(0.5).Raw(), -6250);
+    EXPECT_THROW(Currency::FromDouble(1e15), EInvalidOp);
+    EXPECT_THROW(Currency::FromDouble(-1e15), EInvalidOp);
+    EXPECT_THROW(Currency::FromDouble(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW(Currency::FromDouble(std::numeric_limits<double>::infinity()), EInvalidOp);
+    EXPECT_THROW(Currency::FromUnits(900000000000000).MulRate(2.0), EInvalidOp);
 }
 
 enum TColour : quint8

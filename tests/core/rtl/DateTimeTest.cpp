@@ -106,7 +106,48 @@ TEST(DateTime, DatePartAndTimeOfDay)
     EXPECT_EQ(DateOf(-0.5), 0.0);
     EXPECT_EQ(DateTimeToQDateTime(-0.5), QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
     EXPECT_EQ(CombineDateTime(-2.0, 0.5), -2.5);
+    EXPECT_EQ(TruncDateTime(-1.25), -1.0);
+    const QDateTime utc(QDate(2016, 3, 27), QTime(23, 59, 59, 999), Qt::UTC);
+    EXPECT_EQ(TruncDateTime(utc), QDateTime(QDate(2016, 3, 27), QTime(0, 0), Qt::UTC));
+    EXPECT_FALSE(TruncDateTime(QDateTime()).isValid());
 }
+
+struct IncCase
+{
+    const char* name;
+    TDateTime start;
+    int days;
+    int hours;
+    TDateTime expected;
+};
+
+class CalendarSteps : public ::testing::TestWithParam<IncCase>
+{
+};
+
+TEST_P(CalendarSteps, KeepTheClockTime)
+{
+    const IncCase& tc = GetParam();
+    EXPECT_DOUBLE_EQ(IncHour(IncDay(tc.start, tc.days), tc.hours), tc.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalendarSteps,
+    ::testing::Values(
+        IncCase{"IntoLeapDay", EncodeDateTime(2016, 2, 28, 14, 0, 0, 0), 1, 0,
+                EncodeDateTime(2016, 2, 29, 14, 0, 0, 0)},
+        IncCase{"BackIntoLeapDay", EncodeDateTime(2016, 3, 1, 8, 0, 0, 0), -1, 0,
+                EncodeDateTime(2016, 2, 29, 8, 0, 0, 0)},
+        IncCase{"HourIntoNextYear", EncodeDateTime(2016, 12, 31, 23, 30, 0, 0), 0, 1,
+                EncodeDateTime(2017, 1, 1, 0, 30, 0, 0)},
+        // Before 1899-12-30 the fraction counts forward, so plain addition would go backwards.
+        IncCase{"HoursBeforeTheEpoch", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), 0, 12,
+                EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)},
+        IncCase{"HoursBackAcrossTheEpoch", EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), 0, -12,
+                EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)},
+        IncCase{"DayForwardAcrossTheEpoch", EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), 1, 0,
+                EncodeDateTime(1899, 12, 30, 18, 0, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateTime, DayOfWeekStartsOnSunday)
 {

@@ -1,7 +1,6 @@
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/EConvertError.h"
 #include "core/rtl/FormatSettings.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <QLocale>
 

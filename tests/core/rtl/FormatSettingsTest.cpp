@@ -1,6 +1,5 @@
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/Format.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <QLocale>
 

@@ -1,7 +1,6 @@
 #include "core/rtl/Format.h"
 #include "core/rtl/EConvertError.h"
 #include "core/rtl/FormatSettings.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <QLocale>
 
@@ -46,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ThousandsNegativeMillions", "%n", {-1234567.891}, "-1.234.567,89", "-1,234,567.89"},
         FormatCase{"PrecisionFromArgument", "%.*n", {0, 1234.5}, "1.235", "1,235"},
         FormatCase{"ZeroPlaces", "%.0n", {1234.4}, "1.234", "1,234"},
+        FormatCase{"SizeWithUnit", "%1.*n%s", {1, 1536.0 / 1024, " KB"}, "1,5 KB", "1.5 KB"},
+        FormatCase{"GrowthPercent", "%s%1.*n %%", {"+", 2, 12.345}, "+12,35 %", "+12.35 %"},
         FormatCase{"FixedHalfAwayFromZero", "%.2f", {1.005}, "1,01", "1.01"},
         FormatCase{"FixedNoNegativeZero", "%f", {-0.001}, "0,00", "0.00"},
         FormatCase{"FixedWidth", "%9.2f", {3.14159}, "     3,14", "     3.14"},

@@ -1,5 +1,4 @@
 #include "core/rtl/TStrings.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "core/rtl/Windows1252.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "core/system/StringUtils.h"
 #include "core/rtl/EConvertError.h"
 #include "core/rtl/ERegularExpressionError.h"
-#include "tests/core/rtl/PrintQString.h"
 
 #include <gtest/gtest.h>
 

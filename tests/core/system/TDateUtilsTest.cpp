@@ -1,6 +1,11 @@
 #include "core/system/TDateUtils.h"
 #include "core/rtl/EConvertError.h"
+#include "core/rtl/EInvalidOp.h"
 #include "core/system/TQuorFileTime.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,15 @@ TEST(DateUtils, GermanPatterns)
 {
     EXPECT_EQ(TDateUtils::GetShortDateFormat(), "dd.mm.yyyy");
     EXPECT_EQ(TDateUtils::GetDateFormat(dfDateTimeISO), "dd.mm.yyyyThh:nn:ss");
-    EXPECT_THROW(TDateUtils::GetDateFormat(TDateFormat(9)), EUnknownEnumException);
+    try
+    {
+        TDateUtils::GetDateFormat(TDateFormat(9));
+        FAIL() << "no exception";
+    }
+    catch (const EUnknownEnumException& e)
+    {
+        EXPECT_EQ(e.Message(), "Unexpected flag found for enum type TDateFormat: 9");
+    }
 }
 
 TEST(DateUtils, UnsetDatesPrintEmpty)
@@ -31,6 +44,15 @@ TEST(DateUtils, UnsetDatesPrintEmpty)
     EXPECT_EQ(TDateUtils::DateTimeToString(At(1970, 1, 1, 12), true, true), "01.01.1970 12:00");
     EXPECT_EQ(TDateUtils::DateTimeToString(At(2016, 2, 9, 8, 5, 7), dfDateTimeLong, false),
               "09.02.2016 08:05:07");
+}
+
+TEST(DateUtils, DatesBeyondTheCalendarRaiseUnlessCaught)
+{
+    const QDateTime beyond = At(10000, 1, 1);
+    EXPECT_TRUE(TDateUtils::DateTimeToString(beyond, true, true).isEmpty());
+    EXPECT_TRUE(TDateUtils::DateTimeToString(beyond, dfDate, true).isEmpty());
+    EXPECT_THROW(TDateUtils::DateTimeToString(beyond, false, false), EInvalidOp);
+    EXPECT_THROW(TDateUtils::DateTimeToString(beyond, dfDateTimeShort, false), EInvalidOp);
 }
 
 TEST(DateUtils, IsoFormCarriesTheLocalOffset)
@@ -82,17 +104,24 @@ TEST_P(DateParse, ReadsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateParse,
-    ::testing::Values(ParseCase{"German", "27.03.2016", "dd.mm.yyyy", 0, At(2016, 3, 27)},
-                      ParseCase{"GermanWithTime", "27.03.2016 14:05:09", "dd.mm.yyyy", 0,
-                                At(2016, 3, 27, 14, 5, 9)},
-                      ParseCase{"IsoOrder", "2016-10-30", "yyyy-mm-dd", '-', At(2016, 10, 30)},
-                      ParseCase{"MonthFirst", "10/30/2016 01:00", "mm/dd/yyyy", '/',
-                                At(2016, 10, 30, 1)},
-                      ParseCase{"TwoDigitYear", "01.02.16", "dd.mm.yy", 0, At(2016, 2, 1)},
-                      ParseCase{"NoSuchDay", "30.02.2016", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"Letters", "morgen", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"TrailingText", "27.03.2016 abc", "dd.mm.yyyy", 0, QDateTime()},
-                      ParseCase{"Empty", "", "dd.mm.yyyy", 0, QDateTime()}),
+    ::testing::Values(
+        ParseCase{"German", "27.03.2016", "dd.mm.yyyy", 0, At(2016, 3, 27)},
+        ParseCase{"GermanWithTime", "27.03.2016 14:05:09", "dd.mm.yyyy", 0,
+                  At(2016, 3, 27, 14, 5, 9)},
+        ParseCase{"IsoOrder", "2016-10-30", "yyyy-mm-dd", '-', At(2016, 10, 30)},
+        // The pattern's own separator, although the German one is a point.
+        ParseCase{"IsoWithoutSeparator", "2016-10-30", "yyyy-mm-dd", 0, At(2016, 10, 30)},
+        ParseCase{"IsoWithTime", "2016-10-30 01:02:03", "yyyy-mm-dd", 0, At(2016, 10, 30, 1, 2, 3)},
+        ParseCase{"IsoRefusesGermanText", "30.10.2016", "yyyy-mm-dd", 0, QDateTime()},
+        ParseCase{"SlashMeansTheSettingsSeparator", "30.10.2016", "dd/mm/yyyy", 0,
+                  At(2016, 10, 30)},
+        ParseCase{"GivenSeparatorWins", "2016/10/30", "yyyy-mm-dd", '/', At(2016, 10, 30)},
+        ParseCase{"MonthFirst", "10/30/2016 01:00", "mm/dd/yyyy", '/', At(2016, 10, 30, 1)},
+        ParseCase{"TwoDigitYear", "01.02.16", "dd.mm.yy", 0, At(2016, 2, 1)},
+        ParseCase{"NoSuchDay", "30.02.2016", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"Letters", "morgen", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"TrailingText", "27.03.2016 abc", "dd.mm.yyyy", 0, QDateTime()},
+        ParseCase{"Empty", "", "dd.mm.yyyy", 0, QDateTime()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateUtils, CompareWithResolution)
@@ -186,6 +215,35 @@ TEST(DateUtils, DayNames)
               "1, 15, Last");
 }
 
+// Stands for the program's German translation.
+class TGermanDateTexts : public QTranslator
+{
+public:
+    QString translate(const char* pContext, const char* pSourceText, const char*,
+                      int) const override
+    {
+        if (QByteArrayView(pContext) != "TDateUtils")
+            return {};
+        static const QHash<QByteArray, QString> texts{
+            {"Sunday", "Sonntag"}, {"Last", "Letzter"}, {"hours", "Stunden"}};
+        return texts.value(pSourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(DateUtils, NamesAreTranslatedWithTheProgram)
+{
+    TGermanDateTexts german;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    const QString sunday = TDateUtils::DayOfWeekToString(dwSunday);
+    const QString last = TDateUtils::DayOfMonthToString(md_Last);
+    const QString hours = TDateUtils::SecondsToTimeString(7200);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(sunday, "Sonntag");
+    EXPECT_EQ(last, "Letzter");
+    EXPECT_EQ(hours, "2 Stunden");
+}
+
 TEST(DateUtils, SqlTextUsesAPointWhateverTheLocale)
 {
     // Serial 42705.5 is 2016-12-01 12:00; the German locale's decimal separator is a comma.
@@ -233,6 +291,17 @@ TEST(QuorFileTime, NoTimeAndHalves)
     EXPECT_LT(TQuorFileTime(1), TQuorFileTime(0x8000000000000000ULL)); // unsigned order
 }
 
+TEST(QuorFileTime, TimesBeyondTheCalendarPrintEmpty)
+{
+    // The largest signed file time lies in the year 30828.
+    const TQuorFileTime far(0x7FFFFFFFFFFFFFFFULL);
+    ASSERT_TRUE(far.ToDateTime().isValid());
+    EXPECT_TRUE(far.ToString(true).isEmpty());
+    EXPECT_TRUE(far.ToString(false).isEmpty());
+    EXPECT_TRUE(far.ToString(dfDateTimeLong).isEmpty());
+    EXPECT_TRUE(far.ToString(dfDateTimeISO).isEmpty());
+}
+
 TEST(QuorFileTime, CompareWithResolution)
 {
     const TQuorFileTime early(5000000);
@@ -257,5 +326,16 @@ TEST(QuorFileTime, RoundTripsThroughDateTimeAndTimeSpec)
     EXPECT_EQ(back.tv_sec, stamp.tv_sec);
     EXPECT_EQ(back.tv_nsec, stamp.tv_nsec);
     EXPECT_FALSE(TQuorFileTime(~0ULL).ToDateTime().isValid());
+}
+
+TEST(QuorFileTime, TimeSpecsOutsideTheRangeSaturate)
+{
+    const timespec beforeFirst{-11644473601, 0};
+    EXPECT_EQ(TQuorFileTime::FromTimeSpec(beforeFirst).Date, 0u);
+    const timespec farFuture{std::numeric_limits<time_t>::max(), 999999999};
+    EXPECT_EQ(TQuorFileTime::FromTimeSpec(farFuture).Date, std::numeric_limits<quint64>::max());
+    const timespec latest = TQuorFileTime(std::numeric_limits<quint64>::max()).ToTimeSpec();
+    EXPECT_EQ(latest.tv_sec, 1833029933770LL);
+    EXPECT_EQ(latest.tv_nsec, 955161500);
 }
 } // namespace

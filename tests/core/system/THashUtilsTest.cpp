@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace
 {
 struct DigestCase
@@ -86,6 +89,7 @@ TEST(HashUtils, UnknownTypeFailsAndHasNoEmptyDigest)
     try
     {
         THashUtils::GetEmptyHash(ht_unknown, hash);
+        FAIL() << "no exception";
     }
     catch (const EUnknownEnumException& e)
     {
@@ -146,6 +150,26 @@ TEST(HashUtils, EmptyFileGivesTheEmptyDigest)
     QByteArray empty;
     THashUtils::GetEmptyHash(ht_md5, empty);
     EXPECT_EQ(hash, empty);
+}
+
+TEST(HashUtils, FileHashKeepsTheLastAccessTimeWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    // An access time older than the last write: a read moves it on under relatime too.
+    const QByteArray name = QFile::encodeName(path);
+    const timespec old[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+    EXPECT_EQ(TMD5::Calculate(path, true), "900150983cd24fb0d6963f7d28e17f72");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_atim.tv_sec, 946684800);
 }
 
 struct StrToHashCase

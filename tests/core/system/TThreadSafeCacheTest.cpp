@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,18 @@ TEST_F(ThreadSafeCache, ExpiryHandlerMayClearAndRefillTheCache)
     EXPECT_EQ(value, "stored");
     EXPECT_TRUE(fCache.TryGetValue("path", value));
     EXPECT_EQ(value, "refilled");
+}
+
+TEST_F(ThreadSafeCache, RaisingExpiryHandlerLeavesTheLockFree)
+{
+    fCache.SetOnCacheItemExpired([](const QString&) { throw std::runtime_error("handler"); });
+    fCache.fNow = 6000;
+    QString value;
+    EXPECT_THROW(fCache.TryGetValue("path", value), std::runtime_error);
+    EXPECT_THROW(fCache.LookupKeyForValue("stored", value), std::runtime_error);
+    // Another thread can only write when both reads gave their lock back.
+    std::thread([this] { fCache.Add("other", "written"); }).join();
+    EXPECT_EQ(fCache.Count(), 2);
 }
 
 TEST_F(ThreadSafeCache, EnumeratedKeysAreThoseOfTheMoment)

@@ -1,5 +1,10 @@
 #include "core/system/TURL.h"
 
+#include "system/shell/TMountTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -113,5 +118,21 @@ TEST(Url, StripProtocol)
     EXPECT_EQ(TURL::StripProtocol(QStringLiteral("https://host/x")), QStringLiteral("host/x"));
     EXPECT_EQ(TURL::StripProtocol(QStringLiteral("mailto:a@b")), QStringLiteral("a@b"));
     EXPECT_EQ(TURL::StripProtocol(QStringLiteral("C:/x")), QStringLiteral("C:/x"));
+}
+
+TEST(IsWebDavLocal, MountedShareAnswersForItsNetworkName)
+{
+    QTemporaryDir folder;
+    QFile mounts(folder.filePath(QStringLiteral("mounts")));
+    ASSERT_TRUE(mounts.open(QIODevice::WriteOnly));
+    mounts.write("/dev/sda1 / ext4 rw 0 0\n"
+                 "//dav.example@SSL/DavWWWRoot /mnt/webdav cifs rw 0 0\n"
+                 "//srv/daten /mnt/daten cifs rw 0 0\n");
+    mounts.close();
+    TMountTable::SetSourceFile(mounts.fileName());
+    EXPECT_TRUE(TURL::IsWebDav(QStringLiteral("/mnt/webdav/belege")));
+    EXPECT_FALSE(TURL::IsWebDav(QStringLiteral("/mnt/daten/belege")));
+    EXPECT_FALSE(TURL::IsWebDav(QStringLiteral("/home/anna")));
+    TMountTable::SetSourceFile(QString());
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -59,10 +60,17 @@ struct CrashRun
     QProcess::ExitStatus status = QProcess::NormalExit;
     QString report;
     QString eventLog;
+    QString standardError;
 };
 
+QString CrashProgramPath()
+{
+    return QStringLiteral(REMITRA_BINARY_DIR "/bin/crash_program");
+}
+
 // Runs the crash program in a home of its own and collects what it left there.
-CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer)
+CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
+                         const QString& pProgram = CrashProgramPath())
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -73,7 +81,7 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer)
     environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), pServer.Address());
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/crash_program"), {pMode});
+    process.start(pProgram, {pMode});
     // The server answers while the program runs, in case it tries to send.
     while (!process.waitForFinished(50))
         QCoreApplication::processEvents();
@@ -82,6 +90,7 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer)
     CrashRun run;
     run.exitCode = process.exitCode();
     run.status = process.exitStatus();
+    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
     QFile report(home.path() + QStringLiteral("/.config/QUOR Software/Remitra/bugreport.jer"));
     if (report.open(QIODevice::ReadOnly))
         run.report = QString::fromUtf8(report.readAll());
@@ -155,11 +164,38 @@ TEST(CrashReportOff, DisabledExceptionLogLeavesNothing)
     EXPECT_TRUE(run.eventLog.isEmpty());
 }
 
+TEST(CrashReportAge, BuildOlderThanAYearOnlyApologises)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("crash_program"));
+    ASSERT_TRUE(QFile::copy(CrashProgramPath(), program));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-400),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+
+    TUploadServer server;
+    const CrashRun run = RunCrashProgram(QStringLiteral("thread"), server, program);
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Please accept our apologies")))
+        << run.standardError.toStdString();
+    // The apology replaces the report, not the entry in the system log.
+    EXPECT_TRUE(run.report.isEmpty());
+    EXPECT_TRUE(run.eventLog.startsWith(QStringLiteral("Remitra|1|Exception Class : ")));
+    EXPECT_EQ(server.connections, 0);
+}
+
 TEST(CrashReportUpload, SendsTheFormFieldsToTheConfiguredScript)
 {
     TUploadServer server;
     TExceptionLogUtils::SetBugReportServer(server.Address());
+    QTemporaryDir folder;
     TBugReport report;
+    report.BugReportFile = folder.filePath(QStringLiteral("bugreport.jer"));
+    QFile earlier(report.BugReportFile);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier report of this installation");
+    earlier.close();
     report.ExceptionClass = QStringLiteral("EQuorException");
     report.MailSubject = QStringLiteral("Remitra Error Log V1");
     TCrashHandler::Settings().AdditionalFields = {
@@ -170,7 +206,8 @@ TEST(CrashReportUpload, SendsTheFormFieldsToTheConfiguredScript)
     EXPECT_EQ(server.connections, 1);
     EXPECT_TRUE(server.requests.startsWith("POST /bugrepmailer.php HTTP/1.1"));
     for (const char* field : {"name=\"MailFrom\"", "name=\"MailAddr\"", "name=\"quor_subject\"",
-                              "name=\"quor_support_email\"", "filename=\"bugreport.txt\""})
+                              "name=\"quor_support_email\"", "filename=\"bugreport.txt\"",
+                              "filename=\"bugreport.jer\"", "earlier report of this installation"})
         EXPECT_TRUE(server.requests.contains(field)) << field;
     EXPECT_TRUE(server.requests.contains("Remitra@quor.invalid"));
     TExceptionLogUtils::SetBugReportServer(QStringLiteral("bugreport.quor.invalid"));

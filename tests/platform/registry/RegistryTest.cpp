@@ -89,4 +89,23 @@ TEST_F(RegistryStore, OneReadableFilePerRootAndNoLeftovers)
     unknownRoot.SetRootKey(0x12345678u);
     EXPECT_FALSE(unknownRoot.OpenKey(QStringLiteral("\\X"), true));
 }
+
+TEST_F(RegistryStore, DamagedFileIsNeitherReplacedNorRead)
+{
+    QDir().mkpath(TRegistryStore::Folder());
+    const QByteArray damaged = "{\"name\": \"\", \"keys\": [ {\"name\": \"Software\"";
+    {
+        QFile file(TRegistryStore::FileOfRoot(HKEY_CURRENT_USER));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    EXPECT_FALSE(registry.OpenKey(QStringLiteral("\\Software\\New"), true));
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\Software")));
+
+    QFile file(TRegistryStore::FileOfRoot(HKEY_CURRENT_USER));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
 } // namespace
