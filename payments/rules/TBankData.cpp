@@ -1,0 +1,370 @@
+#include "payments/rules/TBankData.h"
+
+#include "core/errors/Exceptions.h"
+#include "core/log/TCommonMessageManager.h"
+#include "payments/rules/TBankDataLoaderThread.h"
+#include "payments/rules/TBankDataTable.h"
+#include "payments/rules/TBankInfoOnline.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/IBACBankInfo.h"
+
+#include <mutex>
+
+namespace
+{
+// The COM failure of a missing object (E_POINTER), raised when the component's object could not
+// be made, so that callers handle it like any other component failure.
+constexpr qint32 cE_POINTER = qint32(0x80004003);
+
+// The directory's process-wide state. Everything but the bank list is used on the
+// user-interface thread only; the list is written by the loader thread and read after the
+// user-interface thread has seen the loader finished.
+struct TBankDataState
+{
+    ~TBankDataState() { StopLoading(); }
+
+    void StopLoading()
+    {
+        // Freeing the thread asks it to end and waits for it.
+        fLoader.reset();
+    }
+
+    std::shared_ptr<IBankData> fLoadingInstance;
+    std::shared_ptr<IBankData> fDirectInstance;
+    bool fLoaded = false;
+    std::unique_ptr<TBankDataLoaderThread> fLoader;
+    std::shared_ptr<IBACBankInfo> fBankInfo;
+    std::function<std::shared_ptr<IBACBankInfo>()> fBankInfoFactory;
+    std::function<void()> fReinstallErrorHandler;
+
+    std::mutex fTableLock;
+    std::shared_ptr<const TBankDataTable> fTable;
+};
+
+TBankDataState& State()
+{
+    static TBankDataState state;
+    return state;
+}
+
+// The bank list when the directory answers from it; null while lookups go to the component.
+std::shared_ptr<const TBankDataTable> LoadedTable()
+{
+    TBankDataState& state = State();
+    if (!state.fLoaded)
+        return nullptr;
+    const std::lock_guard lock(state.fTableLock);
+    return state.fTable;
+}
+
+void ShowReinstallErrorMessage()
+{
+    TBankDataState& state = State();
+    if (state.fReinstallErrorHandler)
+        state.fReinstallErrorHandler();
+    else
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankData: the banking component is not usable"));
+}
+
+// The component's bank-information object, made on first need and kept. When it cannot be made
+// the component is broken: the reinstall dialog shows and the lookup that needed it fails with a
+// component error, which it handles as any other.
+IBACBankInfo& BankInfo()
+{
+    TBankDataState& state = State();
+    if (!state.fBankInfo)
+    {
+        try
+        {
+            state.fBankInfo =
+                state.fBankInfoFactory ? state.fBankInfoFactory() : CoBlzInfo::Create();
+        }
+        catch (const EOleSysError& e)
+        {
+            TCommonMessageManager::WriteDebug(
+                QStringLiteral("TBankData: creating the bank-information object failed"), e);
+            ShowReinstallErrorMessage();
+        }
+        catch (const std::exception& e)
+        {
+            TCommonMessageManager::WriteDebug(
+                QStringLiteral("TBankData: creating the bank-information object failed"), e);
+            throw;
+        }
+        if (!state.fBankInfo)
+            throw EOleSysError(QStringLiteral("TBankData: the bank-information object of the "
+                                              "banking component is missing"),
+                               cE_POINTER);
+    }
+    return *state.fBankInfo;
+}
+
+std::shared_ptr<IBankInfoOnline> EmptyEntry()
+{
+    return std::make_shared<TBankInfoOnline>();
+}
+
+std::shared_ptr<IBankInfoOnline> EntryFromRow(const TBankDataRow* pRow)
+{
+    if (!pRow)
+        return EmptyEntry();
+    return std::make_shared<TBankInfoOnline>(pRow->BLZ, pRow->BIC, pRow->NAME, pRow->IP,
+                                             pRow->HBCI_VER, pRow->HBCI_ID, pRow->URL,
+                                             pRow->PTAN_VER, pRow->USR, pRow->PTAN_ID);
+}
+
+QString WithoutBlanks(const QString& pText)
+{
+    QString result = pText;
+    result.remove(u' ');
+    return result;
+}
+
+// A query value that contains its own delimiter cannot be a bank's value; quoting it would
+// change the query instead, so such a value is answered as unknown without asking.
+bool IsQuotable(const QString& pValue, QChar pQuote)
+{
+    return !pValue.contains(pQuote);
+}
+} // namespace
+
+std::shared_ptr<IBankData> TBankData::GetInstance()
+{
+    TBankDataState& state = State();
+    if (!state.fLoadingInstance)
+    {
+        state.fLoadingInstance = std::make_shared<TBankData>();
+        state.fLoaded = false;
+        try
+        {
+            state.fLoader = std::make_unique<TBankDataLoaderThread>();
+            state.fLoader->SetBankData(state.fLoadingInstance);
+            state.fLoader->SetXML(state.fLoadingInstance->GetXMLBankInformation());
+            state.fLoader->start();
+        }
+        catch (const std::exception& e)
+        {
+            TCommonMessageManager::WriteDebug(
+                QStringLiteral("TBankData.GetInstance: starting the bank list loader failed"), e);
+        }
+    }
+
+    if (state.fLoaded)
+    {
+        state.fLoader.reset();
+        return state.fLoadingInstance;
+    }
+
+    if (!state.fDirectInstance)
+        state.fDirectInstance = std::make_shared<TBankData>();
+    if (state.fLoader && state.fLoader->WorkDone())
+        state.fLoaded = true; // the next call answers from the list
+    return state.fDirectInstance;
+}
+
+void TBankData::LoadBankDataFromXML(const QString& pXML)
+{
+    std::shared_ptr<const TBankDataTable> table = TBankDataTable::FromXML(pXML);
+    TBankDataState& state = State();
+    const std::lock_guard lock(state.fTableLock);
+    state.fTable = std::move(table);
+}
+
+QString TBankData::GetXMLBankInformation()
+{
+    // The answer is the bank list inside one enclosing element "<BAC>...</BAC>".
+    const QString answer = BankInfo().QueryBanksXML(QStringLiteral("/*"));
+    if (answer.size() <= 11)
+        return {};
+    return answer.mid(5, answer.size() - 11);
+}
+
+std::shared_ptr<IBankInfoOnline> TBankData::EntryFromXML(const QString& pXML)
+{
+    if (pXML.trimmed().isEmpty())
+        return EmptyEntry();
+    IBACBankInfo& info = BankInfo();
+    const auto read = [&](const char* pXPath) {
+        return info.GetXPathText(pXML, QLatin1String(pXPath));
+    };
+    const QString bic = read("//BANK/BIC");
+    const QString name = read("//BANK/NAME");
+    const QString hbciIP = read("//BANK/HBCI/IP");
+    const QString hbciVer = read("//BANK/HBCI/VER");
+    const QString hbciID = read("//BANK/HBCI/ID");
+    const QString ptanURL = read("//BANK/PTAN/URL");
+    const QString ptanVer = read("//BANK/PTAN/VER");
+    const QString ptanUsr = read("//BANK/PTAN/USR");
+    const QString ptanID = read("//BANK/PTAN/ID");
+    const QString blz = read("//BANK/BLZ");
+    return std::make_shared<TBankInfoOnline>(blz, bic, name, hbciIP, hbciVer, hbciID, ptanURL,
+                                             ptanVer, ptanUsr, ptanID);
+}
+
+std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBLZ(const QString& pBLZ)
+{
+    if (const auto table = LoadedTable())
+        return EntryFromRow(table->LocateBLZ(pBLZ));
+
+    QString xml;
+    try
+    {
+        xml = BankInfo().GetBankInfoXML(pBLZ);
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankData.GetInfomationForBLZ: no bank data for \"%1\"").arg(pBLZ), e);
+    }
+    return EntryFromXML(xml);
+}
+
+std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBIC(const QString& pBIC)
+{
+    const bool shortBIC = pBIC.size() == 8;
+    if (const auto table = LoadedTable())
+        return EntryFromRow(table->LocateBIC(shortBIC ? pBIC + QStringLiteral("XXX") : pBIC));
+
+    // Without a BIC the query would select the banks that have none.
+    if (pBIC.trimmed().isEmpty() || !IsQuotable(pBIC, shortBIC ? u'\'' : u'"'))
+        return EmptyEntry();
+    QString xml;
+    try
+    {
+        const QString xpath = shortBIC ? QStringLiteral("//BANK[starts-with(BIC,'%1')]").arg(pBIC)
+                                       : QStringLiteral("//BANK[BIC=\"%1\"]").arg(pBIC);
+        xml = BankInfo().QueryBanksXML(xpath);
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankData.GetInfomationForBIC: no bank data for \"%1\"").arg(pBIC), e);
+    }
+    return EntryFromXML(xml);
+}
+
+QString TBankData::FindBIC(const QString& pIBAN_BLZ)
+{
+    const QString text = WithoutBlanks(pIBAN_BLZ);
+    QString blz;
+    if (text.size() == 8)
+        blz = text;
+    else if (text.size() == 22 && text.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
+        blz = text.mid(4, 8);
+    else
+        return {};
+
+    if (const auto table = LoadedTable())
+    {
+        const TBankDataRow* row = table->LocateBLZ(blz);
+        return row ? row->BIC : QString();
+    }
+    try
+    {
+        return BankInfo().GetBIC(pIBAN_BLZ);
+    }
+    catch (const EOleSysError& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankData.FindBIC: no BIC for \"%1\"").arg(pIBAN_BLZ), e);
+        return {};
+    }
+}
+
+QString TBankData::GenerateIBAN(const QString& pCountryCode, const QString& pValue1_BLZ,
+                                const QString& pValue2_KTO, const QString& pValue3,
+                                const QString& pValue4)
+{
+    const QString accountNo = pValue2_KTO.rightJustified(10, u'0');
+    try
+    {
+        return BankInfo().CreateIBAN(pCountryCode, pValue1_BLZ, accountNo, pValue3, pValue4);
+    }
+    catch (const EOleSysError& e)
+    {
+        TCommonMessageManager::WriteDebug(QStringLiteral("TBankData.GenerateIBAN: failed"), e);
+        ShowReinstallErrorMessage();
+        return {};
+    }
+}
+
+bool TBankData::IsIBANValid(const QString& pIBAN)
+{
+    if (pIBAN.isEmpty())
+        return false;
+    try
+    {
+        return BankInfo().IsValidIBAN(pIBAN);
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(QStringLiteral("TBankData.IsIBANValid: failed"), e);
+        ShowReinstallErrorMessage();
+        return false;
+    }
+}
+
+bool TBankData::GetBankDataForPAN(const QString& pPAN, QString& pBLZ, QString& pBIC,
+                                  QString& pBankName)
+{
+    pBLZ.clear();
+    pBIC.clear();
+    pBankName.clear();
+    if (const auto table = LoadedTable())
+    {
+        const TBankDataRow* row = table->LocatePAN(pPAN);
+        if (!row)
+            return false;
+        pBLZ = row->BLZ;
+        pBIC = row->BIC;
+        pBankName = row->NAME;
+        return true;
+    }
+
+    // Without a card number the query would select the banks that have none.
+    if (pPAN.trimmed().isEmpty() || !IsQuotable(pPAN, u'"'))
+        return false;
+    try
+    {
+        IBACBankInfo& info = BankInfo();
+        const QString xml = info.QueryBanksXML(QStringLiteral("//BANK[PAN=\"%1\"]").arg(pPAN));
+        if (xml.trimmed().isEmpty())
+            return false;
+        pBLZ = info.GetXPathText(xml, QStringLiteral("//BANK/BLZ"));
+        pBIC = info.GetXPathText(xml, QStringLiteral("//BANK/BIC"));
+        pBankName = info.GetXPathText(xml, QStringLiteral("//BANK/NAME"));
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankData.GetBankDataForPAN: card number lookup failed"), e);
+        pBLZ.clear();
+        pBIC.clear();
+        pBankName.clear();
+        return false;
+    }
+}
+
+void TBankData::SetBankInfoFactory(std::function<std::shared_ptr<IBACBankInfo>()> pFactory)
+{
+    State().fBankInfoFactory = std::move(pFactory);
+}
+
+void TBankData::SetReinstallErrorHandler(std::function<void()> pHandler)
+{
+    State().fReinstallErrorHandler = std::move(pHandler);
+}
+
+void TBankData::Shutdown()
+{
+    TBankDataState& state = State();
+    state.StopLoading();
+    state.fLoaded = false;
+    state.fLoadingInstance.reset();
+    state.fDirectInstance.reset();
+    state.fBankInfo.reset();
+    const std::lock_guard lock(state.fTableLock);
+    state.fTable.reset();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "payments/rules/IBankData.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IBACBankInfo;
+
+// The bank directory over the banking component's bank information. Asking the component bank by
+// bank is slow, so the first GetInstance fetches the whole bank list as XML and a background
+// thread turns it into an in-memory list with hash indexes; until that has finished every lookup
+// goes to the component. All state is process-wide; instances only choose the route.
+// GetInstance and the lookups are for the user-interface thread.
+class TBankData : public IBankData
+{
+public:
+    TBankData() = default;
+    ~TBankData() override = default;
+
+    // The directory to use now: while the list loads an instance that asks the component, after
+    // the loader has been seen finished the instance that answers from the list.
+    static std::shared_ptr<IBankData> GetInstance();
+
+    void LoadBankDataFromXML(const QString& pXML) override;
+    QString GetXMLBankInformation() override;
+    std::shared_ptr<IBankInfoOnline> GetInfomationForBLZ(const QString& pBLZ) override;
+    std::shared_ptr<IBankInfoOnline> GetInfomationForBIC(const QString& pBIC) override;
+    QString FindBIC(const QString& pIBAN_BLZ) override;
+    QString GenerateIBAN(const QString& pCountryCode, const QString& pValue1_BLZ,
+                         const QString& pValue2_KTO, const QString& pValue3,
+                         const QString& pValue4) override;
+    bool IsIBANValid(const QString& pIBAN) override;
+    bool GetBankDataForPAN(const QString& pPAN, QString& pBLZ, QString& pBIC,
+                           QString& pBankName) override;
+
+    // Makes the component's bank-information object; CoBlzInfo::Create unless set (tests put a
+    // component of their own here). An empty function restores the default.
+    static void SetBankInfoFactory(std::function<std::shared_ptr<IBACBankInfo>()> pFactory);
+    // Shown when the component is broken: the program installs its reinstall dialog here. Without
+    // one the failure is only written to the debug log.
+    static void SetReinstallErrorHandler(std::function<void()> pHandler);
+    // Stops loading (waiting for the loader) and releases both instances, the bank list and the
+    // component's object; the next GetInstance starts afresh. Called at the end of the program.
+    static void Shutdown();
+
+private:
+    static std::shared_ptr<IBankInfoOnline> EntryFromXML(const QString& pXML);
+};

@@ -1,0 +1,152 @@
+#include "payments/rules/TBankDataTable.h"
+
+#include "core/errors/Exceptions.h"
+
+#include <QXmlStreamReader>
+
+namespace
+{
+// The field of a row that an element below BANK fills; pGroup is "HBCI", "PTAN" or empty.
+QString* FieldOf(TBankDataRow& pRow, QStringView pGroup, QStringView pName)
+{
+    if (pGroup.isEmpty())
+    {
+        if (pName == u"BLZ")
+            return &pRow.BLZ;
+        if (pName == u"BIC")
+            return &pRow.BIC;
+        if (pName == u"NAME")
+            return &pRow.NAME;
+        if (pName == u"PAN")
+            return &pRow.PAN;
+    }
+    else if (pGroup == u"HBCI")
+    {
+        if (pName == u"IP")
+            return &pRow.IP;
+        if (pName == u"VER")
+            return &pRow.HBCI_VER;
+        if (pName == u"ID")
+            return &pRow.HBCI_ID;
+    }
+    else if (pGroup == u"PTAN")
+    {
+        if (pName == u"URL")
+            return &pRow.URL;
+        if (pName == u"VER")
+            return &pRow.PTAN_VER;
+        if (pName == u"USR")
+            return &pRow.USR;
+        if (pName == u"ID")
+            return &pRow.PTAN_ID;
+    }
+    return nullptr;
+}
+
+// Reads the content of the BANK element whose start tag the reader has just read.
+TBankDataRow ReadBank(QXmlStreamReader& pReader)
+{
+    TBankDataRow row;
+    QString group;
+    int depth = 1; // 1: inside BANK, 2: inside HBCI or PTAN; leaf elements are read whole
+    while (depth > 0 && !pReader.atEnd())
+    {
+        switch (pReader.readNext())
+        {
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = pReader.name();
+            if (depth == 1 && (name == u"HBCI" || name == u"PTAN"))
+            {
+                group = name.toString();
+                ++depth;
+                break;
+            }
+            QString* field = FieldOf(row, depth == 1 ? QStringView() : QStringView(group), name);
+            if (field)
+                *field = pReader.readElementText(QXmlStreamReader::IncludeChildElements);
+            else
+                pReader.skipCurrentElement();
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (depth == 1)
+                group.clear();
+            break;
+        default:
+            break;
+        }
+    }
+    return row;
+}
+
+// The first row wins, as a search from the top of the list finds it. Empty keys stay out.
+void AddFirst(QHash<QString, int>& pIndex, const QString& pKey, int pRow)
+{
+    if (!pKey.isEmpty() && !pIndex.contains(pKey))
+        pIndex.insert(pKey, pRow);
+}
+
+QString Folded(const QString& pKey)
+{
+    return pKey.toCaseFolded();
+}
+} // namespace
+
+std::shared_ptr<const TBankDataTable> TBankDataTable::FromXML(const QString& pXML)
+{
+    std::shared_ptr<TBankDataTable> table(new TBankDataTable());
+    QXmlStreamReader reader(pXML);
+    while (!reader.atEnd())
+    {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"BANK")
+            table->fRows.append(ReadBank(reader));
+    }
+    if (reader.hasError())
+        throw EQuorException(
+            QStringLiteral("TBankDataTable.FromXML: bank data is not well-formed XML at line %1, "
+                           "column %2: %3")
+                .arg(reader.lineNumber())
+                .arg(reader.columnNumber())
+                .arg(reader.errorString()));
+    table->BuildIndexes();
+    return table;
+}
+
+void TBankDataTable::BuildIndexes()
+{
+    fByBLZ.reserve(fRows.size());
+    fByBIC.reserve(fRows.size());
+    fByPAN.reserve(fRows.size());
+    for (int i = 0; i < fRows.size(); ++i)
+    {
+        const TBankDataRow& row = fRows.at(i);
+        AddFirst(fByBLZ, Folded(row.BLZ), i);
+        AddFirst(fByBIC, Folded(row.BIC), i);
+        AddFirst(fByPAN, row.PAN, i);
+    }
+}
+
+const TBankDataRow* TBankDataTable::RowAt(const QHash<QString, int>& pIndex,
+                                          const QString& pKey) const
+{
+    if (pKey.isEmpty())
+        return nullptr;
+    const auto it = pIndex.constFind(pKey);
+    return it == pIndex.cend() ? nullptr : &fRows.at(it.value());
+}
+
+const TBankDataRow* TBankDataTable::LocateBLZ(const QString& pBLZ) const
+{
+    return RowAt(fByBLZ, Folded(pBLZ));
+}
+
+const TBankDataRow* TBankDataTable::LocateBIC(const QString& pBIC) const
+{
+    return RowAt(fByBIC, Folded(pBIC));
+}
+
+const TBankDataRow* TBankDataTable::LocatePAN(const QString& pPAN) const
+{
+    return RowAt(fByPAN, pPAN);
+}

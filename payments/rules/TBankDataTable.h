@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// One bank of the in-memory bank list, with the field names of the list the bank directory reads.
+struct TBankDataRow
+{
+    QString BLZ;
+    QString BIC;
+    QString NAME;
+    QString IP;
+    QString HBCI_VER;
+    QString HBCI_ID;
+    QString URL;
+    QString PTAN_VER;
+    QString USR;
+    QString PTAN_ID;
+    QString PAN;
+};
+
+// The bank directory's in-memory bank list, made from the banking component's bank XML: one row
+// per BANK element in document order, with hash indexes so that every lookup is a hash lookup.
+// Immutable once made, so the thread that makes it can hand it to any other.
+class TBankDataTable
+{
+public:
+    // Maps every BANK element (children BLZ, BIC, NAME, PAN, HBCI/IP, HBCI/VER, HBCI/ID, PTAN/URL,
+    // PTAN/VER, PTAN/USR, PTAN/ID) to one row. Raises EQuorException when the text is not
+    // well-formed XML; the message names the line and column.
+    static std::shared_ptr<const TBankDataTable> FromXML(const QString& pXML);
+
+    const QList<TBankDataRow>& Rows() const { return fRows; }
+
+    // The first row with the value, or null. Bank code and BIC ignore letter case, the card number
+    // is compared exactly. An empty value never matches: a row without a BIC or card number is
+    // not the bank of an empty one.
+    const TBankDataRow* LocateBLZ(const QString& pBLZ) const;
+    const TBankDataRow* LocateBIC(const QString& pBIC) const;
+    const TBankDataRow* LocatePAN(const QString& pPAN) const;
+
+private:
+    TBankDataTable() = default;
+    void BuildIndexes();
+    const TBankDataRow* RowAt(const QHash<QString, int>& pIndex, const QString& pKey) const;
+
+    QList<TBankDataRow> fRows;
+    QHash<QString, int> fByBLZ; // case-folded key -> first row
+    QHash<QString, int> fByBIC; // case-folded key -> first row
+    QHash<QString, int> fByPAN; // exact key -> first row
+};

@@ -1,0 +1,86 @@
+#include "payments/rules/TBankDataTable.h"
+
+#include "core/errors/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Two banks sharing a BIC and a card number, a bank without BIC and card number, and elements
+// the list does not read (CITY, a nested element of an unknown group).
+const char* const cBanks = R"(<BANKS>
+<BANK><BLZ>10020500</BLZ><BIC>BFSWDE33BER</BIC><NAME>Bank für Sozialwirtschaft</NAME>
+  <CITY>Berlin</CITY><PAN>10050</PAN>
+  <HBCI><IP>hbci.example</IP><VER>300</VER><ID>hbci-id</ID></HBCI>
+  <PTAN><URL>https://fints.example</URL><VER>300</VER><USR>Kundennummer</USR><ID>(nicht belegt)</ID></PTAN>
+  <EXTRA><ID>ignored</ID></EXTRA></BANK>
+<BANK><BLZ>10020510</BLZ><BIC>BFSWDE33BER</BIC><NAME>Zweite</NAME><PAN>10050</PAN></BANK>
+<BANK><BLZ>80000000</BLZ><BIC/><NAME>Bank ohne BIC</NAME><PAN/><HBCI/><PTAN/></BANK>
+</BANKS>)";
+
+class BankDataTable : public ::testing::Test
+{
+protected:
+    std::shared_ptr<const TBankDataTable> fTable = TBankDataTable::FromXML(cBanks);
+};
+
+TEST_F(BankDataTable, EveryBankElementBecomesOneRowWithItsElevenFields)
+{
+    ASSERT_EQ(fTable->Rows().size(), 3);
+    const TBankDataRow& row = fTable->Rows().at(0);
+    EXPECT_EQ(row.BLZ.toStdString(), "10020500");
+    EXPECT_EQ(row.BIC.toStdString(), "BFSWDE33BER");
+    EXPECT_EQ(row.NAME.toStdString(), "Bank für Sozialwirtschaft");
+    EXPECT_EQ(row.PAN.toStdString(), "10050");
+    EXPECT_EQ(row.IP.toStdString(), "hbci.example");
+    EXPECT_EQ(row.HBCI_VER.toStdString(), "300");
+    EXPECT_EQ(row.HBCI_ID.toStdString(), "hbci-id");
+    EXPECT_EQ(row.URL.toStdString(), "https://fints.example");
+    EXPECT_EQ(row.PTAN_VER.toStdString(), "300");
+    EXPECT_EQ(row.USR.toStdString(), "Kundennummer");
+    EXPECT_EQ(row.PTAN_ID.toStdString(), "(nicht belegt)");
+    EXPECT_EQ(fTable->Rows().at(2).NAME.toStdString(), "Bank ohne BIC");
+}
+
+TEST_F(BankDataTable, SharedValuesFindTheFirstBankOfTheList)
+{
+    ASSERT_NE(fTable->LocateBIC("BFSWDE33BER"), nullptr);
+    EXPECT_EQ(fTable->LocateBIC("BFSWDE33BER")->BLZ.toStdString(), "10020500");
+    ASSERT_NE(fTable->LocatePAN("10050"), nullptr);
+    EXPECT_EQ(fTable->LocatePAN("10050")->BLZ.toStdString(), "10020500");
+}
+
+TEST_F(BankDataTable, BankCodeAndBICIgnoreCaseTheCardNumberDoesNot)
+{
+    EXPECT_NE(fTable->LocateBIC("bfswde33ber"), nullptr);
+    EXPECT_NE(fTable->LocateBLZ("80000000"), nullptr);
+    EXPECT_EQ(fTable->LocateBLZ("8000000"), nullptr);
+    EXPECT_EQ(fTable->LocateBIC("BFSWDE33"), nullptr);
+    EXPECT_EQ(fTable->LocatePAN("1005"), nullptr);
+}
+
+TEST_F(BankDataTable, EmptyValueFindsNoBankEvenWhereBanksHaveNone)
+{
+    EXPECT_EQ(fTable->LocateBIC(""), nullptr);
+    EXPECT_EQ(fTable->LocatePAN(""), nullptr);
+    EXPECT_EQ(fTable->LocateBLZ(""), nullptr);
+}
+
+TEST(BankDataTableXML, BrokenXMLRaisesWithThePlace)
+{
+    try
+    {
+        TBankDataTable::FromXML("<BANKS><BANK><BLZ>1</BANK></BANKS>");
+        FAIL() << "no exception";
+    }
+    catch (const EQuorException& e)
+    {
+        EXPECT_TRUE(e.Message().contains("line 1")) << e.Message().toStdString();
+    }
+}
+
+TEST(BankDataTableXML, ListWithoutBanksIsEmpty)
+{
+    EXPECT_TRUE(TBankDataTable::FromXML("<BANKS></BANKS>")->Rows().isEmpty());
+}
+} // namespace
