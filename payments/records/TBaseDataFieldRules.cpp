@@ -428,10 +428,13 @@ bool TBaseData::NormalizeDate(const QString& pText, TDateTime& pResult)
     if (IsInteger(text))
     {
         // A whole number holds no date separator, so date reading refuses it and it counts as a
-        // day number as spreadsheets keep dates (42000 is 2014-12-27).
+        // day number as spreadsheets keep dates (42000 is 2014-12-27). Only a decimal number is a
+        // day count: a hexadecimal one ("$FF", "0x1F") is a conversion error, never day 0.
+        bool isDecimal = false;
         if (TryStrToDate(text, value))
             pResult = value;
-        else if (const TDateTime days = text.toInt(); DateTimeToQDate(days).isValid())
+        else if (const TDateTime days = text.toInt(&isDecimal);
+                 isDecimal && DateTimeToQDate(days).isValid())
             pResult = days;
     }
     else if (TryStrToDateTime(text, value))
