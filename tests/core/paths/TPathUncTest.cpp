@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/options/TXMLUtils.h"
+#include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
@@ -197,5 +198,21 @@ TEST_F(UncTest, FileCallsOnAMountedShareReachItsMountPoint)
     EXPECT_TRUE(QDir().mkpath(TPath::GetUnicodeAPICallPath("//fileserver/daten/2024/q1")));
     EXPECT_TRUE(QFileInfo(mountPoint + "/2024/q1").isDir());
     EXPECT_FALSE(QFileInfo::exists("/fileserver"));
+}
+
+TEST_F(UncTest, DotSegmentsNeverLeaveAMountedShare)
+{
+    const QString mountPoint = fFolder.path() + "/daten";
+    ASSERT_TRUE(QDir().mkpath(mountPoint + "/a"));
+    QFile beside(fFolder.path() + "/beside.txt");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    WriteMounts("//fileserver/daten " + mountPoint.toUtf8() + " cifs rw 0 0\n");
+
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/daten/a/../a/./x"), mountPoint + "/a/x");
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/daten/../beside.txt"), "");
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/../../beside.txt"), "");
+    EXPECT_TRUE(PathExists("//fileserver/daten/a/../a"));
+    EXPECT_FALSE(PathExists("//fileserver/daten/../beside.txt"));
+    EXPECT_EQ(GetFileSizeByFind("//fileserver/daten/../beside.txt"), -1);
 }
 } // namespace
