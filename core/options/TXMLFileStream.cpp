@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/Files.h"
+#include "core/paths/TPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,8 @@ void TXMLFileStream::CloseOpenTag()
 void TXMLFileStream::StartDocument()
 {
     EndDocument();
-    const QString folder = QFileInfo(fFileName).absolutePath();
+    // Mapped before absolutePath(), which would turn "//server/share" into "/server/share".
+    const QString folder = QFileInfo(TPath::GetUnicodeAPICallPath(fFileName)).absolutePath();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
     const bool existed = FileExists(fFileName);

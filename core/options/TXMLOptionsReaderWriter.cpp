@@ -177,7 +177,7 @@ void TXMLOptionsReaderWriter::SetXMLFileName(const QString& pValue)
         return;
     const QString folder = QFileInfo(pValue).path();
     if (pValue.contains(u'/') && !folder.isEmpty())
-        QDir().mkpath(folder);
+        QDir().mkpath(TPath::GetUnicodeAPICallPath(folder));
     fXMLFileName = pValue;
     const QDateTime changed = LastWriteTime(fXMLFileName);
     if (changed != fXMLFileLastChange)
@@ -503,7 +503,8 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
         return;
     if (pBackUpIfNeeded && fNumberOfBackupFiles > 0)
         BackupFile(fXMLFileName, fNumberOfBackupFiles);
-    const QString folder = QFileInfo(fXMLFileName).absolutePath();
+    // Mapped before absolutePath(), which would turn "//server/share" into "/server/share".
+    const QString folder = QFileInfo(TPath::GetUnicodeAPICallPath(fXMLFileName)).absolutePath();
     QDir().mkpath(folder);
 
     // Written to a temporary file beside the target and renamed over it: a crash while saving

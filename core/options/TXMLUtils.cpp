@@ -3,6 +3,7 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
+#include "core/paths/TPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ bool TXMLUtils::WriteXMLDocumentToFile(const QDomDocument& pXMLDocument, const Q
 {
     if (pXMLDocument.isNull() || pFileName.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(pFileName).absolutePath());
+    QDir().mkpath(QFileInfo(TPath::GetUnicodeAPICallPath(pFileName)).absolutePath());
     QSaveFile file(pFileName);
     const QByteArray content =
         (TQUORXMLDomElement::SerializeNode(pXMLDocument, 2, true) + u'\n').toUtf8();

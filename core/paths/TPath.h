@@ -53,9 +53,15 @@ public:
     static bool IsRooted(const QString& pPath);
     static QString RemoveRelativeParts(const QString& pPath);
     static QString MakeCanonic(const QString& pPath);
-    // The long-path prefix of other systems has no counterpart: paths pass unchanged.
+    // The path to hand to a file-system call. Local paths pass unchanged (there is no long-path
+    // prefix here); a network path "//server/share/x" becomes its path below the mount point of
+    // that share, or, when the share is not mounted, "/dev/null//server/share/x", on which every
+    // file call fails as "path not found" instead of touching "/server/share/x" on the local
+    // disk. Dot segments are always removed, so pPathIsCanonic changes nothing.
     static QString GetUnicodeAPICallPath(const QString& pPath, bool pPathIsCanonic = false);
+    // The network path back from the form of an unmounted share; other paths unchanged.
     static QString RevertUnicodeAPICallPath(const QString& pPath);
+    // The path is the form GetUnicodeAPICallPath gives a network path of an unmounted share.
     static bool IsUnicodeAPICallPath(const QString& pPath);
     static int GetDepth(const QString& pPath, bool pMakeCanonic = false);
     static QString SplitPathWithWildcards(const QString& pPath, QString& pWilcardPart);

@@ -23,6 +23,16 @@ QString ComputerDisplayName()
     return TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES, true)->DisplayName(dnfNormal);
 }
 
+// Where a network path of a share that is not mounted is sent for a file call. To the kernel
+// "//server/share/x" is "/server/share/x", so passed on unchanged it would read or create files on
+// the local disk. Below /dev/null, a character device, every call fails with "not a directory"
+// (path not found) and nothing can be created, not even by root.
+const QString& UnmountedNetworkPrefix()
+{
+    static const QString prefix = QStringLiteral("/dev/null");
+    return prefix;
+}
+
 bool HasWildcards(const QString& pText)
 {
     return pText.contains(u'*') || pText.contains(u'?');
@@ -337,17 +347,28 @@ QString TPath::MakeCanonic(const QString& pPath)
 
 QString TPath::GetUnicodeAPICallPath(const QString& pPath, bool)
 {
-    return pPath;
+    if (!pPath.startsWith(QLatin1String("//")))
+        return pPath;
+    // Dot segments go even when the caller calls the path canonical, so that ".." can never
+    // climb out of a mounted share into the local disk.
+    QString rest = pPath.mid(2);
+    static const QRegularExpression runs(QStringLiteral("/{2,}"));
+    rest.replace(runs, QStringLiteral("/"));
+    const QString network = RemoveRelativeParts(QStringLiteral("//") + rest);
+    const QString local = TMountTable::NetworkToLocal(network);
+    if (local.isEmpty())
+        return UnmountedNetworkPrefix() + network;
+    return pPath.endsWith(u'/') && !local.endsWith(u'/') ? local + u'/' : local;
 }
 
 QString TPath::RevertUnicodeAPICallPath(const QString& pPath)
 {
-    return pPath;
+    return IsUnicodeAPICallPath(pPath) ? pPath.mid(UnmountedNetworkPrefix().size()) : pPath;
 }
 
-bool TPath::IsUnicodeAPICallPath(const QString&)
+bool TPath::IsUnicodeAPICallPath(const QString& pPath)
 {
-    return false;
+    return pPath.startsWith(UnmountedNetworkPrefix() + QLatin1String("//"));
 }
 
 int TPath::GetDepth(const QString& pPath, bool pMakeCanonic)

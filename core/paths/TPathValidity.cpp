@@ -170,14 +170,20 @@ QString TPath::GetValidFilePath(const QString& pFilepath, QChar pNewChar)
 
 QString TPath::GetUniqueFileName(const QString& pFullFileName)
 {
-    return GetUniqueFileName(ExtractFileName(pFullFileName), ExtractFilePath(pFullFileName));
+    ExtractFilePath(pFullFileName); // raises for a folder path
+    // Split at the last delimiter itself: the folder part of "a/x.txt" is "a/", where
+    // ExtractFilePath gives no folder for such a short one, and the name would move elsewhere.
+    const qsizetype delimiter = pFullFileName.lastIndexOf(u'/');
+    return GetUniqueFileName(pFullFileName.mid(delimiter + 1), pFullFileName.left(delimiter + 1));
 }
 
 QString TPath::GetUniqueFileName(const QString& pFileName, const QString& pFilePath)
 {
-    const QString folder = pFilePath.endsWith(u'/') ? pFilePath : pFilePath + u'/';
+    // No folder means the current one, not the root.
+    const QString folder =
+        pFilePath.isEmpty() || pFilePath.endsWith(u'/') ? pFilePath : pFilePath + u'/';
     const auto taken = [](const QString& pCandidate) {
-        const QFileInfo info(pCandidate);
+        const QFileInfo info(GetUnicodeAPICallPath(pCandidate));
         return info.exists() || info.isSymLink();
     };
     const QString candidate = folder + pFileName;

@@ -736,7 +736,7 @@ bool TQuorSelectionList::IsUNCPathSelected() const
 
 bool TQuorSelectionList::FindFirstFile(const QString& Path, QFileInfo& FindData)
 {
-    FindData = QFileInfo(WithoutTrailingDelimiter(Path));
+    FindData = QFileInfo(TPath::GetUnicodeAPICallPath(WithoutTrailingDelimiter(Path)));
     return FindData.exists() || FindData.isSymLink();
 }
 
@@ -752,7 +752,7 @@ bool TQuorSelectionList::IsFolder(const QString& Path)
         return false;
     if (IsDriveOrShareRoot(Path))
         return true;
-    return QFileInfo(WithoutTrailingDelimiter(Path)).isDir();
+    return QFileInfo(TPath::GetUnicodeAPICallPath(WithoutTrailingDelimiter(Path))).isDir();
 }
 
 bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
@@ -760,7 +760,9 @@ bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
     if (pFullPath.isEmpty())
         throw EQuorException(
             QStringLiteral("QuorForceDirectories() cannot be called with an empty path."));
-    const QString path = WithoutTrailingDelimiter(pFullPath);
+    // The file-call form first: the folders of an unmounted share are never created on the local
+    // disk, where "//server/share" would be "/server/share".
+    const QString path = WithoutTrailingDelimiter(TPath::GetUnicodeAPICallPath(pFullPath));
     if (path.size() <= 1 || QFileInfo(path).isDir())
         return true;
     const QString parent = WithoutTrailingDelimiter(GetParentPathFromPath(path));
@@ -771,7 +773,7 @@ bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
 
 bool TQuorSelectionList::CreateFile(const QString& pFullPath)
 {
-    QFile file(pFullPath);
+    QFile file(TPath::GetUnicodeAPICallPath(pFullPath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.close();

@@ -1,5 +1,6 @@
 #include "system/shell/TMountTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -148,7 +149,12 @@ QString TMountTable::NetworkToLocal(const QString& pNetworkPath)
     path.replace(u'\\', u'/');
     if (!path.startsWith(QLatin1String("//")))
         return {};
-    path = WithoutTrailingSlash(path);
+    // Dot segments are resolved within the network path first: "//srv/share/../../etc" must not
+    // become the local "/etc" by way of the share's mount point.
+    const QString inner = QDir::cleanPath(path.mid(2));
+    if (inner == QLatin1String("..") || inner.startsWith(QLatin1String("../")))
+        return {};
+    path = WithoutTrailingSlash(QStringLiteral("//") + inner);
     TMountEntry best;
     QString bestSource;
     for (const TMountEntry& entry : Entries())

@@ -208,7 +208,7 @@ TEST(TPathTests, RootedRelativeDepthAndWildcards)
 
 TEST(TPathTests, LongPathPrefixIsNoOp)
 {
-    const QString path = QStringLiteral("//srv/share/") + QString(300, u'x');
+    const QString path = QStringLiteral("/data/") + QString(300, u'x');
     EXPECT_EQ(TPath::GetUnicodeAPICallPath(path), path);
     EXPECT_EQ(TPath::RevertUnicodeAPICallPath(path), path);
     EXPECT_FALSE(TPath::IsUnicodeAPICallPath(path));

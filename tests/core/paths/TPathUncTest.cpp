@@ -1,9 +1,14 @@
 #include "core/paths/TPath.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/options/TXMLUtils.h"
+#include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -109,5 +114,105 @@ TEST_F(UncTest, EqualityAcrossConventionsAndServers)
     EXPECT_EQ(TPath::MappedDriveToUNC("/mnt/daten/../daten/x"), "//fileserver/daten/x");
     EXPECT_EQ(TPath::GetUniversalName("/home/x"), "/home/x");
     EXPECT_EQ(TPath::NetShareToLocalPath("//fileserver/daten"), "");
+}
+
+// What a file call gets for a path: the local form below the mount point of its share, or a
+// path below /dev/null on which every call fails, never "/server/share/..." on the local disk.
+struct TApiCallCase
+{
+    const char* fName;
+    const char* fPath;
+    const char* fExpected;
+};
+
+class ApiCallPathTest : public UncTest, public ::testing::WithParamInterface<TApiCallCase>
+{
+};
+
+TEST_P(ApiCallPathTest, MapsNetworkPathsThroughTheMountTable)
+{
+    const QString path = QString::fromUtf8(GetParam().fPath);
+    const QString mapped = TPath::GetUnicodeAPICallPath(path);
+    EXPECT_EQ(mapped, QString::fromUtf8(GetParam().fExpected));
+    // The form of an unmounted share, and only that, can be turned back into the network path.
+    EXPECT_EQ(TPath::IsUnicodeAPICallPath(mapped), mapped.startsWith("/dev/null//"));
+    if (TPath::IsUnicodeAPICallPath(mapped))
+    {
+        EXPECT_TRUE(TPath::RevertUnicodeAPICallPath(mapped).startsWith("//"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TPath, ApiCallPathTest,
+    ::testing::Values(
+        TApiCallCase{"LocalPathUnchanged", "/home/u/x.txt", "/home/u/x.txt"},
+        TApiCallCase{"RelativePathUnchanged", "a/b", "a/b"},
+        TApiCallCase{"MountedShareFile", "//fileserver/daten/2024/x.xml", "/mnt/daten/2024/x.xml"},
+        TApiCallCase{"ServerNameWithoutCase", "//FileServer/daten/x", "/mnt/daten/x"},
+        TApiCallCase{"MountedShareRoot", "//fileserver/daten", "/mnt/daten"},
+        TApiCallCase{"TrailingDelimiterKept", "//fileserver/daten/2024/", "/mnt/daten/2024/"},
+        TApiCallCase{"NfsExport", "//nas/export/archiv/a", "/mnt/archiv/a"},
+        TApiCallCase{"DotSegmentsInsideShare", "//fileserver/daten/a/./../b", "/mnt/daten/b"},
+        TApiCallCase{"DotDotCannotLeaveTheShare", "//fileserver/daten/../../etc/passwd",
+                     "/dev/null//etc/passwd"},
+        TApiCallCase{"DoubledDelimitersCollapse", "//fileserver//daten///x", "/mnt/daten/x"},
+        TApiCallCase{"UnmountedShare", "//other/share/x", "/dev/null//other/share/x"},
+        TApiCallCase{"UnmountedShareOfMountedServer", "//fileserver/other/x",
+                     "/dev/null//fileserver/other/x"},
+        TApiCallCase{"BareServer", "//fileserver", "/dev/null//fileserver"}),
+    [](const ::testing::TestParamInfo<TApiCallCase>& pInfo) { return pInfo.param.fName; });
+
+TEST_F(UncTest, UnmountedShareIsRevertedToItsNetworkPath)
+{
+    const QString mapped = TPath::GetUnicodeAPICallPath("//other/share/x");
+    EXPECT_EQ(TPath::RevertUnicodeAPICallPath(mapped), "//other/share/x");
+    EXPECT_EQ(TPath::RevertUnicodeAPICallPath("/dev/null"), "/dev/null");
+    EXPECT_EQ(TPath::MappedDriveToUNC(mapped), "//other/share/x");
+}
+
+TEST_F(UncTest, FileCallsOnAnUnmountedShareTouchNothingLocally)
+{
+    const QString server = QStringLiteral("remitra-unmounted-server");
+    const QString share = "//" + server + "/share";
+    ASSERT_FALSE(QFileInfo::exists("/" + server));
+
+    EXPECT_FALSE(QDir().mkpath(TPath::GetUnicodeAPICallPath(share + "/sub")));
+    QFile file(TPath::GetUnicodeAPICallPath(share + "/x.txt"));
+    EXPECT_FALSE(file.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(QFileInfo::exists(TPath::GetUnicodeAPICallPath(share)));
+
+    QDomDocument document;
+    document.appendChild(document.createElement("Options"));
+    EXPECT_FALSE(TXMLUtils::WriteXMLDocumentToFile(document, share + "/sub/Remitra.config"));
+
+    EXPECT_FALSE(QFileInfo::exists("/" + server));
+}
+
+TEST_F(UncTest, FileCallsOnAMountedShareReachItsMountPoint)
+{
+    const QString mountPoint = fFolder.path() + "/daten";
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    WriteMounts("/dev/sda1 / ext4 rw 0 0\n//fileserver/daten " + mountPoint.toUtf8() +
+                " cifs rw 0 0\n");
+
+    EXPECT_TRUE(QDir().mkpath(TPath::GetUnicodeAPICallPath("//fileserver/daten/2024/q1")));
+    EXPECT_TRUE(QFileInfo(mountPoint + "/2024/q1").isDir());
+    EXPECT_FALSE(QFileInfo::exists("/fileserver"));
+}
+
+TEST_F(UncTest, DotSegmentsNeverLeaveAMountedShare)
+{
+    const QString mountPoint = fFolder.path() + "/daten";
+    ASSERT_TRUE(QDir().mkpath(mountPoint + "/a"));
+    QFile beside(fFolder.path() + "/beside.txt");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    WriteMounts("//fileserver/daten " + mountPoint.toUtf8() + " cifs rw 0 0\n");
+
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/daten/a/../a/./x"), mountPoint + "/a/x");
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/daten/../beside.txt"), "");
+    EXPECT_EQ(TMountTable::NetworkToLocal("//fileserver/../../beside.txt"), "");
+    EXPECT_TRUE(PathExists("//fileserver/daten/a/../a"));
+    EXPECT_FALSE(PathExists("//fileserver/daten/../beside.txt"));
+    EXPECT_EQ(GetFileSizeByFind("//fileserver/daten/../beside.txt"), -1);
 }
 } // namespace

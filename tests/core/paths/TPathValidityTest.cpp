@@ -100,6 +100,21 @@ TEST(TPathUniqueName, CollidingNamesGetANumber)
     EXPECT_THROW(TPath::GetUniqueFileName(path + "/sub/"), EInvalidArgumentValue);
 }
 
+TEST(TPathUniqueName, RelativeNamesStayInTheCurrentFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    EXPECT_EQ(TPath::GetUniqueFileName("report.txt", QString()), "report.txt");
+    QFile("report.txt").open(QIODevice::WriteOnly);
+    EXPECT_EQ(TPath::GetUniqueFileName("report.txt", QString()), "report (2).txt");
+    QDir().mkdir("a");
+    QFile("a/x.txt").open(QIODevice::WriteOnly);
+    EXPECT_EQ(TPath::GetUniqueFileName("a/x.txt"), "a/x (2).txt");
+    QDir::setCurrent(previous);
+}
+
 TEST(TPathCompact, MiddleOfTheFolderGivesWay)
 {
     TPath::SetTextWidthMeasure([](const QString& pText) { return int(pText.size()); });

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,5 +200,23 @@ TEST(TQuorSelectionListStatics, FoldersAndFiles)
     EXPECT_EQ(TQuorSelectionList::GetParentPathFromPath("/a/b/"), "/a/");
     EXPECT_EQ(TQuorSelectionList::BoolToSelectionState(true), ssChecked);
     EXPECT_TRUE(TQuorSelectionList::IsFolderToIgnore(".."));
+}
+
+// To the kernel "//server/share" is "/server/share": a share that is not mounted must not turn
+// into folders and files on the local disk.
+TEST(TQuorSelectionListStatics, UnmountedShareIsNeitherCreatedNorFoundLocally)
+{
+    const QString server = QStringLiteral("remitra-unmounted-server");
+    ASSERT_FALSE(QFileInfo::exists("/" + server));
+    EXPECT_FALSE(TQuorSelectionList::ForceDirectories("//" + server + "/share/a/b"));
+    EXPECT_FALSE(TQuorSelectionList::CreateFile("//" + server + "/share/f.txt"));
+    EXPECT_FALSE(QFileInfo::exists("/" + server));
+
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/srv/share"));
+    // "//<tmp>/srv/share" names a server, not the local folder of that name.
+    const QString lookalike = "/" + root.path() + "/srv/share";
+    EXPECT_FALSE(TQuorSelectionList::IsFolder(lookalike + "/"));
+    EXPECT_FALSE(TQuorSelectionList::IsFile(lookalike));
 }
 } // namespace
