@@ -1,12 +1,18 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "core/cmdline/TCommandLineParser.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/log/TCommonMessageManager.h"
-#include "core/log/TFileMessageHandler.h"
+#include "core/log/TDebug.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "core/rtl/FormatSettings.h"
+#include "core/system/TTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStandardPaths>
+#include <QLocale>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -32,21 +38,6 @@ QString CommandLine(int argc, char** argv)
     return arguments.join(u' ');
 }
 
-// The program's log in its data folder, named like the debug log and set up like it (appended
-// across runs, no header, no backups), so that every start leaves its lines there.
-std::shared_ptr<TFileMessageHandler> RegisterProgramLog()
-{
-    auto handler = std::make_shared<TFileMessageHandler>();
-    handler->SetPrintHeader(false);
-    handler->SetAppend(fmhmAppend);
-    handler->SetFilePath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                         QStringLiteral("/Remitra-V" REMITRA_VERSION_TEXT "-DebugLog.txt"));
-    handler->SetMaxBakFileCount(0);
-    handler->SetMessageLevel(mlDebug);
-    TMessageManager::Enregister(handler);
-    return handler;
-}
-
 // Without a display there is nothing to show yet; the offscreen platform lets the start finish
 // instead of aborting in the platform plug-in.
 void SelectPlatformWithoutDisplay()
@@ -70,10 +61,18 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
         TMessageManager::RouteQtMessages();
-        const auto programLog = RegisterProgramLog();
+        // The library's start, in the order its parts depend on each other.
+        TDebug::Initialize();
+        TCommandLineParser::HandleStandardOptions();
+        TExceptionLogUtils::Initialize();
 
         SelectPlatformWithoutDisplay();
         QApplication app(argc, argv);
+        TTranslation::Initialize();
+        // The application object has taken the user's locale; numbers and dates follow it from
+        // here on.
+        QLocale::setDefault(QLocale::system());
+        ResetFormatSettings();
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
@@ -82,8 +81,19 @@ int main(int argc, char** argv)
                 .arg(QStringLiteral(REMITRA_VERSION_TEXT), QSysInfo::prettyProductName()));
         TCommonMessageManager::WriteDebug(
             QStringLiteral("Command line: %1").arg(CommandLine(argc, argv)));
+        // The standard switches act when the parser is created; the program's own switches
+        // act when their moment is fired.
+        const auto parser = TQuorCommandLineParser::GetInstance();
+        int exitCode = TExitCode::Get();
+        const int createExitCode = parser->FireMoment(tmCreate);
+        if (exitCode == 0)
+            exitCode = createExitCode;
         TCommonMessageManager::WriteDebug(QStringLiteral("Main: End"));
-        return 0;
+        TQuorCommandLineParser::ReleaseInstance();
+        // The exit code is logged before the debug log closes, so the file shows how the run ended.
+        const int processStatus = TExitCode::Finish(exitCode == 0 ? TExitCode::Get() : exitCode);
+        TDebug::Finalize();
+        return processStatus;
     }
     catch (const std::exception& e)
     {

@@ -15,11 +15,11 @@
 
 namespace
 {
-constexpr quint32 cSuccess = 0;
-constexpr quint32 cFileNotFound = 2;
-constexpr quint32 cPathNotFound = 3;
-constexpr quint32 cAccessDenied = 5;
-constexpr quint32 cInvalidParameter = 87;
+using WinError::cAccessDenied;
+using WinError::cFileNotFound;
+using WinError::cInvalidParameter;
+using WinError::cPathNotFound;
+using WinError::cSuccess;
 
 QByteArray NativePath(const QString& pPath)
 {
@@ -173,46 +173,6 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
 }
 } // namespace
 
-quint32 ErrnoToWinError(int pErrno)
-{
-    switch (pErrno)
-    {
-    case 0:
-        return cSuccess;
-    case ENOENT:
-        return cFileNotFound;
-    case ENOTDIR:
-        return cPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return cAccessDenied;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case ENOMEM:
-        return 8;
-    case EXDEV:
-        return 17;
-    case EBUSY:
-    case ETXTBSY:
-        return 32;
-    case EEXIST:
-        return 80;
-    case EINVAL:
-        return cInvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-        return 112;
-    case ENAMETOOLONG:
-        return 206;
-    case ENOTEMPTY:
-        return 145;
-    default:
-        return 1;
-    }
-}
 
 bool FileExists(const QString& pPath)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/ErrnoToWinError.h"
+
 #include <QString>
 #include <QStringConverter>
 #include <QtGlobal>
@@ -11,9 +13,6 @@
 //
 // The Windows read-only attribute is the absence of the owner's write permission here: a file the
 // owner may not write counts as read-only and is deleted only when forced.
-
-// Windows error code for an errno value, for the routines that report codes.
-quint32 ErrnoToWinError(int pErrno);
 
 // True for an existing path that is not a folder (links are followed).
 bool FileExists(const QString& pPath);

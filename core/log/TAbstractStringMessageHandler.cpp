@@ -1,5 +1,8 @@
 #include "core/log/TAbstractStringMessageHandler.h"
 
+#include "core/rtl/DateTimeText.h"
+#include "core/rtl/FormatSettings.h"
+
 TAbstractStringMessageHandler::TAbstractStringMessageHandler()
     : fMessageFormat(DefaultMessageFormat())
 {}
@@ -62,9 +65,14 @@ QString TAbstractStringMessageHandler::FormatLine(const QString& pMessageFormat,
         return pExceptionText;
     // The order matters: the message is put in last, so that placeholders inside it stay as
     // written, while one inside the category is still filled by the later steps.
+    // The date is written the same everywhere; the time takes the settings' time separator.
+    const TDateTime now = QDateTimeToDateTime(pNow);
+    const auto settings = FormatSettings();
     QString line = pMessageFormat;
-    line.replace(QLatin1String("%DATE%"), pNow.date().toString(QStringLiteral("yyyy-MM-dd")));
-    line.replace(QLatin1String("%TIME%"), pNow.time().toString(QStringLiteral("HH:mm:ss")));
+    line.replace(QLatin1String("%DATE%"),
+                 FormatDateTime(QStringLiteral("yyyy-mm-dd"), now, *settings));
+    line.replace(QLatin1String("%TIME%"),
+                 FormatDateTime(QStringLiteral("hh:nn:ss"), now, *settings));
     line.replace(QLatin1String("%MESSAGELEVEL%"), LevelTag(pMessageLevel));
     line.replace(QLatin1String("%CATEGORY%"), pCategory);
     line.replace(QLatin1String("%MESSAGE%"), pMessage);

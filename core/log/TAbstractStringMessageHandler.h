@@ -28,7 +28,8 @@ public:
     // text when there is one. Texts are not changed: a placeholder inside the message stays.
     QString FormatLine(const QString& pMessage, const QString& pExceptionText,
                        const QString& pCategory, TMessageLevel pMessageLevel) const;
-    // The same for a given template and moment; one moment fills both date and time.
+    // The same for a given template and moment; one moment fills both date and time. The time is
+    // written with the time separator of the process format settings.
     static QString FormatLine(const QString& pMessageFormat, const QDateTime& pNow,
                               const QString& pMessage, const QString& pExceptionText,
                               const QString& pCategory, TMessageLevel pMessageLevel);

@@ -1,6 +1,8 @@
 #include "core/log/TCommonMessageManager.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/log/TDotNetException.h"
+#include "core/rtl/Format.h"
 
 namespace
 {
@@ -21,7 +23,10 @@ void WriteException(const QString& pMessage, const std::exception& pException, T
 QString TCommonMessageManager::FormatException(const std::exception* pException)
 {
     if (dynamic_cast<const EOleException*>(pException))
-        return {};
+    {
+        TDotNetException record{QString(), QString(), QString()};
+        return TDotNetException::GetLastException(record, false) ? record.ToString() : QString();
+    }
     QString text;
     if (pException)
         text = ExceptionClassName(*pException) + QStringLiteral(": ") +
@@ -41,6 +46,13 @@ void TCommonMessageManager::Write(const QString& pMessage, const std::exception&
                                   const QString& pCategory)
 {
     ToHandlers(pMessage, FormatException(&pException), mlDebug, pCategory);
+}
+
+void TCommonMessageManager::Write(const QString& pMessage,
+                                  std::initializer_list<TFormatArg> pParameters,
+                                  const std::exception& pException, const QString& pCategory)
+{
+    WriteDebug(pMessage, pParameters, pException, pCategory);
 }
 
 void TCommonMessageManager::WriteError(const QString& pMessage, const QString& pCategory)
@@ -88,4 +100,53 @@ void TCommonMessageManager::WriteDebug(const QString& pMessage, const std::excep
                                        const QString& pCategory)
 {
     WriteException(pMessage, pException, mlDebug, pCategory);
+}
+
+void TCommonMessageManager::WriteError(const QString& pMessage,
+                                       std::initializer_list<TFormatArg> pParameters,
+                                       const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), QString(), mlError, pCategory);
+}
+
+void TCommonMessageManager::WriteWarning(const QString& pMessage,
+                                         std::initializer_list<TFormatArg> pParameters,
+                                         const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), QString(), mlWarning, pCategory);
+}
+
+void TCommonMessageManager::WriteInformation(const QString& pMessage,
+                                             std::initializer_list<TFormatArg> pParameters,
+                                             const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), QString(), mlInformation, pCategory);
+}
+
+void TCommonMessageManager::WriteDetail(const QString& pMessage,
+                                        std::initializer_list<TFormatArg> pParameters,
+                                        const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), QString(), mlDetail, pCategory);
+}
+
+void TCommonMessageManager::WriteDebug(const QString& pMessage,
+                                       std::initializer_list<TFormatArg> pParameters,
+                                       const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), QString(), mlDebug, pCategory);
+}
+
+void TCommonMessageManager::WriteError(const QString& pMessage,
+                                       std::initializer_list<TFormatArg> pParameters,
+                                       const std::exception& pException, const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), FormatException(&pException), mlError, pCategory);
+}
+
+void TCommonMessageManager::WriteDebug(const QString& pMessage,
+                                       std::initializer_list<TFormatArg> pParameters,
+                                       const std::exception& pException, const QString& pCategory)
+{
+    ToHandlers(Format(pMessage, pParameters), FormatException(&pException), mlDebug, pCategory);
 }

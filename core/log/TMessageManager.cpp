@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/log/IMessageHandler.h"
+#include "core/rtl/Format.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -245,6 +246,19 @@ void TMessageManager::Write(const QString& pMessage, const std::exception& pExce
 {
     Instance().WriteToHandlers(pMessage.isEmpty() ? ExceptionMessage(pException) : pMessage,
                                FormatException(&pException), mlDebug, pCategory);
+}
+
+void TMessageManager::Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                            TMessageLevel pMessageLevel, const QString& pCategory)
+{
+    Instance().WriteToHandlers(Format(pMessage, pParameters), QString(), pMessageLevel, pCategory);
+}
+
+void TMessageManager::Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                            const std::exception& pException, const QString& pCategory)
+{
+    Instance().WriteToHandlers(Format(pMessage, pParameters), FormatException(&pException), mlDebug,
+                               pCategory);
 }
 
 void TMessageManager::RouteQtMessages()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/log/IMessageManager.h"
+#include "core/rtl/FormatArg.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -57,6 +59,13 @@ public:
     // pMessage, or the exception's message when pMessage is empty, at mlDebug.
     static void Write(const QString& pMessage, const std::exception& pException,
                       const QString& pCategory = {});
+    // The message is Format(pMessage, pParameters), formatted before the lock is taken; a template
+    // that does not fit its parameters raises EConvertError to the writer.
+    static void Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                      TMessageLevel pMessageLevel, const QString& pCategory = {});
+    // The formatted message and FormatException, at mlDebug.
+    static void Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
+                      const std::exception& pException, const QString& pCategory = {});
 
     // Routes Qt's own debug output, warnings and errors into the message log (category "Qt").
     // Messages that a handler raises while it writes go to Qt's previous handler instead, so a

@@ -64,7 +64,7 @@ public:
         return *this;
     }
     bool operator==(const TSet& pOther) const { return fBits == pOther.fBits; }
-    // Subset test, as "<=" on Delphi sets.
+    // Subset test: every member of this set is in pOther.
     bool operator<=(const TSet& pOther) const { return (fBits & ~pOther.fBits).none(); }
 
     // Visits the members in ascending order.

@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -36,6 +37,9 @@ void TTestEnvironment::Install()
     SetEnv("XDG_CONFIG_HOME", root + "/.config");
     SetEnv("XDG_DATA_HOME", root + "/.local/share");
     SetEnv("XDG_CACHE_HOME", root + "/.cache");
+    // Qt insists on a private runtime folder.
+    QFile::setPermissions(root + "/tmp", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
     SetEnv("XDG_RUNTIME_DIR", root + "/tmp");
     SetEnv("TMPDIR", root + "/tmp");
     SetEnv("LANG", "de_DE.UTF-8");

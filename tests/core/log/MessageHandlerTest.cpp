@@ -1,4 +1,5 @@
 #include "core/log/TAbstractStringMessageHandler.h"
+#include "core/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,7 @@ struct LineCase
     const char* category;
     TMessageLevel level;
     const char* expected;
+    char timeSeparator = ':';
 };
 
 class FormatLineTest : public ::testing::TestWithParam<LineCase>
@@ -97,6 +99,9 @@ class FormatLineTest : public ::testing::TestWithParam<LineCase>
 TEST_P(FormatLineTest, Layout)
 {
     const LineCase& tc = GetParam();
+    TFormatSettings settings = *FormatSettings();
+    settings.TimeSeparator = QChar::fromLatin1(tc.timeSeparator);
+    const TFormatSettingsGuard guard(settings);
     const QDateTime at(QDate(2024, 3, 7), QTime(9, 5, 3));
     const QString format = tc.format ? QString::fromUtf8(tc.format)
                                      : TAbstractStringMessageHandler::DefaultMessageFormat();
@@ -134,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "2024-03-07T09:05:03 -- DBUG [C] one\r\ntwo"},
         LineCase{"PlaceholdersAreCaseSensitive", "%date% %MESSAGELEVEL%", "m", "", "C", mlError,
                  "%date% ERRR"},
-        LineCase{"RepeatedPlaceholders", "%MESSAGE%|%MESSAGE%", "m", "", "C", mlError, "m|m"}),
+        LineCase{"RepeatedPlaceholders", "%MESSAGE%|%MESSAGE%", "m", "", "C", mlError, "m|m"},
+        LineCase{"TimeTakesTheSettingsSeparator", nullptr, "m", "", "C", mlError,
+                 "2024-03-07T09.05.03 -- ERRR [C] m", '.'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatLineNow, MemberUsesTheHandlersTemplateAndClock)

@@ -107,6 +107,7 @@ struct LevelCase
     const char* name;
     std::function<void()> write;
     TMessageLevel level;
+    const char* message = "m";
 };
 
 class WriteLevels : public MessageManagerTest, public ::testing::WithParamInterface<LevelCase>
@@ -120,6 +121,7 @@ TEST_P(WriteLevels, EachEntryWritesAtItsLevel)
     ASSERT_EQ(fRecorder->fRecords.size(), 1u);
     EXPECT_EQ(fRecorder->fRecords[0].level, GetParam().level);
     EXPECT_EQ(fRecorder->fRecords[0].category, QStringLiteral("Cat"));
+    EXPECT_EQ(fRecorder->fRecords[0].message, QString::fromUtf8(GetParam().message));
 }
 
 const EQuorException& Boom()
@@ -138,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LevelCase{"Error", [] { TCommonMessageManager::WriteError("m", Cat()); }, mlError},
         LevelCase{"ErrorException", [] { TCommonMessageManager::WriteError(Boom(), Cat()); },
-                  mlError},
+                  mlError, "boom"},
         LevelCase{"ErrorMessageException",
                   [] { TCommonMessageManager::WriteError("m", Boom(), Cat()); }, mlError},
         LevelCase{"Warning", [] { TCommonMessageManager::WriteWarning("m", Cat()); }, mlWarning},
@@ -147,13 +149,41 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"Detail", [] { TCommonMessageManager::WriteDetail("m", Cat()); }, mlDetail},
         LevelCase{"Debug", [] { TCommonMessageManager::WriteDebug("m", Cat()); }, mlDebug},
         LevelCase{"DebugException", [] { TCommonMessageManager::WriteDebug(Boom(), Cat()); },
-                  mlDebug},
+                  mlDebug, "boom"},
         LevelCase{"PlainWrite", [] { TMessageManager::Write("m", mlDetail, Cat()); }, mlDetail},
         LevelCase{"PlainWriteSilent", [] { TMessageManager::Write("m", mlSilent, Cat()); },
                   mlSilent},
-        LevelCase{"ExceptionWrite", [] { TMessageManager::Write(Boom(), Cat()); }, mlDebug},
+        LevelCase{"ExceptionWrite", [] { TMessageManager::Write(Boom(), Cat()); }, mlDebug, "boom"},
         LevelCase{"CommonExceptionWrite", [] { TCommonMessageManager::Write(Boom(), Cat()); },
-                  mlDebug}),
+                  mlDebug, "boom"},
+        LevelCase{"ErrorParameters", [] { TCommonMessageManager::WriteError("m %d", {7}, Cat()); },
+                  mlError, "m 7"},
+        LevelCase{"ErrorParametersException",
+                  [] { TCommonMessageManager::WriteError("m %s", {"x"}, Boom(), Cat()); }, mlError,
+                  "m x"},
+        LevelCase{"WarningParameters",
+                  [] {
+                      TCommonMessageManager::WriteWarning("%s/%s", {"a", "b"}, Cat());
+                  },
+                  mlWarning, "a/b"},
+        LevelCase{"InformationParameters",
+                  [] { TCommonMessageManager::WriteInformation("%d%%", {50}, Cat()); },
+                  mlInformation, "50%"},
+        LevelCase{"DetailParameters",
+                  [] { TCommonMessageManager::WriteDetail("m %s", {QString("y")}, Cat()); },
+                  mlDetail, "m y"},
+        LevelCase{"DebugParameters", [] { TCommonMessageManager::WriteDebug("m %d", {7}, Cat()); },
+                  mlDebug, "m 7"},
+        LevelCase{"DebugParametersException",
+                  [] { TCommonMessageManager::WriteDebug("m %d", {7}, Boom(), Cat()); }, mlDebug,
+                  "m 7"},
+        LevelCase{"PlainWriteParameters",
+                  [] { TMessageManager::Write("m %d", {7}, mlDetail, Cat()); }, mlDetail, "m 7"},
+        LevelCase{"ExceptionWriteParameters",
+                  [] { TMessageManager::Write("m %d", {7}, Boom(), Cat()); }, mlDebug, "m 7"},
+        LevelCase{"CommonExceptionWriteParameters",
+                  [] { TCommonMessageManager::Write("m %d", {7}, Boom(), Cat()); }, mlDebug,
+                  "m 7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageManagerTest, EmptyMessageWithExceptionTakesItsMessageExceptInCommonWrite)
@@ -174,11 +204,16 @@ TEST_F(MessageManagerTest, ExceptionTextsOfBothManagers)
     TMessageManager::Enregister(fRecorder);
     TMessageManager::Write(Boom());
     TCommonMessageManager::WriteError(Boom());
-    ASSERT_EQ(fRecorder->fRecords.size(), 2u);
-    EXPECT_EQ(fRecorder->fRecords[0].exceptionText, QStringLiteral("EQuorException: boom"));
-    EXPECT_TRUE(fRecorder->fRecords[1].exceptionText.startsWith(
-        QStringLiteral("EQuorException: boom \r\n")))
-        << fRecorder->fRecords[1].exceptionText.toStdString();
+    TMessageManager::Write("%d", {1}, Boom());
+    TCommonMessageManager::Write("%d", {1}, Boom());
+    TCommonMessageManager::WriteError("%d", {1}, Boom());
+    ASSERT_EQ(fRecorder->fRecords.size(), 5u);
+    for (const size_t plain : {0u, 2u})
+        EXPECT_EQ(fRecorder->fRecords[plain].exceptionText, QStringLiteral("EQuorException: boom"));
+    for (const size_t common : {1u, 3u, 4u})
+        EXPECT_TRUE(fRecorder->fRecords[common].exceptionText.startsWith(
+            QStringLiteral("EQuorException: boom \r\n")))
+            << fRecorder->fRecords[common].exceptionText.toStdString();
 }
 
 TEST_F(MessageManagerTest, ComponentErrorCodeIsAppendedInSignedDecimal)

@@ -59,7 +59,9 @@ TEST_P(CurrencyParse, Value)
     const auto parsed = Currency::Parse(QString::fromUtf8(tc.text), tc.decimal);
     ASSERT_EQ(parsed.has_value(), tc.raw.has_value());
     if (parsed)
+    {
         EXPECT_EQ(parsed->Raw(), *tc.raw);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

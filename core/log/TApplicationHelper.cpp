@@ -1,0 +1,134 @@
+#include "core/log/TApplicationHelper.h"
+
+#include "core/cmdline/TProcessParameters.h"
+#include "core/system/TVersion.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+
+#include <atomic>
+
+namespace
+{
+struct TApplicationState
+{
+    QMutex lock;
+    QString title;
+    std::atomic<bool> newerVersionKnown{false};
+    std::atomic<bool> showMainForm{true};
+    std::atomic<bool> terminated{false};
+};
+
+TApplicationState& State()
+{
+    static TApplicationState state;
+    return state;
+}
+} // namespace
+
+QString TApplicationHelper::Title()
+{
+    TApplicationState& state = State();
+    QMutexLocker locker(&state.lock);
+    return state.title.isEmpty() ? QCoreApplication::applicationName() : state.title;
+}
+
+void TApplicationHelper::SetTitle(const QString& pTitle)
+{
+    TApplicationState& state = State();
+    QMutexLocker locker(&state.lock);
+    state.title = pTitle;
+}
+
+QString TApplicationHelper::GetTitleWithVersion(quint32 pFlags)
+{
+    QString title = Title();
+    if (!(pFlags & 1))
+        title = title.section(u' ', 0, 0);
+    QString suffix;
+    if (pFlags & 2)
+        suffix = u'V' + GetVersionText();
+    if ((pFlags & 4) && State().newerVersionKnown)
+    {
+        const QString outdated = QCoreApplication::translate("TApplicationHelper", "outdated");
+        suffix = suffix.isEmpty() ? outdated : suffix + QStringLiteral(" (") + outdated + u')';
+    }
+    return (title + u' ' + suffix).trimmed();
+}
+
+void TApplicationHelper::SetNewerVersionKnown(bool pKnown)
+{
+    State().newerVersionKnown = pKnown;
+}
+
+QString TApplicationHelper::GetEditionText()
+{
+    return QStringLiteral("%1 Bit Edition").arg(QT_POINTER_SIZE * 8);
+}
+
+QString TApplicationHelper::GetVersionText()
+{
+    return TVersion::GetFileInfo(fiProductVersion, QString(), true);
+}
+
+QString TApplicationHelper::GetFileVersionText()
+{
+    return TVersion::GetFileInfo(fiFileVersion, QString(), true);
+}
+
+void TApplicationHelper::ProcessPendingMessages()
+{
+    // processEvents never takes a quit request out of the application's loop.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QString TApplicationHelper::GetCommandLineArguments()
+{
+    if (TProcessParameters::ParamCount() == 0)
+        return {};
+    const QString line = TProcessParameters::CommandLine().trimmed();
+    qsizetype end = 0;
+    if (line.startsWith(u'"'))
+    {
+        end = line.indexOf(u'"', 1);
+        end = end < 0 ? line.size() : end + 1;
+    }
+    else
+    {
+        end = line.indexOf(u' ');
+        if (end < 0)
+            end = line.size();
+    }
+    return line.mid(end).trimmed();
+}
+
+bool TApplicationHelper::ShowMainForm()
+{
+    return State().showMainForm;
+}
+
+void TApplicationHelper::SetShowMainForm(bool pShow)
+{
+    State().showMainForm = pShow;
+}
+
+bool TApplicationHelper::Terminated()
+{
+    return State().terminated;
+}
+
+void TApplicationHelper::Terminate()
+{
+    State().terminated = true;
+    if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+void TApplicationHelper::ResetState()
+{
+    SetTitle({});
+    State().newerVersionKnown = false;
+    State().showMainForm = true;
+    State().terminated = false;
+}

@@ -1,0 +1,135 @@
+#include "core/options/TXMLUtils.h"
+
+#include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
+#include "core/options/TQUORXMLDomElement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamAttributes>
+
+namespace
+{
+QStringList SplitTagPath(const QString& pTagName)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar c : pTagName)
+    {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'.' && !quoted)
+        {
+            parts.append(part);
+            part.clear();
+        }
+        else
+            part += c;
+    }
+    parts.append(part);
+    return parts;
+}
+} // namespace
+
+bool TXMLUtils::WriteXMLDocumentToFile(const QDomDocument& pXMLDocument, const QString& pFileName)
+{
+    if (pXMLDocument.isNull() || pFileName.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(pFileName).absolutePath());
+    QSaveFile file(pFileName);
+    const QByteArray content =
+        (TQUORXMLDomElement::SerializeNode(pXMLDocument, 2, true) + u'\n').toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    TMessageManager::Write(QStringLiteral("Error when saving XML document \"%1\". Error: %2")
+                               .arg(pFileName, file.errorString()),
+                           mlDebug);
+    return false;
+}
+
+QDomDocument TXMLUtils::ReadXMLDocumentFromFile(const QString& pFileName)
+{
+    if (!FileExists(pFileName))
+        return {};
+    if (GetFileSize(pFileName) == 0)
+    {
+        QDomDocument document;
+        document.appendChild(document.createProcessingInstruction(
+            QStringLiteral("xml"),
+            QStringLiteral("version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"")));
+        return document;
+    }
+    QFile file(pFileName);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {};
+    return document;
+}
+
+bool TXMLUtils::IsValidXMLFile(const QString& pXmlFile)
+{
+    if (!FileExists(pXmlFile))
+        return false;
+    QFile file(pXmlFile);
+    QDomDocument document;
+    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+}
+
+QString TXMLUtils::ConvertToNumericCharacterReference(const QString& pString)
+{
+    QString result;
+    result.reserve(pString.size());
+    for (const QChar c : pString)
+    {
+        if (c.unicode() < 128)
+            result += c;
+        else
+            result += QStringLiteral("&#%1;").arg(c.unicode());
+    }
+    return result;
+}
+
+QString TXMLUtils::GetValueFromAttributeByQName(const QXmlStreamAttributes* pAttributes,
+                                                const QString& pAttributeName,
+                                                const QString& pDefaultValue)
+{
+    if (!pAttributes)
+        return pDefaultValue;
+    for (const QXmlStreamAttribute& attribute : *pAttributes)
+    {
+        if (attribute.qualifiedName() == pAttributeName)
+            return attribute.value().toString();
+    }
+    return pDefaultValue;
+}
+
+bool TXMLUtils::ReplaceTagContent(const QString& pXMLFile, const QString& pTagName,
+                                  const QString& pNewTagContent)
+{
+    QFile file(pXMLFile);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return false;
+    file.close();
+    QDomNode node = document;
+    for (const QString& part : SplitTagPath(pTagName))
+    {
+        QDomNode found;
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        {
+            if (child.nodeName() == part)
+            {
+                found = child;
+                break;
+            }
+        }
+        if (found.isNull())
+            return false;
+        node = found;
+    }
+    TQUORXMLDomElement::SetNodeText(pNewTagContent, node, false, document);
+    return WriteXMLDocumentToFile(document, pXMLFile);
+}

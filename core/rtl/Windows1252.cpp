@@ -1,0 +1,57 @@
+#include "core/rtl/Windows1252.h"
+
+namespace
+{
+// 0x80 .. 0x9F; the unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own number.
+constexpr char16_t HighBlock[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The byte of a code point, or -1 when the code page has none.
+int ByteOf(char32_t pCodePoint)
+{
+    if (pCodePoint < 0x80 || (pCodePoint >= 0xA0 && pCodePoint <= 0xFF))
+        return int(pCodePoint);
+    for (int i = 0; i < 32; ++i)
+        if (HighBlock[i] == pCodePoint)
+            return 0x80 + i;
+    return -1;
+}
+} // namespace
+
+QString TWindows1252::Decode(QByteArrayView pBytes)
+{
+    QString text(pBytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : pBytes)
+    {
+        const uchar b = uchar(byte);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? HighBlock[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+QByteArray TWindows1252::Encode(QStringView pText)
+{
+    QByteArray bytes;
+    bytes.reserve(pText.size());
+    for (qsizetype i = 0; i < pText.size(); ++i)
+    {
+        char32_t codePoint = pText[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < pText.size() &&
+            pText[i + 1].isLowSurrogate())
+        {
+            codePoint = QChar::surrogateToUcs4(pText[i], pText[i + 1]);
+            ++i;
+        }
+        const int byte = ByteOf(codePoint);
+        bytes += byte < 0 ? '?' : char(byte);
+    }
+    return bytes;
+}
+
+bool TWindows1252::CanEncode(char32_t pCodePoint)
+{
+    return ByteOf(pCodePoint) >= 0;
+}

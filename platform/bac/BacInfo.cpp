@@ -1,1 +1,0 @@
-#include "platform/bac/BacInfo.h"

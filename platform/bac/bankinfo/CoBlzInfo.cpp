@@ -1,0 +1,50 @@
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+
+#include "core/errors/Exceptions.h"
+#include "platform/bac/bankinfo/TBankDataFormat.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
+#include "platform/bac/bankinfo/TBlzInfo.h"
+
+#include <mutex>
+
+namespace
+{
+// The COM failure of a component that is not installed: class not registered.
+constexpr qint32 cREGDB_E_CLASSNOTREG = qint32(0x80040154);
+} // namespace
+
+std::shared_ptr<IBACBankInfo> CoBlzInfo::Create()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<const TBankDirectory> directory;
+    {
+        const std::lock_guard lock(mutex);
+        if (!directory)
+        {
+            const QString path = TBankDirectory::FindDataFile();
+            if (path.isEmpty())
+                throw EOleSysError(QStringLiteral("CoBlzInfo.Create: bank data file \"%1\" found "
+                                                  "neither beside the program nor in "
+                                                  "../share/remitra")
+                                       .arg(QLatin1String(TBankDataFormat::FileName)),
+                                   cREGDB_E_CLASSNOTREG);
+            try
+            {
+                directory = TBankDirectory::LoadFromFile(path);
+            }
+            catch (const Exception& e)
+            {
+                throw EOleSysError(QStringLiteral("CoBlzInfo.Create: ") + e.Message(),
+                                   cREGDB_E_CLASSNOTREG);
+            }
+        }
+    }
+    return Create(directory);
+}
+
+std::shared_ptr<IBACBankInfo> CoBlzInfo::Create(std::shared_ptr<const TBankDirectory> pDirectory)
+{
+    if (!pDirectory)
+        throw EArgumentNilException(QStringLiteral("pDirectory"));
+    return std::make_shared<TBlzInfo>(std::move(pDirectory));
+}

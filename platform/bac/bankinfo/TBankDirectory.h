@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// One bank of the directory: a bank code with its name, BIC, card number (PAN) and the FinTS
+// access data. Empty texts stand for values the sources do not know.
+struct TBankRecord
+{
+    QString BLZ;
+    QString BIC;
+    QString Name;
+    QString City;
+    QString PAN;         // five-digit short bank number on girocards
+    QString CheckMethod; // account-number check method of the central bank
+    QString Successor;   // bank code that replaces a bank code being deleted
+    QString HBCI_IP;
+    QString HBCI_Ver; // FinTS protocol version, "300" for 3.0
+    QString PTAN_URL;
+    QString PTAN_Ver;
+};
+
+// Where the directory's data came from, as recorded in the bank-data file.
+struct TBankDataSource
+{
+    QString Kind;
+    QString FileName;
+    QDate Date;
+    QString Version;
+};
+
+// The bank directory loaded from our bank-data file: every German bank code once, in bank-code
+// order, with hash indexes by bank code, BIC, the BIC's first eight characters and card number.
+// Immutable once loaded, so one instance can be shared by every user and thread.
+class TBankDirectory
+{
+public:
+    // Reads a bank-data file. Raises EFileNotFoundException when it is missing and Exception when
+    // it is not a bank-data file of our format (the message names the file and line).
+    static std::shared_ptr<const TBankDirectory> LoadFromFile(const QString& pPath);
+    // The bank-data file of the installation: beside the executable, else in ../share/remitra;
+    // empty when neither exists.
+    static QString FindDataFile();
+
+    const QList<TBankRecord>& Banks() const { return fBanks; }
+    const QList<TBankDataSource>& Sources() const { return fSources; }
+
+    // Null when the directory does not know the bank code.
+    const TBankRecord* FindByBLZ(const QString& pBLZ) const;
+    // Indexes into Banks(), in bank-code order; empty when none matches. Comparison is exact.
+    QList<int> IndexesByBIC(const QString& pBIC) const { return fByBIC.value(pBIC); }
+    QList<int> IndexesByBICPrefix8(const QString& pPrefix) const { return fByBIC8.value(pPrefix); }
+    QList<int> IndexesByPAN(const QString& pPAN) const { return fByPAN.value(pPAN); }
+
+private:
+    TBankDirectory() = default;
+    void BuildIndexes();
+
+    QList<TBankRecord> fBanks;
+    QList<TBankDataSource> fSources;
+    QHash<QString, int> fByBLZ;
+    QHash<QString, QList<int>> fByBIC;
+    QHash<QString, QList<int>> fByBIC8;
+    QHash<QString, QList<int>> fByPAN;
+};

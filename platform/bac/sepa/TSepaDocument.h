@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/bac/sepa/TSepaGroupHeader.h"
+#include "platform/bac/sepa/TSepaPaymentInfo.h"
+#include "platform/bac/sepa/TSepaVersion.h"
+
+#include <vector>
+
+// A typed payment-initiation document of one pain version: the group header and its
+// payment-information blocks with their transactions. The writer turns it into XML and the
+// reader builds it from XML; values by element path go through TSepaPaths.
+struct TSepaDocument
+{
+    explicit TSepaDocument(TSepaVersion pVersion) : fVersion(pVersion) {}
+
+    TSepaVersion fVersion;
+    TSepaGroupHeader fGroupHeader;
+    std::vector<TSepaPaymentInfo> fPaymentInfos;
+
+    const TSepaVersionInfo& Info() const { return TSepaVersionInfo::Get(fVersion); }
+    qint64 TransactionCount() const;
+    Currency ComputedControlSum() const;
+    // A new block with the defaults of the version (service level, charge bearer, scheme,
+    // sequence type, execution date 1999-01-01: execute at once).
+    TSepaPaymentInfo& AddPaymentInfo();
+    // Fills in the group header's message id and creation time when they are empty.
+    void FillIdentification();
+};

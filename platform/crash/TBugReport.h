@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// One crash or unhandled exception as the crash handler reports it: the header fields in their
+// order, the call stack and the mail subject. Written to the bug-report file as text.
+class TBugReport
+{
+public:
+    QString ExceptionClass;
+    QString ExceptionMessage;
+    QString CallStack;
+    QString MailSubject;
+    QString BugReportFile;
+
+    // Sets a field, keeping the position of one that exists; an empty value stays as a line.
+    void SetHeaderField(const QString& pName, const QString& pValue);
+    QString HeaderField(const QString& pName) const;
+    const QList<QPair<QString, QString>>& HeaderFields() const { return fHeader; }
+
+    QString ToText() const;
+
+private:
+    QList<QPair<QString, QString>> fHeader;
+};

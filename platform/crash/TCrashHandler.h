@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/crash/TBugReport.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+// How the crash handler deals with a report and where it sends one.
+struct TCrashReportSettings
+{
+    bool AutoSave = true;
+    bool AutoSend = false;
+    bool AutoContinue = true;
+    bool AppendBugReports = true;
+    bool NoDuplicateExceptions = true;
+    bool ListThreads = true;
+    bool SendInBackground = true;
+    bool AttachBugReport = true;
+    bool AttachBugReportFile = true;
+    bool DeleteBugReportFileAfterSending = false;
+    bool StripMailFields = false;
+    QString BugReportFile;
+    QString MailAddr;
+    QString MailFrom;
+    // The custom upload script: plain HTTP to this host and port.
+    bool UploadViaHttp = true;
+    QString HttpServer;
+    quint16 HttpPort = 80;
+    bool HttpSsl = false;
+    QString HttpScript = QStringLiteral("/bugrepmailer.php");
+    // Form fields added to every upload.
+    QList<QPair<QString, QString>> AdditionalFields;
+    // The texts of the dialog and the mail, by role.
+    QHash<QString, QString> Texts;
+};
+
+// A crash handler of our own. It catches what would end the process unseen (a C++ exception that
+// leaves main or a thread, std::terminate, fatal signals) and what the event dispatch and the
+// thread entries hand to it, builds a bug report, lets the program's handler look at it first
+// (and suppress the rest), then saves it to the bug-report file. There is no dialog: a send
+// happens only when the settings send automatically or the program calls SendBugReport.
+class TCrashHandler
+{
+public:
+    // The program's hook: called for every reported exception before the report is saved; true in
+    // pHandled ends the handling there. pException is null for a signal.
+    using TExceptionHandler =
+        std::function<void(const std::exception* pException, TBugReport& pReport, bool& pHandled)>;
+
+    static TCrashReportSettings& Settings();
+    static void SetExceptionHandler(const TExceptionHandler& pHandler);
+
+    // Installs the terminate handler and the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and
+    // SIGABRT (on an alternate stack, so a stack overflow is reported too).
+    static void Install();
+
+    // Reports an exception that the event dispatch or a thread entry caught; true when the
+    // process may go on.
+    static bool HandleException(const std::exception* pException, const QString& pContext);
+    // Runs pEntry and reports what escapes it, as every thread entry of the program does.
+    static void RunGuarded(const std::function<void()>& pEntry, const QString& pContext);
+
+    // The program's hook, then saving and sending as the settings say; true when the process may
+    // go on.
+    static bool ProcessReport(const std::exception* pException, TBugReport& pReport);
+    // A new report with the common header fields of the exception.
+    static TBugReport CreateReport(const std::exception* pException, const QString& pContext);
+    static bool SaveBugReport(const TBugReport& pReport);
+    // Uploads the report to the configured script; true when the server answered with 2xx.
+    static bool SendBugReport(const TBugReport& pReport);
+    // The multipart form fields of an upload, in order.
+    static QList<QPair<QString, QString>> UploadFields(const TBugReport& pReport);
+};

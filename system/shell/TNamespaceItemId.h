@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// What one element of an item-id chain names.
+enum class TNamespaceItemKind : quint8
+{
+    Computer,   // the mounted file systems
+    Root,       // the file-system root "/" below Computer
+    Entry,      // a file or folder name below its parent
+    Trash,      // the user's trash (freedesktop trash)
+    Recent,     // the recently used files
+    RecentItem, // one recently used file; its name is the file's full path
+    Network,    // the mounted network file systems
+    Server,     // a server below Network
+    Share       // a share below its server
+};
+
+// One element of an item-id chain: the namespace's own identifier of one step from the desktop.
+struct TNamespaceItemId
+{
+    TNamespaceItemKind fKind = TNamespaceItemKind::Entry;
+    QString fName;
+
+    bool operator==(const TNamespaceItemId& pOther) const = default;
+};
+
+// A chain of item ids: absolute from the desktop (the empty chain), or relative to a folder.
+using TItemIdChain = QList<TNamespaceItemId>;

@@ -1,0 +1,498 @@
+#include "system/shell/TNamespaceProvider.h"
+
+#include "system/shell/TMountTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <cstdlib>
+
+namespace
+{
+using K = TNamespaceItemKind;
+
+QString Env(const char* pName)
+{
+    const char* value = std::getenv(pName);
+    return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+QString HomeFolder()
+{
+    const QString home = Env("HOME");
+    return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(home);
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the default below HOME.
+QString XdgBase(const char* pVariable, const char* pDefaultBelowHome)
+{
+    const QString value = Env(pVariable);
+    if (value.startsWith(u'/'))
+        return QDir::cleanPath(value);
+    return HomeFolder() + u'/' + QLatin1String(pDefaultBelowHome);
+}
+
+QString ConfigHome()
+{
+    return XdgBase("XDG_CONFIG_HOME", ".config");
+}
+
+QString DataHome()
+{
+    return XdgBase("XDG_DATA_HOME", ".local/share");
+}
+
+// A user directory from "user-dirs.dirs" (XDG_DOCUMENTS_DIR="$HOME/Dokumente"), so that the
+// localised names the desktop chose are honoured; the English default when the entry is missing.
+QString UserDir(const QString& pKey, const char* pDefaultBelowHome)
+{
+    QFile file(ConfigHome() + QStringLiteral("/user-dirs.dirs"));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        const QString prefix = QStringLiteral("XDG_") + pKey + QStringLiteral("_DIR=");
+        while (!file.atEnd())
+        {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (!line.startsWith(prefix))
+                continue;
+            QString value = line.mid(prefix.size());
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            if (value.startsWith(QLatin1String("$HOME")))
+                value = HomeFolder() + value.mid(5);
+            if (value.startsWith(u'/'))
+                return QDir::cleanPath(value);
+        }
+    }
+    return HomeFolder() + u'/' + QLatin1String(pDefaultBelowHome);
+}
+
+TNamespaceItemId Item(K pKind, const QString& pName = {})
+{
+    return TNamespaceItemId{pKind, pName};
+}
+
+bool ExistsLocally(const QString& pPath)
+{
+    const QFileInfo info(pPath);
+    return info.exists() || info.isSymLink();
+}
+
+// "//server/share/rest" as Network, Server, Share and Entry elements.
+TItemIdChain NetworkChain(const QString& pNetworkPath)
+{
+    TItemIdChain chain{Item(K::Network)};
+    const QStringList parts = pNetworkPath.mid(2).split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        chain.append(Item(i == 0 ? K::Server : i == 1 ? K::Share : K::Entry, parts[i]));
+    return chain;
+}
+
+bool ServerIsMounted(const QString& pServer)
+{
+    for (const TMountEntry& entry : TMountTable::Entries())
+    {
+        const QString source = entry.NetworkPath();
+        if (source.isEmpty())
+            continue;
+        const QString server = source.mid(2).section(u'/', 0, 0);
+        if (server.compare(pServer, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TItemIdChain TNamespaceProvider::ChainOfPath(const QString& pPath)
+{
+    if (pPath.isEmpty())
+        return {Item(K::Computer)};
+    if (pPath.startsWith(QLatin1String("//")))
+        return NetworkChain(pPath);
+    TItemIdChain chain{Item(K::Computer), Item(K::Root, QStringLiteral("/"))};
+    for (const QString& part : QDir::cleanPath(pPath).split(u'/', Qt::SkipEmptyParts))
+        chain.append(Item(K::Entry, part));
+    return chain;
+}
+
+std::optional<TItemIdChain> TNamespaceProvider::ParsePath(const QString& pPath)
+{
+    if (pPath.isEmpty())
+        return TItemIdChain{Item(K::Computer)};
+    if (pPath.startsWith(QLatin1String("//")))
+    {
+        QString path = pPath;
+        while (path.size() > 2 && path.endsWith(u'/'))
+            path.chop(1);
+        const QStringList parts = path.mid(2).split(u'/', Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            return std::nullopt;
+        if (parts.size() == 1)
+            return ServerIsMounted(parts[0]) ? std::optional(NetworkChain(path)) : std::nullopt;
+        const QString local = TMountTable::NetworkToLocal(path);
+        if (local.isEmpty() || !ExistsLocally(local))
+            return std::nullopt;
+        return NetworkChain(path);
+    }
+    if (!pPath.startsWith(u'/') || !ExistsLocally(pPath))
+        return std::nullopt;
+    return ChainOfPath(pPath);
+}
+
+std::optional<TItemIdChain> TNamespaceProvider::ParseRelative(const TItemIdChain& pFolder,
+                                                              const QString& pName)
+{
+    if (pName.isEmpty())
+        return pFolder;
+    const QString folderPath = PathOf(pFolder);
+    if (!folderPath.isEmpty() || (pFolder.size() == 1 && pFolder[0].fKind == K::Computer))
+    {
+        const QString base = folderPath.isEmpty() ? QStringLiteral("/") : folderPath;
+        const QString full = base.endsWith(u'/') ? base + pName : base + u'/' + pName;
+        if (!ExistsLocally(full))
+            return std::nullopt;
+        if (pFolder.isEmpty())
+            return ChainOfPath(full); // the desktop's own files live in the desktop folder
+        TItemIdChain chain = pFolder;
+        if (chain.size() == 1)
+            chain.append(Item(K::Root, QStringLiteral("/")));
+        for (const QString& part : pName.split(u'/', Qt::SkipEmptyParts))
+            chain.append(Item(K::Entry, part));
+        return chain;
+    }
+    // Virtual folders: match the children by their shown names.
+    const QString first = pName.section(u'/', 0, 0);
+    const QString rest = pName.section(u'/', 1);
+    for (const TItemIdChain& child : Children(pFolder))
+        if (InFolderNameOf(child) == first)
+            return ParseRelative(child, rest);
+    return std::nullopt;
+}
+
+QString TNamespaceProvider::PathOf(const TItemIdChain& pChain)
+{
+    if (pChain.isEmpty())
+        return SpecialFolderLocation(SF_DESKTOPDIRECTORY);
+    switch (pChain[0].fKind)
+    {
+    case K::Computer: {
+        if (pChain.size() < 2 || pChain[1].fKind != K::Root)
+            return {};
+        QString path = QStringLiteral("/");
+        for (qsizetype i = 2; i < pChain.size(); ++i)
+            path += (i > 2 ? QStringLiteral("/") : QString()) + pChain[i].fName;
+        return path;
+    }
+    case K::Network: {
+        if (pChain.size() < 3)
+            return {};
+        QString path = QStringLiteral("/");
+        for (qsizetype i = 1; i < pChain.size(); ++i)
+            path += u'/' + pChain[i].fName;
+        return path;
+    }
+    case K::Trash: {
+        if (pChain.size() < 2)
+            return {};
+        QString path = TrashFilesFolder();
+        for (qsizetype i = 1; i < pChain.size(); ++i)
+            path += u'/' + pChain[i].fName;
+        return path;
+    }
+    case K::Recent:
+        return pChain.size() == 2 ? pChain[1].fName : QString();
+    case K::Root:
+    case K::Entry:
+    case K::RecentItem:
+    case K::Server:
+    case K::Share:
+        return {}; // relative chains have no path of their own
+    }
+    return {};
+}
+
+QString TNamespaceProvider::InFolderNameOf(const TItemIdChain& pChain)
+{
+    if (pChain.isEmpty())
+        return QStringLiteral("Desktop");
+    const TNamespaceItemId& last = pChain.last();
+    switch (last.fKind)
+    {
+    case K::Computer:
+        return QStringLiteral("Computer");
+    case K::Trash:
+        return QStringLiteral("Papierkorb");
+    case K::Recent:
+        return QStringLiteral("Zuletzt verwendet");
+    case K::Network:
+        return QStringLiteral("Netzwerk");
+    case K::RecentItem:
+        return QFileInfo(last.fName).fileName();
+    case K::Root:
+    case K::Entry:
+    case K::Server:
+    case K::Share:
+        return last.fName;
+    }
+    return last.fName;
+}
+
+QString TNamespaceProvider::EditingNameOf(const TItemIdChain& pChain)
+{
+    const QString path = PathOf(pChain);
+    if (!path.isEmpty())
+        return path;
+    if (pChain.size() == 2 && pChain[0].fKind == K::Network)
+        return QStringLiteral("//") + pChain[1].fName;
+    QStringList names;
+    for (qsizetype i = 1; i <= pChain.size(); ++i)
+        names.append(InFolderNameOf(pChain.first(i)));
+    return names.join(u'/');
+}
+
+bool TNamespaceProvider::IsFolder(const TItemIdChain& pChain)
+{
+    if (pChain.isEmpty())
+        return true;
+    switch (pChain.last().fKind)
+    {
+    case K::Computer:
+    case K::Root:
+    case K::Trash:
+    case K::Recent:
+    case K::Network:
+    case K::Server:
+    case K::Share:
+        return true;
+    case K::Entry:
+    case K::RecentItem: {
+        const QString path = PathOf(pChain);
+        if (path.isEmpty())
+            return false;
+        const QString local =
+            path.startsWith(QLatin1String("//")) ? TMountTable::NetworkToLocal(path) : path;
+        return !local.isEmpty() && QFileInfo(local).isDir();
+    }
+    }
+    return false;
+}
+
+bool TNamespaceProvider::IsLink(const TItemIdChain& pChain)
+{
+    const QString path = PathOf(pChain);
+    if (path.isEmpty())
+        return false;
+    const QString local =
+        path.startsWith(QLatin1String("//")) ? TMountTable::NetworkToLocal(path) : path;
+    return !local.isEmpty() && QFileInfo(local).isSymLink();
+}
+
+bool TNamespaceProvider::IsNetwork(const TItemIdChain& pChain)
+{
+    return !pChain.isEmpty() && pChain[0].fKind == K::Network;
+}
+
+QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
+{
+    QList<TItemIdChain> result;
+    if (pFolder.isEmpty())
+    {
+        for (K kind : {K::Computer, K::Network, K::Trash, K::Recent})
+            result.append(TItemIdChain{Item(kind)});
+        const QString desktop = PathOf(pFolder);
+        for (const QString& name :
+             QDir(desktop).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            result.append(ChainOfPath(desktop + u'/' + name));
+        return result;
+    }
+    if (pFolder.size() == 1 && pFolder[0].fKind == K::Computer)
+    {
+        // The mount points, each as its file-system chain.
+        QStringList seen;
+        for (const TMountEntry& entry : TMountTable::Entries())
+            if (!seen.contains(entry.fMountPoint))
+            {
+                seen.append(entry.fMountPoint);
+                result.append(ChainOfPath(entry.fMountPoint));
+            }
+        return result;
+    }
+    if (pFolder.size() == 1 && pFolder[0].fKind == K::Recent)
+    {
+        for (const QString& file : RecentFiles())
+            result.append(TItemIdChain{Item(K::Recent), Item(K::RecentItem, file)});
+        return result;
+    }
+    if (pFolder.size() == 1 && pFolder[0].fKind == K::Network)
+    {
+        QStringList servers;
+        for (const TMountEntry& entry : TMountTable::Entries())
+        {
+            const QString server = entry.NetworkPath().mid(2).section(u'/', 0, 0);
+            if (!server.isEmpty() && !servers.contains(server, Qt::CaseInsensitive))
+                servers.append(server);
+        }
+        for (const QString& server : servers)
+            result.append(TItemIdChain{Item(K::Network), Item(K::Server, server)});
+        return result;
+    }
+    if (pFolder.size() == 2 && pFolder[0].fKind == K::Network)
+    {
+        QStringList shares;
+        for (const TMountEntry& entry : TMountTable::Entries())
+        {
+            const QString source = entry.NetworkPath();
+            if (source.mid(2).section(u'/', 0, 0).compare(pFolder[1].fName, Qt::CaseInsensitive) !=
+                0)
+                continue;
+            const QString share = source.mid(2).section(u'/', 1, 1);
+            if (!share.isEmpty() && !shares.contains(share))
+                shares.append(share);
+        }
+        for (const QString& share : shares)
+            result.append(pFolder + TItemIdChain{Item(K::Share, share)});
+        return result;
+    }
+    const QString path =
+        pFolder.size() == 1 && pFolder[0].fKind == K::Trash ? TrashFilesFolder() : PathOf(pFolder);
+    const QString local =
+        path.startsWith(QLatin1String("//")) ? TMountTable::NetworkToLocal(path) : path;
+    if (local.isEmpty())
+        return result;
+    for (const QString& name :
+         QDir(local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        result.append(pFolder + TItemIdChain{Item(K::Entry, name)});
+    return result;
+}
+
+QString TNamespaceProvider::SpecialFolderLocation(TQuorShellFolder pFolder)
+{
+    switch (pFolder)
+    {
+    case SF_DESKTOP:
+    case SF_DESKTOPDIRECTORY:
+        return UserDir(QStringLiteral("DESKTOP"), "Desktop");
+    case SF_PERSONAL:
+        return UserDir(QStringLiteral("DOCUMENTS"), "Documents");
+    case SF_MYPICTURES:
+        return UserDir(QStringLiteral("PICTURES"), "Pictures");
+    case SF_MY_MUSIC:
+        return UserDir(QStringLiteral("MUSIC"), "Music");
+    case SF_MY_VIDEOS:
+        return UserDir(QStringLiteral("VIDEOS"), "Videos");
+    case SF_DOWNLOADS:
+        return UserDir(QStringLiteral("DOWNLOAD"), "Downloads");
+    case SF_TEMPLATES:
+        return UserDir(QStringLiteral("TEMPLATES"), "Templates");
+    case SF_APPDATA:
+        return ConfigHome();
+    case SF_LOCAL_APPDATA:
+    case SF_COMMON_APPDATA:
+    case SF_COMMON_DOCUMENTS:
+        return DataHome();
+    case SF_INTERNET_CACHE:
+        return XdgBase("XDG_CACHE_HOME", ".cache");
+    case SF_PROFILE:
+        return HomeFolder();
+    case SF_FONTS:
+        return DataHome() + QStringLiteral("/fonts");
+    case SF_PROGRAMS:
+    case SF_STARTMENU:
+        return DataHome() + QStringLiteral("/applications");
+    case SF_COMMON_PROGRAMS:
+    case SF_COMMON_STARTMENU:
+        return QStringLiteral("/usr/share/applications");
+    case SF_STARTUP:
+    case SF_ALTSTARTUP:
+        return ConfigHome() + QStringLiteral("/autostart");
+    case SF_COMMON_STARTUP:
+        return QStringLiteral("/etc/xdg/autostart");
+    case SF_PROGRAM_FILES:
+        return QStringLiteral("/opt");
+    case SF_PROGRAM_FILES_COMMON:
+        return QStringLiteral("/usr/share");
+    case SF_WINDOWS:
+        return QStringLiteral("/usr");
+    case SF_SYSTEM:
+        return QStringLiteral("/usr/lib");
+    case SF_FILESYSTEMFOLDER:
+    case SF_BITBUCKET:
+    case SF_CONTROLS:
+    case SF_DRIVES:
+    case SF_NETHOOD:
+    case SF_NETWORK:
+    case SF_PRINTERS:
+    case SF_RECENT:
+    case SF_SENDTO:
+    case SF_FAVORITES:
+    case SF_COMMON_DESKTOPDIRECTORY:
+    case SF_PRINTHOOD:
+    case SF_COMMON_FAVORITES:
+    case SF_COOKIES:
+    case SF_HISTORY:
+    case SF_INTERNET:
+    case SF_PROGRAM_FILESX86:
+    case SF_PROGRAM_FILES_COMMONX86:
+    case SF_SYSTEMX86:
+    case SF_LIBRARIES:
+    case SF_LIBRARY_DOCUMENTS:
+    case SF_LIBRARY_PICTURES:
+    case SF_LIBRARY_MUSIC:
+    case SF_LIBRARY_VIDEOS:
+    case SF_LIBRARY_PUBLIC:
+    case SF_HOME_GROUP:
+    case SF_LINKS:
+    case SF_QUICKACCESS:
+    case SF_ONEDRIVE:
+    case SF_UNKNOWN:
+    case SF_INVALID:
+        return {};
+    }
+    return {};
+}
+
+std::optional<TItemIdChain> TNamespaceProvider::SpecialFolderChain(TQuorShellFolder pFolder)
+{
+    if (pFolder == SF_DESKTOP)
+        return TItemIdChain{};
+    if (pFolder == SF_DRIVES || pFolder == SF_UNKNOWN)
+        return TItemIdChain{Item(K::Computer)};
+    if (pFolder == SF_BITBUCKET)
+        return TItemIdChain{Item(K::Trash)};
+    if (pFolder == SF_RECENT)
+        return TItemIdChain{Item(K::Recent)};
+    if (pFolder == SF_NETWORK)
+        return TItemIdChain{Item(K::Network)};
+    const QString location = SpecialFolderLocation(pFolder);
+    if (location.isEmpty())
+        return std::nullopt;
+    // Known folders have their place even before the folder is first created.
+    return ChainOfPath(location);
+}
+
+QString TNamespaceProvider::TrashFilesFolder()
+{
+    return DataHome() + QStringLiteral("/Trash/files");
+}
+
+QStringList TNamespaceProvider::RecentFiles()
+{
+    QStringList result;
+    QFile file(DataHome() + QStringLiteral("/recently-used.xbel"));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && !reader.hasError())
+    {
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name() != QLatin1String("bookmark"))
+            continue;
+        const QUrl url(reader.attributes().value(QLatin1String("href")).toString());
+        if (url.isLocalFile() && !result.contains(url.toLocalFile()))
+            result.append(url.toLocalFile());
+    }
+    return result;
+}

@@ -1,0 +1,145 @@
+#include "core/log/TEventLogMessageHandler.h"
+#include "core/log/TQUOREventLog.h"
+#include "core/log/TWindowsEventLog.h"
+
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "core/system/TRegUtils.h"
+#include "platform/eventlog/IEventLogService.h"
+#include "platform/registry/TRegistryStore.h"
+
+#include <QDir>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Keeps every entry as "source|type|id|text".
+class TRecordingEventLogService : public IEventLogService
+{
+public:
+    quintptr RegisterEventSource(const QString& pSourceName) override
+    {
+        sources.insert(++next, pSourceName);
+        return next;
+    }
+    bool DeregisterEventSource(quintptr pHandle) override { return sources.remove(pHandle) > 0; }
+    bool ReportEvent(quintptr pHandle, quint16 pEventType, quint16, quint16 pEventID,
+                     const QString& pMessage, const QByteArray&) override
+    {
+        entries << QStringLiteral("%1|%2|%3|%4")
+                       .arg(sources.value(pHandle))
+                       .arg(pEventType)
+                       .arg(pEventID)
+                       .arg(pMessage);
+        return sources.contains(pHandle);
+    }
+    QString LastErrorText() const override { return {}; }
+
+    QHash<quintptr, QString> sources;
+    quintptr next = 0;
+    QStringList entries;
+};
+
+class EventLog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(TRegistryStore::Folder()).removeRecursively();
+        IEventLogService::Install(service);
+        TApplicationHelper::SetTitle(QStringLiteral("Remitra"));
+    }
+    void TearDown() override
+    {
+        TWindowsEventLog::Release();
+        IEventLogService::Install(nullptr);
+        TApplicationHelper::ResetState();
+        TExceptionLogUtils::Finalize();
+        QDir(TRegistryStore::Folder()).removeRecursively();
+    }
+
+    std::shared_ptr<TRecordingEventLogService> service =
+        std::make_shared<TRecordingEventLogService>();
+};
+
+TEST_F(EventLog, SourceIsRegisteredWithItsMessageFile)
+{
+    TQUOREventLog eventLog(QStringLiteral("Application"), QString());
+    EXPECT_EQ(eventLog.EventSourceName(), QStringLiteral("Remitra"));
+    const QString key = TQUOREventLog::EventLogKey() + QStringLiteral("Application");
+    EXPECT_EQ(TRegUtils::GetKeyString(key, QStringLiteral("Sources"), {}, HKEY_LOCAL_MACHINE),
+              QStringLiteral("Remitra"));
+    EXPECT_FALSE(TRegUtils::GetKeyString(key + QStringLiteral("\\Remitra"),
+                                         QStringLiteral("EventMessageFile"), {}, HKEY_LOCAL_MACHINE)
+                     .isEmpty());
+    EXPECT_TRUE(eventLog.WriteWarning(QStringLiteral("low disk")));
+    EXPECT_EQ(service->entries, QStringList{QStringLiteral("Remitra|2|0|low disk")});
+
+    EXPECT_TRUE(
+        TQUOREventLog::Delete(QStringLiteral("Application"), QStringLiteral("Remitra"), false));
+    EXPECT_FALSE(
+        TQUOREventLog::Delete(QStringLiteral("Application"), QStringLiteral("Remitra"), false));
+    EXPECT_THROW(TQUOREventLog::Delete(QString(), QStringLiteral("x"), true),
+                 EQuorEventLogException);
+    EXPECT_THROW(TQUOREventLog::Delete(QStringLiteral("Application"), QString(), false),
+                 EQuorEventLogException);
+    EXPECT_THROW(TQUOREventLog::CreateEventLog(QStringLiteral("Other"), QString()), Exception);
+}
+
+TEST_F(EventLog, LogErrorFollowsTheSourceName)
+{
+    EXPECT_TRUE(
+        TWindowsEventLog::LogError(QStringLiteral("first  \r\n"), 1, 7, QStringLiteral("Alpha")));
+    TWindowsEventLog::LogError(QStringLiteral("second"), 1, 0, QStringLiteral("Beta"));
+    TWindowsEventLog::LogError(QStringLiteral("third"), 1, 0, QStringLiteral("BETA"));
+    EXPECT_EQ(service->entries,
+              (QStringList{QStringLiteral("Alpha|1|7|first"), QStringLiteral("Beta|1|0|second"),
+                           QStringLiteral("Beta|1|0|third")}));
+    // The source of the first entry was released when the second source took over.
+    EXPECT_EQ(service->sources.values(), QStringList{QStringLiteral("Beta")});
+}
+
+TEST_F(EventLog, LogErrorWithCallStack)
+{
+    TWindowsEventLog::LogError(QStringLiteral("failed"), 1, 0, {}, true);
+    ASSERT_EQ(service->entries.size(), 1);
+    EXPECT_TRUE(service->entries.first().startsWith(
+        QStringLiteral("Remitra|1|0|failed\r\n\r\nCall Stack: ")));
+}
+
+TEST_F(EventLog, HandlerMapsLevelsAndUsesTheLengthAsIdentifier)
+{
+    auto handler = std::make_shared<TEventLogMessageHandler>();
+    handler->SetMessageLevel(mlDebug);
+    handler->Write(QStringLiteral("abc"), QStringLiteral("x"), mlError, {});
+    handler->Write(QStringLiteral("careful"), {}, mlWarning, {});
+    handler->Write(QStringLiteral("d"), {}, mlDetail, {});
+    handler->Write(QStringLiteral("dbg"), {}, mlDebug, {});
+    EXPECT_EQ(
+        service->entries,
+        (QStringList{QStringLiteral("Remitra|1|5|abc x"), QStringLiteral("Remitra|2|7|careful"),
+                     QStringLiteral("Remitra|4|1|d"), QStringLiteral("Remitra|4|3|dbg")}));
+
+    auto errorsOnly = std::make_shared<TEventLogMessageHandler>();
+    errorsOnly->SetMessageLevel(mlError);
+    errorsOnly->Write(QStringLiteral("warn"), {}, mlWarning, {});
+    EXPECT_EQ(service->entries.size(), 4);
+}
+
+TEST_F(EventLog, InstallRegistersTheNamedSource)
+{
+    TWindowsEventLog::InstallRegisterEventLog(QStringLiteral("Remitra Setup"));
+    EXPECT_TRUE(TRegUtils::GetKeyExists(TQUOREventLog::EventLogKey() +
+                                            QStringLiteral("Application\\Remitra Setup"),
+                                        HKEY_LOCAL_MACHINE));
+}
+
+TEST(EventLogViewer, OneIdentifierPerSource)
+{
+    EXPECT_EQ(TWindowsEventLog::EventLogViewerArguments(QStringLiteral("A; B")),
+              (QStringList{QStringLiteral("journalctl"), QStringLiteral("--identifier=A"),
+                           QStringLiteral("--identifier=B")}));
+}
+} // namespace

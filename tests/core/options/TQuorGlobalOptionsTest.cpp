@@ -1,0 +1,312 @@
+#include "core/options/TQuorGlobalOptions.h"
+#include "core/cmdline/TProcessParameters.h"
+
+#include "core/errors/Exceptions.h"
+#include "core/options/TCheckForUpdateOptions.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/paths/TRecentlyUsedPaths.h"
+#include "tests/core/options/OptionsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A program's option set on top of the common options, as the program declares its own.
+class TProgramOptions : public TQUORCommonGlobalOptions
+{
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseFolder MEMBER fDatabaseFolder)
+    Q_PROPERTY(int StartCount MEMBER fStartCount)
+    Q_PROPERTY(double DefaultAmount MEMBER fDefaultAmount)
+
+public:
+    TProgramOptions(const QString& pFileName, bool pRead)
+        : TQUORCommonGlobalOptions(nullptr, sbdIntelligent, true, pFileName, 0, pRead,
+                                   TDeferInitialization())
+    {
+        AfterConstruction();
+    }
+    ~TProgramOptions() override { BeforeDestruction(); }
+
+    QString fDatabaseFolder;
+    int fStartCount = 0;
+    double fDefaultAmount = 0;
+};
+
+// An object registered with the store.
+class TWindowState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Height MEMBER fHeight)
+
+public:
+    int fHeight = 300;
+};
+
+namespace
+{
+class GlobalOptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TProcessParameters::Set({QStringLiteral("remitra")}); }
+    void TearDown() override
+    {
+        TProcessParameters::Reset();
+        TQUORCommonGlobalOptions(nullptr, sbdNever, false, QString(), 0, false)
+            .SetSilentMode(false);
+    }
+
+    QString FilePath(const QString& pName = QStringLiteral("Remitra.config")) const
+    {
+        return fFolder.filePath(pName);
+    }
+
+    // The written file with the running version's number taken out, so the golden file does not
+    // change with every release.
+    static std::string WithoutAppVersion(const QString& pText)
+    {
+        QString text = pText;
+        text.replace(QRegularExpression(QStringLiteral("AppVersion=\"[^\"]*\"")),
+                     QStringLiteral("AppVersion=\"@\""));
+        return text.toStdString();
+    }
+
+    QTemporaryDir fFolder;
+};
+
+TEST_F(GlobalOptionsTest, ProgramOptionsWriteTheGoldenFileAndReadItBack)
+{
+    {
+        TProgramOptions options(FilePath(), false);
+        options.fDatabaseFolder = QStringLiteral("/srv/remitra");
+        options.fStartCount = 26;
+        options.fDefaultAmount = 1234.56;
+        options.SetMessageLevel(mlDebug);
+        options.SetThreadPriority(TQUORCommonGlobalOptions::tpHigher);
+        options.DoNotAskAgainList()->AddOrSetValue(QStringLiteral("AskDeleteBooking"), 6);
+        options.DoNotAskAgainList()->AddOrSetValue(QStringLiteral("AskCloseProgram"), 7);
+        options.CheckForUpdateOptions()->SetLatestOnlineVersion(10.1);
+        options.WritePoint(QStringLiteral("MainForm.ptMinPosition"), QPoint(-1, 20));
+        options.WriteOptions();
+    }
+    EXPECT_EQ(WithoutAppVersion(ReadWholeFile(FilePath())),
+              OptionsGoldenFile(QStringLiteral("Remitra.config")).toStdString());
+
+    TProgramOptions read(FilePath(), true);
+    EXPECT_EQ(read.fDatabaseFolder, QStringLiteral("/srv/remitra"));
+    EXPECT_EQ(read.fStartCount, 26);
+    EXPECT_DOUBLE_EQ(read.fDefaultAmount, 1234.56);
+    EXPECT_EQ(read.MessageLevel(), mlDebug);
+    EXPECT_EQ(read.GetThreadPriority(), TQUORCommonGlobalOptions::tpHigher);
+    int answer = 0;
+    EXPECT_TRUE(read.DoNotAskAgainList()->TryGetValue(QStringLiteral("AskDeleteBooking"), answer));
+    EXPECT_EQ(answer, 6);
+    EXPECT_DOUBLE_EQ(read.CheckForUpdateOptions()->LatestOnlineVersion(), 10.1);
+    EXPECT_EQ(read.ReadPoint(QStringLiteral("MainForm.ptMinPosition"), QPoint()), QPoint(-1, 20));
+    EXPECT_EQ(read.LastReadVersion(), TVersion(2, 0, 0, 0));
+    EXPECT_TRUE(read.LastReadAppVersion().IsValid());
+}
+
+TEST_F(GlobalOptionsTest, BrokenFileLeavesTheDefaults)
+{
+    WriteWholeFile(FilePath(), "<GlobalOptions><StartCount>5</Start");
+    TProgramOptions options(FilePath(), true);
+    EXPECT_EQ(options.fStartCount, 0);
+    EXPECT_EQ(options.GetMaximumThreads(), 8);
+    EXPECT_EQ(options.LastReadVersion(), options.CurrentVersion());
+    EXPECT_FALSE(options.LastReadAppVersion().IsValid());
+}
+
+TEST_F(GlobalOptionsTest, BareFileNameLivesBesideTheProgramOrInTheProductFolder)
+{
+    const QString name = QStringLiteral("PortableOptionsTest.config");
+    TQuorGlobalOptions inProductFolder(nullptr, sbdNever, true, name, 0, false);
+    EXPECT_EQ(inProductFolder.XMLFileName(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/QUOR Software/Remitra/") + name);
+
+    const QString portable = QCoreApplication::applicationDirPath() + u'/' + name;
+    WriteWholeFile(portable, "<GlobalOptions/>");
+    TQuorGlobalOptions beside(nullptr, sbdNever, true, name, 0, false);
+    EXPECT_EQ(beside.XMLFileName(), portable);
+    QFile::remove(portable);
+}
+
+struct TWriteRuleCase
+{
+    const char* Name;
+    std::vector<const char*> Switches;
+    bool Silent;
+    bool Written;
+};
+
+class WriteRuleTest : public GlobalOptionsTest, public ::testing::WithParamInterface<TWriteRuleCase>
+{
+};
+
+TEST_P(WriteRuleTest, CommandLineAndSilentModeDecideWhetherOptionsAreWritten)
+{
+    QStringList arguments{QStringLiteral("remitra")};
+    for (const char* argument : GetParam().Switches)
+        arguments.append(QString::fromLatin1(argument));
+    TProcessParameters::Set(arguments);
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+    options.SetSilentMode(GetParam().Silent);
+    EXPECT_EQ(options.WriteOptionsIfIntended(), GetParam().Written);
+    EXPECT_EQ(QFileInfo::exists(FilePath()), GetParam().Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, WriteRuleTest,
+    ::testing::Values(TWriteRuleCase{"Plain", {}, false, true},
+                      TWriteRuleCase{"NoGui", {"/NOGUI"}, false, false},
+                      TWriteRuleCase{
+                          "SaveSettingsWinsOverNoGui", {"-nogui", "/SaveSettings"}, false, true},
+                      TWriteRuleCase{"ForgetSettings", {"/ForgetSettings"}, false, false},
+                      TWriteRuleCase{"Install", {"-INSTALL"}, false, false},
+                      TWriteRuleCase{"SilentMode", {}, true, false},
+                      TWriteRuleCase{"SilentButSaveSettings", {"/SaveSettings"}, true, true}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(GlobalOptionsTest, SilentModeComesFromEmbeddingAsWell)
+{
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/Embedding")});
+    InitializeSilentMode();
+    EXPECT_TRUE(SilentMode());
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/NoSplash")});
+    InitializeSilentMode();
+    EXPECT_FALSE(SilentMode());
+}
+
+TEST_F(GlobalOptionsTest, ExportLeavesTheFileNameAndSingleValuesKeepOneElement)
+{
+    TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+    options.WriteInteger(QStringLiteral("Width"), 1);
+    options.WriteInteger(QStringLiteral("width"), 2);
+    EXPECT_EQ(options.ReadInteger(QStringLiteral("Width"), 0), 2);
+    options.ExportOptions(FilePath(QStringLiteral("export.config")));
+    EXPECT_EQ(options.XMLFileName(), FilePath());
+    EXPECT_TRUE(QFileInfo::exists(FilePath(QStringLiteral("export.config"))));
+    EXPECT_EQ(
+        ReadWholeFile(FilePath(QStringLiteral("export.config"))).count(QStringLiteral("<Width>")),
+        0)
+        << "the unsaved single value belonged to the document that the export replaced";
+
+    EXPECT_EQ(options.ReadPoint(QStringLiteral("Never"), QPoint(3, 4)), QPoint(3, 4));
+    options.WriteRect(QStringLiteral("Placement"), QRect(QPoint(1, 2), QPoint(30, 40)));
+    EXPECT_EQ(options.ReadRect(QStringLiteral("Placement"), QRect()),
+              QRect(QPoint(1, 2), QPoint(30, 40)));
+}
+
+TEST_F(GlobalOptionsTest, ResetRestoresRegisteredObjectsAndCommonDefaults)
+{
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, false, QString(), 0, false);
+    TWindowState state;
+    options.RegisterObject(&state, QStringLiteral("Windows"));
+    state.fHeight = 999;
+    options.WriteOptions();
+    options.SetMaximumThreads(3);
+    options.SetThreadPriority(TQUORCommonGlobalOptions::tpIdle);
+    options.RecentlyUsedFilePaths()->Add(fFolder.path());
+    ASSERT_EQ(options.RecentlyUsedFilePaths()->Count(), 1);
+
+    options.ResetToFactorySettings();
+    EXPECT_EQ(state.fHeight, 300);
+    EXPECT_EQ(options.GetMaximumThreads(), 8);
+    EXPECT_EQ(options.GetThreadPriority(), TQUORCommonGlobalOptions::tpNormal);
+    EXPECT_EQ(options.RecentlyUsedFilePaths()->Count(), 0);
+    EXPECT_TRUE(options.SettingsReseted());
+    state.fHeight = 5;
+    options.WriteOptions();
+    auto readerWriter = options.OptionsReaderWriter();
+    EXPECT_FALSE(readerWriter->SectionExists(QStringLiteral("Windows")));
+    options.DiscardRegisteredObjects();
+}
+
+TEST_F(GlobalOptionsTest, RegisteredPropertyIsReadAtOnceAndUnknownNamesRaise)
+{
+    WriteWholeFile(FilePath(), "<GlobalOptions><Form.Height>480</Form.Height></GlobalOptions>");
+    TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+    TWindowState state;
+    options.RegisterProperty(&state, QStringLiteral("Height"), QStringLiteral("Form.Height"));
+    EXPECT_EQ(state.fHeight, 480);
+    try
+    {
+        options.RegisterProperty(&state, QStringLiteral("Width"), QString());
+        FAIL() << "no exception";
+    }
+    catch (const EInvalidArgumentValue& e)
+    {
+        EXPECT_EQ(e.Message(), QStringLiteral("Property TWindowState.Width not found. Please make "
+                                              "sure that the property is published or inlcuded "
+                                              "in RTTI information."));
+    }
+    options.DiscardRegisteredObjects();
+}
+
+TEST_F(GlobalOptionsTest, CommonSettingsKeepTheirBounds)
+{
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, false, QString(), 0, false);
+    options.SetMaximumThreads(0);
+    EXPECT_EQ(options.GetMaximumThreads(), 1);
+    options.SetMaximumThreads(33);
+    EXPECT_EQ(options.GetMaximumThreads(), 32);
+    options.SetThreadPriority(static_cast<TQUORCommonGlobalOptions::TThreadPriority>(7));
+    EXPECT_EQ(options.GetThreadPriority(), TQUORCommonGlobalOptions::tpNormal);
+    EXPECT_FALSE(options.SoftwareIsOutDated());
+    options.CheckForUpdateOptions()->SetLatestOnlineVersion(99.0);
+    EXPECT_TRUE(options.SoftwareIsOutDated());
+    EXPECT_EQ(options.GetPrinterName(), QString()) << "no printer service installed";
+}
+
+TEST_F(GlobalOptionsTest, FreshUpdateStateIsNotWrittenByTheBaseStore)
+{
+    TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+    EXPECT_TRUE(options.CheckForUpdateOptions()->IsEmpty());
+    options.WriteOptions();
+    EXPECT_FALSE(ReadWholeFile(FilePath()).contains(QStringLiteral("CheckForUpdateOptions")));
+    options.CheckForUpdateOptions()->SetCheckForUpdatesAutomatically(false);
+    options.WriteOptions();
+    EXPECT_TRUE(ReadWholeFile(FilePath()).contains(QStringLiteral("CheckForUpdateOptions")));
+}
+
+TEST_F(GlobalOptionsTest, OneChangeNotificationPerRead)
+{
+    TProgramOptions options(FilePath(), false);
+    int notifications = 0;
+    options.OnChange().Add([&](QObject*, TUpdateLevel pLevel) {
+        EXPECT_EQ(pLevel, ualConfigChanged);
+        ++notifications;
+    });
+    options.ReadOptions(true);
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(GlobalOptionsTest, ObjectsRoundTripThroughXMLText)
+{
+    TWindowState state;
+    state.fHeight = 77;
+    const QString text = TQuorGlobalOptions::WriteObjectToXMLString(&state);
+    EXPECT_TRUE(text.contains(QStringLiteral("<TWindowState Type=\"TWindowState\">")))
+        << text.toStdString();
+    TWindowState read;
+    EXPECT_TRUE(TQuorGlobalOptions::ReadObjectFromXMLString(&read, text));
+    EXPECT_EQ(read.fHeight, 77);
+
+    TQuorGlobalOptions::WriteObjectToXML(&state, FilePath(QStringLiteral("object.xml")));
+    TWindowState fromFile;
+    EXPECT_TRUE(
+        TQuorGlobalOptions::ReadObjectFromXML(&fromFile, FilePath(QStringLiteral("object.xml"))));
+    EXPECT_EQ(fromFile.fHeight, 77);
+    EXPECT_FALSE(
+        TQuorGlobalOptions::ReadObjectFromXML(&fromFile, FilePath(QStringLiteral("no.xml"))));
+}
+} // namespace
+
+#include "TQuorGlobalOptionsTest.moc"

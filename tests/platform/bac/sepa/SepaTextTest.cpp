@@ -1,0 +1,55 @@
+#include "platform/bac/sepa/TSepaText.h"
+
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TTextCase
+{
+    std::string fName;
+    QString fInput;
+    TSepaText::TKind fKind;
+    int fMaxLength;
+    QString fExpected;
+};
+
+void PrintTo(const TTextCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.fName;
+}
+
+class SepaTextTest : public ::testing::TestWithParam<TTextCase>
+{
+};
+
+TEST_P(SepaTextTest, CleansToTheSepaCharacterSet)
+{
+    const TTextCase& param = GetParam();
+    const QString cleaned = TSepaText::Clean(param.fInput, param.fKind, param.fMaxLength);
+    EXPECT_EQ(param.fExpected, cleaned);
+    EXPECT_TRUE(TSepaText::IsSepaText(cleaned));
+    // Cleaning is stable, so a document read back writes the same text.
+    EXPECT_EQ(cleaned, TSepaText::Clean(cleaned, param.fKind, param.fMaxLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SepaTextTest,
+    ::testing::Values(TTextCase{"Clean", "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-",
+                                TSepaText::tkText, 0, "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-"},
+                      TTextCase{"Umlauts", u"Müller & Söhne Straße Ärger Öl Übel"_qs,
+                                TSepaText::tkText, 0, "Mueller + Soehne Strasse AErger OEl UEbel"},
+                      TTextCase{"Accents", u"Café Noël Ångström"_qs, TSepaText::tkText, 0,
+                                "Cafe Noel Angstroem"},
+                      TTextCase{"WhiteSpace", "a\tb\nc\r\nd", TSepaText::tkText, 0, "a b c  d"},
+                      TTextCase{"Dropped", u"5 € <netto> \"brutto\" 100% #1 [x] ;_"_qs,
+                                TSepaText::tkText, 0, "5  netto brutto 100 1 x "},
+                      TTextCase{"CutAfterSpelling", u"Ölmühle"_qs, TSepaText::tkText, 6, "OElmue"},
+                      TTextCase{"CutClean", "ABCDEFGHIJ", TSepaText::tkText, 5, "ABCDE"},
+                      TTextCase{"IbanWithBlanks", "de89 3704 0044 0532 0130 00", TSepaText::tkCode,
+                                34, "DE89370400440532013000"},
+                      TTextCase{"MandateWithoutBlanks", "MANDAT 2030/1", TSepaText::tkNoBlank, 35,
+                                "MANDAT2030/1"},
+                      TTextCase{"Empty", "", TSepaText::tkText, 70, ""}),
+    [](const ::testing::TestParamInfo<TTextCase>& pInfo) { return pInfo.param.fName; });
+} // namespace

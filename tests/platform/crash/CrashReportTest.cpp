@@ -1,0 +1,178 @@
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TExceptionLogUtils.h"
+#include "platform/crash/TCrashHandler.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A bug-report server on 127.0.0.1 that answers every request with 200 and keeps what it got.
+class TUploadServer
+{
+public:
+    TUploadServer()
+    {
+        fServer.listen(QHostAddress::LocalHost);
+        QObject::connect(&fServer, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = fServer.nextPendingConnection();
+            ++connections;
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+                requests += socket->readAll();
+                const qsizetype headerEnd = requests.indexOf("\r\n\r\n");
+                const qsizetype lengthAt = requests.toLower().indexOf("content-length:");
+                if (headerEnd < 0 || lengthAt < 0)
+                    return;
+                const qsizetype length =
+                    requests.mid(lengthAt + 15, requests.indexOf("\r\n", lengthAt) - lengthAt - 15)
+                        .trimmed()
+                        .toLongLong();
+                if (requests.size() - headerEnd - 4 < length)
+                    return;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(fServer.serverPort()); }
+
+    int connections = 0;
+    QByteArray requests;
+
+private:
+    QTcpServer fServer;
+};
+
+struct CrashRun
+{
+    int exitCode = 0;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString report;
+    QString eventLog;
+};
+
+// Runs the crash program in a home of its own and collects what it left there.
+CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), pServer.Address());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/crash_program"), {pMode});
+    // The server answers while the program runs, in case it tries to send.
+    while (!process.waitForFinished(50))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    CrashRun run;
+    run.exitCode = process.exitCode();
+    run.status = process.exitStatus();
+    QFile report(home.path() + QStringLiteral("/.config/QUOR Software/Remitra/bugreport.jer"));
+    if (report.open(QIODevice::ReadOnly))
+        run.report = QString::fromUtf8(report.readAll());
+    QFile eventLog(home.path() + QStringLiteral("/eventlog.txt"));
+    if (eventLog.open(QIODevice::ReadOnly))
+        run.eventLog = QString::fromUtf8(eventLog.readAll());
+    return run;
+}
+
+QString Field(const QString& pReport, const QString& pName)
+{
+    for (const QString& line : pReport.split(u'\n'))
+        if (line.startsWith(pName + u' '))
+            return line.section(QStringLiteral(" : "), 1);
+    return QStringLiteral("<missing>");
+}
+
+struct CrashCase
+{
+    const char* name;
+    const char* mode;
+    bool crashes;
+    const char* exceptionClass;
+    const char* message;
+};
+
+class CrashReport : public ::testing::TestWithParam<CrashCase>
+{
+};
+
+TEST_P(CrashReport, LeavesABugReportAndUploadsNothing)
+{
+    const CrashCase& tc = GetParam();
+    TUploadServer server;
+    const CrashRun run = RunCrashProgram(QString::fromUtf8(tc.mode), server);
+
+    EXPECT_EQ(run.status == QProcess::CrashExit, tc.crashes);
+    ASSERT_FALSE(run.report.isEmpty());
+    EXPECT_EQ(Field(run.report, QStringLiteral("exception class")).toStdString(),
+              tc.exceptionClass);
+    EXPECT_EQ(Field(run.report, QStringLiteral("exception message")).toStdString(), tc.message);
+    EXPECT_EQ(Field(run.report, QStringLiteral("Bitness")), TApplicationHelper::GetEditionText());
+    EXPECT_TRUE(Field(run.report, QStringLiteral("CrashedThreadID"))
+                    .contains(QRegularExpression(QStringLiteral("^\\$[0-9A-F]{4,}$"))));
+    EXPECT_EQ(Field(run.report, QStringLiteral(".NET Version (4.x)")),
+              QStringLiteral(".NET 4.x not found!"));
+    for (const char* emptied : {"computer name", "user name", "registered owner"})
+        EXPECT_EQ(Field(run.report, QString::fromLatin1(emptied)), QString()) << emptied;
+    EXPECT_TRUE(run.eventLog.startsWith(QStringLiteral("Remitra|1|Exception Class : ")))
+        << run.eventLog.toStdString();
+    // Sending is not automatic and there is no dialog to send from.
+    EXPECT_EQ(server.connections, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrashReport,
+                         ::testing::Values(CrashCase{"Segfault", "segv", true, "Signal",
+                                                     "Access violation (SIGSEGV)"},
+                                           CrashCase{"ExceptionLeavesMain", "throw", true,
+                                                     "EQuorException", "uncaught failure"},
+                                           CrashCase{"ExceptionAtThreadEntry", "thread", false,
+                                                     "EQuorException", "worker failed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CrashReportOff, DisabledExceptionLogLeavesNothing)
+{
+    TUploadServer server;
+    const CrashRun run = RunCrashProgram(QStringLiteral("disabled"), server);
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.report.isEmpty());
+    EXPECT_TRUE(run.eventLog.isEmpty());
+}
+
+TEST(CrashReportUpload, SendsTheFormFieldsToTheConfiguredScript)
+{
+    TUploadServer server;
+    TExceptionLogUtils::SetBugReportServer(server.Address());
+    TBugReport report;
+    report.ExceptionClass = QStringLiteral("EQuorException");
+    report.MailSubject = QStringLiteral("Remitra Error Log V1");
+    TCrashHandler::Settings().AdditionalFields = {
+        {QStringLiteral("quor_subject"), report.MailSubject},
+        {QStringLiteral("quor_support_email"), TCrashHandler::Settings().MailAddr}};
+
+    EXPECT_TRUE(TCrashHandler::SendBugReport(report));
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_TRUE(server.requests.startsWith("POST /bugrepmailer.php HTTP/1.1"));
+    for (const char* field : {"name=\"MailFrom\"", "name=\"MailAddr\"", "name=\"quor_subject\"",
+                              "name=\"quor_support_email\"", "filename=\"bugreport.txt\""})
+        EXPECT_TRUE(server.requests.contains(field)) << field;
+    EXPECT_TRUE(server.requests.contains("Remitra@quor.invalid"));
+    TExceptionLogUtils::SetBugReportServer(QStringLiteral("bugreport.quor.invalid"));
+}
+} // namespace

@@ -1,0 +1,84 @@
+#include "system/shell/ShellApi.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(GetErrorMessageText, OwnTextsTrimmedAndHexForUnknownCodes)
+{
+    EXPECT_EQ(GetErrorMessageText(5u), "Access is denied.");
+    EXPECT_EQ(GetErrorMessageText(12029u),
+              "A connection with the server could not be established.");
+    EXPECT_EQ(GetErrorMessageText(0xDEADu), "Error Code 0x0000DEAD");
+    EXPECT_EQ(GetErrorMessageText(qint32(-1)), "Error Code 0xFFFFFFFF");
+}
+
+struct TSpecCase
+{
+    const char* name;
+    QString fileName;
+    QString spec;
+    bool matches;
+};
+
+class FileSpecTest : public ::testing::TestWithParam<TSpecCase>
+{
+};
+
+TEST_P(FileSpecTest, MatchesAsTheShellDoes)
+{
+    EXPECT_EQ(MatchesFileSpec(GetParam().fileName, GetParam().spec), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellApi, FileSpecTest,
+    ::testing::Values(TSpecCase{"NoDotAgainstStarDot", "README", "*.", true},
+                      TSpecCase{"DotAgainstStarDot", "a.txt", "*.", false},
+                      TSpecCase{"StarDotStarMatchesNoExtension", "README", "*.*", true},
+                      TSpecCase{"StarDotStarMatchesAny", "a.b.c", "*.*", true},
+                      TSpecCase{"CaseIgnored", "/a/B.TXT", "*.txt", true},
+                      TSpecCase{"WholeTextMustMatch", "a.txt.bak", "*.txt", false},
+                      TSpecCase{"QuestionMarkIsOneCharacter", "ab.csv", "a?.csv", true},
+                      TSpecCase{"QuestionMarkNeedsACharacter", "a.csv", "a?.csv", false},
+                      TSpecCase{"StarSpansDelimiters", "/x/y/z.log", "/x/*.log", true}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST(PathMatchSpecMultiple, AnyOfTheSpecsWithLeadingBlanks)
+{
+    EXPECT_TRUE(PathMatchSpecMultiple("/a/b.TXT", "*.csv; *.txt"));
+    EXPECT_FALSE(PathMatchSpecMultiple("/a/b.xml", "*.csv; *.txt"));
+    EXPECT_FALSE(PathMatchSpecMultiple("x", ""));
+}
+
+TEST(ParsePathToPidl, ExistingObjectsOnly)
+{
+    const std::optional<TItemIdChain> computer = ParsePathToPidl(nullptr, QString());
+    ASSERT_TRUE(computer);
+    ASSERT_EQ(computer->size(), 1);
+    EXPECT_EQ(computer->first().fKind, TNamespaceItemKind::Computer);
+
+    const std::optional<TItemIdChain> root = ParsePathToPidl(nullptr, "/");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->size(), 2);
+    EXPECT_FALSE(ParsePathToPidl(nullptr, "/no/such/path/here"));
+    EXPECT_FALSE(ParsePathToPidl(nullptr, "//unmounted/share"));
+
+    const std::optional<TItemIdChain> tmp = ParsePathToPidl(nullptr, QDir::tempPath());
+    ASSERT_TRUE(tmp);
+    const std::optional<TItemIdChain> parent = ParsePathToPidl(nullptr, "/");
+    EXPECT_EQ(ParsePathToPidl(&*parent, QDir::tempPath().mid(1)), tmp);
+}
+
+TEST(ExpandEnvironmentVariables, NamesOfTheOtherSystemAndUnknownOnes)
+{
+    qputenv("REMITRA_TEST_VALUE", "v");
+    EXPECT_EQ(ExpandEnvironmentVariables("a%REMITRA_TEST_VALUE%b"), "avb");
+    EXPECT_EQ(ExpandEnvironmentVariables("a%remitra_test_value%b"), "avb");
+    EXPECT_EQ(ExpandEnvironmentVariables("%TEMP%"), QDir::tempPath());
+    EXPECT_EQ(ExpandEnvironmentVariables("%UNKNOWN_NAME_X%%"), "%UNKNOWN_NAME_X%%");
+    EXPECT_EQ(ExpandEnvironmentVariables("%%"), "%%");
+    qunsetenv("REMITRA_TEST_VALUE");
+}
+} // namespace
