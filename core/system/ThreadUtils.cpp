@@ -4,21 +4,11 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/system/TMethodThread.h"
+#include "core/system/TSystem.h"
 
 #include <QCoreApplication>
 
-#include <ctime>
 #include <thread>
-
-namespace
-{
-quint64 Tick()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint64(now.tv_sec) * 1000u + quint64(now.tv_nsec) / 1000000u;
-}
-} // namespace
 
 TThread* TThread::StartMethodThread(const TProc& pMethod)
 {
@@ -31,8 +21,8 @@ void TThread::TerminateThreadWithTimeout(std::atomic<TThread*>& pThread, quint32
     if (!thread)
         return;
     thread->Terminate();
-    const quint64 start = Tick();
-    while (Tick() - start < pTimeout)
+    const quint64 start = TSystem::TickCount();
+    while (TSystem::TickCount() - start < pTimeout)
     {
         if (!pThread.load())
             return;
@@ -54,13 +44,13 @@ void TThread::TerminateThreadWithTimeout(std::atomic<TThread*>& pThread, quint32
 
 void TThread::SleepUnlessTerminated(qint32 pMilliseconds)
 {
-    const qint64 start = qint64(Tick());
+    const qint64 start = qint64(TSystem::TickCount());
     for (;;)
     {
         if (IsCurrentThreadTerminated())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (start + pMilliseconds < qint64(Tick()))
+        if (start + pMilliseconds < qint64(TSystem::TickCount()))
             return;
     }
 }

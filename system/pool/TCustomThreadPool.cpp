@@ -1,24 +1,17 @@
 #include "system/pool/TCustomThreadPool.h"
 
 #include "core/log/TCommonMessageManager.h"
+#include "core/system/TSystem.h"
 #include "system/pool/TQuorThread.h"
 #include "system/pool/TThreadPoolLink.h"
 #include "system/pool/TWorkerThread.h"
 
 #include <QThread>
 
-#include <ctime>
 #include <thread>
 
 namespace
 {
-quint64 Tick()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint64(now.tv_sec) * 1000u + quint64(now.tv_nsec) / 1000000u;
-}
-
 void ServiceMainThread()
 {
     if (!TThread::IsMainThread())
@@ -214,7 +207,7 @@ void TCustomThreadPool::TerminateThreadAndWait(TQuorThread* pThread)
         if (pThread->Suspended())
             pThread->Start();
     }
-    const quint64 start = Tick();
+    const quint64 start = TSystem::TickCount();
     for (;;)
     {
         {
@@ -225,7 +218,7 @@ void TCustomThreadPool::TerminateThreadAndWait(TQuorThread* pThread)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (TThread::IsMainThread())
             TThread::CheckSynchronize(0);
-        if (Tick() - start < MaxTimeUntilHardTerminate())
+        if (TSystem::TickCount() - start < MaxTimeUntilHardTerminate())
             continue;
 
         std::lock_guard guard(fLock);

@@ -1,5 +1,6 @@
 #include "system/pool/TWorkerThreadPool.h"
 
+#include "core/system/TSystem.h"
 #include "system/pool/TDelayedProcedure.h"
 #include "system/pool/TThreadPoolLink.h"
 #include "system/pool/TWorkerThread.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -20,13 +20,6 @@ namespace
 constexpr quint64 cGrowthInterval = 400;    // ms between growth checks above the minimum
 constexpr quint64 cCpuSampleInterval = 200; // ms between processor-load samples
 constexpr int cIdleWaitSlice = 500;         // ms a worker waits for new work at a time
-
-quint64 Tick()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint64(now.tv_sec) * 1000u + quint64(now.tv_nsec) / 1000000u;
-}
 
 std::unique_ptr<TWorkerThreadPool>& GlobalHolder()
 {
@@ -223,7 +216,7 @@ int TWorkerThreadPool::GetCPUUsage()
     static double lastSample = 0;
 
     std::lock_guard guard(lock);
-    const quint64 now = Tick();
+    const quint64 now = TSystem::TickCount();
     if (lastSampleTick == 0 || now - lastSampleTick > cCpuSampleInterval)
     {
         lastSampleTick = now;
@@ -282,7 +275,7 @@ void TWorkerThreadPool::DoThreadEnd(TQuorThread* pThread) {}
 
 void TWorkerThreadPool::CheckAddNewWorkerThread()
 {
-    const quint64 now = Tick();
+    const quint64 now = TSystem::TickCount();
     const quint64 last = fLastCheckAddNewWorkerThread.load();
     if ((now < last || now - last < cGrowthInterval) && Count() > MinWorkerThreads())
         return;
@@ -311,7 +304,7 @@ void TWorkerThreadPool::CheckAddNewWorkerThread()
             }
         }
     }
-    fLastCheckAddNewWorkerThread = Tick();
+    fLastCheckAddNewWorkerThread = TSystem::TickCount();
 }
 
 IWorkItemPtr TWorkerThreadPool::GetNextWorkItem(TWorkerThread* pThread)
@@ -322,10 +315,10 @@ IWorkItemPtr TWorkerThreadPool::GetNextWorkItem(TWorkerThread* pThread)
     if (pThread->TThread::Terminated())
         return nullptr;
     IWorkItemPtr item = dequeue();
-    const quint64 waitStart = Tick();
+    const quint64 waitStart = TSystem::TickCount();
     while (!item)
     {
-        const quint64 now = Tick();
+        const quint64 now = TSystem::TickCount();
         if (now < waitStart || now - waitStart > MaxIdleTime())
         {
             pThread->Terminate();
