@@ -173,7 +173,6 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
 }
 } // namespace
 
-
 bool FileExists(const QString& pPath)
 {
     struct stat info = {};
