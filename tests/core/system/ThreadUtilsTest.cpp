@@ -17,8 +17,8 @@ namespace
 class TLoopThread : public TThread
 {
 public:
-    TLoopThread(int pEndAfter, std::atomic<bool>* pEnd)
-        : TThread(true), fEndAfter(pEndAfter), fEnd(pEnd)
+    TLoopThread(int pEndAfter, std::shared_ptr<std::atomic<bool>> pEnd)
+        : TThread(true), fEndAfter(pEndAfter), fEnd(std::move(pEnd))
     {}
 
 protected:
@@ -35,7 +35,8 @@ protected:
 
 private:
     int fEndAfter;
-    std::atomic<bool>* fEnd;
+    // Shared, as an abandoned thread outlives the test that started it.
+    std::shared_ptr<std::atomic<bool>> fEnd;
 };
 
 TEST(ThreadUtilsTest, TerminateWithTimeoutOfNoThreadDoesNothing)
@@ -48,8 +49,7 @@ TEST(ThreadUtilsTest, TerminateWithTimeoutOfNoThreadDoesNothing)
 TEST(ThreadUtilsTest, TerminateWithTimeoutReturnsWhenTheOwnerClearsTheVariable)
 {
     std::atomic<TThread*> variable{nullptr};
-    std::atomic<bool> end{false};
-    auto* thread = new TLoopThread(20, &end);
+    auto* thread = new TLoopThread(20, nullptr);
     thread->SetFreeOnTerminate(true);
     // The owner clears its variable when the thread ends; that runs on the main thread while
     // the wait below services it.
@@ -66,14 +66,14 @@ TEST(ThreadUtilsTest, TerminateWithTimeoutReturnsWhenTheOwnerClearsTheVariable)
 TEST(ThreadUtilsTest, AThreadThatDoesNotEndInTimeIsGivenUpAndTheVariableCleared)
 {
     std::atomic<TThread*> variable{nullptr};
-    std::atomic<bool> end{false};
-    auto* thread = new TLoopThread(-1, &end);
+    auto end = std::make_shared<std::atomic<bool>>(false);
+    auto* thread = new TLoopThread(-1, end);
     variable = thread;
     thread->Start();
     TThread::TerminateThreadWithTimeout(variable, 20);
     EXPECT_EQ(variable.load(), nullptr);
     // The abandoned thread frees itself once it ends.
-    end = true;
+    *end = true;
 }
 
 TEST(ThreadUtilsTest, SleepUnlessTerminatedSleepsAtLeastOneStep)
