@@ -63,8 +63,10 @@ TEST_F(WorkerThreadPoolTest, BelowTheMinimumEveryItemStartsAWorker)
     for (int i = 1; i <= 3; ++i)
     {
         fPool->AddWorkItem(Blocking());
-        EXPECT_EQ(fPool->Count(), i);
+        // A worker that takes an item checks for growth too, so the pool may be ahead.
+        EXPECT_GE(fPool->Count(), i);
     }
+    EXPECT_EQ(fPool->Count(), 3);
     ASSERT_TRUE(WaitUntil([&] { return fPool->ActiveThreadCount() == 3; }));
     EXPECT_EQ(fPool->WorkItemsCount(), 3);
 }
