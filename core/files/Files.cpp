@@ -1,6 +1,22 @@
 #include "core/files/Files.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/Drive.h"
+#include "core/files/EStreamError.h"
+#include "core/files/FileCopy.h"
+#include "core/files/TEncoding.h"
+#include "core/files/TQuorFileStream.h"
+#include "core/paths/TPath.h"
+#include "core/system/TDialog.h"
+#include "core/system/TLastAccessTimeGuard.h"
+#include "core/system/TQuorFileOperation.h"
+#include "system/enum/FileAttributes.h"
+#include "system/enum/TCustomFileSystemEnumerator.h"
+#include "system/shell/Nodewalk.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +26,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +38,18 @@ using WinError::cInvalidParameter;
 using WinError::cPathNotFound;
 using WinError::cSuccess;
 
+constexpr quint32 cRestartPending = 3010;
+constexpr quint32 cNotSupported = 50;
+
 QByteArray NativePath(const QString& pPath)
 {
     return QFile::encodeName(pPath);
+}
+
+// The list of deletions that wait for the program's next start.
+QString PendingDeletionsFile()
+{
+    return TPath::GetAppDataPath() + QStringLiteral("PendingDeletions.txt");
 }
 
 // Closes the descriptor when the scope ends, also on an early return.
@@ -123,18 +149,26 @@ QByteArray Encode(const QString& pText, QStringConverter::Encoding pEncoding, bo
     return encoder.encode(pText);
 }
 
-quint32 AppendText(const QString& pPath, const QString& pText, QStringConverter::Encoding pEncoding)
+// Appends what pEncode makes of the file's state: whether it is empty, and its first 4 bytes.
+quint32 AppendBytes(const QString& pPath,
+                    const std::function<QByteArray(bool pEmpty, const QByteArray& pHead)>& pEncode)
 {
-    TFileDescriptor file(
-        ::open(NativePath(pPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Reading is needed only to look at the byte-order mark; a write-only file is still appended.
+    int fd = ::open(NativePath(pPath).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fd = ::open(NativePath(pPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    TFileDescriptor file(fd);
     if (!file.IsValid())
         return ErrnoToWinError(errno);
     struct stat info = {};
     if (::fstat(file.Get(), &info) != 0)
         return ErrnoToWinError(errno);
+    QByteArray head(4, '\0');
+    const ssize_t got = info.st_size > 0 ? ::pread(file.Get(), head.data(), 4, 0) : 0;
+    head.resize(got > 0 ? got : 0);
     // The mark travels in the same write as the first text, so a file never holds a mark alone
     // and another writer cannot slip a line in front of it.
-    const QByteArray bytes = Encode(pText, pEncoding, info.st_size == 0);
+    const QByteArray bytes = pEncode(info.st_size == 0, head);
     if (!WriteAll(file.Get(), bytes.constData(), bytes.size()))
         return ErrnoToWinError(errno);
     if (file.Close() != 0)
@@ -142,8 +176,13 @@ quint32 AppendText(const QString& pPath, const QString& pText, QStringConverter:
     return cSuccess;
 }
 
-quint32 ReplaceText(const QString& pPath, const QString& pText,
-                    QStringConverter::Encoding pEncoding)
+quint32 AppendText(const QString& pPath, const QString& pText, QStringConverter::Encoding pEncoding)
+{
+    return AppendBytes(
+        pPath, [&](bool pEmpty, const QByteArray&) { return Encode(pText, pEncoding, pEmpty); });
+}
+
+quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
 {
     // A read-only file stays as it is, as the rename would otherwise replace it regardless.
     struct stat info = {};
@@ -157,8 +196,7 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
         const int error = errno;
         return error ? ErrnoToWinError(error) : cAccessDenied;
     }
-    const QByteArray bytes = Encode(pText, pEncoding, true);
-    if (file.write(bytes) != bytes.size())
+    if (file.write(pBytes) != pBytes.size())
     {
         const int error = errno;
         file.cancelWriting();
@@ -171,8 +209,13 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
     }
     return cSuccess;
 }
-} // namespace
 
+quint32 ReplaceText(const QString& pPath, const QString& pText,
+                    QStringConverter::Encoding pEncoding)
+{
+    return ReplaceBytes(pPath, Encode(pText, pEncoding, true));
+}
+} // namespace
 
 bool FileExists(const QString& pPath)
 {
@@ -201,9 +244,114 @@ quint32 DeleteFile(const QString& pPath, bool pForce)
     const bool readOnly = S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
     if (readOnly && !(pForce && RemoveReadOnlyAttribute(pPath)))
         return cAccessDenied;
-    if (::unlink(path.constData()) != 0)
-        return ErrnoToWinError(errno);
-    return cSuccess;
+    if (::unlink(path.constData()) == 0)
+        return cSuccess;
+    quint32 error = ErrnoToWinError(errno);
+    if (!pForce)
+        return error;
+    // Whether a file may go is the folder's matter here: the user takes the folder over.
+    if (error == cAccessDenied && TakeOwnership(QFileInfo(pPath).path()))
+    {
+        if (::unlink(path.constData()) == 0)
+            return cSuccess;
+        error = ErrnoToWinError(errno);
+    }
+    if (MarkForDeletionAtRestart(pPath))
+        return cRestartPending;
+    return error;
+}
+
+quint32 DeleteFileAndRemoveEmptyParents(const QString& pPath, bool pForce, bool pRemoveEmptyParents,
+                                        int& pRemovedParents)
+{
+    pRemovedParents = 0;
+    const quint32 result = DeleteFile(pPath, pForce);
+    if (result == cSuccess && pRemoveEmptyParents)
+        pRemovedParents = RemoveEmptyParents(QFileInfo(pPath).path(), true);
+    return result;
+}
+
+bool DeleteWithShell(const QString& pPath, bool pFallback)
+{
+    if (pPath.isEmpty())
+        return false;
+    // The file system's root counts as a drive however it is written, mount table or not.
+    if (IsDriveOrShareRoot(pPath) || IsDriveRoot(pPath) ||
+        QFileInfo(pPath).canonicalFilePath() == QLatin1String("/"))
+    {
+        const QString lower =
+            QCoreApplication::translate("Files",
+                                        "You are trying to delete all content on drive \"%1\"!")
+                .arg(pPath) +
+            QStringLiteral("\n\n") +
+            QCoreApplication::translate("Files", "Are you sure you want to proceed?");
+        if (TDialog::Show(QCoreApplication::translate("Files", "Confirm Delete Operation"), lower,
+                          dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drNo) != drYes)
+            return false;
+        bool result = true;
+        try
+        {
+            TCustomFileSystemEnumerator entries(pPath.endsWith(u'/') ? pPath : pPath + u'/');
+            while (entries.Next())
+                result = DeleteWithShell(entries.GetFullPath(), pFallback) && result;
+        }
+        catch (const EOSError&)
+        {
+            return false;
+        }
+        return result;
+    }
+    TQuorFileOperation operation;
+    operation.SetSourceFiles({pPath});
+    operation.SetOperation(otDelete);
+    operation.SetOptions({soAllowUndo, soNoConfirmation, soNoErrorUI, soSilent});
+    bool result = operation.Execute() && !operation.OperationAborted();
+    if (pFallback)
+    {
+        struct stat info = {};
+        if (::lstat(NativePath(pPath).constData(), &info) == 0)
+            result = S_ISDIR(info.st_mode) ? DeleteDirectoryTree(pPath, true) == cSuccess
+                                           : DeleteFile(pPath, true) == cSuccess;
+    }
+    return result;
+}
+
+bool MarkForDeletionAtRestart(const QString& pPath)
+{
+    if (pPath.isEmpty())
+        return false;
+    const QString absolute = QFileInfo(pPath).absoluteFilePath();
+    return WriteTextFileUTF8(PendingDeletionsFile(), absolute + u'\n', true) == cSuccess;
+}
+
+int ProcessPendingDeletions()
+{
+    const QString listFile = PendingDeletionsFile();
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList paths =
+        QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(u'\n', Qt::SkipEmptyParts);
+    file.close();
+    ::unlink(NativePath(listFile).constData());
+    int deleted = 0;
+    for (const QString& path : paths)
+    {
+        struct stat info = {};
+        if (::lstat(NativePath(path).constData(), &info) != 0)
+            continue;
+        // Never a whole drive, whatever the list says.
+        if (S_ISDIR(info.st_mode) && !IsDriveRoot(path) && !IsDriveOrShareRoot(path) &&
+            QFileInfo(path).canonicalFilePath() != QLatin1String("/"))
+        {
+            int ignored = 0;
+            if (DeleteDirectoryTree(path, false, false, ignored, nullptr) == cSuccess)
+                ++deleted;
+        }
+        else if (!S_ISDIR(info.st_mode) && ::unlink(NativePath(path).constData()) == 0)
+            ++deleted;
+    }
+    return deleted;
 }
 
 qint64 GetFileSize(const QString& pPath, bool pRaise)
@@ -266,4 +414,272 @@ quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
 quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend)
 {
     return WriteTextFile(pPath, pText, pAppend, QStringConverter::Utf8);
+}
+
+quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
+                      const TEncoding* pEncoding)
+{
+    if (pAppend && pText.isEmpty())
+        return cSuccess;
+    if (pPath.isEmpty())
+        return cPathNotFound;
+    if (!ForceDirectories(QFileInfo(pPath).absolutePath()))
+        return cPathNotFound;
+    if (!pAppend)
+    {
+        const TEncoding* encoding = pEncoding ? pEncoding : TEncoding::ANSI();
+        const QByteArray preamble = pEncoding ? pEncoding->GetPreamble() : QByteArray();
+        return ReplaceBytes(pPath, preamble + encoding->GetBytes(pText));
+    }
+    return AppendBytes(pPath, [&](bool pEmpty, const QByteArray& pHead) {
+        const TEncoding* encoding = pEncoding;
+        if (!encoding && !pEmpty)
+        {
+            int preambleLength = 0;
+            encoding = TEncoding::FromPreamble(pHead, preambleLength);
+        }
+        const QByteArray preamble = pEmpty && encoding ? encoding->GetPreamble() : QByteArray();
+        return preamble + (encoding ? encoding : TEncoding::ANSI())->GetBytes(pText);
+    });
+}
+
+qint64 GetPathAttributes(const QString& pPath)
+{
+    struct stat linkInfo = {};
+    if (pPath.isEmpty() || ::lstat(NativePath(pPath).constData(), &linkInfo) != 0)
+        return -1;
+    struct stat targetInfo = {};
+    const bool target =
+        S_ISLNK(linkInfo.st_mode) && ::stat(NativePath(pPath).constData(), &targetInfo) == 0;
+    return AttributesFromStat(QFileInfo(pPath).fileName(), linkInfo,
+                              target ? &targetInfo : nullptr);
+}
+
+bool SetFileAttributeBits(const QString& pPath, quint32 pBits)
+{
+    const qint64 attributes = GetPathAttributes(pPath);
+    if (attributes < 0 || (attributes & pBits) || !(pBits & FileAttribute::cReadOnly))
+        return false;
+    const QByteArray path = NativePath(pPath);
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return ::chmod(path.constData(), info.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) ==
+           0;
+}
+
+bool ClearFileAttributeBits(const QString& pPath, quint32 pBits)
+{
+    const qint64 attributes = GetPathAttributes(pPath);
+    if (attributes < 0 || !(attributes & pBits & FileAttribute::cReadOnly))
+        return false;
+    return RemoveReadOnlyAttribute(pPath);
+}
+
+bool IsReparsePoint(const QString& pPath)
+{
+    struct stat info = {};
+    QString path = pPath;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return !path.isEmpty() && ::lstat(NativePath(path).constData(), &info) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+qint64 GetCompressedFileSize(const QString& pPath, qint64 pAttributes)
+{
+    struct stat info = {};
+    if (pPath.isEmpty() || ::stat(NativePath(pPath).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_blocks) * 512;
+}
+
+bool IsFileEmpty(const QString& pPath, bool pDefault)
+{
+    struct stat info = {};
+    if (pPath.isEmpty() || ::stat(NativePath(pPath).constData(), &info) != 0 ||
+        S_ISDIR(info.st_mode))
+        return pDefault;
+    const qint64 attributes = GetPathAttributes(pPath);
+    if (attributes >= 0 && (attributes & FileAttribute::cSparse))
+        return qint64(info.st_blocks) == 0;
+    return info.st_size == 0;
+}
+
+int GetHardLinksAndStreams(const QString& pPath, qint64& pStreamSizeSum, bool& pHasStreams)
+{
+    pHasStreams = false;
+    struct stat info = {};
+    if (pPath.isEmpty() || ::lstat(NativePath(pPath).constData(), &info) != 0)
+        return 1;
+    return int(info.st_nlink);
+}
+
+bool GetFileTime(const QString& pPath, TQuorFileTime& pFileTime, int pKind)
+{
+    pFileTime = TQuorFileTime();
+    if (pPath.isEmpty() || pKind < ftLastAccess || pKind > ftCreation)
+        return false;
+    try
+    {
+        const auto entry = TCustomFileSystemEnumerator::CreateForObject(pPath);
+        pFileTime = pKind == ftLastAccess  ? entry->GetLastAccessDate()
+                    : pKind == ftLastWrite ? entry->GetLastChangeDate()
+                                           : entry->GetCreationDate();
+        return true;
+    }
+    catch (const EOSError&)
+    {
+        return false;
+    }
+}
+
+QDateTime GetFileLastWriteDateTime(const QString& pPath)
+{
+    TQuorFileTime time;
+    GetFileTime(pPath, time, ftLastWrite);
+    return time.ToDateTime();
+}
+
+bool SetFileTimes(const QString& pPath, const TQuorFileTime& pTime, TFileTimeKinds pKinds,
+                  bool pCreate, bool pRaise)
+{
+    const QByteArray path = NativePath(pPath);
+    int fd = -1;
+    if (pCreate)
+    {
+        ForceDirectories(QFileInfo(pPath).absolutePath());
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    else
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (pRaise)
+            throw EOSError::CreateWithPath(ErrnoToWinError(errno), pPath);
+        return false;
+    }
+    TFileDescriptor file(fd);
+    const timespec time = pTime.ToTimeSpec();
+    const timespec omit{0, UTIME_OMIT};
+    const timespec times[2] = {pKinds.Contains(ftLastAccess) ? time : omit,
+                               pKinds.Contains(ftLastWrite) ? time : omit};
+    if (::futimens(file.Get(), times) != 0)
+    {
+        if (pRaise)
+            throw EOSError::CreateWithPath(ErrnoToWinError(errno), pPath);
+        return false;
+    }
+    return true;
+}
+
+bool TouchFile(const QString& pPath, bool pAccessOnly)
+{
+    TFileTimeKinds kinds{ftLastAccess};
+    if (!pAccessOnly)
+        kinds += ftLastWrite;
+    return SetFileTimes(pPath, TQuorFileTime::FromDateTime(QDateTime::currentDateTimeUtc()), kinds,
+                        true, false);
+}
+
+quint32 CheckWriteAccess(const QString& pPath)
+{
+    try
+    {
+        TQuorFileStream probe(
+            pPath, quint16(TQuorFileStream::fmOpenWrite | TQuorFileStream::fmShareExclusive));
+        return cSuccess;
+    }
+    catch (const EStreamError& e)
+    {
+        return e.ErrorCode();
+    }
+}
+
+quint32 CheckReadAccess(const QString& pPath)
+{
+    if (!FileExists(pPath))
+        return cFileNotFound;
+    try
+    {
+        TQuorFileStream probe(
+            pPath, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+        return cSuccess;
+    }
+    catch (const EStreamError& e)
+    {
+        return e.ErrorCode();
+    }
+}
+
+quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttributes)
+{
+    return cNotSupported;
+}
+
+bool MatchesFileExtension(const QString& pFileName, const QString& pExtension)
+{
+    return HasFileExtension(pFileName, pExtension);
+}
+
+bool MatchesAnyFileExtension(const QString& pFileName, const QStringList& pExtensions)
+{
+    for (const QString& extension : pExtensions)
+    {
+        if (MatchesFileExtension(pFileName, extension))
+            return true;
+    }
+    return false;
+}
+
+bool IsImageFile(const QString& pFileName)
+{
+    return MatchesAnyFileExtension(pFileName, {QStringLiteral(".bmp"), QStringLiteral(".jpg"),
+                                               QStringLiteral(".png"), QStringLiteral(".jpeg"),
+                                               QStringLiteral(".gif")});
+}
+
+bool IsHtmlFile(const QString& pFileName)
+{
+    return MatchesAnyFileExtension(pFileName, {QStringLiteral(".html"), QStringLiteral(".htm")});
+}
+
+bool FileStartsWith(const QString& pPath, const QString& pText, bool pCaseSensitive)
+{
+    struct stat info = {};
+    if (::stat(NativePath(pPath).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size == 0)
+        return false;
+    TQuorFileStream stream(
+        pPath, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+    QByteArray bytes(2 * pText.size() + 10, Qt::Uninitialized);
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    int preamble = 0;
+    const TEncoding* encoding = TEncoding::FromPreamble(bytes, preamble);
+    const QString text = (encoding ? encoding : TEncoding::ANSI())->GetString(bytes.mid(preamble));
+    return text.startsWith(pText, pCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+void ReadTextFile(const QString& pPath, bool pKeepLastAccessTime, int pLimit, int pSkip,
+                  QString& pText)
+{
+    QString path = pPath;
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
+    const TLastAccessTimeGuard accessTime(path, pKeepLastAccessTime);
+    TQuorFileStream stream(path, quint16(0));
+    QByteArray bytes;
+    stream.ReadAnsiString(bytes);
+    int preamble = 0;
+    const TEncoding* encoding = TEncoding::FromPreamble(bytes, preamble);
+    QString text = (encoding ? encoding : TEncoding::ANSI())->GetString(bytes.mid(preamble));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    // A final line break ends the last line; it does not start another.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    lines = lines.mid(std::max(pSkip, 0));
+    if (pLimit >= 0)
+        lines = lines.mid(0, pLimit);
+    pText = lines.join(QLatin1String("\r\n"));
 }

@@ -2,9 +2,16 @@
 
 #include "core/errors/ErrnoToWinError.h"
 
+#include "core/rtl/TSet.h"
+#include "core/system/TQuorFileTime.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringConverter>
+#include <QStringList>
 #include <QtGlobal>
+
+class TEncoding;
 
 // Plain routines for single files: existence, size, deletion, rotating backup copies and writing
 // text files. Results are Boolean or a Windows error code (0 success, 2 file not found, 3 path
@@ -20,9 +27,76 @@ bool FileExists(const QString& pPath);
 // Gives the owner write permission back; true when the mode changed.
 bool RemoveReadOnlyAttribute(const QString& pPath);
 
-// Deletes a file. A missing file gives 2 at once. With pForce a read-only file loses its
-// read-only mark and the deletion is tried once more.
+// Deletes a file (a link itself, never its target). A missing file gives 2 at once. With pForce a
+// read-only file loses its read-only mark, then the user takes over the folder, and a file that
+// still resists is put on the list of deletions done at the program's next start (3010).
 quint32 DeleteFile(const QString& pPath, bool pForce);
+// DeleteFile, and after a deletion the emptied folders from the file's folder upward are removed;
+// pRemovedParents counts them.
+quint32 DeleteFileAndRemoveEmptyParents(const QString& pPath, bool pForce, bool pRemoveEmptyParents,
+                                        int& pRemovedParents);
+// Deletes to the desktop trash without asking; a drive root only after the user confirmed it,
+// entry by entry. With pFallback whatever still exists is deleted for good. True on success.
+bool DeleteWithShell(const QString& pPath, bool pFallback);
+// Puts the path on the list of deletions done at the program's next start.
+bool MarkForDeletionAtRestart(const QString& pPath);
+// Deletes what the list of pending deletions names and empties it; the program's start calls it.
+// Returns how many entries were deleted.
+int ProcessPendingDeletions();
+
+// The Windows attribute bits of a path (see FileAttributes.h), or -1 when it does not exist.
+qint64 GetPathAttributes(const QString& pPath);
+// Only the read-only bit (1) can be changed here; true when the mode changed.
+bool SetFileAttributeBits(const QString& pPath, quint32 pBits);
+bool ClearFileAttributeBits(const QString& pPath, quint32 pBits);
+// A symbolic link.
+bool IsReparsePoint(const QString& pPath);
+// Bytes the file takes on storage; -1 when unknown.
+qint64 GetCompressedFileSize(const QString& pPath, qint64 pAttributes);
+// An existing file of size 0 (a sparse file is measured on storage); pDefault for a missing one.
+bool IsFileEmpty(const QString& pPath, bool pDefault);
+// The number of hard links; the stream sum is left and pHasStreams false, as files here have
+// no alternate data streams.
+int GetHardLinksAndStreams(const QString& pPath, qint64& pStreamSizeSum, bool& pHasStreams);
+
+// File time kinds: 0 last access, 1 last write, 2 creation.
+enum TFileTimeKind : quint8
+{
+    ftLastAccess,
+    ftLastWrite,
+    ftCreation
+};
+using TFileTimeKinds = TSet<TFileTimeKind, 3>;
+bool GetFileTime(const QString& pPath, TQuorFileTime& pFileTime, int pKind);
+QDateTime GetFileLastWriteDateTime(const QString& pPath);
+// Writes the time for each kind in the set (a creation time cannot be set here and is left).
+// With pCreate a missing file and folder are created. False, or EOSError with pRaise, when the
+// file cannot be opened.
+bool SetFileTimes(const QString& pPath, const TQuorFileTime& pTime, TFileTimeKinds pKinds,
+                  bool pCreate, bool pRaise);
+// Sets the access (and unless pAccessOnly the write) time to now; creates a missing file.
+bool TouchFile(const QString& pPath, bool pAccessOnly);
+// 0 when the file could be opened for writing (reading) now; 32 when the program holds it open
+// in a way that forbids it.
+quint32 CheckWriteAccess(const QString& pPath);
+quint32 CheckReadAccess(const QString& pPath);
+// File-system compression cannot be switched here: 50 (not supported).
+quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttributes);
+
+bool IsImageFile(const QString& pFileName);
+bool IsHtmlFile(const QString& pFileName);
+// Case-insensitive, the dot optional.
+bool MatchesFileExtension(const QString& pFileName, const QString& pExtension);
+bool MatchesAnyFileExtension(const QString& pFileName, const QStringList& pExtensions);
+
+// Whether the file's text (decoded by its byte-order mark, else as ANSI) starts with pText. An
+// empty file gives false; a missing file raises EFOpenError.
+bool FileStartsWith(const QString& pPath, const QString& pText, bool pCaseSensitive);
+// The file's lines (decoded by the byte-order mark, else as ANSI) joined with CR LF, without the
+// first pSkip lines and, with pLimit >= 0, only the first pLimit of the rest. Double quotes around
+// the path are removed. A missing file raises EFOpenError.
+void ReadTextFile(const QString& pPath, bool pKeepLastAccessTime, int pLimit, int pSkip,
+                  QString& pText);
 
 // Size in bytes (64-bit); 0 for a missing file or a folder, or EOSError with pRaise.
 qint64 GetFileSize(const QString& pPath, bool pRaise = false);
@@ -42,6 +116,12 @@ QString BackupFileName(const QString& pPath, int pIndex);
 // is complete. Appending an empty text returns 0 without touching the file.
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
                       QStringConverter::Encoding pEncoding);
+
+// The same with a TEncoding. Without one (null) an append to a non-empty file keeps the file's
+// encoding by its byte-order mark (ANSI without one), and a new text is written as ANSI without
+// a mark.
+quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
+                      const TEncoding* pEncoding);
 
 // WriteTextFile in UTF-8: a new file starts with the bytes EF BB BF.
 quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend);

@@ -1,15 +1,105 @@
 #pragma once
 
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
-// Questions to the operating system and process-level services, as class operations only. For now
-// it holds the millisecond tick on which every time-out and cache of the library is measured.
+// The unit of page measurements: pmDefault follows the user's locale (metric or imperial).
+enum TPageMeasureUnits : quint8
+{
+    pmDefault,
+    pmMillimeters,
+    pmInches
+};
+
+// Questions to the operating system and process-level services, as class operations only: the
+// millisecond tick on which every time-out and cache of the library is measured, a wait that keeps
+// the user interface alive, memory figures, the program's own path, the computer's name,
+// environment variables, error texts and page-unit conversion. Questions about Windows editions
+// and features answer false here.
 class TSystem
 {
 public:
     TSystem() = delete;
 
+    enum TProcessMessages : quint8
+    {
+        pmNoMessages,
+        pmPaintMessages,
+        pmAllMessages,
+        pmDialogMessages,
+        pmDefault
+    };
+
     // Milliseconds since an arbitrary fixed point (boot); monotonic, so a change of the wall clock
     // never makes a cache entry or time-out look older or younger than it is.
     static quint64 TickCount();
+    // True while the span has not yet passed since pStartTickCount.
+    static bool IsTimeElapsed(quint64 pStartTickCount, quint64 pTimeSpan);
+    // Waits pMilliseconds in 5 ms steps. On the main thread it processes events by the mode and
+    // runs pending hand-overs from other threads meanwhile; elsewhere it only sleeps.
+    static void Delay(quint32 pMilliseconds, TProcessMessages pProcessMessages = pmDefault);
+
+    static QString GetExecutingFile();
+    // Without trailing delimiter.
+    static QString GetExecutableDir();
+    // The host name, read once; empty when it cannot be read (then asked again next time).
+    static QString GetComputerName();
+    // The root "/", the drive that holds the system.
+    static QString SystemRootDrive();
+    // Environment placeholders, then %DATE%, %TIME% and %MYDOCUMENTS%.
+    static QString ExpandEnvironmentStrings(const QString& pString);
+    static bool SetEnvironmentVariable(const QString& pVarName, const QString& pVarValue);
+    static bool Is64BitSystem();
+    // Root, or a member of the administrators' group (sudo, wheel or admin).
+    static bool IsLocalAdmin();
+    // Bytes of memory available to new programs; 0 when unknown.
+    static qint64 GetFreeAvailableMemory();
+    // Resident bytes of this process; -1 when unknown.
+    static qint64 GetWorkingSetSize();
+    // The page size, to which memory-mapped views align.
+    static quint32 GetMemoryAllocationGranularity();
+    // Text of the calling thread's last system error; empty when there is none.
+    static QString GetLastErrorMessage();
+    // 5, 53, 64 and 65: the access to a file or network resource was refused.
+    static bool IsAccessDeniedError(quint32 pErrorCode);
+    // A text with "error" and a number gets the text of that error code appended on a new line
+    // after "--> ".
+    static QString ResolveErrorMessage(const QString& pErrorString);
+    static bool ContainsOnlyAsciiCharacters(const QString& pText);
+    // A low-metric unit is 0.1 mm. A unit outside the enumeration raises EUnknownEnumException.
+    static double LoMetricToUnit(double pLoMetricValue, TPageMeasureUnits pUnit);
+    static double UnitToLoMetric(double pUnitValue, TPageMeasureUnits pUnit);
 };
+
+// Writes to the standard output and error of the process (the command-line mode's output).
+// Failures are ignored.
+class TConsole
+{
+public:
+    TConsole() = delete;
+
+    static void Write(const QString& pMessage);
+    // The message and a line break, to standard error.
+    static void WriteError(const QString& pMessage);
+    // "<system text>. Path: "<path>"  (Error Code <n>)" to standard error.
+    static void WriteError(quint32 pErrorCode, const QString& pPath);
+};
+
+// 64-bit values as two 32-bit halves.
+class TConvert
+{
+public:
+    TConvert() = delete;
+
+    static qint64 DoubleDWORDToInt64(quint32 pLow, quint32 pHigh);
+    static quint64 DoubleDWORDToUInt64(quint32 pLow, quint32 pHigh);
+    static void Int64ToDoubleDWord(qint64 pValue, quint32& pLowWord, quint32& pHighWord);
+    static void UInt64ToDoubleDWord(quint64 pValue, quint32& pLowWord, quint32& pHighWord);
+    static double IntToFloat(qint64 pValue);
+};
+
+// Database values with defaults: a null value or one that does not convert gives the default.
+int VarToIntDef(const QVariant& pValue, int pDefault);
+qint64 VarToInt64Def(const QVariant& pValue, qint64 pDefault);
+double VarToFloatDef(const QVariant& pValue, double pDefault);

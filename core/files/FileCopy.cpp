@@ -1,0 +1,449 @@
+#include "core/files/FileCopy.h"
+
+#include "core/errors/ErrnoToWinError.h"
+#include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
+#include "core/paths/EInvalidPathException.h"
+#include "core/paths/TPath.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr quint32 cAlreadyExists = 183;
+constexpr quint32 cNotSameDevice = 17;
+constexpr quint32 cMoveReplaceExisting = 1;
+constexpr quint32 cMoveCopyAllowed = 2;
+
+QByteArray Native(const QString& pPath)
+{
+    return QFile::encodeName(pPath);
+}
+
+bool IsFolder(const QString& pPath)
+{
+    struct stat info = {};
+    return ::stat(Native(pPath).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+quint32 LastError()
+{
+    return ErrnoToWinError(errno);
+}
+
+// Copies into a temporary file beside the destination and renames it into place, so the
+// destination is either the whole copy or untouched. pRetryDestination receives a proposal when
+// a second attempt may succeed.
+quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFailIfExists,
+                 QString& pRetryDestination)
+{
+    pRetryDestination.clear();
+    const int source = ::open(Native(pSource).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return LastError();
+    struct stat sourceInfo = {};
+    ::fstat(source, &sourceInfo);
+    if (IsFolder(pDestination))
+    {
+        ::close(source);
+        // Copying onto a folder copies into it.
+        pRetryDestination = TPath::Combine(pDestination, QFileInfo(pSource).fileName());
+        return WinError::cAccessDenied;
+    }
+    const QString folder = QFileInfo(pDestination).path();
+    if (pFailIfExists && QFileInfo(pDestination).exists())
+    {
+        ::close(source);
+        return 80;
+    }
+    QByteArray temp = Native(folder + QStringLiteral("/.remitra-copy-XXXXXX"));
+    const int target = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (target < 0)
+    {
+        const int error = errno;
+        ::close(source);
+        if (error == ENOENT && !IsFolder(folder) && ForceDirectories(folder))
+            pRetryDestination = pDestination;
+        return ErrnoToWinError(error);
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    int error = 0;
+    for (;;)
+    {
+        const ssize_t got = ::read(source, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t written = ::write(target, buffer.constData() + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+            {
+                error = errno;
+                break;
+            }
+            done += written;
+        }
+        if (error)
+            break;
+    }
+    ::close(source);
+    ::fchmod(target, sourceInfo.st_mode & 07777);
+    // The modification time travels with the content, as copies on other systems keep it.
+    const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+    ::futimens(target, times);
+    if (::close(target) != 0 && !error)
+        error = errno;
+    if (!error)
+    {
+        const int renamed = pFailIfExists
+                                ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD,
+                                              Native(pDestination).constData(), RENAME_NOREPLACE)
+                                : ::rename(temp.constData(), Native(pDestination).constData());
+        if (renamed == 0)
+            return WinError::cSuccess;
+        error = errno;
+    }
+    ::unlink(temp.constData());
+    return ErrnoToWinError(error);
+}
+
+uid_t UserIdOf(const QString& pOwner, bool& pFound)
+{
+    pFound = true;
+    static const QString sidPrefix = QStringLiteral("S-1-22-1-");
+    if (pOwner.startsWith(sidPrefix))
+        return uid_t(pOwner.mid(sidPrefix.size()).toUInt(&pFound));
+    if (const passwd* entry = ::getpwnam(pOwner.toLocal8Bit().constData()))
+        return entry->pw_uid;
+    bool numeric = false;
+    const uid_t uid = uid_t(pOwner.toUInt(&numeric));
+    pFound = numeric;
+    return uid;
+}
+
+QString UserNameOf(uid_t pUid)
+{
+    if (const passwd* entry = ::getpwuid(pUid))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(pUid);
+}
+
+QString EnsureExtension(const QString& pPath, const QString& pExtension)
+{
+    return pPath.endsWith(pExtension, Qt::CaseInsensitive) ? pPath : pPath + pExtension;
+}
+} // namespace
+
+quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFailIfExists,
+                 bool pCopySecurity, bool pCopyTimes)
+{
+    if (pSource.isEmpty() || pDestination.isEmpty())
+        return WinError::cInvalidParameter;
+    QString ownerName;
+    if (pCopySecurity)
+        GetFileOwnerName(pSource, ownerName);
+    QString destination = pDestination;
+    QString retry;
+    quint32 result = CopyStep(pSource, destination, pFailIfExists, retry);
+    if (result != WinError::cSuccess && !retry.isEmpty())
+    {
+        destination = retry;
+        result = CopyStep(pSource, destination, pFailIfExists, retry);
+    }
+    if (result != WinError::cSuccess)
+        return result;
+    if (pCopySecurity && !ownerName.isEmpty())
+    {
+        try
+        {
+            SetFileOwner(destination, ownerName);
+        }
+        catch (const EOSError& e)
+        {
+            result = e.ErrorCode();
+        }
+    }
+    return result;
+}
+
+quint32 MoveFile(const QString& pSource, const QString& pDestination)
+{
+    try
+    {
+        int removed = 0;
+        MoveFileWithOptions(pSource, pDestination, 0, false, false, ltNone, false, removed, true,
+                            false);
+        return WinError::cSuccess;
+    }
+    catch (const EOSError& e)
+    {
+        return e.ErrorCode();
+    }
+    catch (const EInvalidPathException&)
+    {
+        return WinError::cInvalidParameter;
+    }
+}
+
+void MoveFileWithOptions(const QString& pSource, const QString& pDestination, quint32 pFlags,
+                         bool pKeepTimes, bool pKeepSecurity, TLinkType pLinkType,
+                         bool pRemoveEmptyParents, int& pRemovedFolders, bool pForceFolder,
+                         bool pTakeOwnership)
+{
+    pRemovedFolders = 0;
+    if (pSource.isEmpty() || pDestination.isEmpty())
+        throw EInvalidPathException(
+            QStringLiteral("The parameters aFileName and NewFileName may not be empty."));
+    struct stat sourceInfo = {};
+    if (pKeepSecurity && ::lstat(Native(pSource).constData(), &sourceInfo) != 0)
+    {
+        EOSError error = EOSError::CreateWithPath(LastError(), pSource);
+        error.SetMessage(error.Message() + QStringLiteral(" (while query file owner)"));
+        throw error;
+    }
+    if (pForceFolder)
+        ForceDirectories(QFileInfo(pDestination).path());
+
+    auto move = [&]() -> quint32 {
+        const QByteArray from = Native(pSource);
+        const QByteArray to = Native(pDestination);
+        const int moved = (pFlags & cMoveReplaceExisting)
+                              ? ::rename(from.constData(), to.constData())
+                              : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                                            RENAME_NOREPLACE);
+        if (moved == 0)
+            return WinError::cSuccess;
+        if (errno == EEXIST)
+            return cAlreadyExists;
+        if (errno != EXDEV)
+            return LastError();
+        // Another file system: a file is copied and the original deleted; folders cannot move.
+        if (IsFolder(pSource))
+            return cNotSameDevice;
+        const quint32 copied = CopyFile(pSource, pDestination, !(pFlags & cMoveReplaceExisting));
+        if (copied != WinError::cSuccess)
+            return copied;
+        return DeleteFile(pSource, true);
+    };
+    quint32 result = move();
+    if (result == WinError::cAccessDenied && pTakeOwnership &&
+        TakeOwnership(QFileInfo(pDestination).path()))
+        result = move();
+    if (result != WinError::cSuccess)
+        throw EOSError::CreateWithPath(result, pSource);
+
+    if (pLinkType == ltNone)
+    {
+        if (pRemoveEmptyParents)
+            pRemovedFolders = RemoveEmptyParents(QFileInfo(pSource).path(), true);
+    }
+    else if (CreateLink(pSource, pDestination, pLinkType, pKeepTimes) != WinError::cSuccess)
+    {
+        const QString note =
+            QStringLiteral("The file \"%1\" has been moved by %2 to \"%3\" (date: %4).")
+                .arg(QFileInfo(pSource).fileName(), QCoreApplication::applicationName(),
+                     pDestination, QDateTime::currentDateTime().toString(Qt::ISODate));
+        WriteTextFileUTF8(pSource + QStringLiteral(".txt"), note, true);
+    }
+    if (pKeepSecurity)
+    {
+        const QByteArray to = Native(pDestination);
+        if (::lchown(to.constData(), sourceInfo.st_uid, sourceInfo.st_gid) != 0)
+        {
+            EOSError error = EOSError::CreateWithPath(LastError(), pDestination);
+            error.SetMessage(error.Message() + QStringLiteral(" (while modify file owner)"));
+            throw error;
+        }
+        if (!S_ISLNK(sourceInfo.st_mode) && ::chmod(to.constData(), sourceInfo.st_mode & 07777))
+        {
+            EOSError error = EOSError::CreateWithPath(LastError(), pDestination);
+            error.SetMessage(error.Message() +
+                             QStringLiteral(" (while modify access control list of the file)"));
+            throw error;
+        }
+    }
+}
+
+quint32 CreateHardLink(const QString& pLinkPath, const QString& pTargetPath)
+{
+    if (::link(Native(pTargetPath).constData(), Native(pLinkPath).constData()) != 0)
+        return LastError();
+    return WinError::cSuccess;
+}
+
+quint32 CreateSymbolicLink(const QString& pLinkPath, const QString& pTargetPath, quint32 pFlags)
+{
+    if (::symlink(Native(pTargetPath).constData(), Native(pLinkPath).constData()) != 0)
+        return LastError();
+    return WinError::cSuccess;
+}
+
+quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
+                       const QString& pArguments, int pShowCommand, const QString& pDescription,
+                       const QString& pIconLocation)
+{
+    const QString path = EnsureExtension(pShortcutPath, QStringLiteral(".desktop"));
+    if (!ForceDirectories(QFileInfo(path).path()))
+        return WinError::cPathNotFound;
+    QString text = QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Name=") + QFileInfo(pShortcutPath).completeBaseName() + u'\n';
+    if (pArguments.isEmpty())
+    {
+        text += QStringLiteral("Type=Link\n");
+        text += QStringLiteral("URL=") + QUrl::fromLocalFile(pTarget).toString() + u'\n';
+    }
+    else
+    {
+        text += QStringLiteral("Type=Application\n");
+        text += QStringLiteral("Exec=\"") + pTarget + QStringLiteral("\" ") + pArguments + u'\n';
+        text += QStringLiteral("Path=") + QFileInfo(path).path() + u'\n';
+    }
+    if (!pDescription.isEmpty())
+        text += QStringLiteral("Comment=") + pDescription + u'\n';
+    if (!pIconLocation.isEmpty())
+        text += QStringLiteral("Icon=") + pIconLocation + u'\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WinError::cAccessDenied;
+    file.write(text.toUtf8());
+    return file.commit() ? WinError::cSuccess : WinError::cAccessDenied;
+}
+
+quint32 CreateLink(const QString& pLinkPath, const QString& pTargetPath, TLinkType pLinkType,
+                   bool pCopyTimes)
+{
+    quint32 result = WinError::cSuccess;
+    QString createdPath = pLinkPath;
+    switch (pLinkType)
+    {
+    case ltHardLink:
+        result = CreateHardLink(pLinkPath, pTargetPath);
+        break;
+    case ltSymbolicLink:
+        result = CreateSymbolicLink(pLinkPath, pTargetPath, 0);
+        break;
+    case ltShortCut:
+        createdPath = EnsureExtension(pLinkPath, QStringLiteral(".desktop"));
+        result = CreateShortcut(pLinkPath, pTargetPath);
+        break;
+    case ltAuto:
+        result = CreateHardLink(pLinkPath, pTargetPath);
+        if (result != WinError::cSuccess)
+            result = CreateSymbolicLink(pLinkPath, pTargetPath, 0);
+        if (result != WinError::cSuccess)
+        {
+            createdPath = EnsureExtension(pLinkPath, QStringLiteral(".desktop"));
+            result = CreateShortcut(pLinkPath, pTargetPath);
+        }
+        break;
+    case ltNone:
+        throw EUnknownEnumException(QStringLiteral("TLinkType"), QStringLiteral("ltNone"));
+    default:
+        throw EUnknownEnumException(QStringLiteral("TLinkType"), QString::number(int(pLinkType)));
+    }
+    if (result == WinError::cSuccess && pCopyTimes)
+    {
+        struct stat target = {};
+        if (::stat(Native(pTargetPath).constData(), &target) == 0)
+        {
+            const timespec times[2] = {target.st_atim, target.st_mtim};
+            ::utimensat(AT_FDCWD, Native(createdPath).constData(), times, AT_SYMLINK_NOFOLLOW);
+        }
+    }
+    return result;
+}
+
+QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
+{
+    const QFileInfo info(pPath);
+    if (info.isSymLink())
+    {
+        const QString target = info.symLinkTarget();
+        return target.isEmpty() ? QString() : QDir::cleanPath(target);
+    }
+    if (pResolveShortcut && pPath.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) &&
+        info.isFile())
+    {
+        QSettings entry(pPath, QSettings::IniFormat);
+        entry.beginGroup(QStringLiteral("Desktop Entry"));
+        const QString url = entry.value(QStringLiteral("URL")).toString();
+        if (!url.isEmpty())
+            return QUrl(url).isLocalFile() ? QUrl(url).toLocalFile() : url;
+    }
+    return {};
+}
+
+QString GetOwnerSid(const QString& pPath)
+{
+    struct stat info = {};
+    if (pPath.isEmpty() || ::lstat(Native(pPath).constData(), &info) != 0)
+        return {};
+    return QStringLiteral("S-1-22-1-") + QString::number(info.st_uid);
+}
+
+quint32 GetFileOwnerName(const QString& pPath, QString& pOwnerName)
+{
+    pOwnerName.clear();
+    struct stat info = {};
+    if (pPath.isEmpty())
+        return WinError::cInvalidParameter;
+    if (::lstat(Native(pPath).constData(), &info) != 0)
+        return LastError();
+    pOwnerName = UserNameOf(info.st_uid);
+    return WinError::cSuccess;
+}
+
+QString GetFileOwner(const QString& pPath)
+{
+    QString name;
+    const quint32 error = GetFileOwnerName(pPath, name);
+    if (name.isEmpty() && error != WinError::cSuccess)
+        return SysErrorMessage(error);
+    return name;
+}
+
+void SetFileOwner(const QString& pPath, const QString& pOwner)
+{
+    bool found = false;
+    const uid_t uid = UserIdOf(pOwner, found);
+    if (!found)
+        throw EOSError::CreateWithPath(1332, pPath); // no mapping between name and id
+    if (::lchown(Native(pPath).constData(), uid, gid_t(-1)) != 0)
+        throw EOSError::CreateWithPath(LastError(), pPath);
+}
+
+bool TakeOwnership(const QString& pPath)
+{
+    const QByteArray path = Native(pPath);
+    if (::lchown(path.constData(), ::geteuid(), gid_t(-1)) != 0)
+        return false;
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    const mode_t full = S_ISDIR(info.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    return ::chmod(path.constData(), (info.st_mode & 07777) | full) == 0;
+}

@@ -1,0 +1,131 @@
+#include "core/files/TTemporaryFiles.h"
+
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
+#include "core/paths/TPath.h"
+#include "core/system/TSystem.h"
+#include "core/system/TThread.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace
+{
+// The names handed out, deleted when the program ends.
+class TRegistry
+{
+public:
+    ~TRegistry() { DeleteAll(); }
+
+    void Add(const QString& pName)
+    {
+        std::lock_guard guard(fLock);
+        fNames.append(pName);
+    }
+
+    void DeleteAll()
+    {
+        QStringList names;
+        {
+            std::lock_guard guard(fLock);
+            names.swap(fNames);
+        }
+        for (const QString& name : std::as_const(names))
+        {
+            // Runs at the end of the program too, where nothing may escape.
+            try
+            {
+                if (DirectoryExists(name))
+                    DeleteDirectoryTree(name, true);
+                else
+                    DeleteFile(name, true);
+            }
+            catch (...)
+            {}
+        }
+    }
+
+private:
+    std::mutex fLock;
+    QStringList fNames;
+};
+
+TRegistry& Registry()
+{
+    static TRegistry registry;
+    return registry;
+}
+
+QString NewName(const QString& pExtension)
+{
+    QString name = TPath::GetTempPath();
+    if (!name.endsWith(u'/'))
+        name += u'/';
+    name += QStringLiteral("quor_") + QString::number(TThread::CurrentThreadID()) +
+            QString::number(TSystem::TickCount()) +
+            QString::number(QRandomGenerator::global()->bounded(2147483647));
+    if (!pExtension.isEmpty())
+        name += (pExtension.startsWith(u'.') ? QString() : QStringLiteral(".")) + pExtension;
+    return name;
+}
+
+QString ExtensionOf(TFileFilter pFileType)
+{
+    const QString extension = GetFileFilterExtension(pFileType);
+    return extension == QLatin1String("*") ? QString() : extension;
+}
+} // namespace
+
+QString TTemporaryFiles::Get(const QString& pFileExtension, bool pDeleteOnRestart)
+{
+    const QString name = NewName(pFileExtension);
+    if (pDeleteOnRestart)
+        MarkForDeletionAtRestart(name);
+    else
+        Registry().Add(name);
+    return name;
+}
+
+QString TTemporaryFiles::Get(TFileFilter pFileType, bool pDeleteOnRestart)
+{
+    return Get(ExtensionOf(pFileType), pDeleteOnRestart);
+}
+
+QString TTemporaryFiles::Get(TFileFilter pFileType, const QString& pFilenamePrefix,
+                             bool pUseUniqueFolder)
+{
+    QString folder;
+    if (pUseUniqueFolder)
+    {
+        folder = NewName(QString());
+        // Only the folder's owner may look inside: temporary exports may hold payment data.
+        if (ForceDirectories(folder))
+        {
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+            Registry().Add(folder);
+        }
+        folder += u'/';
+    }
+    else
+    {
+        folder = TPath::GetTempPath();
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+    }
+    QString name = folder + pFilenamePrefix;
+    const QString extension = ExtensionOf(pFileType);
+    if (!extension.isEmpty())
+        name += u'.' + extension;
+    name = TPath::GetUniqueFileName(name);
+    Registry().Add(name);
+    return name;
+}
+
+void TTemporaryFiles::DeleteRegistered()
+{
+    Registry().DeleteAll();
+}

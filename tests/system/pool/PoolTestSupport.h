@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/system/TThread.h"
+#include "system/pool/TBasicWorkItem.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Runs the main thread's pending hand-overs until the condition holds; false after pTimeoutMs.
+// The generous limit only catches a hang, it measures nothing.
+inline bool WaitUntil(const std::function<bool()>& pCondition, int pTimeoutMs = 20000)
+{
+    for (int waited = 0; waited < pTimeoutMs; waited += 5)
+    {
+        if (pCondition())
+            return true;
+        TThread::CheckSynchronize(5);
+    }
+    return pCondition();
+}
+
+// A work item that runs a function and records on which thread it ran and its callback.
+class TTestWorkItem : public TBasicWorkItem
+{
+public:
+    explicit TTestWorkItem(std::function<void(TTestWorkItem&)> pWork = {},
+                           bool pWithCallback = false)
+        : fWork(std::move(pWork))
+    {
+        if (pWithCallback)
+            SetOnWorkDone([this] {
+                CallbackOnMainThread = TThread::IsMainThread();
+                CallbackRan = true;
+            });
+    }
+
+    void DoWork() override
+    {
+        RanOnMainThread = TThread::IsMainThread();
+        if (fWork)
+            fWork(*this);
+        Ran = true;
+    }
+
+    // Blocks the worker until Release; returns early when the item is cancelled.
+    void BlockUntilReleased()
+    {
+        Started = true;
+        while (!Released && !CheckCanceled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    std::atomic<bool> Started{false};
+    std::atomic<bool> Released{false};
+    std::atomic<bool> Ran{false};
+    std::atomic<bool> RanOnMainThread{true};
+    std::atomic<bool> CallbackRan{false};
+    std::atomic<bool> CallbackOnMainThread{false};
+
+private:
+    std::function<void(TTestWorkItem&)> fWork;
+};
+
+class TOtherTestWorkItem : public TTestWorkItem
+{
+public:
+    using TTestWorkItem::TTestWorkItem;
+};
