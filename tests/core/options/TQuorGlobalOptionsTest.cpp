@@ -247,6 +247,37 @@ TEST_F(GlobalOptionsTest, ResetRestoresRegisteredObjectsAndCommonDefaults)
     options.DiscardRegisteredObjects();
 }
 
+TEST_F(GlobalOptionsTest, ResetRegisteredEntriesStayOutOfTheFile)
+{
+    {
+        TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+        TWindowState state;
+        TWindowState form;
+        options.RegisterObject(&state, QStringLiteral("Windows"));
+        options.RegisterProperty(&form, QStringLiteral("Height"), QStringLiteral("Form.Height"));
+        state.fHeight = 999;
+        form.fHeight = 480;
+        options.WriteOptions();
+        ASSERT_TRUE(ReadWholeFile(FilePath()).contains(QStringLiteral("<Windows")));
+
+        options.ResetToFactorySettings();
+        EXPECT_EQ(state.fHeight, 300);
+        EXPECT_EQ(form.fHeight, 300);
+        options.WriteOptions();
+        options.DiscardRegisteredObjects();
+    }
+    const QString content = ReadWholeFile(FilePath());
+    EXPECT_FALSE(content.contains(QStringLiteral("<Windows"))) << content.toStdString();
+    EXPECT_FALSE(content.contains(QStringLiteral("Form.Height"))) << content.toStdString();
+
+    // The next start therefore finds the factory settings, not the values before the reset.
+    TQuorGlobalOptions next(nullptr, sbdNever, true, FilePath(), 0, false);
+    TWindowState state;
+    next.RegisterObject(&state, QStringLiteral("Windows"));
+    EXPECT_EQ(state.fHeight, 300);
+    next.DiscardRegisteredObjects();
+}
+
 TEST_F(GlobalOptionsTest, RegisteredPropertyIsReadAtOnceAndUnknownNamesRaise)
 {
     WriteWholeFile(FilePath(), "<GlobalOptions><Form.Height>480</Form.Height></GlobalOptions>");
