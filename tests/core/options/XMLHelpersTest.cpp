@@ -1,9 +1,11 @@
+#include "core/errors/Exceptions.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/options/TXMLFileStream.h"
 #include "core/options/TXMLUtils.h"
 
 #include "tests/core/options/OptionsTestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,5 +97,15 @@ TEST(XMLFileStream, WritesEscapedElementsWithAndWithoutShortForm)
                              "<Root v=\"&quot;&lt;a &amp; b&gt;&quot;\"><Empty></Empty><Short/>"
                              "<Text>1 &lt; 2 &amp; 'x'</Text><Time Low=\"7\" High=\"5\"/></Root>"));
     EXPECT_TRUE(TXMLUtils::IsValidXMLFile(file));
+}
+TEST(XMLFileStream, FullDiskIsReportedWhenTheDocumentEnds)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full";
+    TXMLFileStream stream(QStringLiteral("/dev/full"), false, QStringLiteral("UTF-8"));
+    stream.StartDocument();
+    // Small writes stay in the buffer; the failure shows when it is flushed.
+    stream.AddElement(QStringLiteral("Root"), QStringLiteral("content"), nullptr);
+    EXPECT_THROW(stream.EndDocument(), EOSError);
 }
 } // namespace
