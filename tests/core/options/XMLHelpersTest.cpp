@@ -10,8 +10,75 @@
 
 #include <gtest/gtest.h>
 
+// Stored import settings in miniature: an object kept as XML text.
+class TStoredSettings : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Separator MEMBER fSeparator)
+    Q_PROPERTY(int FirstRow MEMBER fFirstRow)
+    Q_PROPERTY(QStringList Columns MEMBER fColumns)
+
+public:
+    QString fSeparator = QStringLiteral(";");
+    int fFirstRow = 1;
+    QStringList fColumns;
+};
+
 namespace
 {
+struct TObjectTextCase
+{
+    const char* Name;
+    bool LineBreak;
+    bool UseCDATA;
+    const char* Expected;
+};
+
+class XMLObjectTextTest : public ::testing::TestWithParam<TObjectTextCase>
+{
+};
+
+TEST_P(XMLObjectTextTest, ObjectBecomesItsElementAndReadsBack)
+{
+    TStoredSettings written;
+    written.fSeparator = QStringLiteral("<&>");
+    written.fFirstRow = 3;
+    written.fColumns = {QStringLiteral("IBAN"), QStringLiteral("Betrag")};
+    const QString text = TQUORXMLDomElement::GetXMLStringByObject(
+        &written, QStringLiteral("Object"), GetParam().LineBreak, GetParam().UseCDATA);
+    EXPECT_EQ(text.toStdString(), GetParam().Expected);
+
+    TStoredSettings read;
+    TQUORXMLDomElement::GetObjectByXMLString(&read, text);
+    EXPECT_EQ(read.fSeparator, written.fSeparator);
+    EXPECT_EQ(read.fFirstRow, 3);
+    EXPECT_EQ(read.fColumns, written.fColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, XMLObjectTextTest,
+    ::testing::Values(
+        TObjectTextCase{"OneLine", false, false,
+                        "<Object Type=\"TStoredSettings\"><Separator>&lt;&amp;&gt;</Separator>"
+                        "<FirstRow>3</FirstRow><Columns Type=\"TStringList\"><Item>IBAN</Item>"
+                        "<Item>Betrag</Item></Columns></Object>"},
+        // Every value is text, so numbers get their CDATA section too.
+        TObjectTextCase{"OneLineWithCDATA", false, true,
+                        "<Object Type=\"TStoredSettings\"><Separator><![CDATA[<&>]]></Separator>"
+                        "<FirstRow><![CDATA[3]]></FirstRow><Columns Type=\"TStringList\">"
+                        "<Item><![CDATA[IBAN]]>"
+                        "</Item><Item><![CDATA[Betrag]]></Item></Columns></Object>"},
+        TObjectTextCase{"IndentedIgnoresCDATA", true, true,
+                        "<Object Type=\"TStoredSettings\">\n"
+                        "  <Separator>&lt;&amp;&gt;</Separator>\n"
+                        "  <FirstRow>3</FirstRow>\n"
+                        "  <Columns Type=\"TStringList\">\n"
+                        "    <Item>IBAN</Item>\n"
+                        "    <Item>Betrag</Item>\n"
+                        "  </Columns>\n"
+                        "</Object>"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 TEST(XMLDomElement, SubNodeLookupIgnoresCaseAndSkipsNonElements)
 {
     const QDomDocument document = TQUORXMLDomElement::GetXMLDocumentByXMLString(
@@ -109,3 +176,5 @@ TEST(XMLFileStream, FullDiskIsReportedWhenTheDocumentEnds)
     EXPECT_THROW(stream.EndDocument(), EOSError);
 }
 } // namespace
+
+#include "XMLHelpersTest.moc"
