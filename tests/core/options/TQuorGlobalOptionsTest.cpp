@@ -314,6 +314,43 @@ TEST_F(GlobalOptionsTest, CommonSettingsKeepTheirBounds)
     EXPECT_EQ(options.GetPrinterName(), QString()) << "no printer service installed";
 }
 
+// A print system with two printers, "Büro" its default.
+class TFakePrinterService : public IPrinterService
+{
+public:
+    QString PrinterName() override { return Selected; }
+    QStringList PrinterNames() override
+    {
+        return {QStringLiteral("Büro"), QStringLiteral("Etiketten")};
+    }
+    void SelectPrinter(const QString& pName) override { Selected = pName; }
+    TPrinterOrientation Orientation() override { return poPortrait; }
+    void SetOrientation(TPrinterOrientation) override {}
+    bool IsPrinterReady(bool) override { return Ready; }
+    QString DefaultPrinterName() override { return QStringLiteral("Büro"); }
+
+    QString Selected = QStringLiteral("Büro");
+    bool Ready = true;
+};
+
+TEST_F(GlobalOptionsTest, OnlyAPrinterOtherThanTheDefaultIsStored)
+{
+    auto printers = std::make_shared<TFakePrinterService>();
+    IPrinterService::SetService(printers);
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, false, QString(), 0, false);
+    EXPECT_FALSE(options.IsPrinterNameStored()) << "the default printer is selected";
+    options.SetPrinterName(QStringLiteral("Etiketten"));
+    EXPECT_EQ(options.GetPrinterName(), QStringLiteral("Etiketten"));
+    EXPECT_TRUE(options.IsPrinterNameStored());
+    options.SetPrinterName(QString());
+    options.SetPrinterName(QStringLiteral("Verschwunden"));
+    EXPECT_EQ(options.GetPrinterName(), QStringLiteral("Etiketten"))
+        << "unknown and empty names leave the selection";
+    printers->Ready = false;
+    EXPECT_FALSE(options.IsPrinterNameStored()) << "nothing is stored while printing";
+    IPrinterService::SetService(nullptr);
+}
+
 TEST_F(GlobalOptionsTest, FreshUpdateStateIsNotWrittenByTheBaseStore)
 {
     TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
