@@ -402,6 +402,10 @@ QString TQUORXMLDomElement::SerializeNode(const QDomNode& pXMLNode, int pIndent,
     WriteNode(writer, pXMLNode);
     if (pIndent < 0 && markup.endsWith(u'\n'))
         markup.chop(1);
+    // The writer starts an indented element on a new line even when nothing precedes it; a
+    // node's markup begins with its own tag.
+    if (!pDeclaration && markup.startsWith(u'\n'))
+        markup.remove(0, 1);
     return markup;
 }
 

@@ -430,8 +430,9 @@ void TQuorGlobalOptions::ResetToFactorySettings()
             readerWriter->DeleteOption(entry.Identifier);
         fSettingsReseted = true;
     }
-    if (SaveAsXML())
-        DropReaderWriter();
+    // The reader/writer is kept: dropping it would reload the file, which still holds the
+    // registered entries just deleted, and the next save would write the old values back, so
+    // the reset would be undone at the next start.
 }
 
 void TQuorGlobalOptions::WriteProperties(const std::shared_ptr<IOptionsReaderWriter>& pWriter,

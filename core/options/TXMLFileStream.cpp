@@ -33,7 +33,14 @@ TXMLFileStream::TXMLFileStream(const QString& pFileName, bool pAppend, const QSt
 
 TXMLFileStream::~TXMLFileStream()
 {
-    EndDocument();
+    try
+    {
+        EndDocument();
+    }
+    catch (const EOSError&)
+    {
+        // A destructor cannot report; callers that need to know end the document themselves.
+    }
 }
 
 void TXMLFileStream::Write(const QString& pText)
@@ -93,9 +100,16 @@ void TXMLFileStream::EndDocument()
 {
     if (!fStream)
         return;
-    fStream->flush();
+    // The last buffered part reaches the disk only here; a full disk must not pass as a complete
+    // file.
+    const bool flushed = fStream->flush();
+    const QString error = fStream->errorString();
     fStream->close();
     fStream.reset();
+    fOpenTag = false;
+    if (!flushed)
+        throw EOSError(
+            QStringLiteral("TXMLFileStream: cannot write \"%1\": %2").arg(fFileName, error), 29);
 }
 
 void TXMLFileStream::StartElement(const QString& pTag, const TXMLAttributes* pAttributes)

@@ -17,6 +17,7 @@ public:
     ~TXMLFileStream();
 
     void StartDocument();
+    // Flushes and closes the file; raises EOSError when the rest cannot be written.
     void EndDocument();
     void StartElement(const QString& pTag, const TXMLAttributes* pAttributes = nullptr);
     void EndElement(const QString& pTag);

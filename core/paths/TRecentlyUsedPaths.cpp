@@ -2,6 +2,7 @@
 
 #include "core/files/Files.h"
 #include "core/paths/TPath.h"
+#include "core/paths/TRecentlyUsedDocuments.h"
 #include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>
@@ -11,7 +12,12 @@ void TRecentlyUsedPaths::Add(const QString& pPath)
     // An empty path names nothing; made canonical it would become the current folder.
     if (pPath.isEmpty())
         return;
-    TRecentlyUsedStrings::Add(TPath::MakeCanonic(pPath));
+    const QString path = TPath::MakeCanonic(pPath);
+    // The desktop's recent documents learn of the file too; a list that cannot be written
+    // changes nothing here.
+    if (FileExists(path))
+        TRecentlyUsedDocuments::Add(path);
+    TRecentlyUsedStrings::Add(path);
 }
 
 void TRecentlyUsedPaths::Delete(const QString& pPath)

@@ -2,9 +2,10 @@
 
 #include "core/paths/TRecentlyUsedStrings.h"
 
-// The most-recently-used list for paths: paths are made canonical, and a path added just now is
-// taken only when it exists, is a network path or holds a wildcard; paths read from storage are
-// taken without looking at the file system.
+// The most-recently-used list for paths: paths are made canonical, an existing file added is also
+// entered in the desktop's recent documents, and a path added just now is taken only when it
+// exists, is a network path or holds a wildcard; paths read from storage are taken without
+// looking at the file system.
 class TRecentlyUsedPaths : public TRecentlyUsedStrings
 {
 public:

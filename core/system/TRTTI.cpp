@@ -1,5 +1,7 @@
 #include "core/system/TRTTI.h"
 
+#include "core/system/TQuorFileTime.h"
+
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -50,6 +52,9 @@ QString TRTTI::GetStringFromValue(const QVariant& pValue)
     if (!pValue.isValid())
         return {};
     const QMetaType type = pValue.metaType();
+    // A file time reads as its local date and time (empty for none), not as its raw number.
+    if (type == QMetaType::fromType<TQuorFileTime>())
+        return pValue.value<TQuorFileTime>().ToString(true);
     if (type.id() >= QMetaType::User && !pValue.canConvert<QString>() &&
         !(type.flags() & QMetaType::IsEnumeration))
         return QString::fromLatin1(type.name());

@@ -80,8 +80,8 @@ public:
     // A new instance of pClass, from its registered factory or its invokable default
     // constructor; null when the class can be made neither way.
     static QObject* CreateInstance(const QMetaObject* pClass);
-    // Empty for an invalid value; a registered value type's name for values without a text form;
-    // else the value's text.
+    // Empty for an invalid value; a file time (TQuorFileTime) as local date and time, empty for
+    // none; a value type's name for values without a text form; else the value's text.
     static QString GetStringFromValue(const QVariant& pValue);
 
     // The attributes declared for pPropertyName on pClass or its ancestors.

@@ -97,6 +97,17 @@ public:
     int fTransient = 0;
 };
 
+// The password option of TTestOptions with a key that differs from 4711 only above bit 15.
+class TFarKeyOptions : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("TQUOREncryptAttribute", "Password=70247")
+    Q_PROPERTY(QString Password MEMBER fPassword)
+
+public:
+    QString fPassword;
+};
+
 class TOtherThing : public QObject
 {
     Q_OBJECT
@@ -310,25 +321,30 @@ TEST_F(ObjectSerializationTest, EmptyObjectPropertyIsMadeFromStoredType)
 
 TEST_F(ObjectSerializationTest, EncryptKeyActsWithItsLowSixteenBitsOnly)
 {
-    class TKeyed : public QObject
-    {
-    public:
-        static QString Scrambled(QObject* pObject)
-        {
-            auto rw = Memory();
-            WriteOptions(pObject, rw, QString());
-            QString text;
-            rw->ReadString(QStringLiteral("Password"), text);
-            return text;
-        }
+    const auto scrambled = [](QObject* pObject) {
+        auto rw = Memory();
+        WriteOptions(pObject, rw, QString());
+        QString text;
+        rw->ReadString(QStringLiteral("Password"), text);
+        return text;
     };
     TTestOptions options;
     options.fPassword = QStringLiteral("geheim");
-    const QString scrambled = TKeyed::Scrambled(&options);
-    EXPECT_NE(scrambled, QStringLiteral("geheim"));
-    EXPECT_EQ(scrambled.size(), 12);
+    const QString stored = scrambled(&options);
+    EXPECT_NE(stored, QStringLiteral("geheim"));
+    EXPECT_EQ(stored.size(), 12);
     EXPECT_EQ(TRTTI::GetAttributes(options.metaObject(), QStringLiteral("Password")).EncryptKey,
               4711u);
+
+    // 70247 is 4711 + 65536: the same key once cut to 16 bits.
+    TFarKeyOptions far;
+    far.fPassword = QStringLiteral("geheim");
+    EXPECT_EQ(scrambled(&far), stored);
+    auto rw = Memory();
+    rw->WriteString(QStringLiteral("Password"), stored);
+    TFarKeyOptions read;
+    EXPECT_TRUE(ReadOptions(&read, rw, QString()));
+    EXPECT_EQ(read.fPassword, QStringLiteral("geheim"));
 }
 
 TEST_F(ObjectSerializationTest, AssignGenericCopiesByNameAndRaisesWhenNothingMatches)

@@ -247,6 +247,37 @@ TEST_F(GlobalOptionsTest, ResetRestoresRegisteredObjectsAndCommonDefaults)
     options.DiscardRegisteredObjects();
 }
 
+TEST_F(GlobalOptionsTest, ResetRegisteredEntriesStayOutOfTheFile)
+{
+    {
+        TQuorGlobalOptions options(nullptr, sbdNever, true, FilePath(), 0, false);
+        TWindowState state;
+        TWindowState form;
+        options.RegisterObject(&state, QStringLiteral("Windows"));
+        options.RegisterProperty(&form, QStringLiteral("Height"), QStringLiteral("Form.Height"));
+        state.fHeight = 999;
+        form.fHeight = 480;
+        options.WriteOptions();
+        ASSERT_TRUE(ReadWholeFile(FilePath()).contains(QStringLiteral("<Windows")));
+
+        options.ResetToFactorySettings();
+        EXPECT_EQ(state.fHeight, 300);
+        EXPECT_EQ(form.fHeight, 300);
+        options.WriteOptions();
+        options.DiscardRegisteredObjects();
+    }
+    const QString content = ReadWholeFile(FilePath());
+    EXPECT_FALSE(content.contains(QStringLiteral("<Windows"))) << content.toStdString();
+    EXPECT_FALSE(content.contains(QStringLiteral("Form.Height"))) << content.toStdString();
+
+    // The next start therefore finds the factory settings, not the values before the reset.
+    TQuorGlobalOptions next(nullptr, sbdNever, true, FilePath(), 0, false);
+    TWindowState state;
+    next.RegisterObject(&state, QStringLiteral("Windows"));
+    EXPECT_EQ(state.fHeight, 300);
+    next.DiscardRegisteredObjects();
+}
+
 TEST_F(GlobalOptionsTest, RegisteredPropertyIsReadAtOnceAndUnknownNamesRaise)
 {
     WriteWholeFile(FilePath(), "<GlobalOptions><Form.Height>480</Form.Height></GlobalOptions>");
@@ -281,6 +312,43 @@ TEST_F(GlobalOptionsTest, CommonSettingsKeepTheirBounds)
     options.CheckForUpdateOptions()->SetLatestOnlineVersion(99.0);
     EXPECT_TRUE(options.SoftwareIsOutDated());
     EXPECT_EQ(options.GetPrinterName(), QString()) << "no printer service installed";
+}
+
+// A print system with two printers, "Büro" its default.
+class TFakePrinterService : public IPrinterService
+{
+public:
+    QString PrinterName() override { return Selected; }
+    QStringList PrinterNames() override
+    {
+        return {QStringLiteral("Büro"), QStringLiteral("Etiketten")};
+    }
+    void SelectPrinter(const QString& pName) override { Selected = pName; }
+    TPrinterOrientation Orientation() override { return poPortrait; }
+    void SetOrientation(TPrinterOrientation) override {}
+    bool IsPrinterReady(bool) override { return Ready; }
+    QString DefaultPrinterName() override { return QStringLiteral("Büro"); }
+
+    QString Selected = QStringLiteral("Büro");
+    bool Ready = true;
+};
+
+TEST_F(GlobalOptionsTest, OnlyAPrinterOtherThanTheDefaultIsStored)
+{
+    auto printers = std::make_shared<TFakePrinterService>();
+    IPrinterService::SetService(printers);
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, false, QString(), 0, false);
+    EXPECT_FALSE(options.IsPrinterNameStored()) << "the default printer is selected";
+    options.SetPrinterName(QStringLiteral("Etiketten"));
+    EXPECT_EQ(options.GetPrinterName(), QStringLiteral("Etiketten"));
+    EXPECT_TRUE(options.IsPrinterNameStored());
+    options.SetPrinterName(QString());
+    options.SetPrinterName(QStringLiteral("Verschwunden"));
+    EXPECT_EQ(options.GetPrinterName(), QStringLiteral("Etiketten"))
+        << "unknown and empty names leave the selection";
+    printers->Ready = false;
+    EXPECT_FALSE(options.IsPrinterNameStored()) << "nothing is stored while printing";
+    IPrinterService::SetService(nullptr);
 }
 
 TEST_F(GlobalOptionsTest, FreshUpdateStateIsNotWrittenByTheBaseStore)

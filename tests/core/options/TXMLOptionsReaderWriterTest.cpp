@@ -1,7 +1,9 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/log/TWindowsEventLog.h"
 #include "core/rtl/EConvertError.h"
+#include "platform/eventlog/IEventLogService.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDir>
@@ -11,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace
 {
@@ -84,6 +90,62 @@ TEST_F(XMLOptionsReaderWriterTest, BrokenFileReadsAsEmptyAndIsReplacedAfterBacku
               QStringLiteral("<GlobalOptions><Open>1</GlobalOptions"));
     EXPECT_TRUE(Make(FilePath())->ReadInteger(QStringLiteral("Open"), value));
     EXPECT_EQ(value, 2);
+}
+
+// Keeps the type and text of every entry written to the system log.
+class TRecordingEventLog : public IEventLogService
+{
+public:
+    quintptr RegisterEventSource(const QString&) override { return 1; }
+    bool DeregisterEventSource(quintptr) override { return true; }
+    bool ReportEvent(quintptr, quint16 pEventType, quint16, quint16, const QString& pMessage,
+                     const QByteArray&) override
+    {
+        Entries.append(QStringLiteral("%1|%2").arg(pEventType).arg(pMessage));
+        return true;
+    }
+    QString LastErrorText() const override { return {}; }
+
+    QStringList Entries;
+};
+
+TEST_F(XMLOptionsReaderWriterTest, BrokenFileLogsTheParserReasonAsWarning)
+{
+    auto log = std::make_shared<TRecordingEventLog>();
+    IEventLogService::Install(log);
+    WriteWholeFile(FilePath(), "<GlobalOptions><Open>1</GlobalOptions");
+    auto reader = Make(FilePath());
+    TWindowsEventLog::Release();
+    IEventLogService::Install(nullptr);
+    ASSERT_EQ(log->Entries.size(), 1);
+    EXPECT_TRUE(log->Entries.at(0).startsWith(QStringLiteral("2|"))) << "a warning";
+    EXPECT_TRUE(log->Entries.at(0).contains(FilePath()));
+    EXPECT_TRUE(log->Entries.at(0).contains(reader->LastXMLParseError()));
+}
+
+TEST_F(XMLOptionsReaderWriterTest, FailedSaveLeavesThePreviousFileIntact)
+{
+    const QByteArray previous = "<GlobalOptions><Kept>1</Kept></GlobalOptions>";
+    WriteWholeFile(FilePath(), previous);
+    auto writer = Make(FilePath());
+    writer->WriteString(QStringLiteral("Large"), QString(256 * 1024, u'x'));
+
+    // Files of the process may not grow beyond 16 KiB while saving: the write fails midway, as
+    // on a full disk.
+    rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 16 * 1024;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    writer->EnsureWriteSettings(false);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_EQ(ReadWholeFile(FilePath()), QString::fromUtf8(previous));
+    EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("Test.config")}))
+        << "no partial file is left beside it";
 }
 
 TEST_F(XMLOptionsReaderWriterTest, BackupsRotateWithNewestAsCopyZero)

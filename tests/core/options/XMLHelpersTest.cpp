@@ -1,15 +1,84 @@
+#include "core/errors/Exceptions.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/options/TXMLFileStream.h"
 #include "core/options/TXMLUtils.h"
 
 #include "tests/core/options/OptionsTestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+// Stored import settings in miniature: an object kept as XML text.
+class TStoredSettings : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Separator MEMBER fSeparator)
+    Q_PROPERTY(int FirstRow MEMBER fFirstRow)
+    Q_PROPERTY(QStringList Columns MEMBER fColumns)
+
+public:
+    QString fSeparator = QStringLiteral(";");
+    int fFirstRow = 1;
+    QStringList fColumns;
+};
+
 namespace
 {
+struct TObjectTextCase
+{
+    const char* Name;
+    bool LineBreak;
+    bool UseCDATA;
+    const char* Expected;
+};
+
+class XMLObjectTextTest : public ::testing::TestWithParam<TObjectTextCase>
+{
+};
+
+TEST_P(XMLObjectTextTest, ObjectBecomesItsElementAndReadsBack)
+{
+    TStoredSettings written;
+    written.fSeparator = QStringLiteral("<&>");
+    written.fFirstRow = 3;
+    written.fColumns = {QStringLiteral("IBAN"), QStringLiteral("Betrag")};
+    const QString text = TQUORXMLDomElement::GetXMLStringByObject(
+        &written, QStringLiteral("Object"), GetParam().LineBreak, GetParam().UseCDATA);
+    EXPECT_EQ(text.toStdString(), GetParam().Expected);
+
+    TStoredSettings read;
+    TQUORXMLDomElement::GetObjectByXMLString(&read, text);
+    EXPECT_EQ(read.fSeparator, written.fSeparator);
+    EXPECT_EQ(read.fFirstRow, 3);
+    EXPECT_EQ(read.fColumns, written.fColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, XMLObjectTextTest,
+    ::testing::Values(
+        TObjectTextCase{"OneLine", false, false,
+                        "<Object Type=\"TStoredSettings\"><Separator>&lt;&amp;&gt;</Separator>"
+                        "<FirstRow>3</FirstRow><Columns Type=\"TStringList\"><Item>IBAN</Item>"
+                        "<Item>Betrag</Item></Columns></Object>"},
+        // Every value is text, so numbers get their CDATA section too.
+        TObjectTextCase{"OneLineWithCDATA", false, true,
+                        "<Object Type=\"TStoredSettings\"><Separator><![CDATA[<&>]]></Separator>"
+                        "<FirstRow><![CDATA[3]]></FirstRow><Columns Type=\"TStringList\">"
+                        "<Item><![CDATA[IBAN]]>"
+                        "</Item><Item><![CDATA[Betrag]]></Item></Columns></Object>"},
+        TObjectTextCase{"IndentedIgnoresCDATA", true, true,
+                        "<Object Type=\"TStoredSettings\">\n"
+                        "  <Separator>&lt;&amp;&gt;</Separator>\n"
+                        "  <FirstRow>3</FirstRow>\n"
+                        "  <Columns Type=\"TStringList\">\n"
+                        "    <Item>IBAN</Item>\n"
+                        "    <Item>Betrag</Item>\n"
+                        "  </Columns>\n"
+                        "</Object>"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 TEST(XMLDomElement, SubNodeLookupIgnoresCaseAndSkipsNonElements)
 {
     const QDomDocument document = TQUORXMLDomElement::GetXMLDocumentByXMLString(
@@ -96,4 +165,16 @@ TEST(XMLFileStream, WritesEscapedElementsWithAndWithoutShortForm)
                              "<Text>1 &lt; 2 &amp; 'x'</Text><Time Low=\"7\" High=\"5\"/></Root>"));
     EXPECT_TRUE(TXMLUtils::IsValidXMLFile(file));
 }
+TEST(XMLFileStream, FullDiskIsReportedWhenTheDocumentEnds)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full";
+    TXMLFileStream stream(QStringLiteral("/dev/full"), false, QStringLiteral("UTF-8"));
+    stream.StartDocument();
+    // Small writes stay in the buffer; the failure shows when it is flushed.
+    stream.AddElement(QStringLiteral("Root"), QStringLiteral("content"), nullptr);
+    EXPECT_THROW(stream.EndDocument(), EOSError);
+}
 } // namespace
+
+#include "XMLHelpersTest.moc"
