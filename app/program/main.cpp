@@ -3,18 +3,26 @@
 
 #include "core/cmdline/TCommandLineParser.h"
 #include "core/cmdline/TExitCode.h"
-#include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
+#include "core/files/Files.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
 #include "core/log/TExceptionLogUtils.h"
+#include "core/options/IPrinterService.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/paths/TPath.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/system/TTranslation.h"
+#include "files/banking/TBankingOnline.h"
+#include "payments/rules/IBankingBridge.h"
+#include "payments/rules/TBankData.h"
+#include "platform/printing/TPrintUtils.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLocale>
-#include <QSysInfo>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -31,13 +39,89 @@ bool HasArgument(int argc, char** argv, const char* pName)
     return false;
 }
 
-// Without a display there is nothing to show yet; the offscreen platform lets the start finish
-// instead of aborting in the platform plug-in.
-void SelectPlatformWithoutDisplay()
+// A silent run shows nothing, so it never needs a display; without a display there is nothing to
+// show yet either. The offscreen platform lets both finish instead of aborting in the platform
+// plug-in. It has to be chosen before the application object exists.
+void SelectPlatform()
 {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
-        !std::getenv("WAYLAND_DISPLAY"))
+    if (SilentMode())
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+             !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// The implementations that the libraries below the program leave to it. They need the application
+// object (printing, font metrics), so they live inside its lifetime and go in reverse order before
+// it does, also when the run ends with an exception.
+class TProgramServices
+{
+public:
+    TProgramServices()
+    {
+        SetBankingBridge(GetBankingOnline());
+        IPrinterService::SetService(std::make_shared<TPrinterService>());
+        TPath::SetTextWidthMeasure([](const QString& pText) {
+            return QFontMetrics(QApplication::font()).horizontalAdvance(pText);
+        });
+    }
+    ~TProgramServices()
+    {
+        TPath::SetTextWidthMeasure({});
+        IPrinterService::SetService(nullptr);
+        SetBankingBridge(nullptr);
+        // The bank list may still be loading in the background; that thread must not outlive
+        // the application object.
+        TBankData::Shutdown();
+    }
+    TProgramServices(const TProgramServices&) = delete;
+    TProgramServices& operator=(const TProgramServices&) = delete;
+};
+
+void WriteDebug(const QString& pText)
+{
+    TCommonMessageManager::WriteDebug(pText);
+}
+
+// What decides how numbers, dates and texts come out, for diagnosing a user's debug log; then the
+// process takes the user's locale for good. Linux has no numeric locale ids, so the locales are
+// named.
+void WriteLocaleFactsAndTakeUserLocale()
+{
+    WriteDebug(QStringLiteral("Pref: ") + QLocale::system().uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("Thread: ") + QLocale().name());
+    WriteDebug(QStringLiteral("UserDefaultLCID : ") + QLocale::system().name());
+    WriteDebug(QStringLiteral("GetUILanguages($407/1031) : ") +
+               QLocale(QLocale::German, QLocale::Germany).uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("GetUILanguages($409/1033) : ") +
+               QLocale(QLocale::English, QLocale::UnitedStates).uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("Decimal : ") + QString(FormatSettings()->DecimalSeparator));
+    QLocale::setDefault(QLocale::system());
+    WriteDebug(QStringLiteral("Thread LOCALE_USER_DEFAULT: ") + QLocale().name());
+    ResetFormatSettings();
+    TApplicationHelper::ProcessPendingMessages();
+}
+
+// The program's own part of the run, between the libraries' start and their end. Returns the exit
+// code.
+int Run()
+{
+    const TProgramServices services;
+    WriteLocaleFactsAndTakeUserLocale();
+    // A standard switch may already have ended the run (SETADMINFLAG): then nothing more starts.
+    if (TApplicationHelper::Terminated())
+        return TExitCode::Get();
+    WriteDebug(QStringLiteral("Main: Begin"));
+    // The standard switches act when the parser is created; the program's own switches act when
+    // their moment is fired.
+    const auto parser = TQuorCommandLineParser::GetInstance();
+    int exitCode = TExitCode::Get();
+    const int createExitCode = parser->FireMoment(tmCreate);
+    if (exitCode == 0)
+        exitCode = createExitCode;
+    WriteDebug(QStringLiteral("Main: End"));
+    TQuorCommandLineParser::ReleaseInstance();
+    return exitCode == 0 ? TExitCode::Get() : exitCode;
 }
 } // namespace
 
@@ -51,40 +135,27 @@ int main(int argc, char** argv)
     }
     try
     {
+        // The title names the product folders and the debug log, so it comes first.
         QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
         TMessageManager::RouteQtMessages();
-        // The library's start, in the order its parts depend on each other.
+        // The libraries' start, in the order their parts depend on each other.
         TDebug::Initialize();
-        TCommandLineParser::HandleStandardOptions();
+        // What a former run could not delete goes now, before anything may open it.
+        ProcessPendingDeletions();
+        InitializeSilentMode();
         TExceptionLogUtils::Initialize();
 
-        SelectPlatformWithoutDisplay();
+        SelectPlatform();
         QApplication app(argc, argv);
         TTranslation::Initialize();
-        // The application object has taken the user's locale; numbers and dates follow it from
-        // here on.
-        QLocale::setDefault(QLocale::system());
-        ResetFormatSettings();
-        TCommonMessageManager::WriteDebug(QStringLiteral("Main: Begin"));
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("Application title: %1").arg(QCoreApplication::applicationName()));
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("Application version: %1 on %2")
-                .arg(QStringLiteral(REMITRA_VERSION_TEXT), QSysInfo::prettyProductName()));
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("Command line: %1").arg(TProcessParameters::CommandLineForLog()));
-        // The standard switches act when the parser is created; the program's own switches
-        // act when their moment is fired.
-        const auto parser = TQuorCommandLineParser::GetInstance();
-        int exitCode = TExitCode::Get();
-        const int createExitCode = parser->FireMoment(tmCreate);
-        if (exitCode == 0)
-            exitCode = createExitCode;
-        TCommonMessageManager::WriteDebug(QStringLiteral("Main: End"));
-        TQuorCommandLineParser::ReleaseInstance();
+        TCommandLineParser::HandleStandardOptions();
+
+        const int exitCode = Run();
         // The exit code is logged before the debug log closes, so the file shows how the run ended.
-        const int processStatus = TExitCode::Finish(exitCode == 0 ? TExitCode::Get() : exitCode);
+        const int processStatus = TExitCode::Finish(exitCode);
+        TTranslation::Finalize();
+        TExceptionLogUtils::Finalize();
         TDebug::Finalize();
         return processStatus;
     }

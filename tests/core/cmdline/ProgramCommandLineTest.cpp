@@ -26,18 +26,25 @@ QString ReadAll(const QString& pPath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Runs the program in a home of its own, so that its logs and registry stay there.
-ProgramRun RunProgram(const QStringList& pArguments)
+// Runs the program in the given home, so that its logs and registry stay there. The variables of
+// pEnvironment are set in addition; one given empty is removed.
+ProgramRun RunProgramIn(const QString& pHome, const QStringList& pArguments,
+                        const QProcessEnvironment& pEnvironment = {})
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
+    QDir(pHome).mkpath(QStringLiteral("Desktop"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("HOME"), pHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), pHome + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
+    for (const QString& name : pEnvironment.keys())
+    {
+        if (pEnvironment.value(name).isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, pEnvironment.value(name));
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
@@ -46,15 +53,21 @@ ProgramRun RunProgram(const QStringList& pArguments)
     ProgramRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
-    QDirIterator logs(home.path() + QStringLiteral("/.local/share"), {QStringLiteral("*.txt")},
+    QDirIterator logs(pHome + QStringLiteral("/.local/share"), {QStringLiteral("*.txt")},
                       QDir::Files, QDirIterator::Subdirectories);
     while (logs.hasNext())
         run.log += ReadAll(logs.next());
-    run.desktopFiles = QDir(home.path() + QStringLiteral("/Desktop")).entryList(QDir::Files);
+    run.desktopFiles = QDir(pHome + QStringLiteral("/Desktop")).entryList(QDir::Files);
     if (!run.desktopFiles.isEmpty())
-        run.debugLog =
-            ReadAll(home.path() + QStringLiteral("/Desktop/") + run.desktopFiles.first());
+        run.debugLog = ReadAll(pHome + QStringLiteral("/Desktop/") + run.desktopFiles.first());
     return run;
+}
+
+// Runs the program in a home of its own.
+ProgramRun RunProgram(const QStringList& pArguments, const QProcessEnvironment& pEnvironment = {})
+{
+    QTemporaryDir home;
+    return RunProgramIn(home.path(), pArguments, pEnvironment);
 }
 
 struct ProgramCase
@@ -175,4 +188,131 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitStatus,
                                            StatusCase{"Code801", 801, 33},
                                            StatusCase{"Negative", -1, 255}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The index of the first debug-log line that contains pText, -1 when none does.
+qsizetype LineIndex(const QStringList& pLines, const QString& pText)
+{
+    for (qsizetype i = 0; i < pLines.size(); ++i)
+        if (pLines.at(i).contains(pText))
+            return i;
+    return -1;
+}
+
+TEST(ProgramStart, DoesTheDeletionsLeftFromTheLastRun)
+{
+    QTemporaryDir home;
+    const QString leftFile = home.path() + QStringLiteral("/Documents/left.txt");
+    const QString leftFolder = home.path() + QStringLiteral("/Documents/left-folder");
+    const QString keptFile = home.path() + QStringLiteral("/Documents/kept.txt");
+    ASSERT_TRUE(QDir().mkpath(leftFolder + QStringLiteral("/inner")));
+    for (const QString& path : {leftFile, keptFile, leftFolder + QStringLiteral("/inner/x.txt")})
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const QString productFolder = home.path() + QStringLiteral("/.config/QUOR Software/Remitra");
+    ASSERT_TRUE(QDir().mkpath(productFolder));
+    const QString listPath = productFolder + QStringLiteral("/PendingDeletions.txt");
+    QFile list(listPath);
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((leftFile + u'\n' + leftFolder + u'\n').toUtf8());
+    list.close();
+
+    const ProgramRun run = RunProgramIn(home.path(), {});
+
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(leftFile));
+    EXPECT_FALSE(QFile::exists(leftFolder));
+    EXPECT_TRUE(QFile::exists(keptFile));
+    // Done once: the list is gone, so the next start deletes nothing again.
+    EXPECT_FALSE(QFile::exists(listPath));
+}
+
+struct LocaleCase
+{
+    const char* name;
+    const char* locale;
+    const char* localeName;
+    const char* decimal;
+};
+
+class ProgramLocaleFacts : public ::testing::TestWithParam<LocaleCase>
+{
+};
+
+TEST_P(ProgramLocaleFacts, AreLoggedBeforeMainBegins)
+{
+    const LocaleCase& tc = GetParam();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(tc.locale));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(tc.locale));
+    const ProgramRun run = RunProgram({QStringLiteral("/DEBUGLOG")}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QStringList lines = run.debugLog.split(QStringLiteral("\r\n"));
+    const QString localeName = QString::fromLatin1(tc.localeName);
+
+    // In this order, after the debug log's own start and before the program's.
+    const QStringList expected{
+        QStringLiteral("Quor.Debug.TDebug Init"),
+        QStringLiteral("Pref: "),
+        QStringLiteral("Thread: "),
+        QStringLiteral("UserDefaultLCID : ") + localeName,
+        QStringLiteral("GetUILanguages($407/1031) : "),
+        QStringLiteral("GetUILanguages($409/1033) : "),
+        QStringLiteral("Decimal : ") + QString::fromLatin1(tc.decimal),
+        QStringLiteral("Thread LOCALE_USER_DEFAULT: ") + localeName,
+        QStringLiteral("Main: Begin"),
+    };
+    qsizetype previous = -1;
+    for (const QString& text : expected)
+    {
+        const qsizetype index = LineIndex(lines, text);
+        EXPECT_GT(index, previous) << text.toStdString() << "\n" << run.debugLog.toStdString();
+        previous = index;
+    }
+    const qsizetype german = LineIndex(lines, QStringLiteral("GetUILanguages($407/1031) : "));
+    const qsizetype english = LineIndex(lines, QStringLiteral("GetUILanguages($409/1033) : "));
+    ASSERT_GE(german, 0);
+    ASSERT_GE(english, 0);
+    EXPECT_TRUE(lines.at(german).contains(QStringLiteral("de-DE")))
+        << lines.at(german).toStdString();
+    EXPECT_TRUE(lines.at(english).contains(QStringLiteral("en-US")))
+        << lines.at(english).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramLocaleFacts,
+                         ::testing::Values(LocaleCase{"German", "de_DE.UTF-8", "de_DE", ","},
+                                           LocaleCase{"UnitedStates", "en_US.UTF-8", "en_US", "."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramStart, AdminFlagEndsTheRunBeforeMainBegins)
+{
+    const ProgramRun run = RunProgram({"/DEBUGLOG", "/SETADMINFLAG", "/nowhere/remitra.desktop"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.debugLog.contains(QStringLiteral("Thread LOCALE_USER_DEFAULT: ")))
+        << run.debugLog.toStdString();
+    EXPECT_FALSE(run.debugLog.contains(QStringLiteral("Main: Begin")))
+        << run.debugLog.toStdString();
+}
+
+class ProgramSilentSwitch : public ::testing::TestWithParam<const char*>
+{
+};
+
+// A silent run must not depend on a display, even when the session names one that does not answer.
+TEST_P(ProgramSilentSwitch, NeedsNoDisplay)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    const ProgramRun run = RunProgram({QString::fromLatin1(GetParam())}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ProgramSilentSwitch, ::testing::Values("/NOGUI", "-Embedding"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "NoGui" : "Embedding");
+                         });
 } // namespace
