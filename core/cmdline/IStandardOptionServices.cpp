@@ -1,14 +1,15 @@
 #include "core/cmdline/IStandardOptionServices.h"
 
 #include "core/log/TApplicationHelper.h"
+#include "core/rtl/FormatSettings.h"
 
 #include <QMutex>
 
 namespace
 {
-// Until the program installs its services, the standard options change nothing but the
-// application's state: the shortcut, the format settings, the logon and the mail hand-over
-// belong to parts above this one.
+// Until the program installs its services, the standard options change the application's state
+// and its format settings only: the shortcut, the logon and the mail hand-over belong to parts
+// above this one.
 class TDefaultStandardOptionServices : public IStandardOptionServices
 {
 public:
@@ -18,7 +19,10 @@ public:
         TApplicationHelper::SetShowMainForm(false);
         TApplicationHelper::Terminate();
     }
-    void SetShortDateFormat(const QString&, const QString&) override {}
+    void SetShortDateFormat(const QString& pFormat, const QString& pDateSeparator) override
+    {
+        SetUserShortDateFormat(pFormat, pDateSeparator);
+    }
     void SupplyUser(const QString&, const QString&) override {}
     void ProcessMailCommandLineOptions() override {}
 };

@@ -249,9 +249,51 @@ void ResetFormatSettings()
     ResetFormatSettings(QLocale());
 }
 
+namespace
+{
+struct TUserShortDate
+{
+    std::mutex fLock;
+    QString fFormat;
+    QString fSeparator;
+};
+
+TUserShortDate& UserShortDate()
+{
+    static TUserShortDate value;
+    return value;
+}
+
+void ApplyUserShortDate(TFormatSettings& pSettings)
+{
+    TUserShortDate& user = UserShortDate();
+    std::lock_guard lock(user.fLock);
+    if (user.fFormat.isEmpty())
+        return;
+    pSettings.ShortDateFormat = user.fFormat;
+    if (!user.fSeparator.isEmpty())
+        pSettings.DateSeparator = user.fSeparator.at(0);
+}
+} // namespace
+
 void ResetFormatSettings(const QLocale& pLocale)
 {
-    SetFormatSettings(TFormatSettings::Create(pLocale));
+    TFormatSettings settings = TFormatSettings::Create(pLocale);
+    ApplyUserShortDate(settings);
+    SetFormatSettings(settings);
+}
+
+void SetUserShortDateFormat(const QString& pFormat, const QString& pDateSeparator)
+{
+    {
+        TUserShortDate& user = UserShortDate();
+        std::lock_guard lock(user.fLock);
+        user.fFormat = pFormat;
+        user.fSeparator = pDateSeparator;
+    }
+    TFormatSettings settings = *FormatSettings();
+    ApplyUserShortDate(settings);
+    SetFormatSettings(settings);
 }
 
 TFormatSettingsGuard::TFormatSettingsGuard(const TFormatSettings& pTemporary)

@@ -57,9 +57,14 @@ struct TFormatSettings
 // meanwhile applies to later snapshots only.
 std::shared_ptr<const TFormatSettings> FormatSettings();
 void SetFormatSettings(const TFormatSettings& pSettings);
-// Reads the settings again from the locale (the default locale when none is given).
+// Reads the settings again from the locale (the default locale when none is given). A short date
+// format the user chose for this run is kept.
 void ResetFormatSettings();
 void ResetFormatSettings(const QLocale& pLocale);
+// The user's own short date format for this run (a start-up switch gives it). Like a changed user
+// setting it outlives every re-read of the locale; an empty separator keeps the locale's. An empty
+// format removes it.
+void SetUserShortDateFormat(const QString& pFormat, const QString& pDateSeparator);
 
 // Installs other process-wide settings for its lifetime and restores the previous ones afterwards,
 // also when an exception leaves the scope:

@@ -68,6 +68,18 @@ TEST(FormatSettings, ProcessSettingsFollowTheDefaultLocale)
     EXPECT_EQ(settings->LongDayNames[0], QStringLiteral("Sonntag"));
 }
 
+TEST(FormatSettings, UserShortDateOutlivesARereadOfTheLocale)
+{
+    SetUserShortDateFormat(QStringLiteral("yyyy-mm-dd"), QStringLiteral("-"));
+    ResetFormatSettings();
+    EXPECT_EQ(FormatSettings()->ShortDateFormat, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(FormatSettings()->DateSeparator, u'-');
+    SetUserShortDateFormat(QString(), QString());
+    ResetFormatSettings();
+    EXPECT_EQ(FormatSettings()->ShortDateFormat, QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(FormatSettings()->DateSeparator, u'.');
+}
+
 TEST(FormatSettings, InvariantUsesPointAndEnglishNames)
 {
     const TFormatSettings s = TFormatSettings::Invariant();
