@@ -1,7 +1,13 @@
 // Speed of the records' IBAN field rule over a large import: the check as it stands and the
-// repairing normaliser that imports call for every account-number text.
+// repairing normaliser that imports call for every account-number text. Both go through the bank
+// directory to the banking component, as in the program.
 #include "payments/records/TBaseData.h"
+#include "payments/rules/TBankData.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 #include "platform/bac/bankinfo/TIbanRules.h"
+
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +45,24 @@ QStringList MakeImportIBANs()
     return ibans;
 }
 
+// The bank directory over the generated bank data, once its list has loaded, as the program has
+// it a moment after start. The benchmark program has no application object to find the data
+// beside it, so the component is given the file the build generates. Started afresh for every
+// benchmark, since others shut the directory down.
+void UseLoadedBankDirectory()
+{
+    static const auto directory =
+        TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE));
+    TBankData::Shutdown();
+    TBankData::SetBankInfoFactory([] { return CoBlzInfo::Create(directory); });
+    const std::shared_ptr<IBankData> first = TBankData::GetInstance();
+    while (TBankData::GetInstance() == first)
+        QThread::msleep(1);
+}
+
 void BM_RecordIsValidIBAN(benchmark::State& state)
 {
+    UseLoadedBankDirectory();
     const QStringList ibans = MakeImportIBANs();
     int valid = 0;
     for (auto _ : state)
@@ -57,6 +79,7 @@ BENCHMARK(BM_RecordIsValidIBAN)->Unit(benchmark::kMillisecond);
 
 void BM_RecordNormalizeIBAN(benchmark::State& state)
 {
+    UseLoadedBankDirectory();
     const QStringList ibans = MakeImportIBANs();
     int valid = 0;
     QString result;

@@ -7,7 +7,7 @@
 #include "core/rtl/Format.h"
 #include "core/rtl/NumberText.h"
 #include "core/system/StringUtils.h"
-#include "platform/bac/bankinfo/TIbanRules.h"
+#include "payments/rules/TBankData.h"
 
 #include <QRegularExpression>
 
@@ -72,11 +72,11 @@ QString UpperCase(const QString& pText)
     return result;
 }
 
-// The bank directory's IBAN check. The directory itself asks the banking layer, whose rules are
-// these; the records never judge an IBAN themselves.
+// The records never judge an IBAN themselves: the bank directory asks the banking component.
+// When the component is broken the directory has told the user, and the IBAN counts as invalid.
 bool DirectoryIsIBANValid(const QString& pIBAN)
 {
-    return TIbanRules::IsValid(pIBAN);
+    return TBankData::GetInstance()->IsIBANValid(pIBAN);
 }
 
 // ISO 7064 mod 97-10 over the national identifier, the country code and the check digits; the

@@ -18,6 +18,9 @@ class TBankData : public IBankData
 {
 public:
     TBankData() = default;
+    // Freeing an instance leaves loading and the list alone: instances only choose the route, and
+    // a short-lived one must not free the list that every other instance goes on reading once the
+    // loaded flag is set. Shutdown stops loading instead.
     ~TBankData() override = default;
 
     // The directory to use now: while the list loads an instance that asks the component, after
