@@ -67,7 +67,9 @@ TEST_P(DriveRootTest, MountPointsAreDriveRoots)
     const QString path = raw.startsWith(QLatin1String("//")) ? raw : PathOf(raw);
     EXPECT_EQ(IsDriveRoot(path, tc.fExcludeNetwork), tc.fRoot);
     if (!tc.fExcludeNetwork)
+    {
         EXPECT_EQ(GetDriveType(path), tc.fType);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
