@@ -149,6 +149,31 @@ QString UserNameOf(uid_t pUid)
     return QString::number(pUid);
 }
 
+// A value of a desktop entry, escaped: a line break in a file name must not end the line and
+// start a key of its own.
+QString EntryValue(const QString& pValue)
+{
+    QString value = pValue;
+    value.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'\n', QLatin1String("\\n"))
+        .replace(u'\r', QLatin1String("\\r"))
+        .replace(u'\t', QLatin1String("\\t"));
+    return value;
+}
+
+// The program of an Exec line as one quoted argument, so that its name cannot add arguments.
+QString ExecProgram(const QString& pProgram)
+{
+    QString quoted(u'"');
+    for (const QChar c : pProgram)
+    {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    }
+    return quoted + u'"';
+}
+
 QString EnsureExtension(const QString& pPath, const QString& pExtension)
 {
     return pPath.endsWith(pExtension, Qt::CaseInsensitive) ? pPath : pPath + pExtension;
@@ -307,7 +332,8 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
     if (!ForceDirectories(AbsoluteFolderOf(path)))
         return WinError::cPathNotFound;
     QString text = QStringLiteral("[Desktop Entry]\n");
-    text += QStringLiteral("Name=") + QFileInfo(pShortcutPath).completeBaseName() + u'\n';
+    text +=
+        QStringLiteral("Name=") + EntryValue(QFileInfo(pShortcutPath).completeBaseName()) + u'\n';
     if (pArguments.isEmpty())
     {
         text += QStringLiteral("Type=Link\n");
@@ -316,13 +342,14 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
     else
     {
         text += QStringLiteral("Type=Application\n");
-        text += QStringLiteral("Exec=\"") + pTarget + QStringLiteral("\" ") + pArguments + u'\n';
-        text += QStringLiteral("Path=") + AbsoluteFolderOf(path) + u'\n';
+        text +=
+            QStringLiteral("Exec=") + EntryValue(ExecProgram(pTarget) + u' ' + pArguments) + u'\n';
+        text += QStringLiteral("Path=") + EntryValue(AbsoluteFolderOf(path)) + u'\n';
     }
     if (!pDescription.isEmpty())
-        text += QStringLiteral("Comment=") + pDescription + u'\n';
+        text += QStringLiteral("Comment=") + EntryValue(pDescription) + u'\n';
     if (!pIconLocation.isEmpty())
-        text += QStringLiteral("Icon=") + pIconLocation + u'\n';
+        text += QStringLiteral("Icon=") + EntryValue(pIconLocation) + u'\n';
     QSaveFile file(ApiPath(path));
     if (!file.open(QIODevice::WriteOnly))
         return WinError::cAccessDenied;

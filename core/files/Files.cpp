@@ -542,6 +542,9 @@ bool TouchFile(const QString& pPath, bool pAccessOnly)
 
 quint32 CheckWriteAccess(const QString& pPath)
 {
+    // Only an existing file is tried: an open for writing would create a missing one.
+    if (!FileExists(pPath))
+        return cFileNotFound;
     try
     {
         TQuorFileStream probe(

@@ -172,6 +172,25 @@ TEST_F(FileCopyTest, LinksOfEachKind)
     EXPECT_THROW(CreateLink(PathOf("none"), PathOf("target.txt"), ltNone), EUnknownEnumException);
 }
 
+// Names come from file names, which may hold line breaks and quotes: they stay inside their
+// own key and argument.
+TEST_F(FileCopyTest, AShortcutKeepsOddNamesInTheirPlace)
+{
+    EXPECT_EQ(CreateShortcut(PathOf("odd\nType=Application"), PathOf("a\"b.txt")), 0u);
+    QByteArray entry = Content("odd\nType=Application.desktop");
+    EXPECT_EQ(entry.count("\nType="), 1) << entry.constData();
+    EXPECT_TRUE(entry.contains("Type=Link"));
+    EXPECT_EQ(GetLinkTarget(PathOf("odd\nType=Application.desktop"), true), PathOf("a\"b.txt"));
+
+    EXPECT_EQ(CreateShortcut(PathOf("run"), "/opt/my \"tool\"\nIcon=x", "--go", 1, "line\nbreak"),
+              0u);
+    entry = Content("run.desktop");
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/my \\\\\"tool\\\\\"\\nIcon=x\" --go\n"))
+        << entry.constData();
+    EXPECT_TRUE(entry.contains("Comment=line\\nbreak\n")) << entry.constData();
+    EXPECT_FALSE(entry.contains("\nIcon=")) << entry.constData();
+}
+
 TEST_F(FileCopyTest, OwnerOfAFileAndOfNothing)
 {
     Put("mine.txt", "m");

@@ -177,6 +177,9 @@ TEST_F(FileHelpersTest, ShareModesShowInTheAccessChecks)
     EXPECT_EQ(CheckWriteAccess(PathOf("held.txt")), 32u);
     EXPECT_EQ(CheckReadAccess(PathOf("held.txt")), 0u);
     EXPECT_EQ(CheckReadAccess(PathOf("missing.txt")), 2u);
+    // Asking creates nothing.
+    EXPECT_EQ(CheckWriteAccess(PathOf("none/missing.txt")), 2u);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("none")));
 }
 
 TEST_F(FileHelpersTest, TimesAndAttributes)
