@@ -3,6 +3,7 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Drive.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
 #include "core/paths/TPath.h"
@@ -30,16 +31,19 @@ constexpr quint32 cDirNotEmpty = 145;
 constexpr quint32 cRestartPending = 3010;
 constexpr quint32 cRestartPendingAlt = 3011;
 
-QByteArray Native(const QString& pPath)
-{
-    return QFile::encodeName(pPath);
-}
-
 bool IsFolder(const QString& pPath)
 {
     struct stat info = {};
-    return !pPath.isEmpty() && ::stat(Native(pPath).constData(), &info) == 0 &&
+    return !pPath.isEmpty() && ::stat(NativePath(pPath).constData(), &info) == 0 &&
            S_ISDIR(info.st_mode);
+}
+
+bool IsLink(const QString& pPath)
+{
+    struct stat info = {};
+    return ::lstat(NativePath(TPath::ExcludeTrailingPathDelimiter(pPath)).constData(), &info) ==
+               0 &&
+           S_ISLNK(info.st_mode);
 }
 
 QString WithDelimiter(const QString& pPath)
@@ -49,16 +53,7 @@ QString WithDelimiter(const QString& pPath)
 
 QString ParentOf(const QString& pPath)
 {
-    return QFileInfo(TPath::ExcludeTrailingPathDelimiter(pPath)).path();
-}
-
-// A drive or share root, or the file system's root itself however it is written ("/", "/..",
-// a link to it). The last test needs no mount table, so that an unreadable table can never let
-// a walk of the whole system through without the user's consent.
-bool IsAnyRoot(const QString& pPath)
-{
-    return IsDriveOrShareRoot(pPath) || IsDriveRoot(pPath) ||
-           QFileInfo(pPath).canonicalFilePath() == QLatin1String("/");
+    return AbsoluteFolderOf(pPath);
 }
 
 bool ConfirmDriveDeletion(const QString& pPath)
@@ -126,23 +121,23 @@ quint32 CreateFolderLike(const QString& pPath, const QString& pTemplateFolder)
     mode_t mode = 0777;
     struct stat templateInfo = {};
     if (!pTemplateFolder.isEmpty() &&
-        ::stat(Native(pTemplateFolder).constData(), &templateInfo) == 0 &&
+        ::stat(NativePath(pTemplateFolder).constData(), &templateInfo) == 0 &&
         S_ISDIR(templateInfo.st_mode))
         mode = templateInfo.st_mode & 07777;
-    if (::mkdir(Native(path).constData(), mode) != 0)
+    if (::mkdir(NativePath(path).constData(), mode) != 0)
     {
         const int error = errno;
         // Another program was quicker; the folder is there all the same.
         if (error == EEXIST && IsFolder(path))
             return WinError::cSuccess;
         if (error == EACCES && TakeOwnership(parent) &&
-            ::mkdir(Native(path).constData(), mode) == 0)
+            ::mkdir(NativePath(path).constData(), mode) == 0)
             return WinError::cSuccess;
         return ErrnoToWinError(error);
     }
     // The umask must not weaken what the template prescribes.
     if (mode != 0777)
-        ::chmod(Native(path).constData(), mode);
+        ::chmod(NativePath(path).constData(), mode);
     return WinError::cSuccess;
 }
 
@@ -158,13 +153,17 @@ quint32 DeleteDirectoryTree(const QString& pPath, bool pForce, bool pRemoveEmpty
     pRemovedParents = 0;
     if (pPath.isEmpty())
         return WinError::cPathNotFound;
-    const bool root = IsAnyRoot(pPath);
+    // A link to a folder goes as a link: walking it would delete what it points to.
+    if (IsLink(pPath))
+        return DeleteFileAndRemoveEmptyParents(TPath::ExcludeTrailingPathDelimiter(pPath), pForce,
+                                               pRemoveEmptyParents, pRemovedParents);
+    const bool root = IsWholeDrive(pPath);
     if (root && !ConfirmDriveDeletion(pPath))
         return WinError::cCancelled;
     quint32 result = WinError::cPathNotFound;
     try
     {
-        TCustomFileSystemEnumerator entries(WithDelimiter(pPath));
+        TCustomFileSystemEnumerator entries(ApiPath(WithDelimiter(pPath)));
         bool cancelled = false;
         while (entries.Next())
         {
@@ -174,7 +173,8 @@ quint32 DeleteDirectoryTree(const QString& pPath, bool pForce, bool pRemoveEmpty
                 result = WinError::cCancelled;
                 break;
             }
-            const QString path = entries.GetFullPath();
+            // In the caller's form, so that a network path stays one on its way down.
+            const QString path = WithDelimiter(pPath) + entries.GetObjectName();
             // A link is removed as such: deleting through it would reach outside the tree.
             if (entries.IsFolder() && !entries.IsLink())
             {
@@ -213,7 +213,7 @@ quint32 DeleteDirectoryTree(const QString& pPath, bool pForce, bool pRemoveEmpty
 quint32 RemoveFolder(const QString& pPath, bool pRemoveEmptyParents, int& pRemoved)
 {
     pRemoved = 0;
-    const QByteArray path = Native(TPath::ExcludeTrailingPathDelimiter(pPath));
+    const QByteArray path = NativePath(TPath::ExcludeTrailingPathDelimiter(pPath));
     quint32 result = ::rmdir(path.constData()) == 0 ? 0 : ErrnoToWinError(errno);
     if (result == cDirNotEmpty)
     {
@@ -243,7 +243,7 @@ int GetFolderContentState(const QString& pPath, bool pFilesOnly)
     try
     {
         const IHierarchicalEnumeratorPtr entries = THierarchicalEnumeratorFactory::CreateForPath(
-            WithDelimiter(pPath) + u'*',
+            ApiPath(WithDelimiter(pPath)) + u'*',
             THierarchicalEnumeratorOptions::Create({heoFollowLinks, heoNoRecursive}, 1));
         if (!entries)
             return 2;
@@ -268,7 +268,7 @@ quint32 GetFolderAccessError(const QString& pPath)
     try
     {
         const IHierarchicalEnumeratorPtr entries = THierarchicalEnumeratorFactory::CreateForPath(
-            WithDelimiter(pPath) + u'*', THierarchicalEnumeratorOptions::Create({}, 1));
+            ApiPath(WithDelimiter(pPath)) + u'*', THierarchicalEnumeratorOptions::Create({}, 1));
         if (entries)
             entries->Next();
         return WinError::cSuccess;
@@ -284,12 +284,13 @@ QStringList GetSubFolders(const QString& pPath, bool pFullPaths)
     QStringList result;
     try
     {
-        TCustomFileSystemEnumerator entries(WithDelimiter(pPath),
+        TCustomFileSystemEnumerator entries(ApiPath(WithDelimiter(pPath)),
                                             THierarchicalEnumeratorOptions::Create({}, 1));
         while (entries.Next())
         {
             if (entries.IsFolder())
-                result.append(pFullPaths ? entries.GetFullPath() : entries.GetDisplayName());
+                result.append(pFullPaths ? WithDelimiter(pPath) + entries.GetObjectName()
+                                         : entries.GetDisplayName());
         }
     }
     catch (const EOSError&)
@@ -311,28 +312,21 @@ QStringList GetFileList(const QString& pPath, bool pFullPaths, bool pRecursive,
     QStringList result;
     try
     {
-        TCustomFileSystemEnumerator entries(WithDelimiter(folder),
+        TCustomFileSystemEnumerator entries(ApiPath(WithDelimiter(folder)),
                                             THierarchicalEnumeratorOptions::Create({}, 1));
         while (entries.Next())
         {
             const QString entryName = entries.GetObjectName();
             const bool matches =
-                pattern.isEmpty() ||
-                ::fnmatch(Native(pattern).constData(), Native(entryName).constData(), 0) == 0;
+                pattern.isEmpty() || ::fnmatch(NativePath(pattern).constData(),
+                                               NativePath(entryName).constData(), 0) == 0;
             const bool isFolder = entries.IsFolder();
             if (matches && (!isFolder || pIncludeFolders))
-                result.append(pFullPaths ? entries.GetFullPath() : entryName);
+                result.append(pFullPaths ? WithDelimiter(folder) + entryName : entryName);
             // The pattern selects files; every sub-folder is searched with it.
             if (isFolder && pRecursive && !entries.IsLink())
-            {
-                const QString sub = WithDelimiter(entries.GetFullPath()) + pattern;
-                const QStringList below = GetFileList(sub, pFullPaths, true, pIncludeFolders);
-                if (pFullPaths)
-                    result += below;
-                else
-                    for (const QString& entry : below)
-                        result.append(entryName + u'/' + entry);
-            }
+                result += GetFileList(WithDelimiter(WithDelimiter(folder) + entryName) + pattern,
+                                      pFullPaths, true, pIncludeFolders);
         }
     }
     catch (const EOSError&)

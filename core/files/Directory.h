@@ -23,8 +23,9 @@ quint32 CreateFolderLike(const QString& pPath, const QString& pTemplateFolder);
 
 // Deletes the folder with everything in it. A drive root is deleted only after the user said
 // Yes (1223 otherwise, and always when nobody can be asked). Symbolic links inside are removed,
-// never followed. With pForce a file that cannot be deleted raises EOSError; without it the walk
-// goes on and the folder stays (145). A progress that reports a cancel stops the walk with 1223.
+// never followed; a path that is itself a link loses only the link. With pForce a file that cannot
+// be deleted raises EOSError; without it the walk goes on and the folder stays (145). A progress
+// that reports a cancel stops the walk with 1223.
 quint32 DeleteDirectoryTree(const QString& pPath, bool pForce);
 quint32 DeleteDirectoryTree(const QString& pPath, bool pForce, bool pRemoveEmptyParents,
                             int& pRemovedParents, IQuorProgressControl* pProgress);
@@ -40,7 +41,8 @@ quint32 GetFolderAccessError(const QString& pPath);
 // The sub-folders, as full paths or names.
 QStringList GetSubFolders(const QString& pPath, bool pFullPaths);
 // The files of a folder; a trailing pattern ("/data/*.txt") selects names and holds in every
-// sub-folder. Folders are listed only with pIncludeFolders.
+// sub-folder. Folders are listed only with pIncludeFolders. Without pFullPaths every entry is its
+// bare name, also below sub-folders; full paths keep the caller's form of the folder.
 QStringList GetFileList(const QString& pPath, bool pFullPaths, bool pRecursive,
                         bool pIncludeFolders);
 // Not a network path, or one naming this computer or "localhost".

@@ -1,5 +1,6 @@
 #include "core/files/Drive.h"
 
+#include "core/files/FileApiPath.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
@@ -13,11 +14,12 @@
 
 namespace
 {
+// The local form of the path, so that a mounted share's network path finds its mount point.
 QString Clean(const QString& pPath)
 {
     if (pPath.isEmpty())
         return {};
-    QString clean = QDir::cleanPath(pPath);
+    QString clean = QDir::cleanPath(ApiPath(pPath));
     return clean.isEmpty() ? QStringLiteral("/") : clean;
 }
 

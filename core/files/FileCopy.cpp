@@ -3,9 +3,11 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/TPath.h"
+#include "system/shell/TMountTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,15 +32,10 @@ constexpr quint32 cNotSameDevice = 17;
 constexpr quint32 cMoveReplaceExisting = 1;
 constexpr quint32 cMoveCopyAllowed = 2;
 
-QByteArray Native(const QString& pPath)
-{
-    return QFile::encodeName(pPath);
-}
-
 bool IsFolder(const QString& pPath)
 {
     struct stat info = {};
-    return ::stat(Native(pPath).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(NativePath(pPath).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 quint32 LastError()
@@ -53,7 +50,7 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
                  QString& pRetryDestination)
 {
     pRetryDestination.clear();
-    const int source = ::open(Native(pSource).constData(), O_RDONLY | O_CLOEXEC);
+    const int source = ::open(NativePath(pSource).constData(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return LastError();
     struct stat sourceInfo = {};
@@ -65,13 +62,13 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
         pRetryDestination = TPath::Combine(pDestination, QFileInfo(pSource).fileName());
         return WinError::cAccessDenied;
     }
-    const QString folder = QFileInfo(pDestination).path();
-    if (pFailIfExists && QFileInfo(pDestination).exists())
+    const QString folder = AbsoluteFolderOf(pDestination);
+    if (pFailIfExists && QFileInfo::exists(ApiPath(pDestination)))
     {
         ::close(source);
         return 80;
     }
-    QByteArray temp = Native(folder + QStringLiteral("/.remitra-copy-XXXXXX"));
+    QByteArray temp = NativePath(folder + QStringLiteral("/.remitra-copy-XXXXXX"));
     const int target = ::mkostemp(temp.data(), O_CLOEXEC);
     if (target < 0)
     {
@@ -119,10 +116,10 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
         error = errno;
     if (!error)
     {
-        const int renamed = pFailIfExists
-                                ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD,
-                                              Native(pDestination).constData(), RENAME_NOREPLACE)
-                                : ::rename(temp.constData(), Native(pDestination).constData());
+        const int renamed =
+            pFailIfExists ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD,
+                                        NativePath(pDestination).constData(), RENAME_NOREPLACE)
+                          : ::rename(temp.constData(), NativePath(pDestination).constData());
         if (renamed == 0)
             return WinError::cSuccess;
         error = errno;
@@ -150,6 +147,31 @@ QString UserNameOf(uid_t pUid)
     if (const passwd* entry = ::getpwuid(pUid))
         return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(pUid);
+}
+
+// A value of a desktop entry, escaped: a line break in a file name must not end the line and
+// start a key of its own.
+QString EntryValue(const QString& pValue)
+{
+    QString value = pValue;
+    value.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'\n', QLatin1String("\\n"))
+        .replace(u'\r', QLatin1String("\\r"))
+        .replace(u'\t', QLatin1String("\\t"));
+    return value;
+}
+
+// The program of an Exec line as one quoted argument, so that its name cannot add arguments.
+QString ExecProgram(const QString& pProgram)
+{
+    QString quoted(u'"');
+    for (const QChar c : pProgram)
+    {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    }
+    return quoted + u'"';
 }
 
 QString EnsureExtension(const QString& pPath, const QString& pExtension)
@@ -219,18 +241,18 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
         throw EInvalidPathException(
             QStringLiteral("The parameters aFileName and NewFileName may not be empty."));
     struct stat sourceInfo = {};
-    if (pKeepSecurity && ::lstat(Native(pSource).constData(), &sourceInfo) != 0)
+    if (pKeepSecurity && ::lstat(NativePath(pSource).constData(), &sourceInfo) != 0)
     {
         EOSError error = EOSError::CreateWithPath(LastError(), pSource);
         error.SetMessage(error.Message() + QStringLiteral(" (while query file owner)"));
         throw error;
     }
     if (pForceFolder)
-        ForceDirectories(QFileInfo(pDestination).path());
+        ForceDirectories(AbsoluteFolderOf(pDestination));
 
     auto move = [&]() -> quint32 {
-        const QByteArray from = Native(pSource);
-        const QByteArray to = Native(pDestination);
+        const QByteArray from = NativePath(pSource);
+        const QByteArray to = NativePath(pDestination);
         const int moved = (pFlags & cMoveReplaceExisting)
                               ? ::rename(from.constData(), to.constData())
                               : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
@@ -251,7 +273,7 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
     };
     quint32 result = move();
     if (result == WinError::cAccessDenied && pTakeOwnership &&
-        TakeOwnership(QFileInfo(pDestination).path()))
+        TakeOwnership(AbsoluteFolderOf(pDestination)))
         result = move();
     if (result != WinError::cSuccess)
         throw EOSError::CreateWithPath(result, pSource);
@@ -259,7 +281,7 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
     if (pLinkType == ltNone)
     {
         if (pRemoveEmptyParents)
-            pRemovedFolders = RemoveEmptyParents(QFileInfo(pSource).path(), true);
+            pRemovedFolders = RemoveEmptyParents(AbsoluteFolderOf(pSource), true);
     }
     else if (CreateLink(pSource, pDestination, pLinkType, pKeepTimes) != WinError::cSuccess)
     {
@@ -271,7 +293,7 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
     }
     if (pKeepSecurity)
     {
-        const QByteArray to = Native(pDestination);
+        const QByteArray to = NativePath(pDestination);
         if (::lchown(to.constData(), sourceInfo.st_uid, sourceInfo.st_gid) != 0)
         {
             EOSError error = EOSError::CreateWithPath(LastError(), pDestination);
@@ -290,14 +312,14 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
 
 quint32 CreateHardLink(const QString& pLinkPath, const QString& pTargetPath)
 {
-    if (::link(Native(pTargetPath).constData(), Native(pLinkPath).constData()) != 0)
+    if (::link(NativePath(pTargetPath).constData(), NativePath(pLinkPath).constData()) != 0)
         return LastError();
     return WinError::cSuccess;
 }
 
 quint32 CreateSymbolicLink(const QString& pLinkPath, const QString& pTargetPath, quint32 pFlags)
 {
-    if (::symlink(Native(pTargetPath).constData(), Native(pLinkPath).constData()) != 0)
+    if (::symlink(NativePath(pTargetPath).constData(), NativePath(pLinkPath).constData()) != 0)
         return LastError();
     return WinError::cSuccess;
 }
@@ -307,10 +329,11 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
                        const QString& pIconLocation)
 {
     const QString path = EnsureExtension(pShortcutPath, QStringLiteral(".desktop"));
-    if (!ForceDirectories(QFileInfo(path).path()))
+    if (!ForceDirectories(AbsoluteFolderOf(path)))
         return WinError::cPathNotFound;
     QString text = QStringLiteral("[Desktop Entry]\n");
-    text += QStringLiteral("Name=") + QFileInfo(pShortcutPath).completeBaseName() + u'\n';
+    text +=
+        QStringLiteral("Name=") + EntryValue(QFileInfo(pShortcutPath).completeBaseName()) + u'\n';
     if (pArguments.isEmpty())
     {
         text += QStringLiteral("Type=Link\n");
@@ -319,14 +342,15 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
     else
     {
         text += QStringLiteral("Type=Application\n");
-        text += QStringLiteral("Exec=\"") + pTarget + QStringLiteral("\" ") + pArguments + u'\n';
-        text += QStringLiteral("Path=") + QFileInfo(path).path() + u'\n';
+        text +=
+            QStringLiteral("Exec=") + EntryValue(ExecProgram(pTarget) + u' ' + pArguments) + u'\n';
+        text += QStringLiteral("Path=") + EntryValue(AbsoluteFolderOf(path)) + u'\n';
     }
     if (!pDescription.isEmpty())
-        text += QStringLiteral("Comment=") + pDescription + u'\n';
+        text += QStringLiteral("Comment=") + EntryValue(pDescription) + u'\n';
     if (!pIconLocation.isEmpty())
-        text += QStringLiteral("Icon=") + pIconLocation + u'\n';
-    QSaveFile file(path);
+        text += QStringLiteral("Icon=") + EntryValue(pIconLocation) + u'\n';
+    QSaveFile file(ApiPath(path));
     if (!file.open(QIODevice::WriteOnly))
         return WinError::cAccessDenied;
     file.write(text.toUtf8());
@@ -368,10 +392,10 @@ quint32 CreateLink(const QString& pLinkPath, const QString& pTargetPath, TLinkTy
     if (result == WinError::cSuccess && pCopyTimes)
     {
         struct stat target = {};
-        if (::stat(Native(pTargetPath).constData(), &target) == 0)
+        if (::stat(NativePath(pTargetPath).constData(), &target) == 0)
         {
             const timespec times[2] = {target.st_atim, target.st_mtim};
-            ::utimensat(AT_FDCWD, Native(createdPath).constData(), times, AT_SYMLINK_NOFOLLOW);
+            ::utimensat(AT_FDCWD, NativePath(createdPath).constData(), times, AT_SYMLINK_NOFOLLOW);
         }
     }
     return result;
@@ -379,16 +403,26 @@ quint32 CreateLink(const QString& pLinkPath, const QString& pTargetPath, TLinkTy
 
 QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
 {
-    const QFileInfo info(pPath);
+    const QFileInfo info(ApiPath(pPath));
     if (info.isSymLink())
     {
         const QString target = info.symLinkTarget();
-        return target.isEmpty() ? QString() : QDir::cleanPath(target);
+        if (target.isEmpty())
+            return {};
+        const QString local = QDir::cleanPath(target);
+        // Asked by the share's network path, the answer names the share too.
+        if (pPath.startsWith(QLatin1String("//")))
+        {
+            const QString network = TMountTable::LocalToNetwork(local);
+            if (!network.isEmpty())
+                return network;
+        }
+        return local;
     }
     if (pResolveShortcut && pPath.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) &&
         info.isFile())
     {
-        QSettings entry(pPath, QSettings::IniFormat);
+        QSettings entry(ApiPath(pPath), QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));
         const QString url = entry.value(QStringLiteral("URL")).toString();
         if (!url.isEmpty())
@@ -400,7 +434,7 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
 QString GetOwnerSid(const QString& pPath)
 {
     struct stat info = {};
-    if (pPath.isEmpty() || ::lstat(Native(pPath).constData(), &info) != 0)
+    if (pPath.isEmpty() || ::lstat(NativePath(pPath).constData(), &info) != 0)
         return {};
     return QStringLiteral("S-1-22-1-") + QString::number(info.st_uid);
 }
@@ -411,7 +445,7 @@ quint32 GetFileOwnerName(const QString& pPath, QString& pOwnerName)
     struct stat info = {};
     if (pPath.isEmpty())
         return WinError::cInvalidParameter;
-    if (::lstat(Native(pPath).constData(), &info) != 0)
+    if (::lstat(NativePath(pPath).constData(), &info) != 0)
         return LastError();
     pOwnerName = UserNameOf(info.st_uid);
     return WinError::cSuccess;
@@ -432,18 +466,29 @@ void SetFileOwner(const QString& pPath, const QString& pOwner)
     const uid_t uid = UserIdOf(pOwner, found);
     if (!found)
         throw EOSError::CreateWithPath(1332, pPath); // no mapping between name and id
-    if (::lchown(Native(pPath).constData(), uid, gid_t(-1)) != 0)
+    if (::lchown(NativePath(pPath).constData(), uid, gid_t(-1)) != 0)
         throw EOSError::CreateWithPath(LastError(), pPath);
 }
 
 bool TakeOwnership(const QString& pPath)
 {
-    const QByteArray path = Native(pPath);
-    if (::lchown(path.constData(), ::geteuid(), gid_t(-1)) != 0)
+    // The superuser reaches every file without owning it, so taking ownership cannot help; and
+    // it would take the file away from its user: a retry "with ownership" must never hand a home
+    // folder to root or change the modes of system folders.
+    if (::geteuid() == 0)
         return false;
+    const QByteArray path = NativePath(pPath);
     struct stat info = {};
     if (::stat(path.constData(), &info) != 0)
         return false;
+    if (info.st_uid != ::geteuid())
+    {
+        // Succeeds only with the right to give files away.
+        if (::lchown(path.constData(), ::geteuid(), gid_t(-1)) != 0)
+            return false;
+        if (::stat(path.constData(), &info) != 0)
+            return false;
+    }
     const mode_t full = S_ISDIR(info.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
     return ::chmod(path.constData(), (info.st_mode & 07777) | full) == 0;
 }

@@ -52,5 +52,6 @@ quint32 GetFileOwnerName(const QString& pPath, QString& pOwnerName);
 QString GetFileOwner(const QString& pPath);
 // Sets the owner by account name or identifier; raises EOSError (only root may give files away).
 void SetFileOwner(const QString& pPath, const QString& pOwner);
-// Makes the current user owner with full access; false when the system refuses.
+// Makes the current user owner with full access; false when the system refuses, and always for
+// the superuser, who needs no ownership and must not take files from their users.
 bool TakeOwnership(const QString& pPath);

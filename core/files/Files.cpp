@@ -4,6 +4,7 @@
 #include "core/files/Directory.h"
 #include "core/files/Drive.h"
 #include "core/files/EStreamError.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/FileCopy.h"
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
@@ -40,11 +41,6 @@ using WinError::cSuccess;
 
 constexpr quint32 cRestartPending = 3010;
 constexpr quint32 cNotSupported = 50;
-
-QByteArray NativePath(const QString& pPath)
-{
-    return QFile::encodeName(pPath);
-}
 
 // The list of deletions that wait for the program's next start.
 QString PendingDeletionsFile()
@@ -95,43 +91,6 @@ bool WriteAll(int pFd, const char* pData, qint64 pSize)
         pSize -= written;
     }
     return true;
-}
-
-// Copies the file to a new target; fails with 80 when the target exists. A partial target is
-// removed so that a failed copy never leaves a truncated backup behind.
-quint32 CopyNewFile(const QString& pSource, const QString& pTarget)
-{
-    TFileDescriptor source(::open(NativePath(pSource).constData(), O_RDONLY | O_CLOEXEC));
-    if (!source.IsValid())
-        return ErrnoToWinError(errno);
-    const QByteArray target = NativePath(pTarget);
-    TFileDescriptor dest(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!dest.IsValid())
-        return ErrnoToWinError(errno);
-
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;)
-    {
-        const ssize_t got = ::read(source.Get(), buffer.data(), size_t(buffer.size()));
-        if (got == 0)
-            break;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || !WriteAll(dest.Get(), buffer.constData(), got))
-        {
-            const int error = errno;
-            dest.Close();
-            ::unlink(target.constData());
-            return ErrnoToWinError(error);
-        }
-    }
-    if (dest.Close() != 0)
-    {
-        const int error = errno;
-        ::unlink(target.constData());
-        return ErrnoToWinError(error);
-    }
-    return cSuccess;
 }
 
 // Everything after the last dot of the file name part, dot included; empty without one.
@@ -189,7 +148,7 @@ quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
     if (::stat(NativePath(pPath).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
         !(info.st_mode & S_IWUSR))
         return cAccessDenied;
-    QSaveFile file(pPath);
+    QSaveFile file(ApiPath(pPath));
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
     {
@@ -250,7 +209,7 @@ quint32 DeleteFile(const QString& pPath, bool pForce)
     if (!pForce)
         return error;
     // Whether a file may go is the folder's matter here: the user takes the folder over.
-    if (error == cAccessDenied && TakeOwnership(QFileInfo(pPath).path()))
+    if (error == cAccessDenied && TakeOwnership(AbsoluteFolderOf(pPath)))
     {
         if (::unlink(path.constData()) == 0)
             return cSuccess;
@@ -267,7 +226,7 @@ quint32 DeleteFileAndRemoveEmptyParents(const QString& pPath, bool pForce, bool 
     pRemovedParents = 0;
     const quint32 result = DeleteFile(pPath, pForce);
     if (result == cSuccess && pRemoveEmptyParents)
-        pRemovedParents = RemoveEmptyParents(QFileInfo(pPath).path(), true);
+        pRemovedParents = RemoveEmptyParents(AbsoluteFolderOf(pPath), true);
     return result;
 }
 
@@ -275,9 +234,7 @@ bool DeleteWithShell(const QString& pPath, bool pFallback)
 {
     if (pPath.isEmpty())
         return false;
-    // The file system's root counts as a drive however it is written, mount table or not.
-    if (IsDriveOrShareRoot(pPath) || IsDriveRoot(pPath) ||
-        QFileInfo(pPath).canonicalFilePath() == QLatin1String("/"))
+    if (IsWholeDrive(pPath))
     {
         const QString lower =
             QCoreApplication::translate("Files",
@@ -291,9 +248,10 @@ bool DeleteWithShell(const QString& pPath, bool pFallback)
         bool result = true;
         try
         {
-            TCustomFileSystemEnumerator entries(pPath.endsWith(u'/') ? pPath : pPath + u'/');
+            const QString folder = pPath.endsWith(u'/') ? pPath : pPath + u'/';
+            TCustomFileSystemEnumerator entries(ApiPath(folder));
             while (entries.Next())
-                result = DeleteWithShell(entries.GetFullPath(), pFallback) && result;
+                result = DeleteWithShell(folder + entries.GetObjectName(), pFallback) && result;
         }
         catch (const EOSError&)
         {
@@ -302,7 +260,7 @@ bool DeleteWithShell(const QString& pPath, bool pFallback)
         return result;
     }
     TQuorFileOperation operation;
-    operation.SetSourceFiles({pPath});
+    operation.SetSourceFiles({ApiPath(pPath)});
     operation.SetOperation(otDelete);
     operation.SetOptions({soAllowUndo, soNoConfirmation, soNoErrorUI, soSilent});
     bool result = operation.Execute() && !operation.OperationAborted();
@@ -320,7 +278,9 @@ bool MarkForDeletionAtRestart(const QString& pPath)
 {
     if (pPath.isEmpty())
         return false;
-    const QString absolute = QFileInfo(pPath).absoluteFilePath();
+    // A network path stays one, so that the next start finds the share wherever it is mounted.
+    const QString absolute =
+        pPath.startsWith(u'/') ? pPath : QDir::current().absoluteFilePath(pPath);
     return WriteTextFileUTF8(PendingDeletionsFile(), absolute + u'\n', true) == cSuccess;
 }
 
@@ -341,8 +301,7 @@ int ProcessPendingDeletions()
         if (::lstat(NativePath(path).constData(), &info) != 0)
             continue;
         // Never a whole drive, whatever the list says.
-        if (S_ISDIR(info.st_mode) && !IsDriveRoot(path) && !IsDriveOrShareRoot(path) &&
-            QFileInfo(path).canonicalFilePath() != QLatin1String("/"))
+        if (S_ISDIR(info.st_mode) && !IsWholeDrive(path))
         {
             int ignored = 0;
             if (DeleteDirectoryTree(path, false, false, ignored, nullptr) == cSuccess)
@@ -391,11 +350,11 @@ quint32 BackupFile(const QString& pPath, int pCount)
             break;
         }
     }
-    // Highest first, so that no copy is overwritten; a failed rename only loses that copy.
+    // Highest first, so that no copy is overwritten; a failed move only loses that copy.
     for (int k = firstMissing; k >= 1; --k)
-        ::rename(NativePath(BackupFileName(pPath, k - 1)).constData(),
-                 NativePath(BackupFileName(pPath, k)).constData());
-    return CopyNewFile(pPath, BackupFileName(pPath, 0));
+        MoveFile(BackupFileName(pPath, k - 1), BackupFileName(pPath, k));
+    // Through a temporary file and a rename: copy 0 is whole or absent, even after a crash.
+    return CopyFile(pPath, BackupFileName(pPath, 0), true);
 }
 
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
@@ -405,8 +364,7 @@ quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
         return cSuccess;
     if (pPath.isEmpty())
         return cPathNotFound;
-    const QString folder = QFileInfo(pPath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!ForceDirectories(AbsoluteFolderOf(pPath)))
         return cPathNotFound;
     return pAppend ? AppendText(pPath, pText, pEncoding) : ReplaceText(pPath, pText, pEncoding);
 }
@@ -423,7 +381,7 @@ quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
         return cSuccess;
     if (pPath.isEmpty())
         return cPathNotFound;
-    if (!ForceDirectories(QFileInfo(pPath).absolutePath()))
+    if (!ForceDirectories(AbsoluteFolderOf(pPath)))
         return cPathNotFound;
     if (!pAppend)
     {
@@ -522,7 +480,7 @@ bool GetFileTime(const QString& pPath, TQuorFileTime& pFileTime, int pKind)
         return false;
     try
     {
-        const auto entry = TCustomFileSystemEnumerator::CreateForObject(pPath);
+        const auto entry = TCustomFileSystemEnumerator::CreateForObject(ApiPath(pPath));
         pFileTime = pKind == ftLastAccess  ? entry->GetLastAccessDate()
                     : pKind == ftLastWrite ? entry->GetLastChangeDate()
                                            : entry->GetCreationDate();
@@ -548,7 +506,7 @@ bool SetFileTimes(const QString& pPath, const TQuorFileTime& pTime, TFileTimeKin
     int fd = -1;
     if (pCreate)
     {
-        ForceDirectories(QFileInfo(pPath).absolutePath());
+        ForceDirectories(AbsoluteFolderOf(pPath));
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     }
     else
@@ -584,6 +542,9 @@ bool TouchFile(const QString& pPath, bool pAccessOnly)
 
 quint32 CheckWriteAccess(const QString& pPath)
 {
+    // Only an existing file is tried: an open for writing would create a missing one.
+    if (!FileExists(pPath))
+        return cFileNotFound;
     try
     {
         TQuorFileStream probe(
@@ -666,7 +627,7 @@ void ReadTextFile(const QString& pPath, bool pKeepLastAccessTime, int pLimit, in
     QString path = pPath;
     if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
         path = path.mid(1, path.size() - 2);
-    const TLastAccessTimeGuard accessTime(path, pKeepLastAccessTime);
+    const TLastAccessTimeGuard accessTime(ApiPath(path), pKeepLastAccessTime);
     TQuorFileStream stream(path, quint16(0));
     QByteArray bytes;
     stream.ReadAnsiString(bytes);

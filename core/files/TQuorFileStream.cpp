@@ -3,10 +3,10 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/files/Directory.h"
 #include "core/files/EStreamError.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/FileShareLock.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,17 +16,12 @@
 namespace
 {
 constexpr qsizetype cReadAhead = 64 * 1024;
-
-QByteArray Native(const QString& pPath)
-{
-    return QFile::encodeName(pPath);
-}
 } // namespace
 
 TQuorFileStream::TQuorFileStream(const QString& pFilename, bool pAppend)
 {
     struct stat info = {};
-    const bool exists = ::stat(Native(pFilename).constData(), &info) == 0;
+    const bool exists = ::stat(NativePath(pFilename).constData(), &info) == 0;
     if (!exists)
     {
         Open(pFilename, fmCreate);
@@ -42,11 +37,12 @@ TQuorFileStream::TQuorFileStream(const QString& pFilename, bool pAppend)
 TQuorFileStream::TQuorFileStream(const QString& pFilename, quint16 pMode)
 {
     if (pMode != 0)
-        ForceDirectories(QFileInfo(pFilename).absolutePath());
+        ForceDirectories(AbsoluteFolderOf(pFilename));
     else
         pMode = fmOpenRead | fmShareDenyNone;
     struct stat info = {};
-    if (pMode < 0x100 && (pMode & fmOpenWrite) && ::stat(Native(pFilename).constData(), &info) != 0)
+    if (pMode < 0x100 && (pMode & fmOpenWrite) &&
+        ::stat(NativePath(pFilename).constData(), &info) != 0)
         pMode |= fmCreate;
     Open(pFilename, pMode);
 }
@@ -83,7 +79,7 @@ void TQuorFileStream::Open(const QString& pFilename, quint16 pMode)
         flags |= O_RDWR | O_CREAT;
     else
         flags |= access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-    fHandle = ::open(Native(pFilename).constData(), flags, 0666);
+    fHandle = ::open(NativePath(pFilename).constData(), flags, 0666);
     if (fHandle < 0)
     {
         const quint32 code = pFilename.isEmpty() ? WinError::cPathNotFound : ErrnoToWinError(errno);

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/system/TLastAccessTimeGuard.h"
@@ -29,7 +30,7 @@ TReadOnlyMemoryMappedFile::TReadOnlyMemoryMappedFile(const QString& pFileName,
                                                      bool pIgnorePreamble)
 {
     if (pKeepLastAccessTime)
-        fAccessTimeGuard = std::make_unique<TLastAccessTimeGuard>(pFileName, true);
+        fAccessTimeGuard = std::make_unique<TLastAccessTimeGuard>(ApiPath(pFileName), true);
     auto stream = std::make_unique<TQuorFileStream>(pFileName, quint16(0));
     int preamble = 0;
     if (pIgnorePreamble)
@@ -84,7 +85,16 @@ void TReadOnlyMemoryMappedFile::Init(TQuorFileStream* pFileStream, quint32 pWind
         FreeStream();
         throw EOSError::CreateWithPath(cFileInvalid, name);
     }
-    MapWindow();
+    try
+    {
+        MapWindow();
+    }
+    catch (...)
+    {
+        // No destructor runs for an object whose construction failed: the stream goes here.
+        FreeStream();
+        throw;
+    }
 }
 
 TReadOnlyMemoryMappedFile::~TReadOnlyMemoryMappedFile()
@@ -159,8 +169,18 @@ void TReadOnlyMemoryMappedFile::SetWindowPosition(qint64 pOffset)
         fEOF = true;
         return;
     }
+    const qint64 previous = fOffset;
     fOffset = pOffset;
-    MapWindow();
+    try
+    {
+        MapWindow();
+    }
+    catch (const EInvalidArgumentValue&)
+    {
+        // Refused before anything was unmapped: the old window stays valid, and so its position.
+        fOffset = previous;
+        throw;
+    }
 }
 
 void TReadOnlyMemoryMappedFile::SetWindowSize(quint32 pSize)

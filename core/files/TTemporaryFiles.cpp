@@ -39,7 +39,11 @@ public:
             // Runs at the end of the program too, where nothing may escape.
             try
             {
-                if (DirectoryExists(name))
+                // Only a real folder goes as a tree. The temporary folder is open to everyone,
+                // so a link found under a handed-out name is removed as a link, never walked.
+                struct stat info = {};
+                if (::lstat(QFile::encodeName(name).constData(), &info) == 0 &&
+                    S_ISDIR(info.st_mode))
                     DeleteDirectoryTree(name, true);
                 else
                     DeleteFile(name, true);
@@ -102,12 +106,11 @@ QString TTemporaryFiles::Get(TFileFilter pFileType, const QString& pFilenamePref
     if (pUseUniqueFolder)
     {
         folder = NewName(QString());
-        // Only the folder's owner may look inside: temporary exports may hold payment data.
-        if (ForceDirectories(folder))
-        {
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        // Only the folder's owner may look inside: temporary exports may hold payment data. The
+        // folder must be new: one that someone else made under this name is not ours to use.
+        if (ForceDirectories(TPath::GetTempPath()) &&
+            ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
             Registry().Add(folder);
-        }
         folder += u'/';
     }
     else

@@ -1,5 +1,6 @@
 #include "core/files/TVolumeInformationCache.h"
 
+#include "core/files/FileApiPath.h"
 #include "core/paths/TPath.h"
 #include "core/system/TThreadSafeCache.h"
 #include "system/shell/TMountTable.h"
@@ -58,9 +59,10 @@ bool TVolumeInformationCache::GetDriveInformation(const QString& pDrive,
         return true;
     pVolumeInformation = TVolumeInformation();
     struct statvfs info = {};
-    if (key.isEmpty() || ::statvfs(QFile::encodeName(key).constData(), &info) != 0)
+    const QString path = ApiPath(key);
+    if (key.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &info) != 0)
         return false;
-    const TMountEntry entry = TMountTable::MountOf(key);
+    const TMountEntry entry = TMountTable::MountOf(path);
     pVolumeInformation.FileSystem = entry.fFileSystemType;
     pVolumeInformation.VolumeName = entry.IsNetwork() ? QString() : LabelOf(entry.fSource);
     pVolumeInformation.VolumeSerialNumber = quint32(info.f_fsid);

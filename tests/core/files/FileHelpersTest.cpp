@@ -72,7 +72,22 @@ private:
 class FileHelpersTest : public ::testing::Test
 {
 protected:
-    ~FileHelpersTest() override { TDialog::SetService(nullptr); }
+    ~FileHelpersTest() override
+    {
+        TDialog::SetService(nullptr);
+        // Also after a failed assertion: no later test may see this test's drives.
+        TMountTable::SetSourceFile(QString());
+    }
+
+    // Makes a folder of this test a drive through a mount table of its own, so that a deletion
+    // of a whole drive is shown without ever pointing at a real one.
+    void MakeDrive(const QString& pName)
+    {
+        Put(QStringLiteral("mounts"),
+            QFile::encodeName(QStringLiteral("/dev/sdz9 ") + PathOf(pName) +
+                              QStringLiteral(" ext4 rw 0 0\n")));
+        TMountTable::SetSourceFile(PathOf(QStringLiteral("mounts")));
+    }
 
     QString PathOf(const QString& pName) const { return fDir.path() + u'/' + pName; }
 
@@ -162,6 +177,9 @@ TEST_F(FileHelpersTest, ShareModesShowInTheAccessChecks)
     EXPECT_EQ(CheckWriteAccess(PathOf("held.txt")), 32u);
     EXPECT_EQ(CheckReadAccess(PathOf("held.txt")), 0u);
     EXPECT_EQ(CheckReadAccess(PathOf("missing.txt")), 2u);
+    // Asking creates nothing.
+    EXPECT_EQ(CheckWriteAccess(PathOf("none/missing.txt")), 2u);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("none")));
 }
 
 TEST_F(FileHelpersTest, TimesAndAttributes)
@@ -198,18 +216,50 @@ TEST_F(FileHelpersTest, DeleteWithShellMovesToTheTrash)
 TEST_F(FileHelpersTest, AWholeDriveIsDeletedOnlyAfterAYes)
 {
     Put("drive/data/keep.txt", "k");
-    Put("mounts", QFile::encodeName(QStringLiteral("/dev/sdz9 ") + PathOf("drive") +
-                                    QStringLiteral(" ext4 rw 0 0\n")));
-    TMountTable::SetSourceFile(PathOf("mounts"));
+    MakeDrive("drive");
     auto dialogs = std::make_shared<TScriptedDialogs>(drNo);
     TDialog::SetService(dialogs);
     ASSERT_TRUE(IsDriveRoot(PathOf("drive")));
     EXPECT_FALSE(DeleteWithShell(PathOf("drive"), true));
     EXPECT_EQ(DeleteDirectoryTree(PathOf("drive"), true), 1223u);
-    TMountTable::SetSourceFile(QString());
     EXPECT_EQ(dialogs->Questions, 2);
     EXPECT_TRUE(dialogs->LastText.contains(PathOf("drive")));
     EXPECT_TRUE(QFile::exists(PathOf("drive/data/keep.txt")));
+}
+
+TEST_F(FileHelpersTest, AYesEmptiesTheDriveButKeepsItsRoot)
+{
+    Put("drive/data/a.txt", "a");
+    Put("drive/b.txt", "b");
+    MakeDrive("drive");
+    auto dialogs = std::make_shared<TScriptedDialogs>(drYes);
+    TDialog::SetService(dialogs);
+    ASSERT_TRUE(IsDriveRoot(PathOf("drive")));
+    EXPECT_EQ(DeleteDirectoryTree(PathOf("drive"), true), 0u);
+    EXPECT_EQ(dialogs->Questions, 1);
+    EXPECT_TRUE(QFileInfo(PathOf("drive")).isDir());
+    EXPECT_TRUE(
+        QDir(PathOf("drive")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A folder given as a link goes as a link: what it points to stays, whatever it is.
+TEST_F(FileHelpersTest, ATreeGivenAsALinkLosesOnlyTheLink)
+{
+    Put("real/keep.txt", "k");
+    Put("drive/keep.txt", "k");
+    MakeDrive("drive");
+    ASSERT_TRUE(QFile::link(PathOf("real"), PathOf("link")));
+    ASSERT_TRUE(QFile::link(PathOf("drive"), PathOf("todrive")));
+    auto dialogs = std::make_shared<TScriptedDialogs>(drNo);
+    TDialog::SetService(dialogs);
+    EXPECT_EQ(DeleteDirectoryTree(PathOf("link"), true), 0u);
+    EXPECT_FALSE(QFileInfo(PathOf("link")).isSymLink());
+    EXPECT_TRUE(QFile::exists(PathOf("real/keep.txt")));
+    // A link to a drive is no drive to ask about; it is only a link.
+    EXPECT_EQ(DeleteDirectoryTree(PathOf("todrive") + u'/', true), 0u);
+    EXPECT_FALSE(QFileInfo(PathOf("todrive")).isSymLink());
+    EXPECT_TRUE(QFile::exists(PathOf("drive/keep.txt")));
+    EXPECT_EQ(dialogs->Questions, 0);
 }
 
 TEST_F(FileHelpersTest, DeleteDirectoryTreeRemovesEverythingButFollowsNoLink)
@@ -267,6 +317,23 @@ TEST_F(FileHelpersTest, FolderContentAndLists)
     withFolders.sort();
     EXPECT_EQ(withFolders, (QStringList{"a.txt", "b.csv", "s"}));
     EXPECT_EQ(GetSubFolders(PathOf("l"), false), QStringList{"s"});
+    EXPECT_EQ(GetSubFolders(PathOf("l"), true), QStringList{PathOf("l/s")});
+    // Without full paths every entry is a bare name, also those of sub-folders.
+    QStringList names = GetFileList(PathOf("l/*.txt"), false, true, false);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.txt", "c.txt"}));
+}
+
+TEST_F(FileHelpersTest, ALinkLoopInsideAListedTreeIsNotEntered)
+{
+    Put("loop/a.txt", "x");
+    Put("loop/s/b.txt", "x");
+    ASSERT_TRUE(QFile::link(PathOf("loop"), PathOf("loop/s/back")));
+    QStringList files = GetFileList(PathOf("loop/*.txt"), true, true, false);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{PathOf("loop/a.txt"), PathOf("loop/s/b.txt")}));
+    EXPECT_EQ(DeleteDirectoryTree(PathOf("loop"), true), 0u);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("loop")));
 }
 
 TEST_F(FileHelpersTest, ForceDirectoriesOfARelativePathUsesTheCurrentFolder)
@@ -306,6 +373,18 @@ TEST_F(FileHelpersTest, TemporaryNamesAreUniqueAndDeletedAtTheEnd)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(unique).path()));
+}
+
+// The temporary folder is open to everyone: a link found under a handed-out name is removed as a
+// link at the end, never walked into.
+TEST_F(FileHelpersTest, ATemporaryNameThatIsALinkLosesOnlyTheLink)
+{
+    Put("precious/data.txt", "d");
+    const QString name = TTemporaryFiles::Get(QString());
+    ASSERT_TRUE(QFile::link(PathOf("precious"), name));
+    TTemporaryFiles::DeleteRegistered();
+    EXPECT_FALSE(QFileInfo(name).isSymLink());
+    EXPECT_TRUE(QFile::exists(PathOf("precious/data.txt")));
 }
 
 TEST_F(FileHelpersTest, PendingDeletionsRunAtTheNextStart)

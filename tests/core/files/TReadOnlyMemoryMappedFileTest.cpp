@@ -1,6 +1,7 @@
 #include "core/files/TReadOnlyMemoryMappedFile.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/TQuorFileStream.h"
 #include "core/system/TSystem.h"
 
 #include <QFile>
@@ -65,7 +66,25 @@ TEST_F(MemoryMappedFileTest, WithoutAlignmentAnUnalignedPositionRaises)
     TReadOnlyMemoryMappedFile file(Make("align", QByteArray(fGranule * 2, 'a')), false, 16, false);
     file.SetAutoAlignOffset(false);
     EXPECT_THROW(file.SetWindowPosition(1), EInvalidArgumentValue);
+    // Refused: the window stays where it was, and so does its position.
+    EXPECT_EQ(file.WindowPosition(), 0);
+    EXPECT_EQ(file.ActualWindowSize(), 16u);
+    file.SetWindowPosition(fGranule);
+    EXPECT_EQ(file.WindowPosition(), qint64(fGranule));
     EXPECT_THROW(file.SetWindowSize(fGranule * 3), EInvalidArgumentValue);
+}
+
+TEST_F(MemoryMappedFileTest, APreambleIsSkippedOnlyWithoutAlignment)
+{
+    const QString path = Make("bom", "\xEF\xBB\xBFtext");
+    // Aligned, the preamble's offset rounds down to the file's start.
+    TReadOnlyMemoryMappedFile aligned(path, true, 64, true);
+    EXPECT_EQ(aligned.WindowPosition(), 0);
+    EXPECT_EQ(aligned.ActualWindowSize(), 7u);
+    TQuorFileStream* stream = new TQuorFileStream(path, quint16(0));
+    TReadOnlyMemoryMappedFile owned(stream, 64, 0, true);
+    EXPECT_EQ(owned.FileStream(), stream);
+    EXPECT_EQ(owned.Size(), 7u);
 }
 
 TEST_F(MemoryMappedFileTest, AnEmptyFileCannotBeMapped)
