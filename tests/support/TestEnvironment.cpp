@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -74,4 +76,32 @@ bool TTestEnvironment::RequireTestData()
 {
     const char* ci = std::getenv("CI");
     return ci && *ci;
+}
+
+bool TTestEnvironment::RemoveTree(const QString& pPath)
+{
+    const QString home = Home();
+    const QString path = QDir::cleanPath(pPath);
+    if (home.isEmpty() || pPath.isEmpty() || !QDir::isAbsolutePath(path) ||
+        !(path + u'/').startsWith(QDir::cleanPath(home) + u'/') || path == QDir::cleanPath(home))
+    {
+        ADD_FAILURE() << "refusing to remove a folder outside the test's HOME: "
+                      << pPath.toStdString();
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    // Resolved again, so a link inside HOME cannot lead the removal elsewhere.
+    const QString canonical = info.isSymLink() ? path : info.canonicalFilePath();
+    const QString canonicalHome = QFileInfo(home).canonicalFilePath();
+    if (!(canonical + u'/').startsWith(canonicalHome + u'/'))
+    {
+        ADD_FAILURE() << "refusing to remove a folder that resolves outside the test's HOME: "
+                      << pPath.toStdString();
+        return false;
+    }
+    if (info.isSymLink())
+        return QFile::remove(path);
+    return QDir(canonical).removeRecursively();
 }

@@ -17,6 +17,10 @@ public:
     static QString TestDataDir();
     // True when a test must fail instead of skipping because reference data is missing.
     static bool RequireTestData();
+    // Removes a folder tree that lies inside the test's temporary HOME; anything else (an empty
+    // path, which Qt reads as the current folder, or a real system path) is refused and reported,
+    // so a broken path lookup can never make a test delete outside its sandbox.
+    static bool RemoveTree(const QString& pPath);
 };
 
 // Skips the current test when the shared reference data is absent, or fails it when CI is set.

@@ -3,6 +3,7 @@
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
 #include "system/shell/TMountTable.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ TEST_F(DriveTest, VolumeInformationIsCachedPerDrive)
     EXPECT_GE(info.ClusterSize, 1);
 
     // The drive goes away: a path anywhere on it still finds the drive's cached entry ...
-    ASSERT_TRUE(QDir(PathOf("disk")).removeRecursively());
+    ASSERT_TRUE(TTestEnvironment::RemoveTree(PathOf("disk")));
     EXPECT_TRUE(TVolumeInformationCache::GetDriveInformation(PathOf("disk/"), info, true));
     EXPECT_EQ(info.FileSystem, "ext4");
     // ... while asking the system fails, gives the default cluster size and caches nothing.

@@ -13,6 +13,7 @@
 #include "core/files/TQuorFileStream.h"
 #include "core/paths/TPath.h"
 #include "system/shell/TMountTable.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,8 +146,8 @@ TEST_P(RoutingTest, ReachesTheMountPointOrFailsWithoutTouchingTheLocalTwin)
     for (const bool mounted : {true, false})
     {
         SCOPED_TRACE(mounted ? "mounted" : "not mounted");
-        QDir(fMounted).removeRecursively();
-        QDir(fDecoy).removeRecursively();
+        TTestEnvironment::RemoveTree(fMounted);
+        TTestEnvironment::RemoveTree(fDecoy);
         ASSERT_TRUE(QDir().mkpath(fMounted));
         ASSERT_TRUE(QDir().mkpath(fDecoy));
         if (tc.fPrepare)

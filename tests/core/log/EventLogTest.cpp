@@ -7,6 +7,7 @@
 #include "core/system/TRegUtils.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistryStore.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QHash>
@@ -52,7 +53,7 @@ class EventLog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir(TRegistryStore::Folder()).removeRecursively();
+        TTestEnvironment::RemoveTree(TRegistryStore::Folder());
         IEventLogService::Install(service);
         TApplicationHelper::SetTitle(QStringLiteral("Remitra"));
     }
@@ -62,7 +63,7 @@ protected:
         IEventLogService::Install(nullptr);
         TApplicationHelper::ResetState();
         TExceptionLogUtils::Finalize();
-        QDir(TRegistryStore::Folder()).removeRecursively();
+        TTestEnvironment::RemoveTree(TRegistryStore::Folder());
     }
 
     std::shared_ptr<TRecordingEventLogService> service =

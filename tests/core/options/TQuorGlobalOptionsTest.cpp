@@ -8,6 +8,7 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/paths/TRecentlyUsedPaths.h"
 #include "tests/core/options/OptionsTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,14 +147,14 @@ TEST_F(GlobalOptionsTest, ProductFolderIsNamedByTheTitleAndCreatedForItsOwnerOnl
     TApplicationHelper::SetTitle(QStringLiteral("Remitra Rechte"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QStringLiteral("/QUOR Software/Remitra Rechte");
-    QDir(folder).removeRecursively();
+    TTestEnvironment::RemoveTree(folder);
     TQuorGlobalOptions options(nullptr, sbdNever, true, QStringLiteral("Rechte.config"), 0, false);
     TApplicationHelper::ResetState();
     EXPECT_EQ(options.XMLFileName(), folder + QStringLiteral("/Rechte.config"));
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "the options concern nobody else";
-    QDir(folder).removeRecursively();
+    TTestEnvironment::RemoveTree(folder);
 }
 
 struct TWriteRuleCase

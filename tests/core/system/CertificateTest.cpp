@@ -2,6 +2,7 @@
 
 #include "core/log/IMessageHandler.h"
 #include "core/log/TMessageManager.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ protected:
     {
         for (TCertStore store : {csTrustedRootCertificationAuthorities,
                                  csIntermediateCertificationAuthorities, csTrustedPublisher})
-            QDir(TCertificate::StoreFolder(store)).removeRecursively();
+            TTestEnvironment::RemoveTree(TCertificate::StoreFolder(store));
     }
     static QStringList Store(TCertStore pStore)
     {

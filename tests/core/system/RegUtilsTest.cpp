@@ -14,8 +14,8 @@ namespace
 class RegUtilsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QDir(TRegistryStore::Folder()).removeRecursively(); }
-    void TearDown() override { QDir(TRegistryStore::Folder()).removeRecursively(); }
+    void SetUp() override { TTestEnvironment::RemoveTree(TRegistryStore::Folder()); }
+    void TearDown() override { TTestEnvironment::RemoveTree(TRegistryStore::Folder()); }
 
     // Writes a string straight into one view, as an installation of that bitness would.
     static void WriteInView(HKEY pRoot, bool p64Bit, const QString& pKey, const QString& pName,

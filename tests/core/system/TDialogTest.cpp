@@ -5,6 +5,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistryStore.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 
@@ -98,7 +99,7 @@ TEST(Dialog, SilentRunNeverAsksAndWritesToStandardErrorAndEventLog)
     TWindowsEventLog::Release();
     IEventLogService::Install(nullptr);
     TDialog::SetService(nullptr);
-    QDir(TRegistryStore::Folder()).removeRecursively();
+    TTestEnvironment::RemoveTree(TRegistryStore::Folder());
 
     EXPECT_EQ(answer, drNo);
     EXPECT_EQ(closed, drClose);

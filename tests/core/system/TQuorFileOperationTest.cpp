@@ -35,9 +35,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TQuorTrash::TrashDir().startsWith(TTestEnvironment::Home()));
-        QDir(TQuorTrash::TrashDir()).removeRecursively();
+        TTestEnvironment::RemoveTree(TQuorTrash::TrashDir());
         fWork = TTestEnvironment::Home() + "/work";
-        QDir(fWork).removeRecursively();
+        TTestEnvironment::RemoveTree(fWork);
         QDir().mkpath(fWork);
     }
 

@@ -1,4 +1,5 @@
 #include "platform/registry/TRegistry.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,8 @@ namespace
 class RegistryStore : public ::testing::Test
 {
 protected:
-    void SetUp() override { QDir(TRegistryStore::Folder()).removeRecursively(); }
-    void TearDown() override { QDir(TRegistryStore::Folder()).removeRecursively(); }
+    void SetUp() override { TTestEnvironment::RemoveTree(TRegistryStore::Folder()); }
+    void TearDown() override { TTestEnvironment::RemoveTree(TRegistryStore::Folder()); }
 };
 
 TEST_F(RegistryStore, NamesKeepTheirCaseAndAreFoundInAnyCase)
