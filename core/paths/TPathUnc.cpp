@@ -4,12 +4,12 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/paths/TUNCPathCache.h"
+#include "core/system/TSystem.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
-#include <QSysInfo>
 
 namespace
 {
@@ -28,7 +28,7 @@ QString WithTrailingDelimiter(const QString& pPath)
 
 QString ComputerName()
 {
-    return QSysInfo::machineHostName();
+    return TSystem::GetComputerName();
 }
 
 // The server of a path; raises for relative paths and local paths without network form.

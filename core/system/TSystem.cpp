@@ -115,6 +115,11 @@ QString TSystem::GetComputerName()
     return name;
 }
 
+QString TSystem::GetUserDomainName()
+{
+    return GetComputerName();
+}
+
 QString TSystem::SystemRootDrive()
 {
     return QStringLiteral("/");

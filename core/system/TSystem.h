@@ -4,12 +4,21 @@
 #include <QVariant>
 #include <QtGlobal>
 
+class QIODevice;
+
 // The unit of page measurements: pmDefault follows the user's locale (metric or imperial).
 enum TPageMeasureUnits : quint8
 {
     pmDefault,
     pmMillimeters,
     pmInches
+};
+
+// How TSystem::Search reads a file: as a stream or through a read-only mapping.
+enum TOpenMode : quint8
+{
+    omStream,
+    omMMFile
 };
 
 // Questions to the operating system and process-level services, as class operations only: the
@@ -45,12 +54,22 @@ public:
     static QString GetExecutableDir();
     // The host name, read once; empty when it cannot be read (then asked again next time).
     static QString GetComputerName();
+    // The domain of the account that runs the process: accounts here are local, so it is the
+    // computer's name, as for a local account on the other system.
+    static QString GetUserDomainName();
     // The root "/", the drive that holds the system.
     static QString SystemRootDrive();
     // Environment placeholders, then %DATE%, %TIME% and %MYDOCUMENTS%.
     static QString ExpandEnvironmentStrings(const QString& pString);
     static bool SetEnvironmentVariable(const QString& pVarName, const QString& pVarValue);
     static bool Is64BitSystem();
+    // Editions, user account control, safe mode and the ribbon framework of the other system:
+    // none of them exists here, so each answers false.
+    static bool IsWindowsServer() { return false; }
+    static bool IsWindowsCoreServer() { return false; }
+    static bool IsUACActivated() { return false; }
+    static bool InSaveMode() { return false; }
+    static bool IsWindowsRibbonFrameworkAvailable() { return false; }
     // Root, or a member of the administrators' group (sudo, wheel or admin).
     static bool IsLocalAdmin();
     // Bytes of memory available to new programs; 0 when unknown.
@@ -67,6 +86,16 @@ public:
     // after "--> ".
     static QString ResolveErrorMessage(const QString& pErrorString);
     static bool ContainsOnlyAsciiCharacters(const QString& pText);
+    // Position of the first occurrence of pPattern as a byte offset from the start of the data
+    // (a byte-order mark counted); 0 for an empty pattern, -1 when there is none or the data
+    // cannot be read. The byte-order mark decides how the data is read: UTF-8, UTF-16 little or
+    // big endian, else Windows-1252. With pIgnoreCase both sides are upper-cased character by
+    // character. The data is read in blocks of 32 MiB that overlap by the pattern's length. A
+    // file that cannot be opened raises EOSError.
+    static qint64 Search(const QString& pPattern, const QString& pFileName,
+                         TOpenMode pOpenMode = omStream, bool pIgnoreCase = false);
+    // The same for a stream, from its current position.
+    static qint64 Search(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false);
     // A low-metric unit is 0.1 mm. A unit outside the enumeration raises EUnknownEnumException.
     static double LoMetricToUnit(double pLoMetricValue, TPageMeasureUnits pUnit);
     static double UnitToLoMetric(double pUnitValue, TPageMeasureUnits pUnit);

@@ -228,8 +228,14 @@ void TThread::Run()
         }
         catch (...)
         {
-            std::lock_guard guard(fStateLock);
-            fFatalException = std::current_exception();
+            {
+                std::lock_guard guard(fStateLock);
+                fFatalException = std::current_exception();
+            }
+            // Whatever was thrown, the end of the thread is on record.
+            TCommonMessageManager::WriteError(
+                QStringLiteral("TThread.Execute: thread %1 ended by an exception of unknown type")
+                    .arg(fThreadID.load()));
         }
     }
     fFinished = true;

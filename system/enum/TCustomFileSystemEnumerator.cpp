@@ -357,11 +357,10 @@ void TCustomFileSystemEnumerator::CalculateObjectSize(ISizeData& pSizeData)
 
 QString TCustomFileSystemEnumerator::ComputeRootPath()
 {
+    // The folder where the walk began. The drive of a path is no root here: "/" holds every path,
+    // so no link target would ever lie outside it and no link would ever be entered.
     if (fRootPath.isEmpty())
-    {
-        const QString drive = TPath::GetDrive(fPath);
-        fRootPath = drive.isEmpty() ? fPath : drive;
-    }
+        fRootPath = fPath;
     return fRootPath;
 }
 
@@ -389,8 +388,15 @@ bool TCustomFileSystemEnumerator::MayEnterLink()
     const QString target = GetLinkTarget(GetFullPath());
     if (target.isEmpty())
         return true;
-    const QString root = ComputeRootPath();
-    if (TPath::IsSubPathOf(root, target) || TPath::IsSubPathOf(target, root))
+    // Compared as written and as resolved, as the walk itself may have come through a link.
+    const auto overlaps = [](const QString& pRoot, const QString& pTarget) {
+        return !pRoot.isEmpty() && !pTarget.isEmpty() &&
+               (TPath::Equals(pRoot, pTarget) || TPath::IsSubPathOf(pRoot, pTarget) ||
+                TPath::IsSubPathOf(pTarget, pRoot));
+    };
+    const QString root = TPath::ExcludeTrailingPathDelimiter(ComputeRootPath());
+    if (overlaps(root, target) ||
+        overlaps(QFileInfo(root).canonicalFilePath(), QFileInfo(target).canonicalFilePath()))
         return false;
     // A folder that leads here would start the walk over again.
     return !fChain.contains(TFolderId{fTargetInfo.st_dev, fTargetInfo.st_ino});
@@ -401,7 +407,7 @@ IHierarchicalEnumeratorPtr TCustomFileSystemEnumerator::GetChildHierachicalEnume
     if (!fHasCurrent || !IsFolder() || !MayEnterLink())
         return nullptr;
     auto child = std::make_shared<TCustomFileSystemEnumerator>(GetFullPath() + u'/', fOptions);
-    child->fRootPath = fRootPath;
+    child->fRootPath = ComputeRootPath();
     child->fParentWasSymLink = IsLink();
     child->fChain = fChain;
     if (fChain.isEmpty())

@@ -17,9 +17,9 @@
 // without matches is an empty level.
 //
 // Links (symbolic links) are entered only with heoFollowLinks, or inside a folder that was reached
-// through a link or holds only links; never when the target lies inside the drive (mount point)
-// of the walk or holds it, and never into a folder that leads to the current one, so a link loop
-// is not entered.
+// through a link or holds only links; never when the target is the folder where the walk began,
+// lies inside it or holds it, and never into a folder that leads to the current one, so a link
+// loop is not entered.
 class TCustomFileSystemEnumerator : public TBaseVisualHierarchicalEnumerator, public ICompressable
 {
 public:

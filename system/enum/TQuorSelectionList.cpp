@@ -3,15 +3,14 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/TPath.h"
 #include "system/enum/TQuorPathList.h"
+#include "system/pool/TQuorFolderSizeWorkItem.h"
+#include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace
 {
@@ -49,46 +48,6 @@ QFileInfoList Children(const QString& pFolder)
 {
     return QDir(pFolder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-}
-
-struct TSizeTotals
-{
-    qint64 size = 0;
-    int files = 0;
-    int folders = 0;
-};
-
-// Size, files and folders (the root folder itself included) below a path, on a worker thread.
-TSizeTotals CalculateSize(const QString& pRoot, bool pFollowLinks)
-{
-    TSizeTotals totals;
-    const QFileInfo root(pRoot);
-    if (!root.isDir())
-    {
-        if (root.exists())
-        {
-            totals.size = root.size();
-            totals.files = 1;
-        }
-        return totals;
-    }
-    totals.folders = 1;
-    QDirIterator walk(pRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                      pFollowLinks ? QDirIterator::Subdirectories | QDirIterator::FollowSymlinks
-                                   : QDirIterator::Subdirectories);
-    while (walk.hasNext())
-    {
-        walk.next();
-        const QFileInfo info = walk.fileInfo();
-        if (info.isDir() && (pFollowLinks || !info.isSymLink()))
-            ++totals.folders;
-        else
-        {
-            totals.size += info.size();
-            ++totals.files;
-        }
-    }
-    return totals;
 }
 
 // Sections of an ini file, kept line by line so that other sections stay untouched.
@@ -228,6 +187,7 @@ TQuorSelectionList::~TQuorSelectionList()
 {
     fDestroying = true;
     ++*fGeneration;
+    CancelSizeCalculations();
 }
 
 std::unique_ptr<TQuorSelectionList>
@@ -589,38 +549,49 @@ void TQuorSelectionList::Clear()
 void TQuorSelectionList::ResetTotals()
 {
     ++*fGeneration;
+    CancelSizeCalculations();
     TQuorBaseSelectionList::ResetTotals();
+}
+
+void TQuorSelectionList::CancelSizeCalculations()
+{
+    if (!fSizeCalculationsStarted)
+        return;
+    if (TWorkerThreadPool* pool = TWorkerThreadPool::Instance())
+        pool->TerminateWorkItems(0, qintptr(this));
 }
 
 void TQuorSelectionList::StartSizeCalculation(const QString& RootPath, bool pSubtract)
 {
     if (!fCalculateSelectedFiles)
         return;
-    const int generation = *fGeneration;
-    const std::shared_ptr<std::atomic<int>> current = fGeneration;
-    const bool followLinks = fFollowReparsePoint;
-    auto* watcher = new QFutureWatcher<TSizeTotals>(this);
-    connect(watcher, &QFutureWatcher<TSizeTotals>::finished, this,
-            [this, watcher, generation, current, pSubtract]() {
-                watcher->deleteLater();
-                if (*current != generation || fDestroying)
-                    return; // cancelled by a reset
-                const TSizeTotals totals = watcher->result();
-                const int factor = pSubtract ? -1 : 1;
-                FSize += factor * totals.size;
-                FFileCount += factor * totals.files;
-                FFolderCount += factor * totals.folders;
-                if (Count() == 0)
-                {
-                    FSize = 0;
-                    FFileCount = 0;
-                    FFolderCount = 0;
-                }
-                if (fOnCompletedCalculateFiles)
-                    fOnCompletedCalculateFiles();
-            });
-    watcher->setFuture(QtConcurrent::run(
-        [RootPath, followLinks]() { return CalculateSize(RootPath, followLinks); }));
+    TWorkerThreadPool* pool = TWorkerThreadPool::Instance();
+    if (!pool)
+        return; // the program is ending
+    auto item = std::make_shared<TQuorFolderSizeWorkItem>(RootPath, true, fFollowReparsePoint);
+    item->SetFactor(pSubtract ? -1 : 1);
+    item->SetGroupTag(qintptr(this));
+    // Runs on the main thread. Besides the cancellation, the generation keeps out a result of
+    // before the last reset, which also holds when the list is gone by then.
+    item->SetOnTerminate(
+        [this, generation = int(*fGeneration), current = fGeneration](TBasicWorkItem* pSender) {
+            const auto* done = static_cast<const TQuorFolderSizeWorkItem*>(pSender);
+            if (done->GetStatus() == TTaskStatus::Canceled || *current != generation)
+                return;
+            FSize += done->Factor() * done->Size();
+            FFileCount += done->Factor() * done->FileCount();
+            FFolderCount += done->Factor() * done->FolderCount();
+            if (Count() == 0)
+            {
+                FSize = 0;
+                FFileCount = 0;
+                FFolderCount = 0;
+            }
+            if (fOnCompletedCalculateFiles && !fDestroying)
+                fOnCompletedCalculateFiles();
+        });
+    fSizeCalculationsStarted = true;
+    pool->AddWorkItem(item);
 }
 
 // --- the file walk ---

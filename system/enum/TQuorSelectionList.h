@@ -177,7 +177,10 @@ private:
 
     QString ResolveShortcut(const QString& pPath) const;
     void DeleteEntry(int pIndex, bool pRecalculate);
+    // Queues a folder-size item on the worker pool, grouped by this list.
     void StartSizeCalculation(const QString& RootPath, bool pSubtract);
+    // Cancels this list's queued and running size items.
+    void CancelSizeCalculations();
     bool PushWalkLevel(const QString& pFolder);
 
     std::atomic<int> fIsUpdating{0};
@@ -186,6 +189,7 @@ private:
     bool fFollowReparsePoint = false;
     bool fRemoveInvalidPaths = true;
     TWalkState fWalk;
+    bool fSizeCalculationsStarted = false;
     // Results of background calculations started before the last reset are dropped.
     std::shared_ptr<std::atomic<int>> fGeneration = std::make_shared<std::atomic<int>>(0);
 };

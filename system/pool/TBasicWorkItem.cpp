@@ -15,6 +15,19 @@ void TBasicWorkItem::Terminate()
     fStatus = TTaskStatus::Canceled;
 }
 
+void TBasicWorkItem::SetStatus(TTaskStatus pValue)
+{
+    if (pValue != TTaskStatus::Running && pValue != TTaskStatus::Paused &&
+        pValue != TTaskStatus::Completed)
+    {
+        fStatus = pValue;
+        return;
+    }
+    TTaskStatus current = fStatus.load();
+    while (current != TTaskStatus::Canceled && !fStatus.compare_exchange_weak(current, pValue))
+    {}
+}
+
 QString TBasicWorkItem::ClassName() const
 {
     const char* mangled = typeid(*this).name();

@@ -23,7 +23,10 @@ public:
     void SetTag(qintptr pValue) { fTag = pValue; }
     void SetGroupTag(qintptr pValue) { fGroupTag = pValue; }
     void Terminate() override;
-    void SetStatus(TTaskStatus pValue) override { fStatus = pValue; }
+    // A cancellation is never undone by a worker's bookkeeping: Running, Paused and Completed leave
+    // a cancelled item cancelled, as Terminate may come between a worker's look at the status and
+    // its change of it.
+    void SetStatus(TTaskStatus pValue) override;
     TTaskStatus GetStatus() const override { return fStatus.load(); }
     QString ClassName() const override;
 

@@ -181,6 +181,9 @@ void TCustomThreadPool::TerminateThreads(bool pForce)
                 first = fThreads.first();
             }
             TerminateThreadAndWait(first);
+            // A thread that has finished but not yet left the list returns at once; give it
+            // the moment it needs instead of spinning.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

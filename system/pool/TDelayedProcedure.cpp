@@ -26,15 +26,20 @@ std::shared_ptr<TDelayedProcedure> TDelayedProcedure::Create(std::function<void(
     return item;
 }
 
+void TDelayedProcedure::Sleep(int pMilliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(pMilliseconds));
+}
+
 void TDelayedProcedure::DoWork()
 {
     for (int step = 0; step < fDelay / cStep + 1; ++step)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(cStep));
+        Sleep(cStep);
         if (CheckCanceled())
             return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(fDelay % cStep));
+    Sleep(fDelay % cStep);
     if (CheckCanceled())
         return;
     if (!fMethod)

@@ -21,6 +21,10 @@ public:
 
     void DoWork() override;
 
+protected:
+    // One pause of the wait; the steps are the contract, not the clock.
+    virtual void Sleep(int pMilliseconds);
+
 private:
     // Milliseconds; a negative delay counts as 0.
     int fDelay;

@@ -27,6 +27,8 @@ protected:
     void Execute() override;
 
 private:
+    friend class TWorkerThreadPool;
+
     void SetWorkItem(const IWorkItemPtr& pItem);
 
     mutable std::mutex fItemLock;

@@ -309,8 +309,16 @@ void TWorkerThreadPool::CheckAddNewWorkerThread()
 
 IWorkItemPtr TWorkerThreadPool::GetNextWorkItem(TWorkerThread* pThread)
 {
-    auto dequeue = [this] {
-        return UseLIFO() ? fWorkerItemsQueue.DequeueLast() : fWorkerItemsQueue.DequeueFirst();
+    // The item goes from the queue to the worker under the pool lock, so that TerminateWorkItems,
+    // which walks the workers under that lock after it emptied the queue, finds it in one place
+    // or the other and never misses it on its way.
+    auto dequeue = [this, pThread] {
+        std::lock_guard guard(fLock);
+        IWorkItemPtr result =
+            UseLIFO() ? fWorkerItemsQueue.DequeueLast() : fWorkerItemsQueue.DequeueFirst();
+        if (result)
+            pThread->SetWorkItem(result);
+        return result;
     };
     if (pThread->TThread::Terminated())
         return nullptr;

@@ -1,11 +1,16 @@
 #include "core/system/TSystem.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/system/TThread.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -16,13 +21,22 @@ TEST(TSystemTest, IsTimeElapsedIsTrueWhileTheSpanRuns)
     EXPECT_FALSE(TSystem::IsTimeElapsed(start - 2000, 1000));
 }
 
-TEST(TSystemTest, DelayOfZeroReturnsAtOnceAndOthersWaitAtLeastTheirTime)
+TEST(TSystemTest, DelayServesHandOversToTheMainThreadExceptForZero)
 {
-    QElapsedTimer timer;
-    timer.start();
-    TSystem::Delay(30, TSystem::pmAllMessages);
-    EXPECT_GE(timer.elapsed(), 30);
+    bool ran = false;
+    std::thread([&] { TThread::Queue([&] { ran = true; }); }).join();
     TSystem::Delay(0, TSystem::pmAllMessages);
+    EXPECT_FALSE(ran);
+    TSystem::Delay(200, TSystem::pmNoMessages);
+    EXPECT_TRUE(ran);
+}
+
+TEST(TSystemTest, WindowsOnlyQuestionsAnswerFalseAndTheDomainIsTheComputer)
+{
+    EXPECT_FALSE(TSystem::IsWindowsServer());
+    EXPECT_FALSE(TSystem::IsWindowsCoreServer());
+    EXPECT_FALSE(TSystem::IsUACActivated());
+    EXPECT_EQ(TSystem::GetUserDomainName(), TSystem::GetComputerName());
 }
 
 struct ErrorCase
@@ -90,5 +104,22 @@ TEST(VarToDefTest, NullAndUnconvertibleGiveTheDefault)
     EXPECT_EQ(VarToIntDef(QVariant(12), 7), 12);
     EXPECT_EQ(VarToInt64Def(QVariant("12345678901"), 0), 12345678901ll);
     EXPECT_DOUBLE_EQ(VarToFloatDef(QVariant("abc"), 1.5), 1.5);
+}
+TEST(TConsoleTest, WriteErrorOfACodeIsOneLineEndingInTheCode)
+{
+    QTemporaryFile capture;
+    ASSERT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ASSERT_GE(saved, 0);
+    ::dup2(capture.handle(), 2);
+    TConsole::WriteError(2, QStringLiteral("/x"));
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    const QByteArray line = capture.readAll();
+    EXPECT_TRUE(line.endsWith(": \"/x\"  (Error Code 2)\r\n")) << line.toStdString();
+    EXPECT_EQ(line.count('\n'), 1);
 }
 } // namespace

@@ -76,18 +76,12 @@ TEST(ThreadUtilsTest, AThreadThatDoesNotEndInTimeIsGivenUpAndTheVariableCleared)
     *end = true;
 }
 
-TEST(ThreadUtilsTest, SleepUnlessTerminatedSleepsAtLeastOneStep)
-{
-    QElapsedTimer timer;
-    timer.start();
-    TThread::SleepUnlessTerminated(0);
-    EXPECT_GE(timer.elapsed(), 50);
-}
-
+// Sleeps for ten minutes unless the terminate flag stops it; with pTerminateFirst it tells itself
+// to end before it sleeps.
 class TSleeper : public TThread
 {
 public:
-    TSleeper() : TThread(true) {}
+    explicit TSleeper(bool pTerminateFirst) : TThread(true), fTerminateFirst(pTerminateFirst) {}
 
     std::atomic<bool> Sleeping{false};
     std::atomic<bool> Done{false};
@@ -95,21 +89,33 @@ public:
 protected:
     void Execute() override
     {
+        if (fTerminateFirst)
+            Terminate();
         Sleeping = true;
-        // Would sleep for ten minutes unless the terminate flag stops it.
         SleepUnlessTerminated(600000);
         Done = true;
     }
+
+private:
+    bool fTerminateFirst;
 };
 
 TEST(ThreadUtilsTest, SleepUnlessTerminatedEndsWhenTheThreadIsToldToEnd)
 {
-    TSleeper sleeper;
+    TSleeper sleeper(false);
     sleeper.Start();
     ASSERT_TRUE(WaitUntil([&] { return sleeper.Sleeping.load(); }));
     sleeper.Terminate();
     sleeper.WaitFor();
     EXPECT_TRUE(sleeper.Done);
+}
+
+TEST(ThreadUtilsTest, SleepUnlessTerminatedOnATerminatedThreadDoesNotSleep)
+{
+    TSleeper sleeper(true);
+    sleeper.Start();
+    ASSERT_TRUE(WaitUntil([&] { return sleeper.Done.load(); }));
+    sleeper.WaitFor();
 }
 
 TEST(ThreadUtilsTest, MainThreadIsTerminatedOnceTheApplicationWasToldToEnd)

@@ -1,8 +1,10 @@
 #include "system/enum/TFileSystemEnumerator.h"
 
 #include "core/errors/Exceptions.h"
+#include "system/enum/TDriveEnumerator.h"
 #include "system/enum/TFileFilterEnumerator.h"
 #include "system/enum/THierarchicalEnumeratorFactory.h"
+#include "system/shell/TQuorItemIdList.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +213,45 @@ TEST_F(FileSystemEnumeratorTest, ALinkBackIntoTheTreeIsNotEntered)
     EXPECT_TRUE(sawLink);
 }
 
+// Walks the whole tree depth first; the depth limit only stops a runaway walk.
+void Walk(IHierarchicalEnumerator& pLevel, QStringList& pSeen, int pDepth = 0)
+{
+    ASSERT_LT(pDepth, 20) << "the walk went round a link loop";
+    while (pLevel.Next())
+    {
+        pSeen.append(pLevel.GetFullPath());
+        if (const IHierarchicalEnumeratorPtr child = pLevel.GetChildHierachicalEnumerator())
+            Walk(*child, pSeen, pDepth + 1);
+    }
+}
+
+TEST_F(FileSystemEnumeratorTest, AWalkFollowingLinksEntersNoLoop)
+{
+    // Back to an ancestor inside the tree, to the root itself, and out of the tree to a folder
+    // whose own link leads back in.
+    QDir(fDir.path()).mkpath(QStringLiteral("outside"));
+    Put(QStringLiteral("outside/far.txt"), 1);
+    ASSERT_TRUE(
+        QFile::link(Path(QStringLiteral("data/sub")), Path(QStringLiteral("data/sub/loop"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("data")), Path(QStringLiteral("data/sub/top"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), Path(QStringLiteral("data/out"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("data")), Path(QStringLiteral("outside/back"))));
+    TFileSystemEnumerator root(Path(QStringLiteral("data")),
+                               THierarchicalEnumeratorOptions::Create({heoFollowLinks}, 0));
+    QStringList seen;
+    Walk(root, seen);
+    EXPECT_TRUE(seen.contains(Path(QStringLiteral("data/out/far.txt"))));
+    EXPECT_TRUE(seen.contains(Path(QStringLiteral("data/out/back"))));
+    EXPECT_TRUE(seen.contains(Path(QStringLiteral("data/sub/loop"))));
+    for (const QString& path : std::as_const(seen))
+    {
+        EXPECT_FALSE(path.contains(QLatin1String("/loop/")) ||
+                     path.contains(QLatin1String("/top/")) ||
+                     path.contains(QLatin1String("/back/")))
+            << path.toStdString();
+    }
+}
+
 TEST_F(FileSystemEnumeratorTest, ChildrenOfAFolderCarryTheOptions)
 {
     TFileSystemEnumerator data(Path(QStringLiteral("data/")),
@@ -307,6 +348,158 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"ServerOnly", "exchange:mail01", "mail01", "", ""},
                       ExchangeCase{"OtherScheme", "http://mail01", "", "", ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+// A link from the walked folder to a folder outside the walk: only the link rules decide whether
+// it is entered.
+struct LinkCase
+{
+    const char* name;
+    bool followLinks;
+    bool folderHasRealSubFolder;
+    bool walkThroughLink; // the walked folder is itself reached through a link
+    bool entered;
+};
+
+class FileSystemLinkTest : public ::testing::TestWithParam<LinkCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(fDir.path() + QStringLiteral("/elsewhere")));
+        QFile target(fDir.path() + QStringLiteral("/elsewhere/far.txt"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir fDir;
+};
+
+TEST_P(FileSystemLinkTest, ALinkOutOfTheWalkIsEnteredOnlyByTheLinkRules)
+{
+    const LinkCase& tc = GetParam();
+    const QString folder = fDir.path() + QStringLiteral("/level");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (tc.folderHasRealSubFolder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/real")));
+    }
+    ASSERT_TRUE(
+        QFile::link(fDir.path() + QStringLiteral("/elsewhere"), folder + QStringLiteral("/away")));
+    QString walked = folder;
+    if (tc.walkThroughLink)
+    {
+        walked = fDir.path() + QStringLiteral("/via");
+        ASSERT_TRUE(QFile::link(folder, walked));
+    }
+    THierarchicalEnumeratorFlags flags;
+    if (tc.followLinks)
+        flags += heoFollowLinks;
+    TFileSystemEnumerator level(walked + u'/', THierarchicalEnumeratorOptions::Create(flags, 0));
+    bool sawLink = false;
+    while (level.Next())
+    {
+        if (level.GetObjectName() != QLatin1String("away"))
+            continue;
+        sawLink = true;
+        const IHierarchicalEnumeratorPtr child = level.GetChildHierachicalEnumerator();
+        EXPECT_EQ(child != nullptr, tc.entered);
+        if (child)
+        {
+            ASSERT_TRUE(child->Next());
+            EXPECT_EQ(child->GetObjectName(), "far.txt");
+        }
+    }
+    EXPECT_TRUE(sawLink);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, FileSystemLinkTest,
+                         ::testing::Values(LinkCase{"NotFollowed", false, true, false, false},
+                                           LinkCase{"FollowLinks", true, true, false, true},
+                                           LinkCase{"FolderOfOnlyLinks", false, false, false, true},
+                                           LinkCase{"FolderReachedThroughALink", false, true, true,
+                                                    true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST_F(FileSystemEnumeratorTest, AFileUrlGivesTheEnumeratorOfItsPath)
+{
+    const IHierarchicalEnumeratorPtr byUrl = THierarchicalEnumeratorFactory::CreateFor(
+        QStringLiteral("file://") + Path(QStringLiteral("data")),
+        THierarchicalEnumeratorOptions::Empty());
+    ASSERT_NE(byUrl, nullptr);
+    EXPECT_EQ(byUrl->GetEnumeratedPath(), Path(QStringLiteral("data")));
+    EXPECT_EQ(Names(*byUrl),
+              (QSet<QString>{"report.csv", "other.csv", "notes.txt", ".hidden", "sub"}));
+}
+
+TEST_F(FileSystemEnumeratorTest, AnIncludePatternWithAFolderMatchesFullPaths)
+{
+    TFileFilterEnumerator filtered(
+        std::make_shared<TFileSystemEnumerator>(Path(QStringLiteral("data/"))),
+        Path(QStringLiteral("data/*.csv")), QString());
+    EXPECT_EQ(filtered.ViewTypeToMatch(), vt_FullPath);
+    EXPECT_EQ(Names(filtered), (QSet<QString>{"report.csv", "other.csv"}));
+}
+
+TEST(HierarchicalEnumeratorFactoryTest, ANetworkRangeIsHandedOverWhole)
+{
+    static QString asked;
+    THierarchicalEnumeratorClass range;
+    range.Name = QStringLiteral("TTestRangeEnumerator");
+    range.CreateForPath = [](const QString& pPath,
+                             const THierarchicalEnumeratorOptions&) -> IHierarchicalEnumeratorPtr {
+        if (!pPath.startsWith(QLatin1String("//192.168.10.")))
+            return nullptr;
+        asked = pPath;
+        return std::make_shared<TFileSystemEnumerator>(pPath);
+    };
+    THierarchicalEnumeratorFactory::RegisterEnumerator(range, true);
+    const IHierarchicalEnumeratorPtr result = THierarchicalEnumeratorFactory::CreateForPath(
+        QStringLiteral("//192.168.10.*"), THierarchicalEnumeratorOptions::Empty());
+    EXPECT_EQ(asked, "//192.168.10.*");
+    // Not split into a folder and a name pattern, so not wrapped in a filter.
+    EXPECT_NE(std::dynamic_pointer_cast<TFileSystemEnumerator>(result), nullptr);
+}
+
+struct DriveCase
+{
+    const char* name;
+    TDriveTypes allowed;
+};
+
+class DriveEnumeratorTest : public ::testing::TestWithParam<DriveCase>
+{
+};
+
+TEST_P(DriveEnumeratorTest, ReportsOnlyAllowedTypesAndNeverAMissingDrive)
+{
+    TDriveEnumerator drives(GetParam().allowed);
+    QSet<QString> seen;
+    while (drives.Next())
+    {
+        const TDriveType type = drives.GetDriveType();
+        EXPECT_NE(type, dtNoRootDir) << drives.GetObjectName().toStdString();
+        if (!GetParam().allowed.IsEmpty())
+        {
+            EXPECT_TRUE(GetParam().allowed.Contains(type)) << drives.GetObjectName().toStdString();
+        }
+        EXPECT_TRUE(drives.GetFullPath().endsWith(u'/'));
+        EXPECT_FALSE(seen.contains(drives.GetObjectName()));
+        seen.insert(drives.GetObjectName());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DriveEnumeratorTest,
+                         ::testing::Values(DriveCase{"Every", {}}, DriveCase{"Fixed", {dtFixed}},
+                                           DriveCase{"RemovableOrRemote", {dtRemovable, dtRemote}}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST(DriveEnumeratorFactoryTest, TheComputerFolderIsWalkedByTheDriveEnumerator)
+{
+    const IItemIdListPtr computer = TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES, true);
+    ASSERT_NE(computer, nullptr);
+    const IHierarchicalEnumeratorPtr drives = THierarchicalEnumeratorFactory::CreateForPath(
+        computer->DisplayName(dnfInFolder), THierarchicalEnumeratorOptions::Empty());
+    EXPECT_NE(std::dynamic_pointer_cast<TDriveEnumerator>(drives), nullptr);
+}
 
 TEST(FileAttributesTest, LettersInTheirFixedOrder)
 {

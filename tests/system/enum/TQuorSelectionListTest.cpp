@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "system/enum/TQuorPathList.h"
+#include "system/pool/TWorkerThreadPool.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -183,6 +184,45 @@ TEST_F(SelectionListTest, TotalsAreComputedInTheBackground)
     list.AddPathToSelection(T() + "/other.txt"); // a single file counts at once
     EXPECT_EQ(list.Size(), 13);
     EXPECT_EQ(list.FileCount(), 3);
+}
+
+TEST_F(SelectionListTest, FollowedLinkLoopsEndAndResetsDropPendingResults)
+{
+    // A link back to the folder itself: followed, it would be walked for ever.
+    ASSERT_TRUE(QFile::link(D(), D() + "/sub/loop"));
+    auto list = std::make_unique<TQuorSelectionList>();
+    list->SetFollowReparsePoint(true);
+    int completions = 0;
+    list->SetOnCompletedCalculateFiles([&]() { ++completions; });
+    const auto settle = [&](const TQuorSelectionList* pList) {
+        QDeadlineTimer deadline(10000);
+        while (TWorkerThreadPool::Instance()->ContainsWorkItem(0, qintptr(pList), {}) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    };
+    list->AddPathToSelection(D());
+    settle(list.get());
+    EXPECT_EQ(list->Size(), 15);
+    EXPECT_EQ(list->FileCount(), 3);
+
+    // Whether the calculation ended before the reset or is cancelled by it, nothing is counted
+    // afterwards.
+    list->AddPathToSelection(T() + "/other.txt");
+    list->Clear();
+    list->AddPathToSelection(D());
+    list->Clear();
+    settle(list.get());
+    EXPECT_EQ(list->Size(), 0);
+    EXPECT_EQ(list->FolderCount(), 0);
+
+    // A list destroyed while its calculation runs is never called back.
+    list->AddPathToSelection(D());
+    const TQuorSelectionList* gone = list.get();
+    completions = 0;
+    list.reset();
+    settle(gone);
+    EXPECT_EQ(completions, 0);
 }
 
 TEST(TQuorSelectionListStatics, FoldersAndFiles)

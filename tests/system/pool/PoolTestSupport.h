@@ -1,10 +1,16 @@
 #pragma once
 
+#include "core/log/TAbstractStringMessageHandler.h"
+#include "core/log/TMessageManager.h"
 #include "core/system/TThread.h"
 #include "system/pool/TBasicWorkItem.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 // Runs the main thread's pending hand-overs until the condition holds; false after pTimeoutMs.
@@ -66,4 +72,51 @@ class TOtherTestWorkItem : public TTestWorkItem
 {
 public:
     using TTestWorkItem::TTestWorkItem;
+};
+
+// Records every message of the log while it lives; messages may come from any thread.
+class TLogRecording
+{
+public:
+    TLogRecording() : fHandler(std::make_shared<THandler>())
+    {
+        fHandler->SetMessageLevel(mlDebug);
+        TMessageManager::Enregister(fHandler);
+    }
+    ~TLogRecording() { TMessageManager::Deregister(fHandler); }
+    TLogRecording(const TLogRecording&) = delete;
+    TLogRecording& operator=(const TLogRecording&) = delete;
+
+    // True when a message (with its exception text) contains all the given parts.
+    bool Contains(const QStringList& pParts) const
+    {
+        std::lock_guard guard(fHandler->fLock);
+        for (const QString& line : fHandler->fLines)
+        {
+            bool all = true;
+            for (const QString& part : pParts)
+                all = all && line.contains(part);
+            if (all)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    class THandler : public TAbstractStringMessageHandler
+    {
+    public:
+        mutable std::mutex fLock;
+        QStringList fLines;
+
+    protected:
+        void WriteMessage(const QString& pMessage, const QString& pExceptionText, TMessageLevel,
+                          const QString&) override
+        {
+            std::lock_guard guard(fLock);
+            fLines.append(pMessage + u' ' + pExceptionText);
+        }
+    };
+
+    std::shared_ptr<THandler> fHandler;
 };

@@ -161,30 +161,70 @@ TEST_F(WorkerThreadPoolTest, LastInFirstOutRunsTheNewestItemFirst)
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
 }
 
-TEST_F(WorkerThreadPoolTest, AnItemThatRaisesEndsOnlyItsWorker)
+TEST_F(WorkerThreadPoolTest, AnItemThatRaisesIsLoggedAndEndsOnlyItsWorker)
 {
+    TLogRecording log;
+    std::atomic<int> newThreads{0};
+    fPool->SetOnNewThread([&](TWorkerThreadPool*, TQuorThread*) { ++newThreads; });
     fPool->SetMaxRunningThreads(1);
+    fPool->SetPaused(true);
     auto failing = std::make_shared<TTestWorkItem>(
         [](TTestWorkItem&) { throw std::runtime_error("work item failure"); });
+    auto odd = std::make_shared<TTestWorkItem>([](TTestWorkItem&) { throw 42; });
     auto next = std::make_shared<TTestWorkItem>();
     fPool->AddWorkItem(failing);
+    fPool->AddWorkItem(odd);
     fPool->AddWorkItem(next);
+    fPool->SetPaused(false);
     ASSERT_TRUE(WaitUntil([&] { return next->Ran.load() && !fPool->WorkActive(); }));
     EXPECT_EQ(failing->GetStatus(), TTaskStatus::Completed);
+    EXPECT_EQ(odd->GetStatus(), TTaskStatus::Completed);
     EXPECT_EQ(fPool->WorkItemsCount(), 0);
+    // Each failure ended its worker; a new one took the next item.
+    EXPECT_EQ(newThreads.load(), 3);
+    EXPECT_TRUE(log.Contains(
+        {QStringLiteral("ended by an exception"), QStringLiteral("work item failure")}));
+    EXPECT_TRUE(log.Contains({QStringLiteral("ended by an exception of unknown type")}));
 }
 
 TEST_F(WorkerThreadPoolTest, AnIdleWorkerEndsAndANewItemStartsAnother)
 {
+    std::atomic<int> newThreads{0};
+    fPool->SetOnNewThread([&](TWorkerThreadPool*, TQuorThread*) { ++newThreads; });
     fPool->SetMaxIdleTime(50);
     auto first = std::make_shared<TTestWorkItem>();
     fPool->AddWorkItem(first);
     ASSERT_TRUE(WaitUntil([&] { return first->Ran.load() && fPool->Count() == 0; }));
+    EXPECT_EQ(newThreads.load(), 1);
 
     auto second = std::make_shared<TTestWorkItem>();
     fPool->AddWorkItem(second);
-    EXPECT_EQ(fPool->Count(), 1);
     ASSERT_TRUE(WaitUntil([&] { return second->Ran.load(); }));
+    EXPECT_EQ(newThreads.load(), 2);
+}
+
+TEST_F(WorkerThreadPoolTest, AThreadThatDoesNotEndInTimeIsGivenUpNotKilled)
+{
+    TLogRecording log;
+    // Ignores cancellation: only the release ends it.
+    auto stubborn = std::make_shared<TTestWorkItem>([](TTestWorkItem& pItem) {
+        pItem.Started = true;
+        while (!pItem.Released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    fItems.push_back(stubborn);
+    fPool->AddWorkItem(stubborn);
+    ASSERT_TRUE(WaitUntil([&] { return stubborn->Started.load(); }));
+
+    fPool->SetMaxTimeUntilHardTerminate(20);
+    fPool->TerminateThreads(true);
+    EXPECT_EQ(fPool->Count(), 0);
+    EXPECT_TRUE(log.Contains({QStringLiteral("giving up worker thread with work item"),
+                              QStringLiteral("TTestWorkItem")}));
+    // The thread still runs its item to the end.
+    stubborn->Released = true;
+    ASSERT_TRUE(WaitUntil([&] { return stubborn->Ran.load(); }));
+    EXPECT_EQ(stubborn->GetStatus(), TTaskStatus::Canceled);
 }
 
 TEST_F(WorkerThreadPoolTest, PausingHoldsRunningItemsAndResumingReleasesThem)
@@ -236,6 +276,21 @@ TEST_F(WorkerThreadPoolTest, ItemsAddedDuringACancellationAreDropped)
     ASSERT_TRUE(WaitUntil([&] { return !fPool->WorkActive(); }));
     EXPECT_EQ(late->GetStatus(), TTaskStatus::Created);
     EXPECT_FALSE(late->Ran);
+}
+
+TEST(BasicWorkItemTest, ACancellationOutlastsTheWorkersBookkeeping)
+{
+    TTestWorkItem item;
+    item.SetStatus(TTaskStatus::Running);
+    item.Terminate();
+    for (TTaskStatus later : {TTaskStatus::Running, TTaskStatus::Paused, TTaskStatus::Completed})
+    {
+        item.SetStatus(later);
+        EXPECT_EQ(item.GetStatus(), TTaskStatus::Canceled);
+    }
+    // Queuing it again is a new start.
+    item.SetStatus(TTaskStatus::WaitingToRun);
+    EXPECT_EQ(item.GetStatus(), TTaskStatus::WaitingToRun);
 }
 
 TEST(WorkerThreadPoolInstanceTest, TheGlobalPoolDoublesItsMinimumAsAnExecutable)
