@@ -1,6 +1,7 @@
 #include "platform/crash/TCrashHandler.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/system/TSystem.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -165,7 +166,7 @@ TBugReport TCrashHandler::CreateReport(const std::exception* pException, const Q
     report.BugReportFile = Settings().BugReportFile;
     report.SetHeaderField(QStringLiteral("date/time"),
                           QDateTime::currentDateTime().toString(Qt::ISODate));
-    report.SetHeaderField(QStringLiteral("computer name"), QSysInfo::machineHostName());
+    report.SetHeaderField(QStringLiteral("computer name"), TSystem::GetComputerName());
     report.SetHeaderField(QStringLiteral("user name"), QString::fromLocal8Bit(qgetenv("USER")));
     report.SetHeaderField(QStringLiteral("registered owner"),
                           QString::fromLocal8Bit(qgetenv("USER")));

@@ -1,7 +1,7 @@
 #include "system/enum/TPatterns.h"
 
 #include "core/rtl/FormatSettings.h"
-#include "system/shell/Nodewalk.h"
+#include "core/system/TSystem.h"
 #include "system/shell/ShellApi.h"
 
 #include <QDomDocument>
@@ -261,7 +261,7 @@ void TPatterns::ConvertPatterns()
             continue;
         if (pattern.right(3).compare(QLatin1String("*.*"), Qt::CaseInsensitive) == 0)
             pattern += QLatin1String(".*");
-        pattern = ExpandPathTemplate(pattern);
+        pattern = TSystem::ExpandEnvironmentStrings(pattern);
         fConvertedPatterns.append(pattern);
         if (fAutoWildcard && !pattern.contains(u'*') && !pattern.contains(u'?'))
         {

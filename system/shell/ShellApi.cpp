@@ -1,11 +1,11 @@
 #include "system/shell/ShellApi.h"
 
 #include "core/errors/SysErrorMessage.h"
+#include "core/system/TSystem.h"
 #include "system/shell/TNamespaceProvider.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QSysInfo>
 
 namespace
 {
@@ -86,7 +86,7 @@ QString WindowsNameValue(const QString& pUpperName)
     if (pUpperName == QLatin1String("USERNAME"))
         return QProcessEnvironment::systemEnvironment().value(QStringLiteral("USER"));
     if (pUpperName == QLatin1String("COMPUTERNAME"))
-        return QSysInfo::machineHostName();
+        return TSystem::GetComputerName();
     return {};
 }
 
