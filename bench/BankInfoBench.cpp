@@ -1,5 +1,6 @@
 // Speed of the bank information: the IBAN check over a large import, loading the whole bank
 // directory, and lookups by bank code, BIC and card number.
+#include "bench/ImportIBANs.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/IBACBankInfo.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
@@ -17,40 +18,9 @@ const QString& BankDataFile()
     return path;
 }
 
-// 100,000 IBANs as an import brings them: mostly German, some foreign, one in ten corrupted by a
-// changed character.
-QStringList MakeIBANs()
-{
-    static const char* const foreign[] = {
-        "AT611904300234573201",         "CH9300762011623852957",
-        "FR1420041010050500013M02606",  "GB29NWBK60161331926819",
-        "NL91ABNA0417164300",           "ES9121000418450200051332",
-        "IT60X0542811101000000123456",  "BE68539007547034",
-        "PL61109010140000071219812874", "LC55HEMM000100010012001200023015"};
-    std::mt19937 random(4711);
-    QStringList ibans;
-    ibans.reserve(100000);
-    for (int i = 0; i < 100000; ++i)
-    {
-        QString iban;
-        if (i % 5 == 0)
-            iban = QString::fromLatin1(foreign[random() % std::size(foreign)]);
-        else
-            iban = TIbanRules::GenerateGermanIBAN(QString::number(10000000 + random() % 80000000),
-                                                  QString::number(random() % 10000000000ULL));
-        if (i % 10 == 3)
-        {
-            const qsizetype pos = 4 + random() % (iban.size() - 4);
-            iban[pos] = QChar(iban[pos] == u'7' ? u'8' : u'7');
-        }
-        ibans.append(iban);
-    }
-    return ibans;
-}
-
 void BM_ValidateIBANs(benchmark::State& state)
 {
-    const QStringList ibans = MakeIBANs();
+    const QStringList ibans = MakeImportIBANs();
     int valid = 0;
     for (auto _ : state)
     {

@@ -5,6 +5,7 @@
 #include "payments/rules/TBankDataLoaderThread.h"
 #include "payments/rules/TBankDataTable.h"
 #include "payments/rules/TBankInfoOnline.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/IBACBankInfo.h"
 
@@ -114,12 +115,6 @@ std::shared_ptr<IBankInfoOnline> EntryFromRow(const TBankDataRow* pRow)
                                              pRow->PTAN_VER, pRow->USR, pRow->PTAN_ID);
 }
 
-QString WithoutBlanks(const QString& pText)
-{
-    QString result = pText;
-    result.remove(u' ');
-    return result;
-}
 
 // A query value that contains its own delimiter cannot be a bank's value; quoting it would
 // change the query instead, so such a value is answered as unknown without asking.
@@ -246,13 +241,8 @@ std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBIC(const QString& p
 
 QString TBankData::FindBIC(const QString& pIBAN_BLZ)
 {
-    const QString text = WithoutBlanks(pIBAN_BLZ);
-    QString blz;
-    if (text.size() == 8)
-        blz = text;
-    else if (text.size() == 22 && text.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
-        blz = text.mid(4, 8);
-    else
+    const QString blz = TIbanRules::BankCodeOfIBANOrBLZ(pIBAN_BLZ);
+    if (blz.isEmpty())
         return {};
 
     if (const auto table = LoadedTable())

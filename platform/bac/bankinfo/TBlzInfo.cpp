@@ -58,12 +58,6 @@ QString Wrapped(const QString& pNodes)
                             : QStringLiteral("<BAC>") + pNodes + QStringLiteral("</BAC>");
 }
 
-QString WithoutBlanks(const QString& pText)
-{
-    QString result = pText;
-    result.remove(u' ');
-    return result;
-}
 } // namespace
 
 TBlzInfo::TBlzInfo(std::shared_ptr<const TBankDirectory> pDirectory)
@@ -215,13 +209,8 @@ QString TBlzInfo::CreateIBAN(const QString& pCountryCode, const QString& pBankCo
 
 QString TBlzInfo::GetBIC(const QString& pIBAN_BLZ)
 {
-    const QString text = WithoutBlanks(pIBAN_BLZ);
-    QString blz;
-    if (text.size() == 8)
-        blz = text;
-    else if (text.size() == 22 && text.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
-        blz = text.mid(4, 8);
-    else
+    const QString blz = TIbanRules::BankCodeOfIBANOrBLZ(pIBAN_BLZ);
+    if (blz.isEmpty())
         return {};
     const TBankRecord* bank = fDirectory->FindByBLZ(blz);
     return bank ? bank->BIC : QString();

@@ -293,3 +293,14 @@ int TIbanRules::CountryCount()
 {
     return static_cast<int>(std::size(cRegistry));
 }
+
+QString TIbanRules::BankCodeOfIBANOrBLZ(const QString& pIBAN_BLZ)
+{
+    QString text = pIBAN_BLZ;
+    text.remove(u' ');
+    if (text.size() == 8)
+        return text;
+    if (text.size() == 22 && text.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
+        return text.mid(4, 8);
+    return {};
+}

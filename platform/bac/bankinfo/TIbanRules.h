@@ -21,6 +21,9 @@ public:
     // DE + check digits + 8-digit bank code + account number padded to 10 digits; empty when the
     // bank code is not 8 digits or the account number not 1 to 10 digits.
     static QString GenerateGermanIBAN(QStringView pBLZ, QStringView pAccountNo);
+    // The bank code of a German IBAN or the bank code itself, blanks ignored; empty for any other
+    // text.
+    static QString BankCodeOfIBANOrBLZ(const QString& pIBAN_BLZ);
     // Number of countries in the registry table.
     static int CountryCount();
 };
