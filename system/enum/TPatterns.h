@@ -98,5 +98,5 @@ private:
     QString fConvertedPatternsVista; // joined with ";"
 };
 
-// Whether a file name or path matches one specification of patterns separated by ";".
+// Whether a file name or path matches one list of patterns separated by ";".
 bool MatchesPatternList(const QString& pFileName, const QString& pSpec);

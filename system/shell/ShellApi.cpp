@@ -135,11 +135,11 @@ bool PathMatchSpec(const QString& pFileName, const QString& pSpec)
 
 bool PathMatchSpecMultiple(const QString& pFileName, const QString& pSpecs)
 {
-    for (QString spec : pSpecs.split(u';'))
+    for (QString mask : pSpecs.split(u';'))
     {
-        while (spec.startsWith(u' '))
-            spec.remove(0, 1);
-        if (!spec.isEmpty() && MatchFrom(pFileName, spec))
+        while (mask.startsWith(u' '))
+            mask.remove(0, 1);
+        if (!mask.isEmpty() && MatchFrom(pFileName, mask))
             return true;
     }
     return false;
@@ -151,10 +151,10 @@ bool MatchesFileSpec(const QString& pFileName, const QString& pSpec)
         return !pFileName.contains(u'.') || PathMatchSpec(pFileName, pSpec);
     if (pSpec.contains(QLatin1String("*.*")))
     {
-        QString spec = pSpec;
-        if (spec.endsWith(QLatin1String("*.*")))
-            spec += QLatin1String(".*");
-        return PathMatchSpec(pFileName, spec);
+        QString mask = pSpec;
+        if (mask.endsWith(QLatin1String("*.*")))
+            mask += QLatin1String(".*");
+        return PathMatchSpec(pFileName, mask);
     }
     return PathMatchSpec(pFileName, pSpec);
 }

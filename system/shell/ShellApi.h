@@ -9,7 +9,7 @@
 #include <optional>
 
 // The thin layer between the shell library and the platform: error texts of the library's result
-// codes, paths to item-id chains, wildcard matching of file specs, the temporary folder and the
+// codes, paths to item-id chains, wildcard matching of file masks, the temporary folder and the
 // expansion of "%NAME%" environment placeholders.
 
 // The text of a result code from our own table, trimmed; "Error Code 0x" and eight upper-case
@@ -24,11 +24,11 @@ std::optional<TItemIdChain> ParsePathToPidl(const TItemIdChain* pFolder, const Q
 // Wildcard matching over the whole text without regard to case: "*" any run of characters (path
 // delimiters included), "?" one character, and a final ".*" also matches no extension at all.
 bool PathMatchSpec(const QString& pFileName, const QString& pSpec);
-// pSpecs holds several specs separated by ";" (leading blanks of each ignored); true when any
+// pSpecs holds several masks separated by ";" (leading blanks of each ignored); true when any
 // matches.
 bool PathMatchSpecMultiple(const QString& pFileName, const QString& pSpecs);
 
-// "*." matches names without a dot; a spec ending in "*.*" also matches names without extension.
+// "*." matches names without a dot; a mask ending in "*.*" also matches names without extension.
 bool MatchesFileSpec(const QString& pFileName, const QString& pSpec);
 
 // The temporary folder ($TMPDIR, else /tmp) with a trailing "/".

@@ -19,7 +19,7 @@ struct TSpecCase
 {
     const char* name;
     QString fileName;
-    QString spec;
+    QString mask;
     bool matches;
 };
 
@@ -29,7 +29,7 @@ class FileSpecTest : public ::testing::TestWithParam<TSpecCase>
 
 TEST_P(FileSpecTest, MatchesAsTheShellDoes)
 {
-    EXPECT_EQ(MatchesFileSpec(GetParam().fileName, GetParam().spec), GetParam().matches);
+    EXPECT_EQ(MatchesFileSpec(GetParam().fileName, GetParam().mask), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
