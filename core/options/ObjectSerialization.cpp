@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QObject>
 #include <QStringList>
@@ -314,12 +315,22 @@ bool ReadPropertyValue(QObject* pObject, const std::shared_ptr<IOptionsReaderWri
     switch (KindOf(pProperty))
     {
     case TPropertyKind::Integer:
-    case TPropertyKind::Enumeration:
     case TPropertyKind::Set: {
         int value = 0;
         if (!pReader->ReadInteger(pName, value))
             return false;
         AssignProperty(pObject, pProperty, value);
+        return true;
+    }
+    case TPropertyKind::Enumeration: {
+        int value = 0;
+        if (!pReader->ReadInteger(pName, value))
+            return false;
+        // An ordinal the enumeration does not have (an edited or foreign file) is ignored and the
+        // property keeps its value: an enumeration variable never holds a value outside its type.
+        const QMetaEnum enumeration = pProperty.enumerator();
+        if (!enumeration.isValid() || enumeration.valueToKey(value))
+            AssignProperty(pObject, pProperty, value);
         return true;
     }
     case TPropertyKind::Unsigned: {

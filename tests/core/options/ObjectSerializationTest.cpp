@@ -294,6 +294,41 @@ TEST_F(ObjectSerializationTest, OldDelimitedTextListStillReads)
     EXPECT_EQ(options.fRecent, QStringList({QStringLiteral("a"), QStringLiteral("b;c")}));
 }
 
+struct TStoredModeCase
+{
+    const char* Name;
+    const char* Stored;
+    TTestOptions::TMode Expected;
+};
+
+class StoredModeTest : public ::testing::TestWithParam<TStoredModeCase>
+{
+};
+
+// An edited file may hold any number where an enumeration is stored; only the enumeration's own
+// ordinals are taken.
+TEST_P(StoredModeTest, OnlyOrdinalsOfTheEnumerationAreTaken)
+{
+    auto rw = std::make_shared<TXMLOptionsReaderWriter>(QString(), QStringLiteral("Root"), false,
+                                                        false, 0, true);
+    rw->Assign(
+        QStringLiteral("<Root><Mode>%1</Mode></Root>").arg(QLatin1String(GetParam().Stored)));
+    TTestOptions options;
+    options.fMode = TTestOptions::mdOn;
+    ReadOptions(&options, rw, QString());
+    EXPECT_EQ(int(options.fMode), int(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordinals, StoredModeTest,
+    ::testing::Values(TStoredModeCase{"Known", "2", TTestOptions::mdAuto},
+                      TStoredModeCase{"First", "0", TTestOptions::mdOff},
+                      TStoredModeCase{"OneBeyondTheLast", "3", TTestOptions::mdOn},
+                      TStoredModeCase{"FarBeyond", "8", TTestOptions::mdOn},
+                      TStoredModeCase{"Negative", "-1", TTestOptions::mdOn},
+                      TStoredModeCase{"NotANumber", "Auto", TTestOptions::mdOn}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 TEST_F(ObjectSerializationTest, EmptyObjectPropertyIsMadeFromStoredType)
 {
     auto rw = Memory();
