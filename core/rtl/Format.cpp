@@ -15,6 +15,11 @@ namespace
         QStringLiteral("Format '%1' invalid or incompatible with argument").arg(pFormat));
 }
 
+// The widest width and the largest precision a directive gets, whether written as digits or
+// taken from an argument: a template (log line formats are the user's) can never make one
+// directive allocate more than this many characters.
+constexpr qint64 MaxWidth = 1 << 20;
+
 int Clamp(std::optional<qint64> pValue, qint64 pDefault, int pMin, int pMax)
 {
     return int(std::clamp<qint64>(pValue.value_or(pDefault), pMin, pMax));
@@ -80,14 +85,14 @@ private:
             const TFormatArg& arg = NextArg();
             if (arg.Kind() != TFormatArg::fakInteger && arg.Kind() != TFormatArg::fakInt64)
                 RaiseInvalid(fFormat);
-            return arg.Int();
+            return std::min(arg.Int(), MaxWidth);
         }
         if (!Peek().isDigit() || Peek().unicode() > 127)
             return std::nullopt;
         qint64 value = 0;
         while (Peek().isDigit() && Peek().unicode() <= 127)
         {
-            value = qMin<qint64>(value * 10 + (Peek().unicode() - u'0'), 1 << 20);
+            value = qMin<qint64>(value * 10 + (Peek().unicode() - u'0'), MaxWidth);
             ++fPos;
         }
         return value;

@@ -105,6 +105,35 @@ TEST(Format, EnumerationsAsNumbers)
     EXPECT_EQ(Format(QStringLiteral("%d"), {smSecond}), QStringLiteral("1"));
 }
 
+struct BoundCase
+{
+    const char* name;
+    const char* format;
+    std::vector<TFormatArg> args;
+};
+
+class FormatBounds : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+// A user's template may turn any integer argument into a width or precision; the padding stops at
+// a million characters instead of exhausting memory.
+TEST_P(FormatBounds, PaddingStopsAtTheLargestWidth)
+{
+    const BoundCase& tc = GetParam();
+    EXPECT_EQ(Format(QString::fromUtf8(tc.format), tc.args).size(), 1 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatBounds,
+    ::testing::Values(
+        BoundCase{"WidthDigits", "%99999999999999999999d", {42}},
+        BoundCase{"WidthFromArgument", "%*d", {std::numeric_limits<int>::max(), 42}},
+        BoundCase{"WidthFromInt64Argument", "%*g", {std::numeric_limits<qint64>::max(), 1.5}},
+        BoundCase{"PrecisionFromArgument", "%.*d", {std::numeric_limits<qint64>::max(), 42}},
+        BoundCase{"LeftJustifiedFromArgument", "%-*s", {std::numeric_limits<int>::max(), "a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ErrorCase
 {
     const char* name;
