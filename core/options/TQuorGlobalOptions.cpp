@@ -680,15 +680,33 @@ QVariant TQuorGlobalOptions::GetProperty(const QString& pName) const
 void TQuorGlobalOptions::SetProperty(const QString& pName, const QVariant& pValue)
 {
     const QMetaProperty property = FindProperty(this, pName);
+    const QString conversionText =
+        QStringLiteral("Unable to convert \"%1\" to a valid value of for \"%2\".")
+            .arg(pValue.toString(), pName);
+    // An enumeration only takes the values it defines; anything else is a range error, never a
+    // value the type cannot hold.
+    if (property.isValid() && property.isEnumType())
+    {
+        bool isNumber = false;
+        const int number = pValue.toInt(&isNumber);
+        const QMetaEnum enumeration = property.enumerator();
+        const bool defined = isNumber ? enumeration.valueToKey(number) != nullptr
+                                      : enumeration.keyToValue(pValue.toByteArray()) != -1;
+        if (!defined)
+        {
+            TDialog::ShowError(
+                QStringLiteral("The value \"%1\" is out of range.").arg(pValue.toString()) +
+                    QStringLiteral("\r\n") + conversionText,
+                dtError, TQuorDialogButtons{dbClose}, drClose);
+            return;
+        }
+    }
     QVariant value = pValue;
     if (!property.isValid() ||
         (value.metaType() != property.metaType() && !value.convert(property.metaType())) ||
         !property.write(this, value))
     {
-        TDialog::ShowError(QStringLiteral("Unable to convert \"%1\" to a valid value of for "
-                                          "\"%2\".")
-                               .arg(pValue.toString(), pName),
-                           dtError, TQuorDialogButtons{dbClose}, drClose);
+        TDialog::ShowError(conversionText, dtError, TQuorDialogButtons{dbClose}, drClose);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/system/TMulticastEvent.h"
 #include "core/system/TVersion.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPoint>

@@ -7,6 +7,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/paths/TRecentlyUsedPaths.h"
+#include "core/system/TDialog.h"
 #include "tests/core/options/OptionsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -222,6 +223,74 @@ TEST_F(GlobalOptionsTest, ExportLeavesTheFileNameAndSingleValuesKeepOneElement)
     EXPECT_EQ(options.ReadRect(QStringLiteral("Placement"), QRect()),
               QRect(QPoint(1, 2), QPoint(30, 40)));
 }
+
+// Records the error messages the options show instead of a window.
+class TRecordingDialogs : public IQuorDialogService
+{
+public:
+    TQuorDialogResult Show(const QString&, const QString&, TQuorDialogType, TQuorDialogButtons,
+                           TQuorDialogResult pDefaultButton) override
+    {
+        return pDefaultButton;
+    }
+    TQuorDialogResult ShowError(const QString& pMessage, TQuorDialogType, TQuorDialogButtons,
+                                TQuorDialogResult pDefaultButton) override
+    {
+        fErrors << pMessage;
+        return pDefaultButton;
+    }
+    QStringList fErrors;
+};
+
+struct TSetPropertyCase
+{
+    const char* name;
+    QVariant value;
+    TQUORCommonGlobalOptions::TThreadPriority expected;
+    const char* errorStart; // empty: no error shown
+};
+
+class SetPropertyTest : public GlobalOptionsTest,
+                        public ::testing::WithParamInterface<TSetPropertyCase>
+{
+};
+
+TEST_P(SetPropertyTest, EnumerationsTakeOnlyTheirOwnValues)
+{
+    const TSetPropertyCase& tc = GetParam();
+    auto dialogs = std::make_shared<TRecordingDialogs>();
+    TDialog::SetService(dialogs);
+    TQUORCommonGlobalOptions options(nullptr, sbdNever, false, QString(), 0, false);
+    options.SetThreadPriority(TQUORCommonGlobalOptions::tpIdle);
+    options.SetProperty(QStringLiteral("ThreadPriority"), tc.value);
+    TDialog::SetService(nullptr);
+    EXPECT_EQ(options.GetThreadPriority(), tc.expected);
+    if (*tc.errorStart)
+    {
+        ASSERT_EQ(dialogs->fErrors.size(), 1);
+        EXPECT_TRUE(dialogs->fErrors.first().startsWith(QString::fromUtf8(tc.errorStart)))
+            << dialogs->fErrors.first().toStdString();
+    }
+    else
+    {
+        EXPECT_TRUE(dialogs->fErrors.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetPropertyTest,
+    ::testing::Values(
+        TSetPropertyCase{"KnownName", QStringLiteral("tpHigher"),
+                         TQUORCommonGlobalOptions::tpHigher, ""},
+        TSetPropertyCase{"KnownOrdinal", 1, TQUORCommonGlobalOptions::tpLowest, ""},
+        TSetPropertyCase{"OrdinalOutOfRange", 8, TQUORCommonGlobalOptions::tpIdle,
+                         "The value \"8\" is out of range.\r\nUnable to convert"},
+        TSetPropertyCase{"NegativeOrdinal", -1, TQUORCommonGlobalOptions::tpIdle,
+                         "The value \"-1\" is out of range."},
+        TSetPropertyCase{"UnknownName", QStringLiteral("tpTurbo"),
+                         TQUORCommonGlobalOptions::tpIdle,
+                         "The value \"tpTurbo\" is out of range."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalOptionsTest, ResetRestoresRegisteredObjectsAndCommonDefaults)
 {
