@@ -9,6 +9,7 @@
 #include "core/log/TWindowsEventLog.h"
 #include "core/paths/TPath.h"
 #include "core/system/TRegUtils.h"
+#include "core/system/TSystem.h"
 #include "core/system/TVersion.h"
 #include "platform/crash/TCrashHandler.h"
 
@@ -73,10 +74,12 @@ TExceptionLogUtils::TMessageBoxAnswer ShowMessageBox(const QString& pText,
                                                            : TExceptionLogUtils::maOk;
 }
 
+// The program as started when its file is gone (replaced while it runs): the restart then finds
+// the new one under the name it was started by.
 QString ExecutablePath()
 {
-    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return target.isEmpty() ? TProcessParameters::ParamStr(0) : target;
+    const QString path = TSystem::GetExecutingFile();
+    return path.isEmpty() ? TProcessParameters::ParamStr(0) : path;
 }
 
 QString SummaryOf(const QString& pClassName, const QString& pMessage, const QString& pStack,

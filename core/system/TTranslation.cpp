@@ -1,10 +1,10 @@
 #include "core/system/TTranslation.h"
 
+#include "core/system/TSystem.h"
 #include "core/system/TVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QTranslator>
 
@@ -24,19 +24,20 @@ TTranslationState& State()
     static TTranslationState state;
     return state;
 }
-
-QString ExecutablePath()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
 } // namespace
 
 void TTranslation::Initialize()
 {
-    QString path = ExecutablePath();
-    if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
-        path.chop(4);
-    InitializeFrom(path + QStringLiteral(".de"));
+    QString path = TSystem::GetExecutingFile();
+    // A program file that is gone (replaced while it runs) has no path, and so no translation
+    // beside it; an empty name is never a file.
+    if (!path.isEmpty())
+    {
+        if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+            path.chop(4);
+        path += QStringLiteral(".de");
+    }
+    InitializeFrom(path);
 }
 
 void TTranslation::InitializeFrom(const QString& pTranslationFile)
