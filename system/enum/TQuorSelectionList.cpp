@@ -39,11 +39,6 @@ QString Join(const QString& pFolder, const QString& pName)
     return pFolder.endsWith(u'/') ? pFolder + pName : pFolder + u'/' + pName;
 }
 
-QString WithoutTrailingDelimiter(const QString& pPath)
-{
-    return TPath::ExcludeTrailingPathDelimiter(pPath);
-}
-
 QFileInfoList Children(const QString& pFolder)
 {
     return QDir(pFolder).entryInfoList(
@@ -206,7 +201,7 @@ QString TQuorSelectionList::ResolveShortcut(const QString& pPath) const
     if (!fHandleShellLinks)
         return pPath;
     const QString path = pPath.endsWith(u'*') ? pPath.left(pPath.size() - 1) : pPath;
-    const QFileInfo info(WithoutTrailingDelimiter(path));
+    const QFileInfo info(TPath::ExcludeTrailingPathDelimiter(path));
     if (!info.isSymLink() || !info.isDir())
         return pPath;
     return TQuorPathList::GetShortcutTarget(info.filePath());
@@ -219,7 +214,7 @@ bool TQuorSelectionList::ValidatePath(QString& Path) const
     QString path = Path.endsWith(u'*') ? Path.left(Path.size() - 1) : Path;
     if (IsFile(path))
     {
-        Path = WithoutTrailingDelimiter(path);
+        Path = TPath::ExcludeTrailingPathDelimiter(path);
         return true;
     }
     if (IsFolder(path))
@@ -237,8 +232,8 @@ bool TQuorSelectionList::IsCompletelySelected(const QString& E) const
     QString current = E;
     while (true)
     {
-        const QString base =
-            IsFolderEntry(current) ? EntryFolder(current) : WithoutTrailingDelimiter(current);
+        const QString base = IsFolderEntry(current) ? EntryFolder(current)
+                                                    : TPath::ExcludeTrailingPathDelimiter(current);
         if (base.isEmpty())
             return false;
         const QString entry = GetParentPathFromPath(base) + u'*';
@@ -282,7 +277,7 @@ TQuorSelectionState TQuorSelectionList::GetPathState(const QString& Path, bool& 
         return ssDisabled;
     if (!fHandleShellLinks)
     {
-        const QFileInfo info(WithoutTrailingDelimiter(Path));
+        const QFileInfo info(TPath::ExcludeTrailingPathDelimiter(Path));
         if (info.isSymLink() && info.isDir())
             return ssDisabled;
     }
@@ -313,7 +308,7 @@ TQuorSelectionState TQuorSelectionList::IsPIDLSelected(const IItemIdListPtr& PID
 
 bool TQuorSelectionList::AreAllChildrenSelected(const QString& Folder) const
 {
-    const QString folder = WithoutTrailingDelimiter(Folder);
+    const QString folder = TPath::ExcludeTrailingPathDelimiter(Folder);
     if (folder.isEmpty())
         return false;
     if (fList.contains(folder) || fList.contains(FolderEntryOf(folder)))
@@ -341,10 +336,10 @@ bool TQuorSelectionList::AreAllChildrenSelected(const QString& Folder) const
 
 QString TQuorSelectionList::FindCompletedFolder(const QString& Folder, const QString& Path) const
 {
-    const QString folder = WithoutTrailingDelimiter(Folder);
+    const QString folder = TPath::ExcludeTrailingPathDelimiter(Folder);
     if (!QFileInfo(folder).isDir())
         return {};
-    const QString path = WithoutTrailingDelimiter(Path);
+    const QString path = TPath::ExcludeTrailingPathDelimiter(Path);
     for (const QFileInfo& child : Children(folder))
     {
         const QString childPath = child.absoluteFilePath();
@@ -406,7 +401,7 @@ void TQuorSelectionList::AddPathToSelection(const QString& sFQPath)
 
     // A folder whose content is now completely selected becomes one entry.
     const QString plain = IsFolderEntry(path) ? EntryFolder(path) : path;
-    const QString completed = WithoutTrailingDelimiter(CompletePathSelected(plain));
+    const QString completed = TPath::ExcludeTrailingPathDelimiter(CompletePathSelected(plain));
     if (!completed.isEmpty() && !SamePath(completed, plain))
         AddPathToSelection(completed);
 }
@@ -432,8 +427,8 @@ void TQuorSelectionList::DeleteEntry(int pIndex, bool pRecalculate)
 
 QString TQuorSelectionList::SplitFolderEntry(const QString& Folder, const QString& Excluded)
 {
-    const QString folder = WithoutTrailingDelimiter(Folder);
-    const QString excluded = WithoutTrailingDelimiter(Excluded);
+    const QString folder = TPath::ExcludeTrailingPathDelimiter(Folder);
+    const QString excluded = TPath::ExcludeTrailingPathDelimiter(Excluded);
     if (folder == excluded)
         return folder;
     for (const QFileInfo& child : Children(folder))
@@ -447,7 +442,7 @@ QString TQuorSelectionList::SplitFolderEntry(const QString& Folder, const QStrin
     }
     if (fList.contains(FolderEntryOf(folder)))
         return folder;
-    const QString parent = WithoutTrailingDelimiter(GetParentPathFromPath(folder));
+    const QString parent = TPath::ExcludeTrailingPathDelimiter(GetParentPathFromPath(folder));
     if (parent == folder)
         return folder;
     return SplitFolderEntry(parent, folder);
@@ -500,13 +495,14 @@ void TQuorSelectionList::RemovePIDLFromSelection(const IItemIdListPtr& PIDL)
 
 void TQuorSelectionList::PathWasRenamed(const QString& pOldPath, const QString& pNewPath)
 {
-    const QString oldPrefix = WithoutTrailingDelimiter(pOldPath) + u'/';
+    const QString oldPrefix = TPath::ExcludeTrailingPathDelimiter(pOldPath) + u'/';
     for (QString& entry : fList)
     {
         if (SamePath(entry, pOldPath))
             entry = pNewPath;
         else if (entry.startsWith(oldPrefix))
-            entry = WithoutTrailingDelimiter(pNewPath) + u'/' + entry.mid(oldPrefix.size());
+            entry =
+                TPath::ExcludeTrailingPathDelimiter(pNewPath) + u'/' + entry.mid(oldPrefix.size());
     }
 }
 
@@ -707,7 +703,7 @@ bool TQuorSelectionList::IsUNCPathSelected() const
 
 bool TQuorSelectionList::FindFirstFile(const QString& Path, QFileInfo& FindData)
 {
-    FindData = QFileInfo(TPath::GetUnicodeAPICallPath(WithoutTrailingDelimiter(Path)));
+    FindData = QFileInfo(TPath::GetUnicodeAPICallPath(TPath::ExcludeTrailingPathDelimiter(Path)));
     return FindData.exists() || FindData.isSymLink();
 }
 
@@ -723,7 +719,8 @@ bool TQuorSelectionList::IsFolder(const QString& Path)
         return false;
     if (IsDriveOrShareRoot(Path))
         return true;
-    return QFileInfo(TPath::GetUnicodeAPICallPath(WithoutTrailingDelimiter(Path))).isDir();
+    return QFileInfo(TPath::GetUnicodeAPICallPath(TPath::ExcludeTrailingPathDelimiter(Path)))
+        .isDir();
 }
 
 bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
@@ -733,10 +730,11 @@ bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
             QStringLiteral("QuorForceDirectories() cannot be called with an empty path."));
     // The file-call form first: the folders of an unmounted share are never created on the local
     // disk, where "//server/share" would be "/server/share".
-    const QString path = WithoutTrailingDelimiter(TPath::GetUnicodeAPICallPath(pFullPath));
+    const QString path =
+        TPath::ExcludeTrailingPathDelimiter(TPath::GetUnicodeAPICallPath(pFullPath));
     if (path.size() <= 1 || QFileInfo(path).isDir())
         return true;
-    const QString parent = WithoutTrailingDelimiter(GetParentPathFromPath(path));
+    const QString parent = TPath::ExcludeTrailingPathDelimiter(GetParentPathFromPath(path));
     if (parent == path || parent.isEmpty())
         return true;
     return ForceDirectories(parent) && QDir().mkdir(path);
@@ -753,7 +751,7 @@ bool TQuorSelectionList::CreateFile(const QString& pFullPath)
 
 QString TQuorSelectionList::GetParentPathFromPath(const QString& Path)
 {
-    const QString path = WithoutTrailingDelimiter(Path);
+    const QString path = TPath::ExcludeTrailingPathDelimiter(Path);
     const qsizetype delimiter = path.lastIndexOf(u'/');
     return delimiter < 0 ? QString() : path.left(delimiter + 1);
 }

@@ -1,6 +1,7 @@
 #include "system/shell/Nodewalk.h"
 
 #include "core/paths/FileDrive.h"
+#include "core/paths/TPath.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/ShellApi.h"
 #include "system/shell/TMountTable.h"
@@ -24,13 +25,6 @@ QString LocalForm(const QString& pPath)
 {
     if (pPath.startsWith(QLatin1String("//")))
         return TMountTable::NetworkToLocal(pPath);
-    return pPath;
-}
-
-QString WithoutTrailingDelimiter(const QString& pPath)
-{
-    if (pPath.size() > 1 && pPath.endsWith(u'/'))
-        return pPath.left(pPath.size() - 1);
     return pPath;
 }
 
@@ -121,7 +115,7 @@ bool PathExists(const QString& pPath)
         return IsDriveAccessible(pPath);
     if (pPath.isEmpty())
         return false;
-    const QString local = LocalForm(WithoutTrailingDelimiter(pPath));
+    const QString local = LocalForm(TPath::ExcludeTrailingPathDelimiter(pPath));
     if (local.isEmpty())
         return false;
     const QFileInfo info(local);
@@ -171,7 +165,8 @@ bool HasFileExtension(const QString& pPath, const QString& pExtension)
     QString extension = pExtension;
     if (!extension.isEmpty() && !extension.startsWith(u'.'))
         extension.prepend(u'.');
-    return SameIgnoringAsciiCase(ExtractFileExt(WithoutTrailingDelimiter(pPath)), extension);
+    return SameIgnoringAsciiCase(ExtractFileExt(TPath::ExcludeTrailingPathDelimiter(pPath)),
+                                 extension);
 }
 
 bool IsNetworkPath(const QString& pPath)
@@ -186,12 +181,13 @@ bool IsNetworkPath(const QString& pPath)
 
 bool SamePath(const QString& pPathA, const QString& pPathB)
 {
-    return WithoutTrailingDelimiter(pPathA) == WithoutTrailingDelimiter(pPathB);
+    return TPath::ExcludeTrailingPathDelimiter(pPathA) ==
+           TPath::ExcludeTrailingPathDelimiter(pPathB);
 }
 
 qint64 GetFileSizeByFind(const QString& pPath)
 {
-    const QString local = LocalForm(WithoutTrailingDelimiter(pPath));
+    const QString local = LocalForm(TPath::ExcludeTrailingPathDelimiter(pPath));
     if (local.isEmpty())
         return -1;
     const QFileInfo info(local);
