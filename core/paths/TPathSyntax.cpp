@@ -38,14 +38,6 @@ bool HasWildcards(const QString& pText)
     return pText.contains(u'*') || pText.contains(u'?');
 }
 
-QString ExtractFileExt(const QString& pPath)
-{
-    const qsizetype dot = pPath.lastIndexOf(u'.');
-    if (dot < 0 || dot < pPath.lastIndexOf(u'/'))
-        return {};
-    return pPath.mid(dot);
-}
-
 QString CombineByText(const QString& pBasePath, const QString& pRelativePath)
 {
     if (pRelativePath.isEmpty())
@@ -138,7 +130,11 @@ QString TPath::ExtractFileName(const QString& pFilePath)
 
 QString TPath::ExtractFileExtension(const QString& pFileName, int pMaxExtensionsLength)
 {
-    const QString extension = ExtractFileExt(pFileName);
+    // From the last "." after the last "/", with the dot; a "." in a folder name is none.
+    const qsizetype dot = pFileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < pFileName.lastIndexOf(u'/'))
+        return {};
+    const QString extension = pFileName.mid(dot);
     if (pMaxExtensionsLength > 0 && extension.size() - 1 > pMaxExtensionsLength)
         return {};
     return extension;
@@ -146,7 +142,7 @@ QString TPath::ExtractFileExtension(const QString& pFileName, int pMaxExtensions
 
 QString TPath::ExtractFullPathWithoutExtension(const QString& pPath)
 {
-    return pPath.left(pPath.size() - ExtractFileExt(pPath).size());
+    return pPath.left(pPath.size() - ExtractFileExtension(pPath).size());
 }
 
 QString TPath::RemoveFileExtension(const QString& pFilePath, const QString& pExtension)
@@ -182,7 +178,7 @@ QString TPath::AddFileNameInFix(const QString& pFileName, const QString& pInFix)
 {
     if (pInFix.isEmpty())
         return pFileName;
-    return ExtractFullPathWithoutExtension(pFileName) + pInFix + ExtractFileExt(pFileName);
+    return ExtractFullPathWithoutExtension(pFileName) + pInFix + ExtractFileExtension(pFileName);
 }
 
 QString TPath::ExcludeTrailingPathDelimiter(const QString& pPath)

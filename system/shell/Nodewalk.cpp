@@ -36,15 +36,6 @@ bool VolumeAnswers(const QString& pPath, struct statvfs& pInfo)
     return ::statvfs(QFile::encodeName(local).constData(), &pInfo) == 0;
 }
 
-// Extension with its dot: from the last "." after the last "/"; empty when there is none.
-QString ExtractFileExt(const QString& pPath)
-{
-    const qsizetype dot = pPath.lastIndexOf(u'.');
-    if (dot < 0 || dot < pPath.lastIndexOf(u'/'))
-        return {};
-    return pPath.mid(dot);
-}
-
 // Letters a-z fold; every other character compares exactly.
 bool SameIgnoringAsciiCase(const QString& pA, const QString& pB)
 {
@@ -165,8 +156,8 @@ bool HasFileExtension(const QString& pPath, const QString& pExtension)
     QString extension = pExtension;
     if (!extension.isEmpty() && !extension.startsWith(u'.'))
         extension.prepend(u'.');
-    return SameIgnoringAsciiCase(ExtractFileExt(TPath::ExcludeTrailingPathDelimiter(pPath)),
-                                 extension);
+    return SameIgnoringAsciiCase(
+        TPath::ExtractFileExtension(TPath::ExcludeTrailingPathDelimiter(pPath)), extension);
 }
 
 bool IsNetworkPath(const QString& pPath)
