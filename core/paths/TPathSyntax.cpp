@@ -4,6 +4,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/FileDrive.h"
+#include "core/system/StringUtils.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
@@ -31,11 +32,6 @@ const QString& UnmountedNetworkPrefix()
 {
     static const QString prefix = QStringLiteral("/dev/null");
     return prefix;
-}
-
-bool HasWildcards(const QString& pText)
-{
-    return pText.contains(u'*') || pText.contains(u'?');
 }
 
 QString CombineByText(const QString& pBasePath, const QString& pRelativePath)
@@ -379,14 +375,14 @@ int TPath::GetDepth(const QString& pPath, bool pMakeCanonic)
 QString TPath::SplitPathWithWildcards(const QString& pPath, QString& pWilcardPart)
 {
     pWilcardPart.clear();
-    if (!HasWildcards(pPath) || pPath == QLatin1String("//*"))
+    if (!ContainsWildcards(pPath) || pPath == QLatin1String("//*"))
         return pPath;
     QString current = pPath;
     QString folder;
     while (true)
     {
         const QString parent = GetParentFolder(current);
-        if (!HasWildcards(parent) || parent.size() >= current.size())
+        if (!ContainsWildcards(parent) || parent.size() >= current.size())
         {
             folder = parent;
             break;

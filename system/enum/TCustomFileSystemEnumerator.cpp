@@ -6,6 +6,7 @@
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/EInvalidOp.h"
+#include "core/system/StringUtils.h"
 #include "system/enum/TFileSystemEnumerator.h"
 #include "system/enum/THierarchicalEnumeratorFactory.h"
 
@@ -28,11 +29,6 @@ bool IsFolderPath(const QString& pPath)
 {
     struct stat info = {};
     return ::stat(Native(pPath).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool HasWildcards(const QString& pText)
-{
-    return pText.contains(u'*') || pText.contains(u'?');
 }
 
 TQuorFileTime BirthTime(const QString& pPath, const struct stat& pFallback)
@@ -117,7 +113,7 @@ void TCustomFileSystemEnumerator::PrepareSearch()
     if (!fSingleObjectOnly && fPath.endsWith(u'/'))
         return;
     const QString name = QFileInfo(fPath).fileName();
-    if (!fSingleObjectOnly && HasWildcards(name))
+    if (!fSingleObjectOnly && ContainsWildcards(name))
     {
         fPattern = name;
         fPath = fPath.left(fPath.size() - name.size());
