@@ -1,15 +1,12 @@
 #include "platform/registry/TRegistry.h"
 
+#include "core/system/StringUtils.h"
+
 namespace
 {
 QStringList SplitKeyPath(const QString& pPath)
 {
     return pPath.split(u'\\', Qt::SkipEmptyParts);
-}
-
-bool SameName(const QString& pLeft, const QLatin1String& pRight)
-{
-    return pLeft.compare(pRight, Qt::CaseInsensitive) == 0;
 }
 
 QString WowNode()
@@ -51,8 +48,8 @@ QStringList TRegistry::StorePath(const QString& pKeyPath) const
     if (fRootKey == HKEY_CLASSES_ROOT && !(!path.isEmpty() && path.first() == WowNode()))
         path.prepend(WowNode());
     else if (fRootKey == HKEY_LOCAL_MACHINE && !path.isEmpty() &&
-             SameName(path.first(), QLatin1String("SOFTWARE")) &&
-             !(path.size() > 1 && SameName(path.at(1), QLatin1String("WOW6432Node"))))
+             SameString(path.first(), QStringLiteral("SOFTWARE"), true) &&
+             !(path.size() > 1 && SameString(path.at(1), WowNode(), true)))
         path.insert(1, WowNode());
     return path;
 }

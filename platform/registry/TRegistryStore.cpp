@@ -1,6 +1,7 @@
 #include "platform/registry/TRegistryStore.h"
 
 #include "core/paths/TPath.h"
+#include "core/system/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,6 @@
 
 namespace
 {
-bool SameName(const QString& pLeft, const QString& pRight)
-{
-    return pLeft.compare(pRight, Qt::CaseInsensitive) == 0;
-}
-
 QString TypeName(TRegDataType pType)
 {
     switch (pType)
@@ -184,7 +180,7 @@ bool Save(const QString& pFile, const TRegKeyNode& pRoot)
 TRegValue* TRegKeyNode::FindValue(const QString& pName)
 {
     for (TRegValue& value : values)
-        if (SameName(value.name, pName))
+        if (SameString(value.name, pName, true))
             return &value;
     return nullptr;
 }
@@ -197,7 +193,7 @@ const TRegValue* TRegKeyNode::FindValue(const QString& pName) const
 TRegKeyNode* TRegKeyNode::FindSubkey(const QString& pName) const
 {
     for (const auto& subkey : subkeys)
-        if (SameName(subkey->name, pName))
+        if (SameString(subkey->name, pName, true))
             return subkey.get();
     return nullptr;
 }
@@ -225,7 +221,7 @@ TRegKeyNode* TRegKeyNode::Resolve(const QStringList& pPath, bool pCreate)
 bool TRegKeyNode::RemoveValue(const QString& pName)
 {
     for (qsizetype i = 0; i < values.size(); ++i)
-        if (SameName(values.at(i).name, pName))
+        if (SameString(values.at(i).name, pName, true))
         {
             values.removeAt(i);
             return true;
@@ -236,7 +232,7 @@ bool TRegKeyNode::RemoveValue(const QString& pName)
 bool TRegKeyNode::RemoveSubkey(const QString& pName)
 {
     for (qsizetype i = 0; i < subkeys.size(); ++i)
-        if (SameName(subkeys.at(i)->name, pName))
+        if (SameString(subkeys.at(i)->name, pName, true))
         {
             subkeys.removeAt(i);
             return true;
