@@ -1,6 +1,7 @@
 #include "core/system/TQuorTrash.h"
 
 #include "core/errors/ErrnoToWinError.h"
+#include "system/shell/TNamespaceProvider.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,15 +17,6 @@
 
 namespace
 {
-QString DataHome()
-{
-    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative setting is invalid and must be ignored.
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return configured;
-    return QDir::homePath() + QStringLiteral("/.local/share");
-}
-
 bool Exists(const QByteArray& pPath)
 {
     struct stat info
@@ -84,7 +76,8 @@ quint32 CopyThenRemove(const QByteArray& pSource, const QByteArray& pTarget)
 
 QString TQuorTrash::TrashDir()
 {
-    return DataHome() + QStringLiteral("/Trash");
+    // The user's trash of the desktop's trash convention, below the local application data.
+    return TNamespaceProvider::SpecialFolderLocation(SF_LOCAL_APPDATA) + QStringLiteral("/Trash");
 }
 
 quint32 TQuorTrash::MoveToTrash(const QString& pPath, QString* pTrashedName)

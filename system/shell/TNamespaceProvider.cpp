@@ -1,5 +1,6 @@
 #include "system/shell/TNamespaceProvider.h"
 
+#include "core/system/TQuorTrash.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
@@ -475,7 +476,7 @@ std::optional<TItemIdChain> TNamespaceProvider::SpecialFolderChain(TQuorShellFol
 
 QString TNamespaceProvider::TrashFilesFolder()
 {
-    return DataHome() + QStringLiteral("/Trash/files");
+    return TQuorTrash::TrashDir() + QStringLiteral("/files");
 }
 
 QStringList TNamespaceProvider::RecentFiles()
