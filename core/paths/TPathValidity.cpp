@@ -57,11 +57,6 @@ bool UsableReplacement(QChar pChar, bool pForFileName)
     return pForFileName ? !IsInvalidFileNameChar(pChar) : !IsInvalidFolderChar(pChar);
 }
 
-bool IsAtOrBelow(const QString& pPath, const QString& pFolder)
-{
-    return pPath == pFolder || pPath.startsWith(pFolder + u'/');
-}
-
 std::function<int(const QString&)>& TextWidthMeasure()
 {
     static std::function<int(const QString&)> measure;
@@ -250,7 +245,8 @@ bool TPath::IsRecycleBinFolder(const QString& pPath)
 {
     // Trash folders of other volumes, and the user's own trash.
     const QString userTrash = QFileInfo(TNamespaceProvider::TrashFilesFolder()).path();
-    return pPath.contains(QLatin1String("/.Trash")) || IsAtOrBelow(pPath, userTrash);
+    return pPath.contains(QLatin1String("/.Trash")) || SamePath(pPath, userTrash) ||
+           TQuorPathList::IsSubPathOf(userTrash, pPath);
 }
 
 bool TPath::IsSystemFolder(const QString& pPath)
@@ -264,7 +260,7 @@ bool TPath::IsSystemFolder(const QString& pPath)
         QStringLiteral("/proc"),  QStringLiteral("/run"),    QStringLiteral("/sbin"),
         QStringLiteral("/sys"),   QStringLiteral("/usr"),    QStringLiteral("/var")};
     for (const QString& folder : systemFolders)
-        if (IsAtOrBelow(pPath, folder))
+        if (SamePath(pPath, folder) || TQuorPathList::IsSubPathOf(folder, pPath))
             return true;
     return false;
 }

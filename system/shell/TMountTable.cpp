@@ -1,5 +1,8 @@
 #include "system/shell/TMountTable.h"
 
+#include "system/enum/TQuorPathList.h"
+#include "system/shell/Nodewalk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -47,16 +50,6 @@ QString WithoutTrailingSlash(QString pPath)
     while (pPath.size() > 1 && pPath.endsWith(u'/'))
         pPath.chop(1);
     return pPath;
-}
-
-// True when pPath is pPrefix itself or lies below it.
-bool IsAtOrBelow(const QString& pPath, const QString& pPrefix)
-{
-    if (pPrefix == QLatin1String("/"))
-        return pPath.startsWith(u'/');
-    if (!pPath.startsWith(pPrefix))
-        return false;
-    return pPath.size() == pPrefix.size() || pPath[pPrefix.size()] == u'/';
 }
 } // namespace
 
@@ -137,7 +130,8 @@ TMountEntry TMountTable::MountOf(const QString& pAbsolutePath)
         return best;
     // Later lines of the table stack over earlier ones on the same mount point.
     for (const TMountEntry& entry : Entries())
-        if (IsAtOrBelow(pAbsolutePath, entry.fMountPoint) &&
+        if ((SamePath(pAbsolutePath, entry.fMountPoint) ||
+             TQuorPathList::IsSubPathOf(entry.fMountPoint, pAbsolutePath)) &&
             entry.fMountPoint.size() >= best.fMountPoint.size())
             best = entry;
     return best;
