@@ -32,12 +32,6 @@ constexpr quint32 cNotSameDevice = 17;
 constexpr quint32 cMoveReplaceExisting = 1;
 constexpr quint32 cMoveCopyAllowed = 2;
 
-bool IsFolder(const QString& pPath)
-{
-    struct stat info = {};
-    return ::stat(NativePath(pPath).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 quint32 LastError()
 {
     return ErrnoToWinError(errno);
@@ -55,7 +49,7 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
         return LastError();
     struct stat sourceInfo = {};
     ::fstat(source, &sourceInfo);
-    if (IsFolder(pDestination))
+    if (DirectoryExists(pDestination))
     {
         ::close(source);
         // Copying onto a folder copies into it.
@@ -74,7 +68,7 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
     {
         const int error = errno;
         ::close(source);
-        if (error == ENOENT && !IsFolder(folder) && ForceDirectories(folder))
+        if (error == ENOENT && !DirectoryExists(folder) && ForceDirectories(folder))
             pRetryDestination = pDestination;
         return ErrnoToWinError(error);
     }
@@ -264,7 +258,7 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
         if (errno != EXDEV)
             return LastError();
         // Another file system: a file is copied and the original deleted; folders cannot move.
-        if (IsFolder(pSource))
+        if (DirectoryExists(pSource))
             return cNotSameDevice;
         const quint32 copied = CopyFile(pSource, pDestination, !(pFlags & cMoveReplaceExisting));
         if (copied != WinError::cSuccess)
