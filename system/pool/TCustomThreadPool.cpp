@@ -10,21 +10,6 @@
 
 #include <thread>
 
-namespace
-{
-void ServiceMainThread()
-{
-    if (!TThread::IsMainThread())
-        return;
-    try
-    {
-        TThread::CheckSynchronize(0);
-    }
-    catch (...)
-    {}
-}
-} // namespace
-
 TCustomThreadPool::TCustomThreadPool()
     : fLink(std::make_shared<TThreadPoolLink>(this)),
       fMaxRunningThreads(QThread::idealThreadCount() * 3 + 2)
@@ -188,6 +173,19 @@ void TCustomThreadPool::TerminateThreads(bool pForce)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ServiceMainThread();
+}
+
+void TCustomThreadPool::ServiceMainThread()
+{
+    if (!TThread::IsMainThread())
+        return;
+    // A failing hand-over must not stop the pool from being torn down.
+    try
+    {
+        TThread::CheckSynchronize(0);
+    }
+    catch (...)
+    {}
 }
 
 void TCustomThreadPool::TerminateThreadAndWait(TQuorThread* pThread)

@@ -67,6 +67,9 @@ protected:
     void Shutdown();
     // Runs pMethod on the main thread later, unless the pool is gone by then.
     void QueueToMainThread(std::function<void(TCustomThreadPool*)> pMethod);
+    // On the main thread, runs the calls threads wait to hand over to it, so that a thread blocked
+    // in Synchronize can finish while the pool waits for it; elsewhere it does nothing.
+    static void ServiceMainThread();
 
     // Recursive like the critical section it stands for: the pool's own operations nest.
     mutable std::recursive_mutex fLock;

@@ -35,18 +35,6 @@ void DestroyGlobalInstance()
     GlobalHolder().reset();
 }
 
-void ServiceMainThread()
-{
-    if (!TThread::IsMainThread())
-        return;
-    try
-    {
-        TThread::CheckSynchronize(0);
-    }
-    catch (...)
-    {}
-}
-
 // Busy and total jiffies of all processors since boot, from the first line of /proc/stat.
 bool ReadProcessorTimes(quint64& pIdle, quint64& pTotal)
 {
