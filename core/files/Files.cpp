@@ -75,24 +75,6 @@ private:
     int fFd;
 };
 
-// Writes the whole buffer, going on after short writes and interruptions; errno on failure.
-bool WriteAll(int pFd, const char* pData, qint64 pSize)
-{
-    while (pSize > 0)
-    {
-        const ssize_t written = ::write(pFd, pData, size_t(pSize));
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        pData += written;
-        pSize -= written;
-    }
-    return true;
-}
-
 // Everything after the last dot of the file name part, dot included; empty without one.
 qsizetype ExtensionStart(const QString& pPath)
 {
@@ -175,6 +157,23 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
     return ReplaceBytes(pPath, Encode(pText, pEncoding, true));
 }
 } // namespace
+
+bool WriteAll(int pFd, const char* pData, qint64 pSize)
+{
+    while (pSize > 0)
+    {
+        const ssize_t written = ::write(pFd, pData, size_t(pSize));
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        pData += written;
+        pSize -= written;
+    }
+    return true;
+}
 
 bool FileExists(const QString& pPath)
 {

@@ -21,6 +21,10 @@ class TEncoding;
 // The Windows read-only attribute is the absence of the owner's write permission here: a file the
 // owner may not write counts as read-only and is deleted only when forced.
 
+// Writes the whole buffer to an open file descriptor, going on after short writes and
+// interruptions; false with errno set on failure.
+bool WriteAll(int pFd, const char* pData, qint64 pSize);
+
 // True for an existing path that is not a folder (links are followed).
 bool FileExists(const QString& pPath);
 

@@ -1,6 +1,7 @@
 #include "core/system/TQuorTrash.h"
 
 #include "core/errors/ErrnoToWinError.h"
+#include "core/files/Files.h"
 #include "system/shell/TNamespaceProvider.h"
 
 #include <QDateTime>
@@ -36,24 +37,6 @@ QString CandidateName(const QFileInfo& pSource, int pNumber)
     const QString suffix = pSource.completeSuffix();
     return base + QStringLiteral(".%1").arg(pNumber) +
            (suffix.isEmpty() ? QString() : u'.' + suffix);
-}
-
-bool WriteAll(int pFile, const QByteArray& pBytes)
-{
-    qsizetype written = 0;
-    while (written < pBytes.size())
-    {
-        const ssize_t n =
-            write(pFile, pBytes.constData() + written, size_t(pBytes.size() - written));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += n;
-    }
-    return true;
 }
 
 // Copies a file, folder tree or link (as a link) to another file system, then removes the source.
@@ -135,7 +118,7 @@ quint32 TQuorTrash::MoveToTrash(const QString& pPath, QString* pTrashedName)
             unlink(infoPath.constData());
             continue;
         }
-        const bool written = WriteAll(infoFile, content);
+        const bool written = WriteAll(infoFile, content.constData(), content.size());
         const int writeError = errno;
         if (close(infoFile) != 0 || !written)
         {
