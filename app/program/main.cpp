@@ -13,7 +13,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/FormatSettings.h"
-#include "core/system/TTranslation.h"
+#include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"

@@ -5,7 +5,7 @@
 #include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/errors/SysUtilsExceptions.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

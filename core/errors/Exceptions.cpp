@@ -1,6 +1,6 @@
 #include "core/errors/Exceptions.h"
 
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

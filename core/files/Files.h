@@ -3,7 +3,7 @@
 #include "core/errors/ErrnoToWinError.h"
 
 #include "core/rtl/TSet.h"
-#include "core/system/TQuorFileTime.h"
+#include "core/utils/TQuorFileTime.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "core/files/FileApiPath.h"
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
-#include "core/system/TLastAccessTimeGuard.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TLastAccessTimeGuard.h"
+#include "core/utils/TSystem.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/paths/TPath.h"
-#include "core/system/TSystem.h"
-#include "core/system/TThread.h"
+#include "core/utils/TSystem.h"
+#include "core/utils/TThread.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 
 #include "core/files/FileApiPath.h"
 #include "core/paths/TPath.h"
-#include "core/system/TThreadSafeCache.h"
+#include "core/utils/TThreadSafeCache.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "core/log/TApplicationHelper.h"
 
 #include "core/cmdline/TProcessParameters.h"
-#include "core/system/TVersion.h"
+#include "core/utils/TVersion.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -8,9 +8,9 @@
 #include "core/log/TDotNetException.h"
 #include "core/log/TWindowsEventLog.h"
 #include "core/paths/TPath.h"
-#include "core/system/TRegUtils.h"
-#include "core/system/TSystem.h"
-#include "core/system/TVersion.h"
+#include "core/utils/TRegUtils.h"
+#include "core/utils/TSystem.h"
+#include "core/utils/TVersion.h"
 #include "platform/crash/TCrashHandler.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TCreationOption.h"
+#include "core/utils/TCreationOption.h"
 
 #include <QString>
 #include <QStringList>

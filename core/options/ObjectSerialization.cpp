@@ -7,8 +7,8 @@
 #include "core/paths/TPath.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/Windows1252.h"
-#include "core/system/StringUtils.h"
-#include "core/system/TRTTI.h"
+#include "core/utils/StringUtils.h"
+#include "core/utils/TRTTI.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/options/TQUORCollection.h"
 
-#include "core/system/TRTTI.h"
+#include "core/utils/TRTTI.h"
 
 TQUORCollection::TQUORCollection(const QMetaObject* pItemClass, QObject* pParent)
     : QObject(pParent), fItemClass(pItemClass)

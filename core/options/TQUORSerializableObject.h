@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/IQUORSerializable.h"
+#include "core/utils/IQUORSerializable.h"
 
 #include <QObject>
 

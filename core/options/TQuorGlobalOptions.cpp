@@ -10,8 +10,8 @@
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/paths/TPath.h"
-#include "core/system/TDialog.h"
-#include "core/system/TRTTI.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TRTTI.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

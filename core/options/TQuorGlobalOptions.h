@@ -3,10 +3,10 @@
 #include "core/log/TMessageLevel.h"
 #include "core/options/IOptionsReaderWriter.h"
 #include "core/options/TSerializableDictionary.h"
-#include "core/system/IQUORSerializable.h"
-#include "core/system/IValidate.h"
-#include "core/system/TMulticastEvent.h"
-#include "core/system/TVersion.h"
+#include "core/utils/IQUORSerializable.h"
+#include "core/utils/IValidate.h"
+#include "core/utils/TMulticastEvent.h"
+#include "core/utils/TVersion.h"
 
 #include <QDateTime>
 #include <QList>

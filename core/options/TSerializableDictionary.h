@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/options/IOptionsReaderWriter.h"
-#include "core/system/IQUORSerializable.h"
+#include "core/utils/IQUORSerializable.h"
 
 #include <QMap>
 

@@ -6,7 +6,7 @@
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/EConvertError.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 #include "system/enum/TQuorPathList.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/ICloneable.h"
+#include "core/utils/ICloneable.h"
 
 #include <QString>
 #include <QStringList>

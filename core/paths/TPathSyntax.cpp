@@ -4,7 +4,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/FileDrive.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/paths/TUNCPathCache.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"

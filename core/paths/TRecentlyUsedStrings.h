@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/paths/IRecentlyUsedStrings.h"
-#include "core/system/IQUORSerializable.h"
+#include "core/utils/IQUORSerializable.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TThreadSafeCache.h"
+#include "core/utils/TThreadSafeCache.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "core/rtl/EConvertError.h"
 #include "core/rtl/Format.h"
 #include "core/rtl/NumberText.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 #include "payments/rules/TBankData.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "platform/crash/TCrashHandler.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "platform/registry/TRegistry.h"
 
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "platform/registry/TRegistryStore.h"
 
 #include "core/paths/TPath.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 
 #include <QDir>
 #include <QFile>

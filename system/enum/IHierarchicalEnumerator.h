@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/files/TViewType.h"
-#include "core/system/IEnumerable.h"
-#include "core/system/TQuorFileTime.h"
+#include "core/utils/IEnumerable.h"
+#include "core/utils/TQuorFileTime.h"
 #include "system/enum/FileAttributes.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/IImageProvider.h"
+#include "core/utils/IImageProvider.h"
 #include "system/enum/IHierarchicalEnumerator.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/EInvalidOp.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 #include "system/enum/TFileSystemEnumerator.h"
 #include "system/enum/THierarchicalEnumeratorFactory.h"
 

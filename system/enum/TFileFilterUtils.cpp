@@ -1,7 +1,7 @@
 #include "system/enum/TFileFilterUtils.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/system/StringUtils.h"
+#include "core/utils/StringUtils.h"
 #include "system/enum/TPatterns.h"
 
 #include <QCoreApplication>

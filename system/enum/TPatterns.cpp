@@ -1,7 +1,7 @@
 #include "system/enum/TPatterns.h"
 
 #include "core/rtl/FormatSettings.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 #include "system/shell/ShellApi.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TMultiReadExclusiveWriteSynchronizer.h"
+#include "core/utils/TMultiReadExclusiveWriteSynchronizer.h"
 #include "system/shell/IItemIdList.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TEnumeratorIntf.h"
+#include "core/utils/TEnumeratorIntf.h"
 #include "system/enum/IHierarchicalEnumerator.h"
 
 // Walks one level of an enumerator as a sequence of full paths.

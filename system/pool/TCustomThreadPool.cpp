@@ -1,7 +1,7 @@
 #include "system/pool/TCustomThreadPool.h"
 
 #include "core/log/TCommonMessageManager.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 #include "system/pool/TQuorThread.h"
 #include "system/pool/TThreadPoolLink.h"
 #include "system/pool/TWorkerThread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TThread.h"
+#include "core/utils/TThread.h"
 
 #include <QList>
 

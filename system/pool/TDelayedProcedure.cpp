@@ -1,6 +1,6 @@
 #include "system/pool/TDelayedProcedure.h"
 
-#include "core/system/TThread.h"
+#include "core/utils/TThread.h"
 #include "system/pool/TWorkerThreadPool.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "system/pool/TThreadPoolLink.h"
 
-#include "core/system/TThread.h"
+#include "core/utils/TThread.h"
 
 #include <thread>
 

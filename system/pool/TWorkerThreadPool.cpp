@@ -1,6 +1,6 @@
 #include "system/pool/TWorkerThreadPool.h"
 
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 #include "system/pool/TDelayedProcedure.h"
 #include "system/pool/TThreadPoolLink.h"
 #include "system/pool/TWorkerThread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system/TEvent.h"
+#include "core/utils/TEvent.h"
 #include "system/pool/IWorkItem.h"
 #include "system/pool/TCustomThreadPool.h"
 #include "system/pool/TWorkItemsQueue.h"

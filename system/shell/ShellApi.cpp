@@ -1,7 +1,7 @@
 #include "system/shell/ShellApi.h"
 
 #include "core/errors/SysErrorMessage.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 #include "system/shell/TNamespaceProvider.h"
 
 #include <QDir>

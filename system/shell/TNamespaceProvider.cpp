@@ -1,6 +1,6 @@
 #include "system/shell/TNamespaceProvider.h"
 
-#include "core/system/TQuorTrash.h"
+#include "core/utils/TQuorTrash.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>

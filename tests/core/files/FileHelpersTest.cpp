@@ -7,8 +7,8 @@
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/files/TTemporaryFiles.h"
-#include "core/system/IQuorProgressControl.h"
-#include "core/system/TDialog.h"
+#include "core/utils/IQuorProgressControl.h"
+#include "core/utils/TDialog.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/TQuorFileStream.h"
-#include "core/system/TSystem.h"
+#include "core/utils/TSystem.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TExceptionLogUtils.h"
-#include "core/system/TRegUtils.h"
+#include "core/utils/TRegUtils.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistryStore.h"
 #include "tests/support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCollection.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
-#include "core/system/TRTTI.h"
+#include "core/utils/TRTTI.h"
 #include "system/shell/Nodewalk.h"
 #include "tests/core/options/OptionsTestSupport.h"
 

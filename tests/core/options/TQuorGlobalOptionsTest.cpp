@@ -7,7 +7,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/paths/TRecentlyUsedPaths.h"
-#include "core/system/TDialog.h"
+#include "core/utils/TDialog.h"
 #include "tests/core/options/OptionsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

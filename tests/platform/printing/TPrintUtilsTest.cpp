@@ -1,6 +1,6 @@
 #include "platform/printing/TPrintUtils.h"
 
-#include "core/system/TDialog.h"
+#include "core/utils/TDialog.h"
 #include "platform/printing/TPrinter.h"
 
 #include <QCoreApplication>

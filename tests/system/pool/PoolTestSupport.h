@@ -2,7 +2,7 @@
 
 #include "core/log/TAbstractStringMessageHandler.h"
 #include "core/log/TMessageManager.h"
-#include "core/system/TThread.h"
+#include "core/utils/TThread.h"
 #include "system/pool/TBasicWorkItem.h"
 
 #include <QStringList>
