@@ -1,0 +1,174 @@
+#include "payments/storage/TDatabaseConnection.h"
+
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/TQuorSqlQuery.h"
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringView>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace
+{
+// SQLite hands both texts as UTF-16 in the machine's byte order, lengths in bytes.
+int CompareUnicodeNoCase(void*, int pLength1, const void* pText1, int pLength2, const void* pText2)
+{
+    const QStringView text1(static_cast<const QChar*>(pText1), pLength1 / 2);
+    const QStringView text2(static_cast<const QChar*>(pText2), pLength2 / 2);
+    return text1.compare(text2, Qt::CaseInsensitive);
+}
+
+void UpperCase(sqlite3_context* pContext, int, sqlite3_value** pArguments)
+{
+    if (sqlite3_value_type(pArguments[0]) == SQLITE_NULL)
+    {
+        sqlite3_result_null(pContext);
+        return;
+    }
+    const auto* text = static_cast<const QChar*>(sqlite3_value_text16(pArguments[0]));
+    const int bytes = sqlite3_value_bytes16(pArguments[0]);
+    const QString upper = QStringView(text, bytes / 2).toString().toUpper();
+    sqlite3_result_text16(pContext, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
+}
+
+sqlite3* Handle(const QSqlDatabase& pDatabase)
+{
+    const QVariant handle = pDatabase.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString NewConnectionName()
+{
+    static QAtomicInteger<quint32> counter;
+    return QStringLiteral("remitra-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// SQLite creates a missing file with the process's umask; the file holds account data, so it
+// is created here first, readable by its owner only. Journal files take over this mode.
+void CreateOwnerOnlyFile(const QString& pFilePath)
+{
+    const QByteArray path = pFilePath.toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+    {
+        ::close(fd);
+        return;
+    }
+    if (errno == EEXIST)
+    {
+        // An existing file keeps its owner's bits but loses any access of group and others.
+        struct stat info
+        {
+        };
+        if (::stat(path.constData(), &info) == 0 && (info.st_mode & 077) != 0)
+            ::chmod(path.constData(), info.st_mode & 0700);
+        return;
+    }
+    throw EDatabaseError(QStringLiteral("TDatabaseConnection: create ") + pFilePath, {},
+                         QString::fromLocal8Bit(std::strerror(errno)));
+}
+} // namespace
+
+TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMode,
+                                         const QString& pConnectionName)
+    : fFilePath(pFilePath),
+      fConnectionName(pConnectionName.isEmpty() ? NewConnectionName() : pConnectionName)
+{
+    const QString context = QStringLiteral("TDatabaseConnection: open ") + pFilePath;
+    if (pFilePath.isEmpty())
+        throw EDatabaseError(context, {}, QStringLiteral("no file name"));
+    if (pMode == omReadWrite)
+        CreateOwnerOnlyFile(pFilePath);
+
+    fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
+    fDatabase.setDatabaseName(pFilePath);
+    fDatabase.setConnectOptions(
+        pMode == omReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!fDatabase.open())
+    {
+        const QString driverText = fDatabase.lastError().text();
+        Close();
+        throw EDatabaseError(context, {}, driverText);
+    }
+    try
+    {
+        Configure(fDatabase);
+    }
+    catch (...)
+    {
+        Close();
+        throw;
+    }
+}
+
+TDatabaseConnection::~TDatabaseConnection()
+{
+    Close();
+}
+
+TDatabaseConnection::TDatabaseConnection(TDatabaseConnection&& pOther) noexcept
+    : fDatabase(std::move(pOther.fDatabase)), fFilePath(std::move(pOther.fFilePath)),
+      fConnectionName(std::move(pOther.fConnectionName))
+{
+    pOther.fDatabase = QSqlDatabase();
+    pOther.fConnectionName.clear();
+}
+
+TDatabaseConnection& TDatabaseConnection::operator=(TDatabaseConnection&& pOther) noexcept
+{
+    if (this != &pOther)
+    {
+        Close();
+        fDatabase = std::exchange(pOther.fDatabase, QSqlDatabase());
+        fFilePath = std::move(pOther.fFilePath);
+        fConnectionName = std::exchange(pOther.fConnectionName, QString());
+    }
+    return *this;
+}
+
+void TDatabaseConnection::Close()
+{
+    if (fConnectionName.isEmpty())
+        return;
+    if (fDatabase.isOpen())
+        fDatabase.close();
+    fDatabase = QSqlDatabase();
+    QSqlDatabase::removeDatabase(fConnectionName);
+    fConnectionName.clear();
+}
+
+QString TDatabaseConnection::CollationName()
+{
+    return QStringLiteral("UNICODE_NOCASE");
+}
+
+void TDatabaseConnection::Configure(QSqlDatabase& pDatabase)
+{
+    const QString context = QStringLiteral("TDatabaseConnection.Configure");
+    sqlite3* handle = Handle(pDatabase);
+    if (!handle)
+        throw EDatabaseError(context, {}, QStringLiteral("not an open SQLite connection"));
+    const QByteArray collation = CollationName().toLatin1();
+    if (sqlite3_create_collation_v2(handle, collation.constData(), SQLITE_UTF16, nullptr,
+                                    &CompareUnicodeNoCase, nullptr) != SQLITE_OK)
+        throw EDatabaseError(context, {}, QString::fromUtf8(sqlite3_errmsg(handle)));
+    if (sqlite3_create_function_v2(handle, "UCASE", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                   &UpperCase, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(context, {}, QString::fromUtf8(sqlite3_errmsg(handle)));
+    TQuorSqlQuery::Execute(pDatabase, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Every committed transaction is on the disk before the call returns; a killed program or a
+    // power cut leaves the old or the new state, never a mixture.
+    TQuorSqlQuery::Execute(pDatabase, QStringLiteral("PRAGMA synchronous = FULL"));
+}

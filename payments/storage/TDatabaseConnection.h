@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// An open connection to the program's SQLite file, set up the way every statement of the
+// program expects: text compares case-insensitively for umlauts too (the collation
+// "UNICODE_NOCASE" that the schema's text columns name), UCASE upper-cases any letter, foreign
+// keys are enforced, and a file created here is readable by its owner only (mode 0600).
+// The connection is a named QtSql connection, removed again when the object is destroyed, so
+// the object is move-only and must outlive every query on it.
+class TDatabaseConnection
+{
+public:
+    enum TOpenMode : quint8
+    {
+        omReadWrite, // creates a missing file
+        omReadOnly   // never creates or changes the file
+    };
+
+    // Raises EDatabaseError when the file cannot be opened (or, read-only, does not exist).
+    // An empty pConnectionName takes a new unique name.
+    explicit TDatabaseConnection(const QString& pFilePath, TOpenMode pMode = omReadWrite,
+                                 const QString& pConnectionName = {});
+    ~TDatabaseConnection();
+
+    TDatabaseConnection(TDatabaseConnection&& pOther) noexcept;
+    TDatabaseConnection& operator=(TDatabaseConnection&& pOther) noexcept;
+    TDatabaseConnection(const TDatabaseConnection&) = delete;
+    TDatabaseConnection& operator=(const TDatabaseConnection&) = delete;
+
+    QSqlDatabase Database() const { return fDatabase; }
+    const QString& FilePath() const { return fFilePath; }
+    const QString& ConnectionName() const { return fConnectionName; }
+    bool IsOpen() const { return fDatabase.isOpen(); }
+    // Closes the file and removes the named connection; safe to call twice.
+    void Close();
+
+    // Sets up a QSQLITE connection that is already open: the collation, UCASE, foreign keys.
+    // For code that opens its own QSqlDatabase; raises EDatabaseError on failure.
+    static void Configure(QSqlDatabase& pDatabase);
+    // The name of the Unicode case-insensitive collation registered by Configure.
+    static QString CollationName();
+
+private:
+    QSqlDatabase fDatabase;
+    QString fFilePath;
+    QString fConnectionName;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+// The one way statements reach the database: always prepared, values bound by name (":name"),
+// and every failure raised as EDatabaseError with the statement and the driver's text. Values
+// are stored in the file's conventions before they are bound: booleans as 0/1, dates and times
+// as ISO text, so no caller has to remember them.
+class TQuorSqlQuery
+{
+public:
+    using TBinding = std::pair<QString, QVariant>;
+
+    explicit TQuorSqlQuery(const QSqlDatabase& pDatabase);
+    // Prepares pStatement at once.
+    TQuorSqlQuery(const QSqlDatabase& pDatabase, const QString& pStatement);
+
+    void Prepare(const QString& pStatement);
+    // pName with or without the leading colon.
+    void Bind(const QString& pName, const QVariant& pValue);
+    void Bind(std::initializer_list<TBinding> pBindings);
+    // Runs the prepared statement with the values bound so far; they stay bound for the next run.
+    void Exec();
+    // Prepares, binds and runs in one call.
+    void Exec(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
+
+    bool Next();
+    QVariant Value(int pIndex) const;
+    QVariant Value(const QString& pName) const;
+    QSqlRecord Record() const;
+    int NumRowsAffected() const;
+    QVariant LastInsertId() const;
+    // Releases the result, so the statement no longer holds a read lock.
+    void Finish();
+
+    const QString& Statement() const { return fStatement; }
+    QSqlQuery& Query() { return fQuery; }
+
+    // Runs one statement and returns its first column of the first row (null without a row).
+    static QVariant SelectValue(const QSqlDatabase& pDatabase, const QString& pStatement,
+                                std::initializer_list<TBinding> pBindings = {});
+    // Runs one statement that returns no rows.
+    static void Execute(const QSqlDatabase& pDatabase, const QString& pStatement,
+                        std::initializer_list<TBinding> pBindings = {});
+    // The value as the file stores it: bool as 0/1, QDate "yyyy-MM-dd", QDateTime
+    // "yyyy-MM-dd HH:mm:ss", QTime "HH:mm:ss"; a null value stays null.
+    static QVariant ToStorage(const QVariant& pValue);
+
+private:
+    [[noreturn]] void Raise(const QString& pContext) const;
+
+    QSqlQuery fQuery;
+    QString fStatement;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One database transaction as an object: begun on construction, rolled back on destruction
+// unless Commit ran, so an exception between the two never leaves half a change in the file.
+// Move-only; a moved-from guard does nothing.
+class TTransactionGuard
+{
+public:
+    // Begins the transaction; raises EDatabaseError when the database refuses (for example
+    // because a transaction is already open on the connection). pContext names the caller in
+    // that error.
+    explicit TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext = {});
+    ~TTransactionGuard();
+
+    TTransactionGuard(TTransactionGuard&& pOther) noexcept;
+    TTransactionGuard& operator=(TTransactionGuard&& pOther) noexcept;
+    TTransactionGuard(const TTransactionGuard&) = delete;
+    TTransactionGuard& operator=(const TTransactionGuard&) = delete;
+
+    // Raises EDatabaseError when the commit fails; the transaction is then rolled back.
+    void Commit();
+    // Rolls back at once; nothing happens on destruction afterwards.
+    void Rollback();
+    bool IsActive() const { return fActive; }
+
+private:
+    QSqlDatabase fDatabase;
+    QString fContext;
+    bool fActive = false;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "payments/storage/IUpdateDB.h"
+#include "payments/storage/TTableSchema.h"
+#include "payments/storage/TUpdateDBOptions.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IUpdateDBServices;
+
+// Brings any database it is given to the current schema version: creates the schema in an
+// empty file, converts a database of the former product (tables without MetaInformation), then
+// runs the numbered steps 1->2 ... 8->9 in order. Each step is one transaction that also writes
+// the new version, so a failed or interrupted step leaves the file at the previous version and
+// the next run starts again at that step.
+class TUpdateDB : public IUpdateDB
+{
+public:
+    TUpdateDB();
+    ~TUpdateDB() override;
+
+    bool CopyDatabaseTemplateTo(const QString& pTargetPath) override;
+    bool ConvertFirstMandatesToRecurringMandates(const QString& pCreditorID) override;
+    // Raises ENewerDBVersionException, before anything is written, for a version above the
+    // current one; database errors pass to the caller.
+    void Execute(const QSqlDatabase& pConnection) override;
+
+    void SetServices(std::shared_ptr<IUpdateDBServices> pServices);
+    void SetOptions(const TUpdateDBOptions& pOptions) { fOptions = pOptions; }
+    const TUpdateDBOptions& Options() const { return fOptions; }
+
+    // The stored version; 0 when it cannot be read (no MetaInformation, no row).
+    static int ReadDBVersion(const QSqlDatabase& pDatabase);
+    // The file name the log of removed duplicate mandates gets in the database folder.
+    static QString DuplicateMandatesLogName();
+
+    // Tests run single steps on fixtures; the program only calls Execute.
+    void SetConnection(const QSqlDatabase& pConnection) { fConnection = pConnection; }
+    void CreateNewDatabase();
+    void ConvertLegacyDatabase();
+    void UpgradeToVersion2();
+    void UpgradeToVersion3();
+    void UpgradeToVersion4();
+    void UpgradeToVersion5();
+    void UpgradeToVersion6();
+    void UpgradeToVersion7();
+    // Shows its own error and keeps version 7 on failure; true when it succeeded.
+    bool UpgradeToVersion8();
+    void UpgradeToVersion9();
+    void EnsureSampleAccount();
+    // Runs pStep as one transaction with foreign keys suspended, checking them before the
+    // commit (the rebuild of a table needs them off).
+    void RunStep(const QString& pName, const std::function<void()>& pStep);
+
+private:
+    bool TableExists(const QString& pName) const;
+    bool ColumnExists(const QString& pTable, const QString& pColumn) const;
+    int GetDBVersion() const;
+    void SetDBVersion(int pVersion);
+    void EnsureColumn(const QString& pTable, const TColumnSchema& pColumn);
+    void CreateTableByName(const QString& pName);
+    void CreateTable(const TTableSchema& pSchema);
+    void DropConstraint(const QString& pTable, const QString& pName);
+    void DropIndex(const QString& pTable, const QString& pIndex);
+    void DropColumn(const QString& pTable, const QString& pColumn);
+    void DropTable(const QString& pName);
+    void Exec(const QString& pStatement);
+
+    void RemoveBlanksFromMandateReferences(const QString& pTable, const QString& pKeyColumn,
+                                           const QString& pColumn);
+    void ConvertAccountSettings();
+    IUpdateDBServices& Services();
+
+    QSqlDatabase fConnection;
+    TUpdateDBOptions fOptions;
+    std::shared_ptr<IUpdateDBServices> fServices;
+};

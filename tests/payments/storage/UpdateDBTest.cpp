@@ -1,0 +1,43 @@
+#include "payments/storage/TUpdateDB.h"
+
+#include "payments/storage/ENewerDBVersionException.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "tests/payments/storage/DatabaseTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+class UpdateDBTest : public TDatabaseTest
+{
+};
+
+TEST_F(UpdateDBTest, NewDatabaseEqualsGoldenSchema)
+{
+    QSqlDatabase db = Open();
+    TUpdateDB updater;
+    updater.Execute(db);
+    const QString schema = SchemaText(db);
+    if (qEnvironmentVariableIsSet("REMITRA_WRITE_GOLDEN"))
+    {
+        QFile golden(DataPath(QStringLiteral("schema-v9.sql")));
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(schema.toUtf8());
+    }
+    EXPECT_EQ(ReadText(DataPath(QStringLiteral("schema-v9.sql"))), schema);
+    EXPECT_EQ(9, TUpdateDB::ReadDBVersion(db));
+    EXPECT_EQ(1, Value(db, QStringLiteral("SELECT COUNT(*) FROM Kontos")).toInt());
+    EXPECT_EQ(1, Value(db, QStringLiteral("SELECT Nr FROM Kontos")).toInt());
+    EXPECT_EQ(QStringLiteral("Remitra"), Value(db, QStringLiteral("SELECT Konto FROM Kontos")));
+}
+
+TEST_F(UpdateDBTest, FileIsReadableByItsOwnerOnly)
+{
+    Open();
+    EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+              QFileInfo(DatabasePath()).permissions() &
+                  (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                   QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+} // namespace
