@@ -1,0 +1,182 @@
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTransactionGuard.h"
+#include "payments/storage/TUpdateDB.h"
+#include "tests/payments/storage/DatabaseTestSupport.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace
+{
+class ConnectionTest : public TDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TDatabaseTest::SetUp();
+        fDb = Open();
+        TUpdateDB().Execute(fDb);
+    }
+
+    int Count(const QString& pStatement) { return Value(fDb, pStatement).toInt(); }
+
+    void InsertAccount(int pNr, const QString& pName)
+    {
+        TQuorSqlQuery::Execute(fDb,
+                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (:nr, :name)"),
+                               {{QStringLiteral("nr"), pNr}, {QStringLiteral("name"), pName}});
+    }
+
+    QSqlDatabase fDb;
+};
+
+TEST_F(ConnectionTest, TextComparesWithoutCaseForUmlautsToo)
+{
+    InsertAccount(2, QStringLiteral("Müller & Söhne"));
+    EXPECT_EQ(
+        1, Value(fDb, QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Konto = 'MÜLLER & SÖHNE'"))
+               .toInt());
+    // The unique account name holds across case, as the former Jet file did.
+    EXPECT_THROW(InsertAccount(3, QStringLiteral("MÜLLER & SÖHNE")), EDatabaseError);
+}
+
+TEST_F(ConnectionTest, UCaseUpperCasesEveryLetter)
+{
+    EXPECT_EQ(QStringLiteral("DE98ZZZ09999999999 ÄÖÜ"),
+              Value(fDb, QStringLiteral("SELECT UCASE('de98zzz09999999999 äöü')")).toString());
+    EXPECT_TRUE(Value(fDb, QStringLiteral("SELECT UCASE(NULL)")).isNull());
+}
+
+TEST_F(ConnectionTest, ForeignKeysAreEnforcedAndCascade)
+{
+    InsertAccount(2, QStringLiteral("Zweites"));
+    EXPECT_THROW(TQuorSqlQuery::Execute(
+                     fDb, QStringLiteral("INSERT INTO Buchungen (KontoID) VALUES ('Unbekannt')")),
+                 EDatabaseError);
+    TQuorSqlQuery::Execute(fDb,
+                           QStringLiteral("INSERT INTO Buchungen (KontoID) VALUES ('zweites')"));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Kontos SET Konto = 'Neu' WHERE Nr = 2"));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = 'Neu'")));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Kontos WHERE Nr = 2"));
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")));
+}
+
+TEST_F(ConnectionTest, ErrorCarriesStatementAndDriverText)
+{
+    const QString statement = QStringLiteral("SELECT Nothing FROM Kontos");
+    try
+    {
+        TQuorSqlQuery::Execute(fDb, statement);
+        FAIL() << "no error";
+    }
+    catch (const EDatabaseError& e)
+    {
+        EXPECT_EQ(statement, e.Statement());
+        EXPECT_TRUE(e.DriverText().contains(QStringLiteral("Nothing"))) << e.DriverText().toStdString();
+        EXPECT_TRUE(e.Message().contains(statement));
+    }
+}
+
+TEST_F(ConnectionTest, BoundTextStaysText)
+{
+    const QString name = QStringLiteral("O'Brien \"%\" ; DROP TABLE Kontos; --");
+    InsertAccount(2, name);
+    EXPECT_EQ(name, Value(fDb, QStringLiteral("SELECT Konto FROM Kontos WHERE Nr = 2")).toString());
+}
+
+struct TStorageCase
+{
+    const char* Name;
+    QVariant Input;
+    QVariant Stored;
+};
+
+class StorageFormTest : public ::testing::TestWithParam<TStorageCase>
+{
+};
+
+TEST_P(StorageFormTest, ValueIsStoredInTheFileConvention)
+{
+    EXPECT_EQ(GetParam().Stored, TQuorSqlQuery::ToStorage(GetParam().Input));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StorageFormTest,
+    ::testing::Values(
+        TStorageCase{"True", QVariant(true), QVariant(1)},
+        TStorageCase{"False", QVariant(false), QVariant(0)},
+        TStorageCase{"Date", QVariant(QDate(2024, 2, 29)), QVariant(QStringLiteral("2024-02-29"))},
+        TStorageCase{"DateTime", QVariant(QDateTime(QDate(2017, 4, 3), QTime(14, 5, 0))),
+                     QVariant(QStringLiteral("2017-04-03 14:05:00"))},
+        TStorageCase{"Time", QVariant(QTime(15, 30)), QVariant(QStringLiteral("15:30:00"))},
+        TStorageCase{"Money", QVariant(qint64(123456789)), QVariant(qint64(123456789))}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+class TransactionGuardTest : public ConnectionTest
+{
+};
+
+TEST_F(TransactionGuardTest, RollsBackUnlessCommitted)
+{
+    {
+        TTransactionGuard transaction(fDb);
+        InsertAccount(2, QStringLiteral("Verworfen"));
+    }
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr = 2")));
+    {
+        TTransactionGuard transaction(fDb);
+        InsertAccount(2, QStringLiteral("Behalten"));
+        transaction.Commit();
+    }
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr = 2")));
+}
+
+TEST_F(TransactionGuardTest, MovedGuardOwnsTheTransaction)
+{
+    auto begin = [this] {
+        TTransactionGuard transaction(fDb);
+        InsertAccount(2, QStringLiteral("Bewegt"));
+        return transaction;
+    };
+    {
+        TTransactionGuard moved = begin();
+        EXPECT_TRUE(moved.IsActive());
+        EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr = 2")));
+    }
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr = 2")));
+}
+
+TEST_F(TransactionGuardTest, SecondTransactionOnOneConnectionIsAnError)
+{
+    TTransactionGuard outer(fDb);
+    EXPECT_THROW(TTransactionGuard inner(fDb), EDatabaseError);
+}
+
+class ConnectionOpenTest : public TDatabaseTest
+{
+};
+
+TEST_F(ConnectionOpenTest, ReadOnlyNeverCreatesTheFile)
+{
+    EXPECT_THROW(TDatabaseConnection(DatabasePath(), TDatabaseConnection::omReadOnly),
+                 EDatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(DatabasePath()));
+}
+
+TEST_F(ConnectionOpenTest, ExistingFileLosesAccessOfOthers)
+{
+    {
+        QFile file(DatabasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    Open();
+    EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+              QFileInfo(DatabasePath()).permissions() &
+                  (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                   QFileDevice::ReadOther));
+}
+} // namespace
