@@ -272,6 +272,12 @@ void TUpdateDB::UpgradeToVersion3()
 
     TTableSchema bookings = TTableSchema::Read(fConnection, QStringLiteral("Buchungen"));
     bookings.ForeignKeys.append(TDatabaseSchema::BookingAccountKey());
+    // Cascading from an account to its bookings looks the bookings up by account name.
+    for (const TIndexSchema& index : TDatabaseSchema::Table(QStringLiteral("Buchungen")).Indexes)
+    {
+        bookings.RemoveIndex(index.Name);
+        bookings.Indexes.append(index);
+    }
     TTableRebuilder::Rebuild(fConnection, bookings);
     SetDBVersion(3);
 }

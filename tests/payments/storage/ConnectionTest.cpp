@@ -74,7 +74,8 @@ TEST_F(ConnectionTest, ErrorCarriesStatementAndDriverText)
     catch (const EDatabaseError& e)
     {
         EXPECT_EQ(statement, e.Statement());
-        EXPECT_TRUE(e.DriverText().contains(QStringLiteral("Nothing"))) << e.DriverText().toStdString();
+        EXPECT_TRUE(e.DriverText().contains(QStringLiteral("Nothing")))
+            << e.DriverText().toStdString();
         EXPECT_TRUE(e.Message().contains(statement));
     }
 }
