@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlField>
 
 namespace
@@ -506,5 +508,38 @@ TEST_F(UpgradeStepsTest, FirstMandatesBecomeRecurring)
               Text(QStringLiteral("SELECT frst_date FROM Mandates WHERE id = 10")));
     EXPECT_EQ(QStringLiteral("2021-01-04 00:00:00"),
               Text(QStringLiteral("SELECT frst_date FROM Mandates WHERE id = 2")));
+}
+} // namespace
+
+namespace
+{
+TEST_F(UpgradeStepsTest, KilledInTheMiddleOfAStepLeavesThePreviousVersion)
+{
+    Load(QStringLiteral("database-v7.sql"));
+    ASSERT_TRUE(fUpdater.UpgradeToVersion8());
+    CloseDatabase();
+
+    QProcess child;
+    child.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/db_upgrade_program"), {DatabasePath()});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("ready") && child.state() == QProcess::Running &&
+           child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("ready")) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(DatabasePath() + QStringLiteral("-journal")));
+    child.kill(); // SIGKILL: no handler, no destructor, no rollback by the program
+    ASSERT_TRUE(child.waitForFinished());
+
+    QSqlDatabase db = Open();
+    EXPECT_EQ(QStringLiteral("ok"), Text(QStringLiteral("PRAGMA quick_check")));
+    EXPECT_EQ(8, Version());
+    EXPECT_EQ(0,
+              Count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Imports'")));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Importspaltenschema")));
+    fUpdater.SetConnection(db);
+    fUpdater.Execute(db);
+    EXPECT_EQ(9, Version());
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Imports")));
 }
 } // namespace
