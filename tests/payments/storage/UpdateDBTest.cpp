@@ -41,3 +41,23 @@ TEST_F(UpdateDBTest, FileIsReadableByItsOwnerOnly)
                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 } // namespace
+
+namespace
+{
+TEST_F(UpdateDBTest, TemplateIsCreatedInANewFolderAndNeverOverAnExistingFile)
+{
+    const QString folder = FolderPath() + QStringLiteral("/neu/daten");
+    TUpdateDB updater;
+    ASSERT_TRUE(updater.CopyDatabaseTemplateTo(folder));
+    {
+        TDatabaseConnection connection(folder + QStringLiteral("/legaro.db"));
+        EXPECT_EQ(9, TUpdateDB::ReadDBVersion(connection.Database()));
+        TQuorSqlQuery::Execute(connection.Database(),
+                               QStringLiteral("UPDATE Kontos SET Auftraggeber = 'Eigene Daten'"));
+    }
+    ASSERT_TRUE(updater.CopyDatabaseTemplateTo(folder));
+    TDatabaseConnection connection(folder + QStringLiteral("/legaro.db"));
+    EXPECT_EQ(QStringLiteral("Eigene Daten"),
+              Value(connection.Database(), QStringLiteral("SELECT Auftraggeber FROM Kontos")));
+}
+} // namespace
