@@ -1,5 +1,6 @@
 #include "payments/storage/TDbUtils.h"
 
+#include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "payments/storage/ConnectionString.h"
 #include "payments/storage/EDatabaseError.h"
@@ -214,7 +215,7 @@ QString TDbUtils::GetEnableForeignKeyQuery(bool pEnable, const QString& pForeign
 bool TDbUtils::IsAccessDBCorrupt(const QString& pFullPath, const QString&, bool)
 {
     QFile file(pFullPath);
-    if (!QFileInfo(pFullPath).isFile())
+    if (!FileExists(pFullPath))
         return false;
     if (!file.open(QIODevice::ReadOnly))
         return false; // not readable now: in use or forbidden, which a restore would not mend

@@ -1,6 +1,8 @@
 #include "payments/storage/TUpdateDB.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/log/TMessageManager.h"
@@ -195,25 +197,27 @@ void TUpdateDB::RunStep(const QString& pName, const std::function<void()>& pStep
 bool TUpdateDB::CopyDatabaseTemplateTo(const QString& pTargetPath)
 {
     const QString filePath = QDir(pTargetPath).filePath(QStringLiteral("legaro.db"));
+    // The program's own connection stays the one later calls work on.
+    const QSqlDatabase previous = fConnection;
     try
     {
-        if (!QDir().mkpath(pTargetPath))
+        if (!ForceDirectories(pTargetPath))
             return false;
         // An existing database is the user's data and is never replaced by an empty one.
-        if (QFileInfo::exists(filePath))
+        if (FileExists(filePath))
         {
             TCommonMessageManager::WriteWarning(
                 QStringLiteral("TUpdateDB.CopyDatabaseTemplateTo: kept existing ") + filePath);
             return true;
         }
         TDatabaseConnection connection(filePath);
-        const QSqlDatabase previous = fConnection;
         Execute(connection.Database());
         fConnection = previous;
         return true;
     }
     catch (const std::exception& e)
     {
+        fConnection = previous;
         TCommonMessageManager::WriteError(QStringLiteral("TUpdateDB.CopyDatabaseTemplateTo"), e);
         return false;
     }
