@@ -9,8 +9,9 @@ struct TUpdateDBOptions;
 // What the schema updater needs from layers above it: the record rules for account data, the
 // storage layer's account insert, the import-settings conversion, the error dialog and the
 // progress display. The program installs an implementation; without one the updater takes the
-// silent defaults of TUpdateDB (names unchanged, no IBAN derived, the sample account written
-// directly, legacy import layouts dropped with a log line, errors logged).
+// silent defaults of TUpdateDB: names unchanged, a German IBAN by the standard rule without BIC,
+// the sample account written directly, legacy import layouts dropped with a log line, errors
+// logged.
 class IUpdateDBServices
 {
 public:

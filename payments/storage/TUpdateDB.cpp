@@ -16,6 +16,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTableRebuilder.h"
 #include "payments/storage/TTransactionGuard.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 
 #include <QDate>
 #include <QDir>
@@ -32,9 +33,13 @@ class TSilentUpdateDBServices : public IUpdateDBServices
 {
 public:
     QString NormaliseAccountHolderName(const QString& pName, bool) override { return pName; }
-    bool DeriveIBANAndBIC(const QString&, const QString&, QString&, QString&) override
+    // The German standard rule; the BIC needs the bank directory and stays empty.
+    bool DeriveIBANAndBIC(const QString& pAccountNumber, const QString& pBankCode, QString& pIBAN,
+                          QString& pBIC) override
     {
-        return false;
+        pIBAN = TIbanRules::GenerateGermanIBAN(pBankCode.trimmed(), pAccountNumber.trimmed());
+        pBIC.clear();
+        return !pIBAN.isEmpty();
     }
     void InsertSampleAccount(const QSqlDatabase& pDatabase) override
     {

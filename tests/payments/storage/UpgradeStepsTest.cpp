@@ -543,3 +543,18 @@ TEST_F(UpgradeStepsTest, KilledInTheMiddleOfAStepLeavesThePreviousVersion)
     EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Imports")));
 }
 } // namespace
+
+namespace
+{
+TEST_F(UpgradeStepsTest, WithoutServicesTheGermanIBANFollowsTheStandardRule)
+{
+    QSqlDatabase db = Load(QStringLiteral("database-legacy.sql"));
+    TUpdateDB updater;
+    updater.Execute(db);
+    EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
+              Text(QStringLiteral("SELECT IBAN FROM Kontos WHERE Nr = 1")));
+    EXPECT_EQ(QString(), Text(QStringLiteral("SELECT BIC FROM Kontos WHERE Nr = 1")));
+    EXPECT_EQ(QStringLiteral("Bäckerei Groß"),
+              Text(QStringLiteral("SELECT Auftraggeber FROM Kontos WHERE Nr = 1")));
+}
+} // namespace
