@@ -558,3 +558,56 @@ TEST_F(UpgradeStepsTest, WithoutServicesTheGermanIBANFollowsTheStandardRule)
               Text(QStringLiteral("SELECT Auftraggeber FROM Kontos WHERE Nr = 1")));
 }
 } // namespace
+
+namespace
+{
+struct TDebitRuleCase
+{
+    const char* Name;
+    int DebitType;
+    bool ConvertToIBAN;
+    int OptionDebitType;
+    bool OptionDebitOrder;
+    bool OptionSEPADebit;
+    int ExpectedDebitType;
+    bool ExpectedConvertToIBAN;
+};
+
+class DebitRuleTest : public UpgradeStepsTest, public ::testing::WithParamInterface<TDebitRuleCase>
+{
+};
+
+TEST_P(DebitRuleTest, FirstApplicableRuleDecides)
+{
+    const TDebitRuleCase& c = GetParam();
+    QSqlDatabase db = Load(QStringLiteral("database-legacy.sql"));
+    TQuorSqlQuery::Execute(db, QStringLiteral("ALTER TABLE Kontos ADD COLUMN DebitType INTEGER"));
+    TQuorSqlQuery::Execute(
+        db,
+        QStringLiteral("ALTER TABLE Kontos ADD COLUMN ConvertToIBAN BOOLEAN NOT NULL DEFAULT 1"));
+    TQuorSqlQuery::Execute(
+        db, QStringLiteral("UPDATE Kontos SET DebitType = :d, ConvertToIBAN = :c"),
+        {{QStringLiteral("d"), c.DebitType}, {QStringLiteral("c"), c.ConvertToIBAN}});
+    TUpdateDBOptions options = fUpdater.Options();
+    options.DebitType = c.OptionDebitType;
+    options.LastschriftAlsAAuftrag = c.OptionDebitOrder;
+    options.DebitAsSEPADebit = c.OptionSEPADebit;
+    fUpdater.SetOptions(options);
+    Step(QStringLiteral("ConvertLegacyDatabase"), [this] { fUpdater.ConvertLegacyDatabase(); });
+    EXPECT_EQ(c.ExpectedDebitType,
+              Count(QStringLiteral("SELECT DebitType FROM Kontos WHERE Nr = 1")));
+    EXPECT_EQ(int(c.ExpectedConvertToIBAN),
+              Count(QStringLiteral("SELECT ConvertToIBAN FROM Kontos WHERE Nr = 1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DebitRuleTest,
+    ::testing::Values(TDebitRuleCase{"SepaDebitTurnsIBANOn", 2, false, 0, true, true, 2, true},
+                      TDebitRuleCase{"IBANAccountLosesDTADebit", 1, true, 3, true, true, -1, true},
+                      TDebitRuleCase{"OptionDebitTypeWins", -1, true, 1, true, true, 1, false},
+                      TDebitRuleCase{"BothOptionsGiveB2B", -1, true, -1, true, true, 3, true},
+                      TDebitRuleCase{"DebitOrderOnly", -1, true, -1, true, false, 1, false},
+                      TDebitRuleCase{"SepaDebitOnly", -1, false, -1, false, true, 2, true},
+                      TDebitRuleCase{"NothingChanges", 0, false, -1, false, false, 0, false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace
