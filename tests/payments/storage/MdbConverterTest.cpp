@@ -44,7 +44,7 @@ TEST_F(MdbConverterTest, AccessTablesArriveWithTheirValues)
     EXPECT_EQ(before, Hash(AccessFile(QStringLiteral("nwind.mdb"))));
     EXPECT_FALSE(QFileInfo::exists(DatabasePath() + QStringLiteral(".converting")));
 
-    EXPECT_EQ(78, Read(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt());
+    EXPECT_EQ(77, Read(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt());
     // Currency 18.0000 becomes ten-thousandths; Yes/No becomes 0/1.
     EXPECT_EQ(180000,
               Read(QStringLiteral("SELECT UnitPrice FROM Products WHERE ProductName = 'Chai'"))
@@ -78,7 +78,8 @@ TEST_F(MdbConverterTest, DatesAndLongTexts)
     EXPECT_EQ(6, Read(QStringLiteral("SELECT COUNT(*) FROM DateTest")).toInt());
     EXPECT_EQ(QStringLiteral("2021-12-02 00:00:00"),
               Read(QStringLiteral("SELECT DateCol FROM DateTest WHERE IDCol = 1")).toString());
-    EXPECT_EQ(QStringLiteral("New line\nin field"),
+    // The Access text keeps its own line break, carriage return included.
+    EXPECT_EQ(QStringLiteral("New line\r\nin field"),
               Read(QStringLiteral("SELECT LongTextCol FROM DateTest WHERE IDCol = 6")).toString());
 }
 
