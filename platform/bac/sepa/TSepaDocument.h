@@ -16,6 +16,9 @@ struct TSepaDocument
     TSepaVersion fVersion;
     TSepaGroupHeader fGroupHeader;
     std::vector<TSepaPaymentInfo> fPaymentInfos;
+    // The first element of a file read that the model neither holds nor carries ("<Tax>, line
+    // 12"); empty for a document that can be written again without losing anything.
+    QString fDroppedElement;
 
     const TSepaVersionInfo& Info() const { return TSepaVersionInfo::Get(fVersion); }
     qint64 TransactionCount() const;

@@ -6,9 +6,12 @@ TSepaTransaction::TSepaTransaction(const TSepaTransaction& pOther)
       fName(pOther.fName), fIban(pOther.fIban), fUltimateDebtor(pOther.fUltimateDebtor),
       fUltimateCreditor(pOther.fUltimateCreditor), fPurposeCode(pOther.fPurposeCode),
       fRemittance(pOther.fRemittance), fCreditorReference(pOther.fCreditorReference),
-      fMandateId(pOther.fMandateId), fSignatureDate(pOther.fSignatureDate),
-      fAmendmentIndicator(pOther.fAmendmentIndicator), fCreditorId(pOther.fCreditorId),
-      fAmendment(pOther.fAmendment ? std::make_unique<TSepaAmendment>(*pOther.fAmendment) : nullptr)
+      fCreditorReferenceIssuer(pOther.fCreditorReferenceIssuer), fMandateId(pOther.fMandateId),
+      fSignatureDate(pOther.fSignatureDate), fAmendmentIndicator(pOther.fAmendmentIndicator),
+      fCreditorId(pOther.fCreditorId),
+      fAmendment(pOther.fAmendment ? std::make_unique<TSepaAmendment>(*pOther.fAmendment)
+                                   : nullptr),
+      fExtras(pOther.fExtras)
 {}
 
 TSepaTransaction& TSepaTransaction::operator=(const TSepaTransaction& pOther)

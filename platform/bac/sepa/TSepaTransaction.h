@@ -2,11 +2,13 @@
 
 #include "core/rtl/Currency.h"
 #include "platform/bac/sepa/TSepaAmendment.h"
+#include "platform/bac/sepa/TSepaElement.h"
 
 #include <QDate>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // One payment of a SEPA document: a credit transfer ("CdtTrfTxInf") or a direct debit
 // ("DrctDbtTxInf"). The counter-party is the creditor of a transfer and the debtor of a debit.
@@ -32,12 +34,14 @@ struct TSepaTransaction
     QString fPurposeCode;
     QString fRemittance;        // unstructured remittance text
     QString fCreditorReference; // structured remittance: the creditor's reference
+    QString fCreditorReferenceIssuer;
     // Direct debits only.
     QString fMandateId;
     QDate fSignatureDate;
     QString fAmendmentIndicator; // "true", "false" or empty
     QString fCreditorId;         // creditor identifier given with the transaction
     std::unique_ptr<TSepaAmendment> fAmendment;
+    std::vector<TSepaElement> fExtras; // of the parties, carried through
 
     TSepaAmendment& Amendment();
 };

@@ -9,6 +9,7 @@
 
 class QIODevice;
 struct TSepaDocument;
+struct TSepaElement;
 struct TSepaGroupHeader;
 struct TSepaPaymentInfo;
 struct TSepaTransaction;
@@ -64,8 +65,13 @@ private:
 
     void WriteText(const char* pName, const QString& pValue);
     void WriteOptionalText(const char* pName, const QString& pValue);
-    void WriteNamed(const char* pElement, const QString& pName);
-    void WriteOptionalNamed(const char* pElement, const QString& pName);
+    // A party: its name, then what was carried through for it from a file (address, id).
+    void WriteNamed(const char* pElement, const QString& pName,
+                    const std::vector<TSepaElement>& pExtras);
+    void WriteOptionalNamed(const char* pElement, const QString& pName,
+                            const std::vector<TSepaElement>& pExtras);
+    void WriteExtras(const char* pParty, const std::vector<TSepaElement>& pExtras);
+    void WriteElement(const TSepaElement& pElement, const QString& pName);
     void WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed);
     void WriteAmount(const char* pName, const TSepaTransaction& pTransaction);
     void WriteSchemeId(const char* pElement, const QString& pId);
@@ -88,5 +94,6 @@ private:
     bool fIndent = false;
     bool fStartTagOpen = false;
     std::vector<TFrame> fStack;
+    std::vector<QByteArray> fNames; // of open carried elements, which fStack points into
     const TSepaVersionInfo& fInfo;
 };

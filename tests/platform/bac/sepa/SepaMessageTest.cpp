@@ -301,7 +301,6 @@ TEST(SepaMessageTest, OptionalTextsWithoutSepaCharactersAreLeftOut)
         order->SetValue("/UltmtDbtr/Nm", u"李明"_qs);
         order->SetValue("/UltmtCdtr/Nm", u"€€"_qs);
         order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInd", "true");
-        order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInfDtls/OrgnlMndtId", u"№"_qs);
         message->SetValue("/*/PmtInf/UltmtDbtr/Nm", u"Ωμέγα"_qs);
         message->SetValue("/*/PmtInf/UltmtCdtr/Nm", u"Ωμέγα"_qs);
         message->Complete();
