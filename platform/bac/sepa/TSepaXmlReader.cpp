@@ -118,12 +118,14 @@ bool Is(const xmlChar* pName, const char* pExpected)
     return std::strcmp(reinterpret_cast<const char*>(pName), pExpected) == 0;
 }
 
-// The last element of a path: "InstdAmt" of "Amt/InstdAmt", "Ccy" of "Amt/InstdAmt/@Ccy".
-QString LeafOf(const QString& pPath)
+// The element a path ends in: "InstdAmt" of "Amt/InstdAmt" and of "Amt/InstdAmt/@Ccy".
+QString LeafOf(QString pPath)
 {
+    const qsizetype attribute = pPath.indexOf(QLatin1String("/@"));
+    if (attribute >= 0)
+        pPath.truncate(attribute);
     const qsizetype slash = pPath.lastIndexOf(u'/');
-    QString leaf = slash < 0 ? pPath : pPath.mid(slash + 1);
-    return leaf.startsWith(u'@') ? leaf.mid(1) : leaf;
+    return slash < 0 ? pPath : pPath.mid(slash + 1);
 }
 
 QString OrderLabel(const TState& pState)
@@ -771,6 +773,8 @@ TSepaXmlReader::TResult TSepaXmlReader::Read(const QString& pXml)
 
 TSepaXmlReader::TResult TSepaXmlReader::ReadFile(const QString& pPath)
 {
+    if (pPath.trimmed().isEmpty())
+        RaiseBACError(QStringLiteral("SEPA message: no file given to load."));
     QFile file(ApiPath(pPath));
     if (!file.open(QIODevice::ReadOnly))
         RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -176,6 +178,38 @@ QString Transfer(const QString& pAmount)
         .arg(pAmount);
 }
 
+// A valid transfer of two orders of 12.34, to be altered by one replacement per case.
+const char* const TwoOrders =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
+    "<GrpHdr><MsgId>M1</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>2</NbOfTxs>"
+    "<CtrlSum>24.68</CtrlSum><InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>TRF</PmtMtd><NbOfTxs>2</NbOfTxs>"
+    "<CtrlSum>24.68</CtrlSum><ReqdExctnDt>2030-01-15</ReqdExctnDt><Dbtr><Nm>Debtor</Nm></Dbtr>"
+    "<DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct><DbtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt>"
+    "<CdtTrfTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.34"
+    "</InstdAmt></Amt><Cdtr><Nm>One</Nm></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051"
+    "</IBAN></Id></CdtrAcct></CdtTrfTxInf>"
+    "<CdtTrfTxInf><PmtId><EndToEndId>E2</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.34"
+    "</InstdAmt></Amt><Cdtr><Nm>Two</Nm></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051"
+    "</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>";
+
+// TwoOrders with the first occurrence of pFind replaced.
+QString Altered(const char* pFind, const char* pReplacement)
+{
+    QString text = QString::fromLatin1(TwoOrders);
+    const qsizetype at = text.indexOf(QLatin1String(pFind));
+    Q_ASSERT(at >= 0);
+    return text.replace(at, qsizetype(std::strlen(pFind)), QString::fromUtf8(pReplacement));
+}
+
+TEST(SepaReadTest, TheUnalteredTwoOrdersLoad)
+{
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(QString::fromLatin1(TwoOrders));
+    EXPECT_EQ(2, message->Orders()->Count());
+}
+
 // Bad or foreign XML raises the component's error with a reason and leaves the message as it
 // was.
 TEST_P(SepaBadInputTest, RaisesAndKeepsTheMessage)
@@ -216,7 +250,59 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"CommaAmount", Transfer("12,50"), "12,50"},
         TBadCase{"TextAmount", Transfer("zwölf"), "amount"},
         TBadCase{"Mismatched", "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><a></b>",
-                 "line 1"}),
+                 "line 1"},
+        // libxml2's own message reaches the caller (and nothing reaches stderr).
+        TBadCase{"MismatchedSaysWhy",
+                 "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><pain.001.001.02></b>",
+                 "mismatch"},
+        // A second value is refused, not taken as the last one wins.
+        TBadCase{"DuplicateAmount",
+                 Altered("12.34</InstdAmt>",
+                         "12.34</InstdAmt><InstdAmt Ccy=\"EUR\">99999.00</InstdAmt>"),
+                 "<InstdAmt>"},
+        TBadCase{"DuplicateName", Altered("<Nm>One</Nm>", "<Nm>One</Nm><Nm>Other</Nm>"), "<Nm>"},
+        TBadCase{
+            "DuplicateDate",
+            Altered("<ReqdExctnDt>2030-01-15</ReqdExctnDt>",
+                    "<ReqdExctnDt>2030-01-15</ReqdExctnDt><ReqdExctnDt>2030-01-16</ReqdExctnDt>"),
+            "<ReqdExctnDt>"},
+        TBadCase{"DuplicateMessageId",
+                 Altered("<MsgId>M1</MsgId>", "<MsgId>M1</MsgId><MsgId>M2</MsgId>"), "<MsgId>"},
+        // Totals are checked against the orders.
+        TBadCase{"HeaderCountAndSum",
+                 Altered("<NbOfTxs>2</NbOfTxs><CtrlSum>24.68</CtrlSum><InitgPty>",
+                         "<NbOfTxs>5</NbOfTxs><CtrlSum>1.00</CtrlSum><InitgPty>"),
+                 "<NbOfTxs> 5"},
+        TBadCase{"HeaderSum",
+                 Altered("<CtrlSum>24.68</CtrlSum><InitgPty>", "<CtrlSum>1.00</CtrlSum><InitgPty>"),
+                 "<CtrlSum> 1.00"},
+        TBadCase{"BlockCount",
+                 Altered("<PmtMtd>TRF</PmtMtd><NbOfTxs>2", "<PmtMtd>TRF</PmtMtd><NbOfTxs>3"),
+                 "<NbOfTxs> 3"},
+        TBadCase{"BlockSum",
+                 Altered("<CtrlSum>24.68</CtrlSum><ReqdExctnDt>",
+                         "<CtrlSum>24.69</CtrlSum><ReqdExctnDt>"),
+                 "<CtrlSum> 24.69"},
+        TBadCase{"UnreadableCount", Altered("<NbOfTxs>2</NbOfTxs>", "<NbOfTxs>zwei</NbOfTxs>"),
+                 "<NbOfTxs>"},
+        // A third decimal is refused, not rounded.
+        TBadCase{"ThreeDecimals", Altered("12.34</InstdAmt>", "12.345</InstdAmt>"), "12.345"},
+        TBadCase{"ThreeDecimalSum",
+                 Altered("<CtrlSum>24.68</CtrlSum>", "<CtrlSum>24.680</CtrlSum>"), "24.680"},
+        TBadCase{"NoAmount", Altered("<Amt><InstdAmt Ccy=\"EUR\">12.34</InstdAmt></Amt>", ""),
+                 "no amount"},
+        // The namespace is matched exactly, and every element must be of it.
+        TBadCase{"NamespaceOnlyMentionsTheVersion",
+                 Altered("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
+                         "urn:other:pain.001.001.03:extended"),
+                 "no pain version"},
+        TBadCase{"ForeignElement",
+                 Altered("<Nm>One</Nm>", "<x:Nm xmlns:x=\"urn:other\">One</x:Nm>"), "urn:other"},
+        // No document type: entities are where a small file expands to gigabytes.
+        TBadCase{"DocumentType",
+                 Altered("<Document", "<!DOCTYPE Document [<!ENTITY a \"One\">]><Document"),
+                 "document type"},
+        TBadCase{"UndeclaredEntity", Altered("<Nm>One</Nm>", "<Nm>&a;</Nm>"), "a"}),
     [](const ::testing::TestParamInfo<TBadCase>& pInfo) { return pInfo.param.fName; });
 
 TEST(SepaReadTest, UnreadableExecutionDateIsReportedWhenAsked)
