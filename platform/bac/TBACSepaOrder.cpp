@@ -113,7 +113,7 @@ void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
                 QStringLiteral("%1 of %2").arg(QLatin1String(pWhat), pLabel), pText, pKind, 35));
     };
     checkId(pTransaction.fEndToEndId, "end-to-end id", TSepaText::tkIdentifier);
-    checkId(pTransaction.fInstrId, "instruction id", TSepaText::tkIdentifier);
+    checkId(pTransaction.DetailsOrEmpty().fInstrId, "instruction id", TSepaText::tkIdentifier);
     if (!pInfo.fDebit)
         return;
     const TSepaText::TKind mandateKind =

@@ -207,6 +207,18 @@ TAccessor<TSepaTransaction> AmendmentText(TWhen pWhen = wAll)
             }};
 }
 
+// A value of the transaction's details: reading a transaction without details gives the empty
+// text, and setting an empty text does not make details for it.
+template <QString TSepaTransactionDetails::*Member>
+TAccessor<TSepaTransaction> DetailText(TWhen pWhen = wAll)
+{
+    return {pWhen, [](const TSepaTransaction& pTx) { return pTx.DetailsOrEmpty().*Member; },
+            [](TSepaTransaction& pTx, const QString& pValue, TMode) {
+                if (pTx.fDetails || !pValue.isEmpty())
+                    pTx.Details().*Member = pValue;
+            }};
+}
+
 using TTx = TSepaTransaction;
 using TBlock = TSepaPaymentInfo;
 using THeader = TSepaGroupHeader;
@@ -214,33 +226,45 @@ using THeader = TSepaGroupHeader;
 // Paths shared by transfers and debits, below the transaction element.
 void AddCommonTransactionPaths(TTable<TTx>& pTable, const QString& pAmountPath)
 {
-    pTable.insert(QStringLiteral("PmtId/InstrId"), Text<TTx, &TTx::fInstrId>());
+    pTable.insert(QStringLiteral("PmtId/InstrId"),
+                  DetailText<&TSepaTransactionDetails::fInstrId>());
     pTable.insert(QStringLiteral("PmtId/EndToEndId"), Text<TTx, &TTx::fEndToEndId>());
     pTable.insert(pAmountPath, {wAll, [](const TTx& pTx) { return pTx.fAmount.ToCString(2); },
                                 [](TTx& pTx, const QString& pValue, TMode) {
                                     pTx.fAmount = ParseAmount(pValue);
                                 }});
-    pTable.insert(pAmountPath + QStringLiteral("/@Ccy"), Text<TTx, &TTx::fCurrency>());
-    pTable.insert(QStringLiteral("UltmtDbtr/Nm"), Text<TTx, &TTx::fUltimateDebtor>(wNot1002));
-    pTable.insert(QStringLiteral("UltmtCdtr/Nm"), Text<TTx, &TTx::fUltimateCreditor>(wNot1002));
-    pTable.insert(QStringLiteral("ChrgBr"), Text<TTx, &TTx::fChargeBearer>(wNot1002));
-    pTable.insert(QStringLiteral("Purp/Cd"), Text<TTx, &TTx::fPurposeCode>(wNot1002));
+    pTable.insert(
+        pAmountPath + QStringLiteral("/@Ccy"),
+        {wAll, &GetText<TTx, &TTx::fCurrency>, [](TTx& pTx, const QString& pValue, TMode) {
+             // Shares one text instead of a copy per order of a large file.
+             static const QString euro = QStringLiteral("EUR");
+             pTx.fCurrency = pValue == euro ? euro : pValue;
+         }});
+    pTable.insert(QStringLiteral("UltmtDbtr/Nm"),
+                  DetailText<&TSepaTransactionDetails::fUltimateDebtor>(wNot1002));
+    pTable.insert(QStringLiteral("UltmtCdtr/Nm"),
+                  DetailText<&TSepaTransactionDetails::fUltimateCreditor>(wNot1002));
+    pTable.insert(QStringLiteral("ChrgBr"),
+                  DetailText<&TSepaTransactionDetails::fChargeBearer>(wNot1002));
+    pTable.insert(QStringLiteral("Purp/Cd"),
+                  DetailText<&TSepaTransactionDetails::fPurposeCode>(wNot1002));
     pTable.insert(QStringLiteral("RmtInf/Ustrd"), Text<TTx, &TTx::fRemittance>());
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Ref"),
-                  Text<TTx, &TTx::fCreditorReference>(wNot1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReference>(wNot1002));
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRef"),
-                  Text<TTx, &TTx::fCreditorReference>(wOnly1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReference>(wOnly1002));
     const auto reference = [](const TTx& pTx) {
-        return pTx.fCreditorReference.isEmpty() ? QString() : QStringLiteral("SCOR");
+        return pTx.DetailsOrEmpty().fCreditorReference.isEmpty() ? QString()
+                                                                 : QStringLiteral("SCOR");
     };
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Tp/CdOrPrtry/Cd"),
                   Fixed<TTx>(wNot1002, reference));
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRefTp/Cd"),
                   Fixed<TTx>(wOnly1002, reference));
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Tp/Issr"),
-                  Text<TTx, &TTx::fCreditorReferenceIssuer>(wNot1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReferenceIssuer>(wNot1002));
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRefTp/Issr"),
-                  Text<TTx, &TTx::fCreditorReferenceIssuer>(wOnly1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReferenceIssuer>(wOnly1002));
 }
 
 const TTable<TTx>& TransferTransactionPaths()

@@ -257,7 +257,7 @@ std::vector<TSepaElement>& ExtrasOf(TState& pState, TContext pContext)
     case cSkip:
         break;
     }
-    return document.fPaymentInfos.back().fTransactions.back().fExtras;
+    return document.fPaymentInfos.back().fTransactions.back().Details().fExtras;
 }
 
 // The first element: "Document", whose namespace names the version.

@@ -329,10 +329,11 @@ void TSepaXmlWriter::WriteSchemeId(const char* pElement, const QString& pId)
 
 void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     const QString text =
         TSepaText::Clean(pTransaction.fRemittance, TSepaText::tkText, MaxRemittance);
     const QString reference =
-        TSepaText::Clean(pTransaction.fCreditorReference, TSepaText::tkText, MaxId);
+        TSepaText::Clean(details.fCreditorReference, TSepaText::tkText, MaxId);
     if (text.isEmpty() && reference.isEmpty())
         return;
     Open("RmtInf");
@@ -350,7 +351,7 @@ void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
         WriteText("Cd", QStringLiteral("SCOR"));
         if (!oldStyle)
             Close();
-        WriteOptionalText("Issr", Id(pTransaction.fCreditorReferenceIssuer, "issuer"));
+        WriteOptionalText("Issr", Id(details.fCreditorReferenceIssuer, "issuer"));
         Close();
         WriteText(oldStyle ? "CdtrRef" : "Ref", reference);
         Close();
@@ -370,11 +371,12 @@ void TSepaXmlWriter::WriteTransaction(const TSepaTransaction& pTransaction)
 
 void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     const bool modern = !fInfo.IsVersion1002();
     Open("CdtTrfTxInf");
     fStack.back().fInline = true; // one line per transaction
     Open("PmtId");
-    WriteOptionalText("InstrId", Id(pTransaction.fInstrId, "instruction id"));
+    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
     const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
     WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
     Close();
@@ -383,12 +385,12 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     Close();
     if (modern)
     {
-        WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
-        WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor, pTransaction.fExtras);
+        WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
+        WriteOptionalNamed("UltmtDbtr", details.fUltimateDebtor, details.fExtras);
     }
     // A transfer without creditor BIC leaves the agent out where the version allows.
     WriteAgent("CdtrAgt", pTransaction.fAgentBic, false);
-    WriteNamed("Cdtr", pTransaction.fName, pTransaction.fExtras);
+    WriteNamed("Cdtr", pTransaction.fName, details.fExtras);
     Open("CdtrAcct");
     Open("Id");
     WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
@@ -396,8 +398,8 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     Close();
     if (modern)
     {
-        WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor, pTransaction.fExtras);
-        const QString purpose = Code(pTransaction.fPurposeCode, 4);
+        WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
+        const QString purpose = Code(details.fPurposeCode, 4);
         if (!purpose.isEmpty())
         {
             Open("Purp");
@@ -480,29 +482,30 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
 
 void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     Open("DrctDbtTxInf");
     fStack.back().fInline = true; // one line per transaction
     Open("PmtId");
-    WriteOptionalText("InstrId", Id(pTransaction.fInstrId, "instruction id"));
+    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
     const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
     WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
     Close();
     WriteAmount("InstdAmt", pTransaction);
-    WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
+    WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
     Open("DrctDbtTx");
     WriteMandate(pTransaction);
     WriteSchemeId("CdtrSchmeId", pTransaction.fCreditorId);
     Close();
-    WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor, pTransaction.fExtras);
+    WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
     WriteAgent("DbtrAgt", pTransaction.fAgentBic, fInfo.fAgentOptional);
-    WriteNamed("Dbtr", pTransaction.fName, pTransaction.fExtras);
+    WriteNamed("Dbtr", pTransaction.fName, details.fExtras);
     Open("DbtrAcct");
     Open("Id");
     WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
     Close();
     Close();
-    WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor, pTransaction.fExtras);
-    const QString purpose = Code(pTransaction.fPurposeCode, 4);
+    WriteOptionalNamed("UltmtDbtr", details.fUltimateDebtor, details.fExtras);
+    const QString purpose = Code(details.fPurposeCode, 4);
     if (!purpose.isEmpty())
     {
         Open("Purp");
