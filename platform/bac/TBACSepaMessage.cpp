@@ -1,5 +1,6 @@
 #include "platform/bac/TBACSepaMessage.h"
 
+#include "core/errors/Exceptions.h"
 #include "core/files/FileApiPath.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/CoBACAccount.h"
@@ -100,6 +101,32 @@ private:
     mutable std::size_t fTotal = 0;
     mutable std::size_t fLastSize = 0;
 };
+
+// Runs a load so that only the component's own error leaves it: callers catch that one around
+// every call into the banking component, and a file too large for memory is such a failure.
+template <class F> void OwnErrorsOnly(F&& pWork)
+{
+    try
+    {
+        pWork();
+    }
+    catch (const EOleException&)
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: not enough memory to load the document."));
+    }
+    catch (const Exception& e)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: %1").arg(e.Message()));
+    }
+    catch (const std::exception& e)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
 
 bool IsDebitSegment(const QString& pName)
 {
@@ -451,27 +478,31 @@ void TBACSepaMessage::TakeLoaded(std::shared_ptr<TSepaDocument> pDocument,
 
 void TBACSepaMessage::LoadFromFile(const QString& pPath)
 {
-    TSepaXmlReader::TResult result = TSepaXmlReader::ReadFile(pPath);
-    QString refusedText;
-    if (!result.fDocument)
-    {
-        // The withdrawn version is recognised and kept as its text, which only then is read
-        // whole.
-        QFile file(ApiPath(pPath));
-        if (!file.open(QIODevice::ReadOnly))
-            RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")
-                              .arg(pPath, file.errorString()));
-        refusedText = QString::fromUtf8(file.readAll());
-    }
-    TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
-                                : nullptr,
-               result.fDescriptor, refusedText);
+    OwnErrorsOnly([&] {
+        TSepaXmlReader::TResult result = TSepaXmlReader::ReadFile(pPath);
+        QString refusedText;
+        if (!result.fDocument)
+        {
+            // The withdrawn version is recognised and kept as its text, which only then is read
+            // whole.
+            QFile file(ApiPath(pPath));
+            if (!file.open(QIODevice::ReadOnly))
+                RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")
+                                  .arg(pPath, file.errorString()));
+            refusedText = QString::fromUtf8(file.readAll());
+        }
+        TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
+                                    : nullptr,
+                   result.fDescriptor, refusedText);
+    });
 }
 
 void TBACSepaMessage::LoadFromXML(const QString& pXML)
 {
-    TSepaXmlReader::TResult result = TSepaXmlReader::Read(pXML);
-    TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
-                                : nullptr,
-               result.fDescriptor, pXML);
+    OwnErrorsOnly([&] {
+        TSepaXmlReader::TResult result = TSepaXmlReader::Read(pXML);
+        TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
+                                    : nullptr,
+                   result.fDescriptor, pXML);
+    });
 }

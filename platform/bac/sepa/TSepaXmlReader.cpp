@@ -744,31 +744,31 @@ template <class F> TSepaXmlReader::TResult GuardedParse(F&& pParse)
     }
 }
 
-TSepaXmlReader::TResult ReadMemory(const char* pData, qsizetype pSize, bool pForceUtf8)
+TSepaXmlReader::TResult ParseMemory(const char* pData, qsizetype pSize, bool pForceUtf8)
 {
-    return GuardedParse([&] {
-        qsizetype offset = 0;
-        return Parse(pSize, pForceUtf8, QStringLiteral("the text"),
-                     [&](char* pBuffer, qint64 pCapacity) -> qint64 {
-                         const qint64 count = std::min<qint64>(pCapacity, pSize - offset);
-                         std::memcpy(pBuffer, pData + offset, std::size_t(count));
-                         offset += count;
-                         return count;
-                     });
-    });
+    qsizetype offset = 0;
+    return Parse(pSize, pForceUtf8, QStringLiteral("the text"),
+                 [&](char* pBuffer, qint64 pCapacity) -> qint64 {
+                     const qint64 count = std::min<qint64>(pCapacity, pSize - offset);
+                     std::memcpy(pBuffer, pData + offset, std::size_t(count));
+                     offset += count;
+                     return count;
+                 });
 }
 } // namespace
 
 TSepaXmlReader::TResult TSepaXmlReader::Read(const QByteArray& pXml)
 {
-    return ReadMemory(pXml.constData(), pXml.size(), false);
+    return GuardedParse([&] { return ParseMemory(pXml.constData(), pXml.size(), false); });
 }
 
 TSepaXmlReader::TResult TSepaXmlReader::Read(const QString& pXml)
 {
-    // The text is already decoded; whatever its declaration says, its bytes here are UTF-8.
-    const QByteArray bytes = pXml.toUtf8();
-    return ReadMemory(bytes.constData(), bytes.size(), true);
+    return GuardedParse([&] {
+        // The text is already decoded; whatever its declaration says, its bytes here are UTF-8.
+        const QByteArray bytes = pXml.toUtf8();
+        return ParseMemory(bytes.constData(), bytes.size(), true);
+    });
 }
 
 TSepaXmlReader::TResult TSepaXmlReader::ReadFile(const QString& pPath)
