@@ -645,3 +645,56 @@ TEST(SepaReadTest, OrdersAreFoundAcrossBlocks)
     EXPECT_EQ("E5", message->Orders()->Item(5)->GetValue("/PmtId/EndToEndId"));
 }
 } // namespace
+
+namespace
+{
+// A file of several megabytes is parsed in pieces; values that straddle the pieces' borders must
+// arrive whole, and the totals must agree with every order.
+TEST(SepaReadTest, LargeFilesAreReadWhole)
+{
+    constexpr int Orders = 30000;
+    QByteArray orders;
+    Currency sum;
+    for (int i = 0; i < Orders; ++i)
+    {
+        const Currency amount = Currency::FromCents(100 + i);
+        sum += amount;
+        orders += QStringLiteral("<CdtTrfTxInf><PmtId><EndToEndId>E2E-%1</EndToEndId></PmtId>"
+                                 "<Amt><InstdAmt Ccy=\"EUR\">%2</InstdAmt></Amt><Cdtr><Nm>"
+                                 "Empfänger Nummer %1</Nm></Cdtr><CdtrAcct><Id><IBAN>"
+                                 "DE02120300000000202051</IBAN></Id></CdtrAcct></CdtTrfTxInf>\n")
+                      .arg(i)
+                      .arg(amount.ToCString(2))
+                      .toUtf8();
+    }
+    const QByteArray totals = "<NbOfTxs>" + QByteArray::number(Orders) + "</NbOfTxs><CtrlSum>" +
+                              sum.ToCString(2).toUtf8() + "</CtrlSum>";
+    const QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:"
+        "xsd:pain.001.001.03\"><CstmrCdtTrfInitn><GrpHdr><MsgId>BIG</MsgId>" +
+        totals + "</GrpHdr><PmtInf>" + totals + orders + "</PmtInf></CstmrCdtTrfInitn></Document>";
+    ASSERT_GT(text.size(), 3 * 1024 * 1024);
+    const QString path = TTestEnvironment::Home() + "/large.xml";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromFile(path);
+    const std::shared_ptr<IBACSepaOrders> read = message->Orders();
+    ASSERT_EQ(Orders, read->Count());
+    Currency readSum;
+    for (int i = 0; i < Orders; ++i)
+    {
+        const std::shared_ptr<IBACSepaOrder> order = read->Item(i);
+        readSum += order->Amount();
+        if (order->GetValue("/PmtId/EndToEndId") != QStringLiteral("E2E-%1").arg(i) ||
+            order->GetValue("/Cdtr/Nm") != QStringLiteral("Empfänger Nummer %1").arg(i))
+            FAIL() << "order " << i << " read as "
+                   << order->GetValue("/PmtId/EndToEndId").toStdString() << " / "
+                   << order->GetValue("/Cdtr/Nm").toStdString();
+    }
+    EXPECT_EQ(sum, readSum);
+}
+} // namespace
