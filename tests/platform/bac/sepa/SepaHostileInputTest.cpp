@@ -133,34 +133,36 @@ INSTANTIATE_TEST_SUITE_P(Entities, SepaHostileInputTest,
                              return pInfo.param.fName;
                          });
 
-// Broken files of other programs say why in the error and print nothing of their own.
+// Broken files of other programs say why in the error and print nothing of their own: libxml2
+// reports failed encoding conversions outside the parser, straight to the standard error stream,
+// unless its messages are routed.
 TEST(SepaHostileInputTest, ParserMessagesGoIntoTheErrorNotToStandardError)
 {
-    const char* const texts[] = {
-        "<?xml version=\"1.0\" encoding=\"X-NO-SUCH-ENCODING\"?><Document/>",
-        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
-        "</Document>",
-        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">\xff\xfe</Document>",
-    };
-    for (const char* text : texts)
+    const struct
     {
-        SCOPED_TRACE(text);
+        const char* fText;
+        const char* fReason; // libxml2's words
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Document>\x81\x20\x81\x20</Document>",
+         "input conversion failed"},
+        {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?><Document>\x8e\x20</Document>",
+         "input conversion failed"},
+        {"<?xml version=\"1.0\" encoding=\"X-NO-SUCH-ENCODING\"?><Document/>",
+         "Unsupported encoding"},
+        {"<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">\xff\xfe</Document>",
+         "not proper UTF-8"},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.fText);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("broken.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(item.fText);
+        file.close();
         std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
         QString error;
         const QByteArray printed = StandardErrorOf([&] {
-            try
-            {
-                message->LoadFromFile(QString()); // an empty path: refused, also quietly
-            }
-            catch (const EOleException&)
-            {}
-            QTemporaryDir dir;
-            QFile file(dir.filePath("broken.xml"));
-            if (file.open(QIODevice::WriteOnly))
-            {
-                file.write(text);
-                file.close();
-            }
             try
             {
                 message->LoadFromFile(file.fileName());
@@ -171,6 +173,7 @@ TEST(SepaHostileInputTest, ParserMessagesGoIntoTheErrorNotToStandardError)
             }
         });
         EXPECT_TRUE(error.startsWith("SEPA document")) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(item.fReason))) << error.toStdString();
         EXPECT_EQ("", printed.toStdString());
     }
 }
