@@ -566,11 +566,13 @@ xmlEntityPtr OnGetEntity(void* pContext, const xmlChar* pName)
 
 void Report(TState& pState, int pLine, int pColumn, const QString& pMessage)
 {
+    // Messages from outside the parser (encoding conversion) come without a place.
     if (pState.fError.isEmpty())
-        pState.fError = QStringLiteral("SEPA document, line %1, column %2: %3")
-                            .arg(pLine)
-                            .arg(pColumn)
-                            .arg(pMessage.trimmed());
+        pState.fError = pLine > 0 ? QStringLiteral("SEPA document, line %1, column %2: %3")
+                                        .arg(pLine)
+                                        .arg(pColumn)
+                                        .arg(pMessage.trimmed())
+                                  : QStringLiteral("SEPA document: %1").arg(pMessage.trimmed());
 }
 
 // libxml2's own messages become the document's error; none reaches the standard error stream.
