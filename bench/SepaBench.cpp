@@ -313,6 +313,10 @@ void BM_SepaRead100k(benchmark::State& pState)
     WriteStreamed(path);
     RunAndMeasure(
         pState, [&] { Read(path); }, "read", path);
+    const double fileMb = double(QFile(path).size()) / (1024.0 * 1024.0);
+    pState.counters["file_MB"] = fileMb;
+    pState.counters["per_input_byte"] =
+        (pState.counters["peak_MB"] - pState.counters["base_MB"]) / fileMb;
 }
 void BM_SepaReadMinimalOrders100k(benchmark::State& pState)
 {

@@ -70,7 +70,7 @@ public:
 private:
     void Refresh() const
     {
-        const std::vector<TSepaPaymentInfo>& blocks = fDocument->fPaymentInfos;
+        const auto& blocks = fDocument->fPaymentInfos;
         if (blocks.size() == fStarts.size())
         {
             if (blocks.empty())

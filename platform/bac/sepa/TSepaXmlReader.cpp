@@ -349,6 +349,11 @@ void StartElement(TState& pState, const xmlChar* pName, const xmlChar* pUri, int
     case cBlock:
         if (pState.fPath.isEmpty() && Is(pName, pState.fInfo->fTxName))
         {
+            // A block without a count of its own: the header's count of orders still to come.
+            TSepaPaymentInfo& block = pState.fDocument->fPaymentInfos.back();
+            const std::optional<qint64>& announced = pState.fDocument->fGroupHeader.fNbOfTxs;
+            if (block.fTransactions.capacity() == 0 && !block.fNbOfTxs && announced)
+                Reserve(block.fTransactions, *announced - pState.fOrders, pState);
             TSepaTransaction& transaction =
                 pState.fDocument->fPaymentInfos.back().fTransactions.emplace_back();
             transaction.fCurrency.clear(); // as the file says
