@@ -17,7 +17,8 @@ struct TSepaTransaction;
 // Writes SEPA documents as a stream, element by element, so that a file of any size never
 // exists as a whole in memory: either a complete document, or head, blocks and transactions one
 // at a time. Output is UTF-8 without byte-order mark; amounts have "." and exactly two
-// decimals; dates are ISO; every text passes the SEPA character rules (TSepaText) first.
+// decimals; dates are ISO; free text is cleaned by the SEPA character rules (TSepaText) and an
+// identifier that does not fit them raises the component's error instead of being changed.
 // Head and blocks are indented, each transaction takes one line: readable, and small enough
 // that files of hundreds of thousands of payments stay quick to write and to read. The XML is
 // emitted by hand: the values are ASCII after the character rules, and a general XML writer
