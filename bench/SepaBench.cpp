@@ -1,6 +1,9 @@
 // Speed and peak memory of SEPA documents with 100,000 credit transfers (pain.001.001.03):
 // written as a stream, written through the banking layer's message, written order by order
-// through one reused order of the message, and read back.
+// through one reused order of the message, and read back. Two layouts a hostile or careless
+// program may produce are read as well: the smallest orders the reader accepts (only an
+// amount), where "per_input_byte" is the memory reading needs per byte of the file, and one
+// order per payment-information block, walked order by order through the message's orders.
 // Peak memory is measured in a fresh process: the benchmark starts its own program again with
 // REMITRA_SEPA_BENCH_CHILD naming the work, which runs once before main, writes its own peak
 // resident set (VmHWM; the parent's rusage would include the parent's peak folded in at exec)
@@ -209,6 +212,32 @@ void Read(const QString& pPath)
     benchmark::DoNotOptimize(message->Orders()->Count());
 }
 
+// 100,000 orders of nothing but an amount, in one block (pPerBlock false) or one block each,
+// without counts: nothing tells the reader beforehand how many there are.
+void WriteMinimal(const QString& pPath, bool pPerBlock)
+{
+    QFile file(pPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:"
+               "20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>");
+    const QByteArray order =
+        "<CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></CdtTrfTxInf>\n";
+    if (!pPerBlock)
+        file.write("<PmtInf>");
+    for (int i = 0; i < Transfers; ++i)
+    {
+        if (pPerBlock)
+            file.write("<PmtInf>");
+        file.write(order);
+        if (pPerBlock)
+            file.write("</PmtInf>");
+    }
+    if (!pPerBlock)
+        file.write("</PmtInf>");
+    file.write("</CstmrCdtTrfInitn></Document>\n");
+}
+
 void RunAndMeasure(benchmark::State& pState, const std::function<void()>& pWork,
                    const std::string& pName, const QString& pPath)
 {
@@ -236,6 +265,14 @@ const bool ChildRun = [] {
         WriteOrderByOrder(parts[1]);
     else if (work == u"read")
         Read(parts[1]);
+    else if (work == u"walk")
+    {
+        std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+        message->LoadFromFile(parts[1]);
+        const int count = message->Orders()->Count();
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(message->Orders()->Item(i)->Amount());
+    }
     QFile result(parts[2]);
     if (!result.open(QIODevice::WriteOnly))
         std::_Exit(3);
@@ -276,6 +313,44 @@ void BM_SepaRead100k(benchmark::State& pState)
     WriteStreamed(path);
     RunAndMeasure(
         pState, [&] { Read(path); }, "read", path);
+    const double fileMb = double(QFile(path).size()) / (1024.0 * 1024.0);
+    pState.counters["file_MB"] = fileMb;
+    pState.counters["per_input_byte"] =
+        (pState.counters["peak_MB"] - pState.counters["base_MB"]) / fileMb;
+}
+void BM_SepaReadMinimalOrders100k(benchmark::State& pState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("minimal.xml"));
+    WriteMinimal(path, false);
+    RunAndMeasure(
+        pState, [&] { Read(path); }, "read", path);
+    const double fileMb = double(QFile(path).size()) / (1024.0 * 1024.0);
+    pState.counters["file_MB"] = fileMb;
+    pState.counters["per_input_byte"] =
+        (pState.counters["peak_MB"] - pState.counters["base_MB"]) / fileMb;
+}
+
+// Every order reached through the message's orders, one call each, the way an importer asks.
+void BM_SepaWalkOrdersOnePerBlock100k(benchmark::State& pState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocks.xml"));
+    WriteMinimal(path, true);
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromFile(path);
+    for (auto _ : pState)
+    {
+        const int count = message->Orders()->Count();
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(message->Orders()->Item(i)->Amount());
+    }
+    pState.counters["orders"] = Transfers;
+    pState.counters["peak_MB"] = PeakOfFreshProcess("walk", path);
+    pState.counters["base_MB"] = PeakOfFreshProcess("none", path);
+    const double fileMb = double(QFile(path).size()) / (1024.0 * 1024.0);
+    pState.counters["per_input_byte"] =
+        (pState.counters["peak_MB"] - pState.counters["base_MB"]) / fileMb;
 }
 } // namespace
 
@@ -283,3 +358,5 @@ BENCHMARK(BM_SepaWriteStreamed100k)->Unit(benchmark::kMillisecond)->Iterations(5
 BENCHMARK(BM_SepaWriteThroughMessage100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SepaWriteOrderByOrder100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SepaRead100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SepaReadMinimalOrders100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SepaWalkOrdersOnePerBlock100k)->Unit(benchmark::kMillisecond)->Iterations(3);

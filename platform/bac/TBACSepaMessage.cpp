@@ -1,5 +1,7 @@
 #include "platform/bac/TBACSepaMessage.h"
 
+#include "core/errors/Exceptions.h"
+#include "core/files/FileApiPath.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/CoBACAccount.h"
 #include "platform/bac/IBACSegment3.h"
@@ -14,8 +16,14 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace
 {
+// The orders with an index of where each block's first order stands, so that reaching an order
+// is a binary search over the blocks and walking all orders is linear however they are laid out.
+// The index follows the document: orders are only ever added at the end of the last block, and a
+// change in the number of blocks or of the last block's orders rebuilds it.
 class TBACSepaOrders : public IBACSepaOrders
 {
 public:
@@ -23,20 +31,25 @@ public:
         : fDocument(std::move(pDocument))
     {}
 
-    int Count() const override { return int(fDocument->TransactionCount()); }
+    const std::shared_ptr<TSepaDocument>& Document() const { return fDocument; }
+
+    int Count() const override
+    {
+        Refresh();
+        return int(fTotal);
+    }
 
     std::shared_ptr<IBACSepaOrder> Item(int pIndex) const override
     {
-        if (pIndex >= 0)
+        Refresh();
+        if (pIndex >= 0 && std::size_t(pIndex) < fTotal)
         {
-            std::size_t index = std::size_t(pIndex);
-            for (std::size_t block = 0; block < fDocument->fPaymentInfos.size(); ++block)
-            {
-                const std::size_t count = fDocument->fPaymentInfos[block].fTransactions.size();
-                if (index < count)
-                    return std::make_shared<TBACSepaOrder>(fDocument, block, index);
-                index -= count;
-            }
+            const std::size_t index = std::size_t(pIndex);
+            // The last block whose first order is at or before the index; empty blocks share
+            // their start with the next block, so the search skips them.
+            const auto next = std::upper_bound(fStarts.begin(), fStarts.end(), index);
+            const std::size_t block = std::size_t(next - fStarts.begin()) - 1;
+            return std::make_shared<TBACSepaOrder>(fDocument, block, index - fStarts[block]);
         }
         RaiseBACError(QStringLiteral("SEPA message: there is no order %1 (the message holds %2).")
                           .arg(pIndex)
@@ -55,8 +68,65 @@ public:
     }
 
 private:
+    void Refresh() const
+    {
+        const auto& blocks = fDocument->fPaymentInfos;
+        if (blocks.size() == fStarts.size())
+        {
+            if (blocks.empty())
+                return;
+            const std::size_t last = blocks.back().fTransactions.size();
+            if (fStarts.back() + last == fTotal)
+                return;
+            if (blocks.size() == 1 || last >= fLastSize)
+            {
+                fTotal = fStarts.back() + last;
+                fLastSize = last;
+                return;
+            }
+        }
+        fStarts.clear();
+        fStarts.reserve(blocks.size());
+        fTotal = 0;
+        for (const TSepaPaymentInfo& block : blocks)
+        {
+            fStarts.push_back(fTotal);
+            fTotal += block.fTransactions.size();
+        }
+        fLastSize = blocks.empty() ? 0 : blocks.back().fTransactions.size();
+    }
+
     std::shared_ptr<TSepaDocument> fDocument;
+    mutable std::vector<std::size_t> fStarts;
+    mutable std::size_t fTotal = 0;
+    mutable std::size_t fLastSize = 0;
 };
+
+// Runs a load so that only the component's own error leaves it: callers catch that one around
+// every call into the banking component, and a file too large for memory is such a failure.
+template <class F> void OwnErrorsOnly(F&& pWork)
+{
+    try
+    {
+        pWork();
+    }
+    catch (const EOleException&)
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: not enough memory to load the document."));
+    }
+    catch (const Exception& e)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: %1").arg(e.Message()));
+    }
+    catch (const std::exception& e)
+    {
+        RaiseBACError(QStringLiteral("SEPA message: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
 
 bool IsDebitSegment(const QString& pName)
 {
@@ -233,14 +303,33 @@ std::shared_ptr<IBACSepaOrders> TBACSepaMessage::Orders()
         return std::make_shared<TBACSepaOrders>(
             std::make_shared<TSepaDocument>(TSepaVersion::Pain00800102)); // holds nothing
     RequireDocument();
-    return std::make_shared<TBACSepaOrders>(fDocument);
+    // One collection per document, so that its index serves every call.
+    auto orders = std::static_pointer_cast<TBACSepaOrders>(fOrders);
+    if (!orders || orders->Document() != fDocument)
+    {
+        orders = std::make_shared<TBACSepaOrders>(fDocument);
+        fOrders = orders;
+    }
+    return orders;
 }
 
 QString TBACSepaMessage::XML() const
 {
     if (!fDocument && !fRefusedDescriptor.isEmpty())
         return fRefusedXML;
-    return TSepaXmlWriter::DocumentXml(RequireDocument());
+    CheckRewritable(RequireDocument());
+    return TSepaXmlWriter::DocumentXml(*fDocument);
+}
+
+void TBACSepaMessage::CheckRewritable(const TSepaDocument& pDocument)
+{
+    // A loaded file goes to the bank as this message writes it: what the message would leave
+    // out is refused, never dropped unseen.
+    if (!pDocument.fDroppedElement.isEmpty())
+        RaiseBACError(QStringLiteral("SEPA message: the file holds the element %1, which this "
+                                     "program does not carry; written again it would be "
+                                     "lost, so the document is not written.")
+                          .arg(pDocument.fDroppedElement));
 }
 
 void TBACSepaMessage::CheckSegment() const
@@ -274,9 +363,17 @@ QString TBACSepaMessage::Complete()
     if (document.TransactionCount() == 0)
         RaiseBACError(QStringLiteral("SEPA message: the message holds no orders."));
 
+    CheckRewritable(document);
+    if (!TSepaText::FitsIdentifier(document.fGroupHeader.fMsgId, TSepaText::tkIdentifier, 35))
+        RaiseBACError(TSepaText::IdentifierError(QStringLiteral("message id"),
+                                                 document.fGroupHeader.fMsgId,
+                                                 TSepaText::tkIdentifier, 35));
     std::size_t orderIndex = 0;
     for (const TSepaPaymentInfo& block : document.fPaymentInfos)
     {
+        if (!TSepaText::FitsIdentifier(block.fPmtInfId, TSepaText::tkIdentifier, 35))
+            RaiseBACError(TSepaText::IdentifierError(QStringLiteral("payment-information id"),
+                                                     block.fPmtInfId, TSepaText::tkIdentifier, 35));
         const QString party = info.fDebit ? QStringLiteral("creditor") : QStringLiteral("debtor");
         if (!TSepaText::HasContent(block.fName))
             RaiseBACError(
@@ -289,8 +386,20 @@ QString TBACSepaMessage::Complete()
             RaiseBACError(QStringLiteral("SEPA message: %1 requires the BIC of the ordering "
                                          "account.")
                               .arg(info.Descriptor()));
+        if (!block.fAccountCurrency.isEmpty() && block.fAccountCurrency != u"EUR")
+            RaiseBACError(QStringLiteral("SEPA message: the ordering account is in the currency "
+                                         "\"%1\"; SEPA payments are in EUR only.")
+                              .arg(block.fAccountCurrency));
         if (info.fDebit)
         {
+            // A debit is collected on a date the creditor chose and the debtor was told; the
+            // "at once" date of transfers is refused by every bank for debits.
+            if (!block.fRequestedDate.isValid() || block.fRequestedDate == QDate(1999, 1, 1))
+                RaiseBACError(QStringLiteral("SEPA message: the direct debit has no collection "
+                                             "date."));
+            if (!TSepaText::FitsIdentifier(block.fCreditorId, TSepaText::tkNoBlank, 35))
+                RaiseBACError(TSepaText::IdentifierError(
+                    QStringLiteral("creditor id"), block.fCreditorId, TSepaText::tkNoBlank, 35));
             const QString instrument = InstrumentOf(block);
             const bool known = instrument == u"CORE" || instrument == u"B2B" ||
                                (instrument == u"COR1" && info.fCOR1);
@@ -345,8 +454,9 @@ QString TBACSepaMessage::Complete()
 void TBACSepaMessage::SaveToFile(const QString& pPath) const
 {
     const TSepaDocument& document = RequireDocument();
+    CheckRewritable(document);
     // Written beside the target and renamed at the end, so a failed write leaves no half file.
-    QSaveFile file(pPath);
+    QSaveFile file(ApiPath(pPath));
     if (!file.open(QIODevice::WriteOnly))
         RaiseBACError(QStringLiteral("SEPA message: cannot create the file %1: %2")
                           .arg(pPath, file.errorString()));
@@ -368,21 +478,31 @@ void TBACSepaMessage::TakeLoaded(std::shared_ptr<TSepaDocument> pDocument,
 
 void TBACSepaMessage::LoadFromFile(const QString& pPath)
 {
-    QFile file(pPath);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")
-                          .arg(pPath, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    TSepaXmlReader::TResult result = TSepaXmlReader::Read(bytes);
-    TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
-                                : nullptr,
-               result.fDescriptor, result.fDocument ? QString() : QString::fromUtf8(bytes));
+    OwnErrorsOnly([&] {
+        TSepaXmlReader::TResult result = TSepaXmlReader::ReadFile(pPath);
+        QString refusedText;
+        if (!result.fDocument)
+        {
+            // The withdrawn version is recognised and kept as its text, which only then is read
+            // whole.
+            QFile file(ApiPath(pPath));
+            if (!file.open(QIODevice::ReadOnly))
+                RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")
+                                  .arg(pPath, file.errorString()));
+            refusedText = QString::fromUtf8(file.readAll());
+        }
+        TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
+                                    : nullptr,
+                   result.fDescriptor, refusedText);
+    });
 }
 
 void TBACSepaMessage::LoadFromXML(const QString& pXML)
 {
-    TSepaXmlReader::TResult result = TSepaXmlReader::Read(pXML);
-    TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
-                                : nullptr,
-               result.fDescriptor, pXML);
+    OwnErrorsOnly([&] {
+        TSepaXmlReader::TResult result = TSepaXmlReader::Read(pXML);
+        TakeLoaded(result.fDocument ? std::make_shared<TSepaDocument>(std::move(*result.fDocument))
+                                    : nullptr,
+                   result.fDescriptor, pXML);
+    });
 }

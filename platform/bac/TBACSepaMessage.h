@@ -40,6 +40,7 @@ private:
     void NewDocument(TSepaVersion pVersion);
     void ApplyInitiatorAccount();
     void CheckSegment() const;
+    static void CheckRewritable(const TSepaDocument& pDocument);
     void TakeLoaded(std::shared_ptr<TSepaDocument> pDocument, const QString& pDescriptor,
                     const QString& pText);
 
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<IBACSegment3> fSegment;
     // The ordering account as given, also before the version is known.
     std::shared_ptr<IBACAccount1> fInitiatorAccount;
+    std::shared_ptr<IBACSepaOrders> fOrders; // of fDocument, with its index
     // A loaded document of the refused pain.008.001.01: recognised, not modelled.
     QString fRefusedDescriptor;
     QString fRefusedXML;

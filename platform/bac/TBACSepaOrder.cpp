@@ -5,6 +5,7 @@
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaPaths.h"
 #include "platform/bac/sepa/TSepaText.h"
+#include "platform/bac/sepa/TSepaVersion.h"
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
 TBACSepaOrder::TBACSepaOrder(std::shared_ptr<TSepaDocument> pDocument, std::size_t pBlock,
@@ -95,14 +96,46 @@ void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
         RaiseBACError(QStringLiteral("SEPA message: %1 has the amount %2; it must lie between "
                                      "0.01 and 999999999.99.")
                           .arg(pLabel, pTransaction.fAmount.ToCString(2)));
+    // SEPA is euro only; the writer would otherwise put any code the order holds into Ccy.
+    if (!pTransaction.fCurrency.isEmpty() && pTransaction.fCurrency != u"EUR")
+        RaiseBACError(QStringLiteral("SEPA message: %1 is in the currency \"%2\"; SEPA payments "
+                                     "are in EUR only.")
+                          .arg(pLabel, pTransaction.fCurrency));
     if (!TSepaText::HasContent(pTransaction.fName))
         RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party name in the SEPA "
                                      "character set.")
                           .arg(pLabel));
     if (!TSepaText::HasContent(pTransaction.fIban, TSepaText::tkCode))
         RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party IBAN.").arg(pLabel));
-    if (pInfo.fDebit && !TSepaText::HasContent(pTransaction.fMandateId, TSepaText::tkNoBlank))
+    const auto checkId = [&](const QString& pText, const char* pWhat, TSepaText::TKind pKind) {
+        if (!TSepaText::FitsIdentifier(pText, pKind, 35))
+            RaiseBACError(TSepaText::IdentifierError(
+                QStringLiteral("%1 of %2").arg(QLatin1String(pWhat), pLabel), pText, pKind, 35));
+    };
+    checkId(pTransaction.fEndToEndId, "end-to-end id", TSepaText::tkIdentifier);
+    checkId(pTransaction.DetailsOrEmpty().fInstrId, "instruction id", TSepaText::tkIdentifier);
+    if (!pInfo.fDebit)
+        return;
+    const TSepaText::TKind mandateKind =
+        pInfo.fSpaceInMandateId ? TSepaText::tkIdentifier : TSepaText::tkNoBlank;
+    if (pTransaction.fMandateId.trimmed().isEmpty())
         RaiseBACError(QStringLiteral("SEPA message: %1 has no mandate reference.").arg(pLabel));
+    checkId(pTransaction.fMandateId, "mandate id", mandateKind);
+    checkId(pTransaction.fCreditorId, "creditor id", TSepaText::tkNoBlank);
+    if (!pTransaction.fAmendment)
+        return;
+    const TSepaAmendment& amendment = *pTransaction.fAmendment;
+    checkId(amendment.fOriginalMandateId, "original mandate id", mandateKind);
+    checkId(amendment.fOriginalCreditorId, "original creditor id", TSepaText::tkNoBlank);
+    // "SMNDA" (same mandate, new debtor account) has its own element only in pain.008.001.02;
+    // elsewhere it would stand where the schema wants the original IBAN.
+    const QString account = amendment.fOriginalDebtorAccount.trimmed();
+    if (account.compare(QLatin1String("SMNDA"), Qt::CaseInsensitive) == 0 && !pInfo.IsVersion8001())
+        RaiseBACError(QStringLiteral("SEPA message: %1 gives \"SMNDA\" as the original debtor "
+                                     "account, which %2 does not know; it needs the original "
+                                     "IBAN (a new debtor bank is told by \"SMNDA\" as the "
+                                     "original debtor agent).")
+                          .arg(pLabel, pInfo.Descriptor()));
 }
 
 QString TBACSepaOrder::XML() const

@@ -4,7 +4,7 @@
 #include "platform/bac/sepa/TSepaPaymentInfo.h"
 #include "platform/bac/sepa/TSepaVersion.h"
 
-#include <vector>
+#include <deque>
 
 // A typed payment-initiation document of one pain version: the group header and its
 // payment-information blocks with their transactions. The writer turns it into XML and the
@@ -15,7 +15,12 @@ struct TSepaDocument
 
     TSepaVersion fVersion;
     TSepaGroupHeader fGroupHeader;
-    std::vector<TSepaPaymentInfo> fPaymentInfos;
+    // A deque: a file of many small blocks grows it without the moment of a vector's growth in
+    // which the old and the new room exist at once.
+    std::deque<TSepaPaymentInfo> fPaymentInfos;
+    // The first element of a file read that the model neither holds nor carries ("<Tax>, line
+    // 12"); empty for a document that can be written again without losing anything.
+    QString fDroppedElement;
 
     const TSepaVersionInfo& Info() const { return TSepaVersionInfo::Get(fVersion); }
     qint64 TransactionCount() const;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/rtl/Currency.h"
+#include "platform/bac/sepa/TSepaElement.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The group header ("GrpHdr") of a SEPA document: message id, creation time, totals and the
 // initiating party.
@@ -15,4 +17,5 @@ struct TSepaGroupHeader
     std::optional<qint64> fNbOfTxs;
     std::optional<Currency> fCtrlSum;
     QString fInitiatorName;
+    std::vector<TSepaElement> fExtras; // of the initiating party, carried through
 };

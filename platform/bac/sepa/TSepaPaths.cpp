@@ -115,15 +115,15 @@ QString CountText(const std::optional<qint64>& pValue)
     return pValue ? QString::number(*pValue) : QString();
 }
 
-std::optional<qint64> ParseCount(const QString& pValue, TMode pMode)
+// A total is checked against the orders, so a total that cannot be read is refused, never
+// taken as absent.
+std::optional<qint64> ParseCount(const QString& pValue, TMode)
 {
     bool ok = false;
     const qint64 count = pValue.trimmed().toLongLong(&ok);
-    if (ok && count >= 0)
-        return count;
-    if (pMode == TSepaPaths::pmStrict)
+    if (!ok || count < 0)
         RaiseBadValue("number of transactions", pValue);
-    return std::nullopt;
+    return count;
 }
 
 QString SumText(const std::optional<Currency>& pValue)
@@ -131,22 +131,34 @@ QString SumText(const std::optional<Currency>& pValue)
     return pValue ? pValue->ToCString(2) : QString();
 }
 
-std::optional<Currency> ParseSum(const QString& pValue, TMode pMode)
+// A sum of money as SEPA writes it: digits, "." and at most two decimals. A third decimal is
+// refused rather than rounded: 12.345 is not an amount a bank books, and rounding would change
+// what the file says.
+std::optional<Currency> ParseMoney(const QString& pValue)
 {
-    if (std::optional<Currency> sum = Currency::ParseC(pValue.trimmed()))
-        return sum;
-    if (pMode == TSepaPaths::pmStrict)
-        RaiseBadValue("control sum", pValue);
-    return std::nullopt;
+    const QString text = pValue.trimmed();
+    if (text.contains(u',') || text.contains(u'e', Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0 && text.size() - point - 1 > 2)
+        return std::nullopt;
+    return Currency::ParseC(text);
+}
+
+std::optional<Currency> ParseSum(const QString& pValue, TMode)
+{
+    const std::optional<Currency> sum = ParseMoney(pValue);
+    if (!sum)
+        RaiseBadValue("control sum (at most two decimals)", pValue);
+    return sum;
 }
 
 Currency ParseAmount(const QString& pValue)
 {
     // A payment without a readable amount is never guessed, in a file or from a caller.
-    const QString text = pValue.trimmed();
-    std::optional<Currency> amount = text.contains(u',') ? std::nullopt : Currency::ParseC(text);
+    const std::optional<Currency> amount = ParseMoney(pValue);
     if (!amount)
-        RaiseBadValue("amount", pValue);
+        RaiseBadValue("amount (at most two decimals)", pValue);
     return *amount;
 }
 
@@ -195,6 +207,18 @@ TAccessor<TSepaTransaction> AmendmentText(TWhen pWhen = wAll)
             }};
 }
 
+// A value of the transaction's details: reading a transaction without details gives the empty
+// text, and setting an empty text does not make details for it.
+template <QString TSepaTransactionDetails::*Member>
+TAccessor<TSepaTransaction> DetailText(TWhen pWhen = wAll)
+{
+    return {pWhen, [](const TSepaTransaction& pTx) { return pTx.DetailsOrEmpty().*Member; },
+            [](TSepaTransaction& pTx, const QString& pValue, TMode) {
+                if (pTx.fDetails || !pValue.isEmpty())
+                    pTx.Details().*Member = pValue;
+            }};
+}
+
 using TTx = TSepaTransaction;
 using TBlock = TSepaPaymentInfo;
 using THeader = TSepaGroupHeader;
@@ -202,22 +226,45 @@ using THeader = TSepaGroupHeader;
 // Paths shared by transfers and debits, below the transaction element.
 void AddCommonTransactionPaths(TTable<TTx>& pTable, const QString& pAmountPath)
 {
-    pTable.insert(QStringLiteral("PmtId/InstrId"), Text<TTx, &TTx::fInstrId>());
+    pTable.insert(QStringLiteral("PmtId/InstrId"),
+                  DetailText<&TSepaTransactionDetails::fInstrId>());
     pTable.insert(QStringLiteral("PmtId/EndToEndId"), Text<TTx, &TTx::fEndToEndId>());
     pTable.insert(pAmountPath, {wAll, [](const TTx& pTx) { return pTx.fAmount.ToCString(2); },
                                 [](TTx& pTx, const QString& pValue, TMode) {
                                     pTx.fAmount = ParseAmount(pValue);
                                 }});
-    pTable.insert(pAmountPath + QStringLiteral("/@Ccy"), Text<TTx, &TTx::fCurrency>());
-    pTable.insert(QStringLiteral("UltmtDbtr/Nm"), Text<TTx, &TTx::fUltimateDebtor>(wNot1002));
-    pTable.insert(QStringLiteral("UltmtCdtr/Nm"), Text<TTx, &TTx::fUltimateCreditor>(wNot1002));
-    pTable.insert(QStringLiteral("ChrgBr"), Text<TTx, &TTx::fChargeBearer>(wNot1002));
-    pTable.insert(QStringLiteral("Purp/Cd"), Text<TTx, &TTx::fPurposeCode>(wNot1002));
+    pTable.insert(
+        pAmountPath + QStringLiteral("/@Ccy"),
+        {wAll, &GetText<TTx, &TTx::fCurrency>, [](TTx& pTx, const QString& pValue, TMode) {
+             // Shares one text instead of a copy per order of a large file.
+             static const QString euro = QStringLiteral("EUR");
+             pTx.fCurrency = pValue == euro ? euro : pValue;
+         }});
+    pTable.insert(QStringLiteral("UltmtDbtr/Nm"),
+                  DetailText<&TSepaTransactionDetails::fUltimateDebtor>(wNot1002));
+    pTable.insert(QStringLiteral("UltmtCdtr/Nm"),
+                  DetailText<&TSepaTransactionDetails::fUltimateCreditor>(wNot1002));
+    pTable.insert(QStringLiteral("ChrgBr"),
+                  DetailText<&TSepaTransactionDetails::fChargeBearer>(wNot1002));
+    pTable.insert(QStringLiteral("Purp/Cd"),
+                  DetailText<&TSepaTransactionDetails::fPurposeCode>(wNot1002));
     pTable.insert(QStringLiteral("RmtInf/Ustrd"), Text<TTx, &TTx::fRemittance>());
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Ref"),
-                  Text<TTx, &TTx::fCreditorReference>(wNot1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReference>(wNot1002));
     pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRef"),
-                  Text<TTx, &TTx::fCreditorReference>(wOnly1002));
+                  DetailText<&TSepaTransactionDetails::fCreditorReference>(wOnly1002));
+    const auto reference = [](const TTx& pTx) {
+        return pTx.DetailsOrEmpty().fCreditorReference.isEmpty() ? QString()
+                                                                 : QStringLiteral("SCOR");
+    };
+    pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Tp/CdOrPrtry/Cd"),
+                  Fixed<TTx>(wNot1002, reference));
+    pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRefTp/Cd"),
+                  Fixed<TTx>(wOnly1002, reference));
+    pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/Tp/Issr"),
+                  DetailText<&TSepaTransactionDetails::fCreditorReferenceIssuer>(wNot1002));
+    pTable.insert(QStringLiteral("RmtInf/Strd/CdtrRefInf/CdtrRefTp/Issr"),
+                  DetailText<&TSepaTransactionDetails::fCreditorReferenceIssuer>(wOnly1002));
 }
 
 const TTable<TTx>& TransferTransactionPaths()

@@ -21,7 +21,7 @@ public:
     enum TMode : quint8
     {
         pmStrict, // a value that does not fit its element (date, number, flag) raises
-        pmReading // a file being read: a bad date or total counts as absent
+        pmReading // a file being read: a bad date counts as absent
     };
 
     static QString GetValue(const TSepaDocument& pDocument, QStringView pPath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rtl/Currency.h"
+#include "platform/bac/sepa/TSepaElement.h"
 #include "platform/bac/sepa/TSepaTransaction.h"
 
 #include <QDate>
@@ -30,7 +31,8 @@ struct TSepaPaymentInfo
     QString fAgentBic; // empty: the agent is not provided
     QString fUltimateName;
     QString fChargeBearer;
-    QString fCreditorId; // debits: the creditor identifier of the whole block
+    QString fCreditorId;               // debits: the creditor identifier of the whole block
+    std::vector<TSepaElement> fExtras; // of the own and the ultimate party, carried through
     std::vector<TSepaTransaction> fTransactions;
 
     // Sum of the amounts as written, each rounded to cents.

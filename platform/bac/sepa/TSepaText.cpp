@@ -35,38 +35,33 @@ bool IsAllowed(char16_t pChar, TSepaText::TKind pKind)
     return false;
 }
 
+// Letters without a decomposition that have a usual Latin spelling, and punctuation with an
+// obvious one of the set.
+struct TSpelling
+{
+    char16_t fChar;
+    const char* fSpelling;
+};
+constexpr TSpelling Spellings[] = {
+    {u'Ä', "AE"}, {u'Ö', "OE"}, {u'Ü', "UE"}, {u'ä', "ae"}, {u'ö', "oe"}, {u'ü', "ue"},
+    {u'ß', "ss"}, {u'ẞ', "SS"}, {u'&', "+"},  {u'Æ', "AE"}, {u'æ', "ae"}, {u'Ø', "O"},
+    {u'ø', "o"},  {u'Œ', "OE"}, {u'œ', "oe"}, {u'Ł', "L"},  {u'ł', "l"},  {u'Đ', "D"},
+    {u'đ', "d"},  {u'Ð', "D"},  {u'ð', "d"},  {u'Þ', "TH"}, {u'þ', "th"}, {u'Ħ', "H"},
+    {u'ħ', "h"},  {u'ı', "i"},  {u'Ŀ', "L"},  {u'ŀ', "l"},  {u'Ŋ', "N"},  {u'ŋ', "n"},
+    {u'Ŧ', "T"},  {u'ŧ', "t"},  {u'ſ', "s"},  {u'ĸ', "k"},  {u'Ǝ', "E"},  {u'ǝ', "e"},
+    {u'‐', "-"},  {u'‑', "-"},  {u'‒', "-"},  {u'–', "-"},  {u'—', "-"},  {u'−', "-"},
+    {u'‘', "'"},  {u'’', "'"},  {u'‚', "'"},  {u'´', "'"},  {u'`', "'"},
+};
+
 // Appends the spelt-out form of characters the set lacks; false when there is none.
 bool AppendTransliteration(QString& pOut, QChar pChar)
 {
-    switch (pChar.unicode())
-    {
-    case u'Ä':
-        pOut += QLatin1String("AE");
-        return true;
-    case u'Ö':
-        pOut += QLatin1String("OE");
-        return true;
-    case u'Ü':
-        pOut += QLatin1String("UE");
-        return true;
-    case u'ä':
-        pOut += QLatin1String("ae");
-        return true;
-    case u'ö':
-        pOut += QLatin1String("oe");
-        return true;
-    case u'ü':
-        pOut += QLatin1String("ue");
-        return true;
-    case u'ß':
-        pOut += QLatin1String("ss");
-        return true;
-    case u'&':
-        pOut += u'+';
-        return true;
-    default:
-        break;
-    }
+    for (const TSpelling& spelling : Spellings)
+        if (spelling.fChar == pChar.unicode())
+        {
+            pOut += QLatin1String(spelling.fSpelling);
+            return true;
+        }
     if (pChar.isSpace())
     {
         pOut += u' ';
@@ -122,12 +117,51 @@ QString TSepaText::Clean(const QString& pText, TKind pKind, int pMaxLength)
     if (pKind == tkCode)
         spelt = spelt.toUpper();
 
+    // A dropped character between two blanks ("5 € netto") leaves one blank, not two.
     QString result;
     result.reserve(spelt.size());
+    bool droppedAfterBlank = false;
     for (QChar c : spelt)
-        if (IsAllowed(c.unicode(), pKind))
-            result += c;
+    {
+        if (!IsAllowed(c.unicode(), pKind))
+        {
+            droppedAfterBlank = droppedAfterBlank || result.isEmpty() || result.back() == u' ';
+            continue;
+        }
+        if (c == u' ' && droppedAfterBlank)
+        {
+            droppedAfterBlank = false;
+            continue;
+        }
+        droppedAfterBlank = false;
+        result += c;
+    }
     if (pMaxLength > 0 && result.size() > pMaxLength)
         result.truncate(pMaxLength);
     return result;
+}
+
+bool TSepaText::FitsIdentifier(const QString& pText, TKind pKind, int pMaxLength)
+{
+    if (pMaxLength > 0 && pText.size() > pMaxLength)
+        return false;
+    for (QChar c : pText)
+        if (!IsAllowed(c.unicode(), pKind))
+            return false;
+    return true;
+}
+
+QString TSepaText::IdentifierError(const QString& pWhat, const QString& pText, TKind pKind,
+                                   int pMaxLength)
+{
+    const QString allowed = pKind == tkNoBlank
+                                ? QStringLiteral("letters A-Z a-z, digits and / - ? : ( ) . , ' +")
+                                : QStringLiteral("letters A-Z a-z, digits, blanks and "
+                                                 "/ - ? : ( ) . , ' +");
+    return QStringLiteral("SEPA message: the %1 \"%2\" does not fit the SEPA rules for "
+                          "identifiers (at most %3 characters: %4). An identifier is never "
+                          "changed to fit; correct it where it was entered.")
+        .arg(pWhat, pText)
+        .arg(pMaxLength)
+        .arg(allowed);
 }

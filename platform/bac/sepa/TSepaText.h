@@ -4,8 +4,11 @@
 
 // The character rules of SEPA files. Every text the writer puts into a document passes through
 // here, so that nothing outside the SEPA character set and nothing longer than the schema allows
-// ever reaches a file: umlauts and sharp s are spelt out, "&" becomes "+", letters with other
-// accents lose them, any white space becomes a blank and every other character is dropped.
+// ever reaches a file. Free text (names, remittance) is cleaned: umlauts and sharp s are spelt
+// out, "&" becomes "+", letters with a usual Latin spelling get it (Æ AE, ø o, Ł L), letters with
+// other accents lose them, any white space becomes a blank and every other character is dropped
+// without leaving a double blank. Identifiers are never cleaned, only checked: a changed mandate
+// reference or end-to-end id names another payment.
 class TSepaText
 {
 public:
@@ -20,6 +23,12 @@ public:
     // The text cleaned for kind pKind and cut to pMaxLength characters (0: no limit). Cleaning
     // an already clean text returns it unchanged, so a document read back writes the same.
     static QString Clean(const QString& pText, TKind pKind, int pMaxLength = 0);
+    // True when pText may stand as an identifier of kind pKind (tkIdentifier or tkNoBlank) as it
+    // is: at most pMaxLength characters, all of them allowed. An empty text fits.
+    static bool FitsIdentifier(const QString& pText, TKind pKind, int pMaxLength);
+    // Why pText does not fit, naming it as pWhat ("mandate id").
+    static QString IdentifierError(const QString& pWhat, const QString& pText, TKind pKind,
+                                   int pMaxLength);
     // True when every character of pText belongs to the SEPA character set.
     static bool IsSepaText(QStringView pText);
     // True when cleaning pText for pKind leaves more than blanks: a name of Cyrillic or Chinese

@@ -1,14 +1,15 @@
 #include "platform/bac/sepa/TSepaTransaction.h"
 
 TSepaTransaction::TSepaTransaction(const TSepaTransaction& pOther)
-    : fInstrId(pOther.fInstrId), fEndToEndId(pOther.fEndToEndId), fAmount(pOther.fAmount),
-      fCurrency(pOther.fCurrency), fChargeBearer(pOther.fChargeBearer), fAgentBic(pOther.fAgentBic),
-      fName(pOther.fName), fIban(pOther.fIban), fUltimateDebtor(pOther.fUltimateDebtor),
-      fUltimateCreditor(pOther.fUltimateCreditor), fPurposeCode(pOther.fPurposeCode),
-      fRemittance(pOther.fRemittance), fCreditorReference(pOther.fCreditorReference),
-      fMandateId(pOther.fMandateId), fSignatureDate(pOther.fSignatureDate),
-      fAmendmentIndicator(pOther.fAmendmentIndicator), fCreditorId(pOther.fCreditorId),
-      fAmendment(pOther.fAmendment ? std::make_unique<TSepaAmendment>(*pOther.fAmendment) : nullptr)
+    : fEndToEndId(pOther.fEndToEndId), fAmount(pOther.fAmount), fCurrency(pOther.fCurrency),
+      fAgentBic(pOther.fAgentBic), fName(pOther.fName), fIban(pOther.fIban),
+      fRemittance(pOther.fRemittance), fMandateId(pOther.fMandateId),
+      fSignatureDate(pOther.fSignatureDate), fAmendmentIndicator(pOther.fAmendmentIndicator),
+      fCreditorId(pOther.fCreditorId),
+      fAmendment(pOther.fAmendment ? std::make_unique<TSepaAmendment>(*pOther.fAmendment)
+                                   : nullptr),
+      fDetails(pOther.fDetails ? std::make_unique<TSepaTransactionDetails>(*pOther.fDetails)
+                               : nullptr)
 {}
 
 TSepaTransaction& TSepaTransaction::operator=(const TSepaTransaction& pOther)
@@ -26,4 +27,17 @@ TSepaAmendment& TSepaTransaction::Amendment()
     if (!fAmendment)
         fAmendment = std::make_unique<TSepaAmendment>();
     return *fAmendment;
+}
+
+TSepaTransactionDetails& TSepaTransaction::Details()
+{
+    if (!fDetails)
+        fDetails = std::make_unique<TSepaTransactionDetails>();
+    return *fDetails;
+}
+
+const TSepaTransactionDetails& TSepaTransaction::DetailsOrEmpty() const
+{
+    static const TSepaTransactionDetails none;
+    return fDetails ? *fDetails : none;
 }

@@ -2,6 +2,7 @@
 
 #include "core/rtl/Currency.h"
 #include "platform/bac/sepa/TSepaAmendment.h"
+#include "platform/bac/sepa/TSepaTransactionDetails.h"
 
 #include <QDate>
 #include <QString>
@@ -19,25 +20,23 @@ struct TSepaTransaction
     TSepaTransaction(TSepaTransaction&&) noexcept = default;
     TSepaTransaction& operator=(TSepaTransaction&&) noexcept = default;
 
-    QString fInstrId;
     QString fEndToEndId;
     Currency fAmount;
     QString fCurrency = QStringLiteral("EUR");
-    QString fChargeBearer;
     QString fAgentBic; // empty: the agent is not provided
     QString fName;
     QString fIban;
-    QString fUltimateDebtor;
-    QString fUltimateCreditor;
-    QString fPurposeCode;
-    QString fRemittance;        // unstructured remittance text
-    QString fCreditorReference; // structured remittance: the creditor's reference
+    QString fRemittance; // unstructured remittance text
     // Direct debits only.
     QString fMandateId;
     QDate fSignatureDate;
     QString fAmendmentIndicator; // "true", "false" or empty
     QString fCreditorId;         // creditor identifier given with the transaction
     std::unique_ptr<TSepaAmendment> fAmendment;
+    std::unique_ptr<TSepaTransactionDetails> fDetails;
 
     TSepaAmendment& Amendment();
+    TSepaTransactionDetails& Details();
+    // The details, or empty ones when the transaction has none.
+    const TSepaTransactionDetails& DetailsOrEmpty() const;
 };

@@ -1,7 +1,5 @@
 #include "platform/bac/sepa/TSepaVersion.h"
 
-#include <QRegularExpression>
-
 #include <array>
 
 namespace
@@ -46,8 +44,13 @@ std::optional<TSepaVersion> TSepaVersionInfo::FromDescriptor(const QString& pDes
 
 QString TSepaVersionInfo::DescriptorOfNamespace(const QString& pNamespace)
 {
-    static const QRegularExpression pattern(QStringLiteral("pain\\.\\d{3}\\.\\d{3}\\.\\d{2}"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(pNamespace);
-    return match.hasMatch() ? match.captured(0).toLower() : QString();
+    // Exact: "urn:evil:pain.001.001.03:x" is not the namespace of pain.001.001.03, and a
+    // document that only mentions a version must not be read as one.
+    for (const TSepaVersionInfo& info : Versions)
+        if (pNamespace == QLatin1String(info.fNamespace))
+            return info.Descriptor();
+    if (pNamespace == QLatin1String("urn:sepade:xsd:pain.008.001.01") ||
+        pNamespace == QLatin1String("urn:iso:std:iso:20022:tech:xsd:pain.008.001.01"))
+        return QLatin1String(RefusedDebitDescriptor);
+    return {};
 }

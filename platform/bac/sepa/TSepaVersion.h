@@ -45,8 +45,8 @@ struct TSepaVersionInfo
     // The version for a descriptor ("pain.008.003.02"), compared case-insensitively; none for
     // any other text, the refused pain.008.001.01 included.
     static std::optional<TSepaVersion> FromDescriptor(const QString& pDescriptor);
-    // The descriptor inside a namespace ("urn:iso:std:iso:20022:tech:xsd:pain.001.003.03"),
-    // empty when the text names no pain version.
+    // The descriptor of a version's namespace ("urn:iso:std:iso:20022:tech:xsd:pain.001.003.03"
+    // gives "pain.001.003.03"), the refused pain.008.001.01 included; empty for any other text.
     static QString DescriptorOfNamespace(const QString& pNamespace);
     static constexpr const char* RefusedDebitDescriptor = "pain.008.001.01";
 };

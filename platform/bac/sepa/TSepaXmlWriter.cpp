@@ -1,9 +1,12 @@
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
+#include "platform/bac/BACError.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaText.h"
 
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace
 {
@@ -19,9 +22,15 @@ QString Name(const QString& pText)
     return TSepaText::Clean(pText, TSepaText::tkText, MaxName);
 }
 
-QString Id(const QString& pText)
+// An identifier as it stands, or the component's error: a mandate reference or end-to-end id
+// that was changed to fit the character rules no longer names what the debtor signed or the
+// creditor booked, and the bank returns the payment. pWhat names it in the message.
+QString Id(const QString& pText, const char* pWhat,
+           TSepaText::TKind pKind = TSepaText::tkIdentifier)
 {
-    return TSepaText::Clean(pText, TSepaText::tkIdentifier, MaxId);
+    if (!TSepaText::FitsIdentifier(pText, pKind, MaxId))
+        RaiseBACError(TSepaText::IdentifierError(QLatin1String(pWhat), pText, pKind, MaxId));
+    return pText;
 }
 
 QString Code(const QString& pText, int pMaxLength = MaxId)
@@ -203,23 +212,65 @@ void TSepaXmlWriter::WriteOptionalText(const char* pName, const QString& pValue)
         WriteText(pName, pValue);
 }
 
-void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName)
+void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName,
+                                const std::vector<TSepaElement>& pExtras)
 {
     Open(pElement);
     WriteText("Nm", Name(pName));
+    WriteExtras(pElement, pExtras);
     Close();
 }
 
-void TSepaXmlWriter::WriteOptionalNamed(const char* pElement, const QString& pName)
+void TSepaXmlWriter::WriteOptionalNamed(const char* pElement, const QString& pName,
+                                        const std::vector<TSepaElement>& pExtras)
 {
     // A name with no character of the SEPA set would be an empty element, which the schema
-    // refuses; an optional party is left out instead.
+    // refuses; an optional party without anything else is left out instead.
     const QString name = Name(pName);
-    if (name.isEmpty())
+    const QString prefix = QLatin1String(pElement) + u'/';
+    const bool hasExtras = std::any_of(pExtras.begin(), pExtras.end(), [&](const auto& pExtra) {
+        return pExtra.fName.startsWith(prefix);
+    });
+    if (name.isEmpty() && !hasExtras)
         return;
     Open(pElement);
-    WriteText("Nm", name);
+    WriteOptionalText("Nm", name);
+    WriteExtras(pElement, pExtras);
     Close();
+}
+
+void TSepaXmlWriter::WriteExtras(const char* pParty, const std::vector<TSepaElement>& pExtras)
+{
+    const QString prefix = QLatin1String(pParty) + u'/';
+    for (const TSepaElement& extra : pExtras)
+        if (extra.fName.startsWith(prefix))
+            WriteElement(extra, extra.fName.mid(prefix.size()));
+}
+
+void TSepaXmlWriter::WriteElement(const TSepaElement& pElement, const QString& pName)
+{
+    const QByteArray name = pName.toLatin1();
+    if (pElement.fChildren.empty())
+    {
+        // Address lines and places are free text; everything else of an address or an
+        // identification (country, ids, scheme codes, issuer, dates) is taken as it is or
+        // refused, like every identifier.
+        QString text;
+        if (pName == u"AdrLine" || pName == u"CityOfBirth" || pName == u"PrvcOfBirth" ||
+            pName == u"Nm")
+            text = Name(pElement.fText);
+        else
+            text = Id(pElement.fText, name.constData(), TSepaText::tkIdentifier);
+        WriteText(name.constData(), text);
+        return;
+    }
+    // The name must outlive the frame that refers to it until the element is closed.
+    fNames.push_back(name);
+    Open(fNames.back().constData());
+    for (const TSepaElement& child : pElement.fChildren)
+        WriteElement(child, child.fName);
+    Close();
+    fNames.pop_back();
 }
 
 void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed)
@@ -257,7 +308,7 @@ void TSepaXmlWriter::WriteAmount(const char* pName, const TSepaTransaction& pTra
 // A creditor identifier: "<pElement><Id><PrvtId><Othr><Id>..</Id><SchmeNm><Prtry>SEPA..."
 void TSepaXmlWriter::WriteSchemeId(const char* pElement, const QString& pId)
 {
-    const QString id = TSepaText::Clean(pId, TSepaText::tkNoBlank, MaxId);
+    const QString id = Id(pId, "creditor id", TSepaText::tkNoBlank);
     if (id.isEmpty())
         return;
     if (pElement)
@@ -278,10 +329,11 @@ void TSepaXmlWriter::WriteSchemeId(const char* pElement, const QString& pId)
 
 void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     const QString text =
         TSepaText::Clean(pTransaction.fRemittance, TSepaText::tkText, MaxRemittance);
     const QString reference =
-        TSepaText::Clean(pTransaction.fCreditorReference, TSepaText::tkText, MaxId);
+        TSepaText::Clean(details.fCreditorReference, TSepaText::tkText, MaxId);
     if (text.isEmpty() && reference.isEmpty())
         return;
     Open("RmtInf");
@@ -299,6 +351,7 @@ void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
         WriteText("Cd", QStringLiteral("SCOR"));
         if (!oldStyle)
             Close();
+        WriteOptionalText("Issr", Id(details.fCreditorReferenceIssuer, "issuer"));
         Close();
         WriteText(oldStyle ? "CdtrRef" : "Ref", reference);
         Close();
@@ -318,12 +371,13 @@ void TSepaXmlWriter::WriteTransaction(const TSepaTransaction& pTransaction)
 
 void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     const bool modern = !fInfo.IsVersion1002();
     Open("CdtTrfTxInf");
     fStack.back().fInline = true; // one line per transaction
     Open("PmtId");
-    WriteOptionalText("InstrId", Id(pTransaction.fInstrId));
-    const QString endToEnd = Id(pTransaction.fEndToEndId);
+    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
+    const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
     WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
     Close();
     Open("Amt");
@@ -331,12 +385,12 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     Close();
     if (modern)
     {
-        WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
-        WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
+        WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
+        WriteOptionalNamed("UltmtDbtr", details.fUltimateDebtor, details.fExtras);
     }
     // A transfer without creditor BIC leaves the agent out where the version allows.
     WriteAgent("CdtrAgt", pTransaction.fAgentBic, false);
-    WriteNamed("Cdtr", pTransaction.fName);
+    WriteNamed("Cdtr", pTransaction.fName, details.fExtras);
     Open("CdtrAcct");
     Open("Id");
     WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
@@ -344,8 +398,8 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     Close();
     if (modern)
     {
-        WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
-        const QString purpose = Code(pTransaction.fPurposeCode, 4);
+        WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
+        const QString purpose = Code(details.fPurposeCode, 4);
         if (!purpose.isEmpty())
         {
             Open("Purp");
@@ -362,17 +416,17 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
     const TSepaText::TKind mandateKind =
         fInfo.fSpaceInMandateId ? TSepaText::tkIdentifier : TSepaText::tkNoBlank;
     Open("MndtRltdInf");
-    WriteText("MndtId", TSepaText::Clean(pTransaction.fMandateId, mandateKind, MaxId));
+    WriteText("MndtId", Id(pTransaction.fMandateId, "mandate id", mandateKind));
     WriteText("DtOfSgntr", Date(pTransaction.fSignatureDate));
     WriteOptionalText("AmdmntInd", pTransaction.fAmendmentIndicator);
     if (pTransaction.fAmendment && !pTransaction.fAmendment->IsEmpty())
     {
         const TSepaAmendment& amendment = *pTransaction.fAmendment;
         const QString mandateId =
-            TSepaText::Clean(amendment.fOriginalMandateId, mandateKind, MaxId);
+            Id(amendment.fOriginalMandateId, "original mandate id", mandateKind);
         const QString creditorName = Name(amendment.fOriginalCreditorName);
         const QString creditorId =
-            TSepaText::Clean(amendment.fOriginalCreditorId, TSepaText::tkNoBlank, MaxId);
+            Id(amendment.fOriginalCreditorId, "original creditor id", TSepaText::tkNoBlank);
         const QString account = Code(amendment.fOriginalDebtorAccount, MaxIban);
         const QString agent = Code(amendment.fOriginalDebtorAgent, MaxBic);
         // Details of which nothing survives the character rules are left out, not written empty.
@@ -428,29 +482,30 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
 
 void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
 {
+    const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     Open("DrctDbtTxInf");
     fStack.back().fInline = true; // one line per transaction
     Open("PmtId");
-    WriteOptionalText("InstrId", Id(pTransaction.fInstrId));
-    const QString endToEnd = Id(pTransaction.fEndToEndId);
+    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
+    const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
     WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
     Close();
     WriteAmount("InstdAmt", pTransaction);
-    WriteOptionalText("ChrgBr", Code(pTransaction.fChargeBearer));
+    WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
     Open("DrctDbtTx");
     WriteMandate(pTransaction);
     WriteSchemeId("CdtrSchmeId", pTransaction.fCreditorId);
     Close();
-    WriteOptionalNamed("UltmtCdtr", pTransaction.fUltimateCreditor);
+    WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
     WriteAgent("DbtrAgt", pTransaction.fAgentBic, fInfo.fAgentOptional);
-    WriteNamed("Dbtr", pTransaction.fName);
+    WriteNamed("Dbtr", pTransaction.fName, details.fExtras);
     Open("DbtrAcct");
     Open("Id");
     WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
     Close();
     Close();
-    WriteOptionalNamed("UltmtDbtr", pTransaction.fUltimateDebtor);
-    const QString purpose = Code(pTransaction.fPurposeCode, 4);
+    WriteOptionalNamed("UltmtDbtr", details.fUltimateDebtor, details.fExtras);
+    const QString purpose = Code(details.fPurposeCode, 4);
     if (!purpose.isEmpty())
     {
         Open("Purp");
@@ -471,7 +526,7 @@ void TSepaXmlWriter::BeginDocument(const TSepaGroupHeader& pHeader, qint64 pComp
     Attribute("xsi:schemaLocation", ns + u' ' + fInfo.Descriptor() + QStringLiteral(".xsd"));
     Open(fInfo.fRootName);
     Open("GrpHdr");
-    WriteText("MsgId", Id(pHeader.fMsgId));
+    WriteText("MsgId", Id(pHeader.fMsgId, "message id"));
     WriteText("CreDtTm", TSepaText::Clean(pHeader.fCreationDateTime, TSepaText::tkIdentifier));
     WriteText("NbOfTxs", QString::number(pHeader.fNbOfTxs.value_or(pComputedCount)));
     if (pHeader.fCtrlSum)
@@ -480,6 +535,7 @@ void TSepaXmlWriter::BeginDocument(const TSepaGroupHeader& pHeader, qint64 pComp
         WriteText("Grpg", QStringLiteral("GRPD"));
     Open("InitgPty");
     WriteOptionalText("Nm", Name(pHeader.fInitiatorName));
+    WriteExtras("InitgPty", pHeader.fExtras);
     Close();
     Close();
 }
@@ -489,7 +545,7 @@ void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
     const bool debit = fInfo.fDebit;
     const bool modern = !fInfo.IsVersion1002();
     Open("PmtInf");
-    WriteOptionalText("PmtInfId", Id(pBlock.fPmtInfId));
+    WriteOptionalText("PmtInfId", Id(pBlock.fPmtInfId, "payment-information id"));
     WriteText("PmtMtd", debit ? QStringLiteral("DD") : QStringLiteral("TRF"));
     if (fInfo.fPaymentInfoCounts)
     {
@@ -532,7 +588,7 @@ void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
         Close();
     }
     WriteText(debit ? "ReqdColltnDt" : "ReqdExctnDt", Date(pBlock.fRequestedDate));
-    WriteNamed(debit ? "Cdtr" : "Dbtr", pBlock.fName);
+    WriteNamed(debit ? "Cdtr" : "Dbtr", pBlock.fName, pBlock.fExtras);
     Open(debit ? "CdtrAcct" : "DbtrAcct");
     Open("Id");
     WriteText("IBAN", Code(pBlock.fIban, MaxIban));
@@ -542,7 +598,7 @@ void TSepaXmlWriter::BeginPaymentInfo(const TSepaPaymentInfo& pBlock)
     Close();
     WriteAgent(debit ? "CdtrAgt" : "DbtrAgt", pBlock.fAgentBic, fInfo.fOwnAgentOptional);
     if (modern)
-        WriteOptionalNamed(debit ? "UltmtCdtr" : "UltmtDbtr", pBlock.fUltimateName);
+        WriteOptionalNamed(debit ? "UltmtCdtr" : "UltmtDbtr", pBlock.fUltimateName, pBlock.fExtras);
     const QString chargeBearer = Code(pBlock.fChargeBearer);
     if (!modern)
         WriteText("ChrgBr", chargeBearer.isEmpty() ? QStringLiteral("SLEV") : chargeBearer);

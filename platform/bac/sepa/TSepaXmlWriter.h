@@ -9,6 +9,7 @@
 
 class QIODevice;
 struct TSepaDocument;
+struct TSepaElement;
 struct TSepaGroupHeader;
 struct TSepaPaymentInfo;
 struct TSepaTransaction;
@@ -16,7 +17,8 @@ struct TSepaTransaction;
 // Writes SEPA documents as a stream, element by element, so that a file of any size never
 // exists as a whole in memory: either a complete document, or head, blocks and transactions one
 // at a time. Output is UTF-8 without byte-order mark; amounts have "." and exactly two
-// decimals; dates are ISO; every text passes the SEPA character rules (TSepaText) first.
+// decimals; dates are ISO; free text is cleaned by the SEPA character rules (TSepaText) and an
+// identifier that does not fit them raises the component's error instead of being changed.
 // Head and blocks are indented, each transaction takes one line: readable, and small enough
 // that files of hundreds of thousands of payments stay quick to write and to read. The XML is
 // emitted by hand: the values are ASCII after the character rules, and a general XML writer
@@ -64,8 +66,13 @@ private:
 
     void WriteText(const char* pName, const QString& pValue);
     void WriteOptionalText(const char* pName, const QString& pValue);
-    void WriteNamed(const char* pElement, const QString& pName);
-    void WriteOptionalNamed(const char* pElement, const QString& pName);
+    // A party: its name, then what was carried through for it from a file (address, id).
+    void WriteNamed(const char* pElement, const QString& pName,
+                    const std::vector<TSepaElement>& pExtras);
+    void WriteOptionalNamed(const char* pElement, const QString& pName,
+                            const std::vector<TSepaElement>& pExtras);
+    void WriteExtras(const char* pParty, const std::vector<TSepaElement>& pExtras);
+    void WriteElement(const TSepaElement& pElement, const QString& pName);
     void WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed);
     void WriteAmount(const char* pName, const TSepaTransaction& pTransaction);
     void WriteSchemeId(const char* pElement, const QString& pId);
@@ -88,5 +95,6 @@ private:
     bool fIndent = false;
     bool fStartTagOpen = false;
     std::vector<TFrame> fStack;
+    std::vector<QByteArray> fNames; // of open carried elements, which fStack points into
     const TSepaVersionInfo& fInfo;
 };

@@ -188,6 +188,56 @@ INSTANTIATE_TEST_SUITE_P(
             [](IBACSepaMessage1& pMessage) { pMessage.SetSegment(TBACSegment::Create("HKDME")); },
             "HKDME"},
         TCompleteCase{
+            "CurrencyNotEuro", "pain.001.001.03",
+            [](IBACSepaMessage1& pMessage) { pMessage.Orders()->Item(1)->SetCurrencyCode("USD"); },
+            "EUR only"},
+        TCompleteCase{"DebitWithoutCollectionDate", "pain.008.003.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.SetValue("/*/PmtInf/ReqdColltnDt", "1999-01-01");
+                      },
+                      "collection date"},
+        TCompleteCase{"SmndaAsOriginalIban", "pain.008.003.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(0)->SetValue(
+                              "/DrctDbtTx/MndtRltdInf/AmdmntInfDtls/OrgnlDbtrAcct/Id/IBAN",
+                              "SMNDA");
+                      },
+                      "SMNDA"},
+        // Identifiers that do not fit are refused, never rewritten.
+        TCompleteCase{"MandateIdWithBlankAndUmlaut", "pain.008.003.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(0)->SetValue("/DrctDbtTx/MndtRltdInf/MndtId",
+                                                               u"M 0001/ä"_qs);
+                      },
+                      u"mandate id of order 1 (end-to-end id \"NOTPROVIDED\") \"M 0001/ä\""_qs},
+        TCompleteCase{"MandateIdWithUmlautWhereBlanksAreAllowed", "pain.008.001.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(1)->SetValue("/DrctDbtTx/MndtRltdInf/MndtId",
+                                                               u"M 0001/ä"_qs);
+                      },
+                      "mandate id"},
+        TCompleteCase{"EndToEndId", "pain.001.001.03",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(1)->SetValue("/PmtId/EndToEndId",
+                                                               u"RE_2030_ä/1"_qs);
+                      },
+                      u"\"RE_2030_ä/1\""_qs},
+        TCompleteCase{
+            "MessageId", "pain.001.003.03",
+            [](IBACSepaMessage1& pMessage) { pMessage.SetValue("/*/GrpHdr/MsgId", "MSG#1"); },
+            "message id \"MSG#1\""},
+        TCompleteCase{"PaymentInformationIdTooLong", "pain.001.003.03",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.SetValue("/*/PmtInf/PmtInfId", QString(36, u'P'));
+                      },
+                      "payment-information id"},
+        TCompleteCase{"CreditorIdWithBlank", "pain.008.002.02",
+                      [](IBACSepaMessage1& pMessage) {
+                          pMessage.Orders()->Item(1)->SetValue(
+                              "/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id", "DE98 ZZZ09999999999");
+                      },
+                      "creditor id"},
+        TCompleteCase{
             "B2BSegmentOnCoreDebit", "pain.008.003.02",
             [](IBACSepaMessage1& pMessage) { pMessage.SetSegment(TBACSegment::Create("HKBME")); },
             "B2B"}),
@@ -288,6 +338,23 @@ TEST(SepaMessageTest, OrderXmlRefusesWhatCannotBeWritten)
     }
 }
 
+// An identifier that fits is written as it was given, character for character; one that does not
+// is refused by the order's XML as well, which the streamed file takes without completing.
+TEST(SepaMessageTest, IdentifiersAreWrittenAsGivenOrRefused)
+{
+    std::shared_ptr<IBACSepaMessage1> message = MakeSepaMessage("pain.008.001.02", 1);
+    const std::shared_ptr<IBACSepaOrder> order = message->Orders()->Item(0);
+    order->SetValue("/DrctDbtTx/MndtRltdInf/MndtId", "M 0001/(a)+b'c");
+    order->SetValue("/PmtId/EndToEndId", "RE 2030/1");
+    message->Complete();
+    EXPECT_TRUE(message->XML().contains("<MndtId>M 0001/(a)+b'c</MndtId>"));
+    EXPECT_TRUE(order->XML().contains("<EndToEndId>RE 2030/1</EndToEndId>"));
+
+    order->SetValue("/PmtId/EndToEndId", u"RE_2030_ä/1"_qs);
+    EXPECT_TRUE(ErrorOf([&] { order->XML(); }).contains("end-to-end id"));
+    EXPECT_TRUE(ErrorOf([&] { message->XML(); }).contains("end-to-end id"));
+}
+
 // Optional parts of which no character is in the SEPA set are left out rather than written as
 // empty elements, so the document stays valid.
 TEST(SepaMessageTest, OptionalTextsWithoutSepaCharactersAreLeftOut)
@@ -301,7 +368,6 @@ TEST(SepaMessageTest, OptionalTextsWithoutSepaCharactersAreLeftOut)
         order->SetValue("/UltmtDbtr/Nm", u"李明"_qs);
         order->SetValue("/UltmtCdtr/Nm", u"€€"_qs);
         order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInd", "true");
-        order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInfDtls/OrgnlMndtId", u"№"_qs);
         message->SetValue("/*/PmtInf/UltmtDbtr/Nm", u"Ωμέγα"_qs);
         message->SetValue("/*/PmtInf/UltmtCdtr/Nm", u"Ωμέγα"_qs);
         message->Complete();
@@ -321,5 +387,6 @@ TEST(SepaMessageTest, SavingToAnUnwritablePlaceRaisesAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(
         ErrorOf([&] { message->LoadFromFile(dir.filePath("none.xml")); }).contains("none.xml"));
+    EXPECT_TRUE(ErrorOf([&] { message->LoadFromFile(""); }).contains("no file"));
 }
 } // namespace

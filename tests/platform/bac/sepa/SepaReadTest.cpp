@@ -9,6 +9,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,38 @@ QString Transfer(const QString& pAmount)
         .arg(pAmount);
 }
 
+// A valid transfer of two orders of 12.34, to be altered by one replacement per case.
+const char* const TwoOrders =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
+    "<GrpHdr><MsgId>M1</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>2</NbOfTxs>"
+    "<CtrlSum>24.68</CtrlSum><InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>TRF</PmtMtd><NbOfTxs>2</NbOfTxs>"
+    "<CtrlSum>24.68</CtrlSum><ReqdExctnDt>2030-01-15</ReqdExctnDt><Dbtr><Nm>Debtor</Nm></Dbtr>"
+    "<DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct><DbtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt>"
+    "<CdtTrfTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.34"
+    "</InstdAmt></Amt><Cdtr><Nm>One</Nm></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051"
+    "</IBAN></Id></CdtrAcct></CdtTrfTxInf>"
+    "<CdtTrfTxInf><PmtId><EndToEndId>E2</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.34"
+    "</InstdAmt></Amt><Cdtr><Nm>Two</Nm></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051"
+    "</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>";
+
+// TwoOrders with the first occurrence of pFind replaced.
+QString Altered(const char* pFind, const char* pReplacement)
+{
+    QString text = QString::fromLatin1(TwoOrders);
+    const qsizetype at = text.indexOf(QLatin1String(pFind));
+    Q_ASSERT(at >= 0);
+    return text.replace(at, qsizetype(std::strlen(pFind)), QString::fromUtf8(pReplacement));
+}
+
+TEST(SepaReadTest, TheUnalteredTwoOrdersLoad)
+{
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(QString::fromLatin1(TwoOrders));
+    EXPECT_EQ(2, message->Orders()->Count());
+}
+
 // Bad or foreign XML raises the component's error with a reason and leaves the message as it
 // was.
 TEST_P(SepaBadInputTest, RaisesAndKeepsTheMessage)
@@ -216,7 +251,59 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"CommaAmount", Transfer("12,50"), "12,50"},
         TBadCase{"TextAmount", Transfer("zwölf"), "amount"},
         TBadCase{"Mismatched", "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><a></b>",
-                 "line 1"}),
+                 "line 1"},
+        // libxml2's own message reaches the caller (and nothing reaches stderr).
+        TBadCase{"MismatchedSaysWhy",
+                 "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><pain.001.001.02></b>",
+                 "mismatch"},
+        // A second value is refused, not taken as the last one wins.
+        TBadCase{"DuplicateAmount",
+                 Altered("12.34</InstdAmt>",
+                         "12.34</InstdAmt><InstdAmt Ccy=\"EUR\">99999.00</InstdAmt>"),
+                 "<InstdAmt>"},
+        TBadCase{"DuplicateName", Altered("<Nm>One</Nm>", "<Nm>One</Nm><Nm>Other</Nm>"), "<Nm>"},
+        TBadCase{
+            "DuplicateDate",
+            Altered("<ReqdExctnDt>2030-01-15</ReqdExctnDt>",
+                    "<ReqdExctnDt>2030-01-15</ReqdExctnDt><ReqdExctnDt>2030-01-16</ReqdExctnDt>"),
+            "<ReqdExctnDt>"},
+        TBadCase{"DuplicateMessageId",
+                 Altered("<MsgId>M1</MsgId>", "<MsgId>M1</MsgId><MsgId>M2</MsgId>"), "<MsgId>"},
+        // Totals are checked against the orders.
+        TBadCase{"HeaderCountAndSum",
+                 Altered("<NbOfTxs>2</NbOfTxs><CtrlSum>24.68</CtrlSum><InitgPty>",
+                         "<NbOfTxs>5</NbOfTxs><CtrlSum>1.00</CtrlSum><InitgPty>"),
+                 "<NbOfTxs> 5"},
+        TBadCase{"HeaderSum",
+                 Altered("<CtrlSum>24.68</CtrlSum><InitgPty>", "<CtrlSum>1.00</CtrlSum><InitgPty>"),
+                 "<CtrlSum> 1.00"},
+        TBadCase{"BlockCount",
+                 Altered("<PmtMtd>TRF</PmtMtd><NbOfTxs>2", "<PmtMtd>TRF</PmtMtd><NbOfTxs>3"),
+                 "<NbOfTxs> 3"},
+        TBadCase{"BlockSum",
+                 Altered("<CtrlSum>24.68</CtrlSum><ReqdExctnDt>",
+                         "<CtrlSum>24.69</CtrlSum><ReqdExctnDt>"),
+                 "<CtrlSum> 24.69"},
+        TBadCase{"UnreadableCount", Altered("<NbOfTxs>2</NbOfTxs>", "<NbOfTxs>zwei</NbOfTxs>"),
+                 "<NbOfTxs>"},
+        // A third decimal is refused, not rounded.
+        TBadCase{"ThreeDecimals", Altered("12.34</InstdAmt>", "12.345</InstdAmt>"), "12.345"},
+        TBadCase{"ThreeDecimalSum",
+                 Altered("<CtrlSum>24.68</CtrlSum>", "<CtrlSum>24.680</CtrlSum>"), "24.680"},
+        TBadCase{"NoAmount", Altered("<Amt><InstdAmt Ccy=\"EUR\">12.34</InstdAmt></Amt>", ""),
+                 "no amount"},
+        // The namespace is matched exactly, and every element must be of it.
+        TBadCase{"NamespaceOnlyMentionsTheVersion",
+                 Altered("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
+                         "urn:other:pain.001.001.03:extended"),
+                 "no pain version"},
+        TBadCase{"ForeignElement",
+                 Altered("<Nm>One</Nm>", "<x:Nm xmlns:x=\"urn:other\">One</x:Nm>"), "urn:other"},
+        // No document type: entities are where a small file expands to gigabytes.
+        TBadCase{"DocumentType",
+                 Altered("<Document", "<!DOCTYPE Document [<!ENTITY a \"One\">]><Document"),
+                 "document type"},
+        TBadCase{"UndeclaredEntity", Altered("<Nm>One</Nm>", "<Nm>&a;</Nm>"), "a"}),
     [](const ::testing::TestParamInfo<TBadCase>& pInfo) { return pInfo.param.fName; });
 
 TEST(SepaReadTest, UnreadableExecutionDateIsReportedWhenAsked)
@@ -401,5 +488,213 @@ TEST(SepaReadTest, AccountSetOnALoadedMessageReplacesOnlyWhatItHas)
     EXPECT_EQ("DE02100100100006820101", message->InitiatorAccount()->IBAN());
     EXPECT_EQ("DE02100100100006820101", message->GetValue("/*/PmtInf/CdtrAcct/Id/IBAN"));
     EXPECT_EQ("COBADEFFXXX", message->InitiatorAccount()->BIC());
+}
+} // namespace
+
+namespace
+{
+// What the German banks' schemas allow beyond the model's fields: addresses, identifications
+// with their issuers, the issuer of a creditor reference.
+const char* const RichTransfer =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
+    "<GrpHdr><MsgId>M1</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>1</NbOfTxs>"
+    "<InitgPty><Nm>Initiator</Nm><Id><OrgId><Othr><Id>HRB 4711</Id><Issr>Amtsgericht</Issr>"
+    "</Othr></OrgId></Id></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>TRF</PmtMtd><ReqdExctnDt>2030-01-15</ReqdExctnDt>"
+    "<Dbtr><Nm>Debtor</Nm><PstlAdr><Ctry>DE</Ctry><AdrLine>Hauptstrasse 1</AdrLine>"
+    "<AdrLine>10115 Berlin</AdrLine></PstlAdr></Dbtr>"
+    "<DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct><DbtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt><UltmtDbtr><Nm>Konzern</Nm><Id><PrvtId><Othr>"
+    "<Id>K-1</Id><Issr>Konzern</Issr></Othr></PrvtId></Id></UltmtDbtr>"
+    "<CdtTrfTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">12.34"
+    "</InstdAmt></Amt><Cdtr><Nm>Creditor</Nm><PstlAdr><Ctry>CH</Ctry>"
+    "<AdrLine>Bahnhofstrasse 1</AdrLine><AdrLine>8001 Zuerich</AdrLine></PstlAdr><Id><OrgId>"
+    "<BICOrBEI>UBSWCHZH80A</BICOrBEI></OrgId></Id></Cdtr><CdtrAcct><Id>"
+    "<IBAN>CH9300762011623852957</IBAN></Id></CdtrAcct><RmtInf><Strd><CdtrRefInf><Tp>"
+    "<CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry><Issr>ISO</Issr></Tp><Ref>RF18539007547034</Ref>"
+    "</CdtrRefInf></Strd></RmtInf></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>";
+
+const char* const RichDebit =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.003.02\"><CstmrDrctDbtInitn>"
+    "<GrpHdr><MsgId>M2</MsgId><CreDtTm>2030-01-10T08:00:00</CreDtTm><NbOfTxs>1</NbOfTxs>"
+    "<InitgPty><Nm>Initiator</Nm></InitgPty></GrpHdr>"
+    "<PmtInf><PmtInfId>P1</PmtInfId><PmtMtd>DD</PmtMtd><PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl>"
+    "<LclInstrm><Cd>CORE</Cd></LclInstrm><SeqTp>OOFF</SeqTp></PmtTpInf>"
+    "<ReqdColltnDt>2030-02-01</ReqdColltnDt><Cdtr><Nm>Creditor</Nm><PstlAdr><Ctry>DE</Ctry>"
+    "<AdrLine>Am Markt 2</AdrLine></PstlAdr></Cdtr><CdtrAcct><Id>"
+    "<IBAN>DE89370400440532013000</IBAN></Id></CdtrAcct><CdtrAgt><FinInstnId>"
+    "<BIC>COBADEFFXXX</BIC></FinInstnId></CdtrAgt><CdtrSchmeId><Id><PrvtId><Othr>"
+    "<Id>DE98ZZZ09999999999</Id><SchmeNm><Prtry>SEPA</Prtry></SchmeNm></Othr></PrvtId></Id>"
+    "</CdtrSchmeId><DrctDbtTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId>"
+    "<InstdAmt Ccy=\"EUR\">2.50</InstdAmt><DrctDbtTx><MndtRltdInf><MndtId>M-1</MndtId>"
+    "<DtOfSgntr>2029-06-30</DtOfSgntr></MndtRltdInf></DrctDbtTx><DbtrAgt><FinInstnId>"
+    "<BIC>BYLADEM1001</BIC></FinInstnId></DbtrAgt><Dbtr><Nm>Debtor</Nm><PstlAdr><Ctry>FR</Ctry>"
+    "<AdrLine>1 rue de la Paix</AdrLine></PstlAdr><Id><PrvtId><Othr><Id>C-77</Id></Othr></PrvtId>"
+    "</Id></Dbtr><DbtrAcct><Id><IBAN>FR1420041010050500013M02606</IBAN></Id></DbtrAcct>"
+    "</DrctDbtTxInf></PmtInf></CstmrDrctDbtInitn></Document>";
+
+struct TCarryCase
+{
+    std::string fName;
+    const char* fText;
+    QString fDescriptor;
+    std::vector<QString> fCarried; // each must be in the document written
+};
+
+void PrintTo(const TCarryCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.fName;
+}
+
+class SepaCarryThroughTest : public ::testing::TestWithParam<TCarryCase>
+{
+};
+
+// A file loaded and written again (the road to the bank) keeps what the schema allows.
+TEST_P(SepaCarryThroughTest, WritesWhatItRead)
+{
+    const TCarryCase& param = GetParam();
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(QString::fromLatin1(param.fText));
+    const QString written = message->XML();
+    // Head and blocks are indented; the comparison looks at the elements only.
+    const QString elements = QString(written).remove(QRegularExpression(QStringLiteral("\n *")));
+    for (const QString& carried : param.fCarried)
+        EXPECT_TRUE(elements.contains(carried)) << carried.toStdString();
+
+    std::shared_ptr<IBACSepaMessage1> reread = CoBACSepaMessage::Create();
+    reread->LoadFromXML(written);
+    EXPECT_EQ(written, reread->XML());
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    EXPECT_EQ("", TSepaSchema::Validate(written.toUtf8(), param.fDescriptor).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SepaCarryThroughTest,
+    ::testing::Values(
+        TCarryCase{"Transfer",
+                   RichTransfer,
+                   "pain.001.001.03",
+                   {"<Nm>Initiator</Nm><Id><OrgId><Othr><Id>HRB 4711</Id><Issr>Amtsgericht</Issr>",
+                    "<PstlAdr><Ctry>DE</Ctry><AdrLine>Hauptstrasse 1</AdrLine><AdrLine>10115 "
+                    "Berlin</AdrLine></PstlAdr>",
+                    "<Id><PrvtId><Othr><Id>K-1</Id><Issr>Konzern</Issr></Othr></PrvtId></Id>",
+                    "<PstlAdr><Ctry>CH</Ctry><AdrLine>Bahnhofstrasse 1</AdrLine>",
+                    "<BICOrBEI>UBSWCHZH80A</BICOrBEI>", "<Issr>ISO</Issr></Tp>"}},
+        TCarryCase{"Debit",
+                   RichDebit,
+                   "pain.008.003.02",
+                   {"<Cdtr><Nm>Creditor</Nm><PstlAdr><Ctry>DE</Ctry><AdrLine>Am Markt "
+                    "2</AdrLine></PstlAdr></Cdtr>",
+                    "<Dbtr><Nm>Debtor</Nm><PstlAdr><Ctry>FR</Ctry><AdrLine>1 rue de la "
+                    "Paix</AdrLine></PstlAdr><Id><PrvtId><Othr><Id>C-77</Id>"}}),
+    [](const ::testing::TestParamInfo<TCarryCase>& pInfo) { return pInfo.param.fName; });
+
+// What the model neither holds nor carries is never dropped unseen: the loaded document is read,
+// but not written again.
+TEST(SepaReadTest, ElementsThatWouldBeLostPreventWritingAgain)
+{
+    QString text = QString::fromLatin1(RichTransfer);
+    text.replace("<RmtInf>", "<Tax><Cdtr><TaxId>1</TaxId></Cdtr></Tax><RmtInf>");
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML(text);
+    EXPECT_EQ(Currency::FromCents(1234), message->Orders()->Item(0)->Amount());
+    try
+    {
+        message->XML();
+        FAIL() << "written without <Tax>";
+    }
+    catch (const EOleException& e)
+    {
+        EXPECT_TRUE(e.Message().contains("Tax/Cdtr/TaxId")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(message->SaveToFile(TTestEnvironment::Home() + "/again.xml"), EOleException);
+    EXPECT_FALSE(QFile::exists(TTestEnvironment::Home() + "/again.xml"));
+}
+
+// The orders of a message are found through an index of the blocks; empty blocks and orders
+// added later must not shift it.
+TEST(SepaReadTest, OrdersAreFoundAcrossBlocks)
+{
+    QString blocks;
+    int order = 0;
+    for (int size : {2, 0, 1, 3})
+    {
+        blocks += "<PmtInf><PmtInfId>P</PmtInfId>";
+        for (int i = 0; i < size; ++i)
+            blocks += QStringLiteral("<CdtTrfTxInf><PmtId><EndToEndId>E%1</EndToEndId></PmtId>"
+                                     "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                                     "</CdtTrfTxInf>")
+                          .arg(order++);
+        blocks += "</PmtInf>";
+    }
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromXML("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
+                         "<CstmrCdtTrfInitn>" +
+                         blocks + "</CstmrCdtTrfInitn></Document>");
+    const std::shared_ptr<IBACSepaOrders> orders = message->Orders();
+    ASSERT_EQ(6, orders->Count());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QStringLiteral("E%1").arg(i), orders->Item(i)->GetValue("/PmtId/EndToEndId"));
+    EXPECT_THROW(orders->Item(6), EOleException);
+    EXPECT_THROW(orders->Item(-1), EOleException);
+
+    orders->Add()->SetValue("/PmtId/EndToEndId", "NEW");
+    EXPECT_EQ(7, message->Orders()->Count());
+    EXPECT_EQ("NEW", message->Orders()->Item(6)->GetValue("/PmtId/EndToEndId"));
+    EXPECT_EQ("E5", message->Orders()->Item(5)->GetValue("/PmtId/EndToEndId"));
+}
+} // namespace
+
+namespace
+{
+// A file of several megabytes is parsed in pieces; values that straddle the pieces' borders must
+// arrive whole, and the totals must agree with every order.
+TEST(SepaReadTest, LargeFilesAreReadWhole)
+{
+    constexpr int Orders = 30000;
+    QByteArray orders;
+    Currency sum;
+    for (int i = 0; i < Orders; ++i)
+    {
+        const Currency amount = Currency::FromCents(100 + i);
+        sum += amount;
+        orders += QStringLiteral("<CdtTrfTxInf><PmtId><EndToEndId>E2E-%1</EndToEndId></PmtId>"
+                                 "<Amt><InstdAmt Ccy=\"EUR\">%2</InstdAmt></Amt><Cdtr><Nm>"
+                                 "Empfänger Nummer %1</Nm></Cdtr><CdtrAcct><Id><IBAN>"
+                                 "DE02120300000000202051</IBAN></Id></CdtrAcct></CdtTrfTxInf>\n")
+                      .arg(i)
+                      .arg(amount.ToCString(2))
+                      .toUtf8();
+    }
+    const QByteArray totals = "<NbOfTxs>" + QByteArray::number(Orders) + "</NbOfTxs><CtrlSum>" +
+                              sum.ToCString(2).toUtf8() + "</CtrlSum>";
+    const QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:"
+        "xsd:pain.001.001.03\"><CstmrCdtTrfInitn><GrpHdr><MsgId>BIG</MsgId>" +
+        totals + "</GrpHdr><PmtInf>" + totals + orders + "</PmtInf></CstmrCdtTrfInitn></Document>";
+    ASSERT_GT(text.size(), 3 * 1024 * 1024);
+    const QString path = TTestEnvironment::Home() + "/large.xml";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
+    message->LoadFromFile(path);
+    const std::shared_ptr<IBACSepaOrders> read = message->Orders();
+    ASSERT_EQ(Orders, read->Count());
+    Currency readSum;
+    for (int i = 0; i < Orders; ++i)
+    {
+        const std::shared_ptr<IBACSepaOrder> order = read->Item(i);
+        readSum += order->Amount();
+        if (order->GetValue("/PmtId/EndToEndId") != QStringLiteral("E2E-%1").arg(i) ||
+            order->GetValue("/Cdtr/Nm") != QStringLiteral("Empfänger Nummer %1").arg(i))
+            FAIL() << "order " << i << " read as "
+                   << order->GetValue("/PmtId/EndToEndId").toStdString() << " / "
+                   << order->GetValue("/Cdtr/Nm").toStdString();
+    }
+    EXPECT_EQ(sum, readSum);
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "platform/bac/sepa/TSepaText.h"
 
-
 #include <gtest/gtest.h>
 
 namespace
@@ -35,21 +34,28 @@ TEST_P(SepaTextTest, CleansToTheSepaCharacterSet)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SepaTextTest,
-    ::testing::Values(TTextCase{"Clean", "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-",
-                                TSepaText::tkText, 0, "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-"},
-                      TTextCase{"Umlauts", u"Müller & Söhne Straße Ärger Öl Übel"_qs,
-                                TSepaText::tkText, 0, "Mueller + Soehne Strasse AErger OEl UEbel"},
-                      TTextCase{"Accents", u"Café Noël Ångström"_qs, TSepaText::tkText, 0,
-                                "Cafe Noel Angstroem"},
-                      TTextCase{"WhiteSpace", "a\tb\nc\r\nd", TSepaText::tkText, 0, "a b c  d"},
-                      TTextCase{"Dropped", u"5 € <netto> \"brutto\" 100% #1 [x] ;_"_qs,
-                                TSepaText::tkText, 0, "5  netto brutto 100 1 x "},
-                      TTextCase{"CutAfterSpelling", u"Ölmühle"_qs, TSepaText::tkText, 6, "OElmue"},
-                      TTextCase{"CutClean", "ABCDEFGHIJ", TSepaText::tkText, 5, "ABCDE"},
-                      TTextCase{"IbanWithBlanks", "de89 3704 0044 0532 0130 00", TSepaText::tkCode,
-                                34, "DE89370400440532013000"},
-                      TTextCase{"MandateWithoutBlanks", "MANDAT 2030/1", TSepaText::tkNoBlank, 35,
-                                "MANDAT2030/1"},
-                      TTextCase{"Empty", "", TSepaText::tkText, 70, ""}),
+    ::testing::Values(
+        TTextCase{"Clean", "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-", TSepaText::tkText, 0,
+                  "Rechnung 4711/2030 (Rest) 1.234,56 +?:'-"},
+        TTextCase{"Umlauts", u"Müller & Söhne Straße Ärger Öl Übel"_qs, TSepaText::tkText, 0,
+                  "Mueller + Soehne Strasse AErger OEl UEbel"},
+        TTextCase{"Accents", u"Café Noël Ångström"_qs, TSepaText::tkText, 0, "Cafe Noel Angstroem"},
+        TTextCase{"WhiteSpace", "a\tb\nc\r\nd", TSepaText::tkText, 0, "a b c  d"},
+        TTextCase{"Dropped", u"5 € <netto> \"brutto\" 100% #1 [x] ;_"_qs, TSepaText::tkText, 0,
+                  "5 netto brutto 100 1 x "},
+        TTextCase{"DroppedAtStart", u"€ 5"_qs, TSepaText::tkText, 0, "5"},
+        TTextCase{"Nordic", u"Ærøskøbing Øresund Þórshöfn"_qs, TSepaText::tkText, 0,
+                  "AEroskobing Oresund THorshoefn"},
+        TTextCase{"Polish", u"Łódź Wałbrzych"_qs, TSepaText::tkText, 0, "Lodz Walbrzych"},
+        TTextCase{"Ligatures", u"Œuvre cœur Æsir"_qs, TSepaText::tkText, 0, "OEuvre coeur AEsir"},
+        TTextCase{"DashesAndQuotes", u"Müller – ‚Söhne‘ — Bau"_qs, TSepaText::tkText, 0,
+                  "Mueller - 'Soehne' - Bau"},
+        TTextCase{"CutAfterSpelling", u"Ölmühle"_qs, TSepaText::tkText, 6, "OElmue"},
+        TTextCase{"CutClean", "ABCDEFGHIJ", TSepaText::tkText, 5, "ABCDE"},
+        TTextCase{"IbanWithBlanks", "de89 3704 0044 0532 0130 00", TSepaText::tkCode, 34,
+                  "DE89370400440532013000"},
+        TTextCase{"MandateWithoutBlanks", "MANDAT 2030/1", TSepaText::tkNoBlank, 35,
+                  "MANDAT2030/1"},
+        TTextCase{"Empty", "", TSepaText::tkText, 70, ""}),
     [](const ::testing::TestParamInfo<TTextCase>& pInfo) { return pInfo.param.fName; });
 } // namespace

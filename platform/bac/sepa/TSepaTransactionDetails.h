@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/bac/sepa/TSepaElement.h"
+
+#include <QString>
+
+#include <vector>
+
+// The parts of a payment that few payments carry. A transaction holds them only when one of them
+// is set, so that each of the hundreds of thousands of orders of a large file takes little more
+// memory than its common fields.
+struct TSepaTransactionDetails
+{
+    QString fInstrId;
+    QString fChargeBearer;
+    QString fUltimateDebtor;
+    QString fUltimateCreditor;
+    QString fPurposeCode;
+    QString fCreditorReference; // structured remittance: the creditor's reference
+    QString fCreditorReferenceIssuer;
+    std::vector<TSepaElement> fExtras; // of the parties, carried through
+
+    bool operator==(const TSepaTransactionDetails&) const = default;
+};
