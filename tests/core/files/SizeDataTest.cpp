@@ -1,5 +1,7 @@
 #include "core/files/TSizeData.h"
 
+#include "core/files/TColumn.h"
+
 #include "core/errors/Exceptions.h"
 #include "core/options/TXMLFileStream.h"
 
@@ -154,5 +156,30 @@ TEST(ViewType, CaptionsAndXmlTagNames)
     EXPECT_EQ(viewType, vt_Error);
     EXPECT_FALSE(GetViewTypeByXMLTagName(QStringLiteral("Cost"), viewType))
         << "written but not read back";
+}
+TEST(ReportColumns, DefaultsPerMediumAndCopies)
+{
+    const TColumnInfoCollection name(vt_Name);
+    ASSERT_EQ(name.Count(), cMediaTypeCount);
+    QList<int> visibleOn;
+    for (int medium = 0; medium < cMediaTypeCount; ++medium)
+        if (name.Items(TMediaType(medium))->Visible())
+            visibleOn << medium;
+    EXPECT_EQ(visibleOn, (QList<int>{cmScreen, cmPrinter, cmPDF}));
+    EXPECT_EQ(name.Items(cmPrinter)->Width(), 500);
+    EXPECT_EQ(name.Items(cmScreen)->Width(), 150);
+
+    TColumn percent(vt_Percent);
+    EXPECT_EQ(percent.Alignment(), TColumn::taCenter);
+    EXPECT_EQ(percent.Header(), QStringLiteral("% of Parent"));
+    EXPECT_EQ(percent.Media()->Items(cmXML)->Order(), int(vt_Percent));
+    EXPECT_EQ(TColumn(vt_Size).Alignment(), TColumn::taRightJustify);
+    EXPECT_EQ(TColumn(vt_Owner).Alignment(), TColumn::taLeftJustify);
+
+    const TColumn copy(percent);
+    EXPECT_TRUE(copy.Media()->IsEqual(*percent.Media()));
+    percent.Media()->Items(cmCSV)->SetWidth(42);
+    EXPECT_FALSE(copy.Media()->IsEqual(*percent.Media()));
+    EXPECT_TRUE(copy.Media()->IsEqual(*percent.Media(), cmScreen));
 }
 } // namespace
