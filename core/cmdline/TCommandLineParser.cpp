@@ -5,9 +5,9 @@
 #include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/files/Files.h"
 #include "core/utils/StringUtils.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace
@@ -59,7 +59,7 @@ void TCommandLineParser::ApplyShortDateFormat(const QString& pFormat)
 void TCommandLineParser::MarkShortcutAndEnd(const QString& pShortcutPath)
 {
     const auto services = IStandardOptionServices::Get();
-    if (QFileInfo(pShortcutPath).isFile())
+    if (FileExists(pShortcutPath))
         services->SetShortcutRunAsAdministrator(pShortcutPath);
     services->EndWithoutMainWindow();
 }

@@ -4,10 +4,10 @@
 #include "core/cmdline/TCommandLineParser.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "system/shell/TQuorItemIdList.h"
-
-#include <QFileInfo>
 
 namespace
 {
@@ -160,12 +160,13 @@ bool TQuorCommandLineParser::TakeValue(ICommandLineItem& pItem, int pIndex)
 void TQuorCommandLineParser::HandleNonSwitch(const QString& pParameter, int pPosition)
 {
     bool called = false;
-    if (fOnFolderFound && QFileInfo(pParameter).isDir())
+    // Through the file routines, so that a network path is found below its share's mount point.
+    if (fOnFolderFound && DirectoryExists(pParameter))
     {
         fOnFolderFound(pParameter, pPosition);
         called = true;
     }
-    if (fOnFileFound && QFileInfo(pParameter).isFile())
+    if (fOnFileFound && FileExists(pParameter))
     {
         fOnFileFound(pParameter, pPosition);
         called = true;

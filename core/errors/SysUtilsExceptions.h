@@ -46,3 +46,18 @@ class EStringListError : public Exception
 public:
     using Exception::Exception;
 };
+
+// An operation called in a state in which it cannot run.
+class EInvalidOperation : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// An argument outside what an operation accepts, where the platform's own class is named rather
+// than the library's EInvalidArgumentValue.
+class EInvalidArgument : public Exception
+{
+public:
+    using Exception::Exception;
+};

@@ -26,8 +26,9 @@ public:
 };
 
 // The full statistics: also folders, clusters on optical media (2,048 bytes each), compression,
-// hard links and wasted bytes (the unused part of last clusters).
-class ISizeData : public IBasicSizeData
+// hard links and wasted bytes (the unused part of last clusters). The basic part is a virtual base,
+// so that an implementation can build on one of the basic statistics.
+class ISizeData : public virtual IBasicSizeData
 {
 public:
     virtual void SetFolders(int pValue) = 0;

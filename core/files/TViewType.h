@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The properties of a file or folder that size reports and enumerators can show, in their fixed
@@ -57,3 +58,12 @@ enum TViewType : quint8
     vt_Description,
     vt_OwnerSID
 };
+
+// The column caption of a view type: the short one for headers, the long one for hints (the same
+// where there is no long one). A view type without a caption raises EUnknownEnumException.
+QString GetViewTypeCaption(TViewType pViewType, bool pLong);
+// The element name of a view type in XML reports; one without raises EUnknownEnumException.
+QString ViewTypeToXMLTagName(TViewType pViewType);
+// The view type of an element name of XML reports, compared without case; false for a name that
+// is not read back.
+bool GetViewTypeByXMLTagName(const QString& pTagName, TViewType& pViewType);

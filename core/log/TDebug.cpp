@@ -8,6 +8,7 @@
 #include "core/log/TDotNetException.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/paths/TPath.h"
+#include "core/rtl/Format.h"
 #include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>
@@ -129,6 +130,12 @@ void TDebug::Write(const QString& pText, int pIndentDelta)
         state.indentation = qMax(state.indentation + pIndentDelta, 0);
     TCommonMessageManager::WriteDebug(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                                       u' ' + line);
+}
+
+void TDebug::WriteFormat(const QString& pTemplate, std::initializer_list<TFormatArg> pParameters,
+                         int pIndentDelta)
+{
+    Write(Format(pTemplate, pParameters), pIndentDelta);
 }
 
 void TDebug::WriteException(const QString& pMessage, const std::exception* pException,

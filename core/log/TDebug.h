@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/rtl/FormatArg.h"
+
 #include <QString>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 
 class IFileMessageHandler;
@@ -25,6 +28,9 @@ public:
     // Indentation changes by pIndentDelta blanks (0 to 20): an opening line indents itself and
     // what follows, a closing line stands at the depth of its opening.
     static void Write(const QString& pText, int pIndentDelta = 0);
+    // Write of the text that Format makes of pTemplate and pParameters.
+    static void WriteFormat(const QString& pTemplate, std::initializer_list<TFormatArg> pParameters,
+                            int pIndentDelta = 0);
     static void WriteException(const QString& pMessage, const std::exception* pException,
                                int pIndentDelta = 0);
     // "<title>-V<version>-DebugLog.txt" on the desktop; computed once.

@@ -2,6 +2,7 @@
 #include "core/cmdline/TProcessParameters.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/ObjectSerialization.h"
@@ -17,6 +18,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -69,6 +74,16 @@ QMetaProperty FindProperty(const QObject* pObject, const QString& pName)
 {
     const int index = pObject->metaObject()->indexOfProperty(pName.toLatin1().constData());
     return index < 0 ? QMetaProperty() : pObject->metaObject()->property(index);
+}
+
+// The class name without namespaces, for messages about a class that is being destroyed.
+QString TypeName(const std::type_info& pType)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(pType.name(), nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : pType.name());
+    std::free(demangled);
+    return name.mid(name.lastIndexOf(u':') + 1);
 }
 
 IValidate* AsValidate(const QVariant& pValue)
@@ -130,11 +145,26 @@ TQuorGlobalOptions* TQuorGlobalOptions::Instance()
     return SingleInstance();
 }
 
+bool TQuorGlobalOptions::InitializedAsCurrentClass() const
+{
+    return fConstructed && fConstructedAs && *fConstructedAs == typeid(*this);
+}
+
+void TQuorGlobalOptions::CheckConstruction() const
+{
+    if (!InitializedAsCurrentClass())
+        throw EInvalidOperation(
+            QStringLiteral("TQuorGlobalOptions: %1 must run AfterConstruction() at the end of its "
+                           "constructor; its option values are not initialised.")
+                .arg(QString::fromLatin1(metaObject()->className())));
+}
+
 void TQuorGlobalOptions::AfterConstruction()
 {
     if (fConstructed)
         return;
     fConstructed = true;
+    fConstructedAs = &typeid(*this);
     fRegRootKey = 0x80000001u;
     fRegPath = GetDefaultRegPath();
     setObjectName(QStringLiteral("GlobalOptions"));
@@ -161,6 +191,22 @@ void TQuorGlobalOptions::BeforeDestruction()
     if (fDestructionPrepared)
         return;
     fDestructionPrepared = true;
+    if (!InitializedAsCurrentClass())
+    {
+        // Either the values were never initialised, or a base-class destructor runs this because
+        // the most derived one did not: its options are gone and the silent-mode test of a
+        // derived class no longer applies, so a write now would lose data or break the rules.
+        TMessageManager::Write(
+            QStringLiteral("TQuorGlobalOptions.BeforeDestruction: %1 did not run %2; the options "
+                           "are not saved")
+                .arg(fConstructedAs ? TypeName(*fConstructedAs)
+                                    : QString::fromLatin1(metaObject()->className()),
+                     fConstructed ? QStringLiteral("BeforeDestruction() in its own destructor")
+                                  : QStringLiteral("AfterConstruction() in its constructor")),
+            mlError);
+        FinalizeValues();
+        return;
+    }
     try
     {
         if (fSaveOptionsBeforeDestroy == sbdIntelligent)
@@ -211,7 +257,9 @@ void TQuorGlobalOptions::SetMainFormHooks(std::function<bool()> pShowsMainForm,
 
 void TQuorGlobalOptions::SetXMLFileName(const QString& pValue)
 {
-    if (pValue.compare(fXMLFileName, Qt::CaseInsensitive) == 0)
+    // Compared as the file system compares: an export to "remitra.config" beside the current
+    // "Remitra.config" is another file and must not rewrite the current one.
+    if (TPath::Equals(pValue, fXMLFileName))
         return;
     if (pValue.contains(u'/'))
         fXMLFileName = pValue;
@@ -297,6 +345,7 @@ bool TQuorGlobalOptions::RemoteConnected()
 
 std::shared_ptr<IOptionsReaderWriter> TQuorGlobalOptions::OptionsReaderWriter()
 {
+    CheckConstruction();
     if (!fOptionsReaderWriter)
         fOptionsReaderWriter = CreateOptionsReaderWriter();
     return fOptionsReaderWriter;
@@ -416,16 +465,10 @@ void TQuorGlobalOptions::ResetToFactorySettings()
         FinalizeValues();
         InitializeValues();
         const auto readerWriter = OptionsReaderWriter();
-        for (const TRegisteredObjectValue& entry : fRegisteredObjects)
-            ReadObjectFromXMLString(entry.ObjectRef, entry.DefaultValue);
+        fRegisteredObjects.ResetToDefaultValues();
         for (const TRegisteredObjectValue& entry : fRegisteredObjects)
             readerWriter->DeleteOption(OrDefaultSection(entry.Identifier));
-        for (const TRegisteredPropertyValue& entry : fRegisteredProperties)
-        {
-            const QMetaProperty property = FindProperty(entry.ObjectRef, entry.PropertyName);
-            if (property.isValid())
-                property.write(entry.ObjectRef, entry.DefaultValue);
-        }
+        fRegisteredProperties.ResetToDefaultValues();
         for (const TRegisteredPropertyValue& entry : fRegisteredProperties)
             readerWriter->DeleteOption(entry.Identifier);
         fSettingsReseted = true;
@@ -471,8 +514,8 @@ void TQuorGlobalOptions::Assign(TQuorGlobalOptions* pValue)
             fDoNotAskAgainList = std::make_shared<TSerializableStringIntDictionary>();
         fDoNotAskAgainList->AddRange(*pValue->fDoNotAskAgainList);
     }
-    fRegisteredObjects = pValue->fRegisteredObjects;
-    fRegisteredProperties = pValue->fRegisteredProperties;
+    fRegisteredObjects.Assign(pValue->fRegisteredObjects);
+    fRegisteredProperties.Assign(pValue->fRegisteredProperties);
 }
 
 bool TQuorGlobalOptions::ReadBool(const QString& pIdentifier, bool pDefaultValue)
@@ -644,7 +687,7 @@ void TQuorGlobalOptions::RegisterObject(QObject* pObject, const QString& pIdenti
 {
     if (!pObject)
         return;
-    fRegisteredObjects.append({pIdentifier, pObject, WriteObjectToXMLString(pObject)});
+    fRegisteredObjects.Add(pIdentifier, pObject);
     ReadObject(pObject, OrDefaultSection(pIdentifier), QString());
 }
 
@@ -655,20 +698,15 @@ void TQuorGlobalOptions::RegisterProperty(QObject* pObject, const QString& pProp
         return;
     const QString identifier =
         pIdentifier.isEmpty() ? NamePath(pObject) + u'.' + pPropertyName : pIdentifier;
-    const QMetaProperty property = FindProperty(pObject, pPropertyName);
-    if (!property.isValid())
-        throw EInvalidArgumentValue(QStringLiteral("Property ") + identifier +
-                                    QStringLiteral(" not found. Please make sure that the property "
-                                                   "is published or inlcuded in RTTI "
-                                                   "information."));
-    fRegisteredProperties.append({identifier, pObject, pPropertyName, property.read(pObject)});
-    ReadPropertyValue(pObject, OptionsReaderWriter(), property, identifier);
+    fRegisteredProperties.Add(identifier, pObject, pPropertyName);
+    ReadPropertyValue(pObject, OptionsReaderWriter(), FindProperty(pObject, pPropertyName),
+                      identifier);
 }
 
 void TQuorGlobalOptions::DiscardRegisteredObjects()
 {
-    fRegisteredObjects.clear();
-    fRegisteredProperties.clear();
+    fRegisteredObjects.Clear();
+    fRegisteredProperties.Clear();
 }
 
 QVariant TQuorGlobalOptions::GetProperty(const QString& pName) const

@@ -2,6 +2,8 @@
 
 #include "core/log/TMessageLevel.h"
 #include "core/options/IOptionsReaderWriter.h"
+#include "core/options/TRegisteredObjectList.h"
+#include "core/options/TRegisteredPropertyList.h"
 #include "core/options/TSerializableDictionary.h"
 #include "core/utils/IQUORSerializable.h"
 #include "core/utils/IValidate.h"
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 class TCheckForUpdateOptions;
 class TXMLOptionsReaderWriter;
@@ -36,23 +39,6 @@ enum TUpdateLevel : quint8
     ualConfigChanged
 };
 
-// An object saved with the options under an identifier, and its state at registration.
-struct TRegisteredObjectValue
-{
-    QString Identifier;
-    QObject* ObjectRef = nullptr; // not owned
-    QString DefaultValue;         // the object as XML text when it was registered
-};
-
-// A single property saved with the options under an identifier, and its value at registration.
-struct TRegisteredPropertyValue
-{
-    QString Identifier;
-    QObject* ObjectRef = nullptr; // not owned
-    QString PropertyName;
-    QVariant DefaultValue;
-};
-
 // The options component: its published properties (Q_PROPERTY) are the options, kept in one XML
 // file through an options reader/writer and walked by the object serialization. It is read at
 // program start and written at program end, offers single values under free identifiers (window
@@ -60,7 +46,10 @@ struct TRegisteredPropertyValue
 // settings and validation. The first instance created is the process-wide one.
 //
 // Delete an instance only after calling BeforeDestruction(): the final write must see the most
-// derived class, which a base-class destructor no longer can.
+// derived class, which a base-class destructor no longer can. Both steps are checked: a class that
+// does not run AfterConstruction at the end of its constructor raises EInvalidOperation at its
+// first use of the file, and one whose destructor leaves BeforeDestruction to a base class is
+// reported in the log and not saved, as its options are gone by then.
 class TQuorGlobalOptions : public QObject, public IQUORSerializable, public IValidate
 {
     Q_OBJECT
@@ -132,11 +121,8 @@ public:
     void RegisterProperty(QObject* pObject, const QString& pPropertyName,
                           const QString& pIdentifier);
     void DiscardRegisteredObjects();
-    const QList<TRegisteredObjectValue>& RegisteredObjects() const { return fRegisteredObjects; }
-    const QList<TRegisteredPropertyValue>& RegisteredProperties() const
-    {
-        return fRegisteredProperties;
-    }
+    const TRegisteredObjectList& RegisteredObjects() const { return fRegisteredObjects; }
+    const TRegisteredPropertyList& RegisteredProperties() const { return fRegisteredProperties; }
 
     // Published properties by name
     QVariant GetProperty(const QString& pName) const;
@@ -221,6 +207,11 @@ protected:
 
 private:
     QString NamePath(const QObject* pObject) const;
+    // Whether AfterConstruction ran for the class the object is now (the most derived one while
+    // it is in use; a base class while a base destructor runs).
+    bool InitializedAsCurrentClass() const;
+    // Raises EInvalidOperation unless AfterConstruction ran for the most derived class.
+    void CheckConstruction() const;
 
     std::shared_ptr<IOptionsReaderWriter> fOptionsReaderWriter;
     bool fClearCollectionsOnReading = false;
@@ -234,8 +225,8 @@ private:
     QString fXMLFileName;
     bool fXMLIndent = true;
     int fNumberOfBackupFiles = 0;
-    QList<TRegisteredObjectValue> fRegisteredObjects;
-    QList<TRegisteredPropertyValue> fRegisteredProperties;
+    TRegisteredObjectList fRegisteredObjects;
+    TRegisteredPropertyList fRegisteredProperties;
     bool fSettingsReseted = false;
     bool fExclusiveUsage = false;
     bool fRaiseFileWriteError = false;
@@ -253,6 +244,8 @@ private:
     bool fNOGUI = false;
     QObject* fOwner = nullptr;
     bool fConstructed = false;
+    // The class whose constructor ran AfterConstruction.
+    const std::type_info* fConstructedAs = nullptr;
     bool fDestructionPrepared = false;
 };
 

@@ -1,11 +1,9 @@
 #include "core/options/TXMLFileStream.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
-#include "core/paths/TPath.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 void TXMLAttributes::AddAttribute(const QString& pName, const QString& pValue)
 {
@@ -73,12 +71,9 @@ void TXMLFileStream::CloseOpenTag()
 void TXMLFileStream::StartDocument()
 {
     EndDocument();
-    // Mapped before absolutePath(), which would turn "//server/share" into "/server/share".
-    const QString folder = QFileInfo(TPath::GetUnicodeAPICallPath(fFileName)).absolutePath();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    ForceDirectories(AbsoluteFolderOf(fFileName));
     const bool existed = FileExists(fFileName);
-    fStream = std::make_unique<QFile>(fFileName);
+    fStream = std::make_unique<QFile>(ApiPath(fFileName));
     if (!fStream->open(fAppend ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)))
     {
         const QString error = fStream->errorString();

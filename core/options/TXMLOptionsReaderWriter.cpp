@@ -1,6 +1,8 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORXMLDomElement.h"
@@ -9,9 +11,7 @@
 #include "core/utils/StringUtils.h"
 #include "system/enum/TQuorPathList.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostInfo>
 #include <QSaveFile>
 #include <QTextStream>
@@ -75,8 +75,9 @@ QString ReplaceCharactersUnfitForXml(const QString& pText, QChar pReplacement)
 
 QDateTime LastWriteTime(const QString& pFileName)
 {
-    const QFileInfo info(pFileName);
-    return info.exists() ? info.lastModified() : QDateTime::currentDateTime();
+    TQuorFileTime changed;
+    return GetFileTime(pFileName, changed, ftLastWrite) ? changed.ToDateTime()
+                                                        : QDateTime::currentDateTime();
 }
 
 } // namespace
@@ -118,7 +119,8 @@ void TXMLOptionsReaderWriter::Load()
         return;
 
     QByteArray content;
-    auto file = std::make_unique<QFile>(fXMLFileName);
+    // A network path is opened below the mount point of its share, where FileExists found it.
+    auto file = std::make_unique<QFile>(ApiPath(fXMLFileName));
     if (!file->open(QIODevice::ReadOnly))
     {
         LogWarning(
@@ -173,11 +175,12 @@ void TXMLOptionsReaderWriter::Assign(const QString& pXMLString)
 
 void TXMLOptionsReaderWriter::SetXMLFileName(const QString& pValue)
 {
-    if (pValue.compare(fXMLFileName, Qt::CaseInsensitive) == 0)
+    // File names compare as the file system does: "Remitra.config" and "remitra.config" are two
+    // files here.
+    if (TPath::Equals(pValue, fXMLFileName))
         return;
-    const QString folder = QFileInfo(pValue).path();
-    if (pValue.contains(u'/') && !folder.isEmpty())
-        QDir().mkpath(TPath::GetUnicodeAPICallPath(folder));
+    if (pValue.contains(u'/'))
+        ForceDirectories(AbsoluteFolderOf(pValue));
     fXMLFileName = pValue;
     const QDateTime changed = LastWriteTime(fXMLFileName);
     if (changed != fXMLFileLastChange)
@@ -503,13 +506,11 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
         return;
     if (pBackUpIfNeeded && fNumberOfBackupFiles > 0)
         BackupFile(fXMLFileName, fNumberOfBackupFiles);
-    // Mapped before absolutePath(), which would turn "//server/share" into "/server/share".
-    const QString folder = QFileInfo(TPath::GetUnicodeAPICallPath(fXMLFileName)).absolutePath();
-    QDir().mkpath(folder);
+    ForceDirectories(AbsoluteFolderOf(fXMLFileName));
 
     // Written to a temporary file beside the target and renamed over it: a crash while saving
     // leaves the previous file intact.
-    QSaveFile file(fXMLFileName);
+    QSaveFile file(ApiPath(fXMLFileName));
     QString error;
     if (!file.open(QIODevice::WriteOnly))
         error = file.errorString();

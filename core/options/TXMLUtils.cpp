@@ -1,13 +1,12 @@
 #include "core/options/TXMLUtils.h"
 
+#include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
-#include "core/paths/TPath.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamAttributes>
 
@@ -39,8 +38,8 @@ bool TXMLUtils::WriteXMLDocumentToFile(const QDomDocument& pXMLDocument, const Q
 {
     if (pXMLDocument.isNull() || pFileName.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(TPath::GetUnicodeAPICallPath(pFileName)).absolutePath());
-    QSaveFile file(pFileName);
+    ForceDirectories(AbsoluteFolderOf(pFileName));
+    QSaveFile file(ApiPath(pFileName));
     const QByteArray content =
         (TQUORXMLDomElement::SerializeNode(pXMLDocument, 2, true) + u'\n').toUtf8();
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
@@ -63,7 +62,7 @@ QDomDocument TXMLUtils::ReadXMLDocumentFromFile(const QString& pFileName)
             QStringLiteral("version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"")));
         return document;
     }
-    QFile file(pFileName);
+    QFile file(ApiPath(pFileName));
     QDomDocument document;
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
         return {};
@@ -74,7 +73,7 @@ bool TXMLUtils::IsValidXMLFile(const QString& pXmlFile)
 {
     if (!FileExists(pXmlFile))
         return false;
-    QFile file(pXmlFile);
+    QFile file(ApiPath(pXmlFile));
     QDomDocument document;
     return file.open(QIODevice::ReadOnly) && document.setContent(&file);
 }
@@ -110,7 +109,7 @@ QString TXMLUtils::GetValueFromAttributeByQName(const QXmlStreamAttributes* pAtt
 bool TXMLUtils::ReplaceTagContent(const QString& pXMLFile, const QString& pTagName,
                                   const QString& pNewTagContent)
 {
-    QFile file(pXMLFile);
+    QFile file(ApiPath(pXMLFile));
     QDomDocument document;
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
         return false;

@@ -91,6 +91,9 @@ public:
     static QString ExpandSpecialFolder(const QString& pPath);
     static QString NormalizeSpecialFolder(const QString& pPath);
     static QString GetExecutingModuleDir();
+    // Stands another folder in for the executable's, so that tests of files looked up beside the
+    // program never write into the build tree; an empty path restores the real folder.
+    static void SetExecutingModuleDir(const QString& pFolder);
     static QString GetCurrentDir();
     static QString GetCurrentDrive();
     // The temporary folder with a trailing "/".

@@ -32,6 +32,7 @@ struct TSpecialFolderState
     bool hasAppDataPath = false;
     bool hasLists = false;
     QMap<QString, QString> nameByPath; // sorted by path
+    QString executingModuleDir;        // empty: the executable's own folder
 };
 
 TSpecialFolderState& State()
@@ -169,9 +170,22 @@ QString TPath::NormalizeSpecialFolder(const QString& pPath)
 
 QString TPath::GetExecutingModuleDir()
 {
+    {
+        TSpecialFolderState& state = State();
+        QMutexLocker lock(&state.lock);
+        if (!state.executingModuleDir.isEmpty())
+            return state.executingModuleDir;
+    }
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+void TPath::SetExecutingModuleDir(const QString& pFolder)
+{
+    TSpecialFolderState& state = State();
+    QMutexLocker lock(&state.lock);
+    state.executingModuleDir = pFolder;
 }
 
 QString TPath::GetCurrentDir()

@@ -90,12 +90,24 @@ public:
     // (a byte-order mark counted); 0 for an empty pattern, -1 when there is none or the data
     // cannot be read. The byte-order mark decides how the data is read: UTF-8, UTF-16 little or
     // big endian, else Windows-1252. With pIgnoreCase both sides are upper-cased character by
-    // character. The data is read in blocks of 32 MiB that overlap by the pattern's length. A
-    // file that cannot be opened raises EOSError.
+    // character. The data is read in blocks of pBlockSize bytes (32 MiB unless given) that
+    // overlap by the pattern's length. A file that cannot be opened raises EOSError.
+    static constexpr qint64 cSearchBlockSize = 32 * 1024 * 1024;
     static qint64 Search(const QString& pPattern, const QString& pFileName,
-                         TOpenMode pOpenMode = omStream, bool pIgnoreCase = false);
+                         TOpenMode pOpenMode = omStream, bool pIgnoreCase = false,
+                         qint64 pBlockSize = cSearchBlockSize);
     // The same for a stream, from its current position.
-    static qint64 Search(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false);
+    static qint64 Search(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false,
+                         qint64 pBlockSize = cSearchBlockSize);
+    // The stream from its current position in one known encoding, without looking for a
+    // byte-order mark: Windows-1252, UTF-16 (little endian unless pBigEndian) or UTF-8. The
+    // result is a byte offset from the stream's position, -1 for none.
+    static qint64 SearchAnsi(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false,
+                             qint64 pBlockSize = cSearchBlockSize);
+    static qint64 SearchUTF16(const QString& pPattern, QIODevice& pStream, bool pBigEndian = false,
+                              bool pIgnoreCase = false, qint64 pBlockSize = cSearchBlockSize);
+    static qint64 SearchUTF8(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false,
+                             qint64 pBlockSize = cSearchBlockSize);
     // A low-metric unit is 0.1 mm. A unit outside the enumeration raises EUnknownEnumException.
     static double LoMetricToUnit(double pLoMetricValue, TPageMeasureUnits pUnit);
     static double UnitToLoMetric(double pUnitValue, TPageMeasureUnits pUnit);

@@ -4,10 +4,11 @@
 
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
+#include "core/files/FileApiPath.h"
+#include "core/files/Files.h"
 #include "core/rtl/Windows1252.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 
 namespace
 {
-constexpr qint64 cBlockSize = 32 * 1024 * 1024; // bytes read at a time
-
 enum class TDataKind
 {
     Ansi,      // Windows-1252, one byte a character
@@ -192,8 +191,49 @@ TDataKind KindOf(QByteArrayView pStart, const QString& pPattern, qint64& pDataSt
     return TDataKind::Ansi;
 }
 
+// Searches data of a known kind from byte pPosition on, block by block.
+qint64 SearchKind(const QString& pPattern, const TReader& pRead, TDataKind pKind, qint64 pPosition,
+                  bool pIgnoreCase, qint64 pBlockSize)
+{
+    if (pPattern.isEmpty())
+        return 0;
+    // A block must hold more than the pattern, or the overlap would never move on.
+    const qint64 blockSize = std::max<qint64>(pBlockSize, 4 * (pPattern.size() + 1));
+    QString pattern = pPattern;
+    if (pIgnoreCase)
+        ToUpper(pattern);
+    const std::vector<quint32> skip = SkipTable(pattern);
+    const qsizetype m = pattern.size();
+    qint64 position = pPosition;
+    bool failed = false;
+    for (;;)
+    {
+        const QByteArray block = pRead(position, blockSize, failed);
+        if (failed || block.isEmpty())
+            return -1;
+        TUnits units = Decode(block, pKind);
+        if (pIgnoreCase)
+            ToUpper(units.Text);
+        const qsizetype found = FindIn(units.Text, pattern, skip);
+        if (found >= 0)
+            return position + units.ByteOffset(found);
+        if (block.size() < blockSize || units.Text.size() <= m)
+            return -1;
+        // The next block begins m units before the end of this one, so that a match across
+        // the seam is found.
+        qint64 next = units.ByteOffset(units.Text.size() - m);
+        // A character cut by the end of the block is read again whole.
+        if (pKind == TDataKind::Utf8)
+        {
+            while (next > 0 && (uchar(block.at(next)) & 0xC0) == 0x80)
+                --next;
+        }
+        position += std::max<qint64>(next, 1);
+    }
+}
+
 qint64 SearchBlocks(const QString& pPattern, const TReader& pRead, bool pIgnoreCase, bool pMapped,
-                    bool* pNeedsStream = nullptr)
+                    qint64 pBlockSize, bool* pNeedsStream = nullptr)
 {
     if (pPattern.isEmpty())
         return 0;
@@ -208,48 +248,32 @@ qint64 SearchBlocks(const QString& pPattern, const TReader& pRead, bool pIgnoreC
         *pNeedsStream = true;
         return -1;
     }
-    QString pattern = pPattern;
-    if (pIgnoreCase)
-        ToUpper(pattern);
-    const std::vector<quint32> skip = SkipTable(pattern);
-    const qsizetype m = pattern.size();
-    for (;;)
-    {
-        const QByteArray block = pRead(position, cBlockSize, failed);
-        if (failed || block.isEmpty())
-            return -1;
-        TUnits units = Decode(block, kind);
-        if (pIgnoreCase)
-            ToUpper(units.Text);
-        const qsizetype found = FindIn(units.Text, pattern, skip);
-        if (found >= 0)
-            return position + units.ByteOffset(found);
-        if (block.size() < cBlockSize || units.Text.size() <= m)
-            return -1;
-        // The next block begins m units before the end of this one, so that a match across
-        // the seam is found.
-        qint64 next = units.ByteOffset(units.Text.size() - m);
-        // A character cut by the end of the block is read again whole.
-        if (kind == TDataKind::Utf8)
-        {
-            while (next > 0 && (uchar(block.at(next)) & 0xC0) == 0x80)
-                --next;
-        }
-        position += std::max<qint64>(next, 1);
-    }
+    return SearchKind(pPattern, pRead, kind, position, pIgnoreCase, pBlockSize);
+}
+
+TReader StreamReader(QIODevice& pStream)
+{
+    const qint64 origin = pStream.pos();
+    return [&pStream, origin](qint64 pOffset, qint64 pLength, bool& pFailed) {
+        pFailed = !pStream.seek(origin + pOffset);
+        if (pFailed)
+            return QByteArray();
+        QByteArray result = pStream.read(pLength);
+        pFailed = result.isEmpty() && pStream.bytesAvailable() > 0;
+        return result;
+    };
 }
 } // namespace
 
 qint64 TSystem::Search(const QString& pPattern, const QString& pFileName, TOpenMode pOpenMode,
-                       bool pIgnoreCase)
+                       bool pIgnoreCase, qint64 pBlockSize)
 {
     if (pPattern.isEmpty())
         return 0;
-    QFile file(pFileName);
+    QFile file(ApiPath(pFileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw EOSError::CreateWithPath(QFileInfo::exists(pFileName) ? WinError::cAccessDenied
-                                                                    : WinError::cFileNotFound,
-                                       pFileName);
+        throw EOSError::CreateWithPath(
+            FileExists(pFileName) ? WinError::cAccessDenied : WinError::cFileNotFound, pFileName);
     if (pOpenMode == omMMFile && file.size() > 0)
     {
         if (const uchar* mapped = file.map(0, file.size()))
@@ -264,29 +288,42 @@ qint64 TSystem::Search(const QString& pPattern, const QString& pFileName, TOpenM
                     return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped) + pOffset,
                                                    qsizetype(length));
                 },
-                pIgnoreCase, true, &needsStream);
+                pIgnoreCase, true, pBlockSize, &needsStream);
             file.unmap(const_cast<uchar*>(mapped));
             if (!needsStream)
                 return result;
         }
     }
-    return Search(pPattern, file, pIgnoreCase);
+    return Search(pPattern, file, pIgnoreCase, pBlockSize);
 }
 
-qint64 TSystem::Search(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase)
+qint64 TSystem::Search(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase,
+                       qint64 pBlockSize)
 {
     if (pPattern.isEmpty())
         return 0;
-    const qint64 origin = pStream.pos();
-    return SearchBlocks(
-        pPattern,
-        [&pStream, origin](qint64 pOffset, qint64 pLength, bool& pFailed) {
-            pFailed = !pStream.seek(origin + pOffset);
-            if (pFailed)
-                return QByteArray();
-            QByteArray result = pStream.read(pLength);
-            pFailed = result.isEmpty() && pStream.bytesAvailable() > 0;
-            return result;
-        },
-        pIgnoreCase, false);
+    return SearchBlocks(pPattern, StreamReader(pStream), pIgnoreCase, false, pBlockSize);
+}
+
+qint64 TSystem::SearchAnsi(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase,
+                           qint64 pBlockSize)
+{
+    return SearchKind(pPattern, StreamReader(pStream), TDataKind::Ansi, 0, pIgnoreCase, pBlockSize);
+}
+
+qint64 TSystem::SearchUTF16(const QString& pPattern, QIODevice& pStream, bool pBigEndian,
+                            bool pIgnoreCase, qint64 pBlockSize)
+{
+    return SearchKind(pPattern, StreamReader(pStream),
+                      pBigEndian ? TDataKind::Utf16BE : TDataKind::Utf16LE, 0, pIgnoreCase,
+                      pBlockSize);
+}
+
+qint64 TSystem::SearchUTF8(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase,
+                           qint64 pBlockSize)
+{
+    return SearchKind(pPattern, StreamReader(pStream),
+                      ContainsOnlyAsciiCharacters(pPattern) ? TDataKind::Utf8Ascii
+                                                            : TDataKind::Utf8,
+                      0, pIgnoreCase, pBlockSize);
 }

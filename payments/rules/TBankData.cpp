@@ -5,9 +5,9 @@
 #include "payments/rules/TBankDataLoaderThread.h"
 #include "payments/rules/TBankDataTable.h"
 #include "payments/rules/TBankInfoOnline.h"
-#include "platform/bac/bankinfo/TIbanRules.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/IBACBankInfo.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 
 #include <mutex>
 
@@ -37,6 +37,11 @@ struct TBankDataState
     std::shared_ptr<IBACBankInfo> fBankInfo;
     std::function<std::shared_ptr<IBACBankInfo>()> fBankInfoFactory;
     std::function<void()> fReinstallErrorHandler;
+    // Making the component's object failed: it is not tried again in this run, as every IBAN
+    // check of an import would otherwise retry it.
+    bool fBankInfoFailed = false;
+    // The reinstall message is shown once per run, not once per lookup.
+    bool fReinstallErrorShown = false;
 
     std::mutex fTableLock;
     std::shared_ptr<const TBankDataTable> fTable;
@@ -61,6 +66,9 @@ std::shared_ptr<const TBankDataTable> LoadedTable()
 void ShowReinstallErrorMessage()
 {
     TBankDataState& state = State();
+    if (state.fReinstallErrorShown)
+        return;
+    state.fReinstallErrorShown = true;
     if (state.fReinstallErrorHandler)
         state.fReinstallErrorHandler();
     else
@@ -69,12 +77,13 @@ void ShowReinstallErrorMessage()
 }
 
 // The component's bank-information object, made on first need and kept. When it cannot be made
-// the component is broken: the reinstall dialog shows and the lookup that needed it fails with a
-// component error, which it handles as any other.
+// the component is broken for the rest of the run: the reinstall dialog shows once, and every
+// lookup that needs the object fails at once with a component error, which it handles as any
+// other, instead of trying to make it again.
 IBACBankInfo& BankInfo()
 {
     TBankDataState& state = State();
-    if (!state.fBankInfo)
+    if (!state.fBankInfo && !state.fBankInfoFailed)
     {
         try
         {
@@ -85,6 +94,7 @@ IBACBankInfo& BankInfo()
         {
             TCommonMessageManager::WriteDebug(
                 QStringLiteral("TBankData: creating the bank-information object failed"), e);
+            state.fBankInfoFailed = true;
             ShowReinstallErrorMessage();
         }
         catch (const std::exception& e)
@@ -93,10 +103,13 @@ IBACBankInfo& BankInfo()
                 QStringLiteral("TBankData: creating the bank-information object failed"), e);
             throw;
         }
-        if (!state.fBankInfo)
-            throw EOleSysError(QStringLiteral("TBankData: the bank-information object of the "
-                                              "banking component is missing"),
-                               cE_POINTER);
+    }
+    if (!state.fBankInfo)
+    {
+        state.fBankInfoFailed = true;
+        throw EOleSysError(QStringLiteral("TBankData: the bank-information object of the "
+                                          "banking component is missing"),
+                           cE_POINTER);
     }
     return *state.fBankInfo;
 }
@@ -114,7 +127,6 @@ std::shared_ptr<IBankInfoOnline> EntryFromRow(const TBankDataRow* pRow)
                                              pRow->HBCI_VER, pRow->HBCI_ID, pRow->URL,
                                              pRow->PTAN_VER, pRow->USR, pRow->PTAN_ID);
 }
-
 
 // A query value that contains its own delimiter cannot be a bank's value; quoting it would
 // change the query instead, so such a value is answered as unknown without asking.
@@ -355,6 +367,8 @@ void TBankData::Shutdown()
     state.fLoadingInstance.reset();
     state.fDirectInstance.reset();
     state.fBankInfo.reset();
+    state.fBankInfoFailed = false;
+    state.fReinstallErrorShown = false;
     const std::lock_guard lock(state.fTableLock);
     state.fTable.reset();
 }

@@ -126,13 +126,6 @@ qint64 CdromClustersOf(qint64 pSize)
     return pSize / 2048 + (pSize % 2048 == 0 ? 0 : 1);
 }
 
-qint64 ToWholeClusters(qint64 pSize, qint64 pClusterSize)
-{
-    if (pClusterSize <= 0 || pSize % pClusterSize == 0)
-        return pSize;
-    return (pSize / pClusterSize + 1) * pClusterSize;
-}
-
 void TBaseVisualHierarchicalEnumerator::GetImage(TImageKind pImageKind, int pLongestEdge,
                                                  TImageIndex& pImageIndex,
                                                  TCustomImageList*& pImageList)

@@ -50,5 +50,3 @@ protected:
 
 // Blocks of 2,048 bytes that a size takes on optical media, rounded up.
 qint64 CdromClustersOf(qint64 pSize);
-// The size rounded up to whole clusters; a cluster size of 0 leaves it.
-qint64 ToWholeClusters(qint64 pSize, qint64 pClusterSize);

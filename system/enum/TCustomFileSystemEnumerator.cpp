@@ -3,6 +3,7 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/FileCopy.h"
+#include "core/files/TSizeData.h"
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/EInvalidOp.h"
@@ -286,7 +287,7 @@ qint64 TCustomFileSystemEnumerator::GetSizeOnStorage()
     qint64 size = GetPlainSize();
     if (IsCompressed() && fHasCurrent)
         size = qint64(fLinkInfo.st_blocks) * 512;
-    return ToWholeClusters(size, fOptions.ClusterSize);
+    return TSizeData::ToWholeClusters(size, fOptions.ClusterSize);
 }
 
 TQuorFileTime TCustomFileSystemEnumerator::GetLastAccessDate()

@@ -1,5 +1,6 @@
 #include "system/enum/TPatterns.h"
 
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/TSystem.h"
 #include "system/shell/ShellApi.h"
@@ -41,10 +42,16 @@ TCustomPatterns::TCustomPatterns(const TCustomPatterns& pSource, bool pExcludeUn
     : TCustomPatterns(QString(), false)
 {
     QStringList patterns;
-    for (const QString& pattern : pSource.fPatterns)
-        if (!pExcludeUnchecked || !PatternIsUnchecked(pattern))
-            patterns.append(pattern);
-    SetPatterns(patterns);
+    QList<QVariant> objects;
+    for (int i = 0; i < pSource.Count(); ++i)
+    {
+        if (!pExcludeUnchecked || !PatternIsUnchecked(pSource.fPatterns.at(i)))
+        {
+            patterns.append(pSource.fPatterns.at(i));
+            objects.append(pSource.fObjects.at(i));
+        }
+    }
+    SetPatterns(patterns, objects);
     UpdateFlags();
 }
 
@@ -59,17 +66,40 @@ bool TCustomPatterns::PatternIsUnchecked(const QString& pPattern)
     return pPattern.startsWith(QLatin1String("<||"), Qt::CaseInsensitive);
 }
 
-int TCustomPatterns::Add(const QString& S)
+int TCustomPatterns::Insert(const QString& S, const QVariant& AObject, bool& pInserted)
 {
-    if (S.isEmpty())
-        return Count();
     const auto at = std::lower_bound(fPatterns.cbegin(), fPatterns.cend(), S, LessWithoutCase);
     const int index = static_cast<int>(at - fPatterns.cbegin());
-    if (at != fPatterns.cend() && at->compare(S, Qt::CaseInsensitive) == 0)
-        return index;
-    fPatterns.insert(index, S);
-    Changed();
+    pInserted = at == fPatterns.cend() || at->compare(S, Qt::CaseInsensitive) != 0;
+    if (pInserted)
+    {
+        fPatterns.insert(index, S);
+        fObjects.insert(index, AObject);
+    }
     return index;
+}
+
+int TCustomPatterns::Add(const QString& S)
+{
+    return AddObject(S, QVariant());
+}
+
+int TCustomPatterns::AddObject(const QString& S, const QVariant& AObject)
+{
+    if (S.isEmpty() && AObject.isNull())
+        return Count();
+    bool inserted = false;
+    const int index = Insert(S, AObject, inserted);
+    if (inserted)
+        Changed();
+    return index;
+}
+
+void TCustomPatterns::InsertObject(int, const QString& S, const QVariant& AObject)
+{
+    if (S.isEmpty() && AObject.isNull())
+        return;
+    throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
 }
 
 void TCustomPatterns::Delete(int pIndex)
@@ -77,12 +107,14 @@ void TCustomPatterns::Delete(int pIndex)
     if (pIndex < 0 || pIndex >= Count())
         return;
     fPatterns.removeAt(pIndex);
+    fObjects.removeAt(pIndex);
     Changed();
 }
 
 void TCustomPatterns::Clear()
 {
     fPatterns.clear();
+    fObjects.clear();
     Changed();
 }
 
@@ -90,7 +122,8 @@ void TCustomPatterns::Assign(const TCustomPatterns& Source)
 {
     fName = Source.fName;
     fEmptyPatternsMatchAll = Source.fEmptyPatternsMatchAll;
-    Assign(Source.fPatterns);
+    SetPatterns(Source.fPatterns, Source.fObjects);
+    Changed();
 }
 
 void TCustomPatterns::Assign(const QStringList& Source)
@@ -99,16 +132,17 @@ void TCustomPatterns::Assign(const QStringList& Source)
     Changed();
 }
 
-void TCustomPatterns::SetPatterns(const QStringList& pPatterns)
+void TCustomPatterns::SetPatterns(const QStringList& pPatterns, const QList<QVariant>& pObjects)
 {
     fPatterns.clear();
-    for (const QString& pattern : pPatterns)
+    fObjects.clear();
+    for (qsizetype i = 0; i < pPatterns.size(); ++i)
     {
-        const auto at =
-            std::lower_bound(fPatterns.cbegin(), fPatterns.cend(), pattern, LessWithoutCase);
-        if (!pattern.isEmpty() &&
-            (at == fPatterns.cend() || at->compare(pattern, Qt::CaseInsensitive) != 0))
-            fPatterns.insert(at - fPatterns.cbegin(), pattern);
+        const QVariant object = pObjects.value(i);
+        if (pPatterns.at(i).isEmpty() && object.isNull())
+            continue;
+        bool inserted = false;
+        Insert(pPatterns.at(i), object, inserted);
     }
 }
 

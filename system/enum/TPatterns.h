@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -24,6 +26,14 @@ public:
     const QStringList& Patterns() const { return fPatterns; }
     // An empty text is not added; the result is the index, or the count when nothing was added.
     int Add(const QString& S);
+    // The same with an object kept beside the pattern; an empty text is added only with an
+    // object. A duplicate keeps the object it has.
+    int AddObject(const QString& S, const QVariant& AObject);
+    // The list is sorted, so no place can be chosen: an empty text without object is passed over,
+    // anything else raises EStringListError.
+    void InsertObject(int Index, const QString& S, const QVariant& AObject);
+    // The object kept beside pattern pIndex; null when none was given.
+    QVariant Objects(int pIndex) const { return fObjects.value(pIndex); }
     void Delete(int pIndex);
     void Clear();
 
@@ -58,11 +68,15 @@ protected:
 
 private:
     // Sorted, without empty texts and duplicates; no notification, so constructors may use it.
-    void SetPatterns(const QStringList& pPatterns);
+    // pObjects, when given, holds the object of each pattern (an empty text with an object stays).
+    void SetPatterns(const QStringList& pPatterns, const QList<QVariant>& pObjects = {});
+    // Inserts at the sorted place unless present; the index either way.
+    int Insert(const QString& S, const QVariant& AObject, bool& pInserted);
     void UpdateFlags();
 
     QString fName;
     QStringList fPatterns;
+    QList<QVariant> fObjects; // beside fPatterns, index for index
     bool fMatchesAll = false;
     bool fMatchesNothing = false;
     bool fEmptyPatternsMatchAll = false;

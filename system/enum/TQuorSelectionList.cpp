@@ -1,6 +1,7 @@
 #include "system/enum/TQuorSelectionList.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/paths/TPath.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/pool/TQuorFolderSizeWorkItem.h"
@@ -726,7 +727,7 @@ bool TQuorSelectionList::IsFolder(const QString& Path)
 bool TQuorSelectionList::ForceDirectories(const QString& pFullPath)
 {
     if (pFullPath.isEmpty())
-        throw EQuorException(
+        throw EInvalidOperation(
             QStringLiteral("QuorForceDirectories() cannot be called with an empty path."));
     // The file-call form first: the folders of an unmounted share are never created on the local
     // disk, where "//server/share" would be "/server/share".

@@ -159,6 +159,11 @@ bool MatchesFileSpec(const QString& pFileName, const QString& pSpec)
     return PathMatchSpec(pFileName, pSpec);
 }
 
+bool HasReparsePointAttribute(TAttributes pAttributes)
+{
+    return pAttributes != FileAttribute::cInvalid && (pAttributes & FileAttribute::cReparsePoint);
+}
+
 QString GetTempFolder()
 {
     const QString temp = QDir::tempPath();

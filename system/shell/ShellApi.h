@@ -1,5 +1,6 @@
 #pragma once
 
+#include "system/enum/FileAttributes.h"
 #include "system/shell/TNamespaceItemId.h"
 
 #include <QString>
@@ -33,6 +34,9 @@ bool MatchesFileSpec(const QString& pFileName, const QString& pSpec);
 
 // The temporary folder ($TMPDIR, else /tmp) with a trailing "/".
 QString GetTempFolder();
+
+// Attributes other than the invalid value that carry the reparse-point bit: a symbolic link here.
+bool HasReparsePointAttribute(TAttributes pAttributes);
 
 // Replaces "%NAME%" by the environment variable NAME (exact name first, then without regard to
 // case); the names of the other platform that stored paths and templates use (TEMP, TMP, APPDATA,

@@ -1,6 +1,7 @@
 #include "system/shell/TQuorItemIdList.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/ShellApi.h"
@@ -140,7 +141,7 @@ IItemIdListPtr TQuorItemIdList::Concat(const IItemIdListPtr& pItemIdList2)
 IItemIdListPtr TQuorItemIdList::GetStartItemIdList(int pFragments)
 {
     if (pFragments < 0)
-        throw EInvalidArgumentValue(QStringLiteral(
+        throw EInvalidArgument(QStringLiteral(
             "TQuorItemIdList.GetStartItemIdList: The paramter pFragments must be greater or "
             "equal 0."));
     return std::make_shared<TQuorItemIdList>(
@@ -460,7 +461,7 @@ void TQuorItemIdList::ResetSpecialFolderCache()
 TItemIdChain TQuorItemIdList::GetElementNo(const TItemIdChain& pIdList, int pElementsToSkip)
 {
     if (pElementsToSkip < 0)
-        throw EInvalidArgumentValue(QStringLiteral(
+        throw EInvalidArgument(QStringLiteral(
             "TQuorItemIdList.GetStartItemIdList: The paramter pFragments must be greater or "
             "equal 0."));
     return pIdList.mid(std::min<qsizetype>(pElementsToSkip, pIdList.size()));

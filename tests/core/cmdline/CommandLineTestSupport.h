@@ -5,8 +5,8 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
-#include "core/log/IMessageHandler.h"
 #include "core/log/TMessageManager.h"
+#include "tests/support/TRecordingMessageHandler.h"
 
 #include <QStringList>
 
@@ -33,24 +33,6 @@ public:
     void ProcessMailCommandLineOptions() override { calls << QStringLiteral("mail"); }
 
     QStringList calls;
-};
-
-// Keeps every message of the log as "TAG message".
-class TRecordingMessageHandler : public IMessageHandler
-{
-public:
-    QStringList GetCategories() const override { return {}; }
-    TMessageLevel GetMessageLevel() const override { return mlDebug; }
-    void SetCategories(const QStringList&) override {}
-    void SetMessageLevel(TMessageLevel) override {}
-    void Write(const QString& pMessage, const QString&, TMessageLevel pMessageLevel,
-               const QString&) override
-    {
-        static const char* const tags[] = {"SLNT", "ERRR", "WARN", "INFO", "DTAL", "DBUG"};
-        lines << QString::fromLatin1(tags[pMessageLevel]) + u' ' + pMessage;
-    }
-
-    QStringList lines;
 };
 
 // Owns the process parameters, the parser instance, the standard-option services and the exit

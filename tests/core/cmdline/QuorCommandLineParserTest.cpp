@@ -17,6 +17,8 @@ struct WalkCase
     // What the commands and events saw, in order: "name=value" for a command, "?text@position"
     // for a parameter not known.
     const char* trace;
+    // The error lines of the log, joined with "|".
+    const char* errors = "";
 };
 
 class ParserWalk : public TCommandLineFixture, public ::testing::WithParamInterface<WalkCase>
@@ -81,6 +83,7 @@ TEST_P(ParserWalk, CommandsEventsAndExitCode)
 
     EXPECT_EQ(parser->FireMoment(tmCreate), tc.exitCode);
     EXPECT_EQ(trace.join(u' ').toStdString(), tc.trace);
+    EXPECT_EQ(log->lines.filter(QStringLiteral("ERRR")).join(u'|').toStdString(), tc.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,23 +97,43 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"OptionalTakesFollowingText", {"/opt", "text", "more"}, 0, "opt=text ?more@3"},
         WalkCase{"OptionalAsLastParameter", {"/opt"}, 0, "opt="},
         WalkCase{"MandatoryValueWithoutQuotes", {"/val", "\"a b\""}, 0, "val=a b"},
-        WalkCase{"MandatoryValueLastEndsWith160", {"/x", "/val"}, 160, "x"},
-        WalkCase{"MandatoryFollowedBySwitchEndsWalk", {"/val", "/x"}, 160, ""},
+        WalkCase{"MandatoryValueLastEndsWith160",
+                 {"/x", "/val"},
+                 160,
+                 "x",
+                 "ERRR Mandatory value missing"},
+        WalkCase{"MandatoryFollowedBySwitchEndsWalk",
+                 {"/val", "/x"},
+                 160,
+                 "",
+                 "ERRR Mandatory value missing"},
         WalkCase{"ParentWithRepeatedChild",
                  {"/p", "/child", "a", "/child", "b", "/x"},
                  0,
                  "p[child=a@2,child=b@4] x"},
-        WalkCase{"ChildWithoutParentEndsWith87", {"/child", "/x"}, 87, ""},
+        WalkCase{"ChildWithoutParentEndsWith87",
+                 {"/child", "/x"},
+                 87,
+                 "",
+                 "ERRR Child-switch without parent detected"},
         WalkCase{"OtherMomentSkipsSwitchAndValue", {"/show", "file", "rest"}, 0, "?rest@3"},
-        WalkCase{"OtherMomentMandatoryWithoutValueEndsWalk", {"/show"}, 160, ""},
+        WalkCase{"OtherMomentMandatoryWithoutValueEndsWalk",
+                 {"/show"},
+                 160,
+                 "",
+                 "ERRR Mandatory value missing"},
         WalkCase{"EmptyValueIsHandledAgainAsParameter", {"/opt", ""}, 0, "opt= ?@2"},
         WalkCase{"QuotedEmptyValueIsHandledAgain", {"/opt", "\"\""}, 0, "opt= ?\"\"@2"},
-        WalkCase{"ValidationFailureEndsWith160", {"/bad", "/x"}, 160, ""},
+        WalkCase{"ValidationFailureEndsWith160",
+                 {"/bad", "/x"},
+                 160,
+                 "",
+                 "ERRR Commandline arguments invalid for parameter:\"bad\""},
         WalkCase{"UnusedOptionalValueBecomesParameter",
                  {"/skipopt", "foo", "/x"},
                  0,
                  "skipopt ?foo@2 x"},
-        WalkCase{"NonCriticalErrorGoesOn", {"/soft", "/x"}, 0, "soft x"},
+        WalkCase{"NonCriticalErrorGoesOn", {"/soft", "/x"}, 0, "soft x", "ERRR soft failure"},
         WalkCase{"EveryNameOfAListIsRegistered", {"/alias2", "-ALIAS1"}, 0, "alias2 alias1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -232,6 +255,9 @@ TEST_F(ParserInitialize, NonParentSetsExitCode87)
         TTimeMoments{tmInitialize}, veNo, false);
     EXPECT_FALSE(ran);
     EXPECT_EQ(TExitCode::Get(), 87);
+    EXPECT_EQ(log->lines.filter(QStringLiteral("ERRR")),
+              QStringList{QStringLiteral(
+                  "ERRR Child-switches are not allowed in TimeMoment tmInitialize")});
 }
 
 TEST_F(ParserInitialize, FinalizeRunsWhenTheParserIsReleased)

@@ -6,11 +6,16 @@
 // network path is made of that folder's own path: the folder T = "/S/H/R" is reached as the
 // network path "//S/H/R", the share "//S/H" is mounted (in a mount table of the test's own) at
 // T/mnt. A correct routing lands in T/mnt/R/work, a broken one in T/work (the decoy).
+#include "core/cmdline/TProcessParameters.h"
+#include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
 #include "core/files/TQuorFileStream.h"
+#include "core/options/TXMLFileStream.h"
+#include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/options/TXMLUtils.h"
 #include "core/paths/TPath.h"
 #include "system/shell/TMountTable.h"
 #include "tests/support/TestEnvironment.h"
@@ -265,6 +270,138 @@ INSTANTIATE_TEST_SUITE_P(
                                     : files.join(u',');
                      },
                      "network form", "", "a.txt", "share"}),
+    [](const ::testing::TestParamInfo<TRoutingCase>& pInfo) { return pInfo.param.fName; });
+
+// An XML file below the share, and the decoy's twin of it that is no XML at all.
+void PutXmlTwins(const QString& pMounted, const QString& pDecoy, const QString& pName,
+                 const QByteArray& pXml)
+{
+    PutTwinsNamed(pMounted, pDecoy, pName);
+    QFile file(pMounted + u'/' + pName);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(pXml);
+}
+
+QString ReadOption(const QString& pFile)
+{
+    TXMLOptionsReaderWriter reader(pFile, QStringLiteral("GlobalOptions"), false, false, 0, true);
+    QString value;
+    reader.ReadString(QStringLiteral("Name"), value);
+    return value;
+}
+
+// The options and XML classes, and the command line's recognition of files and folders.
+INSTANTIATE_TEST_SUITE_P(
+    OptionsAndXml, RoutingTest,
+    ::testing::Values(
+        TRoutingCase{"OptionsFileLoads",
+                     [](const QString& pMounted, const QString& pDecoy) {
+                         PutXmlTwins(pMounted, pDecoy, "o.config",
+                                     "<GlobalOptions><Name>share</Name></GlobalOptions>");
+                     },
+                     [](const QString& pNet) { return ReadOption(pNet + "/o.config"); },
+                     "share",
+                     "",
+                     nullptr,
+                     {}},
+        TRoutingCase{"OptionsFileSaves",
+                     nullptr,
+                     [](const QString& pNet) {
+                         {
+                             TXMLOptionsReaderWriter writer(pNet + "/opt/o.config",
+                                                            QStringLiteral("GlobalOptions"), false,
+                                                            false, 0, true);
+                             writer.WriteString(QStringLiteral("Name"), QStringLiteral("saved"));
+                             writer.EnsureWriteSettings(false);
+                         }
+                         return ReadOption(pNet + "/opt/o.config");
+                     },
+                     "saved",
+                     "",
+                     nullptr,
+                     {}},
+        TRoutingCase{"XmlDocumentWritesAndReads",
+                     nullptr,
+                     [](const QString& pNet) {
+                         QDomDocument document;
+                         document.appendChild(document.createElement(QStringLiteral("a")))
+                             .appendChild(document.createTextNode(QStringLiteral("doc")));
+                         const bool written =
+                             TXMLUtils::WriteXMLDocumentToFile(document, pNet + "/x/d.xml");
+                         return QString::number(written) + u'/' +
+                                TXMLUtils::ReadXMLDocumentFromFile(pNet + "/x/d.xml")
+                                    .documentElement()
+                                    .text();
+                     },
+                     "1/doc",
+                     "0/",
+                     nullptr,
+                     {}},
+        TRoutingCase{"XmlTagContentIsReplaced",
+                     [](const QString& pMounted, const QString& pDecoy) {
+                         PutXmlTwins(pMounted, pDecoy, "t.xml", "<a><b>old</b></a>");
+                     },
+                     [](const QString& pNet) {
+                         const QString file = pNet + "/t.xml";
+                         const bool valid = TXMLUtils::IsValidXMLFile(file);
+                         const bool replaced = TXMLUtils::ReplaceTagContent(file, "a.b", "new");
+                         return QString::number(valid) + u'/' + QString::number(replaced) + u'/' +
+                                TXMLUtils::ReadXMLDocumentFromFile(file).documentElement().text();
+                     },
+                     "1/1/new",
+                     "0/0/",
+                     nullptr,
+                     {}},
+        TRoutingCase{"XmlFileStreamWrites", nullptr,
+                     [](const QString& pNet) {
+                         try
+                         {
+                             TXMLFileStream stream(pNet + "/s/x.xml", false, "UTF-8");
+                             stream.SetIncludeProlog(false);
+                             stream.StartDocument();
+                             stream.AddElement("a", "z", nullptr);
+                             stream.EndDocument();
+                             return QStringLiteral("written");
+                         }
+                         catch (const EOSError&)
+                         {
+                             return QStringLiteral("refused");
+                         }
+                     },
+                     "written", "refused", "s/x.xml", "<a>z</a>"},
+        TRoutingCase{"CommandLineFindsFilesAndFolders",
+                     [](const QString& pMounted, const QString& pDecoy) {
+                         PutTwins(pMounted, pDecoy);
+                         QDir().mkpath(pMounted + "/only-on-share");
+                         QFile file(pMounted + "/only-on-share.txt");
+                         file.open(QIODevice::WriteOnly);
+                     },
+                     [](const QString& pNet) {
+                         TProcessParameters::Set({"remitra", pNet + "/a.txt",
+                                                  pNet + "/only-on-share.txt",
+                                                  pNet + "/only-on-share"});
+                         QStringList seen;
+                         const auto parser = TQuorCommandLineParser::GetInstance();
+                         parser->SetOnFileFound([&](const QString&, int pPosition) {
+                             seen << QStringLiteral("file@%1").arg(pPosition);
+                         });
+                         parser->SetOnFolderFound([&](const QString&, int pPosition) {
+                             seen << QStringLiteral("folder@%1").arg(pPosition);
+                         });
+                         parser->SetOnParameterNotKnown([&](const QString&, int pPosition) {
+                             seen << QStringLiteral("unknown@%1").arg(pPosition);
+                         });
+                         parser->FireMoment(tmCreate);
+                         parser->SetOnFileFound({});
+                         parser->SetOnFolderFound({});
+                         TQuorCommandLineParser::ReleaseInstance();
+                         TProcessParameters::Reset();
+                         return seen.join(u',');
+                     },
+                     "file@1,file@2,folder@3",
+                     "unknown@1,unknown@2,unknown@3",
+                     nullptr,
+                     {}}),
     [](const ::testing::TestParamInfo<TRoutingCase>& pInfo) { return pInfo.param.fName; });
 
 TEST_F(NetworkPathRoutingTest, ALinkOnTheShareNamesItsTargetByTheShare)

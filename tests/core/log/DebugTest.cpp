@@ -137,6 +137,16 @@ TEST_F(DebugLog, IndentationOpensAndClosesAtTheSameDepth)
     EXPECT_EQ(collector->lines.last(), QStringLiteral("zero"));
 }
 
+TEST_F(DebugLog, WriteFormatFormatsAndIndentsLikeWrite)
+{
+    Start({"/DEBUGLOG"});
+    Collect();
+    TDebug::WriteFormat(QStringLiteral("%s: %d rows, %.2f EUR"), {"Import", 3, 12.5}, 1);
+    TDebug::WriteFormat(QStringLiteral("done"), {}, -1);
+    EXPECT_EQ(collector->lines,
+              (QStringList{QStringLiteral(" Import: 3 rows, 12,50 EUR"), QStringLiteral(" done")}));
+}
+
 TEST_F(DebugLog, SwitchedOnAndOffAtRunTime)
 {
     Start({});

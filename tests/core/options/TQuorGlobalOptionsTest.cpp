@@ -2,13 +2,17 @@
 #include "core/cmdline/TProcessParameters.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/log/TApplicationHelper.h"
+#include "core/log/TMessageManager.h"
 #include "core/options/TCheckForUpdateOptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/paths/TPath.h"
 #include "core/paths/TRecentlyUsedPaths.h"
 #include "core/utils/TDialog.h"
 #include "tests/core/options/OptionsTestSupport.h"
+#include "tests/support/TRecordingMessageHandler.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -52,6 +56,38 @@ class TWindowState : public QObject
 
 public:
     int fHeight = 300;
+};
+
+// Derived option sets that leave out one of the two steps their base needs.
+class TNotInitializedOptions : public TQUORCommonGlobalOptions
+{
+    Q_OBJECT
+    Q_PROPERTY(int StartCount MEMBER fStartCount)
+
+public:
+    explicit TNotInitializedOptions(const QString& pFileName)
+        : TQUORCommonGlobalOptions(nullptr, sbdIntelligent, true, pFileName, 0, false,
+                                   TDeferInitialization())
+    {}
+    ~TNotInitializedOptions() override { BeforeDestruction(); }
+
+    int fStartCount = 0;
+};
+
+class TNotFinalizedOptions : public TQUORCommonGlobalOptions
+{
+    Q_OBJECT
+    Q_PROPERTY(int StartCount MEMBER fStartCount)
+
+public:
+    explicit TNotFinalizedOptions(const QString& pFileName)
+        : TQUORCommonGlobalOptions(nullptr, sbdIntelligent, true, pFileName, 0, false,
+                                   TDeferInitialization())
+    {
+        AfterConstruction();
+    }
+
+    int fStartCount = 0;
 };
 
 namespace
@@ -136,11 +172,27 @@ TEST_F(GlobalOptionsTest, BareFileNameLivesBesideTheProgramOrInTheProductFolder)
               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                   QStringLiteral("/QUOR Software/Remitra/") + name);
 
-    const QString portable = QCoreApplication::applicationDirPath() + u'/' + name;
+    // The program's folder is a folder of this test, so nothing is written beside the binary.
+    TPath::SetExecutingModuleDir(fFolder.path());
+    const QString portable = fFolder.filePath(name);
     WriteWholeFile(portable, "<GlobalOptions/>");
     TQuorGlobalOptions beside(nullptr, sbdNever, true, name, 0, false);
+    TPath::SetExecutingModuleDir(QString());
     EXPECT_EQ(beside.XMLFileName(), portable);
-    QFile::remove(portable);
+}
+
+TEST_F(GlobalOptionsTest, ExportToANameDifferingOnlyInCaseLeavesTheCurrentFile)
+{
+    TProgramOptions options(FilePath(QStringLiteral("Remitra.config")), false);
+    options.fStartCount = 1;
+    options.WriteOptions();
+    options.fStartCount = 2;
+    options.ExportOptions(FilePath(QStringLiteral("remitra.config")));
+    EXPECT_EQ(options.XMLFileName(), FilePath(QStringLiteral("Remitra.config")));
+    EXPECT_TRUE(ReadWholeFile(FilePath(QStringLiteral("Remitra.config")))
+                    .contains(QStringLiteral("<StartCount>1</StartCount>")));
+    EXPECT_TRUE(ReadWholeFile(FilePath(QStringLiteral("remitra.config")))
+                    .contains(QStringLiteral("<StartCount>2</StartCount>")));
 }
 
 TEST_F(GlobalOptionsTest, ProductFolderIsNamedByTheTitleAndCreatedForItsOwnerOnly)
@@ -279,17 +331,16 @@ TEST_P(SetPropertyTest, EnumerationsTakeOnlyTheirOwnValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetPropertyTest,
-    ::testing::Values(
-        TSetPropertyCase{"KnownName", QStringLiteral("tpHigher"),
-                         TQUORCommonGlobalOptions::tpHigher, ""},
-        TSetPropertyCase{"KnownOrdinal", 1, TQUORCommonGlobalOptions::tpLowest, ""},
-        TSetPropertyCase{"OrdinalOutOfRange", 8, TQUORCommonGlobalOptions::tpIdle,
-                         "The value \"8\" is out of range.\r\nUnable to convert"},
-        TSetPropertyCase{"NegativeOrdinal", -1, TQUORCommonGlobalOptions::tpIdle,
-                         "The value \"-1\" is out of range."},
-        TSetPropertyCase{"UnknownName", QStringLiteral("tpTurbo"),
-                         TQUORCommonGlobalOptions::tpIdle,
-                         "The value \"tpTurbo\" is out of range."}),
+    ::testing::Values(TSetPropertyCase{"KnownName", QStringLiteral("tpHigher"),
+                                       TQUORCommonGlobalOptions::tpHigher, ""},
+                      TSetPropertyCase{"KnownOrdinal", 1, TQUORCommonGlobalOptions::tpLowest, ""},
+                      TSetPropertyCase{"OrdinalOutOfRange", 8, TQUORCommonGlobalOptions::tpIdle,
+                                       "The value \"8\" is out of range.\r\nUnable to convert"},
+                      TSetPropertyCase{"NegativeOrdinal", -1, TQUORCommonGlobalOptions::tpIdle,
+                                       "The value \"-1\" is out of range."},
+                      TSetPropertyCase{"UnknownName", QStringLiteral("tpTurbo"),
+                                       TQUORCommonGlobalOptions::tpIdle,
+                                       "The value \"tpTurbo\" is out of range."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalOptionsTest, ResetRestoresRegisteredObjectsAndCommonDefaults)
@@ -442,6 +493,74 @@ TEST_F(GlobalOptionsTest, OneChangeNotificationPerRead)
     });
     options.ReadOptions(true);
     EXPECT_EQ(notifications, 1);
+}
+
+// Every option class of the library, and a program's own, keeps both steps: the values are
+// initialised for the most derived class and the final write sees all of its options.
+template <typename T> class OptionsLifecycleTest : public GlobalOptionsTest
+{
+};
+
+template <typename T> std::unique_ptr<T> MakeOptions(const QString& pFileName)
+{
+    if constexpr (std::is_same_v<T, TProgramOptions>)
+        return std::make_unique<T>(pFileName, false);
+    else
+        return std::make_unique<T>(nullptr, sbdIntelligent, true, pFileName, 0, false);
+}
+
+using TOptionClasses =
+    ::testing::Types<TQuorGlobalOptions, TQUORCommonGlobalOptions, TProgramOptions>;
+TYPED_TEST_SUITE(OptionsLifecycleTest, TOptionClasses);
+
+TYPED_TEST(OptionsLifecycleTest, InitialisesAndSavesAsItsMostDerivedClass)
+{
+    const auto log = std::make_shared<TRecordingMessageHandler>();
+    TMessageManager::Enregister(log);
+    {
+        auto options = MakeOptions<TypeParam>(this->FilePath());
+        ASSERT_NE(options->CheckForUpdateOptions(), nullptr);
+        EXPECT_NO_THROW(options->ReadOptions(false));
+        options->WriteInteger(QStringLiteral("Marker"), 7);
+    }
+    TMessageManager::Deregister(log);
+    EXPECT_EQ(log->lines.filter(QStringLiteral("ERRR")), QStringList());
+    EXPECT_TRUE(
+        ReadWholeFile(this->FilePath())
+            .contains(QStringLiteral("Type=\"%1\"").arg(TypeParam::staticMetaObject.className())));
+}
+
+TEST_F(GlobalOptionsTest, AClassThatSkipsAfterConstructionIsStoppedAtItsFirstUse)
+{
+    const auto log = std::make_shared<TRecordingMessageHandler>();
+    TMessageManager::Enregister(log);
+    {
+        TNotInitializedOptions options(FilePath());
+        EXPECT_THROW(options.ReadOptions(false), EInvalidOperation);
+        EXPECT_THROW(options.WriteOptions(), EInvalidOperation);
+    }
+    TMessageManager::Deregister(log);
+    EXPECT_FALSE(QFileInfo::exists(FilePath())) << "uninitialised options were saved";
+    EXPECT_EQ(log->lines.filter(QStringLiteral("AfterConstruction")).size(), 1);
+}
+
+TEST_F(GlobalOptionsTest, AClassThatSkipsBeforeDestructionIsReportedAndNotSavedInSilentMode)
+{
+    const auto log = std::make_shared<TRecordingMessageHandler>();
+    TMessageManager::Enregister(log);
+    {
+        TNotFinalizedOptions options(FilePath());
+        options.SetSilentMode(true);
+        options.fStartCount = 5;
+    }
+    TMessageManager::Deregister(log);
+    EXPECT_FALSE(QFileInfo::exists(FilePath())) << "a silent run saved the options";
+    ASSERT_EQ(log->lines.filter(QStringLiteral("BeforeDestruction")).size(), 1);
+    EXPECT_TRUE(log->lines.filter(QStringLiteral("BeforeDestruction"))
+                    .first()
+                    .startsWith(QStringLiteral(
+                        "ERRR TQuorGlobalOptions.BeforeDestruction: TNotFinalizedOptions")))
+        << log->lines.join(u'\n').toStdString();
 }
 
 TEST_F(GlobalOptionsTest, ObjectsRoundTripThroughXMLText)

@@ -357,6 +357,20 @@ TEST_F(XMLOptionsReaderWriterTest, ExclusiveUsageRefusesASecondHolderUntilSaved)
         TXMLOptionsReaderWriter(FilePath(), QStringLiteral("GlobalOptions"), true, false, 0, true));
 }
 
+TEST_F(XMLOptionsReaderWriterTest, ANameDifferingOnlyInCaseIsAnotherFile)
+{
+    WriteWholeFile(FilePath("Test.config"), "<GlobalOptions><A>upper</A></GlobalOptions>");
+    WriteWholeFile(FilePath("test.config"), "<GlobalOptions><A>lower</A></GlobalOptions>");
+    auto rw = Make(FilePath("Test.config"));
+    rw->SetXMLFileName(FilePath("test.config"));
+    QString value;
+    EXPECT_TRUE(rw->ReadString(QStringLiteral("A"), value));
+    EXPECT_EQ(value, QStringLiteral("lower"));
+    rw->WriteString(QStringLiteral("A"), QStringLiteral("saved"));
+    rw->EnsureWriteSettings(false);
+    EXPECT_TRUE(ReadWholeFile(FilePath("Test.config")).contains(QStringLiteral("upper")));
+}
+
 TEST_F(XMLOptionsReaderWriterTest, CDATAAndIndentExcludeEachOther)
 {
     TXMLOptionsReaderWriter rw(QString(), QStringLiteral("Root"), false, false, 0, false);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 QByteArray Utf16(const QString& pText, bool pLittleEndian)
@@ -95,22 +97,106 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Wald"), false, -1}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
+// A small block size puts the seam where the data needs it; the search is the same as with the
+// default 32 MiB.
+constexpr qint64 cBlock = 64;
+
 TEST(SearchBlocksTest, AMatchAcrossTwoBlocksIsFound)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.bin"));
-    const qint64 block = 32 * 1024 * 1024;
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray data(block + 100, 'x');
-        data.replace(block - 3, 6, "NEEDLE");
+        QByteArray data(cBlock + 100, 'x');
+        data.replace(cBlock - 3, 6, "NEEDLE");
         file.write(data);
     }
-    EXPECT_EQ(TSystem::Search(QStringLiteral("NEEDLE"), path, omStream, false), block - 3);
-    EXPECT_EQ(TSystem::Search(QStringLiteral("needle"), path, omMMFile, true), block - 3);
-    EXPECT_EQ(TSystem::Search(QStringLiteral("NEEDLES"), path, omStream, false), -1);
+    EXPECT_EQ(TSystem::Search(QStringLiteral("NEEDLE"), path, omStream, false, cBlock), cBlock - 3);
+    EXPECT_EQ(TSystem::Search(QStringLiteral("needle"), path, omMMFile, true, cBlock), cBlock - 3);
+    EXPECT_EQ(TSystem::Search(QStringLiteral("NEEDLES"), path, omStream, false, cBlock), -1);
 }
+
+QByteArray Repeated(int pCount)
+{
+    return QByteArray(pCount, 'x');
+}
+
+QByteArray Utf16WithoutMark(const QString& pText, bool pLittleEndian)
+{
+    return Utf16(pText, pLittleEndian).mid(2);
+}
+
+// The searches for one known encoding read from the stream's position and look for no mark.
+struct TEncodedSearchCase
+{
+    const char* name;
+    QByteArray data;
+    qint64 start; // the stream's position when the search begins
+    std::function<qint64(QIODevice&)> search;
+    qint64 position; // bytes from the stream's position, -1 for none
+};
+
+class EncodedSearchTest : public ::testing::TestWithParam<TEncodedSearchCase>
+{
+};
+
+TEST_P(EncodedSearchTest, FindsTheTextAcrossTheSeam)
+{
+    const TEncodedSearchCase& tc = GetParam();
+    QByteArray data = tc.data;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(buffer.seek(tc.start));
+    EXPECT_EQ(tc.search(buffer), tc.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodedSearchTest,
+    ::testing::Values(
+        TEncodedSearchCase{"AnsiIgnoringCase", Repeated(61) + "Gr\xFC\xDF" + Repeated(50), 0,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchAnsi(QStringLiteral("GR\u00DC\u00DF"), pStream,
+                                                          true, cBlock);
+                           },
+                           61},
+        TEncodedSearchCase{"AnsiMarkIsData", "\xEF\xBB\xBFabc", 0,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchAnsi(QStringLiteral("\u00EF\u00BB"), pStream,
+                                                          false, cBlock);
+                           },
+                           0},
+        TEncodedSearchCase{"Utf16LittleEndian",
+                           Utf16WithoutMark(QString(30, u'x') + QStringLiteral("Welt"), true), 0,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchUTF16(QStringLiteral("welt"), pStream, false,
+                                                           true, cBlock);
+                           },
+                           60},
+        TEncodedSearchCase{"Utf16BigEndian",
+                           Utf16WithoutMark(QString(30, u'x') + QStringLiteral("Welt"), false), 0,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchUTF16(QStringLiteral("Welt"), pStream, true,
+                                                           false, cBlock);
+                           },
+                           60},
+        TEncodedSearchCase{"Utf8CharacterCutByTheSeam",
+                           Repeated(59) +
+                               "Stra\xC3\x9F"
+                               "e" +
+                               Repeated(50),
+                           0,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchUTF8(QStringLiteral("\u00DFe"), pStream, false,
+                                                          cBlock);
+                           },
+                           63},
+        TEncodedSearchCase{"Utf8FromTheStreamsPosition", "skip:abc NEEDLE", 5,
+                           [](QIODevice& pStream) {
+                               return TSystem::SearchUTF8(QStringLiteral("NEEDLE"), pStream);
+                           },
+                           4}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST(SearchBlocksTest, AFileThatCannotBeOpenedRaises)
 {

@@ -235,28 +235,35 @@ TEST_F(BankDataTest, BrokenListKeepsAskingTheComponent)
     TMessageManager::Deregister(handler);
 }
 
-TEST_F(BankDataTest, MissingComponentShowsTheReinstallDialogAndLookupsGiveNoAnswer)
+TEST_F(BankDataTest, MissingComponentShowsTheReinstallDialogOnceAndIsNotTriedAgain)
 {
-    TBankData::SetBankInfoFactory([]() -> std::shared_ptr<IBACBankInfo> {
+    int attempts = 0;
+    TBankData::SetBankInfoFactory([&attempts]() -> std::shared_ptr<IBACBankInfo> {
+        ++attempts;
         throw EOleSysError("class not registered", qint32(0x80040154));
     });
     const std::shared_ptr<IBankData> directory = TBankData::GetInstance();
     ASSERT_TRUE(directory);
-    EXPECT_GE(fReinstallDialogs, 1);
+    EXPECT_EQ(fReinstallDialogs, 1);
 
     QString blz, bic, name;
     EXPECT_EQ(directory->GetInfomationForBLZ("37040044")->Name().toStdString(), "");
     EXPECT_EQ(directory->GetInfomationForBIC("COBADEFFXXX")->Name().toStdString(), "");
     EXPECT_EQ(directory->FindBIC("37040044").toStdString(), "");
     EXPECT_FALSE(directory->GetBankDataForPAN("24370", blz, bic, name));
-
-    fReinstallDialogs = 0;
     EXPECT_EQ(directory->GenerateIBAN("DE", "37040044", "532013000", "", "").toStdString(), "");
-    EXPECT_GE(fReinstallDialogs, 1);
-    fReinstallDialogs = 0;
-    EXPECT_FALSE(directory->IsIBANValid("DE89370400440532013000"));
-    EXPECT_GE(fReinstallDialogs, 1);
+    // An import checks one IBAN per row.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(directory->IsIBANValid("DE89370400440532013000"));
     EXPECT_EQ(TBankData::GetInstance(), directory);
+
+    EXPECT_EQ(fReinstallDialogs, 1) << "the reinstall message is shown once per run";
+    EXPECT_EQ(attempts, 1) << "a component that could not be made is not tried again";
+
+    TBankData::Shutdown();
+    EXPECT_FALSE(TBankData().IsIBANValid("DE89370400440532013000"));
+    EXPECT_EQ(attempts, 2) << "a new run tries again";
+    EXPECT_EQ(fReinstallDialogs, 2);
 }
 
 // A component whose every call fails, as a broken installation does.
@@ -292,7 +299,8 @@ TEST_F(BankDataTest, ComponentFailuresBecomeEmptyAnswersAndOnlyIBANWorkShowsTheD
     EXPECT_EQ(directory.GenerateIBAN("DE", "37040044", "532013000", "", "").toStdString(), "");
     EXPECT_EQ(fReinstallDialogs, 1);
     EXPECT_FALSE(directory.IsIBANValid("DE89370400440532013000"));
-    EXPECT_EQ(fReinstallDialogs, 2);
+    EXPECT_FALSE(directory.IsIBANValid("DE89370400440532013000"));
+    EXPECT_EQ(fReinstallDialogs, 1) << "once per run";
 }
 
 TEST_F(BankDataTest, WholeListIsTheComponentsListWithoutItsEnclosingElement)

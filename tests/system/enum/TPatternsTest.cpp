@@ -1,5 +1,7 @@
 #include "system/enum/TPatterns.h"
 
+#include "core/errors/SysUtilsExceptions.h"
+
 #include <QDir>
 #include <QDomDocument>
 
@@ -114,6 +116,29 @@ TEST(TPatterns, MatchingPatternEqualityAndXml)
     EXPECT_EQ(document.toString(-1),
               "<Options><ExcludeFilter><pattern>*.tmp</pattern><pattern>~*</pattern>"
               "</ExcludeFilter></Options>");
+}
+
+TEST(TPatterns, ObjectsStayWithTheirPatternsAndTheSortedListRefusesAPlace)
+{
+    TPatterns patterns(QStringLiteral("x"), false);
+    EXPECT_EQ(patterns.AddObject(QString(), QVariant()), 0) << "nothing to add";
+    EXPECT_EQ(patterns.AddObject(QStringLiteral("*.txt"), 1), 0);
+    EXPECT_EQ(patterns.AddObject(QStringLiteral("*.csv"), 2), 0);
+    EXPECT_EQ(patterns.AddObject(QStringLiteral("*.TXT"), 3), 1) << "a duplicate keeps its object";
+    EXPECT_EQ(patterns.Count(), 2);
+    EXPECT_EQ(patterns.Objects(0), QVariant(2));
+    EXPECT_EQ(patterns.Objects(1), QVariant(1));
+    EXPECT_EQ(patterns.AddObject(QString(), 4), 0) << "an empty text comes with an object";
+    EXPECT_EQ(patterns.Count(), 3);
+
+    TPatterns copy(patterns, true);
+    EXPECT_EQ(copy.Objects(2), QVariant(1));
+    patterns.Delete(0);
+    EXPECT_EQ(patterns.Objects(0), QVariant(2));
+
+    EXPECT_NO_THROW(patterns.InsertObject(0, QString(), QVariant()));
+    EXPECT_THROW(patterns.InsertObject(0, QStringLiteral("*.log"), QVariant()), EStringListError);
+    EXPECT_EQ(patterns.Count(), 2);
 }
 
 TEST(MatchesPatternList, WholeTextWithoutCase)

@@ -1,6 +1,7 @@
 #include "system/enum/TQuorSelectionList.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/pool/TWorkerThreadPool.h"
 
@@ -228,7 +229,7 @@ TEST_F(SelectionListTest, FollowedLinkLoopsEndAndResetsDropPendingResults)
 TEST(TQuorSelectionListStatics, FoldersAndFiles)
 {
     QTemporaryDir root;
-    EXPECT_THROW(TQuorSelectionList::ForceDirectories(QString()), EQuorException);
+    EXPECT_THROW(TQuorSelectionList::ForceDirectories(QString()), EInvalidOperation);
     EXPECT_TRUE(TQuorSelectionList::ForceDirectories(root.path()));
     EXPECT_TRUE(TQuorSelectionList::ForceDirectories(root.path() + "/a/b/c/"));
     EXPECT_TRUE(TQuorSelectionList::IsFolder(root.path() + "/a/b/c"));

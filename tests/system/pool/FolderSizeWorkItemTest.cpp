@@ -39,39 +39,39 @@ protected:
     QTemporaryDir fDir;
 };
 
-TEST_F(FolderSizeWorkItemTest, CountsTheRootAsAFolderAndEverythingBelowIt)
+struct TFolderSizeCase
 {
-    TQuorFolderSizeWorkItem item(Path(QStringLiteral("root")), true, false);
+    const char* name;
+    const char* path; // below the fixture's folder
+    bool recursive;
+    qint64 size;
+    qint64 files;
+    qint64 folders;
+};
+
+class FolderSizeCases : public FolderSizeWorkItemTest,
+                        public ::testing::WithParamInterface<TFolderSizeCase>
+{
+};
+
+TEST_P(FolderSizeCases, CountsBytesFilesAndFolders)
+{
+    const TFolderSizeCase& tc = GetParam();
+    TQuorFolderSizeWorkItem item(Path(QString::fromUtf8(tc.path)), tc.recursive, false);
     item.DoWork();
-    EXPECT_EQ(item.Size(), 60);
-    EXPECT_EQ(item.FileCount(), 3);
-    EXPECT_EQ(item.FolderCount(), 3);
+    EXPECT_EQ(item.Size(), tc.size);
+    EXPECT_EQ(item.FileCount(), tc.files);
+    EXPECT_EQ(item.FolderCount(), tc.folders);
 }
 
-TEST_F(FolderSizeWorkItemTest, WithoutRecursionCountsOnlyTheRoot)
-{
-    TQuorFolderSizeWorkItem item(Path(QStringLiteral("root")), false, false);
-    item.DoWork();
-    EXPECT_EQ(item.Size(), 0);
-    EXPECT_EQ(item.FolderCount(), 1);
-}
-
-TEST_F(FolderSizeWorkItemTest, ASingleFileCountsOneFileAndItsSize)
-{
-    TQuorFolderSizeWorkItem item(Path(QStringLiteral("root/sub/b.bin")), true, false);
-    item.DoWork();
-    EXPECT_EQ(item.Size(), 20);
-    EXPECT_EQ(item.FileCount(), 1);
-    EXPECT_EQ(item.FolderCount(), 0);
-}
-
-TEST_F(FolderSizeWorkItemTest, AMissingPathCountsNothing)
-{
-    TQuorFolderSizeWorkItem item(Path(QStringLiteral("nothing")), true, true);
-    item.DoWork();
-    EXPECT_EQ(item.Size(), 0);
-    EXPECT_EQ(item.FileCount() + item.FolderCount(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Paths, FolderSizeCases,
+                         ::testing::Values(
+                             // The root counts as a folder itself.
+                             TFolderSizeCase{"RootAndEverythingBelowIt", "root", true, 60, 3, 3},
+                             TFolderSizeCase{"WithoutRecursionOnlyTheRoot", "root", false, 0, 0, 1},
+                             TFolderSizeCase{"ASingleFile", "root/sub/b.bin", true, 20, 1, 0},
+                             TFolderSizeCase{"AMissingPath", "nothing", true, 0, 0, 0}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(FolderSizeWorkItemTest, LinksAreFollowedOnlyWhenAsked)
 {

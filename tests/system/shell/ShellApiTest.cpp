@@ -81,4 +81,10 @@ TEST(ExpandEnvironmentVariables, NamesOfTheOtherSystemAndUnknownOnes)
     EXPECT_EQ(ExpandEnvironmentVariables("%%"), "%%");
     qunsetenv("REMITRA_TEST_VALUE");
 }
+TEST(HasReparsePointAttribute, TheLinkBitOfValidAttributesOnly)
+{
+    EXPECT_TRUE(HasReparsePointAttribute(FileAttribute::cReparsePoint | FileAttribute::cDirectory));
+    EXPECT_FALSE(HasReparsePointAttribute(FileAttribute::cDirectory));
+    EXPECT_FALSE(HasReparsePointAttribute(FileAttribute::cInvalid));
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "system/shell/TQuorItemIdList.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
@@ -72,7 +73,7 @@ TEST_F(ItemIdListTest, FragmentsParentsAndLastParts)
     EXPECT_TRUE(deeper->GetStartItemIdList(0)->Equals(
         TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP), ilcDisplay));
     EXPECT_EQ(deeper->GetStartItemIdList(depth + 5)->Depth(), depth);
-    EXPECT_THROW(deeper->GetStartItemIdList(-1), EInvalidArgumentValue);
+    EXPECT_THROW(deeper->GetStartItemIdList(-1), EInvalidArgument);
     EXPECT_EQ(deeper->GetParent()->Path(), Folder() + "/sub");
     EXPECT_THROW(TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP)->GetParent(), ENodewalkError);
 
