@@ -1,23 +1,38 @@
 #include "payments/records/TCurrentAccountFacts.h"
 
+namespace
+{
+struct TFacts
+{
+    std::optional<TCurrentAccountFacts::TPolicy> Policy;
+    bool ResolveBICFromBLZ = true;
+};
+
+TFacts& Facts()
+{
+    static TFacts facts;
+    return facts;
+}
+} // namespace
+
 bool TCurrentAccountFacts::HasCurrentAccount()
 {
-    return false;
+    return Facts().Policy.has_value();
 }
 
 bool TCurrentAccountFacts::BICCanBeOmitted()
 {
-    return false;
+    return HasCurrentAccount() && Facts().Policy->BICCanBeOmitted;
 }
 
 bool TCurrentAccountFacts::BICRequired()
 {
-    return HasCurrentAccount() && !BICCanBeOmitted();
+    return HasCurrentAccount() && !Facts().Policy->BICCanBeOmitted;
 }
 
 bool TCurrentAccountFacts::CurrentAccountUsesPain00100103()
 {
-    return false;
+    return HasCurrentAccount() && Facts().Policy->UsesPain00100103;
 }
 
 bool TCurrentAccountFacts::UsesPain00100103(const std::shared_ptr<ICreditorAccountData>&)
@@ -27,5 +42,15 @@ bool TCurrentAccountFacts::UsesPain00100103(const std::shared_ptr<ICreditorAccou
 
 bool TCurrentAccountFacts::ResolveBICFromBLZ()
 {
-    return true;
+    return Facts().ResolveBICFromBLZ;
+}
+
+void TCurrentAccountFacts::SetCurrentAccountPolicy(std::optional<TPolicy> pPolicy)
+{
+    Facts().Policy = pPolicy;
+}
+
+void TCurrentAccountFacts::SetResolveBICFromBLZ(bool pResolve)
+{
+    Facts().ResolveBICFromBLZ = pResolve;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 class ICreditorAccountData;
 
@@ -10,6 +11,13 @@ class ICreditorAccountData;
 class TCurrentAccountFacts
 {
 public:
+    // What the records need to know of the current own account.
+    struct TPolicy
+    {
+        bool BICCanBeOmitted = false;
+        bool UsesPain00100103 = false;
+    };
+
     // A current own account is loaded; asking does not load one.
     static bool HasCurrentAccount();
     // A current own account is loaded and accepts an empty BIC.
@@ -21,4 +29,9 @@ public:
     // pAccount is an own account with its settings and writes pain.001.001.03.
     static bool UsesPain00100103(const std::shared_ptr<ICreditorAccountData>& pAccount);
     static bool ResolveBICFromBLZ();
+
+    // Until the current-account holder and the options are in the library, the facts are set
+    // here: no policy means no current account.
+    static void SetCurrentAccountPolicy(std::optional<TPolicy> pPolicy);
+    static void SetResolveBICFromBLZ(bool pResolve);
 };

@@ -48,6 +48,8 @@ void TSmartAccountData::Reset()
 
 bool TSmartAccountData::TakeIBAN(const QString& pText)
 {
+    if (pText.isEmpty())
+        return false;
     QString value;
     if (!NormalizeIBAN(pText, value))
         return false;
@@ -58,6 +60,8 @@ bool TSmartAccountData::TakeIBAN(const QString& pText)
 
 bool TSmartAccountData::TakeKTO(const QString& pText)
 {
+    if (pText.isEmpty())
+        return false;
     QString value;
     if (!NormalizeKTO(pText, value))
         return false;
@@ -68,6 +72,8 @@ bool TSmartAccountData::TakeKTO(const QString& pText)
 
 bool TSmartAccountData::TakeBIC(const QString& pText)
 {
+    if (pText.isEmpty())
+        return false;
     QString value;
     if (!NormalizeBIC(pText, value))
         return false;
@@ -78,6 +84,8 @@ bool TSmartAccountData::TakeBIC(const QString& pText)
 
 bool TSmartAccountData::TakeBLZ(const QString& pText)
 {
+    if (pText.isEmpty())
+        return false;
     QString value;
     if (!NormalizeBLZ(pText, value))
         return false;
@@ -88,6 +96,8 @@ bool TSmartAccountData::TakeBLZ(const QString& pText)
 
 bool TSmartAccountData::TakePAN(const QString& pText)
 {
+    if (pText.isEmpty())
+        return false;
     QString value;
     if (!NormalizePAN(pText, value))
         return false;

@@ -25,7 +25,8 @@ public:
                      const QString& pName, bool pUseSepaName, bool pCheckForPAN) override;
 
 private:
-    // Each takes the text when its normaliser accepts it; otherwise nothing changes.
+    // Each takes the text when its normaliser accepts it; otherwise nothing changes. No rule
+    // accepts an empty text, so that is refused without asking.
     bool TakeIBAN(const QString& pText);
     bool TakeKTO(const QString& pText);
     bool TakeBIC(const QString& pText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rtl/DateTime.h"
+#include "payments/records/TCurrentAccountFacts.h"
 #include "payments/records/TError.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TResolveVariables.h"
@@ -119,9 +120,18 @@ protected:
     }
     void TearDown() override
     {
+        TCurrentAccountFacts::SetCurrentAccountPolicy(std::nullopt);
+        TCurrentAccountFacts::SetResolveBICFromBLZ(true);
         TResolveVariables::SetRandomSource({});
         TRecordClock::SetNow({});
         SetBankingBridge(nullptr);
+    }
+
+    // A current own account that needs a BIC unless pBICCanBeOmitted.
+    static void UseCurrentAccount(bool pBICCanBeOmitted, bool pUsesPain00100103 = false)
+    {
+        TCurrentAccountFacts::SetCurrentAccountPolicy(
+            TCurrentAccountFacts::TPolicy{pBICCanBeOmitted, pUsesPain00100103});
     }
 
     // The clock stands at 10:15 on pDate.

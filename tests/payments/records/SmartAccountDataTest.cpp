@@ -131,6 +131,72 @@ TEST_P(SmartAccountData, Fill)
 INSTANTIATE_TEST_SUITE_P(Cases, SmartAccountData, ::testing::ValuesIn(cAccountCases),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
+// With a current own account, whose BIC policy decides the BIC faults.
+struct TPolicyCase
+{
+    const char* Name;
+    bool BICCanBeOmitted;
+    bool ResolveBICFromBLZ;
+    TAccountInput Input;
+    QString ExpectedBIC;
+    QString ExpectedBankName;
+    TErrors Errors;
+};
+
+std::ostream& operator<<(std::ostream& pStream, const TPolicyCase& pCase)
+{
+    return pStream << pCase.Name;
+}
+
+// clang-format off
+const TPolicyCase cPolicyCases[] = {
+    {"AllEmptyNeedsABIC", false, true, {"", "", ""}, "", cUnknownBank,
+     TErrors{deName, deKTO, deBLZ, deIBAN, deEmpty, deBankUnknown, deBIC}},
+    {"AllEmptyWithoutBIC", true, true, {"", "", ""}, "", cUnknownBank,
+     TErrors{deName, deKTO, deBLZ, deIBAN, deEmpty}},
+    {"IBANWithItsBIC", false, true, {"DE02120300000000202051", "BYLADEM1001", "Max"}, "BYLADEM1001",
+     cDKB, {}},
+    {"IBANWithTheBICOfAnotherKnownBank", true, true, {"DE02120300000000202051", "COBADEFFXXX", "Max"},
+     "COBADEFFXXX", "Commerzbank, CC SP", TErrors{deIBANBICMismatch}},
+    {"IBANWithAForeignUnknownBIC", false, true, {"DE02120300000000202051", "BKAUATWW", "Max"},
+     "BKAUATWW", cUnknownBank, TErrors{deBIC, deBankUnknown}},
+    {"UnknownGermanBankNeedsABIC", false, true, {"DE94123456780000001234", "", "Max"}, "",
+     cUnknownBank, TErrors{deBLZ, deIBAN, deBankUnknown, deBIC}},
+    {"ForeignIBANNeedsItsBIC", false, true, {"AT611904300234573201", "", "Hans"}, "",
+     cAustrianBank, TErrors{deBIC}},
+    {"ForeignIBANWithoutBIC", true, true, {"AT611904300234573201", "", "Hans"}, "",
+     cAustrianBank, {}},
+    {"BICNotDerivedWhenSwitchedOff", true, false, {"DE02120300000000202051", "", "Max"}, "",
+     cDKB, {}},
+    {"BICDerivedWhenNeededThoughSwitchedOff", false, false, {"DE02120300000000202051", "", "Max"},
+     "BYLADEM1001", cDKB, {}},
+    {"UnusableBICGivesWayToTheIBANsOwn", false, true, {"DE02120300000000202051", "BYLADEM1001 X", "Max"},
+     "BYLADEM1001", cDKB, {}},
+    {"UnusableBICOfAForeignIBANIsKeptMarked", false, true, {"AT611904300234573201", "BKAU ATWW X", "Hans"},
+     "BKAU ATWW !", cAustrianBank, TErrors{deBIC}},
+};
+// clang-format on
+
+class SmartAccountPolicy : public RecordsTest, public ::testing::WithParamInterface<TPolicyCase>
+{
+};
+
+TEST_P(SmartAccountPolicy, Fill)
+{
+    const TPolicyCase& c = GetParam();
+    UseCurrentAccount(c.BICCanBeOmitted);
+    TCurrentAccountFacts::SetResolveBICFromBLZ(c.ResolveBICFromBLZ);
+    TSmartAccountData account;
+    account.FillRawData(c.Input.AccountNumber, c.Input.BankIdentifier, c.Input.Name,
+                        c.Input.UseSepaName, c.Input.CheckForPAN);
+    EXPECT_EQ(account.GetBIC(), c.ExpectedBIC);
+    EXPECT_EQ(account.GetBankName(), c.ExpectedBankName);
+    EXPECT_EQ(account.GetErrors(), c.Errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmartAccountPolicy, ::testing::ValuesIn(cPolicyCases),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 TEST_F(RecordsTest, RefillStartsAfresh)
 {
     TSmartAccountData account;

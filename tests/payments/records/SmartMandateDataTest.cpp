@@ -227,6 +227,18 @@ TEST_F(RecordsTest, MandateFromTextsNormalisesAndMarks)
     EXPECT_EQ(mandate.GetErrors(), (TErrors{deCreditorID, deIBAN, deMandateReference}));
 }
 
+TEST_F(RecordsTest, FirstMandateOnAnAccountWithoutFirstDebitsIsRecurrentFromToday)
+{
+    UseCurrentAccount(true, true);
+    TSmartMandateData mandate;
+    mandate.FillRawData("DE98ZZZ09999999999", "DE89370400440532013000", "MANDAT-1", mtFirst,
+                        EncodeDate(2017, 3, 1), cNone, cNone);
+    EXPECT_EQ(mandate.GetMandateType(), mtRecurrent);
+    EXPECT_EQ(DateTimeToQDate(mandate.GetFirstDate()), QDate(2017, 4, 3));
+    EXPECT_EQ(DateTimeToQDate(mandate.GetExpiryDate()), QDate(2020, 4, 3));
+    EXPECT_TRUE(mandate.GetErrors().IsEmpty());
+}
+
 TEST_F(RecordsTest, EmptyMandate)
 {
     TSmartMandateData mandate;
