@@ -1,56 +1,35 @@
 #include "payments/records/TCurrentAccountFacts.h"
 
-namespace
-{
-struct TFacts
-{
-    std::optional<TCurrentAccountFacts::TPolicy> Policy;
-    bool ResolveBICFromBLZ = true;
-};
-
-TFacts& Facts()
-{
-    static TFacts facts;
-    return facts;
-}
-} // namespace
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
 
 bool TCurrentAccountFacts::HasCurrentAccount()
 {
-    return Facts().Policy.has_value();
+    return TCurrentAccount::HasInstance();
 }
 
 bool TCurrentAccountFacts::BICCanBeOmitted()
 {
-    return HasCurrentAccount() && Facts().Policy->BICCanBeOmitted;
+    return TCurrentAccount::HasInstance() && TCurrentAccount::GetInstance()->GetBICCanBeOmitted();
 }
 
 bool TCurrentAccountFacts::BICRequired()
 {
-    return HasCurrentAccount() && !Facts().Policy->BICCanBeOmitted;
+    return TCurrentAccount::HasInstance() && !TCurrentAccount::GetInstance()->GetBICCanBeOmitted();
 }
 
 bool TCurrentAccountFacts::CurrentAccountUsesPain00100103()
 {
-    return HasCurrentAccount() && Facts().Policy->UsesPain00100103;
+    return TCurrentAccount::GetInstance()->GetPAINVersion() == ss00100103;
 }
 
-bool TCurrentAccountFacts::UsesPain00100103(const std::shared_ptr<ICreditorAccountData>&)
+bool TCurrentAccountFacts::UsesPain00100103(const std::shared_ptr<ICreditorAccountData>& pAccount)
 {
-    return false;
+    const auto settings = std::dynamic_pointer_cast<ISettingsAccountData>(pAccount);
+    return settings && settings->GetPAINVersion() == ss00100103;
 }
 
 bool TCurrentAccountFacts::ResolveBICFromBLZ()
 {
-    return Facts().ResolveBICFromBLZ;
-}
-
-void TCurrentAccountFacts::SetCurrentAccountPolicy(std::optional<TPolicy> pPolicy)
-{
-    Facts().Policy = pPolicy;
-}
-
-void TCurrentAccountFacts::SetResolveBICFromBLZ(bool pResolve)
-{
-    Facts().ResolveBICFromBLZ = pResolve;
+    return TGlobalOptions::GetInstance()->ResolveBICFromBLZ();
 }

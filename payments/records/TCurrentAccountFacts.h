@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 class ICreditorAccountData;
 
@@ -11,27 +10,17 @@ class ICreditorAccountData;
 class TCurrentAccountFacts
 {
 public:
-    // What the records need to know of the current own account.
-    struct TPolicy
-    {
-        bool BICCanBeOmitted = false;
-        bool UsesPain00100103 = false;
-    };
-
     // A current own account is loaded; asking does not load one.
     static bool HasCurrentAccount();
     // A current own account is loaded and accepts an empty BIC.
     static bool BICCanBeOmitted();
     // A current own account is loaded and needs a BIC.
     static bool BICRequired();
-    // The current own account writes pain.001.001.03; asking loads the current account.
+    // The current own account writes pain.001.001.03; asking loads the current account, and a
+    // failure to load it reaches the caller.
     static bool CurrentAccountUsesPain00100103();
     // pAccount is an own account with its settings and writes pain.001.001.03.
     static bool UsesPain00100103(const std::shared_ptr<ICreditorAccountData>& pAccount);
+    // The option that derives a missing BIC from the bank code even where it may be left out.
     static bool ResolveBICFromBLZ();
-
-    // Until the current-account holder and the options are in the library, the facts are set
-    // here: no policy means no current account.
-    static void SetCurrentAccountPolicy(std::optional<TPolicy> pPolicy);
-    static void SetResolveBICFromBLZ(bool pResolve);
 };

@@ -232,7 +232,7 @@ void TSmartAccountData::DeriveIBAN()
 
 void TSmartAccountData::DeriveBICFromBLZ()
 {
-    if (!TCurrentAccountFacts::ResolveBICFromBLZ() && TCurrentAccountFacts::BICCanBeOmitted())
+    if (TCurrentAccountFacts::BICCanBeOmitted() && !TCurrentAccountFacts::ResolveBICFromBLZ())
     {
         fBankName = BICDerivationOffName();
         return;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/cmdline/TProcessParameters.h"
 #include "core/rtl/DateTime.h"
-#include "payments/records/TCurrentAccountFacts.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TError.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TMemoryAccountStore.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TResolveVariables.h"
 #include "payments/rules/IBankInfoOnline.h"
@@ -114,24 +118,46 @@ class RecordsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Options are made afresh for every test and never written.
+        TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
+        TCurrentAccount::DestroyInstance();
         SetBankingBridge(std::make_shared<TDirectoryBankingBridge>());
         SetToday(EncodeDate(2017, 4, 3));
         TResolveVariables::SetRandomSource([](int) { return 42; });
     }
     void TearDown() override
     {
-        TCurrentAccountFacts::SetCurrentAccountPolicy(std::nullopt);
-        TCurrentAccountFacts::SetResolveBICFromBLZ(true);
+        TCurrentAccount::DestroyInstance();
+        SetAccountStore(nullptr);
+        TGlobalOptions::DestroyInstance();
+        TProcessParameters::Reset();
         TResolveVariables::SetRandomSource({});
         TRecordClock::SetNow({});
         SetBankingBridge(nullptr);
     }
 
-    // A current own account that needs a BIC unless pBICCanBeOmitted.
-    static void UseCurrentAccount(bool pBICCanBeOmitted, bool pUsesPain00100103 = false)
+    // Loads a current own account writing pain.001.001.03, or else one that needs a BIC unless
+    // pBICCanBeOmitted.
+    static std::shared_ptr<TDullSettingsaccountData>
+    UseCurrentAccount(bool pBICCanBeOmitted, bool pUsesPain00100103 = false)
     {
-        TCurrentAccountFacts::SetCurrentAccountPolicy(
-            TCurrentAccountFacts::TPolicy{pBICCanBeOmitted, pUsesPain00100103});
+        auto account = std::make_shared<TDullSettingsaccountData>();
+        account->SetAccountName(QStringLiteral("Konto 1"));
+        account->SetConvertToIBAN(true);
+        account->SetPAINVersion(pUsesPain00100103  ? ss00100103
+                                : pBICCanBeOmitted ? ss00100303
+                                                   : ss001X03);
+        auto store = std::make_shared<TMemoryAccountStore>();
+        store->Add(account);
+        SetAccountStore(store);
+        TGlobalOptions::GetInstance()->SetKontoAktuell(account->GetAccountName());
+        TCurrentAccount::GetInstance();
+        return account;
+    }
+
+    static void SetResolveBICFromBLZ(bool pResolve)
+    {
+        TGlobalOptions::GetInstance()->SetResolveBICFromBLZ(pResolve);
     }
 
     // The clock stands at 10:15 on pDate.

@@ -185,7 +185,7 @@ TEST_P(SmartAccountPolicy, Fill)
 {
     const TPolicyCase& c = GetParam();
     UseCurrentAccount(c.BICCanBeOmitted);
-    TCurrentAccountFacts::SetResolveBICFromBLZ(c.ResolveBICFromBLZ);
+    SetResolveBICFromBLZ(c.ResolveBICFromBLZ);
     TSmartAccountData account;
     account.FillRawData(c.Input.AccountNumber, c.Input.BankIdentifier, c.Input.Name,
                         c.Input.UseSepaName, c.Input.CheckForPAN);

@@ -229,6 +229,21 @@ TEST_P(SmartBookingLeadTime, Days)
 INSTANTIATE_TEST_SUITE_P(Cases, SmartBookingLeadTime, ::testing::ValuesIn(cLeadTimeCases),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
+TEST_F(SmartBookingData, CoreDebitFromAnAccountWritingPain00100103LeadsOneDay)
+{
+    auto own = std::make_shared<TDullSettingsaccountData>();
+    own->SetDebitType(2);
+    own->SetPAINVersion(ss00100103);
+    TSmartBookingData booking;
+    booking.FillRawData(own, fOther, Currency::FromCents(100), EncodeDate(2017, 4, 10),
+                        QString("Beitrag"), btDebit, Mandate(mtFirst), "RE-1", true, QStringList());
+    EXPECT_EQ(booking.GetLeapTime(), 1);
+    own->SetPAINVersion(ss00100303);
+    booking.FillRawData(own, fOther, Currency::FromCents(100), EncodeDate(2017, 4, 10),
+                        QString("Beitrag"), btDebit, Mandate(mtFirst), "RE-1", true, QStringList());
+    EXPECT_EQ(booking.GetLeapTime(), 5);
+}
+
 // --- Mandate check ---
 
 TEST_F(SmartBookingData, MandateMustBelongToBothAccounts)

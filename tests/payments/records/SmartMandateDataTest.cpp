@@ -193,6 +193,8 @@ TEST_P(SmartMandateDates, Fill)
 {
     const TMandateCase& c = GetParam();
     SetToday(c.Today);
+    // A first mandate asks the current account whether it writes first debits; this one does.
+    UseCurrentAccount(true);
     TSmartMandateData mandate;
     mandate.FillRawData("DE98ZZZ09999999999", "DE89370400440532013000", "MANDAT-1", c.Type, c.Grant,
                         c.First, c.Expiry);
