@@ -3,10 +3,10 @@
 // the bank directory) and the booking through the raw-input booking with four purpose lines, as
 // a table import does it.
 #include "core/rtl/FormatSettings.h"
+#include "files/banking/TBankingOnline.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
-#include "payments/rules/IBankInfoOnline.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
@@ -30,42 +30,6 @@ struct TLooseRow
     QString Amount;
     QString Date;
     QStringList Purpose;
-};
-
-// The bank functions of the program's banking bridge, answered from the directory; the bridge
-// itself lives in a library above the records.
-class TBenchBridge : public IBankingBridge
-{
-public:
-    QString GenerateBLZ(const QString& pIBAN) override
-    {
-        return pIBAN.startsWith(QLatin1String("DE")) ? pIBAN.mid(4, 8) : QString();
-    }
-    QString GenerateKTO(const QString& pIBAN) override
-    {
-        if (!pIBAN.startsWith(QLatin1String("DE")))
-            return {};
-        QString accountNo = pIBAN.mid(12, 10);
-        while (accountNo.startsWith(u'0'))
-            accountNo.remove(0, 1);
-        return accountNo;
-    }
-    bool EnsureBICforIBAN(const QString& pIBAN, QString& pBIC) override
-    {
-        const QString found = TBankData::GetInstance()->FindBIC(pIBAN);
-        if (found.isEmpty() || found == pBIC)
-            return !found.isEmpty();
-        pBIC = found;
-        return false;
-    }
-    QString getBankName(const QString& pBicOrBlz) override
-    {
-        return TBankData::GetInstance()->GetInfomationForBLZ(pBicOrBlz)->Name();
-    }
-    bool IsKnownBIC(const QString& pBIC) override
-    {
-        return !TBankData::GetInstance()->GetInfomationForBIC(pBIC)->BIC().isEmpty();
-    }
 };
 
 std::shared_ptr<const TBankDirectory> Directory()
@@ -145,7 +109,8 @@ void BM_SmartBookingsFromLooseRows(benchmark::State& state)
     // The rows are German, as the program's format settings are on a German desktop.
     const TFormatSettingsGuard german(
         TFormatSettings::Create(QLocale(QLocale::German, QLocale::Germany)));
-    SetBankingBridge(std::make_shared<TBenchBridge>());
+    // The program's own bridge, as start-up installs it.
+    SetBankingBridge(GetBankingOnline());
     const QList<TLooseRow> rows = MakeRows();
     auto own = std::make_shared<TSmartCreditorAccountData>();
     own->FillRawData(QStringLiteral("DE89370400440532013000"), QString(), cNoDebitType, QString(),

@@ -205,6 +205,21 @@ bool DateFromText(const QString& pText, TDateTime& pDate)
 }
 } // namespace
 
+template <typename TFill>
+void TSmartBookingData::FillFromTexts(const QString& pAmount, const QString& pExecutionDate,
+                                      TFill pFill)
+{
+    Currency amount;
+    TDateTime date = NoDateTime;
+    const bool amountUsable = AmountFromText(pAmount, amount);
+    const bool dateUsable = DateFromText(pExecutionDate, date);
+    pFill(amount, date);
+    if (!amountUsable)
+        AddError(deAmount);
+    if (!dateUsable)
+        AddError(deExecutionDateNotRecognized);
+}
+
 void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
                                     const std::shared_ptr<IAccountData>& pOtherAccount,
                                     const QString& pAmount, const QString& pExecutionDate,
@@ -213,16 +228,10 @@ void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>&
                                     const QString& pEndToEndId, bool pResolveVars,
                                     const QStringList& pPurposeDTA)
 {
-    Currency amount;
-    TDateTime date = NoDateTime;
-    const bool amountUsable = AmountFromText(pAmount, amount);
-    const bool dateUsable = DateFromText(pExecutionDate, date);
-    FillRawData(pOwnAccount, pOtherAccount, amount, date, pPurpose, pBookingType, pMandate,
-                pEndToEndId, pResolveVars, pPurposeDTA);
-    if (!amountUsable)
-        AddError(deAmount);
-    if (!dateUsable)
-        AddError(deExecutionDateNotRecognized);
+    FillFromTexts(pAmount, pExecutionDate, [&](Currency pAmountValue, TDateTime pDate) {
+        FillRawData(pOwnAccount, pOtherAccount, pAmountValue, pDate, pPurpose, pBookingType,
+                    pMandate, pEndToEndId, pResolveVars, pPurposeDTA);
+    });
 }
 
 void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
@@ -233,16 +242,10 @@ void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>&
                                     const QString& pEndToEndId, bool pResolveVars,
                                     const QString& pPurposeSEPA)
 {
-    Currency amount;
-    TDateTime date = NoDateTime;
-    const bool amountUsable = AmountFromText(pAmount, amount);
-    const bool dateUsable = DateFromText(pExecutionDate, date);
-    FillRawData(pOwnAccount, pOtherAccount, amount, date, pPurpose, pBookingType, pMandate,
-                pEndToEndId, pResolveVars, pPurposeSEPA);
-    if (!amountUsable)
-        AddError(deAmount);
-    if (!dateUsable)
-        AddError(deExecutionDateNotRecognized);
+    FillFromTexts(pAmount, pExecutionDate, [&](Currency pAmountValue, TDateTime pDate) {
+        FillRawData(pOwnAccount, pOtherAccount, pAmountValue, pDate, pPurpose, pBookingType,
+                    pMandate, pEndToEndId, pResolveVars, pPurposeSEPA);
+    });
 }
 
 void TSmartBookingData::AddDTALine(const QString& pLine)

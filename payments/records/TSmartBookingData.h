@@ -45,6 +45,10 @@ private:
                     const std::shared_ptr<IAccountData>& pOtherAccount, Currency pAmount,
                     TDateTime pExecutionDate, TBookingType pBookingType,
                     const std::shared_ptr<IMandateData>& pMandate, const QString& pEndToEndId);
+    // The text forms: amount and date from text, then pFill(amount, date) runs the typed form,
+    // then the faults of unusable texts.
+    template <typename TFill>
+    void FillFromTexts(const QString& pAmount, const QString& pExecutionDate, TFill pFill);
     void CheckMandate();
     void SetEndToEndId(const QString& pEndToEndId);
     void SetExecutionDate(TDateTime pExecutionDate);
