@@ -30,6 +30,14 @@ void Debug(const QString& pMessage)
     TMessageManager::Write(pMessage, mlDebug);
 }
 
+// Marks a password kept as UTF-8: the byte-order mark, which as Windows text ("ï»¿") starts no
+// real password.
+const QByteArray& Utf8Mark()
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    return mark;
+}
+
 QString BoolText(bool pValue)
 {
     return pValue ? QStringLiteral("True") : QStringLiteral("False");
@@ -166,12 +174,21 @@ bool TSettingsAccountData::GetBICCanBeOmitted() const
 
 QString TSettingsAccountData::GetEMailPassword() const
 {
-    return TWindows1252::Decode(DecryptString(fEMailPassword, cEMailPasswordKey));
+    const QByteArray bytes = DecryptString(fEMailPassword, cEMailPasswordKey);
+    if (bytes.startsWith(Utf8Mark()))
+        return QString::fromUtf8(bytes.mid(Utf8Mark().size()));
+    return TWindows1252::Decode(bytes);
 }
 
 QByteArray TSettingsAccountData::EncryptEMailPassword(const QString& pPassword)
 {
-    return EncryptString(TWindows1252::Encode(pPassword), cEMailPasswordKey);
+    // Passwords are kept in the Windows code page, as stored ones always were. One with a
+    // character the code page lacks would silently turn into another password, which then opens
+    // no archive; it is kept as marked UTF-8 instead.
+    QByteArray bytes = TWindows1252::Encode(pPassword);
+    if (TWindows1252::Decode(bytes) != pPassword)
+        bytes = Utf8Mark() + pPassword.toUtf8();
+    return EncryptString(bytes, cEMailPasswordKey);
 }
 
 std::shared_ptr<IBACCustomer4> TSettingsAccountData::GetHBCIContact() const

@@ -4,6 +4,8 @@
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
+#include "core/rtl/Windows1252.h"
+#include "core/utils/StringUtils.h"
 #include "payments/records/TGlobalOptions.h"
 #include "system/shell/Nodewalk.h"
 #include "tests/payments/records/SettingsAccountTestSupport.h"
@@ -438,6 +440,40 @@ TEST_F(SettingsAccountTest, OnlyOwnAccountsCanBeCopied)
     account.AssignCreditorAccount(std::make_shared<TCreditorAccountData>());
     EXPECT_EQ(account.GetAccountName(), QStringLiteral("Remitra"));
 }
+
+struct TPasswordCase
+{
+    const char* name;
+    const char* password;
+    bool windowsText; // kept as Windows-1252 text, as stored passwords always were
+};
+
+class EMailPasswordTest : public SettingsAccountTest,
+                          public ::testing::WithParamInterface<TPasswordCase>
+{
+};
+
+TEST_P(EMailPasswordTest, PasswordComesBackAsTyped)
+{
+    const QString password = QString::fromUtf8(GetParam().password);
+    TTestSettingsAccount account;
+    account.fEMailPassword = TTestSettingsAccount::EncryptEMailPassword(password);
+    EXPECT_EQ(account.GetEMailPassword(), password);
+    if (!password.isEmpty())
+    {
+        EXPECT_FALSE(account.GetEMailPasswordEncrypted().contains(password.toUtf8()));
+    }
+    EXPECT_EQ(DecryptString(account.GetEMailPasswordEncrypted(), 23417) ==
+                  TWindows1252::Encode(password),
+              GetParam().windowsText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, EMailPasswordTest,
+                         ::testing::Values(TPasswordCase{"Plain", "Geheim42", true},
+                                           TPasswordCase{"UmlautsAndEuro", "Kästchen€", true},
+                                           TPasswordCase{"BeyondTheCodePage", "Łódź-ő", false},
+                                           TPasswordCase{"Empty", "", true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(SettingsAccountTest, ValidityOnceFoundStays)
 {
