@@ -4,7 +4,6 @@
 #include "core/rtl/DateTime.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
-#include "payments/records/TError.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
 #include "payments/records/TRecordClock.h"
@@ -14,58 +13,6 @@
 #include "payments/rules/TBankData.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Fault sets print as the names of their kinds, so that a failing comparison says which differ.
-inline void PrintTo(const TErrors& pErrors, std::ostream* pStream)
-{
-    static const char* const names[] = {"deBankUnknown",
-                                        "deBIC",
-                                        "deBLZ",
-                                        "deCreditorID",
-                                        "deIBAN",
-                                        "deKTO",
-                                        "deName",
-                                        "deNameAltered",
-                                        "deIBANBICMismatch",
-                                        "deAccountNameInvalid",
-                                        "deUnsupportedSEPAVersionForCOR1",
-                                        "deCreditorAddress",
-                                        "deAmount",
-                                        "deEndToEndId",
-                                        "deExecutionDateNotRecognized",
-                                        "deMandateMismatch",
-                                        "dePurposeMissing",
-                                        "dePurposeDTAAltered",
-                                        "dePurposeSEPAAltered",
-                                        "deUnknownVariable",
-                                        "deMandateExpired",
-                                        "deMandateFirstBeforeGrant",
-                                        "deMandateGrantDateInFuture",
-                                        "deMandateReference",
-                                        "deMandateUsedSingle",
-                                        "deMandateNotRecurring",
-                                        "dePaymentInformationID",
-                                        "deMandateDateCorrected",
-                                        "deMandateDoesNotMatch",
-                                        "deExecutionDate",
-                                        "deMandateTypeNotRecognized",
-                                        "deDebitTypeInvalidReset",
-                                        "deOnlineBankingNotSupported",
-                                        "deBankUnsupportedSEPAVersionAltered",
-                                        "deEmpty"};
-    static_assert(std::size(names) == cErrorCount);
-    *pStream << '[';
-    const char* separator = "";
-    for (std::size_t i = 0; i < cErrorCount; ++i)
-        if (pErrors.Contains(TError(i)))
-        {
-            *pStream << separator << names[i];
-            separator = ", ";
-        }
-    *pStream << ']';
-}
 
 // The banking bridge's bank functions answered from the bank directory, as the program's bridge
 // answers them; the payments library cannot use the program's bridge, which lives above it.
