@@ -32,7 +32,8 @@ protected:
     QString fBIC;  // 8 or 11 characters when valid
     QString fIBAN; // upper case
     QString fBLZ;  // 8 digits when valid
-    bool fIsValidDTA = false;
-    bool fIsValidSEPA = false;
+    // Mutable: an own account computes them on first request.
+    mutable bool fIsValidDTA = false;
+    mutable bool fIsValidSEPA = false;
     bool fCentralBank = false;
 };

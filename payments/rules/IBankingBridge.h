@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class IBACAccount1;
+class IBACCustomer4;
+
 // The bank functions of the banking bridge that the payment records call: bank code and account
 // number out of a German IBAN, the BIC check for an IBAN, and bank names. The bridge lives in a
 // library above this one, so the program installs its implementation at start-up.
@@ -23,6 +26,36 @@ public:
     virtual QString getBankName(const QString& pBicOrBlz) = 0;
     // True when the directory knows a bank whose BIC is pBIC or starts with it.
     virtual bool IsKnownBIC(const QString& pBIC) = 0;
+
+    // Online banking: contacts and their accounts in the banking component. A bridge without the
+    // component knows none, which is what these answer unless overridden.
+
+    // The contact of the user at the bank, found by bank code and user id, else by name, else by
+    // one of its accounts; with pCreateNonExisting one is made (pDTASecurityType 1 PIN/TAN, 2 the
+    // new-contact wizard). None when not found or not made.
+    virtual std::shared_ptr<IBACCustomer4>
+    getContact(const QString& pBankCode, const QString& pUserID, const QString& pContactName,
+               const QString& pAccountNo, bool pCreateNonExisting, int pDTASecurityType)
+    {
+        return {};
+    }
+    // The contact's account with this account number or IBAN (pAccountNo) at the bank with this
+    // bank code or BIC (pBankCode); none when the contact has no such account.
+    virtual std::shared_ptr<IBACAccount1>
+    GetContactAccount(const std::shared_ptr<IBACCustomer4>& pContact, const QString& pAccountNo,
+                      const QString& pBankCode)
+    {
+        return {};
+    }
+    // The account among all contacts' accounts, by IBAN and BIC, else by account number and bank
+    // code; pContact becomes its contact, or none with the result.
+    virtual std::shared_ptr<IBACAccount1>
+    TryGetAccountWithoutContact(std::shared_ptr<IBACCustomer4>& pContact, const QString& pIBAN,
+                                const QString& pBIC, const QString& pKTO, const QString& pBLZ)
+    {
+        pContact.reset();
+        return {};
+    }
 };
 
 // The bridge installed by the program. Until one is installed the records get no answers: no

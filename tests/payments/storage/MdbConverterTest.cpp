@@ -137,7 +137,9 @@ TEST_P(MoneyTextTest, ExactTenThousandths)
     EXPECT_EQ(GetParam().Valid,
               TMdbConverter::ParseMoney(QString::fromLatin1(GetParam().Text), value));
     if (GetParam().Valid)
+    {
         EXPECT_EQ(GetParam().Value, value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, MoneyTextTest,
