@@ -3,11 +3,13 @@
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
+#include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/IAccountData.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TMandateData.h"
+#include "payments/records/TSettingsAccountData.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/TDatamod.h"
@@ -15,6 +17,7 @@
 #include "payments/storage/TStorageOptions.h"
 
 #include <QDate>
+#include <QTime>
 
 namespace
 {
@@ -22,12 +25,6 @@ constexpr int cMaxPurposeLines = 14;
 constexpr int cMinImportSettingsLength = 100;
 // The row to update was deleted meanwhile (the code the former database engine reported).
 constexpr qint32 cRowDeletedErrorCode = qint32(0x80040E23);
-
-std::unique_ptr<TStorageDB>& Instance()
-{
-    static std::unique_ptr<TStorageDB> instance;
-    return instance;
-}
 
 QString TemplateModality()
 {
@@ -74,6 +71,108 @@ public:
     }
 };
 
+// The stored code of a pain version; versions without a code of their own take the one the
+// program writes by default.
+int PAINVersionCode(TSEPAStandard pVersion)
+{
+    switch (pVersion)
+    {
+    case ss001X02:
+        return 2;
+    case ss001X03:
+        return 3;
+    case ss00100303:
+        return 33;
+    case ss00100103:
+        return 13;
+    case ss008X01:
+    case ss008X02:
+    case ss00800302:
+    case ss00800102:
+        break;
+    }
+    return TStorageOptions::Get()->GetSEPA3Enabled() ? 13 : 33;
+}
+
+TSEPAStandard PAINVersionOfCode(int pCode)
+{
+    switch (pCode)
+    {
+    case 2:
+        return ss001X02;
+    case 3:
+        return ss001X03;
+    case 13:
+        return ss00100103;
+    case 33:
+        return ss00100303;
+    default:
+        return TStorageOptions::Get()->GetSEPA3Enabled() ? ss00100103 : ss00100303;
+    }
+}
+
+// A time of day as the file keeps it ("HH:mm:ss", or a full date and time).
+TDateTime TimeFromColumn(const QVariant& pValue)
+{
+    const QString text = pValue.toString();
+    QTime time = QTime::fromString(text.right(8), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    return time.isValid() ? double(time.msecsSinceStartOfDay()) / MSecsPerDay : 0.0;
+}
+
+// The own account read from a row; a null column reads as empty text, false or 0.
+class TStoredAccount : public TSettingsAccountData
+{
+public:
+    explicit TStoredAccount(const TQuorSqlQuery& pQuery)
+    {
+        const auto text = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toString();
+        };
+        const auto flag = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toInt() != 0;
+        };
+        const auto number = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toInt();
+        };
+        fAccountName = text("Konto");
+        fBankName = text("Kreditinstitut");
+        fBatchBooking = flag("BatchBooking");
+        fBIC = text("BIC");
+        fBLZ = text("BLZ");
+        fCentralBank = flag("ZentralBank");
+        fConvertToIBAN = flag("ConvertToIBAN");
+        fCreditorAddress = text("Address");
+        fCreditorID = text("SEPACreditorID");
+        fDBID = number("Nr");
+        const QVariant debitType = pQuery.Value(QStringLiteral("DebitType"));
+        fDebitType = debitType.isNull() ? cNoDebitType : TDebitType(qint8(debitType.toInt()));
+        fDefaultBookingType = TBookingType(number("DefaultType"));
+        fEMailSend = flag("EMailSend");
+        fEMailPassword = text("EMailPassword").toLatin1();
+        fEndToEndIdEditable = flag("EndToEndIdEditable");
+        fExecutionDateAutoCorrection = flag("ExecutionDateAutoCorrection");
+        fExecutionDateDeadline =
+            TimeFromColumn(pQuery.Value(QStringLiteral("ExecutionDateDeadline")));
+        fExecutionDateOffset = number("ExecutionDateOffset");
+        fExportFileName = text("ExportFileName");
+        fExportFileNameDTA = text("ExportFileNameDTA");
+        fExportPath = text("ExportPath");
+        fHBCIType = number("HBCITyp");
+        fHBCIUserID = text("Benutzerkennung");
+        fIBAN = text("IBAN");
+        fKTO = text("KontoNr");
+        fLogPath = text("LogPath");
+        fMaximumAmountOfBookingsToExportAtOnce = number("MaximumAmountOfBookingsToExportAtOnce");
+        fMaximumExecutionDateMeasuredInDays = number("MaximumExecutionDateMeasuredInDays");
+        fName = text("Auftraggeber");
+        fTransferExecutionDateNOT1999 = flag("TransferExecutionDateNOT1999");
+        fPAINVersion = PAINVersionOfCode(number("PAINVersionTransaction"));
+        ClearErrors();
+    }
+};
+
 // The payment key of the booking's type.
 QString PaymentKey(TBookingType pType, TDebitType pOwnDebitType)
 {
@@ -108,19 +207,7 @@ QString Element(const QString& pTag, const QString& pValue)
 }
 } // namespace
 
-TStorageDB* TStorageDB::GetInstance()
-{
-    if (!Instance())
-        Instance() = std::make_unique<TStorageDB>();
-    return Instance().get();
-}
-
-void TStorageDB::DestroyInstance()
-{
-    Instance().reset();
-}
-
-TStorageDB::TStorageDB()
+TStorageDB::TStorageDB(TInternalCreate pKey) : TSingleton<TStorageDB>(pKey)
 {
     fDisconnectHandle =
         TDatamod::GetInstance().OnBeforeDisconnect.Add([this]() { ReleaseQueries(); });
@@ -147,15 +234,219 @@ TQuorSqlQuery& TStorageDB::Query(std::unique_ptr<TQuorSqlQuery>& pField, const Q
 
 void TStorageDB::ReleaseQueries()
 {
-    for (auto* field :
-         {&fDeleteBookingsQuery, &fDeleteImportSettingsQuery,
-          &fGetImportSettingsForFilePathOrDBConnectionQuery, &fGetLatestImportSettingsQuery,
-          &fGetTOP10LatestImportSettingsQuery, &fGetLatestImportSettingsForFileTypeQuery,
-          &fGetTOP10LatestImportSettingsForFileTypeQuery, &fInsertBookingQuery,
-          &fInsertImportSettingsQuery, &fTryFindMandateQuery, &fGetMandateByRefQuery,
-          &fGetMandateIDForReferenceQuery, &fDeleteMandateQuery, &fInsertMandateQuery,
-          &fUpdateMandateQuery, &fNumberOfBookingsPerMandateQuery, &fNumberOfOpenDebitsQuery})
+    for (auto* field : {&fDeleteAccountQuery,
+                        &fGetNextAccountIDQuery,
+                        &fInsertAccountQuery,
+                        &fSelectAccountByIDQuery,
+                        &fSelectAccountByNameQuery,
+                        &fSelectAccountsQuery,
+                        &fUpdateAccountQuery,
+                        &fDeleteBookingsQuery,
+                        &fDeleteImportSettingsQuery,
+                        &fGetImportSettingsForFilePathOrDBConnectionQuery,
+                        &fGetLatestImportSettingsQuery,
+                        &fGetTOP10LatestImportSettingsQuery,
+                        &fGetLatestImportSettingsForFileTypeQuery,
+                        &fGetTOP10LatestImportSettingsForFileTypeQuery,
+                        &fInsertBookingQuery,
+                        &fInsertImportSettingsQuery,
+                        &fTryFindMandateQuery,
+                        &fGetMandateByRefQuery,
+                        &fGetMandateIDForReferenceQuery,
+                        &fDeleteMandateQuery,
+                        &fInsertMandateQuery,
+                        &fUpdateMandateQuery,
+                        &fNumberOfBookingsPerMandateQuery,
+                        &fNumberOfOpenDebitsQuery})
         field->reset();
+}
+
+// --- own accounts ---
+
+void TStorageDB::SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                          TQuorSqlQuery& pQuery)
+{
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SetValuesForAccountQuery pAccount.HBCIType: ") +
+            QString::number(pAccount->GetHBCIType()),
+        mlDebug);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SetValuesForAccountQuery pAccount.HBCIUserID: ") +
+            pAccount->GetHBCIUserID(),
+        mlDebug);
+    const int deadline = qRound(TimeOf(pAccount->GetExecutionDateDeadline()) * MSecsPerDay);
+    pQuery.Bind(
+        {{QStringLiteral(":Konto"), pAccount->GetAccountName()},
+         {QStringLiteral(":KontoNr"), pAccount->GetKTO()},
+         {QStringLiteral(":Address"), pAccount->GetCreditorAddress()},
+         {QStringLiteral(":Kreditinstitut"), pAccount->GetBankName()},
+         {QStringLiteral(":BLZ"), pAccount->GetBLZ()},
+         {QStringLiteral(":BatchBooking"), pAccount->GetBatchBooking()},
+         {QStringLiteral(":BIC"), pAccount->GetBIC()},
+         {QStringLiteral(":ZentralBank"), pAccount->GetCentralBank()},
+         {QStringLiteral(":ConvertToIBAN"), pAccount->GetConvertToIBAN()},
+         {QStringLiteral(":SEPACreditorID"), pAccount->GetCreditorID()},
+         // The byte 255 for "none" is stored as -1, the column's own value for it.
+         {QStringLiteral(":DebitType"), int(qint8(pAccount->GetDebitType()))},
+         {QStringLiteral(":DefaultType"), int(pAccount->GetDefaultBookingType())},
+         // The scrambled bytes one character each, so that they come back unchanged.
+         {QStringLiteral(":EMailPassword"),
+          QString::fromLatin1(pAccount->GetEMailPasswordEncrypted())},
+         {QStringLiteral(":EMailSend"), pAccount->GetEMailSend()},
+         {QStringLiteral(":EndToEndIdEditable"), pAccount->GetEndToEndIdEditable()},
+         {QStringLiteral(":ExecutionDateAutoCorrection"),
+          pAccount->GetExecutionDateAutoCorrection()},
+         {QStringLiteral(":ExecutionDateDeadline"), QTime::fromMSecsSinceStartOfDay(deadline)},
+         {QStringLiteral(":ExecutionDateOffset"), pAccount->GetExecutionDateOffset()},
+         {QStringLiteral(":ExportFileName"), pAccount->GetExportFileName()},
+         {QStringLiteral(":ExportFileNameDTA"), pAccount->GetExportFileNameDTA()},
+         {QStringLiteral(":ExportPath"), pAccount->GetExportPath()},
+         {QStringLiteral(":HBCITyp"), pAccount->GetHBCIType()},
+         {QStringLiteral(":IBAN"), pAccount->GetIBAN()},
+         {QStringLiteral(":LogPath"), pAccount->GetLogPath()},
+         {QStringLiteral(":MaximumAmountOfBookingsToExportAtOnce"),
+          pAccount->GetMaximumAmountOfBookingsToExportAtOnce()},
+         {QStringLiteral(":MaximumExecutionDateMeasuredInDays"),
+          pAccount->GetMaximumExecutionDateMeasuredInDays()},
+         {QStringLiteral(":Auftraggeber"), pAccount->GetName()},
+         {QStringLiteral(":Benutzerkennung"), pAccount->GetHBCIUserID()},
+         {QStringLiteral(":TransferExecutionDateNOT1999"),
+          pAccount->GetTransferExecutionDateNOT1999()},
+         {QStringLiteral(":PAINVersionTransaction"), PAINVersionCode(pAccount->GetPAINVersion())}});
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::ReadAccount(const TQuorSqlQuery& pQuery)
+{
+    auto account = std::make_shared<TStoredAccount>(pQuery);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SelectAccountCommon lDSAD.HBCIType before Revalidate: ") +
+            QString::number(account->GetHBCIType()),
+        mlDebug);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SelectAccountCommon lDSAD.HBCIUserID before Revalidate: ") +
+            account->GetHBCIUserID(),
+        mlDebug);
+    return account;
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountCommon(TQuorSqlQuery& pQuery)
+{
+    pQuery.Exec();
+    std::shared_ptr<ISettingsAccountData> account;
+    int count = 0;
+    while (pQuery.Next())
+    {
+        if (++count == 1)
+            account = ReadAccount(pQuery);
+    }
+    pQuery.Finish();
+    if (count != 1)
+        throw ESelectAccountDBException(QStringLiteral("No or too many accounts exist: ") +
+                                        QString::number(count));
+    return account;
+}
+
+QList<std::shared_ptr<ISettingsAccountData>> TStorageDB::SelectAccounts()
+{
+    TQuorSqlQuery& query =
+        Query(fSelectAccountsQuery, QStringLiteral("SELECT * FROM Kontos ORDER BY Konto ASC"));
+    query.Exec();
+    QList<std::shared_ptr<ISettingsAccountData>> accounts;
+    while (query.Next())
+        accounts.append(ReadAccount(query));
+    query.Finish();
+    return accounts;
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountByID(int pDBID)
+{
+    TQuorSqlQuery& query =
+        Query(fSelectAccountByIDQuery, QStringLiteral("SELECT * FROM Kontos WHERE Nr = :Nr"));
+    query.Bind(QStringLiteral(":Nr"), pDBID);
+    return SelectAccountCommon(query);
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountByName(const QString& pAccountName)
+{
+    TQuorSqlQuery& query = Query(fSelectAccountByNameQuery,
+                                 QStringLiteral("SELECT * FROM Kontos WHERE Konto = :Konto"));
+    query.Bind(QStringLiteral(":Konto"), pAccountName);
+    return SelectAccountCommon(query);
+}
+
+int TStorageDB::GetNextAccountID()
+{
+    TQuorSqlQuery& query =
+        Query(fGetNextAccountIDQuery, QStringLiteral("SELECT Max(Nr) AS NrNr FROM Kontos"));
+    query.Exec();
+    const int next = (query.Next() ? query.Value(0).toInt() : 0) + 1;
+    query.Finish();
+    return next;
+}
+
+void TStorageDB::InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    const int id = pAccount->GetDBID() == -1 ? GetNextAccountID() : pAccount->GetDBID();
+    TQuorSqlQuery& query = Query(
+        fInsertAccountQuery,
+        QStringLiteral(
+            "INSERT INTO Kontos(Konto, KontoNr, Address, Kreditinstitut, BLZ, BatchBooking, BIC, "
+            "ZentralBank, ConvertToIBAN, SEPACreditorID, DebitType, DefaultType, EMailPassword, "
+            "EMailSend, EndToEndIdEditable, ExecutionDateAutoCorrection, ExecutionDateDeadline, "
+            "ExecutionDateOffset, ExportFileName, ExportFileNameDTA, ExportPath, HBCITyp, IBAN, "
+            "LogPath, MaximumAmountOfBookingsToExportAtOnce, MaximumExecutionDateMeasuredInDays, "
+            "Auftraggeber, Nr, PAINVersionTransaction, Benutzerkennung, "
+            "TransferExecutionDateNOT1999) VALUES (:Konto, :KontoNr, :Address, :Kreditinstitut, "
+            ":BLZ, :BatchBooking, :BIC, :ZentralBank, :ConvertToIBAN, :SEPACreditorID, "
+            ":DebitType, :DefaultType, :EMailPassword, :EMailSend, :EndToEndIdEditable, "
+            ":ExecutionDateAutoCorrection, :ExecutionDateDeadline, :ExecutionDateOffset, "
+            ":ExportFileName, :ExportFileNameDTA, :ExportPath, :HBCITyp, :IBAN, :LogPath, "
+            ":MaximumAmountOfBookingsToExportAtOnce, :MaximumExecutionDateMeasuredInDays, "
+            ":Auftraggeber, :Nr, :PAINVersionTransaction, :Benutzerkennung, "
+            ":TransferExecutionDateNOT1999)"));
+    SetValuesForAccountQuery(pAccount, query);
+    query.Bind(QStringLiteral(":Nr"), id);
+    query.Exec();
+}
+
+void TStorageDB::UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    TQuorSqlQuery& query = Query(
+        fUpdateAccountQuery,
+        QStringLiteral(
+            "UPDATE Kontos SET Konto = :Konto, KontoNr = :KontoNr, Address = :Address, "
+            "Kreditinstitut = :Kreditinstitut, BLZ = :BLZ, BatchBooking = :BatchBooking, BIC = "
+            ":BIC, ZentralBank = :ZentralBank, ConvertToIBAN = :ConvertToIBAN, SEPACreditorID = "
+            ":SEPACreditorID, DebitType = :DebitType, DefaultType = :DefaultType, EMailPassword = "
+            ":EMailPassword, EMailSend = :EMailSend, EndToEndIdEditable = :EndToEndIdEditable, "
+            "ExecutionDateAutoCorrection = :ExecutionDateAutoCorrection, ExecutionDateDeadline = "
+            ":ExecutionDateDeadline, ExecutionDateOffset = :ExecutionDateOffset, ExportFileName = "
+            ":ExportFileName, ExportFileNameDTA = :ExportFileNameDTA, ExportPath = :ExportPath, "
+            "HBCITyp = :HBCITyp, IBAN = :IBAN, LogPath = :LogPath, "
+            "MaximumAmountOfBookingsToExportAtOnce = :MaximumAmountOfBookingsToExportAtOnce, "
+            "MaximumExecutionDateMeasuredInDays = :MaximumExecutionDateMeasuredInDays, "
+            "Auftraggeber = :Auftraggeber, PAINVersionTransaction = :PAINVersionTransaction, "
+            "Benutzerkennung = :Benutzerkennung, TransferExecutionDateNOT1999 = "
+            ":TransferExecutionDateNOT1999 WHERE Nr = :Nr"));
+    SetValuesForAccountQuery(pAccount, query);
+    query.Bind(QStringLiteral(":Nr"), pAccount->GetDBID());
+    query.Exec();
+    const int updated = query.NumRowsAffected();
+    if (updated != 1)
+        throw ESelectAccountDBException(QStringLiteral("Not exactly one account was updated: ") +
+                                        QString::number(updated));
+}
+
+void TStorageDB::DeleteAccount(int pDBID)
+{
+    TQuorSqlQuery& query =
+        Query(fDeleteAccountQuery, QStringLiteral("DELETE FROM Kontos WHERE Nr = :Nr"));
+    query.Bind(QStringLiteral(":Nr"), pDBID);
+    query.Exec();
 }
 
 // --- bookings ---

@@ -2,7 +2,9 @@
 
 #include "core/utils/TMulticastEvent.h"
 #include "payments/records/TFileType.h"
+#include "payments/records/TSingleton.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -11,24 +13,33 @@
 
 class IBookingData;
 class IMandateData;
+class ISettingsAccountData;
 class TQuorSqlQuery;
 
 // The program's data access for own accounts, bookings, mandates and stored import settings:
 // records become rows and rows records through statements that are prepared once on the data
 // module's connection and bind every value. Lookups of mandates and the account a booking is
 // filed under follow the current own account. One process-wide instance; user-interface thread
-// only, as the prepared statements are shared state.
-class TStorageDB
+// only, as the prepared statements are shared state. The data module must be connected before
+// the first GetInstance.
+class TStorageDB : public TSingleton<TStorageDB>
 {
 public:
-    // The process-wide instance, created on first use; the data module must be connected.
-    static TStorageDB* GetInstance();
-    static void DestroyInstance();
+    explicit TStorageDB(TInternalCreate);
+    ~TStorageDB() override;
 
-    TStorageDB();
-    ~TStorageDB();
-    TStorageDB(const TStorageDB&) = delete;
-    TStorageDB& operator=(const TStorageDB&) = delete;
+    // --- own accounts ---
+    // Every account, ordered by name.
+    QList<std::shared_ptr<ISettingsAccountData>> SelectAccounts();
+    // Raise ESelectAccountDBException unless exactly one account matches.
+    std::shared_ptr<ISettingsAccountData> SelectAccountByID(int pDBID);
+    std::shared_ptr<ISettingsAccountData> SelectAccountByName(const QString& pAccountName);
+    // Stores the account under its database id, or under the next free one when it has none.
+    void InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
+    // Raises ESelectAccountDBException unless exactly one row changed.
+    void UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
+    // The account's bookings go with it.
+    void DeleteAccount(int pDBID);
 
     // --- bookings ---
     // Files the booking under the current account; a booking that is also a template is stored a
@@ -78,6 +89,13 @@ private:
     void ReleaseQueries();
     QSqlDatabase Connection() const;
 
+    int GetNextAccountID();
+    // The account of the query's current row.
+    std::shared_ptr<ISettingsAccountData> ReadAccount(const TQuorSqlQuery& pQuery);
+    // Runs the query and reads its only row; raises ESelectAccountDBException for another count.
+    std::shared_ptr<ISettingsAccountData> SelectAccountCommon(TQuorSqlQuery& pQuery);
+    void SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                  TQuorSqlQuery& pQuery);
     void SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
                                   TQuorSqlQuery& pQuery);
     void SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
@@ -85,6 +103,13 @@ private:
     int GetMandateIDForReference(const QString& pReference);
     QStringList SelectImportSettings(TQuorSqlQuery& pQuery);
 
+    std::unique_ptr<TQuorSqlQuery> fDeleteAccountQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetNextAccountIDQuery;
+    std::unique_ptr<TQuorSqlQuery> fInsertAccountQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountByIDQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountByNameQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountsQuery;
+    std::unique_ptr<TQuorSqlQuery> fUpdateAccountQuery;
     std::unique_ptr<TQuorSqlQuery> fDeleteBookingsQuery;
     std::unique_ptr<TQuorSqlQuery> fDeleteImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fGetImportSettingsForFilePathOrDBConnectionQuery;

@@ -1,6 +1,8 @@
 #include "tests/payments/storage/StorageTestSupport.h"
 
 #include "core/errors/Exceptions.h"
+#include "payments/records/ESelectAccountDBException.h"
+#include "payments/records/TSettingsAccountData.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageDB.h"
@@ -356,4 +358,173 @@ TEST_F(StorageDBTest, TopTenListsTheLatestTenFirst)
         Storage().InsertOrUpdateImportSettings(saved.first(), ftFile, path);
     }
     EXPECT_EQ(Storage().GetTOP10LatestImportSettings(), saved.mid(0, 10));
+}
+
+// --- own accounts ---
+
+namespace
+{
+// An own account with every stored field set away from its default.
+class TTestSettingsAccount : public TSettingsAccountData
+{
+public:
+    TTestSettingsAccount(const QString& pName, int pDBID, TDebitType pDebitType,
+                         TSEPAStandard pPAINVersion)
+    {
+        fAccountName = pName;
+        fDBID = pDBID;
+        fDebitType = pDebitType;
+        fPAINVersion = pPAINVersion;
+        fName = QStringLiteral("Jörg \"Kassenwart\" 100% e.V.");
+        fBankName = QStringLiteral("Sparkasse Köln_Bonn");
+        fBIC = QStringLiteral("COLSDE33XXX");
+        fBLZ = QStringLiteral("37050198");
+        fKTO = QStringLiteral("1234567");
+        fIBAN = QStringLiteral("DE29370501980001234567");
+        fCentralBank = true;
+        fCreditorID = cCreditor;
+        fBatchBooking = false;
+        fConvertToIBAN = false;
+        fCreditorAddress = QStringLiteral("Hauptstraße 1\r\n50667 Köln");
+        fDefaultBookingType = btDebit;
+        fEMailSend = true;
+        fEMailPassword = QByteArray("\x01\xfe\x80scrambled", 12);
+        fEndToEndIdEditable = true;
+        fExecutionDateAutoCorrection = false;
+        fExecutionDateDeadline = EncodeTime(14, 45, 0, 0);
+        fExecutionDateOffset = 3;
+        fExportFileName = QStringLiteral("sepa 'Jänner'.xml");
+        fExportFileNameDTA = QStringLiteral("DTAUS1.txt");
+        fExportPath = QStringLiteral("/home/anna/Zahlungen");
+        fHBCIType = 1;
+        fHBCIUserID = QStringLiteral("kunde%1");
+        fLogPath = QStringLiteral("/home/anna/log.xlsx");
+        fMaximumAmountOfBookingsToExportAtOnce = 250;
+        fMaximumExecutionDateMeasuredInDays = 30;
+        fTransferExecutionDateNOT1999 = true;
+        ClearErrors();
+    }
+};
+
+void ExpectSameAccount(const ISettingsAccountData& pRead, const ISettingsAccountData& pStored)
+{
+    EXPECT_EQ(pRead.GetAccountName(), pStored.GetAccountName());
+    EXPECT_EQ(pRead.GetDBID(), pStored.GetDBID());
+    EXPECT_EQ(pRead.GetDebitType(), pStored.GetDebitType());
+    EXPECT_EQ(pRead.GetName(), pStored.GetName());
+    EXPECT_EQ(pRead.GetBankName(), pStored.GetBankName());
+    EXPECT_EQ(pRead.GetBIC(), pStored.GetBIC());
+    EXPECT_EQ(pRead.GetBLZ(), pStored.GetBLZ());
+    EXPECT_EQ(pRead.GetKTO(), pStored.GetKTO());
+    EXPECT_EQ(pRead.GetIBAN(), pStored.GetIBAN());
+    EXPECT_EQ(pRead.GetCentralBank(), pStored.GetCentralBank());
+    EXPECT_EQ(pRead.GetCreditorID(), pStored.GetCreditorID());
+    EXPECT_EQ(pRead.GetBatchBooking(), pStored.GetBatchBooking());
+    EXPECT_EQ(pRead.GetConvertToIBAN(), pStored.GetConvertToIBAN());
+    EXPECT_EQ(pRead.GetCreditorAddress(), pStored.GetCreditorAddress());
+    EXPECT_EQ(pRead.GetDefaultBookingType(), pStored.GetDefaultBookingType());
+    EXPECT_EQ(pRead.GetEMailSend(), pStored.GetEMailSend());
+    EXPECT_EQ(pRead.GetEMailPasswordEncrypted(), pStored.GetEMailPasswordEncrypted());
+    EXPECT_EQ(pRead.GetEndToEndIdEditable(), pStored.GetEndToEndIdEditable());
+    EXPECT_EQ(pRead.GetExecutionDateAutoCorrection(), pStored.GetExecutionDateAutoCorrection());
+    EXPECT_NEAR(pRead.GetExecutionDateDeadline(), pStored.GetExecutionDateDeadline(), 1e-9);
+    EXPECT_EQ(pRead.GetExecutionDateOffset(), pStored.GetExecutionDateOffset());
+    EXPECT_EQ(pRead.GetExportFileName(), pStored.GetExportFileName());
+    EXPECT_EQ(pRead.GetExportFileNameDTA(), pStored.GetExportFileNameDTA());
+    EXPECT_EQ(pRead.GetExportPath(), pStored.GetExportPath());
+    EXPECT_EQ(pRead.GetHBCIType(), pStored.GetHBCIType());
+    EXPECT_EQ(pRead.GetHBCIUserID(), pStored.GetHBCIUserID());
+    EXPECT_EQ(pRead.GetLogPath(), pStored.GetLogPath());
+    EXPECT_EQ(pRead.GetMaximumAmountOfBookingsToExportAtOnce(),
+              pStored.GetMaximumAmountOfBookingsToExportAtOnce());
+    EXPECT_EQ(pRead.GetMaximumExecutionDateMeasuredInDays(),
+              pStored.GetMaximumExecutionDateMeasuredInDays());
+    EXPECT_EQ(pRead.GetTransferExecutionDateNOT1999(), pStored.GetTransferExecutionDateNOT1999());
+}
+} // namespace
+
+struct TAccountCase
+{
+    const char* Name;
+    TDebitType DebitType;
+    TSEPAStandard Stored;
+    bool SEPA3Enabled;
+    TSEPAStandard Read;
+};
+
+class StorageDBAccountTest : public StorageDBTest,
+                             public ::testing::WithParamInterface<TAccountCase>
+{
+};
+
+TEST_P(StorageDBAccountTest, ReadsBackWhatWasStored)
+{
+    const TAccountCase& row = GetParam();
+    std::dynamic_pointer_cast<TStorageOptions>(TStorageOptions::Get())
+        ->SetSEPA3Enabled(row.SEPA3Enabled);
+    const auto account = std::make_shared<TTestSettingsAccount>(
+        QStringLiteral("Verein \"Ö\" 50%_") + row.Name, 5, row.DebitType, row.Stored);
+    Storage().InsertAccount(account);
+
+    const auto byName = Storage().SelectAccountByName(account->GetAccountName());
+    ExpectSameAccount(*byName, *account);
+    EXPECT_EQ(byName->GetPAINVersion(), row.Read);
+    ExpectSameAccount(*Storage().SelectAccountByID(5), *account);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StorageDBAccountTest,
+    ::testing::Values(TAccountCase{"NoDebits", cNoDebitType, ss001X02, false, ss001X02},
+                      TAccountCase{"B2B", 3, ss00100103, false, ss00100103},
+                      TAccountCase{"DTADebitOrder", 1, ss001X03, true, ss001X03},
+                      TAccountCase{"DebitVersionWritesTheDefault", 2, ss008X01, false, ss00100303},
+                      TAccountCase{"DebitVersionWritesTheNewerDefault", 2, ss00800102, true,
+                                   ss00100103}),
+    [](const ::testing::TestParamInfo<TAccountCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(StorageDBTest, NewAccountsTakeTheNextFreeNumber)
+{
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("DELETE FROM Kontos"));
+    Storage().InsertAccount(
+        std::make_shared<TTestSettingsAccount>(QStringLiteral("Erstes"), -1, 2, ss00100303));
+    EXPECT_EQ(Storage().SelectAccountByName(QStringLiteral("Erstes"))->GetDBID(), 1);
+
+    InsertAccountRow(QStringLiteral("Sieben"), 7);
+    Storage().InsertAccount(
+        std::make_shared<TTestSettingsAccount>(QStringLiteral("Neues"), -1, 2, ss00100303));
+    EXPECT_EQ(Storage().SelectAccountByName(QStringLiteral("Neues"))->GetDBID(), 8);
+
+    const auto accounts = Storage().SelectAccounts();
+    ASSERT_EQ(accounts.size(), 3);
+    EXPECT_EQ(accounts.at(0)->GetAccountName(), QStringLiteral("Erstes"));
+    EXPECT_EQ(accounts.at(2)->GetAccountName(), QStringLiteral("Sieben"));
+}
+
+TEST_F(StorageDBTest, AccountLookupsAndUpdatesMeetExactlyOneRow)
+{
+    EXPECT_THROW(Storage().SelectAccountByName(QStringLiteral("Fehlt")), ESelectAccountDBException);
+    EXPECT_THROW(Storage().SelectAccountByID(99), ESelectAccountDBException);
+    try
+    {
+        Storage().UpdateAccount(
+            std::make_shared<TTestSettingsAccount>(QStringLiteral("Fehlt"), 99, 2, ss00100303));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ESelectAccountDBException& e)
+    {
+        EXPECT_EQ(e.Message(), QStringLiteral("Not exactly one account was updated: 0"));
+    }
+
+    // Renaming the account renames its bookings' account; deleting it deletes them.
+    Storage().InsertBooking(std::make_shared<TTestBooking>(btTransfer, bkBooking,
+                                                           Currency::FromCents(100), nullptr,
+                                                           SEPAParty(), nullptr, QStringList{}));
+    Storage().UpdateAccount(
+        std::make_shared<TTestSettingsAccount>(QStringLiteral("Umbenannt"), 2, 2, ss00100303));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = 'Umbenannt'")),
+              1);
+    Storage().DeleteAccount(2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), 0);
+    EXPECT_THROW(Storage().SelectAccountByID(2), ESelectAccountDBException);
 }
