@@ -88,7 +88,7 @@ void BM_StorageSave100000Bookings(benchmark::State& state)
                                QStringLiteral("INSERT INTO Kontos(Konto, Nr, ZentralBank) "
                                               "VALUES ('Konto 1', 2, 0)"));
     }
-    TStorageOptions::Reset();
+    TStorageOptions::Install(std::make_shared<TStorageOptions>());
     TStorageOptions::Get()->SetDBPath(folder.path());
     TDatamod& datamod = TDatamod::GetInstance();
     datamod.OpenConnection();

@@ -4,9 +4,8 @@
 
 // What the database layer reads of the program options and of the current own account: the
 // database folder, the current account's name, creditor identifier and IBAN setting, and the
-// pain-version rule. The program installs the implementation over its options and current
-// account (TStorageOptions::Install); without one a plain in-memory set with the options'
-// defaults answers, which is what tests use.
+// pain-version rule. Reached through TStorageOptions::Get, which answers from the program options
+// and the current account unless tests installed a plain set.
 class IStorageOptions
 {
 public:

@@ -1,5 +1,7 @@
 #include "payments/storage/TStorageOptions.h"
 
+#include "payments/storage/TGlobalStorageOptions.h"
+
 namespace
 {
 std::shared_ptr<IStorageOptions>& Installed()
@@ -7,19 +9,13 @@ std::shared_ptr<IStorageOptions>& Installed()
     static std::shared_ptr<IStorageOptions> installed;
     return installed;
 }
-
-std::shared_ptr<TStorageOptions>& Plain()
-{
-    static std::shared_ptr<TStorageOptions> plain = std::make_shared<TStorageOptions>();
-    return plain;
-}
 } // namespace
 
 std::shared_ptr<IStorageOptions> TStorageOptions::Get()
 {
-    if (Installed())
-        return Installed();
-    return Plain();
+    if (!Installed())
+        Installed() = std::make_shared<TGlobalStorageOptions>();
+    return Installed();
 }
 
 void TStorageOptions::Install(std::shared_ptr<IStorageOptions> pOptions)
@@ -30,5 +26,4 @@ void TStorageOptions::Install(std::shared_ptr<IStorageOptions> pOptions)
 void TStorageOptions::Reset()
 {
     Installed().reset();
-    Plain() = std::make_shared<TStorageOptions>();
 }

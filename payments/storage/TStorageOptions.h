@@ -4,15 +4,16 @@
 
 #include <memory>
 
-// The one place where the database layer finds its options. Until the program installs its own,
-// a plain set with the defaults (no database folder, account "Konto 1", no creditor, IBAN on)
-// answers; tests install their own or change the plain set and call Reset afterwards.
+// The one place where the database layer finds its options: the program options and the current
+// account (TGlobalStorageOptions) unless another set is installed. The class itself is a plain
+// in-memory set with the options' defaults (no database folder, account "Konto 1", no creditor,
+// IBAN on), which tests install.
 class TStorageOptions : public IStorageOptions
 {
 public:
     static std::shared_ptr<IStorageOptions> Get();
     static void Install(std::shared_ptr<IStorageOptions> pOptions);
-    // Drops an installed set and gives the plain set its defaults back.
+    // Drops an installed set.
     static void Reset();
 
     QString GetDBPath() const override { return fDBPath; }

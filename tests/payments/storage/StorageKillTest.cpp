@@ -64,6 +64,7 @@ TEST(StorageKillChild, SaveBookings)
     if (!folder)
         GTEST_SKIP() << "runs only as the child of the kill test";
     const QString stop = QString::fromLocal8Bit(std::getenv(cChildStop));
+    TStorageOptions::Install(std::make_shared<TStorageOptions>());
     TStorageOptions::Get()->SetDBPath(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(TDatamod::GetInstance().ConnectToDatabase());
 

@@ -19,7 +19,7 @@ void TStorageTest::SetUp()
               QString::fromLatin1(info->name()).replace(u'/', u'_');
     TTestEnvironment::RemoveTree(fFolder);
     QDir().mkpath(fFolder);
-    TStorageOptions::Reset();
+    TStorageOptions::Install(std::make_shared<TStorageOptions>());
     TDatamodHost::Reset();
     TStorageOptions::Get()->SetDBPath(fFolder);
     CreateDatabase(DatabaseFile());
