@@ -1,5 +1,6 @@
 #include "tests/payments/storage/StorageTestSupport.h"
 
+#include "core/files/Files.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -28,7 +29,7 @@ const char* const cChildStop = "REMITRA_KILL_CHILD_STOP";
 std::shared_ptr<IBookingData> Booking(int pNumber)
 {
     return std::make_shared<TTestBooking>(
-        btTransfer, bkBookingAndTemplate, Currency::FromCents(100 + pNumber),
+        btTransfer, bkBooking, Currency::FromCents(100 + pNumber),
         std::make_shared<TTestOwnAccount>(cNoDebitType),
         std::make_shared<TTestAccount>(QStringLiteral("Empfänger %1").arg(pNumber),
                                        QStringLiteral("DE02120300000000202051"),
@@ -68,13 +69,16 @@ TEST(StorageKillChild, SaveBookings)
     TStorageOptions::Get()->SetDBPath(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(TDatamod::GetInstance().ConnectToDatabase());
 
+    // A small page cache makes SQLite write changed pages into the file before the commit, so a
+    // kill leaves a journal that the next opening has to play back.
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("PRAGMA cache_size = 16"));
     TTransactionGuard transaction(TDatamod::GetInstance().Connection(),
                                   QStringLiteral("StorageKillChild"));
-    // Twice the bookings of the row: each is stored open and as a template.
-    for (int i = 0; i < cSavedBookings / 2; ++i)
+    for (int i = 0; i < cSavedBookings; ++i)
     {
         TStorageDB::GetInstance()->InsertBooking(Booking(i));
-        if (i == cSavedBookings / 4)
+        if (i == cSavedBookings / 2)
         {
             Tell("halfway\n");
             if (stop == QLatin1String("halfway"))
@@ -132,6 +136,10 @@ TEST_P(StorageKillTest, KilledSaveLeavesTheOldOrTheNewState)
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
+    if (row.Expected == 0)
+    {
+        EXPECT_TRUE(FileExists(DatabaseFile() + QStringLiteral("-journal")));
+    }
     TDatabaseConnection connection(DatabaseFile());
     EXPECT_EQ(
         TQuorSqlQuery::SelectValue(connection.Database(), QStringLiteral("PRAGMA quick_check"))
@@ -139,9 +147,13 @@ TEST_P(StorageKillTest, KilledSaveLeavesTheOldOrTheNewState)
         QStringLiteral("ok"));
     const int count = CountBookings(connection.Database()) - cOldBookings;
     if (row.Expected >= 0)
+    {
         EXPECT_EQ(count, row.Expected);
+    }
     else
+    {
         EXPECT_TRUE(count == 0 || count == cSavedBookings) << count;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
