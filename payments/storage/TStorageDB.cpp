@@ -17,6 +17,7 @@
 #include "payments/storage/TStorageOptions.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 namespace
@@ -70,6 +71,34 @@ public:
         ClearErrors();
     }
 };
+
+// Today's date, read again at most once a second: the local date needs the time-zone rules,
+// which the C library looks up anew on every call, and a large import stores many bookings a
+// second.
+QDate Today()
+{
+    static qint64 validUntil = 0;
+    static QDate today;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now >= validUntil || now < validUntil - 1000)
+    {
+        today = QDate::currentDate();
+        validUntil = now + 1000;
+    }
+    return today;
+}
+
+// The parameter names of the purpose lines, ":Vwz1" to ":Vwz14".
+const QStringList& PurposeParameterNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int line = 1; line <= cMaxPurposeLines; ++line)
+            list.append(QStringLiteral(":Vwz%1").arg(line));
+        return list;
+    }();
+    return names;
+}
 
 // The stored code of a pain version; versions without a code of their own take the one the
 // program writes by default.
@@ -186,7 +215,7 @@ QString PaymentKey(TBookingType pType, TDebitType pOwnDebitType)
     case btSalary:
         return QStringLiteral("53000");
     case btCapitalForming:
-        return QStringLiteral("5400") + QString::number(QDate::currentDate().year() % 10);
+        return QStringLiteral("5400") + QString::number(Today().year() % 10);
     }
     return {};
 }
@@ -463,7 +492,7 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
 
     pQuery.Bind(QStringLiteral(":KontoID"), options->GetKontoAktuell());
     pQuery.Bind(QStringLiteral(":Betrag"), pBooking->GetAmount().Raw());
-    pQuery.Bind(QStringLiteral(":Erstelldatum"), QDate::currentDate());
+    pQuery.Bind(QStringLiteral(":Erstelldatum"), Today());
     pQuery.Bind(QStringLiteral(":Datum"), DateValue(pBooking->GetExecutionDate()));
     pQuery.Bind(QStringLiteral(":EndToEndId"), pBooking->GetEndToEndId());
     pQuery.Bind(QStringLiteral(":Ausfuehrungsart"), pBooking->GetModality());
@@ -499,9 +528,9 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
     }
 
     const QStringList& purpose = pBooking->GetPurposeDTA();
+    const QStringList& names = PurposeParameterNames();
     for (int line = 0; line < cMaxPurposeLines; ++line)
-        pQuery.Bind(QStringLiteral(":Vwz%1").arg(line + 1),
-                    line < purpose.size() ? purpose.at(line) : QString());
+        pQuery.Bind(names.at(line), line < purpose.size() ? purpose.at(line) : QString());
     pQuery.Bind(QStringLiteral(":Zahlungsschluessel"), PaymentKey(type, ownDebitType));
 }
 
