@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/TSettingsAccountData.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageDB.h"
@@ -527,4 +528,30 @@ TEST_F(StorageDBTest, AccountLookupsAndUpdatesMeetExactlyOneRow)
     Storage().DeleteAccount(2);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), 0);
     EXPECT_THROW(Storage().SelectAccountByID(2), ESelectAccountDBException);
+}
+
+TEST_F(StorageDBTest, MandateWritesReportWhatTheDatabaseRefused)
+{
+    ASSERT_TRUE(Storage().InsertMandate(Mandate(QStringLiteral("WEG"), mtFirst)));
+    // Another program deleting the row between the lookup and the update looks like this.
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("CREATE TRIGGER Gone BEFORE UPDATE ON Mandates BEGIN "
+                                          "SELECT RAISE(IGNORE); END"));
+    try
+    {
+        Storage().UpdateMandate(Mandate(QStringLiteral("WEG"), mtRecurrent));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const EMultiUserDatabaseException& e)
+    {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Dieser Datensatz wurde bereits durch einen anderen Benutzer "
+                                 "gelöscht."));
+        EXPECT_EQ(e.Source(), QStringLiteral("Exception updating mandate"));
+    }
+
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("CREATE TRIGGER Refused BEFORE INSERT ON Mandates BEGIN "
+                                          "SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(Storage().InsertMandate(Mandate(QStringLiteral("NEU"), mtFirst)));
 }
