@@ -1,5 +1,6 @@
 #include "tests/payments/storage/StorageTestSupport.h"
 
+#include "payments/records/TGlobalOptions.h"
 #include "payments/storage/IDatamodHost.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamod.h"
@@ -32,6 +33,9 @@ void TStorageTest::TearDown()
     TDatamod::DestroyInstance();
     TStorageOptions::Reset();
     TDatamodHost::Reset();
+    // Own-account records read the program options; freed here, while the application object
+    // still exists, as their destruction may write the options file.
+    TGlobalOptions::DestroyInstance();
     TTestEnvironment::RemoveTree(fFolder);
 }
 
