@@ -1,0 +1,843 @@
+#include "payments/storage/TStorageDB.h"
+
+#include "core/errors/Exceptions.h"
+#include "core/log/TMessageManager.h"
+#include "core/rtl/DateTime.h"
+#include "payments/records/ESelectAccountDBException.h"
+#include "payments/records/IAccountData.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/ICreditorAccountData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/TMandateData.h"
+#include "payments/records/TSettingsAccountData.h"
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageOptions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace
+{
+constexpr int cMaxPurposeLines = 14;
+constexpr int cMinImportSettingsLength = 100;
+// The row to update was deleted meanwhile (the code the former database engine reported).
+constexpr qint32 cRowDeletedErrorCode = qint32(0x80040E23);
+
+QString TemplateModality()
+{
+    return QStringLiteral("Vorlage");
+}
+
+// A date as the file keeps it; a date that is not set is stored as null.
+QVariant DateValue(TDateTime pDate)
+{
+    if (pDate == NoDateTime)
+        return QVariant(QMetaType::fromType<QDate>());
+    return DateTimeToQDate(pDate);
+}
+
+TDateTime DateFromColumn(const QVariant& pValue)
+{
+    if (pValue.isNull())
+        return NoDateTime;
+    const QDate date = QDate::fromString(pValue.toString().left(10), Qt::ISODate);
+    return date.isValid() ? QDateToDateTime(date) : NoDateTime;
+}
+
+// The mandate read from a row.
+class TStoredMandate : public TMandateData
+{
+public:
+    explicit TStoredMandate(const TQuorSqlQuery& pQuery)
+    {
+        fCreditorID = pQuery.Value(QStringLiteral("creditor_id")).toString();
+        fDebitorIBAN = pQuery.Value(QStringLiteral("iban")).toString();
+        fExpiryDate = DateFromColumn(pQuery.Value(QStringLiteral("expiry_date")));
+        fFirstDate = DateFromColumn(pQuery.Value(QStringLiteral("frst_date")));
+        fGrantDate = DateFromColumn(pQuery.Value(QStringLiteral("grant_date")));
+        fReference = pQuery.Value(QStringLiteral("mandate_ref")).toString();
+        // The type is not stored: a series mandate that was used has a first date after the
+        // zero date, which a null column reads as too.
+        if (!pQuery.Value(QStringLiteral("multi")).toBool())
+            fMandateType = mtOneOff;
+        else if (fFirstDate > 0)
+            fMandateType = mtRecurrent;
+        else
+            fMandateType = mtFirst;
+        ClearErrors();
+    }
+};
+
+// Today's date, read again at most once a second: the local date needs the time-zone rules,
+// which the C library looks up anew on every call, and a large import stores many bookings a
+// second.
+QDate Today()
+{
+    static qint64 validUntil = 0;
+    static QDate today;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now >= validUntil || now < validUntil - 1000)
+    {
+        today = QDate::currentDate();
+        validUntil = now + 1000;
+    }
+    return today;
+}
+
+// The parameter names of the purpose lines, ":Vwz1" to ":Vwz14".
+const QStringList& PurposeParameterNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int line = 1; line <= cMaxPurposeLines; ++line)
+            list.append(QStringLiteral(":Vwz%1").arg(line));
+        return list;
+    }();
+    return names;
+}
+
+// The stored code of a pain version; versions without a code of their own take the one the
+// program writes by default.
+int PAINVersionCode(TSEPAStandard pVersion)
+{
+    switch (pVersion)
+    {
+    case ss001X02:
+        return 2;
+    case ss001X03:
+        return 3;
+    case ss00100303:
+        return 33;
+    case ss00100103:
+        return 13;
+    case ss008X01:
+    case ss008X02:
+    case ss00800302:
+    case ss00800102:
+        break;
+    }
+    return TStorageOptions::Get()->GetSEPA3Enabled() ? 13 : 33;
+}
+
+TSEPAStandard PAINVersionOfCode(int pCode)
+{
+    switch (pCode)
+    {
+    case 2:
+        return ss001X02;
+    case 3:
+        return ss001X03;
+    case 13:
+        return ss00100103;
+    case 33:
+        return ss00100303;
+    default:
+        return TStorageOptions::Get()->GetSEPA3Enabled() ? ss00100103 : ss00100303;
+    }
+}
+
+// A time of day as the file keeps it ("HH:mm:ss", or a full date and time).
+TDateTime TimeFromColumn(const QVariant& pValue)
+{
+    const QString text = pValue.toString();
+    QTime time = QTime::fromString(text.right(8), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    return time.isValid() ? double(time.msecsSinceStartOfDay()) / MSecsPerDay : 0.0;
+}
+
+// The own account read from a row; a null column reads as empty text, false or 0.
+class TStoredAccount : public TSettingsAccountData
+{
+public:
+    explicit TStoredAccount(const TQuorSqlQuery& pQuery)
+    {
+        const auto text = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toString();
+        };
+        const auto flag = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toInt() != 0;
+        };
+        const auto number = [&](const char* pColumn) {
+            return pQuery.Value(QString::fromLatin1(pColumn)).toInt();
+        };
+        fAccountName = text("Konto");
+        fBankName = text("Kreditinstitut");
+        fBatchBooking = flag("BatchBooking");
+        fBIC = text("BIC");
+        fBLZ = text("BLZ");
+        fCentralBank = flag("ZentralBank");
+        fConvertToIBAN = flag("ConvertToIBAN");
+        fCreditorAddress = text("Address");
+        fCreditorID = text("SEPACreditorID");
+        fDBID = number("Nr");
+        const QVariant debitType = pQuery.Value(QStringLiteral("DebitType"));
+        fDebitType = debitType.isNull() ? cNoDebitType : TDebitType(qint8(debitType.toInt()));
+        fDefaultBookingType = TBookingType(number("DefaultType"));
+        fEMailSend = flag("EMailSend");
+        fEMailPassword = text("EMailPassword").toLatin1();
+        fEndToEndIdEditable = flag("EndToEndIdEditable");
+        fExecutionDateAutoCorrection = flag("ExecutionDateAutoCorrection");
+        fExecutionDateDeadline =
+            TimeFromColumn(pQuery.Value(QStringLiteral("ExecutionDateDeadline")));
+        fExecutionDateOffset = number("ExecutionDateOffset");
+        fExportFileName = text("ExportFileName");
+        fExportFileNameDTA = text("ExportFileNameDTA");
+        fExportPath = text("ExportPath");
+        fHBCIType = number("HBCITyp");
+        fHBCIUserID = text("Benutzerkennung");
+        fIBAN = text("IBAN");
+        fKTO = text("KontoNr");
+        fLogPath = text("LogPath");
+        fMaximumAmountOfBookingsToExportAtOnce = number("MaximumAmountOfBookingsToExportAtOnce");
+        fMaximumExecutionDateMeasuredInDays = number("MaximumExecutionDateMeasuredInDays");
+        fName = text("Auftraggeber");
+        fTransferExecutionDateNOT1999 = flag("TransferExecutionDateNOT1999");
+        fPAINVersion = PAINVersionOfCode(number("PAINVersionTransaction"));
+        ClearErrors();
+    }
+};
+
+// The payment key of the booking's type.
+QString PaymentKey(TBookingType pType, TDebitType pOwnDebitType)
+{
+    switch (pType)
+    {
+    case btTransfer:
+        return QStringLiteral("51000");
+    case btDebit:
+        return pOwnDebitType == 1 || pOwnDebitType == 3 ? QStringLiteral("04000")
+                                                        : QStringLiteral("05000");
+    case btSalary:
+        return QStringLiteral("53000");
+    case btCapitalForming:
+        return QStringLiteral("5400") + QString::number(Today().year() % 10);
+    }
+    return {};
+}
+
+// The text an import-settings document carries for a value: the XML writer escapes these.
+QString XmlText(const QString& pValue)
+{
+    QString text = pValue;
+    text.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
+    return text;
+}
+
+QString Element(const QString& pTag, const QString& pValue)
+{
+    return u'<' + pTag + u'>' + XmlText(pValue) + QStringLiteral("</") + pTag + u'>';
+}
+} // namespace
+
+TStorageDB::TStorageDB(TInternalCreate pKey) : TSingleton<TStorageDB>(pKey)
+{
+    fDisconnectHandle =
+        TDatamod::GetInstance().OnBeforeDisconnect.Add([this]() { ReleaseQueries(); });
+}
+
+TStorageDB::~TStorageDB()
+{
+    ReleaseQueries();
+    if (TDatamod::HasInstance())
+        TDatamod::GetInstance().OnBeforeDisconnect.Remove(fDisconnectHandle);
+}
+
+QSqlDatabase TStorageDB::Connection() const
+{
+    return TDatamod::GetInstance().Connection();
+}
+
+TQuorSqlQuery& TStorageDB::Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement)
+{
+    if (!pField)
+        pField = std::make_unique<TQuorSqlQuery>(Connection(), pStatement);
+    return *pField;
+}
+
+void TStorageDB::ReleaseQueries()
+{
+    for (auto* field : {&fDeleteAccountQuery,
+                        &fGetNextAccountIDQuery,
+                        &fInsertAccountQuery,
+                        &fSelectAccountByIDQuery,
+                        &fSelectAccountByNameQuery,
+                        &fSelectAccountsQuery,
+                        &fUpdateAccountQuery,
+                        &fDeleteBookingsQuery,
+                        &fDeleteImportSettingsQuery,
+                        &fGetImportSettingsForFilePathOrDBConnectionQuery,
+                        &fGetLatestImportSettingsQuery,
+                        &fGetTOP10LatestImportSettingsQuery,
+                        &fGetLatestImportSettingsForFileTypeQuery,
+                        &fGetTOP10LatestImportSettingsForFileTypeQuery,
+                        &fInsertBookingQuery,
+                        &fInsertImportSettingsQuery,
+                        &fTryFindMandateQuery,
+                        &fGetMandateByRefQuery,
+                        &fGetMandateIDForReferenceQuery,
+                        &fDeleteMandateQuery,
+                        &fInsertMandateQuery,
+                        &fUpdateMandateQuery,
+                        &fNumberOfBookingsPerMandateQuery,
+                        &fNumberOfOpenDebitsQuery})
+        field->reset();
+}
+
+// --- own accounts ---
+
+void TStorageDB::SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                          TQuorSqlQuery& pQuery)
+{
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SetValuesForAccountQuery pAccount.HBCIType: ") +
+            QString::number(pAccount->GetHBCIType()),
+        mlDebug);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SetValuesForAccountQuery pAccount.HBCIUserID: ") +
+            pAccount->GetHBCIUserID(),
+        mlDebug);
+    const int deadline = qRound(TimeOf(pAccount->GetExecutionDateDeadline()) * MSecsPerDay);
+    pQuery.Bind(
+        {{QStringLiteral(":Konto"), pAccount->GetAccountName()},
+         {QStringLiteral(":KontoNr"), pAccount->GetKTO()},
+         {QStringLiteral(":Address"), pAccount->GetCreditorAddress()},
+         {QStringLiteral(":Kreditinstitut"), pAccount->GetBankName()},
+         {QStringLiteral(":BLZ"), pAccount->GetBLZ()},
+         {QStringLiteral(":BatchBooking"), pAccount->GetBatchBooking()},
+         {QStringLiteral(":BIC"), pAccount->GetBIC()},
+         {QStringLiteral(":ZentralBank"), pAccount->GetCentralBank()},
+         {QStringLiteral(":ConvertToIBAN"), pAccount->GetConvertToIBAN()},
+         {QStringLiteral(":SEPACreditorID"), pAccount->GetCreditorID()},
+         // The byte 255 for "none" is stored as -1, the column's own value for it.
+         {QStringLiteral(":DebitType"), int(qint8(pAccount->GetDebitType()))},
+         {QStringLiteral(":DefaultType"), int(pAccount->GetDefaultBookingType())},
+         // The scrambled bytes one character each, so that they come back unchanged.
+         {QStringLiteral(":EMailPassword"),
+          QString::fromLatin1(pAccount->GetEMailPasswordEncrypted())},
+         {QStringLiteral(":EMailSend"), pAccount->GetEMailSend()},
+         {QStringLiteral(":EndToEndIdEditable"), pAccount->GetEndToEndIdEditable()},
+         {QStringLiteral(":ExecutionDateAutoCorrection"),
+          pAccount->GetExecutionDateAutoCorrection()},
+         {QStringLiteral(":ExecutionDateDeadline"), QTime::fromMSecsSinceStartOfDay(deadline)},
+         {QStringLiteral(":ExecutionDateOffset"), pAccount->GetExecutionDateOffset()},
+         {QStringLiteral(":ExportFileName"), pAccount->GetExportFileName()},
+         {QStringLiteral(":ExportFileNameDTA"), pAccount->GetExportFileNameDTA()},
+         {QStringLiteral(":ExportPath"), pAccount->GetExportPath()},
+         {QStringLiteral(":HBCITyp"), pAccount->GetHBCIType()},
+         {QStringLiteral(":IBAN"), pAccount->GetIBAN()},
+         {QStringLiteral(":LogPath"), pAccount->GetLogPath()},
+         {QStringLiteral(":MaximumAmountOfBookingsToExportAtOnce"),
+          pAccount->GetMaximumAmountOfBookingsToExportAtOnce()},
+         {QStringLiteral(":MaximumExecutionDateMeasuredInDays"),
+          pAccount->GetMaximumExecutionDateMeasuredInDays()},
+         {QStringLiteral(":Auftraggeber"), pAccount->GetName()},
+         {QStringLiteral(":Benutzerkennung"), pAccount->GetHBCIUserID()},
+         {QStringLiteral(":TransferExecutionDateNOT1999"),
+          pAccount->GetTransferExecutionDateNOT1999()},
+         {QStringLiteral(":PAINVersionTransaction"), PAINVersionCode(pAccount->GetPAINVersion())}});
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::ReadAccount(const TQuorSqlQuery& pQuery)
+{
+    auto account = std::make_shared<TStoredAccount>(pQuery);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SelectAccountCommon lDSAD.HBCIType before Revalidate: ") +
+            QString::number(account->GetHBCIType()),
+        mlDebug);
+    TMessageManager::Write(
+        QStringLiteral("TStorageDB.SelectAccountCommon lDSAD.HBCIUserID before Revalidate: ") +
+            account->GetHBCIUserID(),
+        mlDebug);
+    return account;
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountCommon(TQuorSqlQuery& pQuery)
+{
+    pQuery.Exec();
+    std::shared_ptr<ISettingsAccountData> account;
+    int count = 0;
+    while (pQuery.Next())
+    {
+        if (++count == 1)
+            account = ReadAccount(pQuery);
+    }
+    pQuery.Finish();
+    if (count != 1)
+        throw ESelectAccountDBException(QStringLiteral("No or too many accounts exist: ") +
+                                        QString::number(count));
+    return account;
+}
+
+QList<std::shared_ptr<ISettingsAccountData>> TStorageDB::SelectAccounts()
+{
+    TQuorSqlQuery& query =
+        Query(fSelectAccountsQuery, QStringLiteral("SELECT * FROM Kontos ORDER BY Konto ASC"));
+    query.Exec();
+    QList<std::shared_ptr<ISettingsAccountData>> accounts;
+    while (query.Next())
+        accounts.append(ReadAccount(query));
+    query.Finish();
+    return accounts;
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountByID(int pDBID)
+{
+    TQuorSqlQuery& query =
+        Query(fSelectAccountByIDQuery, QStringLiteral("SELECT * FROM Kontos WHERE Nr = :Nr"));
+    query.Bind(QStringLiteral(":Nr"), pDBID);
+    return SelectAccountCommon(query);
+}
+
+std::shared_ptr<ISettingsAccountData> TStorageDB::SelectAccountByName(const QString& pAccountName)
+{
+    TQuorSqlQuery& query = Query(fSelectAccountByNameQuery,
+                                 QStringLiteral("SELECT * FROM Kontos WHERE Konto = :Konto"));
+    query.Bind(QStringLiteral(":Konto"), pAccountName);
+    return SelectAccountCommon(query);
+}
+
+int TStorageDB::GetNextAccountID()
+{
+    TQuorSqlQuery& query =
+        Query(fGetNextAccountIDQuery, QStringLiteral("SELECT Max(Nr) AS NrNr FROM Kontos"));
+    query.Exec();
+    const int next = (query.Next() ? query.Value(0).toInt() : 0) + 1;
+    query.Finish();
+    return next;
+}
+
+void TStorageDB::InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    const int id = pAccount->GetDBID() == -1 ? GetNextAccountID() : pAccount->GetDBID();
+    TQuorSqlQuery& query = Query(
+        fInsertAccountQuery,
+        QStringLiteral(
+            "INSERT INTO Kontos(Konto, KontoNr, Address, Kreditinstitut, BLZ, BatchBooking, BIC, "
+            "ZentralBank, ConvertToIBAN, SEPACreditorID, DebitType, DefaultType, EMailPassword, "
+            "EMailSend, EndToEndIdEditable, ExecutionDateAutoCorrection, ExecutionDateDeadline, "
+            "ExecutionDateOffset, ExportFileName, ExportFileNameDTA, ExportPath, HBCITyp, IBAN, "
+            "LogPath, MaximumAmountOfBookingsToExportAtOnce, MaximumExecutionDateMeasuredInDays, "
+            "Auftraggeber, Nr, PAINVersionTransaction, Benutzerkennung, "
+            "TransferExecutionDateNOT1999) VALUES (:Konto, :KontoNr, :Address, :Kreditinstitut, "
+            ":BLZ, :BatchBooking, :BIC, :ZentralBank, :ConvertToIBAN, :SEPACreditorID, "
+            ":DebitType, :DefaultType, :EMailPassword, :EMailSend, :EndToEndIdEditable, "
+            ":ExecutionDateAutoCorrection, :ExecutionDateDeadline, :ExecutionDateOffset, "
+            ":ExportFileName, :ExportFileNameDTA, :ExportPath, :HBCITyp, :IBAN, :LogPath, "
+            ":MaximumAmountOfBookingsToExportAtOnce, :MaximumExecutionDateMeasuredInDays, "
+            ":Auftraggeber, :Nr, :PAINVersionTransaction, :Benutzerkennung, "
+            ":TransferExecutionDateNOT1999)"));
+    SetValuesForAccountQuery(pAccount, query);
+    query.Bind(QStringLiteral(":Nr"), id);
+    query.Exec();
+}
+
+void TStorageDB::UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    TQuorSqlQuery& query = Query(
+        fUpdateAccountQuery,
+        QStringLiteral(
+            "UPDATE Kontos SET Konto = :Konto, KontoNr = :KontoNr, Address = :Address, "
+            "Kreditinstitut = :Kreditinstitut, BLZ = :BLZ, BatchBooking = :BatchBooking, BIC = "
+            ":BIC, ZentralBank = :ZentralBank, ConvertToIBAN = :ConvertToIBAN, SEPACreditorID = "
+            ":SEPACreditorID, DebitType = :DebitType, DefaultType = :DefaultType, EMailPassword = "
+            ":EMailPassword, EMailSend = :EMailSend, EndToEndIdEditable = :EndToEndIdEditable, "
+            "ExecutionDateAutoCorrection = :ExecutionDateAutoCorrection, ExecutionDateDeadline = "
+            ":ExecutionDateDeadline, ExecutionDateOffset = :ExecutionDateOffset, ExportFileName = "
+            ":ExportFileName, ExportFileNameDTA = :ExportFileNameDTA, ExportPath = :ExportPath, "
+            "HBCITyp = :HBCITyp, IBAN = :IBAN, LogPath = :LogPath, "
+            "MaximumAmountOfBookingsToExportAtOnce = :MaximumAmountOfBookingsToExportAtOnce, "
+            "MaximumExecutionDateMeasuredInDays = :MaximumExecutionDateMeasuredInDays, "
+            "Auftraggeber = :Auftraggeber, PAINVersionTransaction = :PAINVersionTransaction, "
+            "Benutzerkennung = :Benutzerkennung, TransferExecutionDateNOT1999 = "
+            ":TransferExecutionDateNOT1999 WHERE Nr = :Nr"));
+    SetValuesForAccountQuery(pAccount, query);
+    query.Bind(QStringLiteral(":Nr"), pAccount->GetDBID());
+    query.Exec();
+    const int updated = query.NumRowsAffected();
+    if (updated != 1)
+        throw ESelectAccountDBException(QStringLiteral("Not exactly one account was updated: ") +
+                                        QString::number(updated));
+}
+
+void TStorageDB::DeleteAccount(int pDBID)
+{
+    TQuorSqlQuery& query =
+        Query(fDeleteAccountQuery, QStringLiteral("DELETE FROM Kontos WHERE Nr = :Nr"));
+    query.Bind(QStringLiteral(":Nr"), pDBID);
+    query.Exec();
+}
+
+// --- bookings ---
+
+void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
+                                          TQuorSqlQuery& pQuery)
+{
+    const auto options = TStorageOptions::Get();
+    const auto own = pBooking->GetOwnAccount();
+    const auto other = pBooking->GetOtherAccount();
+    const TDebitType ownDebitType = own ? own->GetDebitType() : cNoDebitType;
+    const TBookingKind kind = pBooking->GetBookingKind();
+    const TBookingType type = pBooking->GetBookingType();
+
+    pQuery.Bind(QStringLiteral(":KontoID"), options->GetKontoAktuell());
+    pQuery.Bind(QStringLiteral(":Betrag"), pBooking->GetAmount().Raw());
+    pQuery.Bind(QStringLiteral(":Erstelldatum"), Today());
+    pQuery.Bind(QStringLiteral(":Datum"), DateValue(pBooking->GetExecutionDate()));
+    pQuery.Bind(QStringLiteral(":EndToEndId"), pBooking->GetEndToEndId());
+    pQuery.Bind(QStringLiteral(":Ausfuehrungsart"), pBooking->GetModality());
+    pQuery.Bind(QStringLiteral(":EmpfaengerName"), other ? other->GetName() : QString());
+    pQuery.Bind(QStringLiteral(":BLZUnknown"), !other || other->GetBankName().isEmpty());
+    pQuery.Bind(QStringLiteral(":Abbuchungsauftrag"), ownDebitType == 1);
+    pQuery.Bind(QStringLiteral(":Vorlage"), kind == bkBookingAndTemplate || kind == bkTemplate);
+    pQuery.Bind(QStringLiteral(":Offen"), kind == bkBooking || kind == bkBookingAndTemplate);
+    pQuery.Bind(QStringLiteral(":Lastschrift"), type == btDebit ? 1 : 0);
+
+    const auto mandate = pBooking->GetMandate();
+    if (type == btDebit && mandate)
+    {
+        pQuery.Bind(QStringLiteral(":SEPAMandateDate"), DateValue(mandate->GetGrantDate()));
+        pQuery.Bind(QStringLiteral(":SEPAMandateReference"), mandate->GetReference());
+    }
+    else
+    {
+        pQuery.Bind(QStringLiteral(":SEPAMandateDate"), DateValue(0));
+        pQuery.Bind(QStringLiteral(":SEPAMandateReference"), QString());
+    }
+
+    if (other && options->GetCurrentConvertToIBAN() &&
+        (other->GetIsValidSEPA() || !other->GetIsValidDTA()))
+    {
+        pQuery.Bind(QStringLiteral(":EmpfaengerBLZ"), other->GetBIC());
+        pQuery.Bind(QStringLiteral(":EmpfaengerKtoNr"), other->GetIBAN());
+    }
+    else
+    {
+        pQuery.Bind(QStringLiteral(":EmpfaengerBLZ"), other ? other->GetBLZ() : QString());
+        pQuery.Bind(QStringLiteral(":EmpfaengerKtoNr"), other ? other->GetKTO() : QString());
+    }
+
+    const QStringList& purpose = pBooking->GetPurposeDTA();
+    const QStringList& names = PurposeParameterNames();
+    for (int line = 0; line < cMaxPurposeLines; ++line)
+        pQuery.Bind(names.at(line), line < purpose.size() ? purpose.at(line) : QString());
+    pQuery.Bind(QStringLiteral(":Zahlungsschluessel"), PaymentKey(type, ownDebitType));
+}
+
+void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
+{
+    if (!pBooking)
+        throw EArgumentNilException(QStringLiteral("pBooking"));
+    TQuorSqlQuery& query = Query(
+        fInsertBookingQuery,
+        QStringLiteral(
+            "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
+            "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, "
+            "SEPAMandateReference, Vwz1, Vwz2, Vwz3, Vwz4, Vwz5, Vwz6, Vwz7, Vwz8, Vwz9, Vwz10, "
+            "Vwz11, Vwz12, Vwz13, Vwz14, EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, "
+            "Vorlage, Zahlungsschluessel, Offen) VALUES (:KontoID, :Betrag, :BLZUnknown, "
+            ":Erstelldatum, :Datum, :Lastschrift, :Abbuchungsauftrag, :EndToEndId, "
+            ":Ausfuehrungsart, :SEPAMandateDate, :SEPAMandateReference, :Vwz1, :Vwz2, :Vwz3, "
+            ":Vwz4, :Vwz5, :Vwz6, :Vwz7, :Vwz8, :Vwz9, :Vwz10, :Vwz11, :Vwz12, :Vwz13, :Vwz14, "
+            ":EmpfaengerBLZ, :EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, "
+            ":Offen)"));
+    SetValuesForBookingQuery(pBooking, query);
+    query.Exec();
+    if (pBooking->GetBookingKind() == bkBookingAndTemplate)
+    {
+        query.Bind(QStringLiteral(":Ausfuehrungsart"), TemplateModality());
+        query.Bind(QStringLiteral(":Vorlage"), true);
+        query.Bind(QStringLiteral(":Offen"), false);
+        query.Exec();
+    }
+}
+
+void TStorageDB::DeleteBookings(const QString& pDBIDs)
+{
+    // The ids travel as one bound list, so no text of the caller becomes part of the statement.
+    QStringList ids;
+    for (const QString& entry : pDBIDs.split(u',', Qt::SkipEmptyParts))
+    {
+        bool ok = false;
+        const qint64 id = entry.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EInvalidArgumentValue(QStringLiteral("pDBIDs"), pDBIDs,
+                                        QStringLiteral("not a list of booking ids"));
+        ids.append(QString::number(id));
+    }
+    if (ids.isEmpty())
+        return;
+    TQuorSqlQuery& query = Query(
+        fDeleteBookingsQuery,
+        QStringLiteral("DELETE FROM Buchungen WHERE ID IN (SELECT value FROM json_each(:ID))"));
+    query.Bind(QStringLiteral(":ID"), u'[' + ids.join(u',') + u']');
+    query.Exec();
+}
+
+int TStorageDB::NumberOfOpenDebits(const QString& pAccountID)
+{
+    TQuorSqlQuery& query = Query(fNumberOfOpenDebitsQuery,
+                                 QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = "
+                                                ":Offen AND Lastschrift = :Lastschrift AND "
+                                                "KontoID = :KontoID"));
+    query.Bind({{QStringLiteral(":Offen"), true},
+                {QStringLiteral(":Lastschrift"), 1},
+                {QStringLiteral(":KontoID"), pAccountID}});
+    query.Exec();
+    const int count = query.Next() ? query.Value(0).toInt() : 0;
+    query.Finish();
+    return count;
+}
+
+int TStorageDB::NumberOfBookingsPerMandate(const QString& pMandateReference)
+{
+    TQuorSqlQuery& query = Query(
+        fNumberOfBookingsPerMandateQuery,
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Buchungen WHERE (Offen = :Offen OR "
+                       "Ausfuehrungsart <> :Ausfuehrungsart) AND KontoID = :KontoID AND "
+                       "SEPAMandateReference = :SEPAMandateReference LIMIT 2)"));
+    query.Bind({{QStringLiteral(":Offen"), true},
+                {QStringLiteral(":Ausfuehrungsart"), TemplateModality()},
+                {QStringLiteral(":KontoID"), TStorageOptions::Get()->GetKontoAktuell()},
+                {QStringLiteral(":SEPAMandateReference"), pMandateReference}});
+    query.Exec();
+    const int count = query.Next() ? query.Value(0).toInt() : 0;
+    query.Finish();
+    return count;
+}
+
+// --- mandates ---
+
+void TStorageDB::SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
+                                          TQuorSqlQuery& pQuery)
+{
+    pQuery.Bind({{QStringLiteral(":creditor_id"), pMandate->GetCreditorID()},
+                 {QStringLiteral(":expiry_date"), DateValue(pMandate->GetExpiryDate())},
+                 {QStringLiteral(":frst_date"), DateValue(pMandate->GetFirstDate())},
+                 {QStringLiteral(":grant_date"), DateValue(pMandate->GetGrantDate())},
+                 {QStringLiteral(":iban"), pMandate->GetDebitorIBAN()},
+                 {QStringLiteral(":mandate_ref"), pMandate->GetReference()},
+                 {QStringLiteral(":multi"), pMandate->GetIsMulti()}});
+}
+
+bool TStorageDB::TryFindMandate(const QString& pIBAN, QStringList& pMandateReferencesList)
+{
+    pMandateReferencesList.clear();
+    TQuorSqlQuery& query =
+        Query(fTryFindMandateQuery,
+              QStringLiteral("SELECT mandate_ref FROM Mandates WHERE creditor_id = :creditor_id "
+                             "AND iban = :iban ORDER BY iban ASC"));
+    query.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
+                {QStringLiteral(":iban"), pIBAN}});
+    query.Exec();
+    while (query.Next())
+        pMandateReferencesList.append(query.Value(0).toString());
+    query.Finish();
+    return !pMandateReferencesList.isEmpty();
+}
+
+std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandateRef)
+{
+    TQuorSqlQuery& query = Query(
+        fGetMandateByRefQuery,
+        QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = :creditor_id AND mandate_ref = "
+                       ":mandate_ref ORDER BY iban ASC"));
+    query.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
+                {QStringLiteral(":mandate_ref"), pMandateRef}});
+    query.Exec();
+    std::shared_ptr<IMandateData> mandate;
+    if (query.Next())
+    {
+        mandate = std::make_shared<TStoredMandate>(query);
+        if (query.Next())
+            TMessageManager::Write(
+                QStringLiteral("Duplicate mandate references found: ") + pMandateRef, mlDebug);
+    }
+    query.Finish();
+    return mandate;
+}
+
+int TStorageDB::GetMandateIDForReference(const QString& pReference)
+{
+    TQuorSqlQuery& query = Query(
+        fGetMandateIDForReferenceQuery,
+        QStringLiteral("SELECT id, mandate_ref FROM Mandates WHERE creditor_id = :creditor_id AND "
+                       "mandate_ref = :mandate_ref ORDER BY id ASC"));
+    query.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
+                {QStringLiteral(":mandate_ref"), pReference}});
+    query.Exec();
+    int id = -1;
+    if (query.Next())
+    {
+        id = query.Value(0).toInt();
+        if (query.Next())
+            TMessageManager::Write(
+                QStringLiteral("Duplicate mandate references found: ") + pReference, mlDebug);
+    }
+    query.Finish();
+    return id;
+}
+
+void TStorageDB::DeleteMandate(const QString& pReference)
+{
+    const int id = GetMandateIDForReference(pReference);
+    if (id == -1)
+        return;
+    TQuorSqlQuery& query =
+        Query(fDeleteMandateQuery, QStringLiteral("DELETE FROM Mandates WHERE id = :id"));
+    query.Bind(QStringLiteral(":id"), id);
+    query.Exec();
+}
+
+bool TStorageDB::InsertMandate(const std::shared_ptr<IMandateData>& pMandate)
+{
+    if (!pMandate)
+        throw EArgumentNilException(QStringLiteral("pMandate"));
+    try
+    {
+        TQuorSqlQuery& query = Query(
+            fInsertMandateQuery,
+            QStringLiteral("INSERT INTO Mandates(creditor_id, expiry_date, frst_date, grant_date, "
+                           "iban, mandate_ref, multi) VALUES (:creditor_id, :expiry_date, "
+                           ":frst_date, :grant_date, :iban, :mandate_ref, :multi)"));
+        SetValuesForMandateQuery(pMandate, query);
+        query.Exec();
+        return true;
+    }
+    catch (const EDatabaseError& e)
+    {
+        TMessageManager::Write(QStringLiteral("EDatabaseError in InsertMandate: ") + e.Message(),
+                               mlDebug);
+        return false;
+    }
+}
+
+void TStorageDB::UpdateMandate(const std::shared_ptr<IMandateData>& pMandate)
+{
+    if (!pMandate)
+        throw EArgumentNilException(QStringLiteral("pMandate"));
+    const int id = GetMandateIDForReference(pMandate->GetReference());
+    if (id == -1)
+        return;
+    int updated = 0;
+    try
+    {
+        TQuorSqlQuery& query = Query(
+            fUpdateMandateQuery,
+            QStringLiteral("UPDATE Mandates SET creditor_id = :creditor_id, expiry_date = "
+                           ":expiry_date, frst_date = :frst_date, grant_date = :grant_date, iban "
+                           "= :iban, mandate_ref = :mandate_ref, multi = :multi WHERE id = :id"));
+        SetValuesForMandateQuery(pMandate, query);
+        query.Bind(QStringLiteral(":id"), id);
+        query.Exec();
+        updated = query.NumRowsAffected();
+    }
+    catch (const EDatabaseError& e)
+    {
+        throw EMultiUserDatabaseException(e.Message(), 0, QStringLiteral("Error updating mandate"));
+    }
+    // Another program deleted the row between the lookup and the update.
+    if (updated == 0)
+        throw EMultiUserDatabaseException(
+            QStringLiteral("Dieser Datensatz wurde bereits durch einen anderen Benutzer gelöscht."),
+            cRowDeletedErrorCode, QStringLiteral("Exception updating mandate"));
+}
+
+// --- import settings ---
+
+void TStorageDB::InsertOrUpdateImportSettings(const QString& pXML, TFileType pFileType,
+                                              const QString& pFilePathOrDBConnection)
+{
+    if (pXML.size() < cMinImportSettingsLength)
+        return;
+    // The stored text is searched for the element exactly as written, with neither wildcards nor
+    // letter case: a path with "_" or "%" in it, or one differing only in case, must never
+    // replace the settings of another file.
+    if (!pFilePathOrDBConnection.isEmpty())
+    {
+        const QString element = Element(pFileType == ftDBConnection ? QStringLiteral("DBConnection")
+                                                                    : QStringLiteral("FilePath"),
+                                        pFilePathOrDBConnection);
+        TQuorSqlQuery& remove =
+            Query(fDeleteImportSettingsQuery,
+                  QStringLiteral("DELETE FROM Imports WHERE instr(Settings, :Settings) > 0"));
+        remove.Bind(QStringLiteral(":Settings"), element);
+        remove.Exec();
+    }
+    TQuorSqlQuery& insert =
+        Query(fInsertImportSettingsQuery,
+              QStringLiteral("INSERT INTO Imports(Settings) VALUES (:Settings)"));
+    insert.Bind(QStringLiteral(":Settings"), pXML);
+    insert.Exec();
+}
+
+QStringList TStorageDB::SelectImportSettings(TQuorSqlQuery& pQuery)
+{
+    pQuery.Exec();
+    QStringList settings;
+    while (pQuery.Next())
+        settings.append(pQuery.Value(QStringLiteral("Settings")).toString());
+    pQuery.Finish();
+    return settings;
+}
+
+QString
+TStorageDB::GetImportSettingsForFilePathOrDBConnection(const QString& pFilePathOrDBConnection)
+{
+    TQuorSqlQuery& query =
+        Query(fGetImportSettingsForFilePathOrDBConnectionQuery,
+              QStringLiteral("SELECT ID, Settings FROM Imports WHERE instr(Settings, :FilePath) > "
+                             "0 OR instr(Settings, :DBConnection) > 0 ORDER BY ID DESC LIMIT 1"));
+    query.Bind({{QStringLiteral(":FilePath"),
+                 Element(QStringLiteral("FilePath"), pFilePathOrDBConnection)},
+                {QStringLiteral(":DBConnection"),
+                 Element(QStringLiteral("DBConnection"), pFilePathOrDBConnection)}});
+    return SelectImportSettings(query).value(0);
+}
+
+QString TStorageDB::GetLatestImportSettings()
+{
+    return SelectImportSettings(
+               Query(fGetLatestImportSettingsQuery,
+                     QStringLiteral("SELECT ID, Settings FROM Imports ORDER BY ID DESC LIMIT 1")))
+        .value(0);
+}
+
+QString TStorageDB::GetLatestImportSettingsForFileType(TFileType pFileType)
+{
+    TQuorSqlQuery& query = Query(fGetLatestImportSettingsForFileTypeQuery,
+                                 QStringLiteral("SELECT ID, Settings FROM Imports WHERE "
+                                                "instr(Settings, :Settings) > 0 ORDER BY ID DESC "
+                                                "LIMIT 1"));
+    query.Bind(QStringLiteral(":Settings"),
+               Element(QStringLiteral("FileType"), QString::number(int(pFileType))));
+    return SelectImportSettings(query).value(0);
+}
+
+QStringList TStorageDB::GetTOP10LatestImportSettings()
+{
+    return SelectImportSettings(
+        Query(fGetTOP10LatestImportSettingsQuery,
+              QStringLiteral("SELECT ID, Settings FROM Imports ORDER BY ID DESC LIMIT 10")));
+}
+
+QStringList TStorageDB::GetTOP10LatestImportSettingsForFileType(TFileType pFileType)
+{
+    TQuorSqlQuery& query = Query(fGetTOP10LatestImportSettingsForFileTypeQuery,
+                                 QStringLiteral("SELECT ID, Settings FROM Imports WHERE "
+                                                "instr(Settings, :Settings) > 0 ORDER BY ID DESC "
+                                                "LIMIT 10"));
+    query.Bind(QStringLiteral(":Settings"),
+               Element(QStringLiteral("FileType"), QString::number(int(pFileType))));
+    return SelectImportSettings(query);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/utils/TMulticastEvent.h"
+#include "payments/records/TFileType.h"
+#include "payments/records/TSingleton.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IBookingData;
+class IMandateData;
+class ISettingsAccountData;
+class TQuorSqlQuery;
+
+// The program's data access for own accounts, bookings, mandates and stored import settings:
+// records become rows and rows records through statements that are prepared once on the data
+// module's connection and bind every value. Lookups of mandates and the account a booking is
+// filed under follow the current own account. One process-wide instance; user-interface thread
+// only, as the prepared statements are shared state. The data module must be connected before
+// the first GetInstance.
+class TStorageDB : public TSingleton<TStorageDB>
+{
+public:
+    explicit TStorageDB(TInternalCreate);
+    ~TStorageDB() override;
+
+    // --- own accounts ---
+    // Every account, ordered by name.
+    QList<std::shared_ptr<ISettingsAccountData>> SelectAccounts();
+    // Raise ESelectAccountDBException unless exactly one account matches.
+    std::shared_ptr<ISettingsAccountData> SelectAccountByID(int pDBID);
+    std::shared_ptr<ISettingsAccountData> SelectAccountByName(const QString& pAccountName);
+    // Stores the account under its database id, or under the next free one when it has none.
+    void InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
+    // Raises ESelectAccountDBException unless exactly one row changed.
+    void UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
+    // The account's bookings go with it.
+    void DeleteAccount(int pDBID);
+
+    // --- bookings ---
+    // Files the booking under the current account; a booking that is also a template is stored a
+    // second time as the template.
+    void InsertBooking(const std::shared_ptr<IBookingData>& pBooking);
+    // pDBIDs: booking ids separated by commas. Raises EInvalidArgumentValue for an entry that is
+    // not a whole number; nothing is deleted then.
+    void DeleteBookings(const QString& pDBIDs);
+    // Open debits of the account named pAccountID.
+    int NumberOfOpenDebits(const QString& pAccountID);
+    // 0, 1, or 2 for two and more: bookings of the current account using the reference that are
+    // open or executed (templates do not count).
+    int NumberOfBookingsPerMandate(const QString& pMandateReference);
+
+    // --- mandates of the current account's creditor ---
+    // The references of the creditor's mandates for the IBAN; false and an empty list when there
+    // are none. Callers compare the references without regard to case.
+    bool TryFindMandate(const QString& pIBAN, QStringList& pMandateReferencesList);
+    // Null when the creditor has no mandate with the reference.
+    std::shared_ptr<IMandateData> GetMandateByRef(const QString& pMandateRef);
+    // Deletes the mandate with the reference (the oldest one when there are duplicates).
+    void DeleteMandate(const QString& pReference);
+    // False when the database refused the row.
+    bool InsertMandate(const std::shared_ptr<IMandateData>& pMandate);
+    // Writes the mandate over the stored one with its reference. Raises
+    // EMultiUserDatabaseException when the row went meanwhile or the database refused it.
+    void UpdateMandate(const std::shared_ptr<IMandateData>& pMandate);
+
+    // --- stored import settings, as the import library's XML text ---
+    // Replaces every stored settings text naming the same file path (or, for ftDBConnection, the
+    // same connection string) by pXML, which becomes the latest. Texts under 100 characters are
+    // not stored.
+    void InsertOrUpdateImportSettings(const QString& pXML, TFileType pFileType,
+                                      const QString& pFilePathOrDBConnection);
+    // Empty when none is stored.
+    QString GetImportSettingsForFilePathOrDBConnection(const QString& pFilePathOrDBConnection);
+    QString GetLatestImportSettings();
+    QString GetLatestImportSettingsForFileType(TFileType pFileType);
+    // Up to ten, latest first; empty when none is stored.
+    QStringList GetTOP10LatestImportSettings();
+    QStringList GetTOP10LatestImportSettingsForFileType(TFileType pFileType);
+
+private:
+    // The prepared statement of a field, created on first use.
+    TQuorSqlQuery& Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);
+    // Drops every prepared statement, so that the connection can close.
+    void ReleaseQueries();
+    QSqlDatabase Connection() const;
+
+    int GetNextAccountID();
+    // The account of the query's current row.
+    std::shared_ptr<ISettingsAccountData> ReadAccount(const TQuorSqlQuery& pQuery);
+    // Runs the query and reads its only row; raises ESelectAccountDBException for another count.
+    std::shared_ptr<ISettingsAccountData> SelectAccountCommon(TQuorSqlQuery& pQuery);
+    void SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                  TQuorSqlQuery& pQuery);
+    void SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
+                                  TQuorSqlQuery& pQuery);
+    void SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
+                                  TQuorSqlQuery& pQuery);
+    int GetMandateIDForReference(const QString& pReference);
+    QStringList SelectImportSettings(TQuorSqlQuery& pQuery);
+
+    std::unique_ptr<TQuorSqlQuery> fDeleteAccountQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetNextAccountIDQuery;
+    std::unique_ptr<TQuorSqlQuery> fInsertAccountQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountByIDQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountByNameQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectAccountsQuery;
+    std::unique_ptr<TQuorSqlQuery> fUpdateAccountQuery;
+    std::unique_ptr<TQuorSqlQuery> fDeleteBookingsQuery;
+    std::unique_ptr<TQuorSqlQuery> fDeleteImportSettingsQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetImportSettingsForFilePathOrDBConnectionQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsForFileTypeQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsForFileTypeQuery;
+    std::unique_ptr<TQuorSqlQuery> fInsertBookingQuery;
+    std::unique_ptr<TQuorSqlQuery> fInsertImportSettingsQuery;
+    std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
+    std::unique_ptr<TQuorSqlQuery> fGetMandateIDForReferenceQuery;
+    std::unique_ptr<TQuorSqlQuery> fDeleteMandateQuery;
+    std::unique_ptr<TQuorSqlQuery> fInsertMandateQuery;
+    std::unique_ptr<TQuorSqlQuery> fUpdateMandateQuery;
+    std::unique_ptr<TQuorSqlQuery> fNumberOfBookingsPerMandateQuery;
+    std::unique_ptr<TQuorSqlQuery> fNumberOfOpenDebitsQuery;
+
+    TMulticastEvent<>::THandle fDisconnectHandle = 0;
+};
