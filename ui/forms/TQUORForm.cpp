@@ -55,8 +55,15 @@ std::unique_ptr<QLockFile>& InstanceLock()
     return lock;
 }
 
+int& LiveForms()
+{
+    static int count = 0;
+    return count;
+}
+
 void CreateInstanceLock()
 {
+    ++LiveForms();
     if (InstanceLock())
         return;
     InstanceLock() = std::make_unique<QLockFile>(TQUORForm::InstanceLockFileName());
@@ -96,6 +103,10 @@ TQUORForm::TQUORForm(QWidget* pOwner) : QDialog(pOwner)
 TQUORForm::~TQUORForm()
 {
     qApp->removeEventFilter(this);
+    // The lock goes with the last window, so that it is never left behind in a folder that is
+    // cleaned up before the process ends.
+    if (--LiveForms() == 0)
+        InstanceLock().reset();
     if (MainFormPointer() == this)
         TExceptionLogUtils::DisableExceptionLog();
 }

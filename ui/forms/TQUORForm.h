@@ -98,7 +98,7 @@ public:
     // Hides the splash screen after a delay in milliseconds; the splash screen installs it.
     static void SetSplashHideHandler(std::function<void(int pDelayMilliseconds)> pHandler);
     // The lock file that marks the running program, named after the application; held from the
-    // first window to the end of the process.
+    // first window until the last one is destroyed.
     static QString InstanceLockFileName();
     static bool InstanceLockHeld();
 
