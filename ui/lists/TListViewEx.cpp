@@ -359,8 +359,10 @@ void TListViewEx::UpdateHeaderArrows()
     if (FSortColumn >= 0 && FSortColumn < columnCount() && FSortDirection != sdNone)
     {
         header()->setSortIndicatorShown(true);
-        header()->setSortIndicator(
-            FSortColumn, FSortDirection == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // Qt draws the down arrow for its ascending order; the list shows the up arrow for an
+        // ascending sort, as the file managers do.
+        header()->setSortIndicator(FSortColumn, FSortDirection == sdAscending ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
     }
     else
         header()->setSortIndicatorShown(false);
