@@ -178,6 +178,15 @@ void TErrorListFrame::Update()
         item->setData(0, Qt::UserRole, fErrorReference.value(it.key(), -1));
     }
     fErrorListView->Resort();
+    // An IBAN, BIC or creditor identifier is only useful whole: these columns widen to their
+    // content where the platform's font needs more room than their standard width.
+    for (int column = 1; column < fErrorListView->columnCount(); ++column)
+    {
+        const int standard = fErrorListView->columnWidth(column);
+        fErrorListView->resizeColumnToContents(column);
+        if (fErrorListView->columnWidth(column) < standard)
+            fErrorListView->setColumnWidth(column, standard);
+    }
     fButtonPrint->setEnabled(fErrorListView->topLevelItemCount() > 0 &&
                              TPrintUtils::IsPrinterInstalled(false));
 }
