@@ -1,13 +1,17 @@
 #include "ui/lists/TListViewEx.h"
 
 #include "core/options/TQuorGlobalOptions.h"
+#include "platform/printing/TPrinter.h"
 #include "platform/registry/TRegIniFile.h"
 #include "ui/lists/TListViewCopy.h"
+#include "ui/lists/TListViewPrint.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -189,5 +193,20 @@ TEST_F(ListViewTest, CopyWithAHiddenFirstColumnKeepsRowsAlignedWithTheHeader)
                              "Becker\t1.234,50\t05.01.2024\r\n"
                              "Albers\t9\t17.11.2023\r\n"
                              "Cramer\t999,00\t31.12.2023\r\n"));
+}
+TEST_F(ListViewTest, ALongListPrintsOnSeveralNumberedPages)
+{
+    for (int row = 0; row < 150; ++row)
+        AddRow({QStringLiteral("Empfänger %1").arg(row), QStringLiteral("1,00"),
+                QStringLiteral("01.01.2024")});
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("Liste.pdf"));
+    TPrinter::Instance().SetOutputFileName(pdf);
+    const int pages = TListViewPrint::PrintListView(fList.get(), 34, QStringLiteral("Buchungen"));
+    TPrinter::Instance().SetOutputFileName(QString());
+    EXPECT_GT(pages, 1);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll().count("/Type /Page\n"), pages);
 }
 } // namespace
