@@ -1,0 +1,153 @@
+// Renders the error list, a list view and a base window with the input controls and containers
+// to PNG files when REMITRA_SCREENSHOT_DIR names a folder (scripts/screenshots-uib runs it under
+// a virtual display at 100 % and 150 %); otherwise the test is skipped.
+#include "files/ui/TErrorListForm.h"
+#include "ui/containers/TListViewNavigation.h"
+#include "ui/containers/TQUORShadowPanel.h"
+#include "ui/containers/TQuorPageControl.h"
+#include "ui/controls/TQUOREdit.h"
+#include "ui/controls/TQUORSpinEdit.h"
+#include "ui/controls/TQuorComboBoxEx.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
+#include "ui/controls/TQuorPrinterComboBox.h"
+#include "ui/forms/TQUORForm.h"
+#include "ui/lists/TListViewEx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Screenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
+        if (fFolder.isEmpty())
+            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
+        QDir().mkpath(fFolder);
+    }
+
+    void Save(QWidget* pWindow, const QString& pName) const
+    {
+        pWindow->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(pWindow->grab().save(fFolder + u'/' + pName + QStringLiteral(".png")));
+    }
+
+    QString fFolder;
+};
+
+TEST_F(Screenshots, ErrorList)
+{
+    TErrorListForm form;
+    form.SetFileName(QStringLiteral("Lastschriften Dezember.csv"));
+    form.AddError(QStringLiteral("Die IBAN ist ungültig."),
+                  QStringLiteral("DE02120300000000202052"), QStringLiteral("Müller & Söhne GmbH"),
+                  QStringLiteral("BYLADEM1001"));
+    form.AddError(QStringLiteral("Das Mandat ist bereits ausgelaufen."),
+                  QStringLiteral("DE89370400440532013000"), QStringLiteral("MREF-2024-0815"),
+                  QStringLiteral("DE98ZZZ09999999999"));
+    form.AddError(QStringLiteral("Der SEPA-Verwendungszweck wurde/wird verändert um den Vorgaben "
+                                 "zu entsprechen."),
+                  QStringLiteral("DE12500105170648489890"), QStringLiteral("Jürgen Weiß"),
+                  QStringLiteral("INGDDEFFXXX"));
+    form.Update();
+    Save(&form, QStringLiteral("errorlist"));
+}
+
+TEST_F(Screenshots, ListView)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Remitra - Buchungen"));
+    auto* list = new TListViewEx(&window);
+    list->setHeaderLabels({QStringLiteral("Empfänger"), QStringLiteral("Betrag"),
+                           QStringLiteral("Ausführungsdatum"), QStringLiteral("Verwendungszweck")});
+    const QStringList rows[] = {
+        {"Stadtwerke Köln", "1.234,50", "05.01.2024", "Abschlag Strom Januar"},
+        {"Grundsteuer Gemeinde", "999,00", "15.02.2024", "Grundsteuer 1. Quartal"},
+        {"Jürgen Weiß", "9,00", "31.12.2023", "Mitgliedsbeitrag"},
+        {"Müller & Söhne GmbH", "10,00", "17.11.2023", "Rechnung 2023-114"}};
+    for (const QStringList& texts : rows)
+        new QTreeWidgetItem(list, texts);
+    list->setColumnWidth(0, 170);
+    list->setColumnWidth(1, 80);
+    list->setColumnWidth(2, 130);
+    list->setColumnWidth(3, 190);
+    list->SetSortDirection(sdDescending);
+    list->SetSortColumn(1);
+    auto* empty = new TListViewEx(&window);
+    empty->setHeaderLabels({QStringLiteral("Datei"), QStringLiteral("Größe")});
+    empty->SetEmptyListMessage(
+        QStringLiteral("Es sind keine Buchungen vorhanden. Erfassen Sie eine neue Buchung oder "
+                       "importieren Sie eine Datei."));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(list);
+    layout->addWidget(empty);
+    window.resize(620, 380);
+    Save(&window, QStringLiteral("listview"));
+}
+
+TEST_F(Screenshots, BaseWindowWithControls)
+{
+    TQUORForm form;
+    form.setObjectName(QStringLiteral("ScreenshotForm"));
+    form.SetPreserveFormSettings(false);
+    form.setWindowTitle(QStringLiteral("Remitra - Einstellungen"));
+    auto* pages = new TQuorPageControl(&form);
+    auto* navigation = new TListViewNavigation(&form);
+    navigation->setFixedWidth(170);
+
+    auto* account = new TQUORShadowPanel;
+    account->setObjectName(QStringLiteral("Kontodaten"));
+    auto* fields = new QFormLayout(account);
+    fields->setContentsMargins(24, 24, 24, 24);
+    auto* name = new TQuorDBFilterEdit;
+    name->SetWaterMark(QStringLiteral("Name des Empfängers"));
+    fields->addRow(QStringLiteral("Empfänger:"), name);
+    auto* iban = new TQUOREdit;
+    iban->setText(QStringLiteral("DE02 1203 0000 0000 2020 51"));
+    fields->addRow(QStringLiteral("IBAN:"), iban);
+    auto* days = new TQUORSpinEdit;
+    days->SetShowCheckBox(true);
+    days->SetChecked(true);
+    days->SetValue(2);
+    fields->addRow(QStringLiteral("Vorlaufzeit (Tage):"), days);
+    auto* kind = new TQuorComboBoxEx;
+    kind->addItems({QStringLiteral("Überweisung"), QStringLiteral("Lastschrift"),
+                    QStringLiteral("Gehalt"), QStringLiteral("Vermögenswirksame Leistung")});
+    fields->addRow(QStringLiteral("Buchungsart:"), kind);
+    fields->addRow(QStringLiteral("Drucker:"), new TQuorPrinterComboBox);
+    pages->addTab(account, QStringLiteral("Kontodaten"));
+    auto* export_ = new QLabel(QStringLiteral("Exporteinstellungen"));
+    export_->setObjectName(QStringLiteral("Export"));
+    pages->addTab(export_, QStringLiteral("Export"));
+    auto* online = new QLabel(QStringLiteral("Online-Banking"));
+    online->setObjectName(QStringLiteral("OnlineBanking"));
+    pages->addTab(online, QStringLiteral("Online-Banking"));
+    navigation->SetPageControl(pages);
+    navigation->MenuGroups().append({QStringLiteral("Konto"), 0, {}});
+    navigation->Loaded();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton(QStringLiteral("Übernehmen")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Abbrechen")));
+    auto* body = new QHBoxLayout;
+    body->addWidget(navigation);
+    body->addWidget(pages, 1);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+    form.resize(640, 340);
+    Save(&form, QStringLiteral("quorform"));
+}
+} // namespace
