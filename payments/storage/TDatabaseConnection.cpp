@@ -27,6 +27,47 @@ int CompareUnicodeNoCase(void*, int pLength1, const void* pText1, int pLength2, 
     return text1.compare(text2, Qt::CaseInsensitive);
 }
 
+// The same order for the UTF-8 texts the file holds, without a conversion per comparison: every
+// index lookup and sort on a text column comes here. Pure ASCII texts (nearly all keys) are
+// folded byte by byte; anything else takes the Unicode road, so the order stays the one above.
+int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, const void* pText2)
+{
+    const auto* text1 = static_cast<const unsigned char*>(pText1);
+    const auto* text2 = static_cast<const unsigned char*>(pText2);
+    const int common = pLength1 < pLength2 ? pLength1 : pLength2;
+    bool ascii = true;
+    int difference = 0;
+    for (int i = 0; i < common; ++i)
+    {
+        unsigned char c1 = text1[i];
+        unsigned char c2 = text2[i];
+        if ((c1 | c2) & 0x80)
+        {
+            ascii = false;
+            break;
+        }
+        if (c1 >= 'A' && c1 <= 'Z')
+            c1 += 'a' - 'A';
+        if (c2 >= 'A' && c2 <= 'Z')
+            c2 += 'a' - 'A';
+        if (c1 != c2)
+        {
+            difference = c1 < c2 ? -1 : 1;
+            break;
+        }
+    }
+    if (ascii)
+    {
+        if (difference != 0)
+            return difference;
+        // Folding never changes a length, so an equal prefix makes the shorter text the smaller.
+        return pLength1 == pLength2 ? 0 : (pLength1 < pLength2 ? -1 : 1);
+    }
+    const QString unicode1 = QString::fromUtf8(reinterpret_cast<const char*>(text1), pLength1);
+    const QString unicode2 = QString::fromUtf8(reinterpret_cast<const char*>(text2), pLength2);
+    return unicode1.compare(unicode2, Qt::CaseInsensitive);
+}
+
 void UpperCase(sqlite3_context* pContext, int, sqlite3_value** pArguments)
 {
     if (sqlite3_value_type(pArguments[0]) == SQLITE_NULL)
@@ -161,8 +202,11 @@ void TDatabaseConnection::Configure(QSqlDatabase& pDatabase)
     if (!handle)
         throw EDatabaseError(context, {}, QStringLiteral("not an open SQLite connection"));
     const QByteArray collation = CollationName().toLatin1();
+    // SQLite takes the variant of the file's own text encoding and converts only for the other.
     if (sqlite3_create_collation_v2(handle, collation.constData(), SQLITE_UTF16, nullptr,
-                                    &CompareUnicodeNoCase, nullptr) != SQLITE_OK)
+                                    &CompareUnicodeNoCase, nullptr) != SQLITE_OK ||
+        sqlite3_create_collation_v2(handle, collation.constData(), SQLITE_UTF8, nullptr,
+                                    &CompareUtf8NoCase, nullptr) != SQLITE_OK)
         throw EDatabaseError(context, {}, QString::fromUtf8(sqlite3_errmsg(handle)));
     if (sqlite3_create_function_v2(handle, "UCASE", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                    &UpperCase, nullptr, nullptr, nullptr) != SQLITE_OK)

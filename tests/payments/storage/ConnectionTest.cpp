@@ -7,6 +7,9 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace
 {
@@ -40,6 +43,30 @@ TEST_F(ConnectionTest, TextComparesWithoutCaseForUmlautsToo)
                .toInt());
     // The unique account name holds across case, as the former Jet file did.
     EXPECT_THROW(InsertAccount(3, QStringLiteral("MÜLLER & SÖHNE")), EDatabaseError);
+}
+
+TEST_F(ConnectionTest, TextSortsInOneOrderWhetherAsciiOrNot)
+{
+    // The file keeps UTF-8, which takes a faster road for plain ASCII; mixed texts must still sort
+    // exactly as the Unicode comparison does, or an index would disagree with a sort.
+    const QStringList names = {QStringLiteral("abc"),   QStringLiteral("ABD"),
+                               QStringLiteral("ab"),    QStringLiteral("Ab_"),
+                               QStringLiteral("äbc"),   QStringLiteral("Zeta"),
+                               QStringLiteral("zeta2"), QStringLiteral("Müller"),
+                               QStringLiteral("MUller"), QStringLiteral("a"),
+                               QStringLiteral("ab\u00e9"), QStringLiteral("[x]")};
+    int nr = 10;
+    for (const QString& name : names)
+        InsertAccount(nr++, name);
+    QSqlQuery query(fDb);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT Konto FROM Kontos WHERE Nr >= 10 ORDER BY Konto")));
+    QStringList sorted;
+    while (query.next())
+        sorted << query.value(0).toString();
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString& pLeft, const QString& pRight)
+              { return pLeft.compare(pRight, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(expected, sorted);
 }
 
 TEST_F(ConnectionTest, UCaseUpperCasesEveryLetter)
