@@ -238,9 +238,13 @@ void TQuorXLSReadWrite::Text2Cell(const QString& pText, int pCol, int pRow, TWor
 void TQuorXLSReadWrite::Text2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet,
                                   int pDecimals, bool pAssumeText)
 {
-    if (!pAssumeText && (TryNumber2Cell(pText, pCol, pRow, pSheet, pDecimals) ||
-                         TryDate2Cell(pText, pCol, pRow, pSheet)))
-        return;
+    if (!pAssumeText)
+    {
+        const std::shared_ptr<const TFormatSettings> settings = FormatSettings();
+        if (TryNumber2Cell(pText, pCol, pRow, pSheet, pDecimals, *settings) ||
+            TryDate2Cell(pText, pCol, pRow, pSheet, *settings))
+            return;
+    }
     PlainText2Cell(pText, pCol, pRow, pSheet);
 }
 
@@ -253,9 +257,9 @@ void TQuorXLSReadWrite::PlainText2Cell(const QString& pText, int pCol, int pRow,
 }
 
 bool TQuorXLSReadWrite::TryNumber2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet,
-                                       int pDecimals)
+                                       int pDecimals, const TFormatSettings& pSettings)
 {
-    const std::shared_ptr<const TFormatSettings> settings = FormatSettings();
+    const TFormatSettings* settings = &pSettings;
     const QString text = pText.trimmed();
     QString number = text;
     QString unit;
@@ -283,19 +287,26 @@ bool TQuorXLSReadWrite::TryNumber2Cell(const QString& pText, int pCol, int pRow,
 
     // Grouped digits must look like groups: "1.234,56" is a number, "1.23,4" and "3.4" are not.
     const QChar thousands = settings->ThousandSeparator;
-    if (!thousands.isNull())
+    if (!thousands.isNull() && number.contains(thousands))
     {
-        const QStringList pieces = number.split(thousands);
-        if (pieces.size() > 1)
+        // Walked without splitting: this runs for every cell of a list.
+        qsizetype start = 0;
+        for (;;)
         {
-            for (int i = 1; i + 1 < pieces.size(); ++i)
-                if (pieces.at(i).size() != 3)
+            const qsizetype next = number.indexOf(thousands, start);
+            const qsizetype length = (next < 0 ? number.size() : next) - start;
+            const bool first = start == 0;
+            if (next < 0)
+            {
+                if (number.indexOf(settings->DecimalSeparator, start) != start + 3 && length != 3)
                     return false;
-            const QString& last = pieces.last();
-            if (last.indexOf(settings->DecimalSeparator) != 3 && last.size() != 3)
+                break;
+            }
+            if (!first && length != 3)
                 return false;
-            number.remove(thousands);
+            start = next + 1;
         }
+        number.remove(thousands);
     }
     if (number.endsWith(QString(settings->DecimalSeparator) + u'-'))
         number.chop(2);
@@ -322,9 +333,10 @@ bool TQuorXLSReadWrite::TryNumber2Cell(const QString& pText, int pCol, int pRow,
     return true;
 }
 
-bool TQuorXLSReadWrite::TryDate2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet)
+bool TQuorXLSReadWrite::TryDate2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet,
+                                     const TFormatSettings& pSettings)
 {
-    const std::shared_ptr<const TFormatSettings> settings = FormatSettings();
+    const TFormatSettings* settings = &pSettings;
     const QString text = pText.trimmed();
     TDateTime value = 0.0;
     if (!text.contains(settings->DateSeparator) || !TryStrToDateTime(text, value, *settings))

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct TFormatSettings;
+
 enum THyperLinkExportType : quint8
 {
     hetNotClickable,
@@ -97,9 +99,10 @@ public:
 
 private:
     static QString ReplaceInvalidSheetNameChars(const QString& pName);
-    bool TryNumber2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet,
-                        int pDecimals);
-    bool TryDate2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet);
+    bool TryNumber2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet, int pDecimals,
+                        const TFormatSettings& pSettings);
+    bool TryDate2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet,
+                      const TFormatSettings& pSettings);
     void PlainText2Cell(const QString& pText, int pCol, int pRow, TWorksheet& pSheet);
 
     int fSheetCount = 0;

@@ -117,6 +117,12 @@ public:
     {
         CollectStrings();
         CollectStyles();
+        // A number record is the largest cell record: 18 bytes.
+        qsizetype cells = 0;
+        for (int i = 0; i < SheetCount(); ++i)
+            for (int row = 0; row < fWorkbook.Sheet(i).RowCount(); ++row)
+                cells += fWorkbook.Sheet(i).Row(row).size();
+        fStream.Data().reserve(cells * 18 + fStringBytes + 65536);
         WriteGlobals();
         for (int i = 0; i < SheetCount(); ++i)
         {
@@ -164,6 +170,7 @@ private:
                         {
                             fStringIndex.insert(cell.Text, fStrings.size());
                             fStrings.append(cell.Text.left(MaxTextLength));
+                            fStringBytes += 3 + 2 * fStrings.last().size();
                             if (cell.Text.size() > MaxTextLength)
                                 TCommonMessageManager::WriteWarning(
                                     QStringLiteral("TXlsWriter: %1: a text of %2 characters in "
@@ -538,6 +545,7 @@ private:
     QStringList fStrings;
     QHash<QString, int> fStringIndex;
     qsizetype fStringCount = 0;
+    qsizetype fStringBytes = 0;
     QList<TCellFormat> fFonts;
     QHash<QString, int> fFontIndex;
     QStringList fNumberFormats;
@@ -592,11 +600,8 @@ QByteArray TXlsWriter::WorkbookStream(const TWorkbook& pWorkbook)
 
 QByteArray TXlsWriter::CompoundDocument(const QByteArray& pStream)
 {
-    QByteArray stream = pStream;
-    if (stream.size() < MiniStreamCutoff)
-        stream.append(QByteArray(MiniStreamCutoff - stream.size(), '\0'));
-    const quint32 streamSectors =
-        static_cast<quint32>((stream.size() + SectorSize - 1) / SectorSize);
+    const qsizetype streamSize = qMax<qsizetype>(pStream.size(), MiniStreamCutoff);
+    const quint32 streamSectors = static_cast<quint32>((streamSize + SectorSize - 1) / SectorSize);
     // The allocation table describes itself and the DIFAT sectors, so its size is found by
     // growing it until everything fits.
     quint32 fatSectors = 1;
@@ -619,6 +624,7 @@ QByteArray TXlsWriter::CompoundDocument(const QByteArray& pStream)
     const quint32 firstDifat = firstFat + fatSectors;
 
     TBytes out;
+    out.Data().reserve(qsizetype(1 + streamSectors + 1 + fatSectors + difatSectors) * SectorSize);
     out.Raw(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     out.Raw(QByteArray(16, '\0'));
     out.U16(0x003E);
@@ -639,12 +645,12 @@ QByteArray TXlsWriter::CompoundDocument(const QByteArray& pStream)
     for (quint32 i = 0; i < HeaderDifatEntries; ++i)
         out.U32(i < fatSectors ? firstFat + i : FreeSector);
 
-    out.Raw(stream);
-    out.Raw(QByteArray(streamSectors * SectorSize - stream.size(), '\0'));
+    out.Raw(pStream);
+    out.Raw(QByteArray(streamSectors * SectorSize - pStream.size(), '\0'));
 
     DirectoryEntry(out, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
     DirectoryEntry(out, QStringLiteral("Workbook"), 2, NoStream, 0,
-                   static_cast<quint32>(stream.size()));
+                   static_cast<quint32>(streamSize));
     DirectoryEntry(out, QString(), 0, NoStream, 0, 0);
     DirectoryEntry(out, QString(), 0, NoStream, 0, 0);
 
