@@ -20,11 +20,21 @@ TWorksheetCell& TWorksheet::EnsureCell(int pColumn, int pRow)
                 .arg(fName)
                 .arg(fWorkbook.MaxRowCount())
                 .arg(MaxColumnCount));
+    // Grown geometrically: resize alone allocates exactly, which makes filling a sheet row by
+    // row quadratic.
     if (pRow >= fRows.size())
+    {
+        if (pRow >= fRows.capacity())
+            fRows.reserve(qMax<qsizetype>(pRow + 1, fRows.capacity() * 2));
         fRows.resize(pRow + 1);
+    }
     QList<TWorksheetCell>& row = fRows[pRow];
     if (pColumn >= row.size())
+    {
+        if (pColumn >= row.capacity())
+            row.reserve(qMax<qsizetype>(pColumn + 1, row.capacity() * 2 + 4));
         row.resize(pColumn + 1);
+    }
     return row[pColumn];
 }
 
