@@ -1,0 +1,493 @@
+#include "platform/spreadsheet/TXlsxReader.h"
+
+#include "platform/spreadsheet/ESpreadsheetError.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+
+namespace
+{
+
+// Number formats Excel knows by id without storing them; the date and time ones matter here.
+QString BuiltInNumberFormat(int pId)
+{
+    switch (pId)
+    {
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 14:
+        return QStringLiteral("dd/mm/yyyy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("dd/mm/yyyy hh:mm");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mm:ss.0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QString();
+    }
+}
+
+// Characters XML cannot carry are stored as "_xHHHH_"; "_x005F_" is a literal underscore.
+QString DecodeEscapes(const QString& pText)
+{
+    if (!pText.contains(QStringLiteral("_x")))
+        return pText;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString result;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(pText); it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(pText).mid(last, match.capturedStart() - last);
+        result += QChar(static_cast<char16_t>(match.captured(1).toUShort(nullptr, 16)));
+        last = match.capturedEnd();
+    }
+    result += QStringView(pText).mid(last);
+    return result;
+}
+
+class TZipPackage
+{
+public:
+    explicit TZipPackage(const QString& pFileName) : fFileName(pFileName)
+    {
+        int error = 0;
+        fArchive = zip_open(QFile::encodeName(pFileName).constData(), ZIP_RDONLY, &error);
+        if (!fArchive)
+        {
+            zip_error_t zipError;
+            zip_error_init_with_code(&zipError, error);
+            const QString text = QString::fromUtf8(zip_error_strerror(&zipError));
+            zip_error_fini(&zipError);
+            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1 is not a readable workbook: %2")
+                                        .arg(pFileName, text));
+        }
+    }
+    ~TZipPackage() { zip_discard(fArchive); }
+    TZipPackage(const TZipPackage&) = delete;
+    TZipPackage& operator=(const TZipPackage&) = delete;
+
+    bool Contains(const QString& pPart) const
+    {
+        return zip_name_locate(fArchive, pPart.toUtf8().constData(), 0) >= 0;
+    }
+
+    QByteArray Read(const QString& pPart) const
+    {
+        const QByteArray name = pPart.toUtf8();
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(fArchive, name.constData(), 0, &stat) != 0)
+            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is missing")
+                                        .arg(fFileName, pPart));
+        // A part Excel could not hold in memory is a damaged or hostile file, not a workbook.
+        constexpr zip_uint64_t maxPartSize = 1024ull * 1024 * 1024;
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxPartSize)
+            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" has no "
+                                                   "usable size")
+                                        .arg(fFileName, pPart));
+        zip_file_t* file = zip_fopen(fArchive, name.constData(), 0);
+        if (!file)
+            throw ESpreadsheetError(
+                QStringLiteral("TXlsxReader: %1: the part \"%2\" cannot be "
+                               "opened: %3")
+                    .arg(fFileName, pPart, QString::fromUtf8(zip_strerror(fArchive))));
+        QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+        const QString fileError = QString::fromUtf8(zip_file_strerror(file));
+        zip_fclose(file);
+        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is damaged: "
+                                                   "%3")
+                                        .arg(fFileName, pPart, fileError));
+        return data;
+    }
+
+private:
+    QString fFileName;
+    zip_t* fArchive = nullptr;
+};
+
+// A part's path from a relationship target: relative to the folder of the part that holds the
+// relationship, or absolute from the package root.
+QString ResolveTarget(const QString& pSourceFolder, const QString& pTarget)
+{
+    if (pTarget.startsWith(u'/'))
+        return pTarget.mid(1);
+    QStringList parts = pSourceFolder.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& piece : pTarget.split(u'/', Qt::SkipEmptyParts))
+    {
+        if (piece == u"..")
+        {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        }
+        else if (piece != u".")
+            parts.append(piece);
+    }
+    return parts.join(u'/');
+}
+
+// Column and row (from 0) of a reference such as "AB12"; false when it is none.
+bool ParseCellReference(QStringView pReference, int& pColumn, int& pRow)
+{
+    int column = 0;
+    int i = 0;
+    while (i < pReference.size() && pReference.at(i).isLetter())
+    {
+        column = column * 26 + (pReference.at(i).toUpper().unicode() - u'A' + 1);
+        if (column > 16384)
+            return false;
+        ++i;
+    }
+    bool ok = false;
+    const int row = pReference.mid(i).toInt(&ok);
+    if (i == 0 || !ok || row < 1)
+        return false;
+    pColumn = column - 1;
+    pRow = row - 1;
+    return true;
+}
+
+class TPackageReader
+{
+public:
+    TPackageReader(TWorkbook& pWorkbook, const TZipPackage& pPackage)
+        : fWorkbook(pWorkbook), fPackage(pPackage)
+    {}
+
+    void Read()
+    {
+        const QHash<QString, QString> relations =
+            ReadRelationships(QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl"));
+        QString sharedStringsPart;
+        QString stylesPart;
+        for (auto it = relations.cbegin(); it != relations.cend(); ++it)
+        {
+            if (it.value().endsWith(QStringLiteral("sharedStrings.xml")))
+                sharedStringsPart = it.value();
+            else if (it.value().endsWith(QStringLiteral("styles.xml")))
+                stylesPart = it.value();
+        }
+        if (!sharedStringsPart.isEmpty() && fPackage.Contains(sharedStringsPart))
+            ReadSharedStrings(sharedStringsPart);
+        if (!stylesPart.isEmpty() && fPackage.Contains(stylesPart))
+            ReadStyles(stylesPart);
+        if (fPackage.Contains(QStringLiteral("docProps/core.xml")))
+            ReadProperties(QStringLiteral("docProps/core.xml"));
+
+        const QString workbookPart = QStringLiteral("xl/workbook.xml");
+        QXmlStreamReader xml(fPackage.Read(workbookPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"sheet")
+            {
+                const QString name = xml.attributes().value(QLatin1StringView("name")).toString();
+                const QString part = relations.value(RelationshipId(xml));
+                if (part.isEmpty())
+                    Fail(workbookPart, QStringLiteral("sheet \"%1\" has no part").arg(name));
+                // Sheets are filled after the workbook part so that a damaged one stops the read
+                // before any sheet is half filled.
+                fSheetParts.append({name, part});
+            }
+        }
+        CheckXml(xml, workbookPart);
+        for (const auto& [name, part] : fSheetParts)
+            ReadSheet(fWorkbook.Insert(fWorkbook.Count(), name), part);
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& pPart, const QString& pWhat) const
+    {
+        throw ESpreadsheetError(
+            QStringLiteral("TXlsxReader: %1: %2: %3").arg(fWorkbook.FileName(), pPart, pWhat));
+    }
+
+    void CheckXml(const QXmlStreamReader& pXml, const QString& pPart) const
+    {
+        if (pXml.hasError())
+            Fail(pPart, QStringLiteral("not well-formed at line %1: %2")
+                            .arg(pXml.lineNumber())
+                            .arg(pXml.errorString()));
+    }
+
+    static QString RelationshipId(const QXmlStreamReader& pXml)
+    {
+        for (const QXmlStreamAttribute& attribute : pXml.attributes())
+            if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                return attribute.value().toString();
+        return pXml.attributes().value(QLatin1StringView("r:id")).toString();
+    }
+
+    // Relationship id to target part; external targets stay as they are.
+    QHash<QString, QString> ReadRelationships(const QString& pPart, const QString& pSourceFolder)
+    {
+        QHash<QString, QString> result;
+        QXmlStreamReader xml(fPackage.Read(pPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"Relationship")
+            {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString target = attributes.value(QLatin1StringView("Target")).toString();
+                const bool external =
+                    attributes.value(QLatin1StringView("TargetMode")) == u"External";
+                result.insert(attributes.value(QLatin1StringView("Id")).toString(),
+                              external ? target : ResolveTarget(pSourceFolder, target));
+            }
+        }
+        CheckXml(xml, pPart);
+        return result;
+    }
+
+    // The text of an element with rich-text runs joined; the reader stands on its start.
+    static QString ReadTextOf(QXmlStreamReader& pXml, QStringView pElement)
+    {
+        QString text;
+        while (!pXml.atEnd())
+        {
+            pXml.readNext();
+            if (pXml.isStartElement() && pXml.name() == u"t")
+                text += DecodeEscapes(pXml.readElementText(QXmlStreamReader::IncludeChildElements));
+            else if (pXml.isStartElement() && (pXml.name() == u"rPh"))
+                pXml.skipCurrentElement();
+            else if (pXml.isEndElement() && pXml.name() == pElement)
+                break;
+        }
+        return text;
+    }
+
+    void ReadSharedStrings(const QString& pPart)
+    {
+        QXmlStreamReader xml(fPackage.Read(pPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"si")
+                fSharedStrings.append(ReadTextOf(xml, u"si"));
+        }
+        CheckXml(xml, pPart);
+    }
+
+    void ReadStyles(const QString& pPart)
+    {
+        QHash<int, QString> numberFormats;
+        bool inCellXfs = false;
+        QXmlStreamReader xml(fPackage.Read(pPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"numFmt")
+                numberFormats.insert(
+                    xml.attributes().value(QLatin1StringView("numFmtId")).toInt(),
+                    xml.attributes().value(QLatin1StringView("formatCode")).toString());
+            else if (xml.isStartElement() && xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (xml.isEndElement() && xml.name() == u"cellXfs")
+                inCellXfs = false;
+            else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf")
+            {
+                const int id = xml.attributes().value(QLatin1StringView("numFmtId")).toInt();
+                TCellFormat format;
+                format.NumberFormat =
+                    numberFormats.contains(id) ? numberFormats.value(id) : BuiltInNumberFormat(id);
+                if (format.NumberFormat == u"General")
+                    format.NumberFormat.clear();
+                fStyles.append(fWorkbook.AddFormat(format));
+            }
+        }
+        CheckXml(xml, pPart);
+    }
+
+    void ReadProperties(const QString& pPart)
+    {
+        QXmlStreamReader xml(fPackage.Read(pPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"creator")
+                fWorkbook.SetCreator(xml.readElementText());
+            else if (xml.isStartElement() && xml.name() == u"lastModifiedBy")
+                fWorkbook.SetLastModifiedBy(xml.readElementText());
+        }
+        CheckXml(xml, pPart);
+    }
+
+    void ReadSheet(TWorksheet& pSheet, const QString& pPart)
+    {
+        const QString folder = pPart.left(pPart.lastIndexOf(u'/'));
+        const QString relationsPart =
+            folder + QStringLiteral("/_rels/") + pPart.mid(pPart.lastIndexOf(u'/') + 1) + ".rels";
+        const QHash<QString, QString> relations = fPackage.Contains(relationsPart)
+                                                      ? ReadRelationships(relationsPart, folder)
+                                                      : QHash<QString, QString>();
+        QXmlStreamReader xml(fPackage.Read(pPart));
+        while (!xml.atEnd())
+        {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"c")
+                ReadCell(xml, pSheet, pPart);
+            else if (xml.name() == u"col")
+            {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const int first = attributes.value(QLatin1StringView("min")).toInt() - 1;
+                const int last = qMin(attributes.value(QLatin1StringView("max")).toInt() - 1,
+                                      TWorksheet::MaxColumnCount - 1);
+                // Stored widths include the cell padding of 5 pixels at 7 pixels a character;
+                // the sheet counts characters, as the writer takes them.
+                const double stored = attributes.value(QLatin1StringView("width")).toDouble();
+                const double pixels = std::round(stored * 7);
+                const double width = pixels > 12 ? (pixels - 5) / 7 : stored;
+                for (int column = qMax(0, first); column <= last && width > 0; ++column)
+                    pSheet.SetColumnWidth(column, width);
+            }
+            else if (xml.name() == u"hyperlink")
+            {
+                int column = 0;
+                int row = 0;
+                const QString address = relations.value(RelationshipId(xml));
+                if (!address.isEmpty() &&
+                    ParseCellReference(xml.attributes()
+                                           .value(QLatin1StringView("ref"))
+                                           .toString()
+                                           .section(u':', 0, 0),
+                                       column, row) &&
+                    column < TWorksheet::MaxColumnCount && row < fWorkbook.MaxRowCount())
+                    pSheet.AddHyperlink(column, row, address);
+            }
+        }
+        CheckXml(xml, pPart);
+    }
+
+    void ReadCell(QXmlStreamReader& pXml, TWorksheet& pSheet, const QString& pPart)
+    {
+        const QXmlStreamAttributes attributes = pXml.attributes();
+        const QStringView reference = attributes.value(QLatin1StringView("r"));
+        int column = 0;
+        int row = 0;
+        if (!ParseCellReference(reference, column, row))
+            Fail(
+                pPart,
+                QStringLiteral("the cell reference \"%1\" is not valid").arg(reference.toString()));
+        if (column >= TWorksheet::MaxColumnCount || row >= fWorkbook.MaxRowCount())
+            Fail(pPart, QStringLiteral("the cell %1 lies beyond the sheet's limits")
+                            .arg(reference.toString()));
+        const QString type = attributes.value(QLatin1StringView("t")).toString();
+        const int style = attributes.value(QLatin1StringView("s")).toInt();
+        const int format = style >= 0 && style < fStyles.size() ? fStyles.at(style) : 0;
+
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        while (!pXml.atEnd())
+        {
+            pXml.readNext();
+            if (pXml.isStartElement() && pXml.name() == u"v")
+            {
+                value = pXml.readElementText();
+                hasValue = true;
+            }
+            else if (pXml.isStartElement() && pXml.name() == u"is")
+            {
+                inlineText = ReadTextOf(pXml, u"is");
+                hasValue = true;
+            }
+            else if (pXml.isEndElement() && pXml.name() == u"c")
+                break;
+        }
+        if (format != 0)
+            pSheet.SetCellFormat(column, row, fWorkbook.Format(format));
+        if (!hasValue)
+            return;
+
+        if (type == u"s")
+        {
+            bool ok = false;
+            const int index = value.toInt(&ok);
+            if (!ok || index < 0 || index >= fSharedStrings.size())
+                Fail(pPart, QStringLiteral("cell %1 refers to shared string %2 of %3")
+                                .arg(reference.toString(), value)
+                                .arg(fSharedStrings.size()));
+            pSheet.SetText(column, row, fSharedStrings.at(index));
+        }
+        else if (type == u"inlineStr")
+            pSheet.SetText(column, row, inlineText);
+        else if (type == u"str" || type == u"e")
+            pSheet.SetText(column, row, value);
+        else if (type == u"b")
+            pSheet.SetNumber(column, row, value.trimmed() == u"1" ? 1.0 : 0.0);
+        else
+        {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (!ok)
+                Fail(pPart, QStringLiteral("cell %1 holds \"%2\", which is no number")
+                                .arg(reference.toString(), value));
+            if (TCellFormat::IsDateTimeFormat(fWorkbook.Format(format).NumberFormat))
+                pSheet.SetDateTime(column, row, number);
+            else
+                pSheet.SetNumber(column, row, number);
+        }
+    }
+
+    TWorkbook& fWorkbook;
+    const TZipPackage& fPackage;
+    QStringList fSharedStrings;
+    QList<int> fStyles;
+    QList<std::pair<QString, QString>> fSheetParts;
+};
+
+} // namespace
+
+void TXlsxReader::Read(TWorkbook& pWorkbook)
+{
+    const TZipPackage package(pWorkbook.FileName());
+    TPackageReader(pWorkbook, package).Read();
+}
+
+QByteArray TXlsxReader::ReadPart(const QString& pFileName, const QString& pPartName)
+{
+    return TZipPackage(pFileName).Read(pPartName);
+}

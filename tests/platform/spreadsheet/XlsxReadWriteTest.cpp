@@ -1,0 +1,236 @@
+#include "platform/spreadsheet/ESpreadsheetError.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TXlsxReader.h"
+#include "tests/platform/spreadsheet/SpreadsheetTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+constexpr double April3rd2017 = 42828.0;
+
+class XlsxTest : public ::testing::Test
+{
+protected:
+    // Line breaks, a tab and a control character, which XML carries only escaped.
+    static QString ControlText() { return QStringLiteral("Zeile 1\nZeile 2\tEnde\x01"); }
+
+    QString Path(const QString& pName) const { return fFolder.filePath(pName); }
+
+    // Two sheets with every kind of cell the program writes.
+    static void Fill(TWorkbook& pBook)
+    {
+        TWorksheet& sheet = pBook.Insert(0, QStringLiteral("Buchungen"));
+        sheet.SetText(0, 0, QStringLiteral("Empfänger"));
+        TCellFormat title;
+        title.Bold = true;
+        title.BottomBorder = true;
+        sheet.SetCellFormat(0, 0, title);
+        sheet.SetText(0, 1, QStringLiteral("Müller & Söhne <GmbH>"));
+        sheet.SetNumber(1, 1, 1234.56);
+        sheet.SetCellFormat(1, 1, TCellFormat{QStringLiteral("0.00")});
+        sheet.SetNumber(2, 1, 0.15);
+        sheet.SetCellFormat(2, 1, TCellFormat{QStringLiteral("0%")});
+        sheet.SetDateTime(3, 1, April3rd2017);
+        sheet.SetText(4, 1, QStringLiteral("/home/kunde/Belege/rechnung 1.pdf"));
+        sheet.AddHyperlink(4, 1, QStringLiteral("/home/kunde/Belege/rechnung 1.pdf"));
+        sheet.SetNumber(5, 3, 42);
+        sheet.SetText(6, 1, ControlText());
+        sheet.SetColumnWidth(0, 20);
+        pBook.Insert(1, QStringLiteral("Zweite (2)")).SetText(0, 0, QStringLiteral("x"));
+    }
+
+    QTemporaryDir fFolder;
+};
+
+TEST_F(XlsxTest, WrittenWorkbookReadsBackWithTypesFormatsAndLinks)
+{
+    TWorkbook written;
+    written.SetFileName(Path(QStringLiteral("liste.xlsx")));
+    written.SetCreator(QStringLiteral("Remitra Test"));
+    Fill(written);
+    written.Write();
+
+    TWorkbook read;
+    read.SetFileName(written.FileName());
+    read.Read();
+    ASSERT_EQ(2, read.Count());
+    EXPECT_EQ(QStringLiteral("Buchungen"), read.Sheet(0).Name());
+    EXPECT_EQ(QStringLiteral("Zweite (2)"), read.Sheet(1).Name());
+    EXPECT_EQ(QStringLiteral("Remitra Test"), read.Creator());
+
+    const TWorksheet& sheet = read.Sheet(0);
+    ASSERT_NE(nullptr, sheet.Cell(0, 1));
+    EXPECT_EQ(TWorksheetCell::ctText, sheet.Cell(0, 1)->Type);
+    EXPECT_EQ(QStringLiteral("Müller & Söhne <GmbH>"), sheet.Cell(0, 1)->Text);
+    EXPECT_EQ(TWorksheetCell::ctNumber, sheet.Cell(1, 1)->Type);
+    EXPECT_DOUBLE_EQ(1234.56, sheet.Cell(1, 1)->Number);
+    EXPECT_EQ(QStringLiteral("0.00"), sheet.CellFormat(1, 1).NumberFormat);
+    EXPECT_DOUBLE_EQ(0.15, sheet.Cell(2, 1)->Number);
+    EXPECT_EQ(QStringLiteral("0%"), sheet.CellFormat(2, 1).NumberFormat);
+    EXPECT_EQ(TWorksheetCell::ctDateTime, sheet.Cell(3, 1)->Type);
+    EXPECT_DOUBLE_EQ(April3rd2017, sheet.Cell(3, 1)->Number);
+    EXPECT_DOUBLE_EQ(42.0, sheet.Cell(5, 3)->Number);
+    EXPECT_EQ(ControlText(), sheet.Cell(6, 1)->Text);
+    EXPECT_EQ(nullptr, sheet.Cell(4, 3));
+    EXPECT_DOUBLE_EQ(20.0, sheet.ColumnWidth(0));
+    ASSERT_NE(nullptr, sheet.HyperlinkAt(4, 1));
+    EXPECT_EQ(QStringLiteral("file:///home/kunde/Belege/rechnung%201.pdf"),
+              sheet.HyperlinkAt(4, 1)->Address);
+}
+
+TEST_F(XlsxTest, XmlPartsHoldTypedCellsFormatsAndTheLinkTarget)
+{
+    TWorkbook book;
+    book.SetFileName(Path(QStringLiteral("teile.xlsx")));
+    Fill(book);
+    book.Write();
+
+    const QByteArray styles = TXlsxReader::ReadPart(book.FileName(), "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("formatCode=\"0%\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("formatCode=\"dd/mm/yyyy\"")) << styles.constData();
+    const QByteArray sheet = TXlsxReader::ReadPart(book.FileName(), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<v>1234.56</v>")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<v>0.15</v>"));
+    EXPECT_TRUE(sheet.contains("<v>42828</v>"));
+    EXPECT_TRUE(sheet.contains("<hyperlink ref=\"E2\""));
+    const QByteArray relations =
+        TXlsxReader::ReadPart(book.FileName(), "xl/worksheets/_rels/sheet1.xml.rels");
+    EXPECT_TRUE(relations.contains("Target=\"file:///home/kunde/Belege/rechnung%201.pdf\""))
+        << relations.constData();
+    EXPECT_TRUE(relations.contains("TargetMode=\"External\""));
+}
+
+TEST_F(XlsxTest, FailedWriteKeepsTheOldFile)
+{
+    TWorkbook book;
+    book.SetFileName(Path(QStringLiteral("alt.xlsx")));
+    book.Insert(0, QStringLiteral("Alt")).SetText(0, 0, QStringLiteral("alt"));
+    book.Write();
+    // Two sheets of one name are refused by the format.
+    book.Insert(1, QStringLiteral("alt"));
+    EXPECT_THROW(book.Write(), ESpreadsheetError);
+
+    TWorkbook read;
+    read.SetFileName(book.FileName());
+    read.Read();
+    ASSERT_EQ(1, read.Count());
+    EXPECT_EQ(QStringLiteral("alt"), read.Sheet(0).Cell(0, 0)->Text);
+    EXPECT_EQ(QStringList{QStringLiteral("alt.xlsx")}, QDir(fFolder.path()).entryList(QDir::Files));
+}
+
+TEST_F(XlsxTest, CellsBeyondTheRowLimitAreRefused)
+{
+    TWorkbook book;
+    EXPECT_EQ(1048576, book.MaxRowCount());
+    book.SetFileVersion(xvExcel97);
+    EXPECT_EQ(65536, book.MaxRowCount());
+    book.SetMaxRowCountLimit(3);
+    TWorksheet& sheet = book.Insert(0, QStringLiteral("a"));
+    sheet.SetNumber(0, 2, 1);
+    EXPECT_THROW(sheet.SetNumber(0, 3, 1), ESpreadsheetError);
+    EXPECT_THROW(sheet.SetText(TWorksheet::MaxColumnCount, 0, QStringLiteral("x")),
+                 ESpreadsheetError);
+    EXPECT_EQ(3, sheet.RowCount());
+}
+
+struct TDamageCase
+{
+    const char* Name;
+    std::function<void(const QString&)> Damage;
+    const char* ExpectedInMessage;
+};
+
+class XlsxDamageTest : public XlsxTest, public ::testing::WithParamInterface<TDamageCase>
+{
+};
+
+TEST_P(XlsxDamageTest, DamagedWorkbookGivesAClearErrorAndAnEmptyBook)
+{
+    TWorkbook book;
+    book.SetFileName(Path(QStringLiteral("kaputt.xlsx")));
+    Fill(book);
+    book.Write();
+    GetParam().Damage(book.FileName());
+
+    TWorkbook read;
+    read.SetFileName(book.FileName());
+    try
+    {
+        read.Read();
+        FAIL() << "a damaged workbook was read";
+    }
+    catch (const ESpreadsheetError& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().ExpectedInMessage)))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("kaputt.xlsx")));
+    }
+    EXPECT_EQ(0, read.Count());
+}
+
+void Truncate(const QString& pFileName)
+{
+    QFile file(pFileName);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+void ReplaceSheet(const QString& pFileName, const QByteArray& pXml)
+{
+    RewritePackagePart(pFileName, QStringLiteral("xl/worksheets/sheet1.xml"), pXml);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlsxDamageTest,
+    ::testing::Values(
+        TDamageCase{"TruncatedZip", Truncate, "not a readable workbook"},
+        TDamageCase{"EmptyFile", [](const QString& p) { QFile::resize(p, 0); },
+                    "not a readable workbook"},
+        TDamageCase{"MissingSheetPart",
+                    [](const QString& p) {
+                        RewritePackagePart(p, QStringLiteral("xl/worksheets/sheet1.xml"), {}, true);
+                    },
+                    "\"xl/worksheets/sheet1.xml\" is missing"},
+        TDamageCase{"MissingWorkbookPart",
+                    [](const QString& p) {
+                        RewritePackagePart(p, QStringLiteral("xl/workbook.xml"), {}, true);
+                    },
+                    "\"xl/workbook.xml\" is missing"},
+        TDamageCase{"SharedStringOutOfRange",
+                    [](const QString& p) {
+                        ReplaceSheet(p, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
+                                        "<v>7</v></c></row></sheetData></worksheet>");
+                    },
+                    "refers to shared string 7 of 0"},
+        TDamageCase{"SheetNotWellFormed",
+                    [](const QString& p) { ReplaceSheet(p, "<worksheet><sheetData><row>"); },
+                    "not well-formed"},
+        TDamageCase{"BadCellReference",
+                    [](const QString& p) {
+                        ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"1A\"><v>1</v></c>"
+                                        "</row></sheetData></worksheet>");
+                    },
+                    "cell reference \"1A\""},
+        TDamageCase{"CellBeyondTheLastRow",
+                    [](const QString& p) {
+                        ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"A2000000\"><v>1</v>"
+                                        "</c></row></sheetData></worksheet>");
+                    },
+                    "beyond the sheet's limits"},
+        TDamageCase{"NumberCellWithText",
+                    [](const QString& p) {
+                        ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"A1\"><v>abc</v></c>"
+                                        "</row></sheetData></worksheet>");
+                    },
+                    "which is no number"}),
+    [](const ::testing::TestParamInfo<TDamageCase>& pInfo) { return pInfo.param.Name; });
+
+} // namespace
