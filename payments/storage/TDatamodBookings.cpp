@@ -1,0 +1,470 @@
+#include "payments/storage/TDatamodBookings.h"
+
+#include "core/utils/TDialog.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/rules/IBankingBridge.h"
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTransactionGuard.h"
+
+#include <QDate>
+
+namespace
+{
+constexpr int cMarkBatchSize = 100;
+
+QString Placeholders(const QString& pPrefix, int pCount)
+{
+    QStringList names;
+    for (int i = 0; i < pCount; ++i)
+        names.append(QStringLiteral(":%1%2").arg(pPrefix).arg(i));
+    return names.join(u',');
+}
+
+void ShowDatabaseError(const QString& pText, const QString& pMessage)
+{
+    TDialog::ShowError(QString(pText).arg(pMessage), dtError, {dbOk}, drOk);
+}
+
+// Opens a closed set for the time of a walk and closes it again, whatever happens.
+class TOpenForWalk
+{
+public:
+    explicit TOpenForWalk(TRecordSet& pSet) : fSet(pSet), fOpened(!pSet.Active())
+    {
+        if (fOpened)
+            fSet.Open();
+    }
+    ~TOpenForWalk()
+    {
+        if (fOpened)
+            fSet.Close();
+    }
+    TOpenForWalk(const TOpenForWalk&) = delete;
+    TOpenForWalk& operator=(const TOpenForWalk&) = delete;
+
+private:
+    TRecordSet& fSet;
+    bool fOpened;
+};
+} // namespace
+
+TDatamodBookings::TDatamodBookings(const QSqlDatabase& pConnection)
+    : fConnection(pConnection), fBuchungen(pConnection), fEinst(pConnection),
+      fVorlagen(pConnection), fBLZ(pConnection)
+{
+    fBuchungen.SetUpdateTable(QStringLiteral("Buchungen"));
+    fEinst.SetCommandText(QStringLiteral("SELECT * FROM Kontos"));
+    fEinst.SetUpdateTable(QStringLiteral("Kontos"), QStringLiteral("Nr"));
+    fEinst.AfterOpen = [this](TRecordSet&) { EinstAfterOpen(); };
+    fBLZ.SetCommandText(QStringLiteral("SELECT * FROM BLZ ORDER BY BLZ"));
+    fBLZ.SetUpdateTable(QStringLiteral("BLZ"), QStringLiteral("BLZ"));
+    AttachBookingHandlers();
+    SetCommandTexts();
+}
+
+TDatamodBookings::~TDatamodBookings() = default;
+
+QString TDatamodBookings::KontoAktuell()
+{
+    return TGlobalOptions::GetInstance()->KontoAktuell();
+}
+
+void TDatamodBookings::SetCommandTexts()
+{
+    const QString account = KontoAktuell();
+    fBuchungen.SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) "
+                                             "AND (Offen = 1) ORDER BY EmpfaengerName ASC"),
+                              {{QStringLiteral("konto"), account}});
+    const QString groupBy =
+        TGlobalOptions::GetInstance()->SaveAndLoadTemplatesWithMandateReference()
+            ? QStringLiteral("EmpfaengerKtoNr, EmpfaengerBLZ, SEPAMandateReference")
+            : QStringLiteral("EmpfaengerKtoNr, EmpfaengerBLZ");
+    fVorlagen.SetCommandText(
+        QStringLiteral("SELECT * FROM Buchungen INNER JOIN (SELECT Max(ID) AS MaxID FROM Buchungen "
+                       "WHERE ((KontoID = :konto) AND (((Vorlage = 1) AND (Ausfuehrungsart LIKE "
+                       ":unknown)) OR (Ausfuehrungsart LIKE :template))) GROUP BY %1) AS "
+                       "Buchungen2 ON Buchungen.ID = Buchungen2.MaxID ORDER BY EmpfaengerName ASC")
+            .arg(groupBy),
+        {{QStringLiteral("konto"), account},
+         {QStringLiteral("unknown"), QStringLiteral("Unbekannt")},
+         {QStringLiteral("template"), TemplateExecuteTypeText()}});
+}
+
+void TDatamodBookings::OpenDatasets()
+{
+    fEinst.Open();
+    fVorlagen.Open();
+    fBuchungen.Open();
+    fBLZ.Open();
+}
+
+void TDatamodBookings::CloseDatasets()
+{
+    fBLZ.Close();
+    fBuchungen.Close();
+    fVorlagen.Close();
+    fEinst.Close();
+}
+
+void TDatamodBookings::AttachBookingHandlers()
+{
+    fBuchungen.AfterOpen = [this](TRecordSet& pSet) {
+        CorrectBLZ(pSet);
+        RecalculateTransactionsSum();
+    };
+    fBuchungen.AfterInsert = [this](TRecordSet& pSet) {
+        const QDateTime today = QDate::currentDate().startOfDay();
+        pSet.SetValue(QStringLiteral("Datum"), today);
+        pSet.SetValue(QStringLiteral("SEPAMandateDate"), today);
+        pSet.SetValue(QStringLiteral("KontoID"), KontoAktuell());
+        if (fVorlagen.Active())
+            fVorlagen.Requery();
+        fUpdateTransactionsSum = true;
+    };
+    fBuchungen.BeforePost = [this](TRecordSet& pSet) {
+        pSet.SetValue(QStringLiteral("KontoID"), KontoAktuell());
+        pSet.SetValue(QStringLiteral("SEPAMandateReference"),
+                      pSet.AsString(QStringLiteral("SEPAMandateReference")).trimmed());
+        if (pSet.OldValue(QStringLiteral("Betrag")) != pSet.Value(QStringLiteral("Betrag")))
+            fUpdateTransactionsSum = true;
+    };
+    fBuchungen.AfterPost = [this](TRecordSet&) {
+        if (fUpdateTransactionsSum)
+            RecalculateTransactionsSum();
+        fUpdateTransactionsSum = false;
+    };
+    fBuchungen.AfterDelete = [this](TRecordSet&) {
+        if (fVorlagen.Active())
+            fVorlagen.Requery();
+        RecalculateTransactionsSum();
+    };
+    fBuchungen.AfterScroll = [this](TRecordSet& pSet) {
+        if (!OnStatusTextChanged)
+            return;
+        const int count = pSet.RecordCount();
+        const int number = pSet.RecNo() < 0 ? count + 1 : pSet.RecNo() + 1;
+        const int total = pSet.RecNo() < 0 ? count + 1 : count;
+        QString account;
+        if (TCurrentAccount::HasInstance())
+            account = TCurrentAccount::GetInstance()->GetAccountName();
+        OnStatusTextChanged(QStringLiteral("Buchung Nr. %1 von %2").arg(number).arg(total),
+                            account + QStringLiteral("      "));
+    };
+}
+
+void TDatamodBookings::EinstAfterOpen()
+{
+    if (fEinst.IsEmpty())
+    {
+        TDialog::ShowError(
+            QStringLiteral(
+                "Es wurden keine Konten in den Einstellungen gefunden!\r\n\r\nMöglicherweise ist "
+                "die Datenbank beschädigt oder wurde verschoben. In diesem\r\nFall sollten Sie "
+                "eine Sicherung wiederherstellen.\r\n\r\nAndernfalls müssen Sie ein neues Konto "
+                "anlegen über\r\n\"Extras > Konto hinzufügen\"."),
+            dtError, {dbOk}, drOk);
+        return;
+    }
+    if (fEinst.Locate(QStringLiteral("Konto"), KontoAktuell()))
+        return;
+    fEinst.First();
+    TGlobalOptions::GetInstance()->SetKontoAktuell(fEinst.AsString(QStringLiteral("Konto")));
+    const bool templatesOpen = fVorlagen.Active();
+    const bool bookingsOpen = fBuchungen.Active();
+    fVorlagen.Close();
+    fBuchungen.Close();
+    SetCommandTexts();
+    if (templatesOpen)
+        fVorlagen.Open();
+    if (bookingsOpen)
+        fBuchungen.Open();
+}
+
+void TDatamodBookings::DoBuchungsRequery()
+{
+    // The record set returns to the row with the remembered ID by itself.
+    if (fBuchungen.Active())
+        fBuchungen.Requery();
+    else
+        fBuchungen.Open();
+    RecalculateTransactionsSum();
+}
+
+void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
+{
+    if (!pDataSet.HasField(QStringLiteral("EmpfaengerBLZ")))
+        return;
+    pDataSet.DisableControls();
+    try
+    {
+        for (pDataSet.First(); !pDataSet.Eof(); pDataSet.Next())
+        {
+            const QString bankCode = pDataSet.AsString(QStringLiteral("EmpfaengerBLZ"));
+            if (!bankCode.contains(u' '))
+                continue;
+            pDataSet.Edit();
+            pDataSet.SetValue(QStringLiteral("EmpfaengerBLZ"), QString(bankCode).remove(u' '));
+            pDataSet.Post();
+        }
+        pDataSet.First();
+    }
+    catch (...)
+    {
+        pDataSet.EnableControls();
+        throw;
+    }
+    pDataSet.EnableControls();
+}
+
+void TDatamodBookings::RecalculateTransactionsSum()
+{
+    const QVariant sum = TQuorSqlQuery::SelectValue(
+        fConnection, QStringLiteral("SELECT Sum(Betrag) FROM Offene WHERE (KontoID = :konto)"),
+        {{QStringLiteral("konto"), KontoAktuell()}});
+    fTransactionsSum = Currency::FromRaw(sum.toLongLong()).ToDouble();
+    if (OnTransactionsSumChanged)
+        OnTransactionsSumChanged(fTransactionsSum);
+}
+
+void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
+                                       const TDatasetIDList& pInvalidIDs, bool pClearHistory)
+{
+    struct TClearCache
+    {
+        std::function<void()>& Clear;
+        ~TClearCache()
+        {
+            if (Clear)
+                Clear();
+        }
+    } clearCache{OnDeleteMandateCache};
+
+    TOpenForWalk open(pDataset);
+    if (pDataset.IsEmpty())
+        return;
+    const QDateTime stamp = QDateTime::currentDateTime();
+    const QString kind = TransactionExecuteTypeText(pType);
+    const bool joined = !pDataset.HasField(QStringLiteral("ID"));
+    const QString idField = joined ? QStringLiteral("offeneTemp.ID") : QStringLiteral("ID");
+    const QString refField = joined ? QStringLiteral("offeneTemp.SEPAMandateReference")
+                                    : QStringLiteral("SEPAMandateReference");
+    const bool withReferences = pDataset.HasField(refField);
+    // Only an order that reached the bank uses a mandate for the first time; the batch's
+    // mandates get the date of its last row (a left-out row after it does not count).
+    const bool firstUse = pType == teHBCITransmit || pType == teSEPAFile;
+    QVariant batchDate;
+
+    try
+    {
+        TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
+        QList<QVariant> ids;
+        QStringList references;
+        pDataset.DisableControls();
+        try
+        {
+            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+            {
+                const QVariant id = pDataset.Value(idField);
+                if (pInvalidIDs.contains(id.toLongLong()))
+                    continue;
+                ids.append(id);
+                if (firstUse)
+                    batchDate = pDataset.Value(QStringLiteral("Datum"));
+                if (withReferences)
+                    references.append(pDataset.AsString(refField));
+                if (ids.size() == cMarkBatchSize)
+                {
+                    MarkBatch(ids, references, kind, stamp, batchDate);
+                    ids.clear();
+                    references.clear();
+                }
+            }
+            MarkBatch(ids, references, kind, stamp, batchDate);
+        }
+        catch (...)
+        {
+            pDataset.EnableControls();
+            throw;
+        }
+        pDataset.EnableControls();
+        transaction.Commit();
+    }
+    catch (const EDatabaseError& error)
+    {
+        ShowDatabaseError(QStringLiteral("Es ist ein Fehler beim Markieren der Buchungen als "
+                                         "getätigt aufgetreten.\r\n%1"),
+                          error.Message());
+        return;
+    }
+    if (pClearHistory)
+        ClearHistory();
+}
+
+void TDatamodBookings::MarkBatch(const QList<QVariant>& pIds, const QStringList& pReferences,
+                                 const QString& pKind, const QDateTime& pStamp,
+                                 const QVariant& pBatchDate)
+{
+    if (pIds.isEmpty())
+        return;
+    const auto account = TCurrentAccount::GetInstance();
+    TQuorSqlQuery bookings(fConnection);
+    bookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = :kind, "
+                                    "Abbuchungsauftrag = :debitOrder, Erstelldatum = :stamp "
+                                    "WHERE ID IN (%1)")
+                         .arg(Placeholders(QStringLiteral("id"), int(pIds.size()))));
+    bookings.Bind({{QStringLiteral("kind"), pKind},
+                   {QStringLiteral("debitOrder"), account->GetDebitType() == 1},
+                   {QStringLiteral("stamp"), pStamp}});
+    for (int i = 0; i < pIds.size(); ++i)
+        bookings.Bind(QStringLiteral("id%1").arg(i), pIds[i]);
+    bookings.Exec();
+
+    if (pReferences.isEmpty())
+        return;
+    const QString refs = Placeholders(QStringLiteral("ref"), int(pReferences.size()));
+    const auto bindReferences = [&](TQuorSqlQuery& pQuery) {
+        for (int i = 0; i < pReferences.size(); ++i)
+            pQuery.Bind(QStringLiteral("ref%1").arg(i), pReferences[i]);
+        pQuery.Bind(QStringLiteral("creditor"), account->GetCreditorID());
+    };
+    // A mandate that was used stays valid for 36 months from now.
+    TQuorSqlQuery expiry(fConnection);
+    expiry.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = :expiry WHERE (mandate_ref "
+                                  "IN (%1)) AND (creditor_id = :creditor)")
+                       .arg(refs));
+    expiry.Bind(QStringLiteral("expiry"), QDate::currentDate().addMonths(36));
+    bindReferences(expiry);
+    expiry.Exec();
+
+    if (pBatchDate.isNull())
+        return;
+    // Dates are stored as ISO text; the former database's empty date reads as 1899.
+    TQuorSqlQuery first(fConnection);
+    first.Prepare(QStringLiteral("UPDATE Mandates SET frst_date = :first WHERE ((frst_date IS "
+                                 "NULL) OR (substr(frst_date, 1, 4) = '1899')) AND (mandate_ref "
+                                 "IN (%1)) AND (creditor_id = :creditor)")
+                      .arg(refs));
+    first.Bind(QStringLiteral("first"), pBatchDate);
+    bindReferences(first);
+    first.Exec();
+}
+
+void TDatamodBookings::ClearBookings(const QString& pStatement,
+                                     const QList<TRecordSet::TBinding>& pBindings)
+{
+    fBuchungen.Close();
+    fVorlagen.Close();
+    try
+    {
+        TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.ClearHistory"));
+        TQuorSqlQuery query(fConnection);
+        query.Prepare(pStatement);
+        for (const auto& binding : pBindings)
+            query.Bind(binding.first, binding.second);
+        query.Exec();
+        transaction.Commit();
+    }
+    catch (const EDatabaseError& error)
+    {
+        ShowDatabaseError(
+            QStringLiteral(
+                "Es ist ein Fehler beim Löschen der Buchungshistorie aufgetreten:\r\n%1"),
+            error.Message());
+        return;
+    }
+    fBuchungen.Open();
+    fVorlagen.Open();
+}
+
+void TDatamodBookings::ClearHistory()
+{
+    ClearBookings(QStringLiteral("DELETE FROM Buchungen WHERE (Offen = 0) AND (KontoID = :konto) "
+                                 "AND NOT (Ausfuehrungsart = :template)"),
+                  {{QStringLiteral("konto"), KontoAktuell()},
+                   {QStringLiteral("template"), TemplateExecuteTypeText()}});
+}
+
+void TDatamodBookings::ClearOpen()
+{
+    ClearBookings(QStringLiteral("DELETE FROM Buchungen WHERE (Offen = 1) AND (KontoID = :konto)"),
+                  {{QStringLiteral("konto"), KontoAktuell()}});
+}
+
+QDateTime TDatamodBookings::GetFittingTransactionDate(TRecordSet& pDataset, bool pDebit)
+{
+    TOpenForWalk open(pDataset);
+    if (pDataset.IsEmpty())
+        return QDate::currentDate().startOfDay();
+    QDateTime fitting;
+    pDataset.DisableControls();
+    for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+    {
+        const QDateTime date = pDataset.AsDateTime(QStringLiteral("Datum"));
+        if (!fitting.isValid() || (pDebit ? date > fitting : date < fitting))
+            fitting = date;
+    }
+    pDataset.EnableControls();
+    if (fitting.date() < QDate::currentDate())
+        return QDateTime::currentDateTime();
+    return fitting;
+}
+
+bool TDatamodBookings::HasTransactionDateInFuture(TRecordSet& pDataset)
+{
+    const QDate today = QDate::currentDate();
+    for (int row = 0; row < pDataset.RecordCount(); ++row)
+    {
+        const QVariant value = pDataset.RowValue(row, pDataset.FieldIndex(QStringLiteral("Datum")));
+        if (QDate::fromString(value.toString().left(10), Qt::ISODate) > today)
+            return true;
+    }
+    return false;
+}
+
+bool TDatamodBookings::HasDifferentDates(TRecordSet& pDataset, const QString& pDateField)
+{
+    TOpenForWalk open(pDataset);
+    const int field = pDataset.FieldIndex(pDateField);
+    if (pDataset.IsEmpty() || field < 0)
+        return false;
+    const QVariant first = pDataset.RowValue(0, field);
+    for (int row = 1; row < pDataset.RecordCount(); ++row)
+        if (pDataset.RowValue(row, field) != first)
+            return true;
+    return false;
+}
+
+bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
+{
+    pName = GetBankingBridge()->getBankName(pBLZ);
+    if (!pName.isEmpty())
+        return true;
+    if (fBLZ.Active())
+    {
+        const int blzField = fBLZ.FieldIndex(QStringLiteral("BLZ"));
+        const int nameField = fBLZ.FieldIndex(QStringLiteral("BTX"));
+        for (int row = 0; row < fBLZ.RecordCount(); ++row)
+        {
+            if (fBLZ.RowValue(row, blzField).toString().compare(pBLZ, Qt::CaseInsensitive) == 0)
+            {
+                pName = fBLZ.RowValue(row, nameField).toString();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString TDatamodBookings::GetBuchungsFields()
+{
+    const int lines = TGlobalOptions::GetInstance()->AnzVwz();
+    QString fields = QStringLiteral("*");
+    for (int i = 1; i <= lines; ++i)
+        fields += QStringLiteral(",Vwz%1, Vwz%1 as PrnVerw%1").arg(i);
+    for (int j = lines + 1; j <= 14; ++j)
+        fields += QStringLiteral(",'' as PrnVerw%1").arg(j);
+    return fields;
+}

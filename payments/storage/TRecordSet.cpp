@@ -1,0 +1,737 @@
+#include "payments/storage/TRecordSet.h"
+
+#include "core/errors/SysUtilsExceptions.h"
+#include "payments/storage/TQuorSqlQuery.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace
+{
+QString QuotedName(const QString& pName)
+{
+    return u'"' + QString(pName).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool IsNumericType(int pTypeId)
+{
+    switch (pTypeId)
+    {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+TRecordSet::TRecordSet() = default;
+
+TRecordSet::TRecordSet(const QSqlDatabase& pDatabase) : fDatabase(pDatabase) {}
+
+TRecordSet::~TRecordSet() = default;
+
+void TRecordSet::SetCommandText(const QString& pStatement,
+                                std::initializer_list<TBinding> pBindings)
+{
+    SetCommandText(pStatement, QList<TBinding>(pBindings));
+}
+
+void TRecordSet::SetCommandText(const QString& pStatement, const QList<TBinding>& pBindings)
+{
+    fStatement = pStatement;
+    fBindings = pBindings;
+}
+
+void TRecordSet::SetUpdateTable(const QString& pTable, const QString& pKeyField)
+{
+    fUpdateTable = pTable;
+    fKeyField = pKeyField;
+}
+
+void TRecordSet::AddFieldDef(const QString& pName, QMetaType::Type pType, bool pReadOnly)
+{
+    if (Active())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.AddFieldDef: the set is open"));
+    fFields.append(TFieldDef{pName, pType, pReadOnly});
+    for (TRow& row : fRows)
+        row.emplace_back();
+}
+
+void TRecordSet::SetFieldDefs(const QList<TFieldDef>& pDefs)
+{
+    if (Active())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.SetFieldDefs: the set is open"));
+    fFields = pDefs;
+    fRows.clear();
+}
+
+void TRecordSet::Open()
+{
+    if (Active())
+        return;
+    Fire(BeforeOpen);
+    if (!IsInMemory())
+        Load();
+    fState = dsBrowse;
+    Rebuild(0);
+    Notify(ckReset, -1);
+    Fire(AfterOpen);
+    if (!fVisible.empty())
+        Fire(AfterScroll);
+}
+
+void TRecordSet::Load()
+{
+    TQuorSqlQuery query(fDatabase);
+    query.Prepare(fStatement);
+    for (const TBinding& binding : fBindings)
+        query.Bind(binding.first, binding.second);
+    query.Exec();
+
+    const QSqlRecord record = query.Record();
+    QList<TFieldDef> fields;
+    fields.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+    {
+        const QSqlField field = record.field(i);
+        fields.append(TFieldDef{field.name(), QMetaType::Type(field.metaType().id()),
+                                field.isAutoValue() || field.isReadOnly()});
+    }
+    std::vector<TRow> rows;
+    const int count = int(fields.size());
+    while (query.Next())
+    {
+        TRow row(count);
+        for (int i = 0; i < count; ++i)
+            row[i] = query.Value(i);
+        rows.push_back(std::move(row));
+    }
+    query.Finish();
+    fFields = std::move(fields);
+    fRows = std::move(rows);
+}
+
+void TRecordSet::Close()
+{
+    if (!Active())
+        return;
+    Fire(BeforeClose);
+    fState = dsInactive;
+    fBuffer.clear();
+    fModified.clear();
+    if (!IsInMemory())
+        fRows.clear();
+    fVisible.clear();
+    fCurrent = -1;
+    fBof = fEof = true;
+    Notify(ckReset, -1);
+    Fire(AfterClose);
+}
+
+void TRecordSet::Requery()
+{
+    CheckBrowse();
+    const int keyIndex = fKeyField.isEmpty() ? -1 : FieldIndex(fKeyField);
+    const TRow* current = CurrentRow();
+    const QVariant key = current && keyIndex >= 0 ? (*current)[keyIndex] : QVariant();
+    const int recNo = RecNo();
+
+    if (!IsInMemory())
+        Load();
+    Rebuild(0);
+    if (!key.isNull())
+    {
+        for (int i = 0; i < int(fVisible.size()); ++i)
+        {
+            if (fRows[fVisible[i]][keyIndex] == key)
+            {
+                SetCurrent(i, false);
+                Notify(ckReset, -1);
+                Fire(AfterScroll);
+                return;
+            }
+        }
+    }
+    SetCurrent(std::clamp(recNo, 0, std::max(0, RecordCount() - 1)), false);
+    Notify(ckReset, -1);
+    if (!fVisible.empty())
+        Fire(AfterScroll);
+}
+
+void TRecordSet::Rebuild(int pPreferredRow)
+{
+    fVisible.clear();
+    fVisible.reserve(fRows.size());
+    for (int i = 0; i < int(fRows.size()); ++i)
+        if (!fFilter || Accepts(fRows[i]))
+            fVisible.push_back(i);
+    fCurrent = fVisible.empty() ? -1 : std::clamp(pPreferredRow, 0, int(fVisible.size()) - 1);
+    fBof = true;
+    fEof = fVisible.empty();
+}
+
+bool TRecordSet::Accepts(const TRow& pRow)
+{
+    // The filter reads the row through the usual accessors, so it is shown the row as current.
+    fFilterRow = &pRow;
+    try
+    {
+        const bool accepted = fFilter(*this);
+        fFilterRow = nullptr;
+        return accepted;
+    }
+    catch (...)
+    {
+        fFilterRow = nullptr;
+        throw;
+    }
+}
+
+int TRecordSet::RecNo() const
+{
+    if (fState == dsInsert || fState == dsInactive)
+        return -1;
+    return fCurrent;
+}
+
+void TRecordSet::SetCurrent(int pVisibleIndex, bool pEvents)
+{
+    if (pEvents)
+        Fire(BeforeScroll);
+    fCurrent = pVisibleIndex;
+    if (pEvents)
+    {
+        Notify(ckScrolled, fCurrent);
+        Fire(AfterScroll);
+    }
+}
+
+void TRecordSet::First()
+{
+    CheckBrowse();
+    if (!fVisible.empty() && fCurrent != 0)
+        SetCurrent(0);
+    fBof = true;
+    fEof = fVisible.empty();
+}
+
+void TRecordSet::Last()
+{
+    CheckBrowse();
+    const int last = RecordCount() - 1;
+    if (last >= 0 && fCurrent != last)
+        SetCurrent(last);
+    fEof = true;
+    fBof = fVisible.empty();
+}
+
+void TRecordSet::Next()
+{
+    CheckBrowse();
+    if (fCurrent + 1 < RecordCount())
+    {
+        SetCurrent(fCurrent + 1);
+        fBof = fEof = false;
+    }
+    else
+        fEof = true;
+}
+
+void TRecordSet::Prior()
+{
+    CheckBrowse();
+    if (fCurrent > 0)
+    {
+        SetCurrent(fCurrent - 1);
+        fBof = fEof = false;
+    }
+    else
+        fBof = true;
+}
+
+void TRecordSet::MoveTo(int pRecNo)
+{
+    CheckBrowse();
+    if (pRecNo < 0 || pRecNo >= RecordCount())
+        throw EArgumentOutOfRangeException(
+            QStringLiteral("TRecordSet.MoveTo: row %1 of %2").arg(pRecNo).arg(RecordCount()));
+    if (pRecNo != fCurrent)
+        SetCurrent(pRecNo);
+    fBof = fEof = false;
+}
+
+bool TRecordSet::ValuesEqual(const QVariant& pLeft, const QVariant& pRight, bool pCaseInsensitive,
+                             bool pPartial)
+{
+    if (pLeft.isNull() || pRight.isNull())
+        return pLeft.isNull() && pRight.isNull();
+    // Stored values and the value looked for are compared in the file's form, so a bool finds
+    // 0/1 and a date its ISO text.
+    const QString left = TQuorSqlQuery::ToStorage(pLeft).toString();
+    const QString right = TQuorSqlQuery::ToStorage(pRight).toString();
+    const Qt::CaseSensitivity cs = pCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (pPartial)
+        return left.startsWith(right, cs);
+    if (!pCaseInsensitive && IsNumericType(pLeft.typeId()) && IsNumericType(pRight.typeId()))
+        return pLeft.toDouble() == pRight.toDouble();
+    return left.compare(right, cs) == 0;
+}
+
+bool TRecordSet::Locate(const QStringList& pFields, const QVariantList& pValues, int pOptions)
+{
+    CheckBrowse();
+    if (pFields.size() != pValues.size())
+        throw EArgumentException(QStringLiteral("TRecordSet.Locate: %1 fields but %2 values")
+                                     .arg(pFields.size())
+                                     .arg(pValues.size()));
+    QList<int> indexes;
+    for (const QString& name : pFields)
+        indexes.append(RequireField(name));
+    const bool caseInsensitive = pOptions & loCaseInsensitive;
+    const bool partial = pOptions & loPartialKey;
+    for (int i = 0; i < RecordCount(); ++i)
+    {
+        const TRow& row = fRows[fVisible[i]];
+        bool match = true;
+        for (int f = 0; f < indexes.size() && match; ++f)
+            match = ValuesEqual(row[indexes[f]], pValues[f], caseInsensitive, partial);
+        if (match)
+        {
+            if (i != fCurrent)
+                SetCurrent(i);
+            fBof = fEof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRecordSet::Locate(const QString& pField, const QVariant& pValue, int pOptions)
+{
+    return Locate(QStringList{pField}, QVariantList{pValue}, pOptions);
+}
+
+void TRecordSet::SetFilter(TFilter pFilter)
+{
+    fFilter = std::move(pFilter);
+    if (!Active())
+        return;
+    CheckBrowse();
+    Rebuild(0);
+    Notify(ckReset, -1);
+    if (!fVisible.empty())
+        Fire(AfterScroll);
+}
+
+QStringList TRecordSet::FieldNames() const
+{
+    QStringList names;
+    for (const TFieldDef& field : fFields)
+        names.append(field.Name);
+    return names;
+}
+
+int TRecordSet::FieldIndex(const QString& pName) const
+{
+    // Callers nearly always spell the name as the database does; the exact pass keeps walks
+    // over large sets cheap.
+    for (int i = 0; i < fFields.size(); ++i)
+        if (fFields[i].Name == pName)
+            return i;
+    for (int i = 0; i < fFields.size(); ++i)
+        if (fFields[i].Name.compare(pName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TRecordSet::RequireField(const QString& pName) const
+{
+    const int index = FieldIndex(pName);
+    if (index < 0)
+        throw EInvalidOpException(QStringLiteral("TRecordSet: field '%1' not found").arg(pName));
+    return index;
+}
+
+const TRecordSet::TRow* TRecordSet::CurrentRow() const
+{
+    if (fFilterRow)
+        return fFilterRow;
+    if (fState == dsEdit || fState == dsInsert)
+        return &fBuffer;
+    if (fState == dsBrowse && fCurrent >= 0 && fCurrent < int(fVisible.size()))
+        return &fRows[fVisible[fCurrent]];
+    return nullptr;
+}
+
+QVariant TRecordSet::Value(int pField) const
+{
+    const TRow* row = CurrentRow();
+    if (!row)
+        throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
+    if (pField < 0 || pField >= int(row->size()))
+        throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
+    return (*row)[pField];
+}
+
+QVariant TRecordSet::Value(const QString& pName) const
+{
+    return Value(RequireField(pName));
+}
+
+QVariant TRecordSet::OldValue(const QString& pName) const
+{
+    const int index = RequireField(pName);
+    if (fState == dsInsert)
+        return {};
+    if (fState == dsEdit)
+        return fRows[fVisible[fCurrent]][index];
+    return Value(index);
+}
+
+QVariant TRecordSet::RowValue(int pRecNo, int pField) const
+{
+    if (pRecNo < 0 || pRecNo >= RecordCount() || pField < 0 || pField >= fFields.size())
+        return {};
+    if ((fState == dsEdit) && pRecNo == fCurrent)
+        return fBuffer[pField];
+    return fRows[fVisible[pRecNo]][pField];
+}
+
+QString TRecordSet::AsString(const QString& pName) const
+{
+    return Value(pName).toString();
+}
+
+qint64 TRecordSet::AsInteger(const QString& pName) const
+{
+    return Value(pName).toLongLong();
+}
+
+double TRecordSet::AsFloat(const QString& pName) const
+{
+    return Value(pName).toDouble();
+}
+
+bool TRecordSet::AsBoolean(const QString& pName) const
+{
+    const QVariant value = Value(pName);
+    if (value.typeId() == QMetaType::QString)
+    {
+        const QString text = value.toString();
+        return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 ||
+               text.toLongLong() != 0;
+    }
+    return value.toLongLong() != 0 || value.toBool();
+}
+
+QDateTime TRecordSet::AsDateTime(const QString& pName) const
+{
+    const QVariant value = Value(pName);
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString();
+    QDateTime result = QDateTime::fromString(text, Qt::ISODate);
+    if (!result.isValid())
+        result = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!result.isValid())
+        result = QDate::fromString(text, Qt::ISODate).startOfDay();
+    return result;
+}
+
+Currency TRecordSet::AsCurrency(const QString& pName) const
+{
+    return Currency::FromRaw(Value(pName).toLongLong());
+}
+
+void TRecordSet::SetValue(const QString& pName, const QVariant& pValue)
+{
+    CheckEditing("SetValue");
+    const int index = RequireField(pName);
+    if (fFields[index].ReadOnly)
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SetValue: field '%1' is read-only").arg(pName));
+    fBuffer[index] = TQuorSqlQuery::ToStorage(pValue);
+    fModified[index] = true;
+}
+
+void TRecordSet::SetCurrency(const QString& pName, Currency pValue)
+{
+    SetValue(pName, pValue.Raw());
+}
+
+void TRecordSet::Edit()
+{
+    CheckActive();
+    if (fState == dsEdit || fState == dsInsert)
+        return;
+    if (fVisible.empty())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.Edit: no current row"));
+    Fire(BeforeEdit);
+    fBuffer = fRows[fVisible[fCurrent]];
+    fModified.assign(fFields.size(), false);
+    fState = dsEdit;
+    Fire(AfterEdit);
+}
+
+void TRecordSet::Insert()
+{
+    CheckBrowse();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    fInsertAt = fVisible.empty() ? int(fRows.size()) : fVisible[fCurrent];
+    fBuffer.assign(fFields.size(), QVariant());
+    fModified.assign(fFields.size(), false);
+    fState = dsInsert;
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TRecordSet::Append()
+{
+    CheckBrowse();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    fInsertAt = int(fRows.size());
+    fBuffer.assign(fFields.size(), QVariant());
+    fModified.assign(fFields.size(), false);
+    fState = dsInsert;
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TRecordSet::Post()
+{
+    CheckActive();
+    if (fState == dsBrowse)
+        return;
+    Fire(BeforePost);
+    if (!IsInMemory())
+        WriteBack();
+
+    int rowIndex;
+    if (fState == dsInsert)
+    {
+        fRows.insert(fRows.begin() + fInsertAt, fBuffer);
+        rowIndex = fInsertAt;
+    }
+    else
+    {
+        rowIndex = fVisible[fCurrent];
+        fRows[rowIndex] = fBuffer;
+    }
+    const bool inserted = fState == dsInsert;
+    const int previous = fCurrent;
+    fState = dsBrowse;
+    fBuffer.clear();
+    fModified.clear();
+
+    // The row keeps its place; rows after an inserted one move down by one. A row the filter
+    // no longer accepts leaves the visible rows.
+    Rebuild(0);
+    const auto found = std::find(fVisible.begin(), fVisible.end(), rowIndex);
+    fCurrent = found != fVisible.end() ? int(found - fVisible.begin())
+                                       : std::min(previous, int(fVisible.size()) - 1);
+    if (fCurrent < 0 && !fVisible.empty())
+        fCurrent = 0;
+    fBof = fEof = fVisible.empty();
+    Notify(inserted ? ckRowInserted : ckRowChanged, fCurrent);
+    Fire(AfterPost);
+}
+
+void TRecordSet::WriteBack()
+{
+    if (fUpdateTable.isEmpty())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.Post: the set is read-only"));
+    const int keyIndex = RequireField(fKeyField);
+
+    QStringList names;
+    QList<int> indexes;
+    for (int i = 0; i < fFields.size(); ++i)
+    {
+        if (!fModified[i] || i == keyIndex)
+            continue;
+        names.append(QuotedName(fFields[i].Name));
+        indexes.append(i);
+    }
+
+    TQuorSqlQuery query(fDatabase);
+    if (fState == dsEdit)
+    {
+        if (indexes.isEmpty())
+            return;
+        QStringList assignments;
+        for (int i = 0; i < names.size(); ++i)
+            assignments.append(names[i] + QStringLiteral("=:v%1").arg(i));
+        query.Prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
+                .arg(QuotedName(fUpdateTable), assignments.join(u','), QuotedName(fKeyField)));
+        query.Bind(QStringLiteral("key"), fRows[fVisible[fCurrent]][keyIndex]);
+    }
+    else
+    {
+        if (fModified[keyIndex] && !fBuffer[keyIndex].isNull())
+        {
+            names.append(QuotedName(fKeyField));
+            indexes.append(keyIndex);
+        }
+        if (indexes.isEmpty())
+            query.Prepare(
+                QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(fUpdateTable)));
+        else
+        {
+            QStringList placeholders;
+            for (int i = 0; i < names.size(); ++i)
+                placeholders.append(QStringLiteral(":v%1").arg(i));
+            query.Prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(QuotedName(fUpdateTable), names.join(u','), placeholders.join(u',')));
+        }
+    }
+    for (int i = 0; i < indexes.size(); ++i)
+        query.Bind(QStringLiteral("v%1").arg(i), fBuffer[indexes[i]]);
+    query.Exec();
+
+    if (fState == dsInsert)
+    {
+        if (fBuffer[keyIndex].isNull())
+            fBuffer[keyIndex] = query.LastInsertId();
+        ReadBack(fBuffer);
+    }
+}
+
+void TRecordSet::ReadBack(TRow& pRow)
+{
+    TQuorSqlQuery query(fDatabase);
+    query.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2=:key")
+                   .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
+               {{QStringLiteral("key"), pRow[RequireField(fKeyField)]}});
+    if (!query.Next())
+        return;
+    const QSqlRecord record = query.Record();
+    for (int i = 0; i < record.count(); ++i)
+    {
+        const int index = FieldIndex(record.fieldName(i));
+        if (index >= 0)
+            pRow[index] = query.Value(i);
+    }
+}
+
+void TRecordSet::Cancel()
+{
+    if (fState != dsEdit && fState != dsInsert)
+        return;
+    Fire(BeforeCancel);
+    const bool wasInsert = fState == dsInsert;
+    fState = dsBrowse;
+    fBuffer.clear();
+    fModified.clear();
+    Fire(AfterCancel);
+    if (wasInsert && !fVisible.empty())
+        Fire(AfterScroll);
+}
+
+void TRecordSet::Delete()
+{
+    CheckActive();
+    if (fState == dsInsert)
+    {
+        Cancel();
+        return;
+    }
+    if (fState == dsEdit)
+        Cancel();
+    if (fVisible.empty())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: no current row"));
+    Fire(BeforeDelete);
+    const int rowIndex = fVisible[fCurrent];
+    if (!IsInMemory())
+    {
+        if (fUpdateTable.isEmpty())
+            throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: the set is read-only"));
+        TQuorSqlQuery::Execute(fDatabase,
+                               QStringLiteral("DELETE FROM %1 WHERE %2=:key")
+                                   .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
+                               {{QStringLiteral("key"), fRows[rowIndex][RequireField(fKeyField)]}});
+    }
+    Fire(BeforeScroll);
+    const int deletedAt = fCurrent;
+    fRows.erase(fRows.begin() + rowIndex);
+    Rebuild(deletedAt);
+    fBof = fEof = fVisible.empty();
+    Notify(ckRowDeleted, deletedAt);
+    Fire(AfterDelete);
+    if (!fVisible.empty())
+        Fire(AfterScroll);
+}
+
+void TRecordSet::CheckActive() const
+{
+    if (!Active())
+        throw EInvalidOpException(QStringLiteral("TRecordSet: the set is closed"));
+}
+
+void TRecordSet::CheckBrowse()
+{
+    CheckActive();
+    if (fState == dsBrowse)
+        return;
+    // Moving away from an edited row posts it first, as the grids expect; an unchanged buffer
+    // is simply dropped.
+    if (std::find(fModified.begin(), fModified.end(), true) != fModified.end())
+        Post();
+    else
+        Cancel();
+}
+
+void TRecordSet::CheckEditing(const char* pOperation) const
+{
+    if (fState != dsEdit && fState != dsInsert)
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.%1: the set is not in edit or insert state")
+                .arg(QLatin1String(pOperation)));
+}
+
+void TRecordSet::Fire(const TEvent& pEvent)
+{
+    if (pEvent)
+        pEvent(*this);
+}
+
+void TRecordSet::EnableControls()
+{
+    if (fDisableCount > 0 && --fDisableCount == 0)
+        Notify(ckReset, -1);
+}
+
+int TRecordSet::AddListener(TListener pListener)
+{
+    const int id = fNextListenerId++;
+    fListeners.emplace_back(id, std::move(pListener));
+    return id;
+}
+
+void TRecordSet::RemoveListener(int pId)
+{
+    std::erase_if(fListeners, [pId](const auto& pEntry) { return pEntry.first == pId; });
+}
+
+void TRecordSet::Notify(TChangeKind pKind, int pRow)
+{
+    if (fDisableCount > 0)
+        return;
+    for (const auto& [id, listener] : fListeners)
+        listener(pKind, pRow);
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/rtl/Currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+// Rows of a query (or of a table kept in memory) with a current row, the way windows, exports
+// and print code walk bookings: navigation, typed field access, edit/insert/post/cancel/delete
+// written back to one table by its key with bound values, locate, filters and the before/after
+// events. Rows are held in memory once opened, so walking never touches the database again.
+// Values are held in the file's conventions (booleans 0/1, dates as ISO text, money as integer
+// ten-thousandths); the typed accessors convert.
+class TRecordSet
+{
+public:
+    enum TRecordSetState : quint8
+    {
+        dsInactive,
+        dsBrowse,
+        dsEdit,
+        dsInsert
+    };
+
+    enum TLocateOption : quint8
+    {
+        loCaseInsensitive = 1,
+        loPartialKey = 2
+    };
+
+    // What a listener (a table model) is told; nothing while controls are disabled, one reset
+    // when they are enabled again.
+    enum TChangeKind : quint8
+    {
+        ckReset,
+        ckRowChanged,
+        ckRowInserted,
+        ckRowDeleted,
+        ckScrolled
+    };
+
+    struct TFieldDef
+    {
+        QString Name;
+        QMetaType::Type Type = QMetaType::QString;
+        bool ReadOnly = false;
+    };
+
+    using TEvent = std::function<void(TRecordSet&)>;
+    using TFilter = std::function<bool(const TRecordSet&)>;
+    using TBinding = std::pair<QString, QVariant>;
+    // pRow is the visible row number the change concerns (-1 for a reset).
+    using TListener = std::function<void(TChangeKind, int pRow)>;
+
+    // Events as the data-aware controls know them; each may be left empty.
+    TEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
+        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
+        BeforeScroll, AfterScroll;
+
+    // An in-memory record set: define fields with AddFieldDef, then Open.
+    TRecordSet();
+    // A record set over a statement on pDatabase.
+    explicit TRecordSet(const QSqlDatabase& pDatabase);
+    ~TRecordSet();
+
+    TRecordSet(const TRecordSet&) = delete;
+    TRecordSet& operator=(const TRecordSet&) = delete;
+
+    bool IsInMemory() const { return !fDatabase.isValid(); }
+
+    // The statement and its bound values; takes effect at the next Open or Requery.
+    void SetCommandText(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
+    void SetCommandText(const QString& pStatement, const QList<TBinding>& pBindings);
+    const QString& CommandText() const { return fStatement; }
+    // The table that edits are written to and its key column; without one the set is read-only.
+    void SetUpdateTable(const QString& pTable, const QString& pKeyField = QStringLiteral("ID"));
+    const QString& KeyField() const { return fKeyField; }
+
+    // In-memory sets only, while closed.
+    void AddFieldDef(const QString& pName, QMetaType::Type pType, bool pReadOnly = false);
+    void SetFieldDefs(const QList<TFieldDef>& pDefs);
+    const QList<TFieldDef>& FieldDefs() const { return fFields; }
+
+    // Runs the statement (SQL) or starts empty with the defined fields (in memory; rows stay
+    // across Close and Open). A failing statement raises EDatabaseError and leaves it closed.
+    void Open();
+    void Close();
+    // Reads the rows again and returns to the row with the same key (or the same row number
+    // when the key is gone or there is none).
+    void Requery();
+    bool Active() const { return fState != dsInactive; }
+    TRecordSetState State() const { return fState; }
+
+    // Visible rows (after the filter).
+    int RecordCount() const { return int(fVisible.size()); }
+    bool IsEmpty() const { return fVisible.empty(); }
+    // Zero-based current row; -1 without rows or while inserting a row not yet posted.
+    int RecNo() const;
+    bool Bof() const { return fBof; }
+    bool Eof() const { return fEof; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveTo(int pRecNo);
+
+    // Moves to the first visible row whose fields equal the values (text compared case-
+    // insensitively when asked, Unicode-aware, so "müller" finds "MÜLLER"); true when found,
+    // otherwise the current row stays.
+    bool Locate(const QStringList& pFields, const QVariantList& pValues, int pOptions = 0);
+    bool Locate(const QString& pField, const QVariant& pValue, int pOptions = 0);
+
+    // While a filter is set only rows it accepts are visible; the current row is the first
+    // visible one afterwards.
+    void SetFilter(TFilter pFilter);
+    void ClearFilter() { SetFilter({}); }
+    bool Filtered() const { return bool(fFilter); }
+
+    QStringList FieldNames() const;
+    bool HasField(const QString& pName) const { return FieldIndex(pName) >= 0; }
+    // -1 when there is no such field; names compare case-insensitively as in SQL.
+    int FieldIndex(const QString& pName) const;
+    // The value of the current row (the edit buffer while editing); raises EInvalidOpException
+    // for an unknown field or without a current row.
+    QVariant Value(const QString& pName) const;
+    QVariant Value(int pField) const;
+    // The value before the edit began (the current value outside edits).
+    QVariant OldValue(const QString& pName) const;
+    bool IsNull(const QString& pName) const { return Value(pName).isNull(); }
+    QString AsString(const QString& pName) const;
+    qint64 AsInteger(const QString& pName) const;
+    double AsFloat(const QString& pName) const;
+    bool AsBoolean(const QString& pName) const;
+    // Dates stored as ISO text (with or without time) or as QDate/QDateTime; invalid for null.
+    QDateTime AsDateTime(const QString& pName) const;
+    // Money stored as integer ten-thousandths.
+    Currency AsCurrency(const QString& pName) const;
+    // Any visible row without moving; for models and exports.
+    QVariant RowValue(int pRecNo, int pField) const;
+
+    // Only in edit or insert state; raises EInvalidOpException otherwise or for a read-only field.
+    void SetValue(const QString& pName, const QVariant& pValue);
+    void SetCurrency(const QString& pName, Currency pValue);
+
+    void Edit();
+    // A new row before the current one (Insert) or after the last (Append).
+    void Insert();
+    void Append();
+    // Writes the edit buffer (UPDATE by key, or INSERT, then the stored row is read back so
+    // defaults and the new key are visible). When the database refuses, the set stays in its
+    // edit or insert state with the buffer intact and the error passes on.
+    void Post();
+    void Cancel();
+    // Deletes the current row (from the table, then from the set).
+    void Delete();
+
+    // Listener notifications are held back between the two calls (nested); events still run.
+    void DisableControls() { ++fDisableCount; }
+    void EnableControls();
+    bool ControlsDisabled() const { return fDisableCount > 0; }
+    // Returns an id for RemoveListener.
+    int AddListener(TListener pListener);
+    void RemoveListener(int pId);
+
+private:
+    using TRow = std::vector<QVariant>;
+
+    void Load();
+    void Rebuild(int pPreferredRow);
+    bool Accepts(const TRow& pRow);
+    void CheckActive() const;
+    // Posts or drops a pending edit before the set moves.
+    void CheckBrowse();
+    void CheckEditing(const char* pOperation) const;
+    void SetCurrent(int pVisibleIndex, bool pEvents = true);
+    const TRow* CurrentRow() const;
+    int RequireField(const QString& pName) const;
+    void Fire(const TEvent& pEvent);
+    void Notify(TChangeKind pKind, int pRow);
+    void WriteBack();
+    void ReadBack(TRow& pRow);
+    static bool ValuesEqual(const QVariant& pLeft, const QVariant& pRight, bool pCaseInsensitive,
+                            bool pPartial);
+
+    QSqlDatabase fDatabase;
+    QString fStatement;
+    QList<TBinding> fBindings;
+    QString fUpdateTable;
+    QString fKeyField;
+    QList<TFieldDef> fFields;
+
+    std::vector<TRow> fRows;
+    std::vector<int> fVisible; // indexes into fRows of the rows the filter accepts
+    int fCurrent = -1;         // index into fVisible
+    TRecordSetState fState = dsInactive;
+    TRow fBuffer;                // the row being edited or inserted
+    std::vector<bool> fModified; // per field, while editing
+    int fInsertAt = -1;          // index into fRows where an inserted row goes
+    bool fBof = true;
+    bool fEof = true;
+    TFilter fFilter;
+    const TRow* fFilterRow = nullptr; // the row a running filter is shown
+
+    int fDisableCount = 0;
+    int fNextListenerId = 1;
+    std::vector<std::pair<int, TListener>> fListeners;
+};

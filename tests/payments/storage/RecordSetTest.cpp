@@ -1,0 +1,344 @@
+#include "payments/storage/TRecordSet.h"
+
+#include "core/errors/SysUtilsExceptions.h"
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSetModel.h"
+#include "tests/payments/storage/BookingsTestSupport.h"
+#include "tests/support/PrintQString.h"
+
+namespace
+{
+class RecordSetTest : public TBookingsDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TBookingsDatabaseTest::SetUp();
+        fMueller = InsertBooking({QStringLiteral("Müller"), 1050});
+        fOezdemir = InsertBooking({QStringLiteral("Özdemir"), 2000});
+        fAdler = InsertBooking({QStringLiteral("Adler"), 300});
+        InsertBooking({QStringLiteral("Erledigt"), 400, QDate(2026, 1, 1), false});
+    }
+
+    // The open bookings ordered by name: Adler, Müller, Özdemir.
+    std::unique_ptr<TRecordSet> OpenBookings()
+    {
+        auto set = std::make_unique<TRecordSet>(fDb);
+        set->SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE Offen = :open ORDER BY "
+                                           "EmpfaengerName"),
+                            {{QStringLiteral("open"), true}});
+        set->SetUpdateTable(QStringLiteral("Buchungen"));
+        set->Open();
+        return set;
+    }
+
+    QString StoredName(qint64 pId) const
+    {
+        return Value(fDb,
+                     QStringLiteral("SELECT EmpfaengerName FROM Buchungen WHERE ID = %1").arg(pId))
+            .toString();
+    }
+
+    qint64 fMueller = 0;
+    qint64 fOezdemir = 0;
+    qint64 fAdler = 0;
+};
+
+TEST_F(RecordSetTest, StatesFollowEditInsertPostCancelAndClose)
+{
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT * FROM Buchungen"));
+    set.SetUpdateTable(QStringLiteral("Buchungen"));
+    QStringList events;
+    set.AfterOpen = [&](TRecordSet&) { events << QStringLiteral("AfterOpen"); };
+    set.BeforeEdit = [&](TRecordSet&) { events << QStringLiteral("BeforeEdit"); };
+    set.AfterInsert = [&](TRecordSet&) { events << QStringLiteral("AfterInsert"); };
+    set.BeforePost = [&](TRecordSet&) { events << QStringLiteral("BeforePost"); };
+    set.AfterPost = [&](TRecordSet&) { events << QStringLiteral("AfterPost"); };
+    set.AfterCancel = [&](TRecordSet&) { events << QStringLiteral("AfterCancel"); };
+    set.AfterClose = [&](TRecordSet&) { events << QStringLiteral("AfterClose"); };
+
+    EXPECT_EQ(TRecordSet::dsInactive, set.State());
+    EXPECT_THROW(set.Edit(), EInvalidOpException);
+    set.Open();
+    EXPECT_EQ(TRecordSet::dsBrowse, set.State());
+    EXPECT_EQ(4, set.RecordCount());
+    EXPECT_THROW(set.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("x")),
+                 EInvalidOpException);
+
+    set.Edit();
+    EXPECT_EQ(TRecordSet::dsEdit, set.State());
+    set.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Geändert"));
+    set.Cancel();
+    EXPECT_EQ(TRecordSet::dsBrowse, set.State());
+    EXPECT_EQ(QStringLiteral("Müller"), set.AsString(QStringLiteral("EmpfaengerName")));
+
+    set.Insert();
+    EXPECT_EQ(TRecordSet::dsInsert, set.State());
+    EXPECT_EQ(-1, set.RecNo());
+    set.SetValue(QStringLiteral("KontoID"), QStringLiteral("Testkonto"));
+    set.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Neu"));
+    set.Post();
+    EXPECT_EQ(TRecordSet::dsBrowse, set.State());
+    EXPECT_EQ(5, set.RecordCount());
+    set.Close();
+    EXPECT_EQ(TRecordSet::dsInactive, set.State());
+
+    EXPECT_EQ((QStringList{"AfterOpen", "BeforeEdit", "AfterCancel", "AfterInsert", "BeforePost",
+                           "AfterPost", "AfterClose"}),
+              events);
+}
+
+TEST_F(RecordSetTest, PostWritesBackByIdAndInsertReadsDefaultsAndKey)
+{
+    auto set = OpenBookings();
+    ASSERT_TRUE(set->Locate(QStringLiteral("ID"), fOezdemir));
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Özdemir GmbH"));
+    set->SetCurrency(QStringLiteral("Betrag"), Currency::FromCents(2500));
+    set->Post();
+    EXPECT_EQ(QStringLiteral("Özdemir GmbH"), StoredName(fOezdemir));
+    EXPECT_EQ(QStringLiteral("Müller"), StoredName(fMueller));
+    EXPECT_EQ(Currency::FromCents(2500), set->AsCurrency(QStringLiteral("Betrag")));
+
+    set->Append();
+    set->SetValue(QStringLiteral("KontoID"), QStringLiteral("Testkonto"));
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Zander"));
+    set->SetValue(QStringLiteral("Datum"), QDate(2026, 3, 4));
+    set->Post();
+    const qint64 newId = set->AsInteger(QStringLiteral("ID"));
+    EXPECT_GT(newId, fAdler);
+    EXPECT_EQ(QStringLiteral("Zander"), StoredName(newId));
+    // Offen was not set: the table's default came back with the row.
+    EXPECT_TRUE(set->AsBoolean(QStringLiteral("Offen")));
+    EXPECT_EQ(QDate(2026, 3, 4), set->AsDateTime(QStringLiteral("Datum")).date());
+
+    set->Delete();
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE ID = %1").arg(newId)));
+    EXPECT_EQ(3, set->RecordCount());
+}
+
+TEST_F(RecordSetTest, FailedPostStaysInEditStateWithTheBuffer)
+{
+    auto set = OpenBookings();
+    set->Edit();
+    // The booking's account must exist: the foreign key refuses the change.
+    set->SetValue(QStringLiteral("KontoID"), QStringLiteral("Gibt es nicht"));
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Adler neu"));
+    EXPECT_THROW(set->Post(), EDatabaseError);
+    EXPECT_EQ(TRecordSet::dsEdit, set->State());
+    EXPECT_EQ(QStringLiteral("Adler neu"), set->AsString(QStringLiteral("EmpfaengerName")));
+    EXPECT_EQ(QStringLiteral("Adler"), StoredName(fAdler));
+
+    set->SetValue(QStringLiteral("KontoID"), QStringLiteral("Testkonto"));
+    set->Post();
+    EXPECT_EQ(TRecordSet::dsBrowse, set->State());
+    EXPECT_EQ(QStringLiteral("Adler neu"), StoredName(fAdler));
+}
+
+TEST_F(RecordSetTest, NavigationReportsBofAndEof)
+{
+    auto set = OpenBookings();
+    QStringList names;
+    for (set->First(); !set->Eof(); set->Next())
+        names << set->AsString(QStringLiteral("EmpfaengerName"));
+    EXPECT_EQ((QStringList{"Adler", "Müller", "Özdemir"}), names);
+    EXPECT_EQ(2, set->RecNo());
+    set->Prior();
+    EXPECT_EQ(1, set->RecNo());
+    set->First();
+    EXPECT_TRUE(set->Bof());
+    set->Prior();
+    EXPECT_TRUE(set->Bof());
+    EXPECT_EQ(0, set->RecNo());
+    EXPECT_THROW(set->MoveTo(3), EArgumentOutOfRangeException);
+}
+
+struct TLocateCase
+{
+    const char* Name;
+    const char* Field;
+    QVariant Value;
+    int Options;
+    const char* Expected; // empty: not found
+};
+
+class RecordSetLocateTest : public RecordSetTest, public ::testing::WithParamInterface<TLocateCase>
+{
+};
+
+TEST_P(RecordSetLocateTest, FindsTheFirstMatchingRow)
+{
+    const TLocateCase& row = GetParam();
+    auto set = OpenBookings();
+    set->MoveTo(1);
+    const bool found = set->Locate(QString::fromUtf8(row.Field), row.Value, row.Options);
+    EXPECT_EQ(*row.Expected != 0, found);
+    // A failed search leaves the current row where it was.
+    EXPECT_EQ(QString::fromUtf8(*row.Expected ? row.Expected : "Müller"),
+              set->AsString(QStringLiteral("EmpfaengerName")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordSetLocateTest,
+    ::testing::Values(
+        TLocateCase{"ExactUmlaut", "EmpfaengerName", QStringLiteral("Özdemir"), 0, "Özdemir"},
+        TLocateCase{"CaseMattersWithoutOption", "EmpfaengerName", QStringLiteral("özdemir"), 0, ""},
+        TLocateCase{"UpperUmlautsIgnoringCase", "EmpfaengerName", QStringLiteral("MÜLLER"),
+                    TRecordSet::loCaseInsensitive, "Müller"},
+        TLocateCase{"LowerUmlautsIgnoringCase", "empfaengername", QStringLiteral("özdemir"),
+                    TRecordSet::loCaseInsensitive, "Özdemir"},
+        TLocateCase{"PartialKey", "EmpfaengerName", QStringLiteral("öz"),
+                    TRecordSet::loCaseInsensitive | TRecordSet::loPartialKey, "Özdemir"},
+        TLocateCase{"PartialNeedsTheOption", "EmpfaengerName", QStringLiteral("Öz"),
+                    TRecordSet::loCaseInsensitive, ""},
+        TLocateCase{"NumberAgainstStoredInteger", "Betrag", 30000, 0, "Adler"},
+        TLocateCase{"DateAgainstIsoText", "Datum", QDate(2026, 1, 15), 0, "Adler"},
+        TLocateCase{"NullFindsNoText", "EmpfaengerName", QVariant(), 0, ""}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(RecordSetTest, FilterShowsOnlyAcceptedRowsAndEditsReEvaluateIt)
+{
+    auto set = OpenBookings();
+    set->SetFilter([](const TRecordSet& pSet) {
+        return pSet.AsCurrency(QStringLiteral("Betrag")) >= Currency::FromCents(1000);
+    });
+    EXPECT_TRUE(set->Filtered());
+    EXPECT_EQ(2, set->RecordCount());
+    EXPECT_EQ(QStringLiteral("Müller"), set->AsString(QStringLiteral("EmpfaengerName")));
+    EXPECT_FALSE(set->Locate(QStringLiteral("EmpfaengerName"), QStringLiteral("Adler")));
+
+    // A row changed so that the filter refuses it leaves the visible rows.
+    set->Edit();
+    set->SetCurrency(QStringLiteral("Betrag"), Currency::FromCents(10));
+    set->Post();
+    EXPECT_EQ(1, set->RecordCount());
+    EXPECT_EQ(QStringLiteral("Özdemir"), set->AsString(QStringLiteral("EmpfaengerName")));
+
+    set->ClearFilter();
+    EXPECT_EQ(3, set->RecordCount());
+}
+
+TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
+{
+    auto set = OpenBookings();
+    ASSERT_TRUE(set->Locate(QStringLiteral("ID"), fOezdemir));
+    EXPECT_EQ(2, set->RecNo());
+    // A row sorted before the current one appears and a name changes behind the set's back.
+    InsertBooking({QStringLiteral("Becker"), 700});
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET Betrag = 1 WHERE ID = :id"),
+                           {{QStringLiteral("id"), fOezdemir}});
+    set->Requery();
+    EXPECT_EQ(4, set->RecordCount());
+    EXPECT_EQ(3, set->RecNo());
+    EXPECT_EQ(fOezdemir, set->AsInteger(QStringLiteral("ID")));
+    EXPECT_EQ(1, set->AsInteger(QStringLiteral("Betrag")));
+
+    // When the current row is gone, the same row number stays current.
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"),
+                           {{QStringLiteral("id"), fOezdemir}});
+    set->Requery();
+    EXPECT_EQ(2, set->RecNo());
+}
+
+TEST_F(RecordSetTest, NavigationPostsAPendingEdit)
+{
+    auto set = OpenBookings();
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Adler AG"));
+    set->Next();
+    EXPECT_EQ(TRecordSet::dsBrowse, set->State());
+    EXPECT_EQ(QStringLiteral("Adler AG"), StoredName(fAdler));
+}
+
+TEST_F(RecordSetTest, ReadOnlySetRefusesChanges)
+{
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT * FROM Buchungen"));
+    set.Open();
+    set.Edit();
+    set.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("x"));
+    EXPECT_THROW(set.Post(), EInvalidOpException);
+    set.Cancel();
+    EXPECT_THROW(set.Delete(), EInvalidOpException);
+    EXPECT_EQ(4, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")));
+}
+
+TEST_F(RecordSetTest, AStatementTheDatabaseRefusesLeavesTheSetClosed)
+{
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT * FROM GibtEsNicht"));
+    EXPECT_THROW(set.Open(), EDatabaseError);
+    EXPECT_FALSE(set.Active());
+}
+
+TEST(RecordSetInMemoryTest, KeepsRowsAcrossCloseAndEnforcesReadOnlyFields)
+{
+    TRecordSet set;
+    set.AddFieldDef(QStringLiteral("ID"), QMetaType::LongLong, true);
+    set.AddFieldDef(QStringLiteral("Name"), QMetaType::QString);
+    set.Open();
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_TRUE(set.Eof());
+    set.Append();
+    EXPECT_THROW(set.SetValue(QStringLiteral("ID"), 1), EInvalidOpException);
+    set.SetValue(QStringLiteral("Name"), QStringLiteral("a"));
+    set.Post();
+    set.Append();
+    set.SetValue(QStringLiteral("Name"), QStringLiteral("b"));
+    set.Post();
+    set.First();
+    set.Insert();
+    set.SetValue(QStringLiteral("Name"), QStringLiteral("vor a"));
+    set.Post();
+    set.Close();
+    set.Open();
+    QStringList names;
+    for (set.First(); !set.Eof(); set.Next())
+        names << set.AsString(QStringLiteral("Name"));
+    EXPECT_EQ((QStringList{"vor a", "a", "b"}), names);
+    set.MoveTo(1);
+    set.Delete();
+    EXPECT_EQ(QStringLiteral("b"), set.AsString(QStringLiteral("Name")));
+}
+
+TEST_F(RecordSetTest, ModelShowsRowsAndFollowsChangesUnlessControlsAreDisabled)
+{
+    auto set = OpenBookings();
+    TRecordSetModel model(*set);
+    model.SetDisplayLabel(QStringLiteral("EmpfaengerName"), QStringLiteral("Empfänger"));
+    model.SetDisplayFormatter(QStringLiteral("Betrag"), [](const QVariant& pValue) {
+        return Currency::FromRaw(pValue.toLongLong()).ToString(u',', QChar(), 2);
+    });
+    const int nameColumn = set->FieldIndex(QStringLiteral("EmpfaengerName"));
+    const int amountColumn = set->FieldIndex(QStringLiteral("Betrag"));
+    EXPECT_EQ(3, model.rowCount());
+    EXPECT_EQ(set->FieldNames().size(), model.columnCount());
+    EXPECT_EQ(QStringLiteral("Empfänger"), model.headerData(nameColumn, Qt::Horizontal).toString());
+    EXPECT_EQ(QStringLiteral("Müller"), model.index(1, nameColumn).data().toString());
+    EXPECT_EQ(QStringLiteral("10,50"), model.index(1, amountColumn).data().toString());
+
+    int resets = 0;
+    int changes = 0;
+    int current = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    QObject::connect(&model, &TRecordSetModel::CurrentRowChanged, [&] { ++current; });
+    set->Next();
+    EXPECT_EQ(1, current);
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Müller KG"));
+    set->Post();
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ(QStringLiteral("Müller KG"), model.index(1, nameColumn).data().toString());
+
+    set->DisableControls();
+    set->SetFilter([](const TRecordSet&) { return false; });
+    set->Requery();
+    EXPECT_EQ(0, resets);
+    set->EnableControls();
+    EXPECT_EQ(1, resets);
+    EXPECT_EQ(0, model.rowCount());
+}
+} // namespace
