@@ -1,0 +1,122 @@
+#include "files/export/TExportSEPAManager.h"
+
+#include "files/export/EExportException.h"
+#include "files/export/TZIPExport.h"
+#include "files/sepa/TSEPAStreamFile.h"
+#include "tests/files/sepa/SEPATestRecords.h"
+#include "tests/platform/bac/sepa/SepaSchema.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+namespace
+{
+// Writes a debit file of pCount bookings with the given sequence and returns its path.
+QString WriteDebitFile(const QString& pName, TMandateType pSequence, int pCount, int pFirstId)
+{
+    QList<int> invalid;
+    TSEPAStreamFile file(std::make_shared<TTestOwnAccount>(ss00100303, "COBADEFFXXX"), pCount);
+    file.SetTransactionType(btDebit);
+    file.SetAsDebit(true);
+    file.SetSequenceType(pSequence);
+    file.SetInvalidIDList(&invalid);
+    file.SetDate(QDate::currentDate().addDays(10));
+    file.SetPmtInfId(pName);
+    file.SetPath(TTestEnvironment::Home() + "/" + pName + ".xml");
+    file.Start();
+    const TMandateType mandateType = pSequence == mtOneOff ? mtOneOff : mtRecurrent;
+    for (int i = 0; i < pCount; ++i)
+        file.NextOrder(TTestBooking(
+            pFirstId + i, 1000 + 7 * i, "BYLADEM1001",
+            std::make_shared<TTestMandate>(QStringLiteral("M-%1").arg(pFirstId + i), mandateType)));
+    file.Finish();
+    return file.Path();
+}
+
+QString Text(const QDomDocument& pDocument, const QString& pPath)
+{
+    QDomElement element = pDocument.documentElement();
+    for (const QString& step : pPath.split('/'))
+        element = element.firstChildElement(step);
+    return element.text();
+}
+
+TEST(ExportSEPAManagerTest, JoinedDebitFileKeepsEveryBlockAndSumsTheHeader)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const QStringList files{WriteDebitFile("einzel", mtOneOff, 2, 1),
+                            WriteDebitFile("erst", mtFirst, 3, 10),
+                            WriteDebitFile("folge", mtRecurrent, 1, 20)};
+    const QByteArray joined = TExportSEPAManager::JoinSEPAFiles(files);
+
+    EXPECT_TRUE(joined.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"));
+    EXPECT_EQ("", TSepaSchema::Validate(joined, "pain.008.003.02"));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(joined));
+    EXPECT_EQ("6", Text(document, "CstmrDrctDbtInitn/GrpHdr/NbOfTxs"));
+    // (10.00 + 10.07) + (10.00 + 10.07 + 10.14) + 10.00
+    EXPECT_EQ("60.28", Text(document, "CstmrDrctDbtInitn/GrpHdr/CtrlSum"));
+    const QDomNodeList blocks = document.elementsByTagName("PmtInf");
+    ASSERT_EQ(3, blocks.size());
+    const QStringList expected{"2", "3", "1"};
+    const QStringList sequences{"OOFF", "FRST", "RCUR"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const QDomElement block = blocks.at(i).toElement();
+        EXPECT_EQ(expected.at(i), block.firstChildElement("NbOfTxs").text()) << i;
+        EXPECT_EQ(sequences.at(i), block.elementsByTagName("SeqTp").at(0).toElement().text());
+        EXPECT_EQ(expected.at(i).toInt(), block.elementsByTagName("DrctDbtTxInf").size());
+    }
+}
+
+TEST(ExportSEPAManagerTest, JoinRefusesAFileThatIsNoSEPADocument)
+{
+    const QString other = TTestEnvironment::Home() + "/other.xml";
+    TExportSEPAManager::WriteFileComplete(other, "<Document><Other/></Document>");
+    EXPECT_THROW(TExportSEPAManager::JoinSEPAFiles({other}), EExportException);
+}
+
+TEST(ExportSEPAManagerTest, NamesOfTargetAndLog)
+{
+    const QString resolved = TExportSEPAManager::ResolveRandom("/x/a%random%b%RANDOM%.xml");
+    EXPECT_FALSE(resolved.contains('%'));
+    EXPECT_TRUE(resolved.startsWith("/x/a") && resolved.endsWith(".xml"));
+    EXPECT_EQ("/x/Datei_LOG.xlsx",
+              TExportSEPAManager::GetLogFileNameForExport("/x/Datei.2030 (Einzel).xml"));
+}
+
+TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndHoldsTheFiles)
+{
+    const QString first = TTestEnvironment::Home() + "/a.xml";
+    const QString second = TTestEnvironment::Home() + "/b.xml";
+    TExportSEPAManager::WriteFileComplete(first, "<a/>");
+    TExportSEPAManager::WriteFileComplete(second, "<b/>");
+    const QString archive = TTestEnvironment::Home() + "/set.zip";
+    ASSERT_TRUE(TZIPExport::ZipMultipleSEPAFiles({first, second}, archive, "geheim"));
+
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(nullptr, zip);
+    EXPECT_EQ(2, zip_get_num_entries(zip, 0));
+    EXPECT_EQ(nullptr, zip_fopen(zip, "a.xml", 0)) << "readable without the password";
+    zip_file_t* entry = zip_fopen_encrypted(zip, "a.xml", 0, "geheim");
+    ASSERT_NE(nullptr, entry);
+    char buffer[16] = {};
+    EXPECT_EQ(4, zip_fread(entry, buffer, sizeof(buffer)));
+    EXPECT_EQ(QByteArray("<a/>"), QByteArray(buffer, 4));
+    zip_fclose(entry);
+    zip_close(zip);
+
+    ASSERT_TRUE(TZIPExport::ZipDTAOrSingleSEPAFile(first, "geheim"));
+    EXPECT_TRUE(QFileInfo::exists(TTestEnvironment::Home() + "/a.zip"));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(TZIPExport::ZipDTAOrSingleSEPAFile(first, "geheim"));
+}
+} // namespace
