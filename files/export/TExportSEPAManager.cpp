@@ -1,8 +1,17 @@
 #include "files/export/TExportSEPAManager.h"
 
+#include "core/cmdline/TExitCode.h"
+#include "core/files/Files.h"
+#include "core/files/TTemporaryFiles.h"
+#include "core/rtl/DateTime.h"
 #include "files/export/EExportException.h"
+#include "files/sepa/ESEPAException.h"
+#include "files/sepa/TSEPAStreamFile.h"
 #include "files/sepa/TSEPAXMLFile.h"
 #include "files/sepa/TXMLModifier.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/ISettingsAccountData.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -135,4 +144,241 @@ void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArra
         throw EExportPredictableException(QStringLiteral("Pfad: ") + pPath +
                                           QStringLiteral("\r\n") + error);
     }
+}
+
+namespace
+{
+QString NoOpenBookingsText()
+{
+    return QStringLiteral("Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder "
+                          "bestehende auswählen.");
+}
+
+QString SomeInvalidText()
+{
+    return QStringLiteral(
+        "Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.");
+}
+
+QString NoneValidText()
+{
+    return QStringLiteral("Es sind keine gültigen Buchungen vorhanden.");
+}
+
+int ExitCodeOf(const QString& pText)
+{
+    if (pText == SomeInvalidText())
+        return 402;
+    if (pText == NoneValidText())
+        return 403;
+    if (pText == NoOpenBookingsText())
+        return 401;
+    if (pText.startsWith(QLatin1String("Es liegen europäische Überweisungen vor.")))
+        return 404;
+    return 1;
+}
+
+bool NeverUsed(const IMandateData& pMandate)
+{
+    const QDate first = DateTimeToQDate(pMandate.GetFirstDate());
+    return !first.isValid() || first.year() == 1899;
+}
+} // namespace
+
+TExportSEPAManager::TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount)
+    : fAccount(std::move(pAccount))
+{
+    Q_ASSERT(fAccount);
+}
+
+void TExportSEPAManager::Mark(const QList<int>& pIds)
+{
+    if (!fMarkAsProcessed || pIds.isEmpty() || !fMarkHandler)
+        return;
+    fMarkHandler(pIds);
+}
+
+bool TExportSEPAManager::WriteFile(const TBookingList& pBookings, QList<int>& pWritten)
+{
+    if (pBookings.isEmpty())
+    {
+        TExitCode::Set(401);
+        throw EExportPredictableException(NoOpenBookingsText());
+    }
+    const qsizetype invalidBefore = fInvalidIDList.size();
+    TSEPAStreamFile writer(fAccount, int(pBookings.size()));
+    writer.SetInvalidIDList(&fInvalidIDList);
+    writer.SetTransactionType(fAsDebit ? btDebit : btTransfer);
+    writer.SetPath(fPath);
+    writer.SetB2BDebit(fAccount->GetDebitType() == 3);
+    writer.SetCOR1Debit(fAccount->GetDebitType() == 4);
+    writer.SetAsDebit(fAsDebit);
+    writer.SetPmtInfId(fPmtInfId);
+    writer.SetBtchBookg(fBatchBooking);
+    writer.SetDate(fExecutionDate);
+    if (fPath.contains(QLatin1String(" (Einzel).xml")))
+        writer.SetSequenceType(mtOneOff);
+    else if (fPath.contains(QLatin1String(" (Erst).xml")))
+        writer.SetSequenceType(mtFirst);
+    else if (fPath.contains(QLatin1String(" (Folge).xml")))
+        writer.SetSequenceType(mtRecurrent);
+    QList<int> ids;
+    try
+    {
+        writer.Start();
+        for (const std::shared_ptr<IBookingData>& booking : pBookings)
+        {
+            if (fWrittenIDsList.contains(booking->GetDBID()))
+                continue;
+            fWrittenIDsList.append(booking->GetDBID());
+            ids.append(booking->GetDBID());
+            writer.NextOrder(*booking);
+        }
+        writer.Finish();
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        TExitCode::Set(ExitCodeOf(e.Message()));
+        throw EExportPredictableException(e.Message());
+    }
+    for (qsizetype i = invalidBefore; i < fInvalidIDList.size(); ++i)
+        ids.removeAll(fInvalidIDList.at(i));
+    if (ids.isEmpty())
+        return false;
+    pWritten += ids;
+    fControlSum += writer.ControlSum();
+    fConcatIban += writer.ConcatIban();
+    fTransactionCount += writer.TransactionsCount();
+    return true;
+}
+
+bool TExportSEPAManager::SaveFile(const TBookingList& pBookings)
+{
+    const qsizetype invalidBefore = fInvalidIDList.size();
+    QList<int> written;
+    const bool result = WriteFile(pBookings, written);
+    Mark(written);
+    if (result && fInvalidIDList.size() > invalidBefore)
+    {
+        TExitCode::Set(402);
+        throw EExportPredictableException(SomeInvalidText());
+    }
+    return result;
+}
+
+void TExportSEPAManager::SaveFiles(const TBookingList& pBookings)
+{
+    const QString initialPath = fPath;
+    const QString initialPmtInfId = fPmtInfId;
+    QString errors;
+    QList<int> written;
+    if (!fAsDebit)
+    {
+        try
+        {
+            const qsizetype invalidBefore = fInvalidIDList.size();
+            WriteFile(pBookings, written);
+            fExportPathList.append(fPath);
+            if (fInvalidIDList.size() > invalidBefore)
+                errors = SomeInvalidText();
+        }
+        catch (const EExportPredictableException& e)
+        {
+            errors = e.Message();
+        }
+    }
+    else
+    {
+        if (fAccount->GetCreditorID().trimmed().isEmpty())
+            throw EExportPredictableException(QStringLiteral(
+                "Im aktuellen Konto wurde keine SEPA-Gläubiger-Identifikationsnummer angegeben. "
+                "Diese kann in den Einstellungen in der Registerkarte DTA/SEPA unter "
+                "SEPA-Dateien für das jeweilige Konto angegeben werden."));
+        // Version 3.0 of the German rules knows no first debits: every recurring one is "Folge".
+        const bool noFirst = fAccount->GetPAINVersion() == ss00100103;
+        struct TStep
+        {
+            QString namePart;
+            QString kind;
+            TBookingList bookings;
+        };
+        QList<TStep> steps{{QStringLiteral(" (Einzel)"), QStringLiteral("Einzellastschriften"), {}},
+                           {QStringLiteral(" (Erst)"), QStringLiteral("Erstlastschriften"), {}},
+                           {QStringLiteral(" (Folge)"), QStringLiteral("Folgelastschriften"), {}}};
+        for (const std::shared_ptr<IBookingData>& booking : pBookings)
+        {
+            const std::shared_ptr<IMandateData> mandate = booking->GetMandate();
+            if (!mandate || !mandate->GetIsMulti())
+                steps[0].bookings.append(booking);
+            else if (!noFirst && NeverUsed(*mandate))
+                steps[1].bookings.append(booking);
+            else
+                steps[2].bookings.append(booking);
+        }
+        QString oldDebitVersionText;
+        for (const TStep& step : steps)
+        {
+            if (step.bookings.isEmpty())
+                continue;
+            const QString ending = step.namePart + QStringLiteral(".xml");
+            QString base = initialPath;
+            if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+                base.chop(4);
+            SetPath(fUseTempFileNames ? TTemporaryFiles::Get(ending) : base + ending);
+            if (!initialPmtInfId.isEmpty())
+                fPmtInfId = initialPmtInfId + QStringLiteral("-") + step.namePart.trimmed();
+            try
+            {
+                const qsizetype invalidBefore = fInvalidIDList.size();
+                if (WriteFile(step.bookings, written))
+                {
+                    fExportPathList.append(fPath);
+                    if (fInvalidIDList.size() > invalidBefore)
+                        errors += QStringLiteral("\r\nFehler in %1: \r\n%2")
+                                      .arg(step.kind, SomeInvalidText());
+                }
+            }
+            catch (const EExportPredictableException& e)
+            {
+                const QString line =
+                    QStringLiteral("\r\nFehler in %1: \r\n%2").arg(step.kind, e.Message());
+                if (e.Message() == SomeInvalidText())
+                    errors += line;
+                else if (e.Message() != NoOpenBookingsText() &&
+                         !errors.contains(e.Message(), Qt::CaseInsensitive))
+                    errors += line;
+                if (e.Message().contains(QLatin1String("pain.008.001.01")))
+                    oldDebitVersionText = e.Message();
+            }
+        }
+        if (fExportPathList.isEmpty())
+        {
+            TExitCode::Set(403);
+            throw EExportPredictableException(oldDebitVersionText.isEmpty() ? NoneValidText()
+                                                                            : oldDebitVersionText);
+        }
+        fPath = initialPath;
+        fPmtInfId = initialPmtInfId;
+        if (fUseTempFileNames)
+        {
+            // The joined file is the one the bank gets: the bookings count as processed only
+            // once it is complete in its place.
+            WriteFileComplete(initialPath, JoinSEPAFiles(fExportPathList));
+            for (const QString& part : std::as_const(fExportPathList))
+                DeleteFile(part, true);
+            fExportPathList = QStringList{initialPath};
+        }
+    }
+    fPath = initialPath;
+    fPmtInfId = initialPmtInfId;
+    Mark(written);
+    if (errors.isEmpty())
+        return;
+    if (written.isEmpty())
+    {
+        TExitCode::Set(403);
+        throw EExportPredictableException(NoneValidText());
+    }
+    TExitCode::Set(402);
+    throw EExportPredictableException(errors.trimmed());
 }

@@ -40,6 +40,7 @@ public:
         fName = pName;
         fIsValidSEPA = true;
     }
+    void SetInvalidForTest() { fIsValidSEPA = false; }
 };
 
 class TTestMandate : public TMandateData
@@ -51,6 +52,7 @@ public:
         fMandateType = pType;
         fGrantDate = EncodeDate(2029, 6, 30);
     }
+    void SetFirstDateForTest(TDateTime pDate) { fFirstDate = pDate; }
 };
 
 class TTestBooking : public TBookingData
