@@ -230,7 +230,7 @@ bool TExportSEPAManager::WriteFile(const TBookingList& pBookings, QList<int>& pW
         {
             if (fWrittenIDsList.contains(booking->GetDBID()))
                 continue;
-            fWrittenIDsList.append(booking->GetDBID());
+            fWrittenIDsList.insert(booking->GetDBID());
             ids.append(booking->GetDBID());
             writer.NextOrder(*booking);
         }

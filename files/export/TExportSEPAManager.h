@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -86,7 +87,7 @@ private:
     bool fMarkAsProcessed = true;
     TMarkAsProcessed fMarkHandler;
     QList<int> fInvalidIDList;
-    QList<int> fWrittenIDsList;
+    QSet<int> fWrittenIDsList; // looked up once per booking
     QStringList fExportPathList;
     Currency fControlSum;
     int fTransactionCount = 0;
