@@ -12,8 +12,10 @@
 #include "platform/bac/IBACSepaOrder.h"
 #include "platform/bac/IBACSepaOrders.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
     : TSEPAXMLFile(std::move(pAccount), pRowCount)
@@ -23,7 +25,13 @@ TSEPAStreamFile::~TSEPAStreamFile() = default;
 
 void TSEPAStreamFile::Start()
 {
-    fMemoryStream.clear();
+    fTransactionStream = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("remitra-sepa-XXXXXX")));
+    if (!fTransactionStream->open())
+        throw ESEPAPredictableException(
+            fTransactionStream->errorString() + QStringLiteral("\r\n") +
+            QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
+                           "Sie Schreibrechte besitzen."));
     fUsedSingleMandates.clear();
     fInvalidTransactionCount = 0;
     TSEPAXMLFile::Start();
@@ -109,7 +117,10 @@ void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
     if (bic.isEmpty())
         transaction = PatchMissingBIC(transaction);
 
-    fMemoryStream.append(transaction.toUtf8());
+    const QByteArray bytes = transaction.toUtf8();
+    if (fTransactionStream->write(bytes) != bytes.size())
+        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
+                                        QStringLiteral("\r\n") + fTransactionStream->errorString());
     if (singleMandate)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
@@ -188,9 +199,12 @@ void TSEPAStreamFile::Save()
             file.errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
-    const bool written = file.write(head) == head.size() &&
-                         file.write(fMemoryStream) == fMemoryStream.size() &&
-                         file.write(tail) == tail.size();
+    bool written = file.write(head) == head.size() && fTransactionStream->flush() &&
+                   fTransactionStream->seek(0);
+    QByteArray chunk;
+    while (written && !(chunk = fTransactionStream->read(1 << 20)).isEmpty())
+        written = file.write(chunk) == chunk.size();
+    written = written && fTransactionStream->atEnd() && file.write(tail) == tail.size();
     const QString error = file.errorString();
     if (!written || !file.commit())
     {

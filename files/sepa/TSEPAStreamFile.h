@@ -2,14 +2,18 @@
 
 #include "files/sepa/TSEPAXMLFile.h"
 
-#include <QByteArray>
 #include <QSet>
+
+#include <memory>
+
+class QTemporaryFile;
 
 class IBACSepaOrder;
 
 // The SEPA writer the export uses: the banking component's message holds one order however many
-// bookings the file has. Each booking is loaded into that order, its XML is appended to a byte
-// buffer, and the file is written once as the component's document cut around its transaction.
+// bookings the file has. Each booking is loaded into that order, its XML is appended to a
+// temporary file, and the file is written once as the component's document cut around its
+// transaction, so memory stays flat in the number of bookings.
 // The group header and the payment-information block carry the count and control sum of the
 // transactions actually written, and the file replaces its target only when it is complete.
 class TSEPAStreamFile : public TSEPAXMLFile
@@ -27,7 +31,7 @@ private:
     QString PatchMissingBIC(QString pTransaction) const;
     void AddInvalid(const IBookingData& pBooking);
 
-    QByteArray fMemoryStream;
+    std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
     QSet<QString> fUsedSingleMandates;
 };
