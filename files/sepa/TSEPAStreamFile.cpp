@@ -1,0 +1,215 @@
+#include "files/sepa/TSEPAStreamFile.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/rtl/DateTime.h"
+#include "files/sepa/ESEPAException.h"
+#include "files/sepa/TXMLModifier.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "platform/bac/IBACAccount1.h"
+#include "platform/bac/IBACSepaMessage1.h"
+#include "platform/bac/IBACSepaOrder.h"
+#include "platform/bac/IBACSepaOrders.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
+    : TSEPAXMLFile(std::move(pAccount), pRowCount)
+{}
+
+TSEPAStreamFile::~TSEPAStreamFile() = default;
+
+void TSEPAStreamFile::Start()
+{
+    fTransactionStream = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("remitra-sepa-XXXXXX")));
+    if (!fTransactionStream->open())
+        throw ESEPAPredictableException(
+            fTransactionStream->errorString() + QStringLiteral("\r\n") +
+            QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
+                           "Sie Schreibrechte besitzen."));
+    fUsedSingleMandates.clear();
+    fInvalidTransactionCount = 0;
+    TSEPAXMLFile::Start();
+    fOrderAdaptor = fSEPAMessage->Orders()->Add();
+    if (!fOrderAdaptor)
+        throw ESEPADDBACNotFunctionalException(
+            QStringLiteral("DDBAC does not work correctly and has to be reinstalled."));
+}
+
+void TSEPAStreamFile::AddInvalid(const IBookingData& pBooking)
+{
+    fInvalidIDList->append(pBooking.GetDBID());
+    ++fInvalidTransactionCount;
+    if (fInvalidTransactionCount >= fRowCount)
+    {
+        TExitCode::Set(403);
+        throw ESEPAPredictableException(
+            QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
+    }
+}
+
+void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
+{
+    const std::shared_ptr<IMandateData> mandate = pBooking.GetMandate();
+    // A mandate that is not recurring may be collected once per file; a second use would be
+    // rejected by the bank for the whole file.
+    const bool singleMandate = IsDebit() && fAccount->GetDebitType() > 1 &&
+                               fAccount->GetDebitType() != cNoDebitType && mandate &&
+                               mandate->GetMandateType() != mtRecurrent;
+    if (singleMandate && fUsedSingleMandates.contains(mandate->GetReference()))
+        return AddInvalid(pBooking);
+    const std::shared_ptr<IAccountData> other = pBooking.GetOtherAccount();
+    if (!other || !other->GetIsValidSEPA())
+        return AddInvalid(pBooking);
+    if (IsDebit() && !mandate)
+        return AddInvalid(pBooking);
+
+    const QString bic = other->GetBIC().trimmed();
+    fToAccount->SetIBAN(other->GetIBAN());
+    fToAccount->SetBIC(bic);
+    fToAccount->SetName1(ReplaceOrRemoveInvalidChars(other->GetName(), 70));
+    fOrderAdaptor->SetOtherAccount(fToAccount);
+    fOrderAdaptor->SetAmount(pBooking.GetAmount());
+    fOrderAdaptor->SetCurrencyCode(QStringLiteral("EUR"));
+    fOrderAdaptor->SetPurpose(pBooking.GetPurposeSEPA());
+    if (IsDebit())
+    {
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"),
+                                mandate->GetReference());
+        fOrderAdaptor->SetValue(
+            QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
+            DateTimeToQDate(mandate->GetGrantDate()).toString(QStringLiteral("yyyy-MM-dd")));
+        if (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102)
+        {
+            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
+                                    fAccount->GetCreditorID());
+            fOrderAdaptor->SetValue(
+                QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/SchmeNm/Prtry"),
+                QStringLiteral("SEPA"));
+            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/AmdmntInd"),
+                                    QStringLiteral("false"));
+        }
+    }
+    // The component checks the end-to-end id like every other identifier, so it is set on the
+    // order rather than spliced into the text; the one order is reused, so a booking without an
+    // id must not inherit the id of the booking before it.
+    QString endToEndId = pBooking.GetEndToEndId().trimmed();
+    if (endToEndId.isEmpty() ||
+        endToEndId.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0)
+        endToEndId = QStringLiteral("NOTPROVIDED");
+    fOrderAdaptor->SetValue(QStringLiteral("/PmtId/EndToEndId"), endToEndId);
+
+    const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
+    const QString xml = fOrderAdaptor->XML().trimmed();
+    static const QRegularExpression element(
+        QStringLiteral("^<(CdtTrfTxInf|DrctDbtTxInf)([^>]*?)>(.*?)</\\1>$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = element.match(xml);
+    if (!match.hasMatch())
+        throw ESEPAException(
+            QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.").arg(name));
+    QString transaction = QStringLiteral("<%1>%2</%1>").arg(name, match.captured(3));
+    if (bic.isEmpty())
+        transaction = PatchMissingBIC(transaction);
+
+    const QByteArray bytes = transaction.toUtf8();
+    if (fTransactionStream->write(bytes) != bytes.size())
+        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
+                                        QStringLiteral("\r\n") + fTransactionStream->errorString());
+    if (singleMandate)
+        fUsedSingleMandates.insert(mandate->GetReference());
+    ++fTransactionCount;
+    fControlSum += fOrderAdaptor->Amount();
+    fConcatIban += fOrderAdaptor->OtherAccount()->IBAN();
+}
+
+QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const
+{
+    if (!IsDebit())
+    {
+        const qsizetype start = pTransaction.indexOf(QLatin1String("<CdtrAgt>"));
+        const qsizetype end = pTransaction.indexOf(QLatin1String("</CdtrAgt>"), start);
+        if (start >= 0 && end > start)
+            pTransaction.remove(start, end - start + int(sizeof("</CdtrAgt>")) - 1);
+        return pTransaction;
+    }
+    // The first generation of debits knows no "Othr" agent: there the component's own output
+    // for a missing BIC stands.
+    if (fFormat == ss008X01)
+        return pTransaction;
+    const QString notProvided = QStringLiteral(
+        "<DbtrAgt><FinInstnId><Othr><Id>NOTPROVIDED</Id></Othr></FinInstnId></DbtrAgt>");
+    const qsizetype start =
+        pTransaction.indexOf(QLatin1String("<DbtrAgt>"), 0, Qt::CaseInsensitive);
+    if (start >= 0)
+    {
+        const qsizetype end = pTransaction.indexOf(QLatin1String("</DbtrAgt>"), start);
+        if (end > start)
+            pTransaction.replace(start, end - start + int(sizeof("</DbtrAgt>")) - 1, notProvided);
+        return pTransaction;
+    }
+    const qsizetype debtor = pTransaction.indexOf(QLatin1String("<Dbtr>"));
+    if (debtor >= 0)
+        pTransaction.insert(debtor, notProvided);
+    return pTransaction;
+}
+
+void TSEPAStreamFile::Save()
+{
+    if (fTransactionCount == 0)
+        throw ESEPAPredictableException(
+            QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
+
+    // Counts and sums go to every element of the version that carries them, in the group header
+    // and in the payment-information block alike, for transfers and debits: they describe the
+    // transactions written here, not the one order the component holds.
+    TXMLModifier modifier(fSEPAMessage->XML());
+    const QString root = QStringLiteral("Document/%1").arg(RootName());
+    const QString count = QString::number(fTransactionCount);
+    const QString sum = AmountText(fControlSum);
+    modifier.SetValue(root + QStringLiteral("/GrpHdr/NbOfTxs"), count);
+    modifier.SetValue(root + QStringLiteral("/GrpHdr/CtrlSum"), sum);
+    modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("NbOfTxs"), count);
+    modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("CtrlSum"), sum);
+
+    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+                             TXMLModifier::RemoveXMLTag(modifier.XML());
+    const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
+    const QString open = QStringLiteral("<%1>").arg(name);
+    const QString close = QStringLiteral("</%1>").arg(name);
+    const qsizetype start = document.indexOf(open);
+    const qsizetype end = start < 0 ? -1 : document.indexOf(close, start);
+    if (start < 0 || end < 0)
+        throw ESEPAException(QStringLiteral("Invalid transaction format"));
+    const QByteArray head = document.left(start).toUtf8();
+    const QByteArray tail = document.mid(end + close.size()).toUtf8();
+    if (head.isEmpty() || tail.isEmpty())
+        throw ESEPAException(QStringLiteral("Invalid transaction format"));
+
+    // The target is replaced only by a complete file: the bytes go to a temporary file beside it,
+    // which is renamed when everything was written; a failed write leaves no partial file.
+    QSaveFile file(fPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ESEPAPredictableException(
+            file.errorString() + QStringLiteral("\r\n") +
+            QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
+                           "Sie Schreibrechte besitzen."));
+    bool written = file.write(head) == head.size() && fTransactionStream->flush() &&
+                   fTransactionStream->seek(0);
+    QByteArray chunk;
+    while (written && !(chunk = fTransactionStream->read(1 << 20)).isEmpty())
+        written = file.write(chunk) == chunk.size();
+    written = written && fTransactionStream->atEnd() && file.write(tail) == tail.size();
+    const QString error = file.errorString();
+    if (!written || !file.commit())
+    {
+        file.cancelWriting();
+        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fPath + QStringLiteral("\r\n") +
+                                        (written ? file.errorString() : error));
+    }
+}

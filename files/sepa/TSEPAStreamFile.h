@@ -1,0 +1,37 @@
+#pragma once
+
+#include "files/sepa/TSEPAXMLFile.h"
+
+#include <QSet>
+
+#include <memory>
+
+class QTemporaryFile;
+
+class IBACSepaOrder;
+
+// The SEPA writer the export uses: the banking component's message holds one order however many
+// bookings the file has. Each booking is loaded into that order, its XML is appended to a
+// temporary file, and the file is written once as the component's document cut around its
+// transaction, so memory stays flat in the number of bookings.
+// The group header and the payment-information block carry the count and control sum of the
+// transactions actually written, and the file replaces its target only when it is complete.
+class TSEPAStreamFile : public TSEPAXMLFile
+{
+public:
+    TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount);
+    ~TSEPAStreamFile() override;
+
+    void Start() override;
+    void NextOrder(const IBookingData& pBooking) override;
+    void Save() override;
+
+private:
+    // pTransaction with the agent block the version allows for a counter-party without BIC.
+    QString PatchMissingBIC(QString pTransaction) const;
+    void AddInvalid(const IBookingData& pBooking);
+
+    std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
+    std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
+    QSet<QString> fUsedSingleMandates;
+};

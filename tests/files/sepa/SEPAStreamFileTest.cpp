@@ -1,0 +1,406 @@
+#include "files/sepa/TSEPAStreamFile.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/rtl/DateTime.h"
+#include "files/sepa/ESEPAException.h"
+#include "files/sepa/TXMLModifier.h"
+#include "platform/bac/IBACSepaMessage1.h"
+#include "tests/files/sepa/SEPATestRecords.h"
+#include "tests/platform/bac/sepa/SepaSchema.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+struct TWrittenFile
+{
+    QByteArray bytes;
+    QDomDocument document;
+};
+
+TWrittenFile ReadWritten(const QString& pPath)
+{
+    TWrittenFile written;
+    QFile file(pPath);
+    if (file.open(QIODevice::ReadOnly))
+        written.bytes = file.readAll();
+    written.document.setContent(written.bytes);
+    return written;
+}
+
+QString FirstText(const QDomElement& pParent, const QString& pName)
+{
+    return pParent.firstChildElement(pName).text();
+}
+
+// The group header and every payment-information block must describe the transactions that
+// are in the file; a field the version lacks is skipped.
+void ExpectCountsMatchTransactions(const QDomDocument& pDocument, const QString& pTransactionName)
+{
+    const QDomElement root = pDocument.documentElement().firstChildElement();
+    const QDomElement header = root.firstChildElement(QStringLiteral("GrpHdr"));
+    int total = 0;
+    Currency totalSum;
+    for (QDomElement block = root.firstChildElement(QStringLiteral("PmtInf")); !block.isNull();
+         block = block.nextSiblingElement(QStringLiteral("PmtInf")))
+    {
+        int count = 0;
+        Currency sum;
+        for (QDomElement tx = block.firstChildElement(pTransactionName); !tx.isNull();
+             tx = tx.nextSiblingElement(pTransactionName))
+        {
+            ++count;
+            const QDomElement amount =
+                tx.elementsByTagName(QStringLiteral("InstdAmt")).isEmpty()
+                    ? tx.elementsByTagName(QStringLiteral("Amt")).at(0).toElement()
+                    : tx.elementsByTagName(QStringLiteral("InstdAmt")).at(0).toElement();
+            sum += Currency::FromDouble(amount.text().toDouble());
+        }
+        if (!block.firstChildElement(QStringLiteral("NbOfTxs")).isNull())
+        {
+            EXPECT_EQ(QString::number(count), FirstText(block, QStringLiteral("NbOfTxs")));
+        }
+        if (!block.firstChildElement(QStringLiteral("CtrlSum")).isNull())
+        {
+            EXPECT_EQ(TSEPAXMLFile::AmountText(sum), FirstText(block, QStringLiteral("CtrlSum")));
+        }
+        total += count;
+        totalSum += sum;
+    }
+    EXPECT_EQ(QString::number(total), FirstText(header, QStringLiteral("NbOfTxs")));
+    if (!header.firstChildElement(QStringLiteral("CtrlSum")).isNull())
+    {
+        EXPECT_EQ(TSEPAXMLFile::AmountText(totalSum), FirstText(header, QStringLiteral("CtrlSum")));
+    }
+}
+
+struct TVersionCase
+{
+    const char* name;
+    TBookingType type;
+    TSEPAStandard version;
+    TMandateType sequence;
+    const char* descriptor;
+    const char* sequenceText; // expected SeqTp, empty for transfers
+};
+
+void PrintTo(const TVersionCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class SEPAStreamFileVersionTest : public ::testing::TestWithParam<TVersionCase>
+{
+};
+
+TEST_P(SEPAStreamFileVersionTest, WritesSchemaValidFileWithMatchingCounts)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TVersionCase& c = GetParam();
+    const bool debit = c.type == btDebit;
+    auto account = std::make_shared<TTestOwnAccount>(c.version, QStringLiteral("COBADEFFXXX"));
+    QList<int> invalid;
+    TSEPAStreamFile file(account, 4);
+    file.SetTransactionType(c.type);
+    file.SetAsDebit(debit);
+    file.SetSequenceType(c.sequence);
+    file.SetInvalidIDList(&invalid);
+    file.SetDate(QDate::currentDate().addDays(10));
+    file.SetPath(TTestEnvironment::Home() + QStringLiteral("/out.xml"));
+
+    const TMandateType mandateType = c.sequence == mtRecurrent ? mtRecurrent : mtOneOff;
+    const QList<std::shared_ptr<TTestBooking>> bookings{
+        std::make_shared<TTestBooking>(11, 1250, QStringLiteral("BYLADEM1001"),
+                                       std::make_shared<TTestMandate>("M-1", mandateType),
+                                       QStringLiteral("E2E-11")),
+        std::make_shared<TTestBooking>(12, 99, QStringLiteral("BYLADEM1001"),
+                                       std::make_shared<TTestMandate>("M-2", mandateType)),
+        std::make_shared<TTestBooking>(13, 100000, QStringLiteral("BYLADEM1001"),
+                                       std::make_shared<TTestMandate>("M-3", mandateType),
+                                       QStringLiteral("notProvided")),
+        std::make_shared<TTestBooking>(14, 5, QStringLiteral("BYLADEM1001"),
+                                       std::make_shared<TTestMandate>("M-4", mandateType)),
+    };
+    file.Start();
+    for (const auto& booking : bookings)
+        file.NextOrder(*booking);
+    file.Finish();
+
+    EXPECT_TRUE(invalid.isEmpty());
+    EXPECT_EQ(4, file.TransactionsCount());
+    EXPECT_EQ(Currency::FromCents(101354), file.ControlSum());
+    EXPECT_EQ(c.descriptor, file.Message()->Descriptor());
+    const TWrittenFile written = ReadWritten(file.Path());
+    EXPECT_TRUE(written.bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"))
+        << written.bytes.left(80).toStdString();
+    EXPECT_TRUE(written.bytes.trimmed().endsWith("</Document>"));
+    EXPECT_EQ("", TSepaSchema::Validate(written.bytes, c.descriptor));
+    const QString transactionName = debit ? "DrctDbtTxInf" : "CdtTrfTxInf";
+    ExpectCountsMatchTransactions(written.document, transactionName);
+
+    const QDomNodeList ids = written.document.elementsByTagName("EndToEndId");
+    ASSERT_EQ(4, ids.size());
+    EXPECT_EQ("E2E-11", ids.at(0).toElement().text());
+    EXPECT_EQ("NOTPROVIDED", ids.at(1).toElement().text()) << "the id of the booking before";
+    EXPECT_EQ("NOTPROVIDED", ids.at(2).toElement().text());
+    if (debit)
+    {
+        EXPECT_EQ(c.sequenceText,
+                  written.document.elementsByTagName("SeqTp").at(0).toElement().text());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SEPAStreamFileVersionTest,
+    ::testing::Values(
+        TVersionCase{"Transfer_001_001_02", btTransfer, ss001X02, mtOneOff, "pain.001.001.02", ""},
+        TVersionCase{"Transfer_001_002_03", btTransfer, ss001X03, mtOneOff, "pain.001.002.03", ""},
+        TVersionCase{"Transfer_001_003_03", btTransfer, ss00100303, mtOneOff, "pain.001.003.03",
+                     ""},
+        TVersionCase{"Transfer_001_001_03", btTransfer, ss00100103, mtOneOff, "pain.001.001.03",
+                     ""},
+        TVersionCase{"OneOff_008_002_02", btDebit, ss001X03, mtOneOff, "pain.008.002.02", "OOFF"},
+        TVersionCase{"First_008_002_02", btDebit, ss001X03, mtFirst, "pain.008.002.02", "FRST"},
+        TVersionCase{"Recurrent_008_002_02", btDebit, ss001X03, mtRecurrent, "pain.008.002.02",
+                     "RCUR"},
+        TVersionCase{"OneOff_008_003_02", btDebit, ss00100303, mtOneOff, "pain.008.003.02", "OOFF"},
+        TVersionCase{"First_008_003_02", btDebit, ss00100303, mtFirst, "pain.008.003.02", "FRST"},
+        TVersionCase{"Recurrent_008_003_02", btDebit, ss00100303, mtRecurrent, "pain.008.003.02",
+                     "RCUR"},
+        TVersionCase{"OneOff_008_001_02", btDebit, ss00100103, mtOneOff, "pain.008.001.02", "OOFF"},
+        // Version 3.0 of the German rules has no first debits: they go out as one-off debits.
+        TVersionCase{"First_008_001_02", btDebit, ss00100103, mtFirst, "pain.008.001.02", "OOFF"},
+        TVersionCase{"Recurrent_008_001_02", btDebit, ss00100103, mtRecurrent, "pain.008.001.02",
+                     "RCUR"}),
+    [](const ::testing::TestParamInfo<TVersionCase>& pInfo) { return pInfo.param.name; });
+
+class SEPAStreamFileTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TSEPAStreamFile> MakeFile(TBookingType pType, int pRows,
+                                              TSEPAStandard pVersion = ss00100103)
+    {
+        auto file = std::make_unique<TSEPAStreamFile>(
+            std::make_shared<TTestOwnAccount>(pVersion, QStringLiteral("COBADEFFXXX")), pRows);
+        file->SetTransactionType(pType);
+        file->SetAsDebit(pType == btDebit);
+        file->SetInvalidIDList(&fInvalid);
+        file->SetDate(QDate::currentDate().addDays(10));
+        // One file per test: the temporary HOME lives as long as the test program.
+        file->SetPath(TTestEnvironment::Home() + QStringLiteral("/") +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                      QStringLiteral(".xml"));
+        return file;
+    }
+
+    QList<int> fInvalid;
+};
+
+TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
+{
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 4);
+    const auto oneOff = std::make_shared<TTestMandate>("M-ONCE", mtOneOff);
+    const auto recurring = std::make_shared<TTestMandate>("M-RCUR", mtRecurrent);
+    file->Start();
+    file->NextOrder(TTestBooking(1, 100, "BYLADEM1001", oneOff));
+    file->NextOrder(TTestBooking(2, 100, "BYLADEM1001", oneOff));
+    file->NextOrder(TTestBooking(3, 100, "BYLADEM1001", recurring));
+    file->NextOrder(TTestBooking(4, 100, "BYLADEM1001", recurring));
+    file->Finish();
+    EXPECT_EQ(QList<int>{2}, fInvalid);
+    EXPECT_EQ(3, file->TransactionsCount());
+    ExpectCountsMatchTransactions(ReadWritten(file->Path()).document, "DrctDbtTxInf");
+}
+
+TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)
+{
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 2);
+    file->Start();
+    file->NextOrder(TTestBooking(7, 100, "BYLADEM1001"));
+    file->NextOrder(
+        TTestBooking(8, 100, "BYLADEM1001", std::make_shared<TTestMandate>("M", mtOneOff)));
+    file->Finish();
+    EXPECT_EQ(QList<int>{7}, fInvalid);
+}
+
+TEST_F(SEPAStreamFileTest, EmptyBICGivesWhatTheVersionAllows)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    {
+        std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 1);
+        file->Start();
+        file->NextOrder(TTestBooking(1, 100, "", std::make_shared<TTestMandate>("M", mtOneOff)));
+        file->Finish();
+        const TWrittenFile written = ReadWritten(file->Path());
+        EXPECT_TRUE(written.bytes.contains(
+            "<DbtrAgt><FinInstnId><Othr><Id>NOTPROVIDED</Id></Othr></FinInstnId></DbtrAgt>"));
+        EXPECT_EQ("", TSepaSchema::Validate(written.bytes, "pain.008.001.02"));
+    }
+    {
+        std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, 1);
+        file->Start();
+        file->NextOrder(TTestBooking(1, 100, ""));
+        file->Finish();
+        const TWrittenFile written = ReadWritten(file->Path());
+        EXPECT_FALSE(written.bytes.contains("<CdtrAgt>"));
+        EXPECT_EQ("", TSepaSchema::Validate(written.bytes, "pain.001.001.03"));
+    }
+}
+
+TEST_F(SEPAStreamFileTest, NoOpenBookingsEndsWith401)
+{
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, 0);
+    EXPECT_THROW(file->Start(), ESEPAPredictableException);
+    EXPECT_EQ(401, TExitCode::Get());
+    TExitCode::Set(0);
+}
+
+TEST_F(SEPAStreamFileTest, AllInvalidEndsWith403AndNoFile)
+{
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 2);
+    file->Start();
+    file->NextOrder(TTestBooking(1, 100, "BYLADEM1001"));
+    EXPECT_THROW(file->NextOrder(TTestBooking(2, 100, "BYLADEM1001")), ESEPAPredictableException);
+    EXPECT_EQ(403, TExitCode::Get());
+    TExitCode::Set(0);
+    EXPECT_EQ((QList<int>{1, 2}), fInvalid);
+    EXPECT_FALSE(QFileInfo::exists(file->Path()));
+}
+
+TEST_F(SEPAStreamFileTest, DebitWithoutCreditorIdentifierIsRefused)
+{
+    auto account = std::make_shared<TTestOwnAccount>(ss00100103, QStringLiteral("COBADEFFXXX"));
+    account->SetCreditorIDForTest(QString());
+    TSEPAStreamFile file(account, 1);
+    file.SetTransactionType(btDebit);
+    file.SetInvalidIDList(&fInvalid);
+    EXPECT_THROW(file.Start(), ESEPAPredictableException);
+}
+
+TEST_F(SEPAStreamFileTest, UnwritableTargetLeavesNoFile)
+{
+    // A plain file where the folder should be: refused even for a privileged user, unlike a
+    // read-only folder.
+    const QString blocker = TTestEnvironment::Home() + QStringLiteral("/blocker");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, 1);
+    file->SetPath(blocker + QStringLiteral("/out.xml"));
+    file->Start();
+    file->NextOrder(TTestBooking(1, 100, "BYLADEM1001"));
+    try
+    {
+        file->Finish();
+        FAIL() << "no error for an unwritable target";
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        EXPECT_TRUE(e.Message().contains("Bitte überprüfen Sie ihr Zielverzeichnis"))
+            << e.Message().toStdString();
+    }
+}
+
+TEST_F(SEPAStreamFileTest, FullDiskKeepsTheOldFileAndLeavesNoPartialOne)
+{
+    const QString path = TTestEnvironment::Home() + QStringLiteral("/full/out.xml");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, 200);
+    file->SetPath(path);
+    file->Start();
+    for (int i = 0; i < 200; ++i)
+        file->NextOrder(TTestBooking(i + 1, 100 + i, "BYLADEM1001"));
+
+    // A file-size limit stands in for a full disk: the write fails part-way with EFBIG.
+    rlimit previous{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previous));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    bool raised = false;
+    try
+    {
+        file->Finish();
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        raised = true;
+        EXPECT_TRUE(e.Message().startsWith("Pfad: " + path)) << e.Message().toStdString();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(raised);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ("old", old.readAll());
+    EXPECT_EQ(QStringList{"out.xml"}, QDir(QFileInfo(path).path()).entryList(QDir::Files));
+}
+
+struct TCleanCase
+{
+    const char* name;
+    const char* text;
+    int maxLength;
+    const char* expected;
+};
+
+class ReplaceOrRemoveInvalidCharsTest : public ::testing::TestWithParam<TCleanCase>
+{
+};
+
+TEST_P(ReplaceOrRemoveInvalidCharsTest, Cleans)
+{
+    EXPECT_EQ(QString::fromUtf8(GetParam().expected),
+              TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QString::fromUtf8(GetParam().text),
+                                                        GetParam().maxLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReplaceOrRemoveInvalidCharsTest,
+    ::testing::Values(TCleanCase{"SpelledOut", "Müller & Söhne", 70, "MUELLER + SOEHNE"},
+                      TCleanCase{"ShortenedWhenTooLong", "Müller & Söhne", 12, "MULLER  SOHNE"},
+                      TCleanCase{"SharpS", "Straße", 70, "STRASSE"},
+                      TCleanCase{"DropsOutsideCharacterSet", "a*b#c€", 70, "ABC"},
+                      TCleanCase{"NotCut", "abcdef", 3, "ABCDEF"}),
+    [](const ::testing::TestParamInfo<TCleanCase>& pInfo) { return pInfo.param.name; });
+
+TEST(SEPADescriptorTest, VersionIndexAndBankSet)
+{
+    TSEPAStandards none;
+    EXPECT_EQ("pain.001.001.02", TSEPAXMLFile::GetSepaDescriptor(btTransfer, 0, none));
+    EXPECT_EQ("", TSEPAXMLFile::GetSepaDescriptor(btTransfer, 3, none));
+    EXPECT_EQ("", TSEPAXMLFile::GetSepaDescriptor(btDebit, 3, none));
+    EXPECT_THROW(TSEPAXMLFile::GetSepaDescriptor(btDebit, 0, none), ESEPAPredictableException);
+    EXPECT_THROW(TSEPAXMLFile::GetSepaDescriptor(btTransfer, 4, none), ESEPAPredictableException);
+    EXPECT_EQ(ss00800102, TSEPAXMLFile::FormatOfDescriptor("PAIN.008.001.02"));
+    EXPECT_EQ(ss001X03, TSEPAXMLFile::FormatOfDescriptor("pain.001.002.03"));
+    EXPECT_THROW(TSEPAXMLFile::FormatOfDescriptor("pain.002.001.03"), ESEPAException);
+}
+
+TEST(XMLModifierTest, MissingPathLeavesDocumentUnchanged)
+{
+    const QString xml = "<Document><A><B>1</B></A><A><B>2</B></A></Document>";
+    TXMLModifier modifier(xml);
+    EXPECT_FALSE(modifier.SetValue("/Document/A/C", "x"));
+    EXPECT_EQ(xml, modifier.XML().trimmed());
+    EXPECT_EQ(2, modifier.SetValueInEvery("Document/A", "B", "9"));
+    EXPECT_EQ("<Document><A><B>9</B></A><A><B>9</B></A></Document>", modifier.XML().trimmed());
+}
+} // namespace
