@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 #include <mutex>
 
 TBaseData::TBaseData()
@@ -30,6 +33,14 @@ QString TBaseData::Transliterate(const QString& pText)
     static const std::pair<QChar, const char16_t*> replacements[] = {
         {u'ä', u"ae"}, {u'Ä', u"Ae"}, {u'ö', u"oe"}, {u'Ö', u"Oe"}, {u'ü', u"ue"}, {u'Ü', u"Ue"},
         {u'ß', u"ss"}, {u'&', u"+"},  {u'*', u"."},  {u'$', u"."},  {u'%', u"."}};
+    // Most texts hold none of them; they are returned without eleven passes over them.
+    const bool any = std::any_of(pText.begin(), pText.end(), [](QChar pChar) {
+        return std::any_of(
+            std::begin(replacements), std::end(replacements),
+            [pChar](const auto& pReplacement) { return pReplacement.first == pChar; });
+    });
+    if (!any)
+        return pText;
     QString result = pText;
     for (const auto& [from, to] : replacements)
         result.replace(from, QString::fromUtf16(to));

@@ -34,6 +34,50 @@ const QRegularExpression& NonDTAChar()
     return pattern;
 }
 
+// The character classes above as plain tests: an import checks every field of every row, and a
+// pattern match costs many times a look at each character. Both must say the same.
+constexpr bool IsDigit(char16_t pChar)
+{
+    return pChar >= u'0' && pChar <= u'9';
+}
+
+constexpr bool IsUpperLetter(char16_t pChar)
+{
+    return pChar >= u'A' && pChar <= u'Z';
+}
+
+constexpr bool IsSEPAChar(char16_t pChar)
+{
+    return IsUpperLetter(pChar) || (pChar >= u'a' && pChar <= u'z') || IsDigit(pChar) ||
+           pChar == u'+' || pChar == u'?' || pChar == u'/' || pChar == u'-' || pChar == u':' ||
+           pChar == u'(' || pChar == u')' || pChar == u'.' || pChar == u',' || pChar == u'\'' ||
+           pChar == u' ';
+}
+
+constexpr bool IsDTAChar(char16_t pChar)
+{
+    return IsUpperLetter(pChar) || IsDigit(pChar) || pChar == u' ' || pChar == u'.' ||
+           pChar == u',' || pChar == u'-' || pChar == u'/' || pChar == u'+' || pChar == u'&' ||
+           pChar == u'*' || pChar == u'$' || pChar == u'%' || pChar == u'Ä' || pChar == u'Ö' ||
+           pChar == u'Ü' || pChar == u'ß';
+}
+
+template <typename TPredicate> bool AllChars(QStringView pText, TPredicate pPredicate)
+{
+    return std::all_of(pText.begin(), pText.end(),
+                       [&pPredicate](QChar pChar) { return pPredicate(pChar.unicode()); });
+}
+
+bool AllSEPAChars(QStringView pText)
+{
+    return AllChars(pText, IsSEPAChar);
+}
+
+bool AllDTAChars(QStringView pText)
+{
+    return AllChars(pText, IsDTAChar);
+}
+
 // Blank, "-" and "_": what people put between groups of digits.
 QString RemoveSeparators(const QString& pText)
 {
@@ -128,15 +172,24 @@ bool TBaseData::IsValidAmount(Currency pAmount)
 
 bool TBaseData::IsValidBIC(const QString& pText)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Z]{6,6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3,3}){0,1}\\z"));
-    return Matches(pattern, pText);
+    // [A-Z]{6} [A-Z2-9] [A-NP-Z0-9] ([A-Z0-9]{3})?
+    if (pText.size() != 8 && pText.size() != 11)
+        return false;
+    const QStringView text(pText);
+    const char16_t location1 = text[6].unicode();
+    const char16_t location2 = text[7].unicode();
+    return AllChars(text.first(6), IsUpperLetter) &&
+           (IsUpperLetter(location1) || (location1 >= u'2' && location1 <= u'9')) &&
+           ((IsUpperLetter(location2) && location2 != u'O') || IsDigit(location2)) &&
+           AllChars(text.sliced(8),
+                    [](char16_t pChar) { return IsUpperLetter(pChar) || IsDigit(pChar); });
 }
 
 bool TBaseData::IsValidBLZ(const QString& pText)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[1-8]{1}[0-9]{7}\\z"));
-    return Matches(pattern, pText);
+    // [1-8][0-9]{7}
+    return pText.size() == 8 && pText[0] >= u'1' && pText[0] <= u'8' &&
+           AllChars(QStringView(pText).sliced(1), IsDigit);
 }
 
 bool TBaseData::IsValidCreditorID(const QString& pText)
@@ -151,16 +204,12 @@ bool TBaseData::IsValidCreditorID(const QString& pText)
 
 bool TBaseData::IsValidDTAText(const QString& pText)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Z0-9 \\.,\\-/\\+&\\*\\$%ÄÖÜß]{1,27}\\z"));
-    return Matches(pattern, pText);
+    return !pText.isEmpty() && pText.size() <= 27 && AllDTAChars(pText);
 }
 
 bool TBaseData::IsValidEndToEndId(const QString& pText)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]{1,35}\\z"));
-    return Matches(pattern, pText) && HasValidSlashes(pText);
+    return !pText.isEmpty() && pText.size() <= 35 && AllSEPAChars(pText) && HasValidSlashes(pText);
 }
 
 bool TBaseData::IsValidPaymentInformationID(const QString& pText)
@@ -185,8 +234,7 @@ bool TBaseData::IsForeignIBAN(const QString& pText)
 
 bool TBaseData::IsValidKTO(const QString& pText)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,10}\\z"));
-    return Matches(pattern, pText);
+    return !pText.isEmpty() && pText.size() <= 10 && AllChars(pText, IsDigit);
 }
 
 bool TBaseData::IsValidMandateReference(const QString& pText)
@@ -198,15 +246,12 @@ bool TBaseData::IsValidMandateReference(const QString& pText)
 
 bool TBaseData::IsValidPAN(const QString& pText)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{5,5}\\z"));
-    return Matches(pattern, pText);
+    return pText.size() == 5 && AllChars(pText, IsDigit);
 }
 
 bool TBaseData::IsValidName(const QString& pText)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]{1,70}\\z"));
-    return Matches(pattern, pText);
+    return !pText.isEmpty() && pText.size() <= 70 && AllSEPAChars(pText);
 }
 
 bool TBaseData::LooksLikeIBAN(const QString& pText)
@@ -349,8 +394,11 @@ bool TBaseData::NormalizeDTAText(const QString& pText, QString& pResult)
         return true;
     }
     static const QRegularExpression time(QStringLiteral("(\\d{2,2}):(\\d{2,2})"));
-    QString text = UpperCase(pText).replace(time, QStringLiteral("\\1.\\2"));
-    if (text.size() >= 28 || text.contains(NonDTAChar()))
+    QString text = UpperCase(pText);
+    // Only a text with a colon can hold a time.
+    if (text.contains(u':'))
+        text.replace(time, QStringLiteral("\\1.\\2"));
+    if (text.size() >= 28 || !AllDTAChars(text))
     {
         text.remove(NonDTAChar());
         text.truncate(27);
@@ -363,13 +411,13 @@ bool TBaseData::NormalizeDTAText(const QString& pText, QString& pResult)
 
 bool TBaseData::NormalizeText(const QString& pText, int pMaxLength, QString& pResult)
 {
-    if (pText.size() <= pMaxLength && !pText.contains(NonSEPAChar()))
+    if (pText.size() <= pMaxLength && AllSEPAChars(pText))
     {
         pResult = Trim(pText);
         return true;
     }
     QString text = Transliterate(pText);
-    if (text.size() <= pMaxLength && !text.contains(NonSEPAChar()))
+    if (text.size() <= pMaxLength && AllSEPAChars(text))
     {
         pResult = Trim(text);
         return true;

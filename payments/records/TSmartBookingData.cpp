@@ -1,0 +1,357 @@
+#include "payments/records/TSmartBookingData.h"
+
+#include "payments/records/ICreditorAccountData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/TCurrentAccountFacts.h"
+#include "payments/records/TRecordClock.h"
+#include "payments/records/TResolveVariables.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace
+{
+// DTA purpose lines: 27 characters each, 14 lines at most.
+constexpr int cDTALineLength = 27;
+constexpr int cDTALineCount = 14;
+// Lines read by the line form; one more than the DTA lines, so the SEPA text gets the 15th.
+constexpr int cPurposeLinesRead = 15;
+constexpr int cSEPAPurposeLength = 140;
+constexpr int cNoLengthLimit = std::numeric_limits<int>::max();
+
+const QString& NotProvided()
+{
+    static const QString text = QStringLiteral("NOTPROVIDED");
+    return text;
+}
+
+// What is left of a placeholder the resolver did not know.
+bool HasPlaceholder(const QString& pText)
+{
+    static const QRegularExpression pattern(QStringLiteral("/\\+\\w+\\+/"));
+    return pText.contains(QLatin1String("/+")) && pText.contains(pattern);
+}
+} // namespace
+
+TSmartBookingData::TSmartBookingData() = default;
+
+void TSmartBookingData::FillCommon(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                                   const std::shared_ptr<IAccountData>& pOtherAccount,
+                                   Currency pAmount, TDateTime pExecutionDate,
+                                   TBookingType pBookingType,
+                                   const std::shared_ptr<IMandateData>& pMandate,
+                                   const QString& pEndToEndId)
+{
+    Reset();
+    ClearErrors();
+    fOwnAccount = pOwnAccount;
+    fOtherAccount = pOtherAccount;
+    fBookingType = pBookingType;
+    fMandate = pMandate;
+
+    CheckMandate();
+
+    Currency amount;
+    if (NormalizeAmount(pAmount, amount))
+    {
+        fAmount = amount;
+    }
+    else
+    {
+        fAmount = Currency();
+        AddError(deAmount);
+    }
+
+    SetEndToEndId(pEndToEndId);
+    SetExecutionDate(pExecutionDate);
+    fLeapTime = LeadTime();
+}
+
+void TSmartBookingData::CheckMandate()
+{
+    if (!fMandate)
+        return;
+    if (!fOwnAccount || !fOtherAccount)
+    {
+        AddError(deMandateMismatch);
+        return;
+    }
+    if (fMandate->GetDebitorIBAN().compare(fOtherAccount->GetIBAN(), Qt::CaseInsensitive) != 0 ||
+        fMandate->GetCreditorID().compare(fOwnAccount->GetCreditorID(), Qt::CaseInsensitive) != 0)
+        AddError(deMandateMismatch);
+}
+
+void TSmartBookingData::SetEndToEndId(const QString& pEndToEndId)
+{
+    QString id;
+    if (NormalizeEndToEndId(pEndToEndId, id))
+    {
+        fEndToEndId = id;
+        return;
+    }
+    // The repaired id when the repair worked, else the given one marked; reported either way.
+    fEndToEndId = IsValidEndToEndId(id) ? id : CrippleValue(pEndToEndId, 35);
+    AddError(deEndToEndId);
+}
+
+void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
+{
+    fExecutionDate = pExecutionDate;
+    if (pExecutionDate == NoDateTime)
+        return;
+    const TDateTime today = TRecordClock::Today();
+    if (pExecutionDate > IncMonth(today, 1200) || pExecutionDate < EncodeDate(1898, 1, 1))
+    {
+        fExecutionDate = today;
+        AddError(deExecutionDateNotRecognized);
+    }
+    // A transfer without its own date: the standard date of SEPA files and day zero mean "as soon
+    // as possible". A debit keeps its date, the processor corrects it with the lead time.
+    if (fBookingType != btDebit &&
+        (DateOf(fExecutionDate) == 0 || DateOf(fExecutionDate) == EncodeDate(1999, 1, 1)))
+        fExecutionDate = today;
+}
+
+int TSmartBookingData::LeadTime() const
+{
+    if (fBookingType != btDebit)
+        return 0;
+    if (!fOwnAccount)
+        return 5;
+    const TDebitType debitType = fOwnAccount->GetDebitType();
+    if (!IsSEPADebitType(debitType))
+        return 0;
+    if (debitType != 2) // B2B and COR1
+        return 1;
+    if (TCurrentAccountFacts::UsesPain00100103(fOwnAccount))
+        return 1;
+    if (!fMandate)
+        return 5;
+    switch (fMandate->GetMandateType())
+    {
+    case mtRecurrent:
+    case mtFinal:
+        return 2;
+    case mtOneOff:
+    case mtFirst:
+        return 5;
+    }
+    return 5;
+}
+
+void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                                    const std::shared_ptr<IAccountData>& pOtherAccount,
+                                    Currency pAmount, TDateTime pExecutionDate,
+                                    const QString& pPurpose, TBookingType pBookingType,
+                                    const std::shared_ptr<IMandateData>& pMandate,
+                                    const QString& pEndToEndId, bool pResolveVars,
+                                    const QStringList& pPurposeDTA)
+{
+    FillCommon(pOwnAccount, pOtherAccount, pAmount, pExecutionDate, pBookingType, pMandate,
+               pEndToEndId);
+    if (!pPurposeDTA.isEmpty())
+    {
+        // Both forms given: taken as they are.
+        fPurposeDTA = pPurposeDTA;
+        fPurposeSEPA = pPurpose;
+    }
+    else
+    {
+        BuildPurposeFromText(pPurpose);
+    }
+    AddEmptyFault();
+}
+
+void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                                    const std::shared_ptr<IAccountData>& pOtherAccount,
+                                    Currency pAmount, TDateTime pExecutionDate,
+                                    const QStringList& pPurpose, TBookingType pBookingType,
+                                    const std::shared_ptr<IMandateData>& pMandate,
+                                    const QString& pEndToEndId, bool pResolveVars,
+                                    const QString& pPurposeSEPA)
+{
+    FillCommon(pOwnAccount, pOtherAccount, pAmount, pExecutionDate, pBookingType, pMandate,
+               pEndToEndId);
+    if (!pPurposeSEPA.trimmed().isEmpty())
+    {
+        fPurposeSEPA = pPurposeSEPA;
+        fPurposeDTA = pPurpose;
+    }
+    else
+    {
+        BuildPurposeFromLines(pPurpose, pResolveVars);
+    }
+    AddEmptyFault();
+}
+
+namespace
+{
+// The amount and date of the text forms; false when the text was not usable.
+bool AmountFromText(const QString& pText, Currency& pAmount)
+{
+    if (TBaseData::NormalizeAmount(pText, pAmount))
+        return true;
+    pAmount = Currency();
+    return false;
+}
+
+bool DateFromText(const QString& pText, TDateTime& pDate)
+{
+    if (TBaseData::NormalizeDate(pText, pDate))
+        return true;
+    pDate = TRecordClock::Today();
+    return false;
+}
+} // namespace
+
+void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                                    const std::shared_ptr<IAccountData>& pOtherAccount,
+                                    const QString& pAmount, const QString& pExecutionDate,
+                                    const QString& pPurpose, TBookingType pBookingType,
+                                    const std::shared_ptr<IMandateData>& pMandate,
+                                    const QString& pEndToEndId, bool pResolveVars,
+                                    const QStringList& pPurposeDTA)
+{
+    Currency amount;
+    TDateTime date = NoDateTime;
+    const bool amountUsable = AmountFromText(pAmount, amount);
+    const bool dateUsable = DateFromText(pExecutionDate, date);
+    FillRawData(pOwnAccount, pOtherAccount, amount, date, pPurpose, pBookingType, pMandate,
+                pEndToEndId, pResolveVars, pPurposeDTA);
+    if (!amountUsable)
+        AddError(deAmount);
+    if (!dateUsable)
+        AddError(deExecutionDateNotRecognized);
+}
+
+void TSmartBookingData::FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                                    const std::shared_ptr<IAccountData>& pOtherAccount,
+                                    const QString& pAmount, const QString& pExecutionDate,
+                                    const QStringList& pPurpose, TBookingType pBookingType,
+                                    const std::shared_ptr<IMandateData>& pMandate,
+                                    const QString& pEndToEndId, bool pResolveVars,
+                                    const QString& pPurposeSEPA)
+{
+    Currency amount;
+    TDateTime date = NoDateTime;
+    const bool amountUsable = AmountFromText(pAmount, amount);
+    const bool dateUsable = DateFromText(pExecutionDate, date);
+    FillRawData(pOwnAccount, pOtherAccount, amount, date, pPurpose, pBookingType, pMandate,
+                pEndToEndId, pResolveVars, pPurposeSEPA);
+    if (!amountUsable)
+        AddError(deAmount);
+    if (!dateUsable)
+        AddError(deExecutionDateNotRecognized);
+}
+
+void TSmartBookingData::AddDTALine(const QString& pLine)
+{
+    QString line;
+    if (!NormalizeDTAText(pLine, line))
+        AddError(dePurposeDTAAltered);
+    fPurposeDTA << line;
+}
+
+void TSmartBookingData::BuildPurposeFromText(const QString& pPurpose)
+{
+    fRawDataWasSEPA = true;
+    fRawDataWasDTA = false;
+
+    if (!NormalizeText(pPurpose, cSEPAPurposeLength, fPurposeSEPA))
+        AddError(dePurposeSEPAAltered);
+
+    // The lines come from the text as given, broken at the last blank that keeps a line within
+    // 27 characters; a word longer than a line is cut.
+    QStringView rest(pPurpose);
+    while (rest.size() > cDTALineLength)
+    {
+        const qsizetype blank = rest.left(cDTALineLength + 1).lastIndexOf(u' ');
+        if (blank >= 1)
+        {
+            AddDTALine(rest.left(blank).toString());
+            rest = rest.mid(blank + 1);
+        }
+        else
+        {
+            AddDTALine(rest.left(cDTALineLength).toString());
+            rest = rest.mid(cDTALineLength);
+        }
+    }
+    AddDTALine(rest.toString());
+
+    if (fPurposeSEPA.isEmpty())
+        AddError(dePurposeMissing);
+}
+
+void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool pResolveVars)
+{
+    fRawDataWasDTA = true;
+    fRawDataWasSEPA = false;
+    fPurposeSEPA.clear();
+
+    if (pPurpose.size() > cDTALineCount)
+        AddError(dePurposeDTAAltered);
+
+    QString given;
+    QString resolved;
+    const qsizetype linesRead = qMin<qsizetype>(pPurpose.size(), cPurposeLinesRead);
+    for (qsizetype i = 0; i < linesRead; ++i)
+    {
+        const QString& line = pPurpose.at(i);
+        const QString resolvedLine = TResolveVariables::ForBooking(line, *this);
+        if (HasPlaceholder(resolvedLine))
+            AddError(deUnknownVariable);
+
+        // DTA lines are cut hard every 27 characters.
+        const QString dtaSource = pResolveVars ? resolvedLine : line;
+        for (qsizetype start = 0; start < dtaSource.size(); start += cDTALineLength)
+            AddDTALine(dtaSource.mid(start, cDTALineLength));
+
+        QString normalized;
+        if (!NormalizeText(resolvedLine, cNoLengthLimit, normalized))
+            AddError(dePurposeSEPAAltered);
+        if (!normalized.isEmpty())
+        {
+            resolved += u' ';
+            resolved += normalized;
+        }
+        // Most lines hold no placeholder: the resolved line is then the given one.
+        const QString givenLine =
+            resolvedLine == line ? normalized : NormalizedText(line, cNoLengthLimit);
+        if (!givenLine.isEmpty())
+        {
+            given += u' ';
+            given += givenLine;
+        }
+    }
+    // Lines past those read are lost to the SEPA text as well; say so there too.
+    for (qsizetype i = linesRead; i < pPurpose.size(); ++i)
+        if (!pPurpose.at(i).trimmed().isEmpty())
+        {
+            AddError(dePurposeSEPAAltered);
+            break;
+        }
+
+    while (fPurposeDTA.size() > cDTALineCount)
+    {
+        fPurposeDTA.removeLast();
+        AddError(dePurposeDTAAltered);
+    }
+
+    // The text that becomes the purpose is judged, and it keeps all 140 characters SEPA allows.
+    const QString text = (pResolveVars ? resolved : given).mid(1);
+    if (text.size() > cSEPAPurposeLength)
+        AddError(dePurposeSEPAAltered);
+    fPurposeSEPA = text.left(cSEPAPurposeLength);
+
+    if (fPurposeSEPA.isEmpty())
+        AddError(dePurposeMissing);
+}
+
+void TSmartBookingData::AddEmptyFault()
+{
+    if (fAmount <= Currency() && (fEndToEndId.isEmpty() || fEndToEndId == NotProvided()) &&
+        fPurposeSEPA.isEmpty())
+        AddError(deEmpty);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "payments/records/ISmartBookingData.h"
+#include "payments/records/TBookingData.h"
+
+// The raw-input booking: every payment that enters the program becomes a booking record here. It
+// normalises amount, date and end-to-end id, computes the presentation lead time of a debit,
+// builds both purpose forms (one SEPA text, DTA lines of 27 characters), resolves purpose
+// placeholders and records the faults.
+class TSmartBookingData : public TBookingData, public virtual ISmartBookingData
+{
+public:
+    TSmartBookingData();
+
+    bool GetRawDataWasDTA() const override { return fRawDataWasDTA; }
+    bool GetRawDataWasSEPA() const override { return fRawDataWasSEPA; }
+
+    void FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                     const std::shared_ptr<IAccountData>& pOtherAccount, Currency pAmount,
+                     TDateTime pExecutionDate, const QString& pPurpose, TBookingType pBookingType,
+                     const std::shared_ptr<IMandateData>& pMandate, const QString& pEndToEndId,
+                     bool pResolveVars, const QStringList& pPurposeDTA) override;
+    void FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                     const std::shared_ptr<IAccountData>& pOtherAccount, Currency pAmount,
+                     TDateTime pExecutionDate, const QStringList& pPurpose,
+                     TBookingType pBookingType, const std::shared_ptr<IMandateData>& pMandate,
+                     const QString& pEndToEndId, bool pResolveVars,
+                     const QString& pPurposeSEPA) override;
+    void FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                     const std::shared_ptr<IAccountData>& pOtherAccount, const QString& pAmount,
+                     const QString& pExecutionDate, const QString& pPurpose,
+                     TBookingType pBookingType, const std::shared_ptr<IMandateData>& pMandate,
+                     const QString& pEndToEndId, bool pResolveVars,
+                     const QStringList& pPurposeDTA) override;
+    void FillRawData(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                     const std::shared_ptr<IAccountData>& pOtherAccount, const QString& pAmount,
+                     const QString& pExecutionDate, const QStringList& pPurpose,
+                     TBookingType pBookingType, const std::shared_ptr<IMandateData>& pMandate,
+                     const QString& pEndToEndId, bool pResolveVars,
+                     const QString& pPurposeSEPA) override;
+    void SetBookingKind(TBookingKind pBookingKind) override { fBookingKind = pBookingKind; }
+
+private:
+    void FillCommon(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
+                    const std::shared_ptr<IAccountData>& pOtherAccount, Currency pAmount,
+                    TDateTime pExecutionDate, TBookingType pBookingType,
+                    const std::shared_ptr<IMandateData>& pMandate, const QString& pEndToEndId);
+    void CheckMandate();
+    void SetEndToEndId(const QString& pEndToEndId);
+    void SetExecutionDate(TDateTime pExecutionDate);
+    int LeadTime() const;
+    void BuildPurposeFromText(const QString& pPurpose);
+    void BuildPurposeFromLines(const QStringList& pPurpose, bool pResolveVars);
+    void AddDTALine(const QString& pLine);
+    void AddEmptyFault();
+
+    bool fRawDataWasDTA = false;
+    bool fRawDataWasSEPA = false;
+};

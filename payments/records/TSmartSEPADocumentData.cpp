@@ -1,0 +1,9 @@
+#include "payments/records/TSmartSEPADocumentData.h"
+
+void TSmartSEPADocumentData::FillRawData(const QString& pPaymentInformationID)
+{
+    ClearErrors();
+    if (!IsValidPaymentInformationID(pPaymentInformationID))
+        AddError(dePaymentInformationID);
+    fPaymentInformationID = NormalizedPaymentInformationID(pPaymentInformationID);
+}
