@@ -3,6 +3,7 @@
 #include "core/log/TMessageManager.h"
 #include "payments/dialogs/TFileManager.h"
 #include "ui/forms/THelp.h"
+#include "ui/product/QuorProduct.h"
 
 void TRemitraDialog::ShowError(const QString& pMessage)
 {
@@ -70,6 +71,6 @@ void TRemitraDialog::ApplyOpenCreatedFileAnswer(int pAnswer, const QString& pFil
 
 QString TRemitraDialog::OnlineTroubleshootingUrl()
 {
-    return THelp::MakerSite() +
+    return MakerWebSite() +
            QStringLiteral("/remitra/online_manual/DE/homebanking_kontakte_fehlerbeh.html");
 }

@@ -5,7 +5,8 @@
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/utils/TSystem.h"
 #include "core/utils/TVersion.h"
-#include "ui/dialogs/DpiScaled.h"
+#include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/ApplicationIcon.h"
 
@@ -13,7 +14,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -39,7 +39,7 @@ QPixmap MakerLogo(const QWidget* pWidget)
 {
     QFont font = pWidget->font();
     font.setBold(true);
-    font.setPixelSize(DpiScaled(20, pWidget));
+    font.setPixelSize(ScaleForDpi(pWidget, 20));
     const QString text = QStringLiteral("QUOR");
     const QFontMetrics metrics(font);
     const qreal ratio = pWidget->devicePixelRatioF();
@@ -60,17 +60,17 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     : QDialog(pParent), fUrlOpener(std::move(pUrlOpener))
 {
     if (!fUrlOpener)
-        fUrlOpener = [](const QString& pUrl) { QDesktopServices::openUrl(QUrl(pUrl)); };
+        fUrlOpener = &THelp::OpenUrl;
     const QString title = TApplicationHelper::Title();
     setWindowTitle(QStringLiteral("About %1").arg(title));
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    top->setSpacing(DpiScaled(16, this));
+    top->setSpacing(ScaleForDpi(this, 16));
     outer->addLayout(top);
 
     fProgramIcon = new QLabel(this);
-    const int iconSize = DpiScaled(48, this);
+    const int iconSize = ScaleForDpi(this, 48);
     fProgramIcon->setPixmap(ApplicationIconPixmap(iconSize, devicePixelRatioF()));
     fProgramIcon->setFixedSize(iconSize, iconSize);
     top->addWidget(fProgramIcon, 0, Qt::AlignTop);
@@ -86,10 +86,10 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     fProductNameLabel->setFont(nameFont);
     fProductNameLabel->setWordWrap(true);
     column->addWidget(fProductNameLabel);
-    column->addSpacing(DpiScaled(5, this));
+    column->addSpacing(ScaleForDpi(this, 5));
 
     auto* versionRow = new QHBoxLayout();
-    versionRow->setSpacing(DpiScaled(10, this));
+    versionRow->setSpacing(ScaleForDpi(this, 10));
     fVersionLabel = new QLabel(this);
     fOutDatedLabel = new QLabel(QStringLiteral("OUTDATED"), this);
     QFont boldFont = fOutDatedLabel->font();
@@ -103,18 +103,18 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     column->addLayout(versionRow);
     UpdateVersionLabel();
 
-    column->addSpacing(DpiScaled(8, this));
+    column->addSpacing(ScaleForDpi(this, 8));
     QDateTime written = GetFileLastWriteDateTime(TSystem::GetExecutingFile());
     const int year = written.isValid() ? written.date().year() : QDate::currentDate().year();
     fCopyright = new QLabel(
         QStringLiteral("Copyright \u00a9 %1 QUOR Software. All rights reserved.").arg(year), this);
     fCopyright->setWordWrap(true);
     column->addWidget(fCopyright);
-    column->addSpacing(DpiScaled(12, this));
+    column->addSpacing(ScaleForDpi(this, 12));
 
     auto* links = new QGridLayout();
-    links->setHorizontalSpacing(DpiScaled(12, this));
-    links->setVerticalSpacing(DpiScaled(4, this));
+    links->setHorizontalSpacing(ScaleForDpi(this, 12));
+    links->setVerticalSpacing(ScaleForDpi(this, 4));
     links->setColumnStretch(1, 1);
     column->addLayout(links);
     fEMail = MakeLink(QString());
@@ -135,12 +135,12 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
 
     fAdditionalCopyrightsMemo = new QPlainTextEdit(this);
     fAdditionalCopyrightsMemo->setReadOnly(true);
-    fAdditionalCopyrightsMemo->setFixedHeight(DpiScaled(90, this));
+    fAdditionalCopyrightsMemo->setFixedHeight(ScaleForDpi(this, 90));
     fAdditionalCopyrightsMemo->hide();
-    column->addSpacing(DpiScaled(10, this));
+    column->addSpacing(ScaleForDpi(this, 10));
     column->addWidget(fAdditionalCopyrightsMemo);
 
-    outer->addSpacing(DpiScaled(12, this));
+    outer->addSpacing(ScaleForDpi(this, 12));
     auto* bottom = new QHBoxLayout();
     auto* company = new QVBoxLayout();
     company->setSpacing(0);
@@ -164,7 +164,7 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     fLinkPopupMenu->addAction(QStringLiteral("Open URL"), this,
                               [this] { fUrlOpener(fLastLinkOpenCommand); });
 
-    setMinimumWidth(DpiScaled(420, this));
+    setMinimumWidth(ScaleForDpi(this, 420));
     outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/TQuorTaskDialogForm.h"
 
 #include "core/log/TApplicationHelper.h"
-#include "ui/dialogs/DpiScaled.h"
+#include "ui/forms/FormUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,14 +58,14 @@ TQuorTaskDialogForm::TQuorTaskDialogForm(const TTaskDialogProperties& pPropertie
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    top->setSpacing(DpiScaled(12, this));
+    top->setSpacing(ScaleForDpi(this, 12));
     outer->addLayout(top);
 
     fIconLabel = new QLabel(this);
     const QIcon icon = IconFor(pProperties.IconType);
     if (!icon.isNull())
     {
-        const int size = DpiScaled(cIconSize, this);
+        const int size = ScaleForDpi(this, cIconSize);
         fIconLabel->setPixmap(icon.pixmap(size, size));
         fIconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         top->addWidget(fIconLabel, 0, Qt::AlignTop);
@@ -74,7 +74,7 @@ TQuorTaskDialogForm::TQuorTaskDialogForm(const TTaskDialogProperties& pPropertie
         fIconLabel->hide();
 
     auto* column = new QVBoxLayout();
-    column->setSpacing(DpiScaled(8, this));
+    column->setSpacing(ScaleForDpi(this, 8));
     top->addLayout(column, 1);
 
     fTitleLabel = new QLabel(pProperties.MessageTitle, this);
@@ -112,7 +112,7 @@ TQuorTaskDialogForm::TQuorTaskDialogForm(const TTaskDialogProperties& pPropertie
     const int natural = qMax(TextWidth(fTitleLabel, pProperties.MessageTitle),
                              TextWidth(fContentLabel, pProperties.MessageText));
     const int textWidth =
-        qBound(DpiScaled(cMinTextWidth, this), natural + 2, DpiScaled(cMaxTextWidth, this));
+        qBound(ScaleForDpi(this, cMinTextWidth), natural + 2, ScaleForDpi(this, cMaxTextWidth));
     fTitleLabel->setFixedWidth(textWidth);
     fContentLabel->setFixedWidth(textWidth);
 
@@ -164,7 +164,7 @@ TQuorTaskDialogForm::TQuorTaskDialogForm(const TTaskDialogProperties& pPropertie
         setWindowFlag(Qt::WindowCloseButtonHint, false);
 
     auto* bottom = new QHBoxLayout();
-    outer->addSpacing(DpiScaled(6, this));
+    outer->addSpacing(ScaleForDpi(this, 6));
     outer->addLayout(bottom);
     if (!pProperties.CheckBoxMessage.isEmpty())
     {

@@ -3,8 +3,8 @@
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/TSystem.h"
-#include "ui/dialogs/DpiScaled.h"
 #include "ui/dialogs/TWidgetDialogService.h"
+#include "ui/forms/FormUtils.h"
 #include "ui/progress/TProgressPanel.h"
 #include "ui/progress/TQUORProgressForm.h"
 
@@ -135,7 +135,7 @@ void TProgressDialog::ApplyBorder()
 {
     if (!fForm)
         return;
-    const int margin = DpiScaled(fBorderWidth + 6, fForm);
+    const int margin = ScaleForDpi(fForm, fBorderWidth + 6);
     fForm->layout()->setContentsMargins(margin, margin, margin, margin);
 }
 
@@ -213,7 +213,7 @@ void TProgressDialog::ApplyGeometry()
 {
     if (!fForm)
         return;
-    const QSize wanted(DpiScaled(fWindowWidth, fForm), DpiScaled(fWindowHeight, fForm));
+    const QSize wanted(ScaleForDpi(fForm, fWindowWidth), ScaleForDpi(fForm, fWindowHeight));
     // Larger fonts (or a larger scale) need more room than the stored size gives.
     fForm->resize(wanted.expandedTo(fForm->sizeHint()));
     QRect area;

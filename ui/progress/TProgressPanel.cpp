@@ -3,7 +3,7 @@
 #include "core/log/TApplicationHelper.h"
 #include "core/rtl/NumberText.h"
 #include "core/utils/TSystem.h"
-#include "ui/dialogs/DpiScaled.h"
+#include "ui/forms/FormUtils.h"
 #include "ui/progress/TQuorProgressBar.h"
 
 #include <QGridLayout>
@@ -40,9 +40,9 @@ TProgressPanel::TProgressPanel(QWidget* pOwner)
     // Two halves of equal width, as the time captions start at the middle of the panel; each half
     // has its caption column and its value column.
     fGrid = new QGridLayout(this);
-    fGrid->setContentsMargins(DpiScaled(8, this), DpiScaled(4, this), DpiScaled(7, this),
-                              DpiScaled(8, this));
-    fGrid->setHorizontalSpacing(DpiScaled(4, this));
+    fGrid->setContentsMargins(ScaleForDpi(this, 8), ScaleForDpi(this, 4), ScaleForDpi(this, 7),
+                              ScaleForDpi(this, 8));
+    fGrid->setHorizontalSpacing(ScaleForDpi(this, 4));
     fGrid->setVerticalSpacing(0);
     fGrid->addWidget(fCaptionLeft, 0, 0);
     fGrid->addWidget(fValueLeft, 0, 1);
@@ -52,12 +52,12 @@ TProgressPanel::TProgressPanel(QWidget* pOwner)
     fGrid->addWidget(fValueTimeLeft, 0, 4);
     fGrid->addWidget(fCaptionTimeNeeded, 1, 3);
     fGrid->addWidget(fValueTimeNeeded, 1, 4);
-    fGrid->setColumnMinimumWidth(2, DpiScaled(8, this));
+    fGrid->setColumnMinimumWidth(2, ScaleForDpi(this, 8));
     fGrid->setColumnStretch(1, 1);
     fGrid->setColumnStretch(4, 1);
-    fGrid->setRowMinimumHeight(2, DpiScaled(4, this));
+    fGrid->setRowMinimumHeight(2, ScaleForDpi(this, 4));
     fGrid->addWidget(fBar, 3, 0, 1, 5);
-    setMinimumWidth(DpiScaled(281, this));
+    setMinimumWidth(ScaleForDpi(this, 281));
     Realign();
 }
 
@@ -193,7 +193,9 @@ void TProgressPanel::Redraw()
 QString TProgressPanel::FormatDuration(qint64 pSeconds, bool pShowHoursIfRequired)
 {
     const qint64 seconds = qMax<qint64>(0, pSeconds);
-    const auto two = [](qint64 pValue) { return QStringLiteral("%1").arg(pValue, 2, 10, QChar(u'0')); };
+    const auto two = [](qint64 pValue) {
+        return QStringLiteral("%1").arg(pValue, 2, 10, QChar(u'0'));
+    };
     // "nn" is the minute of the hour, as in a time of day.
     const QString minutesAndSeconds = two(seconds / 60 % 60) + u':' + two(seconds % 60);
     if (pShowHoursIfRequired && seconds > 3600)

@@ -1,6 +1,5 @@
 #include "ui/progress/TQUORProgressForm.h"
 
-#include "ui/dialogs/DpiScaled.h"
 #include "ui/progress/TProgressPanel.h"
 
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "core/log/TApplicationHelper.h"
 #include "core/utils/TVersion.h"
-#include "ui/dialogs/DpiScaled.h"
+#include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/ApplicationIcon.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -28,7 +28,7 @@ QLabel* MakeLabel(QWidget* pParent, int pPixelHeight, const QColor& pColor, bool
 {
     auto* label = new QLabel(pParent);
     QFont font = label->font();
-    font.setPixelSize(DpiScaled(pPixelHeight, pParent));
+    font.setPixelSize(ScaleForDpi(pParent, pPixelHeight));
     font.setBold(pBold);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -50,16 +50,17 @@ TSplashForm::TSplashForm(QWidget* pParent)
     : QWidget(pParent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(DpiScaled(PictureSize().width(), this), DpiScaled(PictureSize().height(), this));
+    setFixedSize(ScaleForDpi(this, PictureSize().width()),
+                 ScaleForDpi(this, PictureSize().height()));
     fUrl = MakerWebSite();
 
     const auto place = [this](QWidget* pWidget, int pLeft, int pTop, int pWidth, int pHeight) {
-        pWidget->setGeometry(DpiScaled(pLeft, this), DpiScaled(pTop, this), DpiScaled(pWidth, this),
-                             DpiScaled(pHeight, this));
+        pWidget->setGeometry(ScaleForDpi(this, pLeft), ScaleForDpi(this, pTop),
+                             ScaleForDpi(this, pWidth), ScaleForDpi(this, pHeight));
     };
 
     fApplicationIcon = new QLabel(this);
-    fApplicationIcon->setPixmap(ApplicationIconPixmap(DpiScaled(128, this), devicePixelRatioF()));
+    fApplicationIcon->setPixmap(ApplicationIconPixmap(ScaleForDpi(this, 128), devicePixelRatioF()));
     place(fApplicationIcon, 24, 72, 128, 128);
 
     fLabelTitle = MakeLabel(this, 16, Qt::black, true);
@@ -154,7 +155,7 @@ void TSplashForm::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
-    const qreal radius = DpiScaled(10, this);
+    const qreal radius = ScaleForDpi(this, 10);
     QPainterPath card;
     card.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(card, Qt::white);
@@ -163,7 +164,7 @@ void TSplashForm::paintEvent(QPaintEvent*)
     QLinearGradient band(0, 0, 0, area.height());
     band.setColorAt(0, cAccentLight);
     band.setColorAt(1, cAccentDark);
-    painter.fillRect(QRectF(0, 0, DpiScaled(cBandWidth, this), area.height()), band);
+    painter.fillRect(QRectF(0, 0, ScaleForDpi(this, cBandWidth), area.height()), band);
     painter.restore();
     painter.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1));
     painter.drawPath(card);
@@ -225,7 +226,7 @@ bool TSplashForm::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     else if (pWatched == fPanelUrlClick && pEvent->type() == QEvent::MouseButtonDblClick)
     {
-        QDesktopServices::openUrl(QUrl(fUrl));
+        THelp::OpenUrl(fUrl);
         return true;
     }
     return QWidget::eventFilter(pWatched, pEvent);

@@ -1,6 +1,8 @@
 #include "ui/splash/TSplashScreen.h"
 
 #include "core/cmdline/TProcessParameters.h"
+#include "tests/ui/WhenModalShows.h"
+#include "ui/forms/TQUORForm.h"
 #include "ui/splash/TSplashForm.h"
 
 #include <QCoreApplication>
@@ -57,6 +59,30 @@ TEST_F(SplashScreenTest, HideAtOnceOverridesADelayedHide)
     TSplashScreen::Hide(0);
     EXPECT_EQ(TSplashScreen::Form(), nullptr);
     TSplashScreen::SetStatusMessage("ohne Splash");
+}
+
+// The splash gives way to the program's first window: a shown window lets it linger briefly, a
+// modal one removes it before its own loop runs.
+TEST_F(SplashScreenTest, TheFirstWindowHidesTheSplash)
+{
+    TSplashScreen::Show();
+    TQUORForm window;
+    window.show();
+    ASSERT_NE(TSplashScreen::Form(), nullptr);
+    EXPECT_TRUE(TSplashScreen::Form()->DestructionTimer()->isActive());
+    EXPECT_EQ(TSplashScreen::Form()->DestructionTimer()->interval(), 150);
+    window.hide();
+
+    TSplashScreen::Hide(0);
+    TSplashScreen::Show();
+    TQUORForm dialog;
+    bool splashGone = false;
+    WhenModalShows([&](QWidget* pWindow) {
+        splashGone = TSplashScreen::Form() == nullptr;
+        pWindow->close();
+    });
+    dialog.ShowModal();
+    EXPECT_TRUE(splashGone);
 }
 
 TEST_F(SplashScreenTest, NoSplashSwitchShowsNothing)
