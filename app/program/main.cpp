@@ -13,11 +13,15 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/FormatSettings.h"
+#include "core/utils/TDialog.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
 #include "platform/printing/TPrintUtils.h"
+#include "ui/dialogs/TWidgetDialogService.h"
+#include "ui/product/QuorProduct.h"
+#include "ui/splash/TSplashScreen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,6 +65,8 @@ public:
     {
         SetBankingBridge(GetBankingOnline());
         IPrinterService::SetService(std::make_shared<TPrinterService>());
+        // Silent runs keep it installed too: the dialog service itself never asks it then.
+        TWidgetDialogService::Install();
         TPath::SetTextWidthMeasure([](const QString& pText) {
             return QFontMetrics(QApplication::font()).horizontalAdvance(pText);
         });
@@ -68,6 +74,8 @@ public:
     ~TProgramServices()
     {
         TPath::SetTextWidthMeasure({});
+        TSplashScreen::Hide(0);
+        TDialog::SetService(nullptr);
         IPrinterService::SetService(nullptr);
         SetBankingBridge(nullptr);
         // The bank list may still be loading in the background; that thread must not outlive
@@ -108,7 +116,9 @@ int Run()
 {
     const TProgramServices services;
     WriteLocaleFactsAndTakeUserLocale();
-    // A standard switch may already have ended the run (SETADMINFLAG): then nothing more starts.
+    // A standard switch may already have ended the run (SETADMINFLAG, INSTALLCERTIFICATE): then
+    // nothing more starts.
+    HandleInstallCertificateSwitch();
     if (TApplicationHelper::Terminated())
         return TExitCode::Get();
     WriteDebug(QStringLiteral("Main: Begin"));

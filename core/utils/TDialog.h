@@ -1,75 +1,26 @@
 #pragma once
 
-#include "core/rtl/TSet.h"
+#include "core/utils/IQuorDialogService.h"
+#include "core/utils/TModalResult.h"
+#include "core/utils/TQuorDialogTypes.h"
+#include "core/utils/TTaskDialogProperties.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <memory>
 
-enum TQuorDialogType : quint8
-{
-    dtWarning,
-    dtError,
-    dtInformation,
-    dtConfirmation,
-    dtCustom
-};
-
-enum TQuorDialogButton : quint8
-{
-    dbNone,
-    dbOk,
-    dbCancel,
-    dbAbort,
-    dbRetry,
-    dbIgnore,
-    dbYes,
-    dbNo,
-    dbClose,
-    dbHelp,
-    dbTryAgain,
-    dbContinue,
-    dbYesToAll,
-    dbNoToAll
-};
-using TQuorDialogButtons = TSet<TQuorDialogButton, 14>;
-
-// The ordinals are stored as the remembered answers of silenced questions.
-enum TQuorDialogResult : quint8
-{
-    drNone,
-    drOk,
-    drCancel,
-    drRetry,
-    drAbort,
-    drIgnore,
-    drYes,
-    drNo,
-    drClose,
-    drHelp,
-    drNoToAll,
-    drYesToAll
-};
-
-// The dialog service as the core library sees it. The user-interface library implements it (and
-// handles calls from worker threads itself); the program installs that implementation at start-up.
-// It is not asked in silent runs.
-class IQuorDialogService
-{
-public:
-    virtual ~IQuorDialogService() = default;
-    virtual TQuorDialogResult Show(const QString& pUpperText, const QString& pLowerText,
-                                   TQuorDialogType pDlgType, TQuorDialogButtons pButtons,
-                                   TQuorDialogResult pDefaultButton) = 0;
-    virtual TQuorDialogResult ShowError(const QString& pMessage, TQuorDialogType pDlgType,
-                                        TQuorDialogButtons pButtons,
-                                        TQuorDialogResult pDefaultButton) = 0;
-};
-
-// How the core library informs and asks the user. Until a service is installed, and in silent runs
-// ("NOGUI", "EMBEDDING") whatever service is installed, the answer is the default button and the
-// text goes to standard error, so a question such as "delete a whole drive?" is refused when nobody
-// can be asked.
+// How every part of the program informs and asks the user: messages, task dialogs with custom
+// buttons, links and a check box, error dialogs, questions the user may silence for good, and the
+// file prompt. Three circumstances stay hidden from the callers:
+// - in silent runs ("NOGUI", "EMBEDDING") nothing is shown whatever service is installed: the text
+//   goes to standard error and the system log and the answer is the default button, so a question
+//   such as "delete a whole drive?" is refused when nobody can be asked;
+// - a call from another thread runs on the user-interface thread while the caller waits, one such
+//   call at a time;
+// - until a service is installed the console answers as in a silent run, without the system log.
+// The only lasting state is the list of silenced questions in the options.
 class TDialog
 {
 public:
@@ -79,10 +30,63 @@ public:
     static TQuorDialogResult Show(const QString& pUpperText, const QString& pLowerText,
                                   TQuorDialogType pDlgType, TQuorDialogButtons pButtons,
                                   TQuorDialogResult pDefaultButton);
+    static TQuorDialogResult Show(const QString& pMessageText, TQuorDialogType pDlgType,
+                                  TQuorDialogButtons pButtons, TQuorDialogResult pDefaultButton);
+
+    // An error dialog with pTitle as caption; it offers a search of the maker's knowledge base.
+    static TQuorDialogResult ShowError(const QString& pTitle, const QString& pMessage,
+                                       TQuorDialogType pDlgType, TQuorDialogButtons pButtons,
+                                       TQuorDialogResult pDefaultButton);
     // Shows the message as an error without a title.
     static TQuorDialogResult ShowError(const QString& pMessage, TQuorDialogType pDlgType,
                                        TQuorDialogButtons pButtons,
                                        TQuorDialogResult pDefaultButton);
+    // The system's text of the error code, a line break and the additional text, with Close.
+    static TQuorDialogResult ShowError(quint32 pErrorID, const QString& pAdditionalMessage);
+    // Logs the exception at debug level, then shows its message, a line break and the additional
+    // text, with Close.
+    static TQuorDialogResult ShowError(const std::exception& pException,
+                                       const QString& pAdditionalMessage);
+    static TQuorDialogResult ShowUACElevationError();
+
+    // Writes the check box's final state back into pDialogProperties.
+    static TModalResult ShowTaskDialog(TTaskDialogProperties& pDialogProperties);
+    // Custom button i answers 100 + i; a description i makes the buttons command links.
+    static TModalResult ShowTaskDialog(const QString& pMessageText, const QString& pMessageTitle,
+                                       const QString& pDialogCaption, TQuorDialogIcon pIconType,
+                                       TQuorDialogButtons pCommonButtons,
+                                       const QStringList& pCustomButtons,
+                                       const QStringList& pCustomButtonsDescription,
+                                       int pDefaultButton);
+
+    // A question the user may silence: a remembered answer for pUniqueId comes back at once;
+    // otherwise the dialog asks with the "do not show again" box, and a ticked box remembers the
+    // answer, whatever it was.
+    static TModalResult ShowDoNotAskAgainDialog(TTaskDialogProperties& pDialogProperties,
+                                                const QString& pUniqueId);
+    // The same from texts; a ticked box with Cancel remembers the default button instead, so that
+    // a silenced question never answers Cancel for good.
+    static TQuorDialogResult
+    ShowDoNotAskAgainDialog(const QString& pMessageText, const QString& pMessageTitle,
+                            TQuorDialogIcon pIconType, TQuorDialogButtons pButtons,
+                            TQuorDialogResult pDefaultButton, const QString& pUniqueID);
+    static TQuorDialogResult ShowDoNotAskAgainDialog(const QString& pMessage,
+                                                     TQuorDialogIcon pIconType,
+                                                     TQuorDialogButtons pButtons,
+                                                     TQuorDialogResult pDefaultButton,
+                                                     const QString& pUniqueID);
+    // A notice with OK that the user may silence.
+    static void ShowDoNotAskAgainDialog(const QString& pMessage, const QString& pUniqueID,
+                                        TQuorDialogIcon pIconType);
+
+    // The chosen file name, with the default extension appended when it has none; empty when
+    // cancelled.
+    static QString PromptForFileNames(const TFileFilters& pExtensions, TFileFilter pDefaultExt,
+                                      const QString& pCaption,
+                                      const TOpenOptions& pAdditionalOptions, bool pSaveFileDialog);
+
+    // The text of the verification check box of silenced questions.
+    static QString DoNotShowAgainText();
 
     // Null restores the console default.
     static void SetService(std::shared_ptr<IQuorDialogService> pService);

@@ -40,7 +40,7 @@ TFileVersionInfo BuildVersionInfo()
     info.CompanyName = QStringLiteral("QUOR Software");
     info.ProductName = QStringLiteral("Remitra");
     info.FileDescription = QStringLiteral("Remitra");
-    info.InternalName = QStringLiteral("Remitra");
+    info.InternalName = QStringLiteral(REMITRA_PRODUCT_ID);
     info.OriginalFileName = QFileInfo(ExecutingFile()).fileName();
     info.FileVersion = QStringLiteral("%1.%2.%3.0")
                            .arg(REMITRA_VERSION_MAJOR)

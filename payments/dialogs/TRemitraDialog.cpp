@@ -1,8 +1,10 @@
 #include "payments/dialogs/TRemitraDialog.h"
 
+#include "core/log/TApplicationHelper.h"
 #include "core/log/TMessageManager.h"
 #include "payments/dialogs/TFileManager.h"
 #include "ui/forms/THelp.h"
+#include "ui/product/QuorProduct.h"
 
 void TRemitraDialog::ShowError(const QString& pMessage)
 {
@@ -44,6 +46,37 @@ TQuorDialogResult TRemitraDialog::SuggestAutocorrectAfterEnablingSEPADebits()
         dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drYes);
 }
 
+void TRemitraDialog::ShowDDBACReinstallErrorMessage()
+{
+    // Without a default button a run where nobody can be asked only closes the message.
+    const TModalResult answer = TDialog::ShowTaskDialog(
+        QStringLiteral("Bitte öffnen Sie in der Hilfe (Reiter \"Hilfe\", Menüpunkt \"Hilfe "
+                       "anzeigen\") die Seite \"Online-Banking\" -> \"Homebanking Kontakte "
+                       "Fehlerbehebung\" für Instruktionen zur Behebung des Fehlers."),
+        QStringLiteral("Fehler in der externen \"Homebanking Kontakte\"-Komponente"),
+        TApplicationHelper::Title(), diWarning, TQuorDialogButtons{},
+        {QStringLiteral("Schließen"), QStringLiteral("Hilfe öffnen")}, {}, 0);
+    ApplyDDBACReinstallAnswer(answer);
+}
+
+void TRemitraDialog::ShowOpenCreatedFileDialog(const QString& pFilePath)
+{
+    TTaskDialogProperties properties = TTaskDialogProperties::DoNotShowAgain();
+    properties.DialogCaption = QStringLiteral("Remitra");
+    properties.MessageTitle = QStringLiteral("Datei-Export");
+    properties.MessageText =
+        QStringLiteral("Der Export wurde erfolgreich abgeschlossen. Wie möchten Sie fortfahren?");
+    properties.CommonButtons = TQuorDialogButtons{dbCancel};
+    properties.CustomButtons()->Assign(
+        {QStringLiteral("Datei öffnen"), QStringLiteral("Ordner öffnen")},
+        {QStringLiteral("Öffnet die exportierte Datei mit dem Windows Standard-Programm. Bei "
+                        "mehreren exportierten Dateien wird die erste Datei geöffnet."),
+         QStringLiteral("Öffnet den Ordner, in den die Datei(en) exportiert wurde(n).")});
+    ApplyOpenCreatedFileAnswer(
+        TDialog::ShowDoNotAskAgainDialog(properties, QString::fromLatin1(cOpenCreatedFileKey)),
+        pFilePath);
+}
+
 void TRemitraDialog::ApplyDDBACReinstallAnswer(int pAnswer)
 {
     if (pAnswer != cOpenHelp)
@@ -70,6 +103,6 @@ void TRemitraDialog::ApplyOpenCreatedFileAnswer(int pAnswer, const QString& pFil
 
 QString TRemitraDialog::OnlineTroubleshootingUrl()
 {
-    return THelp::MakerSite() +
+    return MakerWebSite() +
            QStringLiteral("/remitra/online_manual/DE/homebanking_kontakte_fehlerbeh.html");
 }

@@ -20,11 +20,19 @@ public:
     static constexpr int cOpenFolder = 101;
     // The help page of the banking component's troubleshooting.
     static constexpr int cBankingComponentHelpContext = 605;
+    // The options key of the remembered answer to the question after an export.
+    static constexpr const char* cOpenCreatedFileKey = "OpenCreatedFile";
 
     static void ShowError(const QString& pMessage);
     static void ShowDDBACOutdatedWarning();
     // drYes when the user wants all bookings corrected.
     static TQuorDialogResult SuggestAutocorrectAfterEnablingSEPADebits();
+
+    // Offers the troubleshooting help when the banking component cannot be created or used.
+    static void ShowDDBACReinstallErrorMessage();
+    // Asks whether to open a written file or its folder, unless the user silenced the question;
+    // then the remembered answer is applied at once.
+    static void ShowOpenCreatedFileDialog(const QString& pFilePath);
 
     // "Hilfe öffnen" opens the troubleshooting page of the help, or the online manual's page
     // when the help cannot be opened.

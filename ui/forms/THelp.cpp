@@ -3,6 +3,7 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/files/Files.h"
 #include "core/utils/TSystem.h"
+#include "ui/product/QuorProduct.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -99,14 +100,9 @@ QString THelp::ShowContents()
     return ShowHelpTopic(0, QString());
 }
 
-QString THelp::MakerSite()
-{
-    return QStringLiteral("https://www.quor-software.example");
-}
-
 QString THelp::OnlineHelpUrl()
 {
-    return MakerSite() + QStringLiteral("/remitra/online_manual/DE/");
+    return MakerWebSite() + QStringLiteral("/remitra/online_manual/DE/");
 }
 
 void THelp::OpenUrl(const QString& pUrl)

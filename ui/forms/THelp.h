@@ -30,9 +30,7 @@ public:
     static QString ShowHelpContext(int pContext);
     static QString ShowContents();
 
-    // The maker's web site (a stand-in address until the maker's own is set), its online help, and
-    // opening a web address in the browser.
-    static QString MakerSite();
+    // The online help on the maker's web site, and opening a web address in the browser.
     static QString OnlineHelpUrl();
     static void OpenUrl(const QString& pUrl);
 };

@@ -9,6 +9,7 @@
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 #include "ui/forms/TWindowPlacement.h"
+#include "ui/splash/TSplashScreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,18 +36,6 @@ QPointer<TQUORForm>& MainFormPointer()
 {
     static QPointer<TQUORForm> form;
     return form;
-}
-
-std::function<void(int)>& SplashHideHandler()
-{
-    static std::function<void(int)> handler;
-    return handler;
-}
-
-void HideSplash(int pDelayMilliseconds)
-{
-    if (SplashHideHandler())
-        SplashHideHandler()(pDelayMilliseconds);
 }
 
 std::unique_ptr<QLockFile>& InstanceLock()
@@ -247,7 +236,7 @@ void TQUORForm::ToggleDebugMode()
 
 int TQUORForm::ShowModal()
 {
-    HideSplash(0);
+    TSplashScreen::Hide(0);
     return exec();
 }
 
@@ -427,11 +416,6 @@ void TQUORForm::CommitDataRequest(QSessionManager& pManager)
     EndSession(true);
 }
 
-void TQUORForm::SetSplashHideHandler(std::function<void(int)> pHandler)
-{
-    SplashHideHandler() = std::move(pHandler);
-}
-
 QString TQUORForm::InstanceLockFileName()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -458,10 +442,10 @@ void TQUORForm::setVisible(bool pVisible)
         }
         catch (...)
         {
-            HideSplash(150);
+            TSplashScreen::Hide(150);
             throw;
         }
-        HideSplash(150);
+        TSplashScreen::Hide(150);
         fShown = true;
     }
     else if (!pVisible && isVisible() && fShown)

@@ -95,8 +95,6 @@ public:
     // The session ends (the window closes) or goes on.
     void EndSession(bool pEnding);
 
-    // Hides the splash screen after a delay in milliseconds; the splash screen installs it.
-    static void SetSplashHideHandler(std::function<void(int pDelayMilliseconds)> pHandler);
     // The lock file that marks the running program, named after the application; held from the
     // first window until the last one is destroyed.
     static QString InstanceLockFileName();

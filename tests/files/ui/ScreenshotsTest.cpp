@@ -1,5 +1,5 @@
 // Renders the error list, a list view and a base window with the input controls and containers
-// to PNG files when REMITRA_SCREENSHOT_DIR names a folder (scripts/screenshots-uib runs it under
+// to PNG files when REMITRA_SCREENSHOT_DIR names a folder (scripts/screenshots runs it under
 // a virtual display at 100 % and 150 %); otherwise the test is skipped.
 #include "files/ui/TErrorListForm.h"
 #include "ui/containers/TListViewNavigation.h"
