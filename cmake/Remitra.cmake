@@ -60,8 +60,9 @@ function(remitra_library name)
         target_link_libraries(test_${name} PRIVATE ${name} remitra_testmain ${ARG_TESTLIBS})
         # The tests' own precompiled header also gives every test source the readable QString
         # printer, so all of them agree on how a failing comparison shows a text.
+        # GoogleTest's headers weigh more than most test sources, so they are compiled once.
         target_precompile_headers(test_${name} PRIVATE ${REMITRA_PCH_HEADERS}
-            ${CMAKE_SOURCE_DIR}/tests/support/PrintQString.h)
+            <gtest/gtest.h> <gmock/gmock.h> ${CMAKE_SOURCE_DIR}/tests/support/PrintQString.h)
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
