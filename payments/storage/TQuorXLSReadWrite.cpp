@@ -25,6 +25,7 @@ QString CellText(const QString& pText)
 }
 
 constexpr qint32 HyperlinkColor = 0x0000FF;
+constexpr int UnreadableFileBackups = 10;
 
 } // namespace
 
@@ -47,9 +48,19 @@ std::unique_ptr<TQuorXLSReadWrite> TQuorXLSReadWrite::CreateForFile(const QStrin
         }
         catch (const std::exception& e)
         {
+            // Writing the fresh workbook replaces the file, so what could not be read is kept
+            // beside it first; without that copy nothing is started over it.
+            const quint32 error = BackupFile(pFilepath, UnreadableFileBackups);
+            if (error != 0)
+                throw ESpreadsheetError(
+                    QStringLiteral("%1 cannot be read (%2) and no copy of it could be kept: "
+                                   "error %3")
+                        .arg(pFilepath, QString::fromUtf8(e.what()))
+                        .arg(error));
             TCommonMessageManager::WriteWarning(
-                QStringLiteral("TQuorXLSReadWrite.CreateForFile: %1 is written anew: %2")
-                    .arg(pFilepath, QString::fromUtf8(e.what())));
+                QStringLiteral("TQuorXLSReadWrite.CreateForFile: %1 is written anew, the "
+                               "unreadable file is kept as %2: %3")
+                    .arg(pFilepath, BackupFileName(pFilepath, 0), QString::fromUtf8(e.what())));
             result = makeWriter();
         }
     }

@@ -42,8 +42,9 @@ public:
     TQuorXLSReadWrite() = default;
 
     // A writer for the file: ".xls" (any case) selects Excel 97, anything else Excel 2007. An
-    // existing file is read; when that fails the writer starts empty for the same name. For a new
-    // file the folder is created and the creator is pAuthor.
+    // existing file is read; when that fails the file is copied to its first backup name
+    // (BackupFileName) and the writer starts empty for the same name, or ESpreadsheetError when
+    // the copy fails. For a new file the folder is created and the creator is pAuthor.
     static std::unique_ptr<TQuorXLSReadWrite> CreateForFile(const QString& pFilepath,
                                                             const QString& pAuthor = {});
     static TFileFilters SaveFilters();

@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet/ESpreadsheetError.h"
 #include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TXlsReader.h"
 #include "platform/spreadsheet/TXlsWriter.h"
 #include "platform/spreadsheet/TXlsxReader.h"
 #include "platform/spreadsheet/TXlsxWriter.h"
@@ -84,23 +85,17 @@ int TWorkbook::AddFormat(const TCellFormat& pFormat)
 void TWorkbook::Read()
 {
     Clear();
-    switch (fFileVersion)
+    try
     {
-    case xvExcel97:
-        throw ESpreadsheetError(
-            QStringLiteral("TWorkbook.Read: %1: reading .xls workbooks is not supported")
-                .arg(fFileName));
-    case xvExcel2007:
-        try
-        {
+        if (fFileVersion == xvExcel97)
+            TXlsReader::Read(*this);
+        else
             TXlsxReader::Read(*this);
-        }
-        catch (...)
-        {
-            Clear();
-            throw;
-        }
-        break;
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
     }
 }
 

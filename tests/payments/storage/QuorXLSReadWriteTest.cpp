@@ -1,5 +1,6 @@
 #include "payments/storage/TQuorXLSReadWrite.h"
 
+#include "core/files/Files.h"
 #include "core/paths/EInvalidPathException.h"
 #include "platform/spreadsheet/TXlsxReader.h"
 
@@ -241,20 +242,87 @@ TEST_F(QuorXLSReadWriteTest, CreateForFileAppendsToAnExistingWorkbook)
     EXPECT_EQ(QStringLiteral("alt"), read.Sheet(1).Cell(0, 0)->Text);
 }
 
-TEST_F(QuorXLSReadWriteTest, CreateForFileOnADamagedWorkbookStartsEmpty)
+TEST_F(QuorXLSReadWriteTest, CreateForFileAppendsToAnExistingXlsWorkbook)
 {
-    const QString file = Path(QStringLiteral("kaputt.xlsx"));
-    QFile damaged(file);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("PK\x03\x04 kein Zip");
-    damaged.close();
+    const QString file = Path(QStringLiteral("log.xls"));
+    {
+        TWorkbook first;
+        first.SetFileVersion(xvExcel97);
+        first.SetFileName(file);
+        TWorksheet& one = first.Insert(0, QStringLiteral("Januar"));
+        one.SetText(0, 0, QStringLiteral("Empfänger"));
+        one.SetNumber(1, 0, 12.5);
+        one.SetDateTime(2, 0, 42828.0);
+        first.Insert(1, QStringLiteral("Februar")).SetText(3, 2, QStringLiteral("alt"));
+        first.Write();
+    }
+
+    const auto book = TQuorXLSReadWrite::CreateForFile(file, QStringLiteral("Bernd"));
+    EXPECT_FALSE(book->UseExcel2007());
+    ASSERT_EQ(2, book->Count());
+    book->AddSheetWithName(QStringLiteral("März"), 0, false).SetText(0, 0, QStringLiteral("neu"));
+    ASSERT_TRUE(book->WriteSecure(false));
+
+    TWorkbook read;
+    read.SetFileVersion(xvExcel97);
+    read.SetFileName(file);
+    read.Read();
+    ASSERT_EQ(3, read.Count());
+    EXPECT_EQ(QStringLiteral("März"), read.Sheet(0).Name());
+    EXPECT_EQ(QStringLiteral("Januar"), read.Sheet(1).Name());
+    EXPECT_EQ(QStringLiteral("Februar"), read.Sheet(2).Name());
+    ASSERT_NE(nullptr, read.Sheet(0).Cell(0, 0));
+    EXPECT_EQ(QStringLiteral("neu"), read.Sheet(0).Cell(0, 0)->Text);
+    const TWorksheet& january = read.Sheet(1);
+    ASSERT_NE(nullptr, january.Cell(0, 0));
+    EXPECT_EQ(QStringLiteral("Empfänger"), january.Cell(0, 0)->Text);
+    ASSERT_NE(nullptr, january.Cell(1, 0));
+    EXPECT_DOUBLE_EQ(12.5, january.Cell(1, 0)->Number);
+    ASSERT_NE(nullptr, january.Cell(2, 0));
+    EXPECT_EQ(TWorksheetCell::ctDateTime, january.Cell(2, 0)->Type);
+    EXPECT_DOUBLE_EQ(42828.0, january.Cell(2, 0)->Number);
+    ASSERT_NE(nullptr, read.Sheet(2).Cell(3, 2));
+    EXPECT_EQ(QStringLiteral("alt"), read.Sheet(2).Cell(3, 2)->Text);
+}
+
+class DamagedWorkbookTest : public QuorXLSReadWriteTest,
+                            public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(DamagedWorkbookTest, CreateForFileStartsEmptyAndKeepsTheUnreadableFile)
+{
+    const QString file = Path(QString::fromUtf8(GetParam()));
+    const QByteArray content("PK\x03\x04 kein Zip");
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(content);
+    }
+    const auto readAll = [](const QString& pPath) {
+        QFile in(pPath);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
 
     const auto book = TQuorXLSReadWrite::CreateForFile(file, QStringLiteral("Anna"));
     EXPECT_EQ(0, book->Count());
     EXPECT_EQ(file, book->FileName());
-    EXPECT_TRUE(book->UseExcel2007());
+    EXPECT_EQ(!file.endsWith(QStringLiteral(".xls")), book->UseExcel2007());
+    EXPECT_EQ(content, readAll(file));
+    const QString kept = BackupFileName(file, 0);
+    EXPECT_EQ(content, readAll(kept));
     EXPECT_FALSE(book->IsEmpty());
+
+    book->AddSheetWithName(QStringLiteral("neu"), 0, false).SetText(0, 0, QStringLiteral("x"));
+    ASSERT_TRUE(book->WriteSecure(false));
+    EXPECT_EQ(content, readAll(kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DamagedWorkbookTest,
+                         ::testing::Values("kaputt.xlsx", "kaputt.xls"),
+                         [](const ::testing::TestParamInfo<const char*>& pInfo) {
+                             return QString::fromUtf8(pInfo.param).section(u'.', 1).toStdString();
+                         });
 
 TEST_F(QuorXLSReadWriteTest, WriteSecureReportsFailureInsteadOfRaising)
 {
