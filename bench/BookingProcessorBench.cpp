@@ -82,8 +82,9 @@ void BM_ProcessDebitsAgainstStoredMandates(benchmark::State& state)
         TDatabaseConnection connection(folder.path() + QStringLiteral("/legaro.db"));
         TUpdateDB().Execute(connection.Database());
     }
-    TStorageOptions::Reset();
-    auto options = std::dynamic_pointer_cast<TStorageOptions>(TStorageOptions::Get());
+    // A plain option set of its own: the default one reads the program's options file.
+    auto options = std::make_shared<TStorageOptions>();
+    TStorageOptions::Install(options);
     options->SetDBPath(folder.path());
     options->SetCurrentCreditorID(QString::fromLatin1(cCreditor));
     TDatamod& datamod = TDatamod::GetInstance();
