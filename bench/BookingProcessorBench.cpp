@@ -19,7 +19,8 @@
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TUpdateDB.h"
 
-#include <QCoreApplication>
+#include "bench/BenchApplication.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -59,17 +60,6 @@ public:
         ClearErrors();
     }
 };
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "remitra_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-    {
-        static QCoreApplication application(argc, argv);
-    }
-}
 
 void BM_ProcessDebitsAgainstStoredMandates(benchmark::State& state)
 {

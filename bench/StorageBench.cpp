@@ -11,7 +11,8 @@
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TUpdateDB.h"
 
-#include <QCoreApplication>
+#include "bench/BenchApplication.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,18 +65,6 @@ public:
                        QStringLiteral("Vielen Dank")};
     }
 };
-
-// The benchmark program has no application object; the database driver needs one.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "remitra_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-    {
-        static QCoreApplication application(argc, argv);
-    }
-}
 
 void BM_StorageSave100000Bookings(benchmark::State& state)
 {
