@@ -1,6 +1,8 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "app/startup/TStartup.h"
+
 #include "core/cmdline/TCommandLineParser.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
@@ -86,52 +88,22 @@ public:
     TProgramServices& operator=(const TProgramServices&) = delete;
 };
 
-void WriteDebug(const QString& pText)
-{
-    TCommonMessageManager::WriteDebug(pText);
-}
-
-// What decides how numbers, dates and texts come out, for diagnosing a user's debug log; then the
-// process takes the user's locale for good. Linux has no numeric locale ids, so the locales are
-// named.
-void WriteLocaleFactsAndTakeUserLocale()
-{
-    WriteDebug(QStringLiteral("Pref: ") + QLocale::system().uiLanguages().join(u','));
-    WriteDebug(QStringLiteral("Thread: ") + QLocale().name());
-    WriteDebug(QStringLiteral("UserDefaultLCID : ") + QLocale::system().name());
-    WriteDebug(QStringLiteral("GetUILanguages($407/1031) : ") +
-               QLocale(QLocale::German, QLocale::Germany).uiLanguages().join(u','));
-    WriteDebug(QStringLiteral("GetUILanguages($409/1033) : ") +
-               QLocale(QLocale::English, QLocale::UnitedStates).uiLanguages().join(u','));
-    WriteDebug(QStringLiteral("Decimal : ") + QString(FormatSettings()->DecimalSeparator));
-    QLocale::setDefault(QLocale::system());
-    WriteDebug(QStringLiteral("Thread LOCALE_USER_DEFAULT: ") + QLocale().name());
-    ResetFormatSettings();
-    TApplicationHelper::ProcessPendingMessages();
-}
-
 // The program's own part of the run, between the libraries' start and their end. Returns the exit
 // code.
 int Run()
 {
     const TProgramServices services;
-    WriteLocaleFactsAndTakeUserLocale();
     // A standard switch may already have ended the run (SETADMINFLAG, INSTALLCERTIFICATE): then
     // nothing more starts.
     HandleInstallCertificateSwitch();
     if (TApplicationHelper::Terminated())
         return TExitCode::Get();
-    WriteDebug(QStringLiteral("Main: Begin"));
-    // The standard switches act when the parser is created; the program's own switches act when
-    // their moment is fired.
-    const auto parser = TQuorCommandLineParser::GetInstance();
-    int exitCode = TExitCode::Get();
-    const int createExitCode = parser->FireMoment(tmCreate);
-    if (exitCode == 0)
-        exitCode = createExitCode;
-    WriteDebug(QStringLiteral("Main: End"));
+    // The standard switches act when the parser is created; the command dialect registers its
+    // own and fires the later moments itself.
+    TQuorCommandLineParser::GetInstance();
+    const int exitCode = TStartup::Run();
     TQuorCommandLineParser::ReleaseInstance();
-    return exitCode == 0 ? TExitCode::Get() : exitCode;
+    return exitCode;
 }
 } // namespace
 

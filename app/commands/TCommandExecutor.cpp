@@ -1,0 +1,547 @@
+#include "app/commands/TCommandExecutor.h"
+
+#include "app/commands/ECommandException.h"
+#include "app/commands/TCommandLineFacts.h"
+#include "app/commands/TOpenBookings.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/utils/TDialog.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportSEPAManager.h"
+#include "files/sepa/ESEPAException.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDebitType.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "payments/storage/TStorageDB.h"
+#include "payments/storage/TTransactionGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace
+{
+QString Category()
+{
+    return QStringLiteral("Command-Exec");
+}
+
+void ShowError(const QString& pMessage)
+{
+    TDialog::ShowError(pMessage, dtError, TQuorDialogButtons{dbClose}, drClose);
+}
+
+QString TargetFolderError(const QString& pPath)
+{
+    return QStringLiteral("Das Zielverzeichnis \"%1\" konnte nicht erstellt werden. Der Dateipfad "
+                          "oder der Dateiname enthält möglicherweise unerlaubte "
+                          "Zeichen(*,\",/,\\,:,?,<,>) oder ist leer.")
+        .arg(pPath);
+}
+
+int ExitCodeOfExportMessage(const QString& pMessage)
+{
+    if (pMessage == u"Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.")
+        return 402;
+    if (pMessage == u"Es sind keine gültigen Buchungen vorhanden.")
+        return 403;
+    if (pMessage.startsWith(QLatin1String("Es liegen europäische Überweisungen vor.")))
+        return 404;
+    if (pMessage ==
+        u"Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder bestehende auswählen.")
+        return 401;
+    return 1;
+}
+
+void RequireComplete(const IBaseCommand& pCommand)
+{
+    if (!pCommand.IsComplete())
+        throw EParameterMissingForCommand(pCommand.GetCommandName());
+}
+
+// The three names of split debit files for a path ending in ".xml".
+QStringList SplitFileNames(const QString& pPath)
+{
+    QString stem = pPath;
+    if (stem.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        stem.chop(4);
+    return {stem + QStringLiteral(" (Einzel).xml"), stem + QStringLiteral(" (Erst).xml"),
+            stem + QStringLiteral(" (Folge).xml")};
+}
+} // namespace
+
+TCommandExecutor::TCommandExecutor(const QSqlDatabase& pConnection, TDatamodBookings& pBookings)
+    : fConnection(pConnection), fBookings(pBookings)
+{}
+
+void TCommandExecutor::Connect(IHandlerCommandLine& pHandler)
+{
+    pHandler.SetAccountEvent([this](const IAccountCommandPtr& pCommand) { Account(pCommand); });
+    pHandler.SetBalanceEvent([this](const IBalanceCommandPtr& pCommand) { Balance(pCommand); });
+    pHandler.SetClearHistoryEvent(
+        [this](const IClearHistoryCommandPtr& pCommand) { ClearHistory(pCommand); });
+    pHandler.SetClearOpenEvent(
+        [this](const IClearOpenCommandPtr& pCommand) { ClearOpen(pCommand); });
+    pHandler.SetImportEvent([this](const IImportCommandPtr& pCommand) { Import(pCommand); });
+    pHandler.SetJustSendEvent([this](const IJustSendCommandPtr& pCommand) { JustSend(pCommand); });
+    pHandler.SetSendEvent([this](const ISendCommandPtr& pCommand) { Send(pCommand); });
+    pHandler.SetSettingsEvent([this](const ISettingsCommandPtr& pCommand) { Settings(pCommand); });
+    pHandler.SetWriteEvent([this](const IWriteCommandPtr& pCommand) { Write(pCommand); });
+}
+
+std::shared_ptr<ISettingsAccountData> TCommandExecutor::CurrentAccount() const
+{
+    return TCurrentAccount::GetInstance();
+}
+
+QString TCommandExecutor::CurrentAccountName() const
+{
+    return CurrentAccount()->GetAccountName();
+}
+
+bool TCommandExecutor::AccountExists(const QString& pName) const
+{
+    return TCommandLineFacts::FromDatabase().AccountExists(pName);
+}
+
+bool TCommandExecutor::SwitchAccount(const QString& pName)
+{
+    for (const auto& account : TStorageDB::GetInstance()->SelectAccounts())
+    {
+        if (account->GetAccountName().compare(pName, Qt::CaseInsensitive) != 0)
+            continue;
+        TGlobalOptions::GetInstance()->SetKontoAktuell(account->GetAccountName());
+        TCurrentAccount::DestroyInstance();
+        const bool open = fBookings.BetterADODataSetBuchungen().Active();
+        fBookings.SetCommandTexts();
+        if (open)
+            fBookings.DoBuchungsRequery();
+        return true;
+    }
+    return false;
+}
+
+void TCommandExecutor::UpdateCurrentAccountColumn(const QString& pColumn, const QVariant& pValue)
+{
+    TRecordSet& accounts = fBookings.BetterADODataSetEinst();
+    const bool wasOpen = accounts.Active();
+    if (!wasOpen)
+        accounts.Open();
+    if (accounts.Locate(QStringLiteral("Konto"), CurrentAccountName()))
+    {
+        accounts.Edit();
+        accounts.SetValue(pColumn, pValue);
+        accounts.Post();
+    }
+    if (!wasOpen)
+        accounts.Close();
+    TCurrentAccount::DestroyInstance();
+}
+
+int TCommandExecutor::OpenBookingCount(bool pOnlyOfType, TBookingType pType) const
+{
+    const QString statement =
+        pOnlyOfType ? QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
+                                     "(Offen = 1) AND (Lastschrift = :debit)")
+                    : QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
+                                     "(Offen = 1)");
+    TQuorSqlQuery query(fConnection);
+    if (pOnlyOfType)
+        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()},
+                               {QStringLiteral(":debit"), pType == btDebit ? 1 : 0}});
+    else
+        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()}});
+    return query.Next() ? query.Value(0).toInt() : 0;
+}
+
+void TCommandExecutor::Account(const IAccountCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    const QString former = CurrentAccountName();
+    SwitchAccount(pCommand->GetName());
+    const QString now = CurrentAccountName();
+    if (now.compare(pCommand->GetName(), Qt::CaseInsensitive) == 0)
+        return;
+    if (now.compare(former, Qt::CaseInsensitive) != 0)
+        SwitchAccount(former);
+    throw EAccountNotFound(pCommand->GetName());
+}
+
+void TCommandExecutor::Balance(const IBalanceCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    throw ECommandException(
+        QStringLiteral("The balance query needs online banking, which is not available yet."));
+}
+
+void TCommandExecutor::ClearHistory(const IClearHistoryCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    fBookings.ClearHistory();
+}
+
+void TCommandExecutor::ClearOpen(const IClearOpenCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    fBookings.ClearOpen();
+}
+
+void TCommandExecutor::Import(const IImportCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    if (pCommand->GetFileCategory() != fcDB && !FileExists(pCommand->GetSource()))
+        throw EImportFileNotFound(pCommand->GetSource());
+    // Until the import engine is part of the program nothing is imported; the run must not
+    // pass as a successful import.
+    throw ECommandException(QStringLiteral("The import of \"%1\" is not available yet; nothing "
+                                           "was imported.")
+                                .arg(pCommand->GetSource()));
+}
+
+void TCommandExecutor::JustSend(const IJustSendCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    if (!FileExists(pCommand->GetFilePath()))
+        throw EImportFileNotFound(pCommand->GetFilePath());
+    const auto account = CurrentAccount();
+    if (!account->GetIsHBCI() || !account->GetHBCIContact() || !account->GetHBCIAccount())
+        throw EOnlineBankingNotEnabled();
+    throw ECommandException(
+        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+}
+
+void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    if (!DebitsEnabled(pCommand->GetBookingType()))
+        return;
+    throw ECommandException(
+        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+}
+
+void TCommandExecutor::Settings(const ISettingsCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    throw ECommandException(QStringLiteral("The settings dialog is not available yet."));
+}
+
+bool TCommandExecutor::DebitsEnabled(TBookingType pType) const
+{
+    if (pType != btDebit)
+        return true;
+    const auto account = CurrentAccount();
+    const auto debitType = static_cast<qint8>(account->GetDebitType());
+    const bool enabled =
+        account->GetConvertToIBAN() ? debitType >= 2 : (debitType == 0 || debitType == 1);
+    if (enabled)
+        return true;
+    ShowError(QStringLiteral("Lastschriften sind deaktiviert. \nBitte aktivieren Sie Lastschriften "
+                             "in den Einstellungen und führen Sie den Vorgang erneut aus."));
+    TExitCode::Set(303);
+    return false;
+}
+
+void TCommandExecutor::RefuseDTAFile()
+{
+    throw ECommandException(
+        QStringLiteral("DTA files cannot be written yet; nothing was written."));
+}
+
+QString TCommandExecutor::DestinationForAccount(const QString& pDestination,
+                                                const QString& pAccountName)
+{
+    const QString extension = TPath::ExtractFileExtension(pDestination, 10);
+    const QString stem = pDestination.left(pDestination.size() - extension.size());
+    return stem + u'_' + TPath::GetValidFileName(pAccountName) + extension;
+}
+
+void TCommandExecutor::WriteOneAccount(const IWriteCommandPtr& pCommand)
+{
+    if (!DebitsEnabled(pCommand->GetBookingType()))
+        return;
+    switch (pCommand->GetFileCategory())
+    {
+    case fcDTA:
+        RefuseDTAFile();
+        return;
+    case fcSEPA:
+        ShowWriteSEPA(false, pCommand->GetDestination(), pCommand->GetBookingType(), false,
+                      pCommand->GetPmtInfId(), pCommand->GetTransactionLog());
+        return;
+    case fcFile:
+    case fcDB:
+    case fcImportSettings:
+        break;
+    }
+    throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
+}
+
+void TCommandExecutor::Write(const IWriteCommandPtr& pCommand)
+{
+    RequireComplete(*pCommand);
+    if (!pCommand->GetAllAccounts())
+    {
+        WriteOneAccount(pCommand);
+        return;
+    }
+    const QString destination = pCommand->GetDestination();
+    const bool debit = pCommand->GetBookingType() == btDebit;
+    for (const auto& account : TStorageDB::GetInstance()->SelectAccounts())
+    {
+        if (debit)
+        {
+            if (account->GetConvertToIBAN() && pCommand->GetFileCategory() == fcDTA)
+                continue;
+            if (!account->GetConvertToIBAN() && pCommand->GetFileCategory() == fcSEPA)
+                continue;
+            if (account->GetDebitType() == cNoDebitType)
+                continue;
+        }
+        SwitchAccount(account->GetAccountName());
+        if (OpenBookingCount() == 0)
+            continue;
+        pCommand->SetDestination(DestinationForAccount(destination, account->GetAccountName()));
+        try
+        {
+            WriteOneAccount(pCommand);
+        }
+        catch (...)
+        {
+            pCommand->SetDestination(destination);
+            throw;
+        }
+        pCommand->SetDestination(destination);
+        // A failed account ends the run like a failed command, so no later file hides it.
+        if (TExitCode::Get() != 0)
+            return;
+    }
+}
+
+bool TCommandExecutor::IsPathWriteable(const QString& pFolder)
+{
+    if (pFolder.isEmpty())
+        return false;
+    // Created and kept: the export writes into it next.
+    if (!DirectoryExists(pFolder) && !ForceDirectories(pFolder))
+        return false;
+    QTemporaryFile probe(QDir(pFolder).filePath(QStringLiteral("DAXXXXXX")));
+    return probe.open();
+}
+
+bool TCommandExecutor::ValidateAccountForExport(bool pDebits) const
+{
+    const auto account = CurrentAccount();
+    const bool valid = !account->GetHasErrors();
+    const bool debitsOk = !pDebits || IsSEPADebitType(account->GetDebitType());
+    if (valid && debitsOk)
+        return true;
+    const QString invalid = QStringLiteral(
+        "Das aktuell ausgewählte Konto enthält ungültige oder fehlende Angaben. Wie möchten Sie "
+        "verfahren?");
+    const QString text =
+        valid ? QStringLiteral("Es sind keine SEPA-Lastschriften durchführbar. ") + invalid
+              : invalid;
+    TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
+                            QStringLiteral("Remitra"), diWarning, TQuorDialogButtons{},
+                            {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")}, {},
+                            101);
+    return false;
+}
+
+bool TCommandExecutor::ConvertSalaryTransfers()
+{
+    const auto account = CurrentAccount();
+    const int version = account->GetPAINVersion();
+    if (version >= 1 && version <= 3)
+        return true;
+    const QVariant salaries = TQuorSqlQuery::SelectValue(
+        fConnection,
+        QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
+                       "AND ((Zahlungsschluessel = :salary) OR (Zahlungsschluessel LIKE :vwl))"),
+        {{QStringLiteral(":konto"), account->GetAccountName()},
+         {QStringLiteral(":salary"), QStringLiteral("53000")},
+         {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
+    if (salaries.toInt() == 0)
+        return true;
+    const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
+        QStringLiteral("Einige Buchungen sind Gehalts-Überweisungen oder Überweisungen für "
+                       "vermögenswirksame Leistungen. Solche können nach dem im Konto "
+                       "eingestellten SEPA-Standard 2.3 nicht durchgeführt werden und werden "
+                       "automatisch in normale Überweisungen umgewandelt."),
+        diWarning, TQuorDialogButtons{dbOk, dbCancel}, drOk, QStringLiteral("SALACBFFSEPA23"));
+    if (answer == drCancel)
+        return false;
+    try
+    {
+        TTransactionGuard transaction(fConnection,
+                                      QStringLiteral("TCommandExecutor.ConvertSalaryTransfers"));
+        TQuorSqlQuery::Execute(
+            fConnection,
+            QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = :transfer WHERE (KontoID = "
+                           ":konto) AND (Offen = 1) AND ((Zahlungsschluessel = :salary) OR "
+                           "(Zahlungsschluessel LIKE :vwl))"),
+            {{QStringLiteral(":transfer"), QStringLiteral("51000")},
+             {QStringLiteral(":konto"), account->GetAccountName()},
+             {QStringLiteral(":salary"), QStringLiteral("53000")},
+             {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
+        transaction.Commit();
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteError(QStringLiteral("TCommandExecutor.ConvertSalaryTransfers"),
+                                          e);
+        ShowError(
+            QStringLiteral("Konvertierung konnte nicht durchgeführt werden. Vorgang abgebrochen."));
+        return false;
+    }
+    return true;
+}
+
+void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
+{
+    try
+    {
+        const auto account = CurrentAccount();
+        const bool sepa = account->GetConvertToIBAN();
+        const QVariant count = TQuorSqlQuery::SelectValue(
+            fConnection,
+            QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE KontoID = "
+                           ":KontoID AND Offen = 1 AND EmpfaengerKtoNr = :EmpfaengerKtoNr AND "
+                           "EmpfaengerBLZ = :EmpfaengerBLZ"),
+            {{QStringLiteral(":KontoID"), account->GetAccountName()},
+             {QStringLiteral(":EmpfaengerKtoNr"), sepa ? account->GetIBAN() : account->GetKTO()},
+             {QStringLiteral(":EmpfaengerBLZ"), sepa ? account->GetBIC() : account->GetBLZ()}});
+        if (count.toInt() <= 0)
+            return;
+        TDialog::ShowDoNotAskAgainDialog(
+            QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
+                           "eingetragen haben. D.h. Sie würden eine Überweisung auf Ihr eigenes "
+                           "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
+                           "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
+                           "die Buchungen."),
+            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count.toInt()),
+            diInformation, TQuorDialogButtons{dbOk}, drOk,
+            QStringLiteral("WarnOnOwnIBANInOpenBookings"));
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Something went wrong in CheckIfOwnAccountIsUsedInBookings: "), e);
+    }
+}
+
+void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
+                                     TBookingType pBookingType, bool pInitialWrite,
+                                     const QString& pPmtInfId, bool pWriteLogFile)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+
+    // A road that stops without writing must not end as a success.
+    if (!ConvertSalaryTransfers())
+    {
+        TExitCode::Set(1);
+        return;
+    }
+    if (pInitialWrite && !ValidateAccountForExport(false))
+    {
+        TExitCode::Set(1);
+        return;
+    }
+    CheckIfOwnAccountIsUsedInBookings();
+
+    const auto account = CurrentAccount();
+    const bool debit = pBookingType == btDebit;
+    if (debit && !ValidateAccountForExport(true))
+    {
+        TExitCode::Set(302);
+        return;
+    }
+    const QString path =
+        pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileName())
+                        : pPath;
+    const QString folder = TPath::ExtractFilePath(path);
+    if (!IsPathWriteable(folder))
+    {
+        ShowError(TargetFolderError(path));
+        TExitCode::Set(501);
+        return;
+    }
+
+    const auto options = TGlobalOptions::GetInstance();
+    const bool split = debit && options->SplitDebitFiles();
+    const QStringList targets = split ? SplitFileNames(path) : QStringList{path};
+    QStringList existing;
+    for (const QString& target : targets)
+        if (FileExists(target))
+            existing << TPath::ExtractFileName(target);
+    if (!existing.isEmpty())
+    {
+        const QString names = split ? TPath::ExtractFileName(targets.at(0)) + "\", \"" +
+                                          TPath::ExtractFileName(targets.at(1)) + "\" oder \"" +
+                                          TPath::ExtractFileName(targets.at(2))
+                                    : existing.first();
+        const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
+            QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
+                           "Möchten Sie die Datei überschreiben?")
+                .arg(names, folder),
+            diWarning, TQuorDialogButtons{dbYes, dbNo}, drYes, QStringLiteral("OverwriteFile"));
+        if (answer == drNo)
+        {
+            TExitCode::Set(1);
+            return;
+        }
+    }
+
+    TOpenBookings open(fConnection, account);
+    open.Read(debit);
+    TExportSEPAManager manager(account);
+    manager.SetAsDebit(debit);
+    manager.SetBatchBooking(account->GetBatchBooking());
+    manager.SetPath(path);
+    manager.SetPmtInfId(pPmtInfId);
+    manager.SetUseTempFileNames(!split);
+    manager.SetExecutionDate(open.FittingExecutionDate(debit));
+    manager.SetMarkAsProcessed(true);
+    manager.SetMarkAsProcessedHandler([this, &open, pDeleteHistory](const QList<int>& pIds) {
+        TRecordSet marked;
+        open.FillMarkingSet(pIds, marked);
+        fBookings.MarkAsProcessed(marked, teSEPAFile, {}, pDeleteHistory);
+    });
+    if (pWriteLogFile || options->WriteExcelLog())
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TCommandExecutor.ShowWriteSEPA: the log workbook is not written on "
+                           "this road yet."),
+            Category());
+    try
+    {
+        if (debit)
+            manager.SaveFiles(open.Bookings());
+        else
+            manager.SaveFile(open.Bookings());
+    }
+    catch (const EExportPredictableException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(ExitCodeOfExportMessage(e.Message()));
+        return;
+    }
+    catch (const ESEPADDBACNotFunctionalException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(1);
+        return;
+    }
+    if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
+        TExitCode::Set(402);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/commands/IHandlerCommandLine.h"
+#include "payments/records/TBookingType.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ISettingsAccountData;
+class TDatamodBookings;
+
+// The program's handlers of the command-line commands and the roads they share with the main
+// window, without any window: switching the current account, clearing the lists, writing the
+// open bookings as SEPA files, and the refusals of what needs a part the program does not have
+// yet (import engine, DTA export, online banking, settings dialog), each with a message and a
+// code that is not 0. Failures are reported through the command exceptions and exit codes.
+class TCommandExecutor
+{
+public:
+    TCommandExecutor(const QSqlDatabase& pConnection, TDatamodBookings& pBookings);
+
+    // Sets the nine events of the command dialect to the handlers below.
+    void Connect(IHandlerCommandLine& pHandler);
+
+    void Account(const IAccountCommandPtr& pCommand);
+    void Balance(const IBalanceCommandPtr& pCommand);
+    void ClearHistory(const IClearHistoryCommandPtr& pCommand);
+    void ClearOpen(const IClearOpenCommandPtr& pCommand);
+    void Import(const IImportCommandPtr& pCommand);
+    void JustSend(const IJustSendCommandPtr& pCommand);
+    void Send(const ISendCommandPtr& pCommand);
+    void Settings(const ISettingsCommandPtr& pCommand);
+    void Write(const IWriteCommandPtr& pCommand);
+
+    // Makes the own account of that name (letter case ignored) the current one; false when
+    // there is none, and the current account stays.
+    bool SwitchAccount(const QString& pName);
+    QString CurrentAccountName() const;
+    bool AccountExists(const QString& pName) const;
+    // Stores one column of the current account's row and drops the cached account.
+    void UpdateCurrentAccountColumn(const QString& pColumn, const QVariant& pValue);
+    int OpenBookingCount(bool pOnlyOfType = false, TBookingType pType = btTransfer) const;
+
+    // Writes the open bookings of the type as SEPA file(s) without asking for anything but the
+    // overwrite question; marks what was written. pPath empty: the account's export folder and
+    // file name.
+    void ShowWriteSEPA(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
+                       bool pInitialWrite, const QString& pPmtInfId, bool pWriteLogFile);
+
+    // The road of a DTA file, which the program cannot write yet: a message and exit code 1.
+    static void RefuseDTAFile();
+
+    // "pay.xml" with the account "Verein" gives "pay_Verein.xml"; characters that cannot be in a
+    // file name become "_".
+    static QString DestinationForAccount(const QString& pDestination, const QString& pAccountName);
+    // The folder exists afterwards and files can be created in it.
+    static bool IsPathWriteable(const QString& pFolder);
+
+private:
+    // False, with message and exit code 303, when the command's debits are not enabled.
+    bool DebitsEnabled(TBookingType pType) const;
+    bool ValidateAccountForExport(bool pDebits) const;
+    bool ConvertSalaryTransfers();
+    void CheckIfOwnAccountIsUsedInBookings() const;
+    void WriteOneAccount(const IWriteCommandPtr& pCommand);
+    std::shared_ptr<ISettingsAccountData> CurrentAccount() const;
+
+    QSqlDatabase fConnection;
+    TDatamodBookings& fBookings;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class TProgramSession;
+
+// The main window as the start-up sees it. The window library registers a factory; without one
+// the program has no window to show, and an interactive start ends after its start-up.
+class IMainWindow
+{
+public:
+    virtual ~IMainWindow() = default;
+
+    virtual void Show() = 0;
+    virtual bool IsVisible() const = 0;
+};
+
+using TMainWindowFactory = std::function<std::unique_ptr<IMainWindow>(TProgramSession&)>;
+
+// The installed factory; an empty one removes it.
+void SetMainWindowFactory(TMainWindowFactory pFactory);
+// The window the factory makes, or null while none is installed.
+std::unique_ptr<IMainWindow> CreateMainWindow(TProgramSession& pSession);

@@ -1,0 +1,254 @@
+#include "app/startup/TProgramSession.h"
+
+#include "app/commands/TCommandExecutor.h"
+#include "app/commands/TLegacyCommandLine.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TProcessParameters.h"
+#include "core/errors/Exceptions.h"
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/utils/TDialog.h"
+#include "payments/records/IAccountStore.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/rules/TMandateManager.h"
+#include "payments/storage/ENewerDBVersionException.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TMDBUtils.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageAccountStore.h"
+#include "payments/storage/TStorageDB.h"
+#include "payments/storage/TTransactionGuard.h"
+#include "ui/splash/TSplashScreen.h"
+
+#include <QDate>
+
+namespace
+{
+constexpr int cCompactAfterStarts = 25;
+constexpr int cCounterCap = 100;
+
+void WriteDebug(const QString& pText)
+{
+    TCommonMessageManager::WriteDebug(pText);
+}
+
+QDate DateLimit()
+{
+    return QDate(1900, 1, 1);
+}
+} // namespace
+
+TProgramSession::TProgramSession() = default;
+
+TProgramSession::~TProgramSession()
+{
+    ReleaseDatabase();
+}
+
+void TProgramSession::ReleaseDatabase()
+{
+    fExecutor.reset();
+    fBookings.reset();
+    TMandateManager::DestroyInstance();
+    TStorageDB::DestroyInstance();
+    TCurrentAccount::DestroyInstance();
+    SetAccountStore(nullptr);
+    if (TDatamod::HasInstance())
+        TDatamod::DestroyInstance();
+    fConnected = false;
+}
+
+bool TProgramSession::IsConnected() const
+{
+    return fConnected;
+}
+
+TDatamodBookings& TProgramSession::Bookings()
+{
+    Q_ASSERT(fBookings);
+    return *fBookings;
+}
+
+TCommandExecutor& TProgramSession::Executor()
+{
+    Q_ASSERT(fExecutor);
+    return *fExecutor;
+}
+
+void TProgramSession::CountStartAndCompact()
+{
+    const auto options = TGlobalOptions::GetInstance();
+    const int counter = options->TimesSinceLastCompact() + 1;
+    options->SetTimesSinceLastCompact(counter);
+    if (counter <= cCompactAfterStarts || options->DBPath().isEmpty())
+        return;
+    bool compacted = false;
+    try
+    {
+        compacted = TMDBUtils::CompactMDBFile(
+            TPath::Combine(options->DBPath(), TDatamod::DatabaseFileName()), true);
+    }
+    catch (const std::exception& e)
+    {
+        WriteDebug(QStringLiteral("Could not compress database file:") +
+                   TCommonMessageManager::FormatException(&e));
+    }
+    if (compacted)
+        options->SetTimesSinceLastCompact(0);
+    else if (counter > cCounterCap)
+        options->SetTimesSinceLastCompact(cCounterCap);
+}
+
+bool TProgramSession::ConnectToDatabase()
+{
+    try
+    {
+        if (!TDatamod::GetInstance().ConnectToDatabase())
+        {
+            TApplicationHelper::Terminate();
+            return false;
+        }
+    }
+    catch (const ENewerDBVersionException& e)
+    {
+        // The data module closed the newer file again; nothing can be worked on.
+        TCommonMessageManager::WriteError(QStringLiteral("TProgramSession.ConnectToDatabase"), e);
+    }
+    if (!TDatamod::GetInstance().IsConnected())
+    {
+        WriteDebug(QStringLiteral("MainForm: ADOConnectionAccess not connected "));
+        TApplicationHelper::Terminate();
+        return false;
+    }
+    SetAccountStore(std::make_shared<TStorageAccountStore>());
+    fBookings = std::make_unique<TDatamodBookings>(TDatamod::GetInstance().Connection());
+    fExecutor =
+        std::make_unique<TCommandExecutor>(TDatamod::GetInstance().Connection(), *fBookings);
+    fConnected = true;
+    return true;
+}
+
+bool TProgramSession::Start()
+{
+    CountStartAndCompact();
+    TGlobalOptions::GetInstance()->WriteOptionsIfIntended();
+    if (!ConnectToDatabase())
+        return false;
+    if (FindCmdLineSwitch(QStringLiteral("CorrectExecutionDates")))
+    {
+        CorrectExecutionDates();
+        TDialog::Show(QStringLiteral("Die Korrektur der Daten wurde ausgeführt.\n\nBitte starten "
+                                     "Sie Remitra ohne den Schalter \"CorrectExecutionDates\" "
+                                     "erneut."),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        TApplicationHelper::Terminate();
+        return false;
+    }
+    if (TApplicationHelper::Terminated())
+        return false;
+    if (FindCmdLineSwitch(QStringLiteral("RemoveDuplicateMandates")))
+        WarnOnMandateRefDuplicates();
+    if (FindCmdLineSwitch(QStringLiteral("NoGUI")) && HandleCommandLine())
+    {
+        TApplicationHelper::Terminate();
+        return false;
+    }
+    return true;
+}
+
+bool TProgramSession::HandleCommandLine()
+{
+    if (!fExecutor)
+        return false;
+    TLegacyCommandLine commandLine(*fExecutor, TProcessParameters::Get());
+    return commandLine.HandleCommandLineLegacy([] { TSplashScreen::Hide(0); });
+}
+
+void TProgramSession::CorrectExecutionDates()
+{
+    const QSqlDatabase connection = TDatamod::GetInstance().Connection();
+    const QDate today = QDate::currentDate();
+    TTransactionGuard transaction(connection, QStringLiteral("TMainForm.CorrectExecutionDates"));
+    TQuorSqlQuery::Execute(
+        connection,
+        QStringLiteral("UPDATE Buchungen SET Datum = :newDate WHERE Offen = 1 "
+                       "AND Datum < :wrongDate"),
+        {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
+    TQuorSqlQuery mandateDates(connection);
+    mandateDates.Exec(
+        QStringLiteral("UPDATE Buchungen SET SEPAMandateDate = :newDate WHERE "
+                       "Offen = 1 AND SEPAMandateDate < :wrongDate"),
+        {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
+    if (mandateDates.NumRowsAffected() > 0)
+    {
+        TQuorSqlQuery::Execute(
+            connection,
+            QStringLiteral("UPDATE Mandates SET frst_date = :newDate WHERE "
+                           "grant_date < :wrongDate AND frst_date IS NOT NULL"),
+            {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
+        TQuorSqlQuery::Execute(
+            connection,
+            QStringLiteral("UPDATE Mandates SET grant_date = :newDate, expiry_date = "
+                           ":newExpiryDate WHERE grant_date < :wrongDate"),
+            {{QStringLiteral(":newDate"), today},
+             {QStringLiteral(":newExpiryDate"), today.addMonths(36)},
+             {QStringLiteral(":wrongDate"), DateLimit()}});
+    }
+    transaction.Commit();
+    if (TMandateManager::HasInstance())
+        TMandateManager::DestroyInstance();
+}
+
+void TProgramSession::WarnOnMandateRefDuplicates()
+{
+    const QString creditor = TCurrentAccount::GetInstance()->GetCreditorID();
+    if (creditor.isEmpty())
+        return;
+    const QVariant duplicate = TQuorSqlQuery::SelectValue(
+        TDatamod::GetInstance().Connection(),
+        QStringLiteral("SELECT m1.id FROM Mandates AS m1 INNER JOIN Mandates AS m2 ON "
+                       "(m1.mandate_ref = m2.mandate_ref) AND (m1.id <> m2.id) AND "
+                       "(m1.creditor_id = m2.creditor_id) WHERE m1.creditor_id = :creditor "
+                       "LIMIT 1"),
+        {{QStringLiteral(":creditor"), creditor}});
+    if (duplicate.isNull())
+        return;
+    // The choice between the mandate windows needs the main window; every run shows the warning.
+    TDialog::ShowError(QStringLiteral("Sie haben mehrere Mandate mit der gleichen "
+                                      "Mandatsreferenz. Dies kann zur doppelten Ausführung von "
+                                      "Buchungen führen."),
+                       dtWarning, TQuorDialogButtons{dbOk}, drOk);
+}
+
+bool TProgramSession::ConfirmClose(bool pEditorEmpty, bool pEditorHasFaults)
+{
+    if (pEditorEmpty || !pEditorHasFaults)
+        return true;
+    return TDialog::Show(QStringLiteral("Die aktuelle Buchung enthält Fehler. Möchten Sie Remitra "
+                                        "wirklich beenden?"),
+                         dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drNo) != drNo;
+}
+
+void TProgramSession::DisconnectDatabase()
+{
+    if (!TDatamod::HasInstance() || !TDatamod::GetInstance().IsConnected())
+        return;
+    // The statements held by the storage layer and the datasets go before the connection.
+    fExecutor.reset();
+    fBookings.reset();
+    TStorageDB::DestroyInstance();
+    TDatamod::GetInstance().CloseConnection();
+    fConnected = false;
+    try
+    {
+        TDatamod::GetInstance().CreateBackup();
+    }
+    catch (const EQUORRequiredFileNotFoundException& e)
+    {
+        TCommonMessageManager::WriteError(e.Message());
+    }
+}

@@ -1,0 +1,274 @@
+#include "app/startup/TStartup.h"
+
+#include "app/startup/IMainWindow.h"
+#include "app/startup/TFormerProductMigration.h"
+#include "app/startup/TProgramSession.h"
+#include "app/startup/TStartupDatamodHost.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/cmdline/TProcessParameters.h"
+#include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/FileCopy.h"
+#include "core/files/Files.h"
+#include "core/log/TApplicationHelper.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/log/TWindowsEventLog.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/paths/TPath.h"
+#include "core/rtl/FormatSettings.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TVersion.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/IDatamodHost.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TMDACUtils.h"
+#include "platform/bac/bankinfo/TBankDataFormat.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
+#include "ui/product/QuorProduct.h"
+#include "ui/splash/TSplashScreen.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace
+{
+constexpr int cProductId = 187;
+
+void WriteDebug(const QString& pText)
+{
+    TCommonMessageManager::WriteDebug(pText);
+}
+
+bool Silent()
+{
+    return FindCmdLineSwitch(QStringLiteral("NoGUI"));
+}
+
+// What decides how numbers, dates and texts come out, for diagnosing a user's debug log; then the
+// process takes the user's locale for good. Linux has no numeric locale ids, so the locales are
+// named.
+void WriteLocaleFactsAndTakeUserLocale()
+{
+    WriteDebug(QStringLiteral("Pref: ") + QLocale::system().uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("Thread: ") + QLocale().name());
+    WriteDebug(QStringLiteral("UserDefaultLCID : ") + QLocale::system().name());
+    WriteDebug(QStringLiteral("GetUILanguages($407/1031) : ") +
+               QLocale(QLocale::German, QLocale::Germany).uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("GetUILanguages($409/1033) : ") +
+               QLocale(QLocale::English, QLocale::UnitedStates).uiLanguages().join(u','));
+    WriteDebug(QStringLiteral("Decimal : ") + QString(FormatSettings()->DecimalSeparator));
+    QLocale::setDefault(QLocale::system());
+    WriteDebug(QStringLiteral("Thread LOCALE_USER_DEFAULT: ") + QLocale().name());
+    ResetFormatSettings();
+    TApplicationHelper::ProcessPendingMessages();
+}
+
+// The options and the data module's host live exactly as long as the start routine; they go in
+// reverse order of their creation, also when the routine ends with an exception.
+class TStartupServices
+{
+public:
+    TStartupServices() { TDatamodHost::Install(std::make_shared<TStartupDatamodHost>()); }
+    ~TStartupServices()
+    {
+        TDatamodHost::Reset();
+        TGlobalOptions::DestroyInstance();
+    }
+    TStartupServices(const TStartupServices&) = delete;
+    TStartupServices& operator=(const TStartupServices&) = delete;
+};
+} // namespace
+
+void TStartup::FailSilentStart()
+{
+    if (Silent() && TExitCode::Get() == 0)
+        TExitCode::Set(1);
+}
+
+void TStartup::BackupBeforeSchemaChange()
+{
+    const auto options = TGlobalOptions::GetInstance();
+    try
+    {
+        const TVersion lastRead = options->LastReadAppVersion();
+        if (options->DBPath().isEmpty() || !lastRead.IsValid() ||
+            !lastRead.Lesser(TVersion(9, 2, 4, 0)))
+            return;
+        const QString database = TPath::Combine(options->DBPath(), TDatamod::DatabaseFileName());
+        if (!FileExists(database))
+            return;
+        if (CopyFile(database, database + QStringLiteral(".backupV924"), false, true, true) == 0)
+            return;
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteError(QStringLiteral("TStartup.BackupBeforeSchemaChange"), e);
+    }
+    TDialog::Show(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherung der Datenbank "
+                                 "aufgetreten. Dies ist kein kritischer Fehler. \n\nBei Bedarf "
+                                 "können Sie eine Sicherung der Datenbank manuell erstellen. "
+                                 "Klicken Sie dazu nach dem Start von Remitra auf das Remitra "
+                                 "Symbol in der oberen linken Ecke und wählen Sie \"Datenbank "
+                                 "sichern\" aus."),
+                  dtError, TQuorDialogButtons{dbOk}, drOk);
+}
+
+QString TStartup::MissingDataFile()
+{
+    if (TBankDirectory::FindDataFile().isEmpty())
+        return QLatin1String(TBankDataFormat::FileName);
+    return {};
+}
+
+void TStartup::Uninstall()
+{
+    if (TDialog::Show(QStringLiteral("Remitra"),
+                      QStringLiteral("Möchten Sie alle Anwendungsdaten und die Datenbank von "
+                                     "Ihrem System entfernen?"),
+                      dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drNo) != drYes)
+        return;
+    const QString title = QCoreApplication::applicationName();
+    const QString former = TFormerProductMigration::FormerProductName();
+    const QString databaseFolder = TGlobalOptions::GetInstance()->DBPath();
+    TGlobalOptions::DestroyInstance();
+    QStringList folders;
+    if (!databaseFolder.isEmpty())
+        folders << databaseFolder;
+    folders << TFormerProductMigration::PublicDocumentsFolder(title)
+            << TPath::GetAppDataPath(title, false, false)
+            << TPath::GetAppDataPath(title, true, false)
+            << TPath::GetAppDataPath(former, false, false)
+            << TPath::GetAppDataPath(former, true, false);
+    for (const QString& folder : folders)
+    {
+        // A relative path means the special folder is unknown; it is never deleted.
+        if (folder.isEmpty() || !folder.startsWith(u'/') || !DirectoryExists(folder))
+            continue;
+        try
+        {
+            DeleteDirectoryTree(folder, true);
+        }
+        catch (const EOSError& e)
+        {
+            TDialog::ShowError(e.Message(), dtError, TQuorDialogButtons{dbOk}, drOk);
+            break;
+        }
+    }
+    TApplicationHelper::Terminate();
+}
+
+int TStartup::Run()
+{
+    const TStartupServices services;
+    return RunWithOptions();
+}
+
+int TStartup::RunWithOptions()
+{
+    TFormerProductMigration::Run();
+    BackupBeforeSchemaChange();
+
+    bool install = false;
+    bool uninstall = false;
+    if (FindCmdLineSwitch(QStringLiteral("updateblz")))
+        // The bank directory comes with the program's data files on this platform; there is no
+        // separate bank-code file to install.
+        WriteDebug(QStringLiteral("Main: updateblz ignored, the bank data ships with the program"));
+    else if (FindCmdLineSwitch(QStringLiteral("install")))
+        install = true;
+    else if (FindCmdLineSwitch(QStringLiteral("uninstall")))
+        uninstall = true;
+    if (!install && !uninstall)
+    {
+        TSplashScreen::Show();
+        TSplashScreen::SetTitle(QStringLiteral("Remitra"));
+        TSplashScreen::SetStatusMessage(QStringLiteral("wird geladen..."));
+    }
+
+    WriteLocaleFactsAndTakeUserLocale();
+    if (TApplicationHelper::Terminated())
+        return TExitCode::Get();
+    WriteDebug(QStringLiteral("Main: Begin"));
+    SetProductId(cProductId);
+    if (install)
+    {
+        TWindowsEventLog::InstallRegisterEventLog(QCoreApplication::applicationName());
+        return TExitCode::Get();
+    }
+    if (uninstall)
+    {
+        Uninstall();
+        return TExitCode::Get();
+    }
+
+    WriteDebug(QStringLiteral("Main: BeforeMDAC"));
+    if (!TMDACUtils::CheckMDACVersion())
+    {
+        WriteDebug(QStringLiteral("Main: End"));
+        FailSilentStart();
+        return TExitCode::Get();
+    }
+    WriteDebug(QStringLiteral("Main: MDAC Success"));
+    if (!MissingDataFile().isEmpty())
+    {
+        TDialog::Show(QStringLiteral("Mindestens eine für die Auführung von Remitra erforderliche "
+                                     "Datei wurde im Installationsverzeichnis nicht gefunden.\n"
+                                     "Remitra wurde entweder nicht korrekt installiert oder die "
+                                     "Installation wurde beschädigt.\nBitte installieren Sie "
+                                     "Remitra erneut, um dieses Problem zu beheben."),
+                      dtError, TQuorDialogButtons{dbOk}, drOk);
+        FailSilentStart();
+        return TExitCode::Get();
+    }
+    WriteDebug(QStringLiteral("Main: Before Initialize"));
+    WriteDebug(QStringLiteral("Main: After Initialize"));
+
+    int exitCode = 0;
+    {
+        TProgramSession session;
+        WriteDebug(QStringLiteral("Main: Before Mainform"));
+        const bool started = session.Start();
+        WriteDebug(QStringLiteral("Main: Run"));
+        if (!started)
+        {
+            // A silent run whose command line was handled has its code; one that never got
+            // there (no database) must not look like success.
+            if (!session.IsConnected())
+                FailSilentStart();
+        }
+        else if (Silent())
+        {
+            // A silent start without a command line has nothing to do.
+        }
+        else if (FindCmdLineSwitch(QStringLiteral("JustSendUI")))
+        {
+            TSplashScreen::Hide(0);
+            TDialog::ShowError(QStringLiteral("Das Senden beliebiger SEPA-Dateien ist in dieser "
+                                              "Version noch nicht verfügbar."),
+                               dtError, TQuorDialogButtons{dbOk}, drOk);
+            TExitCode::Set(1);
+        }
+        else if (std::unique_ptr<IMainWindow> window = CreateMainWindow(session))
+        {
+            window->Show();
+            TSplashScreen::Hide(0);
+            if (!session.HandleCommandLine() && !TApplicationHelper::Terminated())
+                QApplication::exec();
+            window.reset();
+            session.DisconnectDatabase();
+            TGlobalOptions::GetInstance()->WriteOptionsIfIntended();
+        }
+        else
+        {
+            TSplashScreen::Hide(0);
+            // Without a window only a command line can do anything.
+            session.HandleCommandLine();
+            session.DisconnectDatabase();
+        }
+        exitCode = TExitCode::Get();
+    }
+    WriteDebug(QStringLiteral("Main: End Run"));
+    WriteDebug(QStringLiteral("Main: End"));
+    return exitCode;
+}
