@@ -109,7 +109,9 @@ const QStringList& ForeignSwitches()
 const QStringList& ForeignSwitchesWithValue()
 {
     static const QStringList switches{
-        QStringLiteral("updateblz"),        QStringLiteral("EMAILTO"),
+        QStringLiteral("updateblz"),        QStringLiteral("SETADMINFLAG"),
+        QStringLiteral("SHORTDATEFORMAT"),  QStringLiteral("USERNAME"),
+        QStringLiteral("PASSWORD"),         QStringLiteral("EMAILTO"),
         QStringLiteral("EMAILSUBJECT"),     QStringLiteral("EMAILFORMAT"),
         QStringLiteral("EMAILCONTENTFILE"), QStringLiteral("EMAILATTACHMENT")};
     return switches;
@@ -168,10 +170,12 @@ void THandlerCommandLine::RegisterSwitches()
         [](const ICommandLineItemPtr& pItem) {
             auto handler = std::make_shared<TFileMessageHandler>();
             handler->SetAppend(fmhmAppend);
-            const QString documents = GetSpecialFolderPath(SF_LIBRARY_DOCUMENTS);
-            handler->SetFilePath(documents.isEmpty()
-                                     ? QStringLiteral("Remitra.log")
-                                     : TPath::Combine(documents, QStringLiteral("Remitra.log")));
+            // The documents library is the documents folder here. Without one the log is not
+            // written rather than dropped into whatever folder the run started in.
+            const QString documents = GetSpecialFolderPath(SF_PERSONAL);
+            if (documents.isEmpty())
+                return;
+            handler->SetFilePath(TPath::Combine(documents, QStringLiteral("Remitra.log")));
             handler->SetMessageLevel(TMessageLevel(pItem->GetValue().trimmed().toInt()));
             TMessageManager::Enregister(handler);
             TCommonMessageManager::WriteInformation(QStringLiteral("Command line call: ") +
@@ -218,13 +222,15 @@ void THandlerCommandLine::RegisterSwitches()
 QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
                                          TCommandFileCategory pCategory) const
 {
-    const QString path = TPath::MakeCanonic(pPath);
     const QString refusal = pOutput ? QStringLiteral("File path \"%1\" invalid.").arg(pPath)
                                     : QStringLiteral("File \"%1\" not found.").arg(pPath);
     const int code = pOutput ? 501 : 201;
-    // Linux has no drive letters: a usable path is absolute, "//server/share/..." included.
-    if (!path.startsWith(u'/'))
+    // Linux has no drive letters: a usable path is absolute, "//server/share/..." included. A
+    // relative one is refused before it is made canonical, which would root it in whatever folder
+    // the calling script happens to run in.
+    if (!pPath.trimmed().startsWith(u'/'))
         Refuse(refusal, code);
+    const QString path = TPath::MakeCanonic(pPath.trimmed());
     if (!pOutput)
     {
         if (!IsFileReadable(path))

@@ -2,10 +2,12 @@
 
 #include "app/commands/TCommandExecutor.h"
 #include "app/commands/TCommandLineFacts.h"
+#include "app/commands/TConsoleMessageHandler.h"
 #include "app/commands/THandlerCommandLine.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
@@ -45,6 +47,12 @@ QString TargetFolderError(const QString& pFolder)
 QString NoBookingsText()
 {
     return QStringLiteral("Es existieren keine zu verarbeitenden Buchungen.");
+}
+
+// A switch is "/" and a word; an absolute path has a "/" further on, so "/tmp/x.xml" is a value.
+bool IsSwitchEntry(const QString& pEntry)
+{
+    return pEntry.startsWith(u'/') && pEntry.indexOf(u'/', 1) < 0;
 }
 
 bool IsBareServer(const QString& pPath)
@@ -117,7 +125,7 @@ bool TLegacyCommandLine::Has(const QString& pSwitch) const
 bool TLegacyCommandLine::ValueAfter(const QString& pSwitch, QString& pValue) const
 {
     const int index = IndexOf(pSwitch);
-    if (index < 0 || index + 1 >= fTyped.size() || fTyped.at(index + 1).startsWith(u'/'))
+    if (index < 0 || index + 1 >= fTyped.size() || IsSwitchEntry(fTyped.at(index + 1)))
         return false;
     pValue = fTyped.at(index + 1);
     return true;
@@ -129,7 +137,7 @@ QStringList TLegacyCommandLine::EntriesAfter(const QString& pSwitch) const
     const int index = IndexOf(pSwitch);
     if (index < 0)
         return entries;
-    for (int i = index + 1; i < fTyped.size() && !fTyped.at(i).startsWith(u'/'); ++i)
+    for (int i = index + 1; i < fTyped.size() && !IsSwitchEntry(fTyped.at(i)); ++i)
         entries << fTyped.at(i);
     return entries;
 }
@@ -156,6 +164,15 @@ bool TLegacyCommandLine::RunCommandDialect(const std::function<void()>& pBeforeC
 {
     if (pBeforeCommandDialect)
         pBeforeCommandDialect();
+    // The dialect's English refusals reach the message log only; a script reads standard error.
+    auto console = std::make_shared<TConsoleMessageHandler>();
+    console->SetMessageLevel(mlError);
+    TMessageManager::Enregister(console);
+    struct TDeregister
+    {
+        std::shared_ptr<TConsoleMessageHandler> Handler;
+        ~TDeregister() { TMessageManager::Deregister(Handler); }
+    } deregister{console};
     THandlerCommandLine handler(TCommandLineFacts::FromDatabase());
     if (TExitCode::Get() != 0)
         return true;
@@ -167,7 +184,7 @@ void TLegacyCommandLine::RunSwitchDialect()
 {
     QStringList switches;
     for (const QString& entry : fUpper)
-        if (entry.startsWith(u'/'))
+        if (IsSwitchEntry(entry))
             switches << entry;
     if (QSet<QString>(switches.begin(), switches.end()).size() != switches.size())
         return Refuse(QStringLiteral("Der gleiche Parameter wurde mehrfach übergeben."), 104);

@@ -93,11 +93,6 @@ public:
 int Run()
 {
     const TProgramServices services;
-    // A standard switch may already have ended the run (SETADMINFLAG, INSTALLCERTIFICATE): then
-    // nothing more starts.
-    HandleInstallCertificateSwitch();
-    if (TApplicationHelper::Terminated())
-        return TExitCode::Get();
     // The standard switches act when the parser is created; the command dialect registers its
     // own and fires the later moments itself.
     TQuorCommandLineParser::GetInstance();

@@ -187,6 +187,9 @@ int TStartup::RunWithOptions()
     }
 
     WriteLocaleFactsAndTakeUserLocale();
+    // A standard switch may already have ended the run (SETADMINFLAG, INSTALLCERTIFICATE): then
+    // nothing more starts.
+    HandleInstallCertificateSwitch();
     if (TApplicationHelper::Terminated())
         return TExitCode::Get();
     WriteDebug(QStringLiteral("Main: Begin"));

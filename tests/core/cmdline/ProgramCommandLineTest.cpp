@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramCommandLine,
     ::testing::Values(
         ProgramCase{"NoArguments", {}, 0, ""},
-        ProgramCase{"UnknownParametersAreNoError", {"/nothing", "file.xml"}, 0, ""},
+        ProgramCase{"UnknownSwitchIsRefusedByTheCommandDialect",
+                    {"/nothing", "file.xml"},
+                    105,
+                    " -- ERRR [] Unknown switch \"/nothing\"."},
         ProgramCase{"DateFormatWithValue", {"/SHORTDATEFORMAT", "dd.MM.yyyy"}, 0, ""},
         ProgramCase{"DateFormatWithoutValue",
                     {"-shortdateformat"},
@@ -296,7 +299,15 @@ TEST(ProgramStart, AdminFlagEndsTheRunBeforeMainBegins)
         << run.debugLog.toStdString();
 }
 
-class ProgramSilentSwitch : public ::testing::TestWithParam<const char*>
+struct SilentCase
+{
+    const char* name;
+    const char* argument;
+    // A silent run without a command has nothing to do: "NOGUI" asks for a command and refuses.
+    int exitCode;
+};
+
+class ProgramSilentSwitch : public ::testing::TestWithParam<SilentCase>
 {
 };
 
@@ -307,12 +318,12 @@ TEST_P(ProgramSilentSwitch, NeedsNoDisplay)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
-    const ProgramRun run = RunProgram({QString::fromLatin1(GetParam())}, environment);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const ProgramRun run = RunProgram({QString::fromLatin1(GetParam().argument)}, environment);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.standardError.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, ProgramSilentSwitch, ::testing::Values("/NOGUI", "-Embedding"),
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "NoGui" : "Embedding");
-                         });
+INSTANTIATE_TEST_SUITE_P(Switches, ProgramSilentSwitch,
+                         ::testing::Values(SilentCase{"NoGui", "/NOGUI", 101},
+                                           SilentCase{"Embedding", "-Embedding", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

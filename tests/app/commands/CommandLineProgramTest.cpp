@@ -1,0 +1,620 @@
+// The command-line mode of the real program against a seeded database: exit status, the full code
+// and the messages on standard error, the files written (validated against the banks' schemas)
+// and the database afterwards.
+#include "core/cmdline/TExitCode.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/platform/bac/sepa/SepaSchema.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace
+{
+// The seeded database of one test in a folder of its own below the test's HOME.
+class TSeededProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString folder = TTestEnvironment::Home() + QStringLiteral("/cli/") +
+                               QString::fromLatin1(info->name()).replace(u'/', u'_');
+        fDatabase = std::make_unique<TSeededDatabase>(folder);
+        fDatabase->AddStandardBookings();
+        // One booking of the history.
+        fDatabase->AddBooking(QStringLiteral("Verein"), false, 100,
+                              QStringLiteral("DE02120300000000202051"), QStringLiteral("Alt"));
+        fDatabase->Execute(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
+                                          "'SEPA-Datei' WHERE EmpfaengerName = 'Alt'"));
+        QFile csv(Folder() + QStringLiteral("/bookings.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("Name;IBAN;Betrag\nMueller;DE02120300000000202051;12,50\n");
+        csv.close();
+        QFile pdf(Folder() + QStringLiteral("/bookings.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+        pdf.close();
+        fDatabase->WriteOptions();
+    }
+    void TearDown() override { TTestEnvironment::RemoveTree(Folder()); }
+
+    QString Folder() const { return fDatabase->Folder(); }
+    QStringList Arguments(const QStringList& pArguments) const
+    {
+        QStringList arguments;
+        for (QString argument : pArguments)
+            arguments << argument.replace(QStringLiteral("%OUT%"), fDatabase->OutputFolder())
+                             .replace(QStringLiteral("%DIR%"), Folder());
+        return arguments;
+    }
+    // The SEPA files below the output folder, relative to it.
+    QStringList WrittenFiles() const
+    {
+        QStringList files;
+        QDirIterator it(fDatabase->OutputFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(fDatabase->OutputFolder()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    // Empty when the file is a valid document of the schema its namespace names.
+    static QString Validate(const QString& pPath)
+    {
+        QFile file(pPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read ") + pPath;
+        const QByteArray xml = file.readAll();
+        static const QRegularExpression version(
+            QStringLiteral("xsd:(pain\\.00[18]\\.\\d{3}\\.\\d{2})"));
+        const QRegularExpressionMatch match = version.match(QString::fromUtf8(xml));
+        if (!match.hasMatch())
+            return QStringLiteral("no pain namespace in ") + pPath;
+        return TSepaSchema::Validate(xml, match.captured(1));
+    }
+
+    std::unique_ptr<TSeededDatabase> fDatabase;
+};
+
+struct TCommandCase
+{
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    // A text standard error must hold; empty when the run is quiet.
+    const char* message;
+    // The files the output folder holds afterwards, relative to it; each SEPA file is validated.
+    QStringList files;
+    // Open bookings of "Verein" and "Kasse/2", history of "Verein" afterwards.
+    int openVerein;
+    int openKasse;
+    int historyVerein;
+};
+
+class CommandLineProgram : public TSeededProgramTest,
+                           public ::testing::WithParamInterface<TCommandCase>
+{
+};
+
+TEST_P(CommandLineProgram, ExitCodeMessagesFilesAndDatabase)
+{
+    const TCommandCase& tc = GetParam();
+    const bool validates = !tc.files.isEmpty();
+    if (validates)
+        REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TProgramRun run = RunProgram(Arguments(tc.arguments));
+
+    EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(tc.exitCode))
+        << run.standardError.toStdString();
+    if (tc.exitCode != 0)
+    {
+        EXPECT_TRUE(run.standardError.contains(TExitCode::ReportLine(tc.exitCode)))
+            << run.standardError.toStdString();
+    }
+    else
+    {
+        EXPECT_FALSE(run.standardError.contains(QStringLiteral("Exit code")))
+            << run.standardError.toStdString();
+    }
+    EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(tc.message)))
+        << run.standardError.toStdString();
+    EXPECT_EQ(WrittenFiles(), tc.files);
+    for (const QString& file : WrittenFiles())
+    {
+        if (file.endsWith(QLatin1String(".xml")))
+        {
+            EXPECT_EQ(Validate(fDatabase->OutputFolder() + u'/' + file), QString())
+                << file.toStdString();
+        }
+    }
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), tc.openVerein);
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Kasse/2")), tc.openKasse);
+    EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), tc.historyVerein);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandDialect, CommandLineProgram,
+    ::testing::Values(
+        TCommandCase{"NoCommand", {"/nogui"}, 101, "No command parameter given.", {}, 5, 1, 1},
+        TCommandCase{"UnknownSwitch",
+                     {"/nogui", "/frobnicate", "/command", "clearopen"},
+                     105,
+                     "Unknown switch \"/frobnicate\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"StartupAndLibrarySwitchesAreNoCommands",
+                     {"/nogui", "/DEBUGLOG", "/NOSPLASH", "/EMAILTO", "a@example.org", "/command",
+                      "clearopen"},
+                     0,
+                     "",
+                     {},
+                     0,
+                     1,
+                     1},
+        TCommandCase{"UnknownCommand",
+                     {"/nogui", "/command", "dance"},
+                     106,
+                     "\"dance\" is an invalid value for switch \"command\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"AccountWithoutName",
+                     {"/nogui", "/command", "account"},
+                     108,
+                     "Mandatory switch(es) missing for switch \"command\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"AccountWithTwoSubSwitches",
+                     {"/nogui", "/command", "account", "/name", "Verein", "/type", "debit"},
+                     106,
+                     "\"account\" is an invalid value for switch \"command\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"AccountNameOfBlanks",
+                     {"/command", "account", "/name", "   ", "/nogui"},
+                     107,
+                     "The value of parameter \"name\" is invalid.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{
+            "UnknownAccountLeavesLaterCommandsUnrun",
+            {"/nogui", "/command", "account", "/name", "Nirgends", "/command", "clearopen"},
+            301,
+            "No account by the name of \"Nirgends\" exists.",
+            {},
+            5,
+            1,
+            1},
+        TCommandCase{"AccountInOtherLetterCase",
+                     {"/nogui", "/command", "account", "/name", "KASSE/2", "/command", "clearopen"},
+                     0,
+                     "",
+                     {},
+                     5,
+                     0,
+                     1},
+        TCommandCase{"ClearOpen", {"/nogui", "/command", "clearopen"}, 0, "", {}, 0, 1, 1},
+        TCommandCase{"ClearHistory", {"-nogui", "-command", "CLEARHISTORY"}, 0, "", {}, 5, 1, 0},
+        TCommandCase{"RemainOpenInSilentMode",
+                     {"/nogui", "/remainopen", "/command", "clearopen"},
+                     103,
+                     "Parameter NoGUI not compatible with specified command(s).",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"BalanceInSilentMode",
+                     {"/nogui", "/command", "clearopen", "/command", "balance"},
+                     103,
+                     "Parameter NoGUI not compatible with specified command(s).",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"SettingsInSilentMode",
+                     {"/nogui", "/command", "settings"},
+                     103,
+                     "Parameter NoGUI not compatible",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"SendAsFax",
+                     {"/nogui", "/command", "send", "/as", "fax"},
+                     106,
+                     "\"send\" is an invalid value for switch \"command\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"LogLevelOutOfRange",
+                     {"/nogui", "/loglevel", "6", "/command", "clearopen"},
+                     160,
+                     "Commandline arguments invalid for parameter:\"loglevel\"",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{
+            "WriteTransfers",
+            {"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml", "/pmtinfid", "Lauf-2027/1"},
+            0,
+            "",
+            {"pay.xml"},
+            2,
+            1,
+            4},
+        TCommandCase{"WriteIntoFolderUsesTheAccountsFileName",
+                     {"/command", "write", "/sepa", "%OUT%", "/nogui"},
+                     0,
+                     "",
+                     {"Export.xml"},
+                     2,
+                     1,
+                     4},
+        TCommandCase{"WriteDebits",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/debits.xml", "/type", "debit"},
+                     0,
+                     "",
+                     {"debits.xml"},
+                     3,
+                     1,
+                     3},
+        TCommandCase{"WriteAllAccounts",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml", "/allaccounts"},
+                     0,
+                     "",
+                     {"pay_Kasse_2.xml", "pay_Verein.xml"},
+                     2,
+                     0,
+                     4},
+        TCommandCase{"DebitsOfAnAccountWithoutDebits",
+                     {"/nogui", "/command", "account", "/name", "Kasse/2", "/command", "write",
+                      "/sepa", "%OUT%/x.xml", "/type", "debit"},
+                     303,
+                     "Lastschriften sind deaktiviert.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteTypeUnknown",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/x.xml", "/type", "cheque"},
+                     111,
+                     "Invalid Type parameter \"cheque\" for command \"type\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteDTAAfterSEPA",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/a.xml", "/dta", "%OUT%/b.txt"},
+                     109,
+                     "The parameter \"dta\" must not be used after the parameter \"sepa\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteRelativePath",
+                     {"/nogui", "/command", "write", "/sepa", "relative.xml"},
+                     501,
+                     "File path \"relative.xml\" invalid.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteWithoutDestination",
+                     {"/nogui", "/command", "write", "/type", "transfer"},
+                     142,
+                     "Not enough actual parameters for command \"write\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteWithSubSwitchOfAnotherCommand",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/x.xml", "/name", "x"},
+                     141,
+                     "Invalid parameter \"name\" for command \"command write\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WritePaymentIdTooLong",
+                     {"/nogui", "/command", "write", "/sepa", "%OUT%/x.xml", "/pmtinfid",
+                      "123456789012345678901234567890123456"},
+                     107,
+                     "The value of parameter \"pmtinfid\" is invalid.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteDTAIsRefusedWithoutWriting",
+                     {"/nogui", "/command", "write", "/dta", "%OUT%/DTAUS0.txt"},
+                     1,
+                     "DTA files cannot be written yet",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportOfAMissingFile",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/missing.csv"},
+                     201,
+                     "missing.csv\" not found.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportWithUnknownMandateType",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/mandatetype",
+                      "often"},
+                     121,
+                     "Invalid MandateType parameter \"often\" for command \"command import\".",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{
+            "ImportOfDebitsWithoutMandateType",
+            {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/type", "debit"},
+            122,
+            "Parameter MandateType is required for debits.",
+            {},
+            5,
+            1,
+            1},
+        TCommandCase{"ImportWithEmptyTable",
+                     {"/nogui", "/command", "import", "/db", "Driver=SQLite", "/table", " "},
+                     204,
+                     "No value found after parameter Table.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportIsRefusedWithoutImporting",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/type",
+                      "transfer", "/command", "clearopen"},
+                     1,
+                     "nothing was imported",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"JustSendWithoutOnlineBanking",
+                     {"/nogui", "/command", "justsend", "/sepa", "%DIR%/bookings.csv"},
+                     802,
+                     "Online banking is not enabled for this account.",
+                     {},
+                     5,
+                     1,
+                     1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SwitchDialect, CommandLineProgram,
+    ::testing::Values(
+        TCommandCase{"NoAction",
+                     {"/NOGUI", "/KONTO", "Verein"},
+                     101,
+                     "Es wurde kein Aktionsparameter übergeben.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"HistorySwitchAloneIsNoAction",
+                     {"/NOGUI", "/CLEARHISTORY"},
+                     101,
+                     "Es wurde kein Aktionsparameter übergeben.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"SameSwitchTwiceInOtherCase",
+                     {"/NOGUI", "/WRITESEPA", "/writesepa"},
+                     104,
+                     "Der gleiche Parameter wurde mehrfach übergeben.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"TwoWrites",
+                     {"/NOGUI", "/WRITE", "/WRITESEPA"},
+                     102,
+                     "Die folgenden Parameter dürfen nicht kombiniert werden",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"OnlineSendInSilentMode",
+                     {"/NOGUI", "/WRITEHBCI"},
+                     103,
+                     "Der Parameter /WRITEHBCI kann nicht mit dem Parameter /NOGUI kombiniert "
+                     "verwendet werden.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"SettingsInSilentMode",
+                     {"/nogui", "/settings"},
+                     103,
+                     "Der Parameter /SETTINGS kann nicht mit dem Parameter /NOGUI",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"UnknownAccount",
+                     {"/NOGUI", "/KONTO", "Nirgends", "/WRITESEPA"},
+                     301,
+                     "Das Konto \"Nirgends\" wurde nicht gefunden.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"UnknownType",
+                     {"/NOGUI", "/TYPE", "2", "/WRITESEPA"},
+                     111,
+                     "Der Transaktionstyp \"2\" ist unbekannt",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"WriteWithoutType",
+                     {"/NOGUI", "/WRITESEPA"},
+                     112,
+                     "Es wurde kein '/TYPE' Parameter angegeben.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{
+            "WriteSEPAKeepsTheCaseOfThePath",
+            {"/NOGUI", "/TYPE", "0", "/WRITESEPA", "%OUT%/Lauf/Überweisungen.xml", "ID=Lauf-1"},
+            0,
+            "",
+            {"Lauf/Überweisungen.xml"},
+            2,
+            1,
+            4},
+        TCommandCase{"WriteSEPAWithHistoryDeletion",
+                     {"/NOGUI", "/TYPE", "0", "/WRITESEPA", "%OUT%/pay.xml", "/CLEARHISTORY"},
+                     0,
+                     "",
+                     {"pay.xml"},
+                     2,
+                     1,
+                     0},
+        TCommandCase{"PaymentIdWithForbiddenCharacter",
+                     {"/NOGUI", "/TYPE", "0", "/WRITESEPA", "ID=Lauf#1"},
+                     131,
+                     "Lauf#1",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"AccountWithoutOpenBookings",
+                     {"/NOGUI", "/KONTO", "national", "/TYPE", "0", "/WRITESEPA"},
+                     401,
+                     "Es existieren keine zu verarbeitenden Buchungen.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"BalanceRunsAlone",
+                     {"/NOGUI", "/KONTOSTAND", "/WRITE"},
+                     801,
+                     "Fehler beim Abrufen des Saldos für Konto 532013000:",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportOfAMissingFile",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/missing.csv", "/WRITESEPA"},
+                     201,
+                     "Die Import-Datei",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportOfAnUnsupportedFile",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/bookings.pdf"},
+                     202,
+                     "keine unterstützte Dateiendung",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportIsRefusedAndNothingIsWritten",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/bookings.csv", "/WRITESEPA",
+                      "%OUT%/pay.xml"},
+                     1,
+                     "Es wurde nichts importiert.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"CommandInAPathChoosesTheCommandDialect",
+                     {"/NOGUI", "/WRITESEPA", "%DIR%/command.xml"},
+                     105,
+                     "Unknown switch \"/WRITESEPA\".",
+                     {},
+                     5,
+                     1,
+                     1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+} // namespace
+
+namespace
+{
+class ProgramRunTest : public TSeededProgramTest
+{
+};
+
+TEST_F(ProgramRunTest, LogLevelWritesTheRunToRemitraLog)
+{
+    const TProgramRun run = RunProgram({"/nogui", "/loglevel", "3", "/command", "clearopen"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    QString log;
+    QDirIterator it(TTestEnvironment::Home(), {QStringLiteral("Remitra.log")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    log = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO [Command-Exec] Command line call: ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("/loglevel 3 /command clearopen")))
+        << log.toStdString();
+    QFile::remove(file.fileName());
+}
+
+TEST_F(ProgramRunTest, SilentStartWithoutItsDatabaseFails)
+{
+    const QString missing = Folder() + QStringLiteral("/moved-away");
+    TSeededDatabase(Folder() + QStringLiteral("/other")).WriteOptions();
+    TTestEnvironment::RemoveTree(Folder() + QStringLiteral("/other"));
+    const TProgramRun run = RunProgram({"/nogui", "/command", "clearopen"});
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(TExitCode::ReportLine(1)))
+        << run.standardError.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+struct TDefaultTypeCase
+{
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* defaultType;
+};
+
+class LegacyType : public TSeededProgramTest, public ::testing::WithParamInterface<TDefaultTypeCase>
+{
+};
+
+TEST_P(LegacyType, IsStoredWithTheAccountOnlyWhenValid)
+{
+    const TProgramRun run = RunProgram(Arguments(GetParam().arguments));
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT DefaultType FROM Kontos WHERE Konto = "
+                                              "'Verein'")),
+              QString::fromLatin1(GetParam().defaultType));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacyType,
+    ::testing::Values(
+        TDefaultTypeCase{"Debit", {"/NOGUI", "/TYPE", "1", "/WRITESEPA", "%OUT%/d.xml"}, 0, "1"},
+        TDefaultTypeCase{"OutOfRange", {"/NOGUI", "/TYPE", "2", "/WRITESEPA"}, 111, "0"},
+        TDefaultTypeCase{"NoNumber", {"/NOGUI", "/TYPE", "eins", "/WRITESEPA"}, 111, "0"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+} // namespace

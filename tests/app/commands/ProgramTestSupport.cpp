@@ -1,0 +1,224 @@
+#include "tests/app/commands/ProgramTestSupport.h"
+
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTransactionGuard.h"
+#include "payments/storage/TUpdateDB.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+
+namespace
+{
+QString DatabaseFile(const QString& pFolder)
+{
+    return pFolder + QStringLiteral("/db/legaro.db");
+}
+
+void InsertAccount(const QSqlDatabase& pDatabase, int pNr, const QString& pName,
+                   const QString& pIBAN, const QString& pBIC, bool pSEPA, int pDebitType,
+                   const QString& pExportPath)
+{
+    TQuorSqlQuery::Execute(
+        pDatabase,
+        QStringLiteral("INSERT INTO Kontos (Nr, Konto, Auftraggeber, IBAN, BIC, KontoNr, BLZ, "
+                       "ConvertToIBAN, DebitType, DefaultType, SEPACreditorID, ExportPath, "
+                       "ExportFileName, ExportFileNameDTA, PAINVersionTransaction, ZentralBank) "
+                       "VALUES (:nr, :konto, :holder, :iban, :bic, :kto, :blz, :sepa, :debit, 0, "
+                       ":creditor, :path, :file, :dta, 13, 0)"),
+        {{QStringLiteral(":nr"), pNr},
+         {QStringLiteral(":konto"), pName},
+         {QStringLiteral(":holder"), QStringLiteral("Verein Lindenhof e.V.")},
+         {QStringLiteral(":iban"), pIBAN},
+         {QStringLiteral(":bic"), pBIC},
+         {QStringLiteral(":kto"), QStringLiteral("532013000")},
+         {QStringLiteral(":blz"), QStringLiteral("37040044")},
+         {QStringLiteral(":sepa"), pSEPA ? 1 : 0},
+         {QStringLiteral(":debit"), pDebitType},
+         {QStringLiteral(":creditor"), QStringLiteral("DE98ZZZ09999999999")},
+         {QStringLiteral(":path"), pExportPath},
+         {QStringLiteral(":file"), QStringLiteral("Export.xml")},
+         {QStringLiteral(":dta"), QStringLiteral("DTAUS0.txt")}});
+}
+} // namespace
+
+TSeededDatabase::TSeededDatabase(const QString& pFolder) : fFolder(pFolder)
+{
+    TTestEnvironment::RemoveTree(fFolder);
+    QDir().mkpath(DatabaseFolder());
+    QDir().mkpath(OutputFolder());
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TUpdateDB().Execute(connection.Database());
+    const QSqlDatabase database = connection.Database();
+    TQuorSqlQuery::Execute(database, QStringLiteral("DELETE FROM Kontos"));
+    InsertAccount(database, 1, QStringLiteral("Verein"), QStringLiteral("DE89370400440532013000"),
+                  QStringLiteral("COBADEFFXXX"), true, 2, OutputFolder());
+    InsertAccount(database, 2, QStringLiteral("Kasse/2"), QStringLiteral("DE02120300000000202051"),
+                  QStringLiteral("BYLADEM1001"), true, -1, OutputFolder());
+    InsertAccount(database, 3, QStringLiteral("National"), QString(), QString(), false, -1,
+                  OutputFolder());
+}
+
+QString TSeededDatabase::DatabaseFolder() const
+{
+    return fFolder + QStringLiteral("/db");
+}
+
+QString TSeededDatabase::OutputFolder() const
+{
+    return fFolder + QStringLiteral("/out");
+}
+
+void TSeededDatabase::AddBooking(const QString& pAccount, bool pDebit, qint64 pCents,
+                                 const QString& pIBAN, const QString& pName,
+                                 const QString& pMandate)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TQuorSqlQuery::Execute(
+        connection.Database(),
+        QStringLiteral("INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, "
+                       "EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ, Vwz1, Vwz2, Offen, "
+                       "Vorlage, SEPAMandateReference, SEPAMandateDate, Zahlungsschluessel, "
+                       "EndToEndId) VALUES (:konto, :betrag, :datum, :debit, :name, :iban, :bic, "
+                       ":vwz1, :vwz2, 1, 0, :ref, :refdate, :key, :e2e)"),
+        {{QStringLiteral(":konto"), pAccount},
+         {QStringLiteral(":betrag"), pCents * 100},
+         {QStringLiteral(":datum"), QDate::currentDate().addDays(5)},
+         {QStringLiteral(":debit"), pDebit ? 1 : 0},
+         {QStringLiteral(":name"), pName},
+         {QStringLiteral(":iban"), pIBAN},
+         {QStringLiteral(":bic"), QString()},
+         {QStringLiteral(":vwz1"), QStringLiteral("Beitrag 2027")},
+         {QStringLiteral(":vwz2"), QStringLiteral("Mitglied ") + pName},
+         {QStringLiteral(":ref"), pMandate},
+         {QStringLiteral(":refdate"),
+          pMandate.isEmpty() ? QVariant(QMetaType::fromType<QDate>()) : QDate(2025, 3, 1)},
+         {QStringLiteral(":key"), pDebit ? QStringLiteral("05000") : QStringLiteral("51000")},
+         {QStringLiteral(":e2e"), QString()}});
+}
+
+void TSeededDatabase::AddTransfers(int pCount)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    const QSqlDatabase database = connection.Database();
+    TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddTransfers"));
+    TQuorSqlQuery query(database);
+    query.Prepare(QStringLiteral(
+        "INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, EmpfaengerName, "
+        "EmpfaengerKtoNr, EmpfaengerBLZ, Vwz1, Offen, Vorlage, Zahlungsschluessel) VALUES "
+        "(:konto, :betrag, :datum, 0, :name, :iban, :bic, :vwz1, 1, 0, '51000')"));
+    for (int i = 0; i < pCount; ++i)
+    {
+        query.Bind({{QStringLiteral(":konto"), QStringLiteral("Verein")},
+                    {QStringLiteral(":betrag"), qint64(100 + i % 5000) * 100},
+                    {QStringLiteral(":datum"), QDate::currentDate().addDays(5)},
+                    {QStringLiteral(":name"), QStringLiteral("Mitglied %1").arg(i)},
+                    {QStringLiteral(":iban"), QStringLiteral("DE02120300000000202051")},
+                    {QStringLiteral(":bic"), QStringLiteral("BYLADEM1001")},
+                    {QStringLiteral(":vwz1"), QStringLiteral("Beitrag %1").arg(i)}});
+        query.Exec();
+    }
+    transaction.Commit();
+}
+
+void TSeededDatabase::AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TQuorSqlQuery::Execute(
+        connection.Database(),
+        QStringLiteral("INSERT INTO Mandates (creditor_id, grant_date, iban, mandate_ref, multi) "
+                       "VALUES (:creditor, :grant, :iban, :ref, :multi)"),
+        {{QStringLiteral(":creditor"), QStringLiteral("DE98ZZZ09999999999")},
+         {QStringLiteral(":grant"), QDate(2025, 3, 1)},
+         {QStringLiteral(":iban"), pIBAN},
+         {QStringLiteral(":ref"), pReference},
+         {QStringLiteral(":multi"), pMulti ? 1 : 0}});
+}
+
+void TSeededDatabase::AddStandardBookings()
+{
+    AddBooking(QStringLiteral("Verein"), false, 12550, QStringLiteral("DE02120300000000202051"),
+               QStringLiteral("Müller"));
+    AddBooking(QStringLiteral("Verein"), false, 4000, QStringLiteral("DE02500105170137075030"),
+               QStringLiteral("Schmidt"));
+    AddBooking(QStringLiteral("Verein"), false, 999, QStringLiteral("DE12500105170648489890"),
+               QStringLiteral("Weber"));
+    AddMandate(QStringLiteral("M-ONE"), QStringLiteral("DE02120300000000202051"), false);
+    AddMandate(QStringLiteral("M-SERIES"), QStringLiteral("DE02500105170137075030"), true);
+    AddBooking(QStringLiteral("Verein"), true, 2500, QStringLiteral("DE02120300000000202051"),
+               QStringLiteral("Müller"), QStringLiteral("M-ONE"));
+    AddBooking(QStringLiteral("Verein"), true, 3000, QStringLiteral("DE02500105170137075030"),
+               QStringLiteral("Schmidt"), QStringLiteral("M-SERIES"));
+    AddBooking(QStringLiteral("Kasse/2"), false, 700, QStringLiteral("DE02120300000000202051"),
+               QStringLiteral("Kiosk"));
+}
+
+void TSeededDatabase::ProcessAll(const QString& pAccount)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TQuorSqlQuery::Execute(connection.Database(),
+                           QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
+                                          "'SEPA-Datei' WHERE KontoID = :konto"),
+                           {{QStringLiteral(":konto"), pAccount}});
+}
+
+int TSeededDatabase::OpenCount(const QString& pAccount) const
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    return TQuorSqlQuery::SelectValue(
+               connection.Database(),
+               QStringLiteral(
+                   "SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND Offen = 1"),
+               {{QStringLiteral(":konto"), pAccount}})
+        .toInt();
+}
+
+int TSeededDatabase::HistoryCount(const QString& pAccount) const
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    return TQuorSqlQuery::SelectValue(
+               connection.Database(),
+               QStringLiteral(
+                   "SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND Offen = 0"),
+               {{QStringLiteral(":konto"), pAccount}})
+        .toInt();
+}
+
+QString TSeededDatabase::Value(const QString& pStatement) const
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    return TQuorSqlQuery::SelectValue(connection.Database(), pStatement).toString();
+}
+
+void TSeededDatabase::Execute(const QString& pStatement) const
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TQuorSqlQuery::Execute(connection.Database(), pStatement);
+}
+
+void TSeededDatabase::WriteOptions(const QString& pCurrentAccount) const
+{
+    TGlobalOptions* options = TGlobalOptions::GetInstance();
+    options->SetDBPath(DatabaseFolder());
+    options->SetKontoAktuell(pCurrentAccount);
+    options->WriteOptions();
+    TGlobalOptions::DestroyInstance();
+}
+
+TProgramRun RunProgram(const QStringList& pArguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
+    process.waitForFinished(120000);
+    TProgramRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.standardError = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}

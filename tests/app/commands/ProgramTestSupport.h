@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// What a run of the real program left behind.
+struct TProgramRun
+{
+    int exitCode = -1;
+    QString standardError;
+};
+
+// A seeded application database for runs of the real program: three own accounts ("Verein", a
+// SEPA account with debits; "Kasse/2", a SEPA account without debits; "National", an account that
+// works with account numbers), open bookings and mandates, and the program options pointing at
+// it. The options file lies in the test's HOME, which the program shares.
+class TSeededDatabase
+{
+public:
+    // Creates the database in pFolder/db and the export folder pFolder/out.
+    explicit TSeededDatabase(const QString& pFolder);
+
+    QString Folder() const { return fFolder; }
+    QString DatabaseFolder() const;
+    QString OutputFolder() const;
+
+    // Open bookings of the current account "Verein": three transfers and two debits (a one-off and
+    // a recurrent mandate); one transfer of "Kasse/2".
+    void AddStandardBookings();
+    // pCount valid transfers of "Verein", inserted in one transaction.
+    void AddTransfers(int pCount);
+    void AddBooking(const QString& pAccount, bool pDebit, qint64 pCents, const QString& pIBAN,
+                    const QString& pName, const QString& pMandate = {});
+    void AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti);
+    // Marks all bookings of the account as processed: the history of the account.
+    void ProcessAll(const QString& pAccount);
+
+    // Counts in the database, read without the program's singletons.
+    int OpenCount(const QString& pAccount) const;
+    int HistoryCount(const QString& pAccount) const;
+    QString Value(const QString& pStatement) const;
+    void Execute(const QString& pStatement) const;
+
+    // Writes the program options: the database folder and the current account.
+    void WriteOptions(const QString& pCurrentAccount = QStringLiteral("Verein")) const;
+
+private:
+    QString fFolder;
+};
+
+// Runs the program with the test's HOME and the offscreen platform.
+TProgramRun RunProgram(const QStringList& pArguments);
