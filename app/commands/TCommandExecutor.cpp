@@ -24,6 +24,7 @@
 #include "payments/storage/TTransactionGuard.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -470,7 +471,15 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     const QString path =
         pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileName())
                         : pPath;
-    const QString folder = TPath::ExtractFilePath(path);
+    QString folder;
+    try
+    {
+        folder = TPath::ExtractFilePath(path);
+    }
+    catch (const EInvalidArgumentValue&)
+    {
+        // A folder without a file name: nothing can be written there.
+    }
     if (!IsPathWriteable(folder))
     {
         ShowError(TargetFolderError(path));
@@ -503,8 +512,15 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         }
     }
 
+    QElapsedTimer timer;
+    timer.start();
     TOpenBookings open(fConnection, account);
     open.Read(debit);
+    TCommonMessageManager::WriteDebug(
+        QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 open bookings read in %2 ms")
+            .arg(open.Bookings().size())
+            .arg(timer.restart()),
+        Category());
     TExportSEPAManager manager(account);
     manager.SetAsDebit(debit);
     manager.SetBatchBooking(account->GetBatchBooking());
@@ -514,9 +530,16 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetExecutionDate(open.FittingExecutionDate(debit));
     manager.SetMarkAsProcessed(true);
     manager.SetMarkAsProcessedHandler([this, &open, pDeleteHistory](const QList<int>& pIds) {
-        TRecordSet marked;
+        QElapsedTimer marking;
+        marking.start();
+        TRecordSet marked(fConnection);
         open.FillMarkingSet(pIds, marked);
         fBookings.MarkAsProcessed(marked, teSEPAFile, {}, pDeleteHistory);
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 bookings marked in %2 ms")
+                .arg(pIds.size())
+                .arg(marking.elapsed()),
+            Category());
     });
     if (pWriteLogFile || options->WriteExcelLog())
         TCommonMessageManager::WriteWarning(
@@ -542,6 +565,10 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(1);
         return;
     }
+    TCommonMessageManager::WriteDebug(
+        QStringLiteral("TCommandExecutor.ShowWriteSEPA: written and marked in %1 ms")
+            .arg(timer.elapsed()),
+        Category());
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
         TExitCode::Set(402);
 }

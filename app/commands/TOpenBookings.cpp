@@ -7,6 +7,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 
 namespace
 {
@@ -20,7 +21,9 @@ public:
         fName = pName;
         fIBAN = pIBAN.toUpper().remove(u' ');
         fBIC = pBIC.trimmed().toUpper();
-        fIsValidSEPA = IsValidIBAN(fIBAN);
+        // The structural check (country, length, check digits) of the IBAN rules, without the
+        // bank directory: the export needs no more, and it stays cheap for large runs.
+        fIsValidSEPA = TIbanRules::IsValid(fIBAN);
     }
 };
 
@@ -78,8 +81,12 @@ void TOpenBookings::Read(bool pDebits)
     fBookings.clear();
     fFacts.clear();
     TQuorSqlQuery query(fConnection);
-    query.Exec(QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
-                              "AND (Lastschrift = :debit) ORDER BY ID"),
+    // Only the columns the export reads: the driver turns every selected value into a text.
+    query.Exec(QStringLiteral("SELECT ID, Betrag, EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ, "
+                              "Datum, EndToEndId, SEPAMandateReference, Vwz1, Vwz2, Vwz3, Vwz4, "
+                              "Vwz5, Vwz6, Vwz7, Vwz8, Vwz9, Vwz10, Vwz11, Vwz12, Vwz13, Vwz14 "
+                              "FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
+                              "(Lastschrift = :debit) ORDER BY ID"),
                {{QStringLiteral(":konto"), fAccount->GetAccountName()},
                 {QStringLiteral(":debit"), pDebits ? 1 : 0}});
     const QSqlRecord record = query.Record();
@@ -134,19 +141,15 @@ QDate TOpenBookings::FittingExecutionDate(bool pDebits) const
 
 void TOpenBookings::FillMarkingSet(const QList<int>& pIds, TRecordSet& pSet) const
 {
-    pSet.SetFieldDefs({{QStringLiteral("ID"), QMetaType::LongLong},
-                       {QStringLiteral("Datum"), QMetaType::QDate},
-                       {QStringLiteral("SEPAMandateReference"), QMetaType::QString}});
-    pSet.Open();
-    pSet.DisableControls();
+    // The ids go in as one bound JSON list; the set is read from the database in one statement,
+    // which stays linear in the number of bookings.
+    QStringList ids;
+    ids.reserve(pIds.size());
     for (int id : pIds)
-    {
-        const TRowFacts facts = fFacts.value(id);
-        pSet.Append();
-        pSet.SetValue(QStringLiteral("ID"), id);
-        pSet.SetValue(QStringLiteral("Datum"), facts.Date);
-        pSet.SetValue(QStringLiteral("SEPAMandateReference"), facts.Reference);
-        pSet.Post();
-    }
-    pSet.EnableControls();
+        ids << QString::number(id);
+    pSet.SetCommandText(
+        QStringLiteral("SELECT ID, Datum, SEPAMandateReference FROM Buchungen "
+                       "WHERE ID IN (SELECT value FROM json_each(:ids)) ORDER BY ID"),
+        {{QStringLiteral("ids"), u'[' + ids.join(u',') + u']'}});
+    pSet.Open();
 }

@@ -28,8 +28,8 @@ public:
     // The execution date the export uses: the latest booking date for debits, the earliest for
     // transfers, never before today.
     QDate FittingExecutionDate(bool pDebits) const;
-    // A record set with ID, Datum and SEPAMandateReference of the bookings among pIds, as the
-    // data module's marking reads them.
+    // Opens pSet, a record set on the connection, with ID, Datum and SEPAMandateReference of the
+    // bookings pIds, as the data module's marking reads them.
     void FillMarkingSet(const QList<int>& pIds, TRecordSet& pSet) const;
 
     // The text of a booking's SEPA purpose: the stored lines in order, joined by a blank unless a

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 
 namespace
@@ -121,6 +122,19 @@ QString TStartup::MissingDataFile()
     return {};
 }
 
+bool TStartup::IsDeletableProductFolder(const QString& pFolder)
+{
+    // A relative path means the special folder is unknown. A database folder option may name
+    // anything, so the root, the home folder itself and folders directly below the root (system
+    // folders such as /usr or /home) are never deleted.
+    if (!pFolder.startsWith(u'/'))
+        return false;
+    const QString canonical = QDir::cleanPath(pFolder);
+    if (canonical == QDir::cleanPath(QDir::homePath()))
+        return false;
+    return canonical.split(u'/', Qt::SkipEmptyParts).size() >= 2;
+}
+
 void TStartup::Uninstall()
 {
     if (TDialog::Show(QStringLiteral("Remitra"),
@@ -142,8 +156,7 @@ void TStartup::Uninstall()
             << TPath::GetAppDataPath(former, true, false);
     for (const QString& folder : folders)
     {
-        // A relative path means the special folder is unknown; it is never deleted.
-        if (folder.isEmpty() || !folder.startsWith(u'/') || !DirectoryExists(folder))
+        if (!IsDeletableProductFolder(folder) || !DirectoryExists(folder))
             continue;
         try
         {

@@ -20,6 +20,9 @@ public:
     // name of the first one missing.
     static QString MissingDataFile();
 
+    // Whether the uninstall may delete the folder with its content.
+    static bool IsDeletableProductFolder(const QString& pFolder);
+
 private:
     static int RunWithOptions();
     static void Uninstall();

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 namespace
 {
 // The seeded database of one test in a folder of its own below the test's HOME.
@@ -23,6 +25,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const QString folder = TTestEnvironment::Home() + QStringLiteral("/cli/") +
                                QString::fromLatin1(info->name()).replace(u'/', u'_');
+        TTestEnvironment::RemoveTree(folder);
         fDatabase = std::make_unique<TSeededDatabase>(folder);
         fDatabase->AddStandardBookings();
         // One booking of the history.
@@ -580,6 +583,7 @@ TEST_F(ProgramRunTest, LogLevelWritesTheRunToRemitraLog)
 TEST_F(ProgramRunTest, SilentStartWithoutItsDatabaseFails)
 {
     const QString missing = Folder() + QStringLiteral("/moved-away");
+    TTestEnvironment::RemoveTree(Folder() + QStringLiteral("/other"));
     TSeededDatabase(Folder() + QStringLiteral("/other")).WriteOptions();
     TTestEnvironment::RemoveTree(Folder() + QStringLiteral("/other"));
     const TProgramRun run = RunProgram({"/nogui", "/command", "clearopen"});
@@ -587,6 +591,26 @@ TEST_F(ProgramRunTest, SilentStartWithoutItsDatabaseFails)
     EXPECT_TRUE(run.standardError.contains(TExitCode::ReportLine(1)))
         << run.standardError.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A booking the export refuses stays open; the others are written and marked, and the run ends
+// with the code for "some bookings invalid".
+TEST_F(ProgramRunTest, InvalidBookingStaysOpenAndTheRunSaysSo)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    fDatabase->AddBooking(QStringLiteral("Verein"), false, 5000,
+                          QStringLiteral("DE00120300000000202051"), QStringLiteral("Falsch"));
+    const TProgramRun run =
+        RunProgram(Arguments({"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"}));
+    EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(402)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(TExitCode::ReportLine(402)))
+        << run.standardError.toStdString();
+    EXPECT_EQ(Validate(fDatabase->OutputFolder() + QStringLiteral("/pay.xml")), QString());
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 3);
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT Offen FROM Buchungen WHERE EmpfaengerName = "
+                                              "'Falsch'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), 4);
 }
 
 struct TDefaultTypeCase

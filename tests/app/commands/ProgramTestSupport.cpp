@@ -5,7 +5,6 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TUpdateDB.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QDate>
 #include <QDir>
@@ -47,7 +46,6 @@ void InsertAccount(const QSqlDatabase& pDatabase, int pNr, const QString& pName,
 
 TSeededDatabase::TSeededDatabase(const QString& pFolder) : fFolder(pFolder)
 {
-    TTestEnvironment::RemoveTree(fFolder);
     QDir().mkpath(DatabaseFolder());
     QDir().mkpath(OutputFolder());
     TDatabaseConnection connection(DatabaseFile(fFolder));

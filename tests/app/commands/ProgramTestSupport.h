@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 // What a run of the real program left behind.
 struct TProgramRun
 {
@@ -19,7 +17,8 @@ struct TProgramRun
 class TSeededDatabase
 {
 public:
-    // Creates the database in pFolder/db and the export folder pFolder/out.
+    // Creates the database in pFolder/db and the export folder pFolder/out; pFolder must not
+    // hold a database yet.
     explicit TSeededDatabase(const QString& pFolder);
 
     QString Folder() const { return fFolder; }
@@ -50,5 +49,5 @@ private:
     QString fFolder;
 };
 
-// Runs the program with the test's HOME and the offscreen platform.
+// Runs the program with the process's HOME and the offscreen platform.
 TProgramRun RunProgram(const QStringList& pArguments);

@@ -1,0 +1,94 @@
+// The command-line mode as a script meets it, timed around the whole process: a silent start that
+// only refuses its command, and "/nogui /command write /sepa" of 100,000 open bookings into one
+// pain.001 file, with the bookings marked. The database is seeded once, outside the timing; before
+// each write the bookings are opened again. "peak_MB" is the program's peak resident set.
+
+#include "bench/BenchApplication.h"
+#include "payments/records/TGlobalOptions.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace
+{
+// A private HOME for the program and for the options this process writes for it.
+class TBenchHome
+{
+public:
+    TBenchHome()
+    {
+        EnsureApplication();
+        QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
+        QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
+        const QString root = fHome.path();
+        ::setenv("HOME", root.toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/.config").toLocal8Bit().constData(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/.local/share").toLocal8Bit().constData(), 1);
+    }
+    QString Path() const { return fHome.path(); }
+
+private:
+    QTemporaryDir fHome;
+};
+
+// The program's peak resident set of the last waited-for child, in megabytes.
+double ChildPeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
+{
+    const TBenchHome home;
+    TSeededDatabase database(home.Path() + QStringLiteral("/seed"));
+    database.WriteOptions();
+    for (auto _ : pState)
+    {
+        const TProgramRun run = RunProgram({"/nogui", "/command", "dance"});
+        if (run.exitCode != 106)
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+    }
+    TGlobalOptions::DestroyInstance();
+}
+
+void BM_WriteSEPA100k(benchmark::State& pState)
+{
+    constexpr int Bookings = 100000;
+    const TBenchHome home;
+    TSeededDatabase database(home.Path() + QStringLiteral("/seed"));
+    database.AddTransfers(Bookings);
+    database.WriteOptions();
+    const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
+    for (auto _ : pState)
+    {
+        pState.PauseTiming();
+        database.Execute(QStringLiteral("UPDATE Buchungen SET Offen = 1, Ausfuehrungsart = NULL"));
+        QFile::remove(target);
+        pState.ResumeTiming();
+        const TProgramRun run = RunProgram({"/nogui", "/command", "write", "/sepa", target});
+        if (run.exitCode != 0 || !QFile::exists(target))
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+    }
+    pState.counters["open_after"] = database.OpenCount(QStringLiteral("Verein"));
+    pState.counters["peak_MB"] = ChildPeakMegabytes();
+    TGlobalOptions::DestroyInstance();
+}
+} // namespace
+
+BENCHMARK(BM_SilentStartRefusingItsCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSEPA100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
