@@ -18,7 +18,8 @@
 
 namespace
 {
-// A private HOME for the program and for the options this process writes for it.
+// A private HOME for the program and for the options this process writes for it; one per process,
+// as the special folders are looked up once.
 class TBenchHome
 {
 public:
@@ -34,6 +35,12 @@ public:
     }
     QString Path() const { return fHome.path(); }
 
+    static const TBenchHome& Get()
+    {
+        static const TBenchHome home;
+        return home;
+    }
+
 private:
     QTemporaryDir fHome;
 };
@@ -46,10 +53,18 @@ double ChildPeakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The floor of every run: loading the program and its libraries, answering "--version" before
+// anything starts.
+void BM_ProgramVersion(benchmark::State& pState)
+{
+    TBenchHome::Get();
+    for (auto _ : pState)
+        benchmark::DoNotOptimize(RunProgram({"--version"}).exitCode);
+}
+
 void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
 {
-    const TBenchHome home;
-    TSeededDatabase database(home.Path() + QStringLiteral("/seed"));
+    TSeededDatabase database(TBenchHome::Get().Path() + QStringLiteral("/refuse"));
     database.WriteOptions();
     for (auto _ : pState)
     {
@@ -66,8 +81,7 @@ void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
 void BM_WriteSEPA100k(benchmark::State& pState)
 {
     constexpr int Bookings = 100000;
-    const TBenchHome home;
-    TSeededDatabase database(home.Path() + QStringLiteral("/seed"));
+    TSeededDatabase database(TBenchHome::Get().Path() + QStringLiteral("/write"));
     database.AddTransfers(Bookings);
     database.WriteOptions();
     const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
@@ -90,5 +104,6 @@ void BM_WriteSEPA100k(benchmark::State& pState)
 }
 } // namespace
 
+BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SilentStartRefusingItsCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteSEPA100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
