@@ -1,6 +1,7 @@
 #include "files/dta/TQuorDTA.h"
 
 #include "core/errors/ErrnoToWinError.h"
+#include "core/errors/SysErrorMessage.h"
 #include "core/files/EStreamError.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
@@ -800,16 +801,34 @@ void TQuorDTA::Finish()
     if (!fStream.isEmpty() && !fDTAFilename.isEmpty())
     {
         const QString fileName = fPath + fDTAFilename;
-        // Written beside the target and renamed at the end, so a failed write leaves no half file.
+        // Written beside the target and renamed at the end, so a failed write leaves no half
+        // file. Unbuffered, because a buffered flush that writes only part of the content (a
+        // full disk) still reports success and the rename would then put a cut file in place.
         QSaveFile file(ApiPath(fileName));
-        if (!file.open(QIODevice::WriteOnly))
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         {
             const int error = errno;
             throw EFCreateError(fileName,
                                 error != 0 ? ErrnoToWinError(error) : WinError::cAccessDenied);
         }
-        if (file.write(fStream) != fStream.size() || !file.commit())
-            throw EDTAException(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+        errno = 0;
+        qint64 written = 0;
+        while (written < fStream.size())
+        {
+            const qint64 part = file.write(fStream.constData() + written, fStream.size() - written);
+            if (part <= 0)
+                break;
+            written += part;
+        }
+        const int error = errno;
+        if (written != fStream.size() || !file.commit())
+        {
+            file.cancelWriting();
+            throw EDTAException(QStringLiteral("%1: %2").arg(
+                fileName,
+                error != 0 ? SysErrorMessage(ErrnoToWinError(error)) : file.errorString()));
+        }
     }
     State_ = stReady;
     if (fAnzahlBegleitzettel == 0)
