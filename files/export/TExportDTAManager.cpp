@@ -151,21 +151,26 @@ void TExportDTAManager::CheckDisketteFolder(const QString& pFolder)
 
 void TExportDTAManager::SetUpWriter()
 {
-    Q_ASSERT(fAccount && fADOOwnerDataset);
+    if (!fADOOwnerDataset)
+        throw EExportException(
+            QStringLiteral("TExportDTAManager.SaveFile: no dataset of the own account"));
     TRecordSet& owner = *fADOOwnerDataset;
+    if (!owner.Active())
+        owner.Open();
+    const std::shared_ptr<ISettingsAccountData> account = DateRulesAccount();
     fQuorDTA->SetShowWarnings(false);
     fQuorDTA->SetValidateData(true);
     // This order matters: a transfer file clears the pre-authorised flag again.
-    fQuorDTA->SetAbbuchungsauftrag(fAccount->GetDebitType() == 1);
+    fQuorDTA->SetAbbuchungsauftrag(account->GetDebitType() == 1);
     fQuorDTA->SetLastschriften(AsDebit());
     fQuorDTA->SetAnzahlBegleitzettel(fAccompanyingNotes);
     fQuorDTA->SetAuftraggeberName(owner.AsString(QStringLiteral("Auftraggeber")));
-    fQuorDTA->SetZentralbank(fAccount->GetCentralBank());
+    fQuorDTA->SetZentralbank(account->GetCentralBank());
 
     auto own = std::make_shared<TSmartCreditorAccountData>();
     own->FillRawData(owner.AsString(QStringLiteral("KontoNr")),
-                     owner.AsString(QStringLiteral("BLZ")), fAccount->GetDebitType(),
-                     fAccount->GetCreditorID(), owner.AsString(QStringLiteral("Auftraggeber")),
+                     owner.AsString(QStringLiteral("BLZ")), account->GetDebitType(),
+                     account->GetCreditorID(), owner.AsString(QStringLiteral("Auftraggeber")),
                      false);
     if (!own->GetIsValidDTA())
         throw EExportPredictableException(
@@ -191,6 +196,7 @@ void TExportDTAManager::SetUpWriter()
 
 bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool pRcptFields)
 {
+    const std::shared_ptr<ISettingsAccountData> account = DateRulesAccount();
     const QString name = pDataset.AsString(QStringLiteral("EmpfaengerName"));
     auto other = std::make_shared<TSmartAccountData>();
     other->FillRawData(pDataset.AsString(pRcptFields ? QStringLiteral("RcptKto")
@@ -214,7 +220,7 @@ bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool p
     }
     QString key = pDataset.AsString(QStringLiteral("Zahlungsschluessel"));
     if (AsDebit())
-        key = fAccount->GetDebitType() == 1 ? QStringLiteral("04000") : QStringLiteral("05000");
+        key = account->GetDebitType() == 1 ? QStringLiteral("04000") : QStringLiteral("05000");
     fQuorDTA->SetZahlungsschluessel(key);
     if (booking.GetAmount() <= Currency())
         return false;

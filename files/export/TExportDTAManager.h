@@ -30,6 +30,8 @@ public:
     // Also deletes the file at the expanded path, which is where it was written.
     void AfterCancel() override;
 
+    // The own account whose debit type and central-bank flag apply; the current account when
+    // none is set.
     const std::shared_ptr<ISettingsAccountData>& Account() const { return fAccount; }
     void SetAccount(std::shared_ptr<ISettingsAccountData> pAccount)
     {
