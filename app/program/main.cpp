@@ -18,6 +18,10 @@
 #include "core/utils/TDialog.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/dta/IDTANotePrinter.h"
+#include "files/export/IExportClipboard.h"
+#include "files/ui/TDTANotePrinter.h"
+#include "files/ui/TExportClipboard.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
 #include "platform/printing/TPrintUtils.h"
@@ -67,6 +71,8 @@ public:
     {
         SetBankingBridge(GetBankingOnline());
         IPrinterService::SetService(std::make_shared<TPrinterService>());
+        IDTANotePrinter::SetService(std::make_shared<TDTANotePrinter>());
+        IExportClipboard::SetService(std::make_shared<TExportClipboard>());
         // Silent runs keep it installed too: the dialog service itself never asks it then.
         TWidgetDialogService::Install();
         TPath::SetTextWidthMeasure([](const QString& pText) {
@@ -78,6 +84,8 @@ public:
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);
         TDialog::SetService(nullptr);
+        IExportClipboard::SetService(nullptr);
+        IDTANotePrinter::SetService(nullptr);
         IPrinterService::SetService(nullptr);
         SetBankingBridge(nullptr);
         // The bank list may still be loading in the background; that thread must not outlive

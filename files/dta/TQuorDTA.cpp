@@ -1,5 +1,8 @@
 #include "files/dta/TQuorDTA.h"
 
+#include "core/errors/ErrnoToWinError.h"
+#include "core/errors/SysErrorMessage.h"
+#include "core/files/EStreamError.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
@@ -8,6 +11,8 @@
 #include "core/rtl/Format.h"
 #include "core/rtl/Windows1252.h"
 #include "files/dta/EDTAException.h"
+#include "files/dta/IDTANotePrinter.h"
+#include "files/dta/TDTAAccompanyingNote.h"
 #include "payments/records/TCurrentAccount.h"
 #include "platform/registry/TRegistry.h"
 
@@ -15,6 +20,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStorageInfo>
+
+#include <cerrno>
 
 namespace
 {
@@ -794,41 +801,90 @@ void TQuorDTA::Finish()
     if (!fStream.isEmpty() && !fDTAFilename.isEmpty())
     {
         const QString fileName = fPath + fDTAFilename;
-        // Written beside the target and renamed at the end, so a failed write leaves no half file.
+        // Written beside the target and renamed at the end, so a failed write leaves no half
+        // file. Unbuffered, because a buffered flush that writes only part of the content (a
+        // full disk) still reports success and the rename would then put a cut file in place.
         QSaveFile file(ApiPath(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(fStream) != fStream.size() ||
-            !file.commit())
-            throw EDTAException(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        {
+            const int error = errno;
+            throw EFCreateError(fileName,
+                                error != 0 ? ErrnoToWinError(error) : WinError::cAccessDenied);
+        }
+        errno = 0;
+        qint64 written = 0;
+        while (written < fStream.size())
+        {
+            const qint64 part = file.write(fStream.constData() + written, fStream.size() - written);
+            if (part <= 0)
+                break;
+            written += part;
+        }
+        const int error = errno;
+        if (written != fStream.size() || !file.commit())
+        {
+            file.cancelWriting();
+            throw EDTAException(QStringLiteral("%1: %2").arg(
+                fileName,
+                error != 0 ? SysErrorMessage(ErrnoToWinError(error)) : file.errorString()));
+        }
     }
     State_ = stReady;
-    if (fAnzahlBegleitzettel > 0)
+    if (fAnzahlBegleitzettel == 0)
+        return;
+    const std::shared_ptr<IDTANotePrinter> printer = IDTANotePrinter::Service();
+    if (printer)
+        printer->Print(AccompanyingNote(), fAnzahlBegleitzettel);
+    else
         TCommonMessageManager::WriteDebug(
-            QStringLiteral("TQuorDTA.Finish: no printer in this component; the caller prints the "
-                           "accompanying note"));
+            QStringLiteral("TQuorDTA.Finish: no printer installed, %1 accompanying note(s) of %2 "
+                           "not printed")
+                .arg(fAnzahlBegleitzettel)
+                .arg(fDTAFilename));
+}
+
+TDTAAccompanyingNote TQuorDTA::AccompanyingNote() const
+{
+    TDTAAccompanyingNote note;
+    note.FileName = fDTAFilename;
+    if (!fDTAFilename.isEmpty())
+        note.VolumeName = fVolumeLabel.isEmpty() ? QStorageInfo(fPath).name() : fVolumeLabel;
+    note.Date = QDate::currentDate();
+    note.Lastschriften = fLastschriften;
+    note.AnzahlBuchungen = fAnzahlBuchungen;
+    note.SummeBetrag = fSummeBetrag;
+    note.SummeKontonummer = fSummeKontonummer;
+    note.SummeBLZ = fSummeBLZ;
+    note.AuftraggeberBLZ = fAuftraggeberBLZ;
+    note.AuftraggeberKontoNr = fAuftraggeberKontoNr;
+    note.AuftraggeberName = fAuftraggeberName;
+    return note;
 }
 
 QString TQuorDTA::Begleitzettel() const
 {
+    const TDTAAccompanyingNote note = AccompanyingNote();
     const QString crlf = QStringLiteral("\r\n");
     QString text;
-    if (!fDTAFilename.isEmpty())
+    if (!note.FileName.isEmpty())
     {
-        const QString volume = fVolumeLabel.isEmpty() ? QStorageInfo(fPath).name() : fVolumeLabel;
-        text += QStringLiteral("Dateiname: ") + fDTAFilename + crlf;
-        text += QStringLiteral("Disketten-Nr: ") + volume + crlf;
+        text += QStringLiteral("Dateiname: ") + note.FileName + crlf;
+        text += QStringLiteral("Disketten-Nr: ") + note.VolumeName + crlf;
     }
-    text += QStringLiteral("Datum: ") + DateToStr(Date()) + crlf;
-    text += QStringLiteral("Anzahl Datensätze C: ") + QString::number(fAnzahlBuchungen) + crlf;
+    text += QStringLiteral("Datum: ") + DateToStr(QDateToDateTime(note.Date)) + crlf;
+    text += QStringLiteral("Anzahl Datensätze C: ") + QString::number(note.AnzahlBuchungen) + crlf;
     text += QStringLiteral("Summe Datensätze C (EUR): ") +
-            Format(QStringLiteral("%1.2f"), {fSummeBetrag.ToDouble()}) + crlf;
+            Format(QStringLiteral("%1.2f"), {note.SummeBetrag.ToDouble()}) + crlf;
     text += QStringLiteral("Summe Kontonummern: ") +
-            QStringLiteral("%1").arg(fSummeKontonummer, 17, 10, QLatin1Char('0')) + crlf;
+            QStringLiteral("%1").arg(note.SummeKontonummer, 17, 10, QLatin1Char('0')) + crlf;
     text += QStringLiteral("Summe Bankleitzahlen: ") +
-            QStringLiteral("%1").arg(fSummeBLZ, 17, 10, QLatin1Char('0')) + crlf;
+            QStringLiteral("%1").arg(note.SummeBLZ, 17, 10, QLatin1Char('0')) + crlf;
+    text += QStringLiteral("Bankleitzahl Absenderbank: ") + QString::number(note.AuftraggeberBLZ) +
+            crlf;
     text +=
-        QStringLiteral("Bankleitzahl Absenderbank: ") + QString::number(fAuftraggeberBLZ) + crlf;
-    text += QStringLiteral("Kontonummer Absender: ") + QString::number(fAuftraggeberKontoNr) + crlf;
-    text += QStringLiteral("Absender: ") + fAuftraggeberName;
+        QStringLiteral("Kontonummer Absender: ") + QString::number(note.AuftraggeberKontoNr) + crlf;
+    text += QStringLiteral("Absender: ") + note.AuftraggeberName;
     return text;
 }
 

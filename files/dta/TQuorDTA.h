@@ -4,6 +4,8 @@
 
 #include <QByteArrayView>
 
+struct TDTAAccompanyingNote;
+
 // Writes and reads files in the German DTAUS exchange format: an A record (header), one C record
 // per payment and an E record (trailer) with control sums; keeps the sums for the accompanying
 // note and numbers central-bank submissions through a counter in the registry store.
@@ -44,12 +46,18 @@ public:
     const QString& VolumeLabel() const { return fVolumeLabel; }
     // The accompanying note ("Diskettenbegleitzettel") as text, lines separated by CR LF.
     QString Begleitzettel() const;
+    // The same figures for the printed note.
+    TDTAAccompanyingNote AccompanyingNote() const;
 
     void Start();
     void Buchung(const QString& pName, QStringList pVerwendungszwecke, Currency pBetrag,
                  qint64 pBLZ, qint64 pKontoNr);
     void Buchung(const QString& pName, const QString& pZweck1, const QString& pZweck2,
                  const QString& pZweck3, Currency pBetrag, qint64 pBLZ, qint64 pKontoNr);
+    // Writes the file, complete or not at all: EFCreateError when it cannot be created,
+    // EDTAException when the content cannot be written. Then prints AnzahlBegleitzettel copies of
+    // the accompanying note through the installed note printer, which raises EPrinter when the
+    // print system refuses.
     void Finish();
 
     // Opens Path + DTAFilename, reads the A record and the control data of the last E record

@@ -1,6 +1,10 @@
 #include "files/dta/TQuorDTA.h"
 
+#include "core/files/EStreamError.h"
 #include "files/dta/EDTAException.h"
+#include "files/dta/EPrinter.h"
+#include "files/dta/IDTANotePrinter.h"
+#include "files/dta/TDTAAccompanyingNote.h"
 #include "platform/registry/TRegistry.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -668,5 +672,56 @@ TEST_F(QuorDTA, ImportFromStringReadsTheText)
     reader.ImportFromString(fWriter.DTAFileContent());
     EXPECT_EQ(reported, 1);
     EXPECT_THROW(reader.ImportFromString(fWriter.DTAFileContent().first(442)), EDTAException);
+}
+// Records what the component hands to the print system; refuses when told to.
+class TRecordingNotePrinter : public IDTANotePrinter
+{
+public:
+    void Print(const TDTAAccompanyingNote& pNote, quint32 pCopies) override
+    {
+        if (Refuse)
+            throw EPrinter(QStringLiteral("kein Drucker"));
+        Notes << pNote;
+        Copies += pCopies;
+    }
+    bool Refuse = false;
+    QList<TDTAAccompanyingNote> Notes;
+    quint32 Copies = 0;
+};
+
+TEST_F(QuorDTA, FinishPrintsTheNoteAfterTheFileIsWritten)
+{
+    auto printer = std::make_shared<TRecordingNotePrinter>();
+    IDTANotePrinter::SetService(printer);
+    fWriter.SetAnzahlBegleitzettel(2);
+    fWriter.Start();
+    fWriter.Buchung(QStringLiteral("A"), QStringLiteral("x"), {}, {}, Currency::FromCents(1250),
+                    50010517, 648489890);
+    fWriter.Finish();
+    ASSERT_EQ(printer->Notes.size(), 1);
+    EXPECT_EQ(printer->Copies, 2u);
+    EXPECT_EQ(printer->Notes[0].FileName, QStringLiteral("DTAUS0.TXT"));
+    EXPECT_EQ(printer->Notes[0].AnzahlBuchungen, 1);
+    EXPECT_EQ(printer->Notes[0].SummeBetrag, Currency::FromCents(1250));
+    EXPECT_EQ(printer->Notes[0].SummeBLZ, 50010517u);
+
+    // A refused print job leaves the written file in place.
+    printer->Refuse = true;
+    fWriter.Start();
+    EXPECT_THROW(fWriter.Finish(), EPrinter);
+    EXPECT_EQ(ReadBytes(WrittenFile()).size(), 256);
+    IDTANotePrinter::SetService(nullptr);
+}
+
+TEST_F(QuorDTA, FileThatCannotBeCreatedIsReportedAsSuchAndLeavesNothing)
+{
+    // A file where the folder should be stops the creation even for the superuser.
+    const QString blocker = fFolder + QStringLiteral("/blocked");
+    WriteBytes(blocker, "x");
+    fWriter.SetPath(blocker);
+    fWriter.Start();
+    EXPECT_THROW(fWriter.Finish(), EFCreateError);
+    EXPECT_EQ(QDir(fFolder).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("blocked")});
 }
 } // namespace

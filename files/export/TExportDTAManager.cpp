@@ -1,0 +1,378 @@
+#include "files/export/TExportDTAManager.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/EStreamError.h"
+#include "core/files/Files.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/rtl/DateTime.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TSystem.h"
+#include "files/dta/EDTAException.h"
+#include "files/dta/EPrinter.h"
+#include "files/export/EExportException.h"
+#include "files/export/IExportClipboard.h"
+#include "files/export/IExportMedium.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TSmartAccountData.h"
+#include "payments/records/TSmartBookingData.h"
+#include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/storage/TRecordSet.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+namespace
+{
+constexpr qint64 cDisketteSize = 3520000;
+constexpr int cMaxPurposeLines = 14;
+
+QString CreateErrorPrefix()
+{
+    return QStringLiteral("Fehler beim Erstellen der DTA-Datei.\r\n");
+}
+
+QString EuropeanTransfersText()
+{
+    return QStringLiteral("Es liegen europäische Überweisungen vor. Um europäische Überweisungen "
+                          "durchzuführen, verwenden Sie bitte \"Im SEPA-Format senden\" oder "
+                          "\"SEPA Datei erstellen\".");
+}
+
+// Closes the dataset on every way out when this call opened it.
+class TOpenedHere
+{
+public:
+    explicit TOpenedHere(TRecordSet& pDataset) : fDataset(pDataset), fOpened(!pDataset.Active())
+    {
+        if (fOpened)
+            fDataset.Open();
+    }
+    ~TOpenedHere()
+    {
+        if (fOpened)
+            fDataset.Close();
+    }
+    TOpenedHere(const TOpenedHere&) = delete;
+    TOpenedHere& operator=(const TOpenedHere&) = delete;
+
+private:
+    TRecordSet& fDataset;
+    bool fOpened;
+};
+
+// The root and the system's trees are never emptied, whatever medium they seem to lie on. Media
+// are mounted below /run/media, which otherwise counts as a system tree.
+bool IsProtectedFolder(const QString& pFolder)
+{
+    const QString folder = QDir::cleanPath(pFolder);
+    if (folder.isEmpty() || folder == QLatin1String("/"))
+        return true;
+    if (folder.startsWith(QLatin1String("/run/media/")))
+        return false;
+    return TPath::IsSystemFolder(folder);
+}
+
+// Deletes the files (not the sub-folders) of a folder the user agreed to empty.
+void DeleteFolderFiles(const QString& pFolder)
+{
+    if (IsProtectedFolder(pFolder))
+    {
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TExportDTAManager.CheckDisketteFolder: %1 is a system folder, its "
+                           "files are not deleted")
+                .arg(pFolder));
+        return;
+    }
+    for (const QString& file : GetFileList(pFolder, true, false, false))
+    {
+        const quint32 error = DeleteFile(file, true);
+        if (error != 0)
+            TCommonMessageManager::WriteWarning(
+                QStringLiteral("TExportDTAManager.CheckDisketteFolder: %1 not deleted (error %2)")
+                    .arg(file)
+                    .arg(error));
+    }
+}
+} // namespace
+
+TExportDTAManager::TExportDTAManager(IQuorProgressControl* pProgress, const QString& pTitle)
+    : TExportFileManager(pProgress, pTitle), fQuorDTA(std::make_unique<TQuorDTA>())
+{
+    SetExecutionType(teDTAFile);
+}
+
+std::shared_ptr<ISettingsAccountData> TExportDTAManager::DateRulesAccount() const
+{
+    return fAccount ? fAccount : TExportFileManager::DateRulesAccount();
+}
+
+TExportDTAManager::~TExportDTAManager() = default;
+
+void TExportDTAManager::SetCustomAccompanyingNote(bool pValue)
+{
+    fCustomAccompanyingNote = pValue;
+    if (pValue)
+        fAccompanyingNotes = 0;
+}
+
+QString TExportDTAManager::VolumeLabel() const
+{
+    const QString path = FullPath().isEmpty() ? Path() : FullPath();
+    if (path.isEmpty())
+        return {};
+    QStorageInfo storage(TPath::GetParentFolder(path));
+    return storage.isValid() ? storage.name() : QString();
+}
+
+void TExportDTAManager::CheckDisketteFolder(const QString& pFolder)
+{
+    if (TPath::GetDrive(pFolder).isEmpty())
+        throw EExportPredictableException(QStringLiteral("Kein gültiger Dateipfad."));
+    const std::shared_ptr<IExportMedium> medium = IExportMedium::Service();
+    if (!medium->IsRemovable(pFolder))
+        return;
+    const qint64 size = medium->TotalSize(pFolder);
+    if (size > cDisketteSize)
+        return;
+    if (GetFolderContentState(pFolder) != 1)
+        return;
+    const TModalResult answer = TDialog::ShowTaskDialog(
+        QStringLiteral("Das angegebene Verzeichnis enthält bereits Dateien und/oder Ordner.\r\n"
+                       "Sollen diese Dateien gelöscht werden?"),
+        QString(), QStringLiteral("Datei(en) löschen?"), diQuestion,
+        TQuorDialogButtons{dbYes, dbNo}, {}, {}, mrNo);
+    if (answer == mrYes)
+        DeleteFolderFiles(pFolder);
+}
+
+void TExportDTAManager::SetUpWriter()
+{
+    if (!fADOOwnerDataset)
+        throw EExportException(
+            QStringLiteral("TExportDTAManager.SaveFile: no dataset of the own account"));
+    TRecordSet& owner = *fADOOwnerDataset;
+    if (!owner.Active())
+        owner.Open();
+    const std::shared_ptr<ISettingsAccountData> account = DateRulesAccount();
+    fQuorDTA->SetShowWarnings(false);
+    fQuorDTA->SetValidateData(true);
+    // This order matters: a transfer file clears the pre-authorised flag again.
+    fQuorDTA->SetAbbuchungsauftrag(account->GetDebitType() == 1);
+    fQuorDTA->SetLastschriften(AsDebit());
+    fQuorDTA->SetAnzahlBegleitzettel(fAccompanyingNotes);
+    fQuorDTA->SetAuftraggeberName(owner.AsString(QStringLiteral("Auftraggeber")));
+    fQuorDTA->SetZentralbank(account->GetCentralBank());
+
+    auto own = std::make_shared<TSmartCreditorAccountData>();
+    own->FillRawData(owner.AsString(QStringLiteral("KontoNr")),
+                     owner.AsString(QStringLiteral("BLZ")), account->GetDebitType(),
+                     account->GetCreditorID(), owner.AsString(QStringLiteral("Auftraggeber")),
+                     false);
+    if (!own->GetIsValidDTA())
+        throw EExportPredictableException(
+            QStringLiteral("Das ausgewählte Konto beinhaltet ungültige Bankdaten."));
+    fOwnAccount = own;
+    // A day already past (the date rules step a weekend back) is as soon as possible too, which
+    // the file says by leaving the date out, as it does for today.
+    QDate date = ExecutionDate().date();
+    if (date.isValid() && date <= QDate::currentDate() && !fQuorDTA->Abbuchungsauftrag())
+        date = QDate();
+    fQuorDTA->SetAusfuehrungsdatum(date);
+    fQuorDTA->SetAuftraggeberKontoNr(own->GetKTO().toLongLong());
+    fQuorDTA->SetAuftraggeberBLZ(own->GetBLZ().toInt());
+    try
+    {
+        fQuorDTA->Start();
+    }
+    catch (const EDTAException& e)
+    {
+        throw EExportPredictableException(CreateErrorPrefix() + e.Message());
+    }
+}
+
+bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool pRcptFields)
+{
+    const std::shared_ptr<ISettingsAccountData> account = DateRulesAccount();
+    const QString name = pDataset.AsString(QStringLiteral("EmpfaengerName"));
+    auto other = std::make_shared<TSmartAccountData>();
+    other->FillRawData(pDataset.AsString(pRcptFields ? QStringLiteral("RcptKto")
+                                                     : QStringLiteral("EmpfaengerKtoNr")),
+                       pDataset.AsString(pRcptFields ? QStringLiteral("RcptBLZ")
+                                                     : QStringLiteral("EmpfaengerBLZ")),
+                       name, false, false);
+    QStringList purposes;
+    for (int line = 1; line <= pPurposeLines; ++line)
+        purposes << pDataset.AsString(QStringLiteral("Vwz%1").arg(line));
+    TSmartBookingData booking;
+    booking.FillRawData(fOwnAccount, other, pDataset.AsCurrency(QStringLiteral("Betrag")),
+                        QDateToDateTime(fQuorDTA->Ausfuehrungsdatum()), purposes,
+                        AsDebit() ? btDebit : btTransfer, nullptr, QString(), true, QString());
+
+    if (!other->GetIsValidDTA())
+    {
+        if (other->GetIsValidSEPA())
+            fEuropeanTransfers = true;
+        return false;
+    }
+    QString key = pDataset.AsString(QStringLiteral("Zahlungsschluessel"));
+    if (AsDebit())
+        key = account->GetDebitType() == 1 ? QStringLiteral("04000") : QStringLiteral("05000");
+    fQuorDTA->SetZahlungsschluessel(key);
+    if (booking.GetAmount() <= Currency())
+        return false;
+    try
+    {
+        fQuorDTA->Buchung(name, booking.GetPurposeDTA(), booking.GetAmount(),
+                          other->GetBLZ().toLongLong(), other->GetKTO().toLongLong());
+    }
+    catch (const EDTAException& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TExportDTAManager.SaveFile: row refused by the DTAUS writer"), e);
+        return false;
+    }
+    return true;
+}
+
+bool TExportDTAManager::FinishFile()
+{
+    try
+    {
+        fQuorDTA->Finish();
+        return true;
+    }
+    catch (const EFCreateError& e)
+    {
+        throw EExportPredictableException(
+            QStringLiteral("Die Datei \"%1\" konnte nicht erstellt werden. Der Dateiname enthält "
+                           "möglicherweise unerlaubte Zeichen(*,\",/,\\,:,?,<,>)"
+                           "\r\nFehlerdetails: %2")
+                .arg(fQuorDTA->DTAFilename(), e.Message()));
+    }
+    catch (const EDTAException& e)
+    {
+        throw EExportException(e.Message());
+    }
+    catch (const EPrinter& e)
+    {
+        // The print system here has no spooler service of its own to report; every refusal of
+        // the job is the missing or unusable printer.
+        throw EExportPredictableException(
+            QStringLiteral("Es kann nicht gedruckt werden. Vermutlich ist kein Standarddrucker im "
+                           "System eingerichtet.\r\n\r\n") +
+            e.Message());
+    }
+    catch (const EOSError& e)
+    {
+        throw EExportException(
+            QStringLiteral("Es ist ein unbekannter Fehler aufgetreten. Fehlerbeschreibung: \r\n") +
+            e.Message());
+    }
+}
+
+bool TExportDTAManager::SaveFile()
+{
+    Q_ASSERT(ADODataset());
+    TRecordSet& dataset = *ADODataset();
+    const TOpenedHere openedHere(dataset);
+    if (dataset.IsEmpty())
+    {
+        TExitCode::Set(401);
+        throw EExportPredictableException(
+            QStringLiteral("Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder "
+                           "bestehende auswählen."));
+    }
+    ShowProgress(dataset.RecordCount());
+
+    SetFullPath(TPath::GetValidFilePath(TSystem::ExpandEnvironmentStrings(Path())));
+    const QString folder = TPath::GetParentFolder(FullPath());
+    fQuorDTA->SetPath(folder);
+    fQuorDTA->SetDTAFilename(TPath::ExtractFileName(FullPath()));
+    if (!folder.isEmpty())
+        ForceDirectories(folder);
+    try
+    {
+        CheckDisketteFolder(folder);
+    }
+    catch (const EExportPredictableException& e)
+    {
+        throw EExportPredictableException(CreateErrorPrefix() + e.Message());
+    }
+
+    SetUpWriter();
+
+    const bool rcptFields = dataset.HasField(QStringLiteral("RcptKto"));
+    const int purposeLines = qBound(0, TGlobalOptions::GetInstance()->AnzVwz(), cMaxPurposeLines);
+    fEuropeanTransfers = false;
+    int invalidRows = 0;
+    for (dataset.First(); !dataset.Eof(); dataset.Next())
+    {
+        if (!WriteRow(dataset, purposeLines, rcptFields))
+        {
+            ++invalidRows;
+            InvalidIDs().append(RowID(dataset));
+        }
+        StepProgress();
+        if (ProgressCancelled())
+        {
+            // The cancelled file is finished and deleted again, so nothing half-written stays.
+            fQuorDTA->SetAnzahlBegleitzettel(0);
+            FinishFile();
+            CloseProgress();
+            AfterCancel();
+            return false;
+        }
+    }
+
+    bool result = false;
+    if (invalidRows < dataset.RecordCount())
+        result = FinishFile();
+    else if (!fEuropeanTransfers)
+    {
+        TExitCode::Set(403);
+        throw EExportPredictableException(
+            QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
+    }
+
+    if (!Visible() && fQuorDTA->AnzahlBegleitzettel() == 0)
+    {
+        const std::shared_ptr<IExportClipboard> clipboard = IExportClipboard::Service();
+        if (clipboard)
+            clipboard->SetText(fQuorDTA->Begleitzettel());
+        else
+            TCommonMessageManager::WriteDebug(QStringLiteral(
+                "TExportDTAManager.SaveFile: no clipboard, accompanying note not copied"));
+    }
+    AddWritten(fQuorDTA->SummeBetrag(), QString(), fQuorDTA->AnzahlBuchungen());
+    // No date in the file means today, which the execution-date rules make "now".
+    const QDate written = fQuorDTA->Ausfuehrungsdatum();
+    SetExecutionDate(written.isValid() ? written.startOfDay() : QDateTime());
+    fAccountNoSum = fQuorDTA->SummeKontonummer();
+    fBankCodeSum = fQuorDTA->SummeBLZ();
+    CloseProgress();
+
+    // Only now, with the file complete in its place: a failed write has raised above.
+    MarkRowsAsProcessed();
+    if (fEuropeanTransfers)
+    {
+        TExitCode::Set(404);
+        throw EExportPredictableException(EuropeanTransfersText());
+    }
+    if (invalidRows > 0)
+        TDialog::ShowError(
+            QStringLiteral(
+                "Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet."),
+            dtError, TQuorDialogButtons{dbClose}, drClose);
+    return result;
+}
+
+void TExportDTAManager::AfterCancel()
+{
+    TExportFileManager::AfterCancel();
+    if (!FullPath().isEmpty() && FileExists(FullPath()))
+        DeleteFile(FullPath(), true);
+}

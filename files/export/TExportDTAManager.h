@@ -1,0 +1,82 @@
+#pragma once
+
+#include "files/dta/TQuorDTA.h"
+#include "files/export/TExportFileManager.h"
+
+#include <memory>
+
+class ICreditorAccountData;
+class IQuorProgressControl;
+class ISettingsAccountData;
+class TRecordSet;
+
+// Writes the open bookings of the current own account into one DTAUS file: checks the target
+// folder (asking before it empties a small removable medium), sets the DTAUS writer up from the
+// own account, turns every row into a payment, reports the rows it cannot use and hands the
+// file's sums to its caller. The file is complete in its place before any booking is marked, so
+// a failed write marks nothing and leaves no partial file.
+class TExportDTAManager : public TExportFileManager
+{
+public:
+    // pProgress as for the base: without one nothing is shown and the manager counts as not
+    // visible, so the accompanying note goes to the clipboard when none is printed.
+    explicit TExportDTAManager(IQuorProgressControl* pProgress = nullptr,
+                               const QString& pTitle = QString());
+    ~TExportDTAManager() override;
+
+    // True when the file was finished. Raises EExportPredictableException for what the user can
+    // fix (with the exit code set), EExportException for a failure of the DTAUS writer.
+    bool SaveFile() override;
+    // Also deletes the file at the expanded path, which is where it was written.
+    void AfterCancel() override;
+
+    // The own account whose debit type and central-bank flag apply; the current account when
+    // none is set.
+    const std::shared_ptr<ISettingsAccountData>& Account() const { return fAccount; }
+    void SetAccount(std::shared_ptr<ISettingsAccountData> pAccount)
+    {
+        fAccount = std::move(pAccount);
+    }
+    // The own account's row: fields "Auftraggeber", "BLZ" and "KontoNr".
+    TRecordSet* ADOOwnerDataset() const { return fADOOwnerDataset; }
+    void SetADOOwnerDataset(TRecordSet* pDataset) { fADOOwnerDataset = pDataset; }
+    // Copies of the accompanying note the DTAUS writer prints after the file.
+    quint32 AccompanyingNotes() const { return fAccompanyingNotes; }
+    void SetAccompanyingNotes(quint32 pValue) { fAccompanyingNotes = pValue; }
+    bool CustomAccompanyingNote() const { return fCustomAccompanyingNote; }
+    // The caller prints its own note: true also sets AccompanyingNotes to 0.
+    void SetCustomAccompanyingNote(bool pValue);
+    quint64 AccountNoSum() const { return fAccountNoSum; }
+    quint64 BankCodeSum() const { return fBankCodeSum; }
+    // The name of the volume that holds Path; empty when it has none or cannot be read.
+    QString VolumeLabel() const;
+
+    // Before a file goes to a removable medium of at most 3,520,000 bytes (a diskette) whose
+    // folder is not empty, asks whether the folder's files are to be deleted and deletes them on
+    // Yes. Raises EExportPredictableException "Kein gültiger Dateipfad." for a path without a
+    // drive part.
+    static void CheckDisketteFolder(const QString& pFolder);
+
+protected:
+    // Account when one is set, else the current account.
+    std::shared_ptr<ISettingsAccountData> DateRulesAccount() const override;
+
+private:
+    void SetUpWriter();
+    // Writes one row as a payment; false when the row is invalid.
+    bool WriteRow(TRecordSet& pDataset, int pPurposeLines, bool pRcptFields);
+    // Finishes the file and maps the writer's failures onto the export's.
+    bool FinishFile();
+
+    std::shared_ptr<ISettingsAccountData> fAccount;
+    std::unique_ptr<TQuorDTA> fQuorDTA;
+    TRecordSet* fADOOwnerDataset = nullptr;
+    quint32 fAccompanyingNotes = 1;
+    quint64 fAccountNoSum = 0;
+    quint64 fBankCodeSum = 0;
+    bool fCustomAccompanyingNote = false;
+    // Set by a row valid for SEPA only: the export ends with exit code 404.
+    bool fEuropeanTransfers = false;
+    // The own account as the writer's sender, for every row's booking.
+    std::shared_ptr<ICreditorAccountData> fOwnAccount;
+};

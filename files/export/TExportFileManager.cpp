@@ -1,0 +1,225 @@
+#include "files/export/TExportFileManager.h"
+
+#include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/Windows1252.h"
+#include "core/utils/IQuorProgressControl.h"
+#include "core/utils/TMD5.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/rules/TDatesLib.h"
+#include "payments/storage/TDatamodBookings.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace
+{
+QDateTime ToQDateTime(TDateTime pValue)
+{
+    return DateTimeToQDateTime(pValue);
+}
+
+// Steps a weekend day or holiday back to the previous working day, keeping the time of day.
+QDateTime EarlierWorkingDay(const QDateTime& pDate)
+{
+    const TDateTime value = QDateTimeToDateTime(pDate);
+    if (!TDatesLib::IsWeekendOrHolliday(value))
+        return pDate;
+    return ToQDateTime(TDatesLib::GetEarlierDateThatIsNoWeekendOrHoliday(value));
+}
+
+bool NeverUsedMandate(const TRecordSet& pRow)
+{
+    if (!pRow.HasField(QStringLiteral("Frst_Date")) || pRow.IsNull(QStringLiteral("Frst_Date")))
+        return true;
+    const QDateTime first = pRow.AsDateTime(QStringLiteral("Frst_Date"));
+    return !first.isValid() || first.date().year() == 1899;
+}
+} // namespace
+
+TExportFileManager::TExportFileManager(IQuorProgressControl* pProgress, const QString& pTitle)
+    : fProgress(pProgress), fTitle(pTitle)
+{}
+
+TExportFileManager::~TExportFileManager() = default;
+
+void TExportFileManager::AfterCancel()
+{
+    fCancelled = true;
+    if (!fPath.isEmpty() && FileExists(fPath))
+        DeleteFile(fPath, true);
+}
+
+QString TExportFileManager::ResolveRandom(const QString& pPath)
+{
+    static const QRegularExpression random(QStringLiteral("%RANDOM%"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString path = pPath;
+    QRegularExpressionMatch match;
+    while ((match = random.match(path)).hasMatch())
+        path.replace(match.capturedStart(), match.capturedLength(),
+                     QString::number(QRandomGenerator::global()->bounded(32767)));
+    return path;
+}
+
+QString TExportFileManager::ConcatIbanMd5() const
+{
+    return TMD5::Calculate(TWindows1252::Encode(fConcatIban));
+}
+
+QDateTime TExportFileManager::CreationDateTime() const
+{
+    if (fPath.isEmpty() || !FileExists(fPath))
+        return {};
+    return GetFileLastWriteDateTime(fPath).toLocalTime();
+}
+
+std::shared_ptr<ISettingsAccountData> TExportFileManager::DateRulesAccount() const
+{
+    return TCurrentAccount::GetInstance();
+}
+
+QDateTime TExportFileManager::LatestExecutionDate() const
+{
+    const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
+    const QDateTime latest = QDate::currentDate().addDays(maximum).startOfDay();
+    return maximum > 14 ? EarlierWorkingDay(latest) : latest;
+}
+
+void TExportFileManager::SetExecutionDate(const QDateTime& pDate)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    fExecutionDate = !pDate.isValid() || pDate.date() <= now.date() ? now : pDate;
+    const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
+    if (fExecutionDate > now.addDays(maximum))
+        fExecutionDate = QDate::currentDate().addDays(maximum).startOfDay();
+    if (maximum > 14)
+        fExecutionDate = EarlierWorkingDay(fExecutionDate);
+}
+
+QDateTime TExportFileManager::RecurringExecutionDate()
+{
+    if (!fADODataset)
+        return fExecutionDate;
+    const TRecordSet::TFilter previous = fDatasetFilter;
+    const bool noFirst = DateRulesAccount()->GetPAINVersion() == ss00100103;
+    SetDatasetFilter(noFirst ? &IsRecurringDebitRow : &IsFollowingDebitRow);
+    QDateTime date = fExecutionDate;
+    try
+    {
+        const bool opened = !fADODataset->Active();
+        if (opened)
+            fADODataset->Open();
+        if (!fADODataset->IsEmpty())
+        {
+            date = TDatamodBookings::GetFittingTransactionDate(*fADODataset, true);
+            const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
+            if (date.date() > QDate::currentDate().addDays(maximum))
+                date = LatestExecutionDate();
+        }
+        if (opened)
+            fADODataset->Close();
+    }
+    catch (...)
+    {
+        SetDatasetFilter(previous);
+        throw;
+    }
+    SetDatasetFilter(previous);
+    return date;
+}
+
+bool TExportFileManager::IsTransferRow(const TRecordSet& pRow)
+{
+    return pRow.AsInteger(QStringLiteral("Lastschrift")) == 0;
+}
+
+bool TExportFileManager::IsDebitRow(const TRecordSet& pRow)
+{
+    return pRow.AsInteger(QStringLiteral("Lastschrift")) == 1;
+}
+
+bool TExportFileManager::IsSingleDebitRow(const TRecordSet& pRow)
+{
+    return IsDebitRow(pRow) && pRow.AsInteger(QStringLiteral("Multi")) == 0;
+}
+
+bool TExportFileManager::IsRecurringDebitRow(const TRecordSet& pRow)
+{
+    return IsDebitRow(pRow) && pRow.AsInteger(QStringLiteral("Multi")) == 1;
+}
+
+bool TExportFileManager::IsFirstDebitRow(const TRecordSet& pRow)
+{
+    return IsRecurringDebitRow(pRow) && NeverUsedMandate(pRow);
+}
+
+bool TExportFileManager::IsFollowingDebitRow(const TRecordSet& pRow)
+{
+    return IsRecurringDebitRow(pRow) && !NeverUsedMandate(pRow);
+}
+
+qint64 TExportFileManager::RowID(const TRecordSet& pRow)
+{
+    return pRow.HasField(QStringLiteral("ID")) ? pRow.AsInteger(QStringLiteral("ID"))
+                                               : pRow.AsInteger(QStringLiteral("offeneTemp.ID"));
+}
+
+void TExportFileManager::SetDatasetFilter(TRecordSet::TFilter pFilter)
+{
+    fDatasetFilter = std::move(pFilter);
+    if (fADODataset)
+        fADODataset->SetFilter(fDatasetFilter);
+}
+
+void TExportFileManager::AddWritten(Currency pControlSum, const QString& pConcatIban,
+                                    int pTransactionCount)
+{
+    fControlSum += pControlSum;
+    fConcatIban += pConcatIban;
+    fTransactionCount += pTransactionCount;
+}
+
+void TExportFileManager::MarkRowsAsProcessed()
+{
+    if (!fMarkAsProcessed || !fDatamod || !fADODataset)
+        return;
+    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, fInvalidIDList, fDeleteHistory);
+}
+
+void TExportFileManager::ShowProgress(int pMax)
+{
+    if (!fProgress)
+    {
+        TMessageManager::Write(QStringLiteral("%1: %2 Buchungen").arg(fTitle).arg(pMax), mlDebug);
+        return;
+    }
+    fProgress->SetCaption(fTitle);
+    fProgress->SetMax(pMax);
+    fProgress->Show();
+}
+
+void TExportFileManager::StepProgress()
+{
+    if (fProgress)
+        fProgress->StepIt();
+}
+
+bool TExportFileManager::ProgressCancelled() const
+{
+    return fProgress && fProgress->IsCancelled();
+}
+
+void TExportFileManager::CloseProgress()
+{
+    if (!fProgress)
+    {
+        TMessageManager::Write(
+            QStringLiteral("%1: %2 Buchungen geschrieben").arg(fTitle).arg(fTransactionCount),
+            mlDebug);
+        return;
+    }
+    fProgress->Close();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/rtl/Currency.h"
+#include "payments/storage/TDatasetIDList.h"
+#include "payments/storage/TRecordSet.h"
+#include "payments/storage/TransactionExecuteType.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class IQuorProgressControl;
+class ISettingsAccountData;
+class TDatamodBookings;
+
+// What every export of open bookings into a payment file shares: the bookings dataset, the
+// target path, the execution dates and their rules, the sums and counts of what was written, the
+// ids of bookings found invalid, progress and cancel, and the marking of the written bookings as
+// processed. A derived manager writes the file itself (SaveFile).
+class TExportFileManager
+{
+public:
+    // pProgress shows the progress and reports a cancel; not owned, may be null, and then
+    // nothing is shown and the progress only goes to the message log.
+    explicit TExportFileManager(IQuorProgressControl* pProgress = nullptr,
+                                const QString& pTitle = QString());
+    virtual ~TExportFileManager();
+
+    TExportFileManager(const TExportFileManager&) = delete;
+    TExportFileManager& operator=(const TExportFileManager&) = delete;
+
+    // Writes the file for the dataset as it is filtered; true when a file with at least one valid
+    // booking was written.
+    virtual bool SaveFile() = 0;
+    // Marks the run cancelled and deletes the file at Path when it exists.
+    virtual void AfterCancel();
+
+    // The bookings; not owned. Opened by the export when closed and closed again afterwards.
+    TRecordSet* ADODataset() const { return fADODataset; }
+    void SetADODataset(TRecordSet* pDataset) { fADODataset = pDataset; }
+    // Where the written bookings are marked as processed; not owned. Without one nothing is
+    // marked.
+    TDatamodBookings* Datamod() const { return fDatamod; }
+    void SetDatamod(TDatamodBookings* pDatamod) { fDatamod = pDatamod; }
+
+    bool AsDebit() const { return fAsDebit; }
+    void SetAsDebit(bool pAsDebit) { fAsDebit = pAsDebit; }
+    bool Cancelled() const { return fCancelled; }
+    const QString& Path() const { return fPath; }
+    // Every "%RANDOM%" (any case) becomes a random number from 0 to 32766.
+    void SetPath(const QString& pPath) { fPath = ResolveRandom(pPath); }
+    // The expanded, cleaned target path a derived manager works out.
+    const QString& FullPath() const { return fFullPath; }
+    // A progress display was given: progress is shown.
+    bool Visible() const { return fProgress != nullptr; }
+    bool MarkAsProcessed() const { return fMarkAsProcessed; }
+    void SetMarkAsProcessed(bool pMark) { fMarkAsProcessed = pMark; }
+    bool DeleteHistory() const { return fDeleteHistory; }
+    void SetDeleteHistory(bool pDelete) { fDeleteHistory = pDelete; }
+    const TDatasetIDList& InvalidIDList() const { return fInvalidIDList; }
+    TransactionExecuteType ExecutionType() const { return fExecutionType; }
+    void SetExecutionType(TransactionExecuteType pType) { fExecutionType = pType; }
+    Currency ControlSum() const { return fControlSum; }
+    // Counter-party IBANs of every written order, concatenated.
+    const QString& ConcatIban() const { return fConcatIban; }
+    // Lower-case hexadecimal MD5 of ConcatIban in Windows-1252.
+    QString ConcatIbanMd5() const;
+    // Last-write time of the file at Path in local time; invalid when there is none.
+    QDateTime CreationDateTime() const;
+    int TransactionCount() const { return fTransactionCount; }
+
+    QDateTime ExecutionDate() const { return fExecutionDate; }
+    // A date not after now becomes now; one beyond the account's maximum becomes the start of
+    // the last allowed day; with a maximum above 14 days a weekend day or holiday steps back to
+    // the previous working day.
+    void SetExecutionDate(const QDateTime& pDate);
+    // The execution date of recurrent debits: the fitting date of the dataset's recurring debits
+    // that are not first uses (all recurring ones for a version without first debits), kept
+    // within the account's maximum; ExecutionDate when there are none. The dataset's filter is
+    // put back afterwards.
+    QDateTime RecurringExecutionDate();
+
+    static QString ResolveRandom(const QString& pPath);
+
+    // The rows of the bookings dataset by kind; "Frst_Date" in 1899 or null means the mandate was
+    // never used.
+    static bool IsTransferRow(const TRecordSet& pRow);
+    static bool IsDebitRow(const TRecordSet& pRow);
+    static bool IsSingleDebitRow(const TRecordSet& pRow);
+    static bool IsRecurringDebitRow(const TRecordSet& pRow);
+    static bool IsFirstDebitRow(const TRecordSet& pRow);
+    static bool IsFollowingDebitRow(const TRecordSet& pRow);
+    // The booking id of the current row ("offeneTemp.ID" where a join has no plain "ID").
+    static qint64 RowID(const TRecordSet& pRow);
+
+protected:
+    // The own account whose execution-date rules and pain version apply; the current account
+    // unless a derived manager has its own.
+    virtual std::shared_ptr<ISettingsAccountData> DateRulesAccount() const;
+
+    // The dataset's filter: every change goes through here, so that it can be put back.
+    void SetDatasetFilter(TRecordSet::TFilter pFilter);
+    const TRecordSet::TFilter& DatasetFilter() const { return fDatasetFilter; }
+
+    void SetFullPath(const QString& pPath) { fFullPath = pPath; }
+    void SetCancelled(bool pCancelled) { fCancelled = pCancelled; }
+    TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
+    // Adds what one written file holds to the sums and counts.
+    void AddWritten(Currency pControlSum, const QString& pConcatIban, int pTransactionCount);
+    // Marks the dataset's visible rows except the invalid ones as processed, when marking is on
+    // and a data module is set; one database transaction.
+    void MarkRowsAsProcessed();
+
+    // Progress, shown when a display was given; otherwise start and end are logged.
+    void ShowProgress(int pMax);
+    void StepProgress();
+    bool ProgressCancelled() const;
+    void CloseProgress();
+
+    // The latest day the account accepts (midnight), moved back to a working day when the
+    // account's maximum exceeds 14 days.
+    QDateTime LatestExecutionDate() const;
+
+private:
+    TRecordSet* fADODataset = nullptr;
+    TDatamodBookings* fDatamod = nullptr;
+    IQuorProgressControl* fProgress = nullptr;
+    QString fTitle;
+    TRecordSet::TFilter fDatasetFilter;
+    bool fAsDebit = false;
+    bool fCancelled = false;
+    QString fPath;
+    QString fFullPath;
+    bool fMarkAsProcessed = true;
+    bool fDeleteHistory = false;
+    TDatasetIDList fInvalidIDList;
+    TransactionExecuteType fExecutionType = teDTAFile;
+    Currency fControlSum;
+    QString fConcatIban;
+    QDateTime fExecutionDate;
+    int fTransactionCount = 0;
+};
