@@ -209,6 +209,24 @@ TEST_F(FileImporterTest, MissingSourceIsRefusedByPrepare)
     EXPECT_EQ(4, negative.RowCount());
 }
 
+TEST_F(FileImporterTest, AnImportedEndToEndReferenceMakesItEditableForTheAccount)
+{
+    const auto editable = [] {
+        return TQuorSqlQuery::SelectValue(TDatamod::GetInstance().Connection(),
+                                          "SELECT EndToEndIdEditable FROM Kontos WHERE Nr = 2")
+            .toInt();
+    };
+    TRowsImporter without(fSettings, {{"Eins", cIBAN, "1", "15.01.2027", "a"}});
+    without.Import();
+    EXPECT_EQ(0, editable());
+
+    fSettings->GetColumnIndices()[9] = 7; // end-to-end reference, column F
+    TRowsImporter with(fSettings, {{"Zwei", cIBAN, "2", "15.01.2027", "b", "RECHNUNG-4711"}});
+    with.Import();
+    EXPECT_EQ(1, editable());
+    EXPECT_EQ("RECHNUNG-4711", Bookings().at(1).value("EndToEndId").toString());
+}
+
 struct TMandateCase
 {
     const char* Name;

@@ -6,8 +6,10 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDomDocument>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,16 @@ TEST_F(ImportSettingsTest, SeveralFilesAreOneQuotedText)
     settings.SetFilePaths({});
     EXPECT_EQ(QString(), settings.GetFilePath());
     EXPECT_TRUE(settings.GetFilePaths().isEmpty());
+
+    // One file is stored unchanged; an existing file with ";" in its name stays one path.
+    const QString odd = TTestEnvironment::Home() + "/Beiträge;2027.csv";
+    QFile file(odd);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    settings.SetFilePaths({odd});
+    EXPECT_EQ(odd, settings.GetFilePath());
+    EXPECT_EQ(QStringList{odd}, settings.GetFilePaths());
+    QFile::remove(odd);
 }
 
 TEST_F(ImportSettingsTest, AllDTAPurposeLinesOnlyForOneToFourteen)
