@@ -7,6 +7,7 @@
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatabaseSchema.h"
+#include "payments/storage/TMdbFile.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTableRebuilder.h"
 #include "payments/storage/TTransactionGuard.h"
@@ -24,8 +25,7 @@
 
 namespace
 {
-// Large enough for the memo texts of the program's tables (import settings as XML).
-constexpr size_t BindSize = 256 * 1024;
+constexpr size_t BindSize = TMdbFile::BindSize;
 
 struct TSourceColumn
 {
@@ -87,44 +87,6 @@ TColumnSchema MappedColumn(const MdbColumn& pColumn, bool pJet4)
     }
     return column;
 }
-
-class TMdbFile
-{
-public:
-    explicit TMdbFile(const QString& pPath)
-    {
-        fHandle = mdb_open(pPath.toLocal8Bit().constData(), MDB_NOFLAGS);
-        if (!fHandle)
-            throw EQuorException(QStringLiteral("TMdbConverter: cannot read the Access file ") +
-                                 pPath);
-        mdb_set_bind_size(fHandle, BindSize);
-        mdb_set_date_fmt(fHandle, "%Y-%m-%d %H:%M:%S");
-        mdb_set_boolean_fmt_numbers(fHandle);
-        if (!mdb_read_catalog(fHandle, MDB_TABLE))
-            throw EQuorException(QStringLiteral("TMdbConverter: no table catalog in ") + pPath);
-    }
-    ~TMdbFile() { mdb_close(fHandle); }
-    TMdbFile(const TMdbFile&) = delete;
-    TMdbFile& operator=(const TMdbFile&) = delete;
-
-    MdbHandle* Handle() const { return fHandle; }
-    bool IsJet4() const { return fHandle->f->jet_version != MDB_VER_JET3; }
-
-    QList<MdbCatalogEntry*> UserTables() const
-    {
-        QList<MdbCatalogEntry*> tables;
-        for (guint i = 0; i < fHandle->num_catalog; ++i)
-        {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(fHandle->catalog, i));
-            if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-                tables << entry;
-        }
-        return tables;
-    }
-
-private:
-    MdbHandle* fHandle = nullptr;
-};
 
 struct TTableDefDeleter
 {
@@ -363,7 +325,7 @@ void TMdbConverter::Convert(const QString& pMdbFile, const QString& pTargetFile,
 {
     if (FileExists(pTargetFile))
         throw EQuorException(QStringLiteral("TMdbConverter: the target exists: ") + pTargetFile);
-    const TMdbFile source(pMdbFile);
+    const TMdbFile source(pMdbFile, QStringLiteral("TMdbConverter"));
     const QString scratch = pTargetFile + QStringLiteral(".converting");
     DeleteFile(scratch, false);
     try

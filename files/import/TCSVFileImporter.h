@@ -1,0 +1,40 @@
+#pragma once
+
+#include "files/import/TFileImporter.h"
+
+#include <QChar>
+
+// Imports a CSV or other separated text file: one booking per line (a quoted field may hold line
+// breaks), fields split at the settings' column separator, German amounts such as "1.234,56"
+// cleaned of their thousand separators before they are read.
+class TCSVFileImporter : public TFileImporter
+{
+public:
+    using TFileImporter::TFileImporter;
+
+    // Loads the file (encoding by byte-order mark, else UTF-8 when the bytes are valid UTF-8,
+    // else Windows-1252) and drops the rows to skip (all but the title row in preview mode).
+    // Raises EImportException for a file that cannot be read, is binary or too large, and
+    // EImportNotEnoughRowsException when no row is left.
+    void Prepare() override;
+
+    // The fields of one line: split at pSeparator outside double quotes; enclosing quotes are
+    // removed and doubled quotes inside stand for one.
+    static QStringList SplitLine(const QString& pLine, QChar pSeparator);
+    // Text of a file's bytes: by byte-order mark, else UTF-8 when valid, else Windows-1252.
+    static QString DecodeText(const QByteArray& pBytes);
+    // The amount text with every thousand separator removed, for the decimal separator in force.
+    static QString CleanAmount(const QString& pAmount);
+
+protected:
+    void DoImport() override;
+
+private:
+    struct TLine
+    {
+        QString Text;
+        // 1-based line of the file where the record starts.
+        int Row = 0;
+    };
+    QList<TLine> fLines;
+};

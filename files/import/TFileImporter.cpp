@@ -1,0 +1,308 @@
+#include "files/import/TFileImporter.h"
+
+#include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
+#include "files/import/EImportException.h"
+#include "files/import/IImportSettings.h"
+#include "files/import/TImportLib.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TProcessingSettings.h"
+#include "payments/records/TSmartAccountData.h"
+#include "payments/records/TSmartBookingData.h"
+#include "payments/records/TSmartMandateData.h"
+#include "payments/rules/TBookingProcessor.h"
+#include "payments/rules/TMandateManager.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TStorageDB.h"
+#include "payments/storage/TTransactionGuard.h"
+
+#include <algorithm>
+
+namespace
+{
+// Faults that make a row worthless when only complete, correct bookings are wanted.
+TErrors FatalRowErrors(bool pAmountIsFatal)
+{
+    TErrors errors{deBankUnknown,     deBIC,           deBLZ, deIBAN, deKTO, deName,
+                   deIBANBICMismatch, dePurposeMissing};
+    if (pAmountIsFatal)
+        errors += deAmount;
+    return errors;
+}
+
+QString Text(const QVariant& pValue)
+{
+    return pValue.isValid() ? pValue.toString() : QString();
+}
+
+// A first-debit value that states no date: none at all, an empty text or the number 0.
+bool StatesNoDate(const QVariant& pValue)
+{
+    if (!pValue.isValid() || pValue.isNull())
+        return true;
+    const QString text = pValue.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && value == 0.0;
+}
+} // namespace
+
+TFileImporter::TFileImporter(std::shared_ptr<IImportSettings> pImportSettings)
+    : fImportSettings(std::move(pImportSettings)),
+      fBookingSettings(std::make_shared<TBookingSettings>())
+{
+    if (!fImportSettings)
+        throw EArgumentNilException(QStringLiteral("pImportSettings"));
+    // Faults are recorded per booking; they never stop an import.
+    fBookingSettings->SetAbortOnErrors(false);
+    fBookingSettings->SetOverwriteBookingKindValue(fImportSettings->GetBookingKind());
+    fBookingSettings->SetMultiMandate(fImportSettings->GetMandateMulti());
+    fBookingSettings->SetMandateHandling(
+        fImportSettings->GetOverWriteExistingMandateReference() ? mhUpdate : mhFindOrInsert);
+    const TFileType fileType = fImportSettings->GetFileType();
+    if (fileType == ftFile || fileType == ftDBConnection)
+        fBookingSettings->SetOverwriteBookingTypeValue(fImportSettings->GetBookingType());
+    fRowCount = fImportSettings->GetNumberOfLinesToImport();
+}
+
+TFileImporter::~TFileImporter() = default;
+
+void TFileImporter::SetRowCount(int pRowCount)
+{
+    if (pRowCount >= 0)
+        fRowCount = pRowCount;
+}
+
+void TFileImporter::Prepare()
+{
+    if (TImportLib::IsFilePathOrDBConnectionValidForImportSettings(*fImportSettings))
+        return;
+    if (fImportSettings->GetFileType() == ftDBConnection)
+        throw EImportException(QStringLiteral("Keine gültige Datenbankverbindung."));
+    throw EImportException(
+        QStringLiteral(
+            "Die Datei \"%1\" existiert nicht. Möglicherweise wurde sie bereits gelöscht.")
+            .arg(fImportSettings->GetFilePath()));
+}
+
+void TFileImporter::Import()
+{
+    if (fDataPreview)
+    {
+        StartImport();
+        DoImport();
+        return;
+    }
+    TTransactionGuard transaction(TDatamod::GetInstance().Connection(),
+                                  QStringLiteral("TFileImporter.Import"));
+    try
+    {
+        StartImport();
+        DoImport();
+        transaction.Commit();
+    }
+    catch (...)
+    {
+        transaction.Rollback();
+        // Caches may hold mandates and account settings of the rolled-back rows.
+        if (TMandateManager::HasInstance())
+            TMandateManager::GetInstance({})->DeleteCache();
+        TCurrentAccount::DestroyInstance();
+        throw;
+    }
+}
+
+void TFileImporter::StartImport()
+{
+    const int purposeLines =
+        std::clamp(TGlobalOptions::GetInstance()->AnzVwz(), 0, 24 - cPurposeFieldOffset);
+    fValues = QList<QVariant>(cPurposeFieldOffset + purposeLines);
+    if (!fDataPreview && !IsTransactionFileImporter())
+        ApplyAccountDefaults();
+    if (OnProgressPanelInitialize)
+        OnProgressPanelInitialize(fRowCount, SourceCaption());
+}
+
+void TFileImporter::RefuseOversizedFile() const
+{
+    const QString path = fImportSettings->GetFilePath();
+    const qint64 size = GetFileSize(path);
+    if (size > cMaxFileSize)
+        throw EImportException(
+            QStringLiteral(
+                "Die Datei \"%1\" ist mit %2 MB zu groß für den Import (höchstens %3 MB).")
+                .arg(path)
+                .arg(size / (1024 * 1024))
+                .arg(cMaxFileSize / (1024 * 1024)));
+}
+
+QString TFileImporter::SourceCaption() const
+{
+    if (fImportSettings->GetFileType() == ftDBConnection)
+        return TImportLib::GetCaptionForImportSettings(*fImportSettings);
+    return fImportSettings->GetFilePath();
+}
+
+void TFileImporter::ApplyAccountDefaults()
+{
+    const std::shared_ptr<ISettingsAccountData> account = TCurrentAccount::GetInstance();
+    fBookingSettings->SetExecutionDateAutoCorrection(account->GetExecutionDateAutoCorrection());
+    if (account->GetExecutionDateAutoCorrection())
+    {
+        fBookingSettings->SetExecutionDateDeadline(account->GetExecutionDateDeadline());
+        fBookingSettings->SetExecutionDateOffset(account->GetExecutionDateOffset());
+    }
+    TErrors ignorable = fBookingSettings->GetIgnorableErrors();
+    if (account->GetConvertToIBAN())
+    {
+        ignorable += dePurposeDTAAltered;
+        ignorable -= dePurposeSEPAAltered;
+    }
+    else
+    {
+        ignorable += dePurposeSEPAAltered;
+        ignorable -= dePurposeDTAAltered;
+    }
+    fBookingSettings->SetIgnorableErrors(ignorable);
+}
+
+bool TFileImporter::NextRow()
+{
+    std::fill(fValues.begin(), fValues.end(), QVariant());
+    if (OnProgressPanelStep)
+        OnProgressPanelStep();
+    if (OnImportCancel && OnImportCancel())
+        fCancelled = true;
+    return fCancelled;
+}
+
+void TFileImporter::FillValues(const QStringList& pCells)
+{
+    const QList<int>& indices = fImportSettings->GetColumnIndices();
+    const QStringList& replacements = fImportSettings->GetReplacementTexts();
+    for (qsizetype i = 0; i < fValues.size() && i < indices.size(); ++i)
+    {
+        const int index = indices.at(i);
+        if (index == 1)
+            fValues[i] = replacements.value(i);
+        else if (index >= 2)
+            fValues[i] = pCells.value(index - 2);
+        else
+            fValues[i] = QVariant();
+    }
+}
+
+std::shared_ptr<TSmartBookingData> TFileImporter::CreateBooking()
+{
+    if (IsTransactionFileImporter())
+        throw Exception(QStringLiteral("CreateBooking must not be used for DTA and SEPA files"));
+    const auto value = [this](int pIndex) { return Text(fValues.value(pIndex)); };
+
+    const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
+    QString name = value(0);
+    if (!value(0).isEmpty() && !value(1).isEmpty())
+        name = value(0) + QStringLiteral(", ") + value(1);
+    else if (!value(1).isEmpty())
+        name = value(1);
+    auto other = std::make_shared<TSmartAccountData>();
+    other->FillRawData(value(2), value(3), name, own->GetConvertToIBAN(), false);
+
+    QStringList purpose;
+    for (qsizetype i = cPurposeFieldOffset; i < fValues.size(); ++i)
+        purpose << value(int(i));
+
+    std::shared_ptr<TSmartMandateData> mandate;
+    const TBookingType bookingType = fBookingSettings->GetOverwriteBookingTypeValue();
+    if (bookingType == btDebit && !own->GetErrors().Contains(deCreditorID) && !value(6).isEmpty())
+    {
+        TMandateType mandateType = mtOneOff;
+        if (fBookingSettings->GetMultiMandate())
+            mandateType = own->GetPAINVersion() < 3 ? mtFirst : mtRecurrent;
+        mandate = std::make_shared<TSmartMandateData>();
+        mandate->FillRawData(own->GetCreditorID(), other->GetIBAN(), value(6), mandateType,
+                             value(7), value(8), QString());
+    }
+
+    auto booking = std::make_shared<TSmartBookingData>();
+    booking->FillRawData(own, other, value(4), value(5), purpose, bookingType, mandate, value(9),
+                         false, QString());
+    AllowEditableEndToEndId(own, booking->GetEndToEndId());
+    return booking;
+}
+
+void TFileImporter::AllowEditableEndToEndId(
+    const std::shared_ptr<ISettingsAccountData>& pOwnAccount, const QString& pEndToEndId)
+{
+    if (pOwnAccount->GetEndToEndIdEditable() || pEndToEndId == QStringLiteral("NOTPROVIDED"))
+        return;
+    auto changed = std::make_shared<TDullSettingsaccountData>();
+    changed->AssignWithDBInfo(pOwnAccount);
+    changed->SetEndToEndIdEditable(true);
+    TStorageDB::GetInstance()->UpdateAccount(changed);
+    // The next request reads the account with the setting.
+    TCurrentAccount::DestroyInstance();
+}
+
+void TFileImporter::ImportRow(int pRow)
+{
+    std::shared_ptr<TSmartBookingData> booking;
+    try
+    {
+        booking = CreateBooking();
+    }
+    catch (const EImportException&)
+    {
+        throw;
+    }
+    catch (const Exception& e)
+    {
+        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                                   .arg(SourceCaption())
+                                   .arg(pRow)
+                                   .arg(e.Message()));
+    }
+    StoreBooking(booking, pRow, true);
+}
+
+bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBooking, int pRow,
+                                 bool pTableRow, const TErrors& pExtraErrors)
+{
+    try
+    {
+        TBookingProcessor processor;
+        processor.FillRawData(pBooking, fBookingSettings);
+        processor.Process();
+        TErrors errors = processor.GetErrors();
+        if (pTableRow && fImportSettings->GetIgnoreInvalidBookings() &&
+            !(errors * FatalRowErrors(fImportSettings->GetTreatAmountErrorAsFatalError()))
+                 .IsEmpty())
+            return false;
+        const std::shared_ptr<IBookingData> output = processor.GetOutput();
+        TStorageDB::GetInstance()->InsertBooking(output);
+        // A series mandate needs the date of its first debit; a row that names none leaves the
+        // mandate unusable for the next debit.
+        const auto mandate = output->GetMandate();
+        if (pTableRow && mandate && mandate->GetIsMulti() && mandate->GetFirstDate() <= 0 &&
+            StatesNoDate(fValues.value(8)))
+            errors += deMandateNotRecurring;
+        fErrors.Add(pBooking, errors + pExtraErrors, pRow);
+        return true;
+    }
+    catch (const Exception& e)
+    {
+        TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
+                                   .arg(pRow)
+                                   .arg(SourceCaption()),
+                               e);
+        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                                   .arg(SourceCaption())
+                                   .arg(pRow)
+                                   .arg(e.Message()));
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "files/import/TImportErrors.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class IImportSettings;
+class ISettingsAccountData;
+class TBookingSettings;
+class TSmartBookingData;
+
+// Sets the maximum and the caption of the progress display.
+using TProgressPanelInitializeEvent = std::function<void(int pCount, const QString& pCaption)>;
+// One row or order done.
+using TProgressPanelStepEvent = std::function<void()>;
+// True when the user cancelled.
+using TImportCancelEvent = std::function<bool()>;
+// One cell of the preview row.
+using TOutputEvent = std::function<void(const QVariant& pValue, int pColumn)>;
+
+// The base of every importer: reads one source and turns each row (or order of a payment file)
+// into a raw-input booking, which the booking processor checks and completes and the storage
+// layer stores. Faults never stop an import; they are collected per booking in Errors. An import
+// is one database transaction: when a row cannot be stored, nothing of the import stays and the
+// error names the source and the row.
+//
+// A caller makes one importer per source, runs Prepare and Import once and reads Errors. With
+// DataPreview only the title row is handed to OnCellOutput and nothing is stored.
+class TFileImporter
+{
+public:
+    explicit TFileImporter(std::shared_ptr<IImportSettings> pImportSettings);
+    virtual ~TFileImporter();
+    TFileImporter(const TFileImporter&) = delete;
+    TFileImporter& operator=(const TFileImporter&) = delete;
+
+    // Checks and opens the source and computes RowCount; raises EImportException (or one of its
+    // kinds) for a source that cannot be read.
+    virtual void Prepare();
+    // Reads the rows and stores their bookings in one transaction (nothing is stored in preview
+    // mode). A failure rolls the whole import back and reaches the caller.
+    void Import();
+
+    bool Cancelled() const { return fCancelled; }
+    bool DataPreview() const { return fDataPreview; }
+    void SetDataPreview(bool pDataPreview) { fDataPreview = pDataPreview; }
+    int RowCount() const { return fRowCount; }
+    // Negative values are ignored.
+    void SetRowCount(int pRowCount);
+    const TImportErrors& Errors() const { return fErrors; }
+    const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
+    const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
+
+    TOutputEvent OnCellOutput;
+    TProgressPanelInitializeEvent OnProgressPanelInitialize;
+    TProgressPanelStepEvent OnProgressPanelStep;
+    TImportCancelEvent OnImportCancel;
+
+    // Source files are read into memory; larger ones are refused.
+    static constexpr qint64 cMaxFileSize = qint64(512) * 1024 * 1024;
+
+    // Number of value-row fields without purpose lines: name, first name, account, bank, amount,
+    // date, mandate reference, date of signature, first debit date, end-to-end reference.
+    static constexpr int cPurposeFieldOffset = 10;
+
+protected:
+    // The reading of a source, run inside the transaction of Import (outside any transaction in
+    // preview mode) after StartImport.
+    virtual void DoImport() = 0;
+    // Run first by every import: sizes the value row and initialises the progress display with
+    // RowCount and the source's caption.
+    virtual void StartImport();
+    // Table sources only: the booking settings' execution-date and ignorable-fault rules of the
+    // current own account.
+    void ApplyAccountDefaults();
+    // The rule of a payment file's importer: it makes its bookings itself.
+    virtual bool IsTransactionFileImporter() const { return false; }
+
+    // Clears the value row, fires the progress step and asks whether to cancel; true when the
+    // reading must stop (Cancelled is then true).
+    bool NextRow();
+    // The value row from a source row's cells by the column mapping: a constant, nothing, or the
+    // text of the mapped column (empty when the row is shorter).
+    void FillValues(const QStringList& pCells);
+    // The raw-input booking of the value row. Raises for payment-file importers.
+    std::shared_ptr<TSmartBookingData> CreateBooking();
+    // Makes, processes and stores the booking of the value row; pRow (1-based) names the row in
+    // the fault list and in errors.
+    void ImportRow(int pRow);
+    // Processes and stores a raw booking and records its faults (plus pExtraErrors). A table row
+    // (pTableRow) with a serious fault is neither stored nor recorded when IgnoreInvalidBookings
+    // is set; returns false then. A failure of the processor or the database becomes an
+    // EImportException that names the source and pRow.
+    bool StoreBooking(const std::shared_ptr<TSmartBookingData>& pBooking, int pRow, bool pTableRow,
+                      const TErrors& pExtraErrors = {});
+    // Raises EImportException when the source file is larger than cMaxFileSize.
+    void RefuseOversizedFile() const;
+    // The caption of the source for progress and messages: the connection's caption for a
+    // database, else the file path.
+    QString SourceCaption() const;
+
+    std::shared_ptr<IImportSettings> fImportSettings;
+    std::shared_ptr<TBookingSettings> fBookingSettings;
+    // One entry per booking field up to the last purpose line the program uses; an unassigned
+    // entry is a field that is not imported.
+    QList<QVariant> fValues;
+    bool fCancelled = false;
+    bool fDataPreview = false;
+    int fRowCount = 0;
+    TImportErrors fErrors;
+
+private:
+    // The end-to-end reference of an imported booking needs the account setting that lets the
+    // user edit it; switched on once per import.
+    void AllowEditableEndToEndId(const std::shared_ptr<ISettingsAccountData>& pOwnAccount,
+                                 const QString& pEndToEndId);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "payments/records/IBaseData.h"
+#include "payments/records/TError.h"
+
+#include <QList>
+
+#include <memory>
+
+// The faults an import found: every stored booking (as it was read, before processing) with the
+// fault kinds the booking processor left on it, in the order of the source, and the row or order
+// number it came from, so that the error list can name it.
+class TImportErrors
+{
+public:
+    struct TEntry
+    {
+        std::shared_ptr<IBaseData> Data;
+        TErrors Errors;
+        // 1-based row of the file or table, or number of the order in a payment file.
+        int Row = 0;
+    };
+
+    void Add(const std::shared_ptr<IBaseData>& pData, const TErrors& pErrors, int pRow)
+    {
+        fEntries.append({pData, pErrors, pRow});
+    }
+    // Empty when the record is not in the list.
+    TErrors ErrorsOf(const std::shared_ptr<IBaseData>& pData) const
+    {
+        for (const TEntry& entry : fEntries)
+            if (entry.Data == pData)
+                return entry.Errors;
+        return {};
+    }
+    qsizetype Count() const { return fEntries.size(); }
+    bool IsEmpty() const { return fEntries.isEmpty(); }
+    const TEntry& At(qsizetype pIndex) const { return fEntries.at(pIndex); }
+    QList<TEntry>::const_iterator begin() const { return fEntries.cbegin(); }
+    QList<TEntry>::const_iterator end() const { return fEntries.cend(); }
+    void Clear() { fEntries.clear(); }
+
+private:
+    QList<TEntry> fEntries;
+};

@@ -1,0 +1,661 @@
+#include "files/import/TImportLib.h"
+
+#include "core/errors/Exceptions.h"
+#include "core/files/EStreamError.h"
+#include "core/files/Files.h"
+#include "core/files/TQuorFileStream.h"
+#include "core/log/TMessageManager.h"
+#include "core/paths/FileDrive.h"
+#include "core/paths/TPath.h"
+#include "core/rtl/FormatSettings.h"
+#include "core/rtl/TStrings.h"
+#include "files/import/EImportException.h"
+#include "files/import/TADOImporter.h"
+#include "files/import/TCSVFileImporter.h"
+#include "files/import/TImportConnection.h"
+#include "files/import/TImportFile.h"
+#include "files/import/TImportSettings.h"
+#include "files/import/TXLSFileImporter.h"
+#include "payments/storage/ConnectionString.h"
+
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+enum TValueKind : quint8
+{
+    vkInteger,
+    vkBoolean,
+    vkText,
+    vkChar,
+    vkList
+};
+
+// One published value of the stored form: its element name, how it is written, and how it is
+// read from and written to the settings.
+struct TStoredValue
+{
+    const char* Name;
+    TValueKind Kind;
+    std::function<QString(const IImportSettings&)> Get;
+    std::function<void(IImportSettings&, const QString&)> Set;
+    std::function<QStringList&(IImportSettings&)> List;
+};
+
+QString BoolText(bool pValue)
+{
+    return pValue ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool ParseBool(const QString& pText, bool pDefault)
+{
+    if (pText.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (pText.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return pDefault;
+}
+
+int ParseInt(const QString& pText, int pDefault)
+{
+    bool ok = false;
+    const int value = pText.trimmed().toInt(&ok);
+    return ok ? value : pDefault;
+}
+
+// An ordinal within 0 .. pLast, else the default.
+template <typename TEnum> TEnum ParseOrdinal(const QString& pText, TEnum pDefault, int pLast)
+{
+    const int value = ParseInt(pText, -1);
+    return value >= 0 && value <= pLast ? static_cast<TEnum>(value) : pDefault;
+}
+
+QChar ParseChar(const QString& pText, QChar pDefault)
+{
+    const int code = ParseInt(pText, -1);
+    return code >= 0 && code <= 0xFFFF ? QChar(char16_t(code)) : pDefault;
+}
+
+// Characters XML 1.0 cannot carry (and the noncharacters the stored form always replaced)
+// become "?", so a stored text always reads back.
+QString XmlSafe(const QString& pText)
+{
+    QString text = pText;
+    for (QChar& c : text)
+    {
+        const char16_t code = c.unicode();
+        const bool control = code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D;
+        if (control || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFFFE || code == 0xFFFF)
+            c = u'?';
+    }
+    return text;
+}
+
+#define REMITRA_INT(Name)                                                                          \
+    TStoredValue                                                                                   \
+    {                                                                                              \
+#Name, vkInteger,                                                                          \
+            [](const IImportSettings& s) { return QString::number(s.Get##Name()); },               \
+            [](IImportSettings& s, const QString& v) { s.Set##Name(ParseInt(v, s.Get##Name())); }, \
+            nullptr       \
+    }
+#define REMITRA_BOOL(Name)                                                                         \
+    TStoredValue                                                                                   \
+    {                                                                                              \
+#Name, vkBoolean, [](const IImportSettings& s) { return BoolText(s.Get##Name()); },        \
+            [](IImportSettings& s, const QString& v) { s.Set##Name(ParseBool(v, s.Get##Name())); }, \
+            nullptr       \
+    }
+#define REMITRA_TEXT(Name)                                                                         \
+    TStoredValue                                                                                   \
+    {                                                                                              \
+#Name, vkText,                                                                             \
+            [](const IImportSettings&                                                              \
+                   s) { return s.Get##Name(); }, [](IImportSettings & s,                           \
+                                                    const QString& v) { s.Set##Name(v); }, nullptr \
+    }
+
+const QList<TStoredValue>& StoredValues()
+{
+    static const QList<TStoredValue> values{
+        {"FileType", vkInteger,
+         [](const IImportSettings& s) { return QString::number(int(s.GetFileType())); },
+         [](IImportSettings& s, const QString& v) {
+             s.SetFileType(ParseOrdinal(v, s.GetFileType(), ftSEPA));
+         },
+         nullptr},
+        REMITRA_TEXT(FilePath),
+        REMITRA_TEXT(DBConnection),
+        REMITRA_TEXT(SelectedAccount),
+        REMITRA_BOOL(UseAccountFromFile),
+        REMITRA_BOOL(MandateMulti),
+        REMITRA_BOOL(PurposeAsMandateReference),
+        REMITRA_INT(PurposeAsMandateReferenceLine),
+        REMITRA_INT(PurposeAsMandateReferenceStart),
+        REMITRA_INT(PurposeAsMandateReferenceAmountOfChars),
+        REMITRA_BOOL(PurposeAsEndToEndID),
+        REMITRA_INT(PurposeAsEndToEndIDLine),
+        REMITRA_INT(PurposeAsEndToEndIDStart),
+        REMITRA_INT(PurposeAsEndToEndIDAmountOfChars),
+        REMITRA_INT(ImportDTAPurposeLinesFrom),
+        REMITRA_INT(ImportDTAPurposeLinesTo),
+        REMITRA_INT(NumberOfLinesToIngoreFromBeginning),
+        REMITRA_INT(NumberOfLinesToImport),
+        REMITRA_BOOL(IgnoreInvalidBookings),
+        REMITRA_BOOL(TreatAmountErrorAsFatalError),
+        REMITRA_TEXT(TableName),
+        {"DecimalSeparator", vkChar,
+         [](const IImportSettings& s) {
+             return QString::number(s.GetDecimalSeparator().unicode());
+         },
+         [](IImportSettings& s, const QString& v) {
+             s.SetDecimalSeparator(ParseChar(v, s.GetActualDecimalSeparator()));
+         },
+         nullptr},
+        {"ColumnSeparator", vkChar,
+         [](const IImportSettings& s) { return QString::number(s.GetColumnSeparator().unicode()); },
+         [](IImportSettings& s, const QString& v) {
+             s.SetColumnSeparator(ParseChar(v, s.GetActualColumnSeparator()));
+         },
+         nullptr},
+        {"BookingType", vkInteger,
+         [](const IImportSettings& s) { return QString::number(int(s.GetBookingType())); },
+         [](IImportSettings& s, const QString& v) {
+             s.SetBookingType(ParseOrdinal(v, s.GetBookingType(), btCapitalForming));
+         },
+         nullptr},
+        {"BookingKind", vkInteger,
+         [](const IImportSettings& s) { return QString::number(int(s.GetBookingKind())); },
+         [](IImportSettings& s, const QString& v) {
+             s.SetBookingKind(ParseOrdinal(v, s.GetBookingKind(), bkTemplate));
+         },
+         nullptr},
+        REMITRA_BOOL(OverWriteExistingMandateReference),
+        {"ColumnTitles", vkList, nullptr, nullptr,
+         [](IImportSettings& s) -> QStringList& { return s.GetColumnTitles(); }},
+        {"ReplacementTexts", vkList, nullptr, nullptr,
+         [](IImportSettings& s) -> QStringList& { return s.GetReplacementTexts(); }},
+    };
+    return values;
+}
+#undef REMITRA_INT
+#undef REMITRA_BOOL
+#undef REMITRA_TEXT
+
+// Values that do not apply to the source kind go back to their defaults, so that the stored form
+// of two equal jobs is equal.
+void Normalise(IImportSettings& pSettings)
+{
+    const TFileType fileType = pSettings.GetFileType();
+    if (fileType == ftDBConnection)
+        pSettings.SetFilePath(QString());
+    else
+        pSettings.SetDBConnection(QString());
+
+    QList<int>& indices = pSettings.GetColumnIndices();
+    QStringList& titles = pSettings.GetColumnTitles();
+    QStringList& replacements = pSettings.GetReplacementTexts();
+    if (fileType == ftDTA || fileType == ftSEPA)
+    {
+        indices.fill(0, TImportSettings::cFieldCount);
+        titles = QStringList(TImportSettings::cFieldCount);
+        replacements = QStringList(TImportSettings::cFieldCount);
+        pSettings.SetIgnoreInvalidBookings(false);
+        pSettings.SetTableName(QString());
+        pSettings.SetDecimalSeparator(QChar());
+        pSettings.SetColumnSeparator(QChar());
+        pSettings.SetBookingType(btTransfer);
+        pSettings.SetNumberOfLinesToIngoreFromBeginning(1);
+        pSettings.SetNumberOfLinesToImport(0);
+    }
+    else
+        pSettings.SetUseAccountFromFile(false);
+
+    if (fileType != ftDTA)
+    {
+        pSettings.SetPurposeAsMandateReference(false);
+        pSettings.SetPurposeAsMandateReferenceLine(1);
+        pSettings.SetPurposeAsMandateReferenceStart(1);
+        pSettings.SetPurposeAsMandateReferenceAmountOfChars(TImportSettings::cDefaultCutLength);
+        pSettings.SetPurposeAsEndToEndID(false);
+        pSettings.SetPurposeAsEndToEndIDLine(1);
+        pSettings.SetPurposeAsEndToEndIDStart(1);
+        pSettings.SetPurposeAsEndToEndIDAmountOfChars(TImportSettings::cDefaultCutLength);
+        pSettings.SetImportDTAPurposeLinesFrom(1);
+        pSettings.SetImportDTAPurposeLinesTo(TImportSettings::cDTAPurposeLines);
+    }
+
+    if (fileType == ftFile || fileType == ftDBConnection)
+        for (qsizetype i = 0; i < titles.size() || i < replacements.size(); ++i)
+        {
+            const int index = indices.value(i);
+            if (index < 2 && i < titles.size())
+                titles[i].clear();
+            if (index != 1 && i < replacements.size())
+                replacements[i].clear();
+        }
+}
+
+QStringList ReadList(const QDomElement& pElement)
+{
+    const QDomElement delimited = pElement.firstChildElement(QStringLiteral("DelimitedText"));
+    if (!delimited.isNull())
+    {
+        TStrings::TDelimiterOptions options;
+        options.Delimiter = u';';
+        options.StrictDelimiter = true;
+        return TStrings::FromDelimitedText(delimited.text(), options);
+    }
+    QStringList list;
+    for (QDomElement item = pElement.firstChildElement(); !item.isNull();
+         item = item.nextSiblingElement())
+        if (item.tagName().startsWith(QStringLiteral("Item"), Qt::CaseInsensitive) ||
+            item.tagName().startsWith(QStringLiteral("String"), Qt::CaseInsensitive))
+            list << item.text();
+    return list;
+}
+} // namespace
+
+void TImportLib::ConfigureADOConnection(TImportConnection& pConnection,
+                                        const IImportSettings& pImportSettings)
+{
+    if (pImportSettings.GetFileType() == ftDBConnection)
+    {
+        pConnection.SetConnectionString(pImportSettings.GetDBConnection());
+        return;
+    }
+    const QString path = pImportSettings.GetFilePath();
+    const QString options =
+        QStringLiteral(";Mode=Share Deny None;Password=\"\";Persist Security Info=True");
+    if (MatchesFileExtension(path, QStringLiteral(".mdb")))
+        pConnection.SetConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + options);
+    else if (MatchesFileExtension(path, QStringLiteral(".accdb")))
+        // mdbtools stands in for the ACE provider and reads every version of it.
+        pConnection.SetConnectionString(
+            QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + path + options);
+}
+
+bool TImportLib::IsAccessFileAccessible(const QString& pFilePath)
+{
+    TImportSettings settings;
+    settings.SetFileType(ftFile);
+    settings.SetFilePath(pFilePath);
+    TImportConnection connection;
+    ConfigureADOConnection(connection, settings);
+    try
+    {
+        connection.Open();
+        connection.Close();
+        return true;
+    }
+    catch (const Exception&)
+    {
+        return false;
+    }
+}
+
+QString TImportLib::GetXMLStringForImportSettings(IImportSettings& pImportSettings)
+{
+    Normalise(pImportSettings);
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("Object"));
+    writer.writeAttribute(QStringLiteral("Type"), QStringLiteral("TImportSettings"));
+    for (const TStoredValue& value : StoredValues())
+    {
+        const QString name = QString::fromLatin1(value.Name);
+        if (value.Kind != vkList)
+        {
+            writer.writeTextElement(name, XmlSafe(value.Get(pImportSettings)));
+            continue;
+        }
+        writer.writeStartElement(name);
+        writer.writeAttribute(QStringLiteral("Type"), QStringLiteral("TStringList"));
+        for (const QString& item : value.List(pImportSettings))
+            writer.writeTextElement(QStringLiteral("Item"), XmlSafe(item));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return xml;
+}
+
+std::shared_ptr<IImportSettings> TImportLib::GetImportSettingsForXMLString(const QString& pXML)
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(pXML, &message, &line, &column))
+        throw EImportException(
+            QStringLiteral("TImportLib.GetImportSettingsForXMLString: line %1, column %2: %3")
+                .arg(line)
+                .arg(column)
+                .arg(message));
+    auto settings = std::make_shared<TImportSettings>();
+    const QDomElement root = document.documentElement();
+    for (QDomElement element = root.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement())
+        for (const TStoredValue& value : StoredValues())
+        {
+            if (element.tagName().compare(QString::fromLatin1(value.Name), Qt::CaseInsensitive))
+                continue;
+            if (value.Kind == vkList)
+            {
+                QStringList list = ReadList(element);
+                // The per-field lists always have one entry per booking field.
+                while (list.size() < TImportSettings::cFieldCount)
+                    list << QString();
+                value.List(*settings) = list;
+            }
+            else
+                value.Set(*settings, element.text());
+            break;
+        }
+    return settings;
+}
+
+bool TImportLib::IsDiskInDriveOfFilePath(const QString& pFilePath)
+{
+    const QString drive = ExtractFileDrive(pFilePath).toUpper();
+    if (drive.size() != 1)
+        return true;
+    return QStorageInfo(drive).bytesTotal() >= 2;
+}
+
+bool TImportLib::IsFileOnDriveAOrB(const QString& pFilePath)
+{
+    return pFilePath.startsWith(QStringLiteral("A:"), Qt::CaseInsensitive) ||
+           pFilePath.startsWith(QStringLiteral("B:"), Qt::CaseInsensitive);
+}
+
+bool TImportLib::IsFilePathOrDBConnectionValidForImportSettings(
+    const IImportSettings& pImportSettings)
+{
+    if (pImportSettings.GetFileType() == ftDBConnection)
+    {
+        if (pImportSettings.GetDBConnection().isEmpty())
+            return false;
+        TImportConnection connection;
+        ConfigureADOConnection(connection, pImportSettings);
+        try
+        {
+            connection.Open();
+            connection.Close();
+            return true;
+        }
+        catch (const Exception&)
+        {
+            return false;
+        }
+    }
+    if (pImportSettings.GetFilePath().isEmpty())
+        return false;
+    const QString first = pImportSettings.GetFilePaths().value(0);
+    if (IsFileOnDriveAOrB(first))
+        return true;
+    return FileExists(first);
+}
+
+QString TImportLib::GetCaptionForImportSettings(const IImportSettings& pImportSettings)
+{
+    if (pImportSettings.GetFileType() == ftDBConnection)
+    {
+        const QString connection = pImportSettings.GetDBConnection();
+        const QString database = GetDatabaseFromConnectionString(connection);
+        const QString source = GetDataSourceFromConnectionString(connection);
+        if (database.isEmpty())
+            return QStringLiteral("(ADO) ") + TPath::ExtractFileName(source);
+        return QStringLiteral("(ADO) ") +
+               QStringLiteral("Tabelle [%1] von %2").arg(database, source);
+    }
+    if (pImportSettings.GetMultipleFilesSelected())
+        return QStringLiteral("u.a. ") +
+               TPath::ExtractFileName(pImportSettings.GetFilePaths().value(0));
+    return TPath::ExtractFileName(pImportSettings.GetFilePath());
+}
+
+bool TImportLib::FindWellKnownColumns(IImportSettings& pImportSettings,
+                                      const QStringList& pColumnTitles)
+{
+    if (pColumnTitles.isEmpty())
+        return false;
+    struct TPattern
+    {
+        int Field;
+        QString Expression;
+    };
+    QList<TPattern> patterns{
+        {1, QStringLiteral("Vorname")},
+        {0, QStringLiteral("(^Name)|(Empfänger)|(Nachname)|(Zahlungspf)|(Kontoinhaber)|(Inhaber)")},
+        {2, QStringLiteral("(Konto$)|(Kontonummer)|(Kontos)|(KTO)|(IBAN)|(Empfängerkonto)|"
+                           "(Kontonr)|(Konto-tab)")},
+        {3, QStringLiteral("(BLZ)|(Bankleit)|(BIC)")},
+        {4, QStringLiteral("(Betrag)|(Beitrag)")},
+        {5, QStringLiteral("(Datum)|(Termin)|(Zeit)")},
+        {6, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz|Mandatreferenz|Mandatsreferenz)")},
+        {7, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz)(\\ |-|s)?(d|D)atum")},
+        {8, QStringLiteral("(SEPA)?(\\ |-)?(Datum)?(\\ |-)?(Erstlastschrift)")},
+        {9, QStringLiteral("(EndToEndId)|(Transaktion)(\\ |-|s)?(\\ |-)?(ID|Id|id)"
+                           "(entifikation(snummer)?)?")},
+        {10, QStringLiteral("(Verw)|(VWZ)|(Verw[a-z.\\ ]*?1)|(VZ1$)")},
+    };
+    for (int line = 2; line <= TImportSettings::cDTAPurposeLines; ++line)
+        patterns.append(
+            {TImportSettings::cFieldCount - TImportSettings::cDTAPurposeLines + line - 1,
+             QStringLiteral("(Verw[a-z.\\ ]*?%1)|(VWZ[a-z.\\ ]*?%1)|(VZ%1)").arg(line)});
+
+    QList<int>& indices = pImportSettings.GetColumnIndices();
+    while (indices.size() < TImportSettings::cFieldCount)
+        indices << 0;
+    bool found = false;
+    for (const TPattern& pattern : patterns)
+    {
+        const QRegularExpression expression(pattern.Expression,
+                                            QRegularExpression::CaseInsensitiveOption);
+        for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
+            if (expression.match(pColumnTitles.at(column)).hasMatch())
+            {
+                indices[pattern.Field] = int(column) + 2;
+                found = true;
+                break;
+            }
+    }
+    return found;
+}
+
+bool TImportLib::IsColumnSchemeAvailable(const IImportSettings& pImportSettings)
+{
+    const auto any = [](const QStringList& pList) {
+        return std::any_of(pList.cbegin(), pList.cend(),
+                           [](const QString& pText) { return !pText.isEmpty(); });
+    };
+    return any(pImportSettings.GetColumnTitles()) || any(pImportSettings.GetReplacementTexts());
+}
+
+bool TImportLib::AreColumnsAssigned(const IImportSettings& pImportSettings)
+{
+    const QList<int>& indices = pImportSettings.GetColumnIndices();
+    return std::any_of(indices.cbegin(), indices.cend(), [](int pIndex) { return pIndex > 0; });
+}
+
+void TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
+    IImportSettings& pImportSettings, const QStringList& pColumnTitles)
+{
+    QList<int>& indices = pImportSettings.GetColumnIndices();
+    indices.fill(0, std::max<qsizetype>(indices.size(), TImportSettings::cFieldCount));
+    const QStringList& titles = pImportSettings.GetColumnTitles();
+    const QStringList& replacements = pImportSettings.GetReplacementTexts();
+    for (qsizetype field = 0; field < titles.size() && field < indices.size(); ++field)
+    {
+        if (!replacements.value(field).isEmpty())
+        {
+            indices[field] = 1;
+            continue;
+        }
+        const QString& title = titles.at(field);
+        if (title.isEmpty())
+            continue;
+        for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
+        {
+            QString withoutBlanks = pColumnTitles.at(column);
+            withoutBlanks.remove(u' ');
+            if (title.compare(pColumnTitles.at(column), Qt::CaseInsensitive) == 0 ||
+                title.compare(withoutBlanks, Qt::CaseInsensitive) == 0)
+                indices[field] = int(column) + 2;
+        }
+    }
+}
+
+QStringList
+TImportLib::ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImportSettings)
+{
+    std::unique_ptr<TFileImporter> importer;
+    bool titleRowFree = false;
+    TFormatSettings formats = *FormatSettings();
+    if (pImportSettings->GetFileType() == ftDBConnection)
+        importer = std::make_unique<TADOImporter>(pImportSettings);
+    else
+    {
+        const TFileFilter kind = TImportFile::GetFileType(pImportSettings->GetFilePath());
+        if (kind == ffCsv)
+        {
+            importer = std::make_unique<TCSVFileImporter>(pImportSettings);
+            titleRowFree = true;
+            formats.DecimalSeparator = pImportSettings->GetDecimalSeparator();
+        }
+        else if (kind == ffExcelOpen || kind == ffExcelSave)
+        {
+            importer = std::make_unique<TXLSFileImporter>(pImportSettings);
+            titleRowFree = true;
+        }
+        else if (kind == ffAccess)
+            importer = std::make_unique<TADOImporter>(pImportSettings);
+        else
+            return {};
+    }
+    // Without a title row the columns are named like a spreadsheet's.
+    const bool noTitleRow =
+        titleRowFree && pImportSettings->GetNumberOfLinesToIngoreFromBeginning() == 0;
+    QStringList titles;
+    importer->SetDataPreview(true);
+    importer->OnCellOutput = [&titles, noTitleRow](const QVariant& pValue, int pColumn) {
+        const QString text = pValue.toString();
+        titles << (noTitleRow || text.trimmed().isEmpty() ? GetExcelColumnName(pColumn + 1) : text);
+    };
+    try
+    {
+        const TFormatSettingsGuard guard(formats);
+        importer->Prepare();
+        importer->Import();
+    }
+    catch (const Exception& e)
+    {
+        TMessageManager::Write(QStringLiteral("TImportLib.ScanFileColumnTitles: %1")
+                                   .arg(GetCaptionForImportSettings(*pImportSettings)),
+                               e);
+        return {};
+    }
+    return titles;
+}
+
+void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
+{
+    const auto system = FormatSettings();
+    QStringList lines;
+    try
+    {
+        // The first eleven lines decide; a large file is never read as a whole.
+        TQuorFileStream stream(
+            pImportSettings.GetFilePath(),
+            quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        bytes.resize(stream.Read(bytes.data(), bytes.size()));
+        QString text = TCSVFileImporter::DecodeText(bytes);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        lines = text.split(u'\n').mid(0, 11);
+    }
+    catch (const EStreamError&)
+    {
+        pImportSettings.SetColumnSeparator(system->ListSeparator);
+        return;
+    }
+    const QString first = lines.value(0);
+
+    QChar separator;
+    qsizetype most = 0;
+    for (const QChar candidate : {QChar(u'\t'), QChar(u','), QChar(u':'), QChar(u';')})
+    {
+        const qsizetype count = first.count(candidate);
+        if (count > most)
+        {
+            most = count;
+            separator = candidate;
+        }
+    }
+    if (most == 0)
+    {
+        pImportSettings.SetColumnSeparator(system->ListSeparator);
+        pImportSettings.SetDecimalSeparator(system->DecimalSeparator);
+    }
+    else
+    {
+        pImportSettings.SetColumnSeparator(separator);
+        bool decided = false;
+        qsizetype amountAt = first.indexOf(QStringLiteral("Betrag"));
+        if (amountAt < 0)
+            amountAt = first.indexOf(QStringLiteral("Beitrag"));
+        if (amountAt >= 0)
+        {
+            const qsizetype column = first.left(amountAt).count(separator);
+            for (int i = 1; i <= 10 && i < lines.size() && !decided; ++i)
+            {
+                const QStringList cells = lines.at(i).split(separator);
+                // The cell runs to the next separator; the last cell of a line has none.
+                const QString cell = column + 1 < cells.size() ? cells.at(column) : QString();
+                const bool point = cell.contains(u'.');
+                const bool comma = cell.contains(u',');
+                const auto nearEnd = [&cell](QChar pChar) {
+                    const qsizetype at = cell.lastIndexOf(pChar);
+                    return at >= 0 && (cell.size() - at == 2 || cell.size() - at == 3);
+                };
+                if (!point && comma)
+                {
+                    pImportSettings.SetDecimalSeparator(u',');
+                    decided = true;
+                }
+                else if (nearEnd(u'.') && !comma)
+                {
+                    pImportSettings.SetDecimalSeparator(u'.');
+                    decided = true;
+                }
+                else if (point && nearEnd(u','))
+                {
+                    pImportSettings.SetDecimalSeparator(u',');
+                    decided = true;
+                }
+            }
+        }
+        if (!decided && lines.size() > 1)
+        {
+            const QString second = lines.at(1);
+            for (const QChar candidate : {QChar(u','), QChar(u'.')})
+            {
+                const qsizetype count = second.count(candidate);
+                if (count >= 1 && count < most && candidate != separator)
+                {
+                    pImportSettings.SetDecimalSeparator(candidate);
+                    break;
+                }
+            }
+        }
+    }
+    if (pImportSettings.GetActualColumnSeparator() == u',')
+        pImportSettings.SetDecimalSeparator(u'.');
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "files/import/TFileImporter.h"
+
+#include <memory>
+
+class TWorkbook;
+class TWorksheet;
+
+// Imports one worksheet of a workbook: .xls through freexl, .xlsx and .xlsm through our own
+// reader. Rows and columns count from 0; cell values are read as text in the program's formats.
+class TXLSFileImporter : public TFileImporter
+{
+public:
+    explicit TXLSFileImporter(std::shared_ptr<IImportSettings> pImportSettings);
+    ~TXLSFileImporter() override;
+
+    // Reads the workbook and finds the sheet named TableName (the first sheet when none is
+    // named, whose name then goes into TableName). A missing sheet sets exit code 204 and raises
+    // EImportTableNotFoundException; too few rows raise EImportNotEnoughRowsException.
+    void Prepare() override;
+
+    // A cell's value as text: numbers with the decimal separator in force, dates as dates.
+    static QString CellText(const TWorksheet& pSheet, int pColumn, int pRow);
+
+protected:
+    void DoImport() override;
+
+private:
+    std::unique_ptr<TWorkbook> fWorkbook;
+    TWorksheet* fSheet = nullptr;
+};

@@ -1,0 +1,257 @@
+#include "files/import/TCSVFileImporter.h"
+
+#include "core/rtl/FormatSettings.h"
+#include "files/import/EImportException.h"
+#include "tests/files/import/ImportTestSupport.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+namespace
+{
+// Stored names are SEPA names (umlauts written out), purposes DTA lines (upper case).
+// Stored names are SEPA names (umlauts written out), purposes DTA lines (upper case), so a
+// wrong decoding shows in both.
+struct TCSVFileCase
+{
+    const char* Name;
+    const char* File;
+    char16_t Separator;
+    int Stored;
+    const char* FirstName;
+    const char* FirstPurpose;
+};
+
+class CSVFileImporterFileTest : public TImportTest,
+                                public ::testing::WithParamInterface<TCSVFileCase>
+{
+};
+
+TEST_P(CSVFileImporterFileTest, EveryLineBecomesABooking)
+{
+    const TCSVFileCase& row = GetParam();
+    auto settings = TableSettings(DataFile(row.File));
+    settings->SetColumnSeparator(QChar(row.Separator));
+    TCSVFileImporter importer(settings);
+    importer.Prepare();
+    importer.Import();
+
+    const QList<QSqlRecord> stored = Bookings();
+    ASSERT_EQ(row.Stored, stored.size());
+    EXPECT_EQ(QString::fromUtf8(row.FirstName), stored.at(0).value("EmpfaengerName").toString());
+    EXPECT_EQ(12345600, stored.at(0).value("Betrag").toLongLong()) << "1.234,56";
+    EXPECT_EQ("2027-01-15", stored.at(0).value("Datum").toString().left(10));
+    EXPECT_EQ(QString::fromUtf8(row.FirstPurpose), stored.at(0).value("Vwz1").toString());
+    EXPECT_EQ(2, importer.Errors().At(0).Row) << "the title row is row 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CSVFileImporterFileTest,
+                         ::testing::Values(TCSVFileCase{"SemicolonUTF8", "semikolon.csv", u';', 4,
+                                                        "Juergen Weiss", "BEITRAG JANUAR"},
+                                           TCSVFileCase{"TabUTF8WithMark", "tabulator-bom.txt",
+                                                        u'\t', 2, "Juergen Weiss",
+                                                        "BEITRAG JANUAR"},
+                                           TCSVFileCase{"Windows1252", "ansi.csv", u';', 1,
+                                                        "Juergen Weiss", "GEBÜHR FÜR MÄRZ"}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(TImportTest, CSVQuotedFieldsNegativeAmountsAndSeparatorLines)
+{
+    auto settings = TableSettings(DataFile("semikolon.csv"));
+    settings->SetColumnSeparator(u';');
+    TCSVFileImporter importer(settings);
+    importer.Prepare();
+    EXPECT_EQ(5, importer.RowCount()) << "records after the title row, the empty line included";
+    importer.Import();
+
+    const QList<QSqlRecord> stored = Bookings();
+    ASSERT_EQ(4, stored.size()) << "the empty line is skipped, the line of separators is not";
+    EXPECT_EQ("Mueller Soehne", stored.at(1).value("EmpfaengerName").toString());
+    // "-5" is read as minus five, which a booking refuses as its amount.
+    EXPECT_EQ(0, stored.at(1).value("Betrag").toLongLong());
+    EXPECT_TRUE(importer.Errors().At(1).Errors.Contains(deAmount));
+    EXPECT_EQ("RECHNUNG 42", stored.at(1).value("Vwz1").toString());
+    EXPECT_TRUE(stored.at(2).value("Vwz1").toString().startsWith("ZEILE EINS"))
+        << stored.at(2).value("Vwz1").toString().toStdString();
+    EXPECT_EQ(4, importer.Errors().At(2).Row);
+    EXPECT_EQ(7, importer.Errors().At(3).Row) << "the quoted line break spans two lines";
+    EXPECT_TRUE(importer.Errors().At(3).Errors.Contains(deName));
+}
+
+TEST_F(TImportTest, CSVRowCountLimitsTheRowsRead)
+{
+    auto settings = TableSettings(DataFile("semikolon.csv"));
+    settings->SetColumnSeparator(u';');
+    settings->SetNumberOfLinesToImport(2);
+    TCSVFileImporter importer(settings);
+    int announced = -1;
+    importer.OnProgressPanelInitialize = [&announced](int pCount, const QString& pCaption) {
+        announced = pCount;
+        EXPECT_EQ(DataFile("semikolon.csv"), pCaption);
+    };
+    importer.Prepare();
+    importer.Import();
+    EXPECT_EQ(2, announced);
+    EXPECT_EQ(2, BookingCount());
+}
+
+TEST_F(TImportTest, CSVPreviewShowsTheLineAboveTheFirstDataRow)
+{
+    const QString path = TTestEnvironment::Home() + "/vorspann.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Export vom 01.01.2027\r\nName;\"Betrag\";\r\nMaier;5;x\r\n");
+    file.close();
+    auto settings = TableSettings(path);
+    settings->SetColumnSeparator(u';');
+    settings->SetNumberOfLinesToIngoreFromBeginning(2);
+    TCSVFileImporter importer(settings);
+    importer.SetDataPreview(true);
+    QStringList cells;
+    importer.OnCellOutput = [&cells](const QVariant& pValue, int) { cells << pValue.toString(); };
+    importer.Prepare();
+    importer.Import();
+    EXPECT_EQ((QStringList{"Name", "Betrag", ""}), cells);
+    EXPECT_EQ(0, BookingCount());
+    QFile::remove(path);
+}
+
+struct TBadFileCase
+{
+    const char* Name;
+    const char* File;
+    int Skip;
+    bool NotEnoughRows;
+    const char* MessagePart;
+};
+
+class CSVFileImporterBadFileTest : public TImportTest,
+                                   public ::testing::WithParamInterface<TBadFileCase>
+{
+};
+
+TEST_P(CSVFileImporterBadFileTest, RefusedWithAMessageNamingTheFile)
+{
+    const TBadFileCase& row = GetParam();
+    auto settings = TableSettings(DataFile(row.File));
+    settings->SetColumnSeparator(u';');
+    settings->SetNumberOfLinesToIngoreFromBeginning(row.Skip);
+    TCSVFileImporter importer(settings);
+    importer.SetRowCount(3);
+    try
+    {
+        importer.Prepare();
+        FAIL() << "no error";
+    }
+    catch (const EImportNotEnoughRowsException& e)
+    {
+        EXPECT_TRUE(row.NotEnoughRows) << e.Message().toStdString();
+        EXPECT_EQ(0, importer.RowCount());
+        EXPECT_TRUE(e.Message().contains(DataFile(row.File)));
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.MessagePart)))
+            << e.Message().toStdString();
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_FALSE(row.NotEnoughRows) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(DataFile(row.File)));
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.MessagePart)))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(0, BookingCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CSVFileImporterBadFileTest,
+    ::testing::Values(TBadFileCase{"Binary", "binaer.csv", 1, false, "Zeile 2, Spalte 3"},
+                      TBadFileCase{"Empty", "leer.csv", 1, true, "keine Zeilen"},
+                      TBadFileCase{"OnlyRowsToSkip", "ansi.csv", 2, true, "nur 2 Zeilen"},
+                      TBadFileCase{"Missing", "fehlt.csv", 1, false, "existiert nicht"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(TImportTest, CSVFileOfTwoGigabytesIsRefusedWithoutReadingIt)
+{
+    const QString path = TTestEnvironment::Home() + "/riesig.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: the size is there, the blocks are not.
+        ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024));
+    }
+    TCSVFileImporter importer(TableSettings(path));
+    try
+    {
+        importer.Prepare();
+        FAIL() << "no error for a 2 GB file";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(path + "\" ist mit 2048 MB zu groß"))
+            << e.Message().toStdString();
+    }
+    QFile::remove(path);
+}
+
+struct TSplitCase
+{
+    const char* Name;
+    QString Line;
+    QStringList Fields;
+};
+
+class CSVSplitLineTest : public ::testing::TestWithParam<TSplitCase>
+{
+};
+
+TEST_P(CSVSplitLineTest, FieldsOfALine)
+{
+    EXPECT_EQ(GetParam().Fields, TCSVFileImporter::SplitLine(GetParam().Line, u';'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CSVSplitLineTest,
+    ::testing::Values(TSplitCase{"Plain", "a;b;c", {"a", "b", "c"}},
+                      TSplitCase{"TrailingSeparator", "a;b;", {"a", "b", ""}},
+                      TSplitCase{"SeparatorsOnly", ";;", {"", "", ""}},
+                      TSplitCase{"QuotedSeparator", "\"a;b\";c", {"a;b", "c"}},
+                      TSplitCase{
+                          "DoubledQuotes", "\"sagt \"\"Hallo\"\"\";x", {"sagt \"Hallo\"", "x"}},
+                      TSplitCase{"TwoQuotesAreEmpty", "\"\";x", {"", "x"}},
+                      TSplitCase{"QuoteInsideField", "5\" Zoll;x", {"5\" Zoll", "x"}},
+                      TSplitCase{"QuotedTwice", "\"\"\"innen\"\"\";x", {"innen", "x"}},
+                      TSplitCase{"LineBreakInQuotes", "\"a\nb\";c", {"a\nb", "c"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+struct TAmountCase
+{
+    const char* Name;
+    char16_t Decimal;
+    char16_t Thousand;
+    QString Text;
+    QString Cleaned;
+};
+
+class CSVAmountTest : public ::testing::TestWithParam<TAmountCase>
+{
+};
+
+TEST_P(CSVAmountTest, ThousandSeparatorsAreRemoved)
+{
+    const TAmountCase& row = GetParam();
+    TFormatSettings settings = *FormatSettings();
+    settings.DecimalSeparator = QChar(row.Decimal);
+    settings.ThousandSeparator = QChar(row.Thousand);
+    const TFormatSettingsGuard guard(settings);
+    EXPECT_EQ(row.Cleaned, TCSVFileImporter::CleanAmount(row.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, CSVAmountTest,
+    ::testing::Values(TAmountCase{"German", u',', u'.', "1.234.567,89", "1234567,89"},
+                      TAmountCase{"English", u'.', u',', "1,234.50", "1234.50"},
+                      TAmountCase{"SameSeparatorPoint", u'.', u'.', "1,234.50", "1234.50"},
+                      TAmountCase{"SameSeparatorComma", u',', u',', "1.234,50", "1234,50"},
+                      TAmountCase{"Negative", u',', u'.', "-5", "-5"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace

@@ -1,0 +1,195 @@
+#include "files/import/TImportLib.h"
+
+#include "files/import/TCSVFileImporter.h"
+#include "files/import/TImportSettings.h"
+#include "payments/storage/TStorageDB.h"
+#include "tests/files/import/ImportTestSupport.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+namespace
+{
+class ImportLibTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString& path : fFiles)
+            QFile::remove(path);
+    }
+    QString WriteFile(const QString& pName, const QByteArray& pContent)
+    {
+        const QString path = TTestEnvironment::Home() + "/" + pName;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pContent);
+        fFiles << path;
+        return path;
+    }
+    QStringList fFiles;
+};
+
+TEST_F(ImportLibTest, WellKnownTitlesAreMapped)
+{
+    TImportSettings settings;
+    EXPECT_FALSE(TImportLib::FindWellKnownColumns(settings, {}));
+    EXPECT_FALSE(TImportLib::AreColumnsAssigned(settings));
+    ASSERT_TRUE(
+        TImportLib::FindWellKnownColumns(settings, {"Name", "Vorname", "IBAN", "BIC", "Betrag",
+                                                    "Verwendungszweck 1", "Verwendungszweck 2"}));
+    QList<int> expected(24, 0);
+    expected[0] = 2;
+    expected[1] = 3;
+    expected[2] = 4;
+    expected[3] = 5;
+    expected[4] = 6;
+    expected[10] = 7;
+    expected[11] = 8;
+    EXPECT_EQ(expected, settings.GetColumnIndices());
+    EXPECT_TRUE(TImportLib::AreColumnsAssigned(settings));
+}
+
+TEST_F(ImportLibTest, MandateAndDateTitlesAreTold)
+{
+    TImportSettings settings;
+    ASSERT_TRUE(TImportLib::FindWellKnownColumns(
+        settings, {"Kontoinhaber", "Fälligkeitstermin", "SEPA-Mandatsreferenz", "Mandatsdatum",
+                   "Datum Erstlastschrift", "Transaktions-ID", "VZ3"}));
+    const QList<int>& indices = settings.GetColumnIndices();
+    EXPECT_EQ(2, indices[0]);
+    EXPECT_EQ(3, indices[5]) << "the first title that matches wins";
+    EXPECT_EQ(4, indices[6]);
+    EXPECT_EQ(5, indices[7]);
+    EXPECT_EQ(6, indices[8]);
+    EXPECT_EQ(7, indices[9]);
+    EXPECT_EQ(8, indices[12]);
+}
+
+TEST_F(ImportLibTest, StoredTitlesFindTheirColumnsAgain)
+{
+    TImportSettings settings;
+    settings.GetColumnTitles()[0] = "Vorname Name";
+    settings.GetColumnTitles()[2] = "KontoNr";
+    settings.GetColumnTitles()[4] = "betrag";
+    settings.GetReplacementTexts()[4] = "5,00";
+    settings.GetColumnTitles()[10] = "fehlt";
+    settings.GetColumnIndices()[10] = 9;
+    TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
+        settings, {"VornameName", "Konto Nr", "Betrag", "vorname name"});
+    const QList<int>& indices = settings.GetColumnIndices();
+    EXPECT_EQ(5, indices[0]) << "titles compare without regard to case";
+    EXPECT_EQ(3, indices[2]) << "a stored title without blanks matches a source title with them";
+    EXPECT_EQ(1, indices[4]) << "a replacement text makes a constant";
+    EXPECT_EQ(0, indices[10]);
+    EXPECT_TRUE(TImportLib::IsColumnSchemeAvailable(settings));
+    EXPECT_FALSE(TImportLib::IsColumnSchemeAvailable(TImportSettings()));
+}
+
+TEST_F(ImportLibTest, StoredTitleWithBlanksDoesNotMatchTheWordsRunTogether)
+{
+    TImportSettings settings;
+    settings.GetColumnTitles()[0] = "Vorname Name";
+    TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(settings, {"VornameName"});
+    EXPECT_EQ(0, settings.GetColumnIndices()[0]);
+}
+
+struct TSeparatorCase
+{
+    const char* Name;
+    QByteArray Content;
+    char16_t Column;
+    char16_t Decimal; // 0: unchanged
+};
+
+class ImportLibSeparatorTest : public ImportLibTest,
+                               public ::testing::WithParamInterface<TSeparatorCase>
+{
+};
+
+TEST_P(ImportLibSeparatorTest, SeparatorsAreGuessedFromTheFirstLines)
+{
+    const TSeparatorCase& row = GetParam();
+    TImportSettings settings;
+    settings.SetFilePath(WriteFile("trenner.csv", row.Content));
+    TImportLib::SpecifySeparator(settings);
+    EXPECT_EQ(QChar(row.Column), settings.GetActualColumnSeparator());
+    EXPECT_EQ(QChar(row.Decimal), settings.GetActualDecimalSeparator());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportLibSeparatorTest,
+    ::testing::Values(
+        TSeparatorCase{"CommasAndPointAmounts", "Name,Betrag,Zweck\nA,12.50,x\nB,3.00,y\n", u',',
+                       u'.'},
+        TSeparatorCase{"SemicolonsAndCommaAmounts", "Name;Betrag;Zweck\nA;12,50;x\n", u';', u','},
+        TSeparatorCase{"TabWinsATie", "a;b\tc;d\te\nx\ty\n", u'\t', 0},
+        TSeparatorCase{"ThousandsWithComma", "Name;Beitrag;Zweck\nA;1.234,50;x\n", u';', u','},
+        TSeparatorCase{"AmountLastDecidesBySecondLine", "Name;Zweck;Betrag\nA;x,y;12.50\n", u';',
+                       u','},
+        TSeparatorCase{"NoCandidate", "Name\nA\n", u';', u','}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(ImportLibTest, SeparatorOfAFileThatCannotBeReadIsTheSystems)
+{
+    TImportSettings settings;
+    settings.SetFilePath(TTestEnvironment::Home() + "/fehlt.csv");
+    TImportLib::SpecifySeparator(settings);
+    EXPECT_EQ(QChar(u';'), settings.GetActualColumnSeparator());
+}
+
+TEST_F(ImportLibTest, CaptionsAndUsability)
+{
+    TImportSettings settings;
+    settings.SetFilePath("/daten/Mitglieder.csv");
+    EXPECT_EQ("Mitglieder.csv", TImportLib::GetCaptionForImportSettings(settings));
+    EXPECT_FALSE(TImportLib::IsFilePathOrDBConnectionValidForImportSettings(settings));
+    settings.SetFilePaths({"/daten/a.xml", "/daten/b.xml"});
+    EXPECT_EQ("u.a. a.xml", TImportLib::GetCaptionForImportSettings(settings));
+    settings.SetFilePath("a:\\diskette\\dta");
+    EXPECT_TRUE(TImportLib::IsFilePathOrDBConnectionValidForImportSettings(settings));
+    settings.SetFilePath(QString());
+    EXPECT_FALSE(TImportLib::IsFilePathOrDBConnectionValidForImportSettings(settings));
+    settings.SetFilePath(WriteFile("da.csv", "x"));
+    EXPECT_TRUE(TImportLib::IsFilePathOrDBConnectionValidForImportSettings(settings));
+
+    settings.SetFileType(ftDBConnection);
+    settings.SetDBConnection("Provider=QPSQL;Data Source=dbhost;Initial Catalog=verein");
+    EXPECT_EQ("(ADO) Tabelle [verein] von dbhost",
+              TImportLib::GetCaptionForImportSettings(settings));
+    EXPECT_TRUE(TImportLib::IsDiskInDriveOfFilePath("/tmp/x"));
+}
+
+// The second import of a file starts from the layout stored after the first.
+TEST_F(TImportTest, StoredLayoutIsRestoredForTheSecondImport)
+{
+    const QString path = DataFile("semikolon.csv");
+    auto first = std::make_shared<TImportSettings>();
+    first->SetFilePath(path);
+    TImportLib::SpecifySeparator(*first);
+    const QStringList titles = TImportLib::ScanFileColumnTitles(first);
+    ASSERT_EQ((QStringList{"Name", "IBAN", "Betrag", "Datum", "Verwendungszweck"}), titles);
+    ASSERT_TRUE(TImportLib::FindWellKnownColumns(*first, titles));
+    for (int i = 0; i < 24; ++i)
+        if (first->GetColumnIndices()[i] >= 2)
+            first->GetColumnTitles()[i] = titles.at(first->GetColumnIndices()[i] - 2);
+    TStorageDB::GetInstance()->InsertOrUpdateImportSettings(
+        TImportLib::GetXMLStringForImportSettings(*first), ftFile, path);
+
+    const std::shared_ptr<IImportSettings> second = TImportLib::GetImportSettingsForXMLString(
+        TStorageDB::GetInstance()->GetImportSettingsForFilePathOrDBConnection(path));
+    EXPECT_EQ(QChar(u';'), second->GetColumnSeparator());
+    TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
+        *second, TImportLib::ScanFileColumnTitles(second));
+    EXPECT_EQ(first->GetColumnIndices(), second->GetColumnIndices());
+
+    TCSVFileImporter importer(second);
+    importer.Prepare();
+    importer.Import();
+    const QList<QSqlRecord> stored = Bookings();
+    ASSERT_EQ(4, stored.size());
+    EXPECT_EQ("Juergen Weiss", stored.at(0).value("EmpfaengerName").toString());
+    EXPECT_EQ(12345600, stored.at(0).value("Betrag").toLongLong());
+}
+} // namespace
