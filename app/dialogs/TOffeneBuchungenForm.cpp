@@ -1,7 +1,6 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 
 #include "app/grid/TBookingRowReader.h"
-#include "app/grid/TGridExport.h"
 #include "app/grid/TXDBGrid.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
@@ -127,6 +126,7 @@ TOffeneBuchungenForm::~TOffeneBuchungenForm()
 void TOffeneBuchungenForm::BuildLayout()
 {
     setMinimumSize(760, 600);
+    resize(1200, 720);
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout();
@@ -176,24 +176,33 @@ void TOffeneBuchungenForm::BuildLayout()
             BookingKindClicked();
     });
 
-    auto* summary = new QVBoxLayout();
+    top->addWidget(fKindGroup);
+    top->addWidget(scopeGroup);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    auto* summary = new QHBoxLayout();
     lab_offeneanzahl = new QLabel(QStringLiteral("Anzahl der Buchungen: XXX"), this);
     lab_offenesum = new QLabel(QStringLiteral("Summe: XXXX,XX €"), this);
     lab_filedate = new QLabel(QStringLiteral("Ausführungsdatum:"), this);
+    QFont bold = lab_offeneanzahl->font();
+    bold.setBold(true);
+    for (QLabel* label : {lab_offeneanzahl, lab_offenesum, lab_filedate})
+    {
+        label->setFont(bold);
+        summary->addWidget(label);
+        summary->addSpacing(3 * fontMetrics().averageCharWidth());
+    }
+    summary->addStretch(1);
+    layout->addLayout(summary);
     lab_executionDateHint = new QLabel(this);
     lab_executionDateHint->setWordWrap(true);
-    for (QLabel* label : {lab_offeneanzahl, lab_offenesum, lab_filedate})
-        summary->addWidget(label);
-    summary->addWidget(lab_executionDateHint);
-    summary->addStretch();
-
-    top->addWidget(fKindGroup);
-    top->addWidget(scopeGroup);
-    top->addLayout(summary, 1);
-    layout->addLayout(top);
+    layout->addWidget(lab_executionDateHint);
 
     fGrid = new TXDBGrid(this);
     fGrid->setObjectName(QStringLiteral("dbg_offene"));
+    fGrid->SetFitColumns(true);
+    fGrid->SetColumnAlignment(QStringLiteral("Betrag"), Qt::AlignRight | Qt::AlignVCenter);
     connect(fGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TOffeneBuchungenForm::SortByColumn);
     layout->addWidget(fGrid, 1);
@@ -317,7 +326,7 @@ void TOffeneBuchungenForm::ShowPurposeColumns()
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
     for (int line = 1; line <= cPurposeLines && line <= lines; ++line)
         columns.append({QStringLiteral("Vwz%1").arg(line),
-                        QStringLiteral("Verwendungszweck %1").arg(line), 150});
+                        QStringLiteral("Verwendungszweck %1").arg(line), 130});
     fGrid->SetColumns(columns);
 }
 
@@ -528,14 +537,6 @@ void TOffeneBuchungenForm::showEvent(QShowEvent* pEvent)
     if (account && account->GetPAINVersion() == 3)
         SplitDebitFiles_CheckBox->setText(QStringLiteral(
             "Eine Datei je Sammler erstellen (Einzel- und Folgelastschriften aufteilen)"));
-    TGridExport::FitGridColumns(*fGrid);
-}
-
-void TOffeneBuchungenForm::resizeEvent(QResizeEvent* pEvent)
-{
-    TQUORForm::resizeEvent(pEvent);
-    if (fShown)
-        TGridExport::FitGridColumns(*fGrid);
 }
 
 void TOffeneBuchungenForm::SetExecutionDateHint()
@@ -853,7 +854,6 @@ void TOffeneBuchungenForm::SortByColumn(int pLogicalIndex)
     fGrid->SetDataSet(fDataSet.get());
     ShowPurposeColumns();
     fGrid->SetColumnVisible(QStringLiteral("SEPAMandateReference"), AllowDebits() && fUseSEPA);
-    TGridExport::FitGridColumns(*fGrid);
 }
 
 void TOffeneBuchungenForm::CorrectInvalidExecutionDates()

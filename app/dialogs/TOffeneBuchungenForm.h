@@ -87,7 +87,6 @@ public:
 protected:
     void showEvent(QShowEvent* pEvent) override;
     void done(int pResult) override;
-    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void BuildLayout();

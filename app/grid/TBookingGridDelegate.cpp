@@ -22,10 +22,13 @@ TBookingGridDelegate::TBookingGridDelegate(TXDBGrid& pGrid)
 void TBookingGridDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& pOption,
                                  const QModelIndex& pIndex) const
 {
+    QStyleOptionViewItem option(pOption);
+    if (const Qt::Alignment alignment = fGrid.ColumnAlignment(pIndex.column()))
+        option.displayAlignment = alignment;
     const TRecordSet* dataSet = fGrid.DataSet();
     if (fGrid.PaintingSuspended() || fGrid.Highlighting() == TXDBGrid::ghNone || !dataSet)
     {
-        QStyledItemDelegate::paint(pPainter, pOption, pIndex);
+        QStyledItemDelegate::paint(pPainter, option, pIndex);
         return;
     }
     const int row = pIndex.row();
@@ -50,7 +53,6 @@ void TBookingGridDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem&
         }
     }
 
-    QStyleOptionViewItem option(pOption);
     if (fGrid.Highlighting() == TXDBGrid::ghColored)
     {
         if (faulty && !(option.state & QStyle::State_Selected))

@@ -83,8 +83,16 @@ void TGridExport::FitGridColumns(TXDBGrid& pGrid)
         return;
     const double clientWidth = pGrid.viewport()->width();
     QList<int> widths;
+    int total = 0;
     for (int logical : columns)
+    {
         widths << int(std::nearbyint(clientWidth * (header->sectionSize(logical) / sum)));
+        total += widths.last();
+    }
+    // Rounding up several columns could make them a few pixels wider than the grid, which would
+    // bring up a scroll bar for nothing; the last column gives those pixels back.
+    if (total > clientWidth)
+        widths.last() -= total - int(clientWidth);
     for (int i = 0; i < columns.size(); ++i)
         header->resizeSection(columns[i], widths[i]);
 }

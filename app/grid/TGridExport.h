@@ -17,7 +17,8 @@ public:
     TGridExport() = delete;
 
     // Each visible column gets its share of the client width by its current width, rounded to
-    // the nearest pixel (halves to even). Columns without any width keep theirs.
+    // the nearest pixel (halves to even); when the rounding adds up to more than the client
+    // width, the last column is narrowed by the excess. Columns without any width keep theirs.
     static void FitGridColumns(TXDBGrid& pGrid);
 
     // A header line of column titles (the field name for a field no column shows), then one line

@@ -1,6 +1,7 @@
 #include "app/grid/TXDBGrid.h"
 
 #include "app/grid/TBookingGridDelegate.h"
+#include "app/grid/TGridExport.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TRecordSetModel.h"
 
@@ -19,6 +20,7 @@ TXDBGrid::TXDBGrid(QWidget* pParent) : QTableView(pParent)
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     horizontalHeader()->setStretchLastSection(false);
     setItemDelegate(new TBookingGridDelegate(*this));
 }
@@ -62,8 +64,11 @@ void TXDBGrid::SetColumnVisible(const QString& pFieldName, bool pVisible)
     if (!fDataSet)
         return;
     const int index = fDataSet->FieldIndex(pFieldName);
-    if (index >= 0)
-        setColumnHidden(index, !pVisible);
+    if (index < 0)
+        return;
+    setColumnHidden(index, !pVisible);
+    if (fFitColumns)
+        TGridExport::FitGridColumns(*this);
 }
 
 QString TXDBGrid::ColumnCaption(const QString& pFieldName) const
@@ -98,6 +103,33 @@ void TXDBGrid::SetHighlighting(THighlighting pHighlighting, bool pIgnoreEmptyAmo
     fHighlighting = pHighlighting;
     fIgnoreEmptyAmount = pIgnoreEmptyAmount;
     viewport()->update();
+}
+
+void TXDBGrid::SetColumnAlignment(const QString& pFieldName, Qt::Alignment pAlignment)
+{
+    fAlignments.insert(pFieldName.toLower(), pAlignment);
+    viewport()->update();
+}
+
+Qt::Alignment TXDBGrid::ColumnAlignment(int pLogicalIndex) const
+{
+    if (!fDataSet || pLogicalIndex < 0 || pLogicalIndex >= fDataSet->FieldDefs().size())
+        return {};
+    return fAlignments.value(fDataSet->FieldDefs()[pLogicalIndex].Name.toLower());
+}
+
+void TXDBGrid::SetFitColumns(bool pFit)
+{
+    fFitColumns = pFit;
+    if (fFitColumns)
+        TGridExport::FitGridColumns(*this);
+}
+
+void TXDBGrid::resizeEvent(QResizeEvent* pEvent)
+{
+    QTableView::resizeEvent(pEvent);
+    if (fFitColumns)
+        TGridExport::FitGridColumns(*this);
 }
 
 void TXDBGrid::SetImageLists(const TQuorImageList* pBookingTypeIcons,
@@ -141,6 +173,8 @@ void TXDBGrid::ApplyColumns()
         header->moveSection(header->visualIndex(field), visual++);
         header->resizeSection(field, column.Width);
     }
+    if (fFitColumns)
+        TGridExport::FitGridColumns(*this);
 }
 
 void TXDBGrid::FollowDataSet(int pRow)

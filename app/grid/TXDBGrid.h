@@ -56,6 +56,14 @@ public:
     void SetDisplayFormat(const QString& pFieldName,
                           std::function<QString(const QVariant&)> pFormatter);
 
+    // Alignment of a field's values (money to the right).
+    void SetColumnAlignment(const QString& pFieldName, Qt::Alignment pAlignment);
+    // The alignment for the model column; invalid (0) when the field has none of its own.
+    Qt::Alignment ColumnAlignment(int pLogicalIndex) const;
+    // With fitting on, the columns keep their share of the width whenever the grid is resized
+    // or its columns are laid out again.
+    void SetFitColumns(bool pFit);
+
     // Row numbers of the selected rows, ascending (dataset order).
     QList<int> SelectedRows() const;
 
@@ -71,6 +79,9 @@ public:
     void SetPaintingSuspended(bool pSuspended);
     bool PaintingSuspended() const { return fPaintingSuspended; }
 
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
     void ApplyColumns();
     void FollowDataSet(int pRow);
@@ -84,6 +95,8 @@ private:
     bool fIgnoreEmptyAmount = false;
     bool fPaintingSuspended = false;
     bool fFollowing = false;
+    bool fFitColumns = false;
+    QHash<QString, Qt::Alignment> fAlignments;
     const TQuorImageList* fBookingTypeIcons = nullptr;
     const TQuorImageList* fValidationIcons = nullptr;
 };

@@ -39,6 +39,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -292,11 +293,13 @@ void TMainForm::BuildLayout()
     dbg_offenenav->SetColumns(
         {{QStringLiteral("Lastschrift"), QString(), 24},
          {QStringLiteral("EmpfaengerName"), QStringLiteral("Name"), 170},
-         {QStringLiteral("Betrag"), QStringLiteral("Betrag"), 80},
-         {QStringLiteral("Datum"), QStringLiteral("Termin"), 80},
-         {QStringLiteral("EmpfaengerKtoNr"), QStringLiteral("Kontonr. / IBAN"), 180},
-         {QStringLiteral("EmpfaengerBLZ"), QStringLiteral("BLZ / BIC"), 100},
-         {QStringLiteral("Vwz1"), QStringLiteral("Verwendungszweck"), 200}});
+         {QStringLiteral("Betrag"), QStringLiteral("Betrag"), 95},
+         {QStringLiteral("Datum"), QStringLiteral("Termin"), 110},
+         {QStringLiteral("EmpfaengerKtoNr"), QStringLiteral("Kontonr. / IBAN"), 215},
+         {QStringLiteral("EmpfaengerBLZ"), QStringLiteral("BLZ / BIC"), 120},
+         {QStringLiteral("Vwz1"), QStringLiteral("Verwendungszweck"), 180}});
+    // The purpose takes what room is left.
+    dbg_offenenav->horizontalHeader()->setStretchLastSection(true);
     // The first column shows the booking type as an icon only.
     dbg_offenenav->SetDisplayFormat(QStringLiteral("Lastschrift"),
                                     [](const QVariant&) { return QString(); });
@@ -307,6 +310,7 @@ void TMainForm::BuildLayout()
         return QDate::fromString(pValue.toString().left(10), Qt::ISODate)
             .toString(QStringLiteral("dd.MM.yyyy"));
     });
+    dbg_offenenav->SetColumnAlignment(QStringLiteral("Betrag"), Qt::AlignRight | Qt::AlignVCenter);
     dbg_offenenav->SetImageLists(&fAssets.BookingTypeIcons(), &fAssets.ValidationIcons());
     dbg_offenenav->SetHighlighting(TXDBGrid::ghIcons);
     bookingsLayout->addWidget(dbg_offenenav, 1);
@@ -327,7 +331,7 @@ void TMainForm::BuildLayout()
     editorLayout->addStretch();
     splitter->addWidget(bookingsPanel);
     splitter->addWidget(editor);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 

@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFitCase{"Proportional", {100, 100, 200}, 500, {125, 125, 250}},
                       // 62.5 twice: halves go to the even neighbour.
                       TFitCase{"HalvesToEven", {100, 100, 200}, 250, {62, 62, 125}},
-                      TFitCase{"Shrinking", {300, 100}, 200, {150, 50}}),
+                      TFitCase{"Shrinking", {300, 100}, 200, {150, 50}},
+                      // 83.5 three times rounds to 84 each; the last column gives back the pixel
+                      // that would bring up a scroll bar.
+                      TFitCase{"NeverWiderThanTheGrid", {100, 100, 100}, 251, {84, 84, 83}}),
     [](const ::testing::TestParamInfo<TFitCase>& pInfo) { return pInfo.param.Name; });
 
 class GridExportTest : public ::testing::Test
