@@ -208,6 +208,27 @@ TEST_F(MainFormExportTest, DebitsChosenInTheDialogGoIntoTheirOwnFile)
     EXPECT_EQ(2, Window().Grid().model()->rowCount());
 }
 
+TEST_F(MainFormExportTest, RefusedBookingStaysOpenWhileTheWrittenOnesMoveToTheHistory)
+{
+    TBooking broken(QStringLiteral("Fritz Fehler"), 2000);
+    broken.IBAN = QStringLiteral("DE48100205002345678902");
+    InsertBooking(broken);
+    AcceptExportDialog();
+    Window().ActionSEPAFileExecute();
+
+    const QString xml = ReadFile(ExportFolder() + QStringLiteral("sepa.xml"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<NbOfTxs>2</NbOfTxs>")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("Fritz Fehler")));
+    EXPECT_EQ(402, TExitCode::Get());
+    // A written booking left open would be paid twice with the next file.
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName IN ('Anna Abel', 'Bernd "
+                                      "Bauer')")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName = 'Fritz Fehler'")));
+    EXPECT_TRUE(GridNames().contains(QStringLiteral("Fritz Fehler")));
+}
+
 TEST_F(MainFormExportTest, CancelledDialogWritesAndMarksNothing)
 {
     Window().OnShowExportDialog = [](TOffeneBuchungenForm&) { return int(QDialog::Rejected); };
