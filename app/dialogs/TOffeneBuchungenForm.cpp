@@ -1,0 +1,977 @@
+#include "app/dialogs/TOffeneBuchungenForm.h"
+
+#include "app/grid/TBookingRowReader.h"
+#include "app/grid/TXDBGrid.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/files/Directory.h"
+#include "core/paths/TPath.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/NumberText.h"
+#include "core/utils/TDialog.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDebitType.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TProcessingSettings.h"
+#include "payments/records/TRecordClock.h"
+#include "payments/records/TSmartSEPADocumentData.h"
+#include "payments/rules/TBookingProcessor.h"
+#include "payments/rules/TDatesLib.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "payments/storage/TTransactionGuard.h"
+#include "ui/forms/THelp.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int cHelpContext = 60;
+constexpr int cPurposeLines = 14;
+constexpr int cMaxPaymentInformationID = 26;
+
+std::shared_ptr<ISettingsAccountData> Account()
+{
+    return TCurrentAccount::GetInstance();
+}
+
+TDebitType DebitType()
+{
+    const auto account = Account();
+    return account ? account->GetDebitType() : cNoDebitType;
+}
+
+bool DebitsOff()
+{
+    return static_cast<qint8>(DebitType()) == -1;
+}
+
+bool IsSEPAAccount()
+{
+    const auto account = Account();
+    return account && account->GetConvertToIBAN();
+}
+
+// "Today" of the payment records, so that the scopes and the execution date agree with the
+// booking rules.
+QDate Today()
+{
+    return DateTimeToQDate(TRecordClock::Today());
+}
+
+QString DateText(const QDate& pDate)
+{
+    return pDate.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The folder part of a path with its trailing "/", and the name after it; pure text, so a path
+// of a folder that does not exist yet splits the same way.
+QString FolderPart(const QString& pPath)
+{
+    return pPath.left(pPath.lastIndexOf(u'/') + 1);
+}
+
+QString NamePart(const QString& pPath)
+{
+    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
+}
+
+QString WithDelimiter(const QString& pFolder)
+{
+    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
+}
+} // namespace
+
+TOffeneBuchungenForm::TOffeneBuchungenForm(const QSqlDatabase& pConnection, QWidget* pPopupParent)
+    : TQUORForm(pPopupParent), fConnection(pConnection),
+      fDataSet(std::make_unique<TRecordSet>(pConnection)),
+      fSmartSEPADocument(std::make_shared<TSmartSEPADocumentData>())
+{
+    setObjectName(QStringLiteral("OffeneBuchungenForm"));
+    setWindowTitle(QStringLiteral("Buchungen übertragen"));
+    THelp::SetHelpContext(this, cHelpContext);
+    const auto account = Account();
+    fAccountName =
+        account ? account->GetAccountName() : TGlobalOptions::GetInstance()->KontoAktuell();
+    BuildLayout();
+    OpenForDisplay();
+    ShowPurposeColumns();
+    fPaymentInformationGroup->setVisible(false);
+}
+
+TOffeneBuchungenForm::~TOffeneBuchungenForm()
+{
+    fGrid->SetDataSet(nullptr);
+}
+
+void TOffeneBuchungenForm::BuildLayout()
+{
+    setMinimumSize(760, 600);
+    resize(1200, 720);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout();
+    auto* scopeGroup = new QGroupBox(QStringLiteral("Auswahl"), this);
+    auto* scopeLayout = new QGridLayout(scopeGroup);
+    rdb_offeneall = new QRadioButton(QStringLiteral("Alle offenen &Buchungen"), scopeGroup);
+    rdb_offeneheute = new QRadioButton(QStringLiteral("Offene Buchungen bi&s heute"), scopeGroup);
+    rdb_AllTransactionsuntildate =
+        new QRadioButton(QStringLiteral("&Offene Buchungen bis:"), scopeGroup);
+    OffeneDate = new QDateEdit(Today(), scopeGroup);
+    OffeneDate->setCalendarPopup(true);
+    OffeneDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    OffeneDate->setEnabled(false);
+    rdb_offeneall->setChecked(true);
+    scopeLayout->addWidget(rdb_offeneall, 0, 0, 1, 2);
+    scopeLayout->addWidget(rdb_offeneheute, 1, 0, 1, 2);
+    scopeLayout->addWidget(rdb_AllTransactionsuntildate, 2, 0);
+    scopeLayout->addWidget(OffeneDate, 2, 1);
+    auto* scopeButtons = new QButtonGroup(this);
+    for (QRadioButton* button : {rdb_offeneall, rdb_offeneheute, rdb_AllTransactionsuntildate})
+    {
+        scopeButtons->addButton(button);
+        connect(button, &QRadioButton::clicked, this, &TOffeneBuchungenForm::ScopeClicked);
+    }
+    connect(OffeneDate, &QDateEdit::dateChanged, this, [this] {
+        if (rdb_AllTransactionsuntildate->isChecked())
+            BuildFilter();
+    });
+
+    fKindGroup = new QGroupBox(QStringLiteral("Buchungsart "), this);
+    auto* kindLayout = new QVBoxLayout(fKindGroup);
+    buchungueberweisung = new QRadioButton(QStringLiteral("Überweisung"), fKindGroup);
+    buchunglastschrift = new QRadioButton(QStringLiteral("Lastschrift"), fKindGroup);
+    buchungueberweisung->setChecked(true);
+    kindLayout->addWidget(buchungueberweisung);
+    kindLayout->addWidget(buchunglastschrift);
+    kindLayout->addStretch();
+    auto* kindButtons = new QButtonGroup(this);
+    kindButtons->addButton(buchungueberweisung);
+    kindButtons->addButton(buchunglastschrift);
+    connect(buchungueberweisung, &QRadioButton::toggled, this, [this](bool pChecked) {
+        if (pChecked)
+            BookingKindClicked();
+    });
+    connect(buchunglastschrift, &QRadioButton::toggled, this, [this](bool pChecked) {
+        if (pChecked)
+            BookingKindClicked();
+    });
+
+    top->addWidget(fKindGroup);
+    top->addWidget(scopeGroup);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    auto* summary = new QHBoxLayout();
+    lab_offeneanzahl = new QLabel(QStringLiteral("Anzahl der Buchungen: XXX"), this);
+    lab_offenesum = new QLabel(QStringLiteral("Summe: XXXX,XX €"), this);
+    lab_filedate = new QLabel(QStringLiteral("Ausführungsdatum:"), this);
+    QFont bold = lab_offeneanzahl->font();
+    bold.setBold(true);
+    for (QLabel* label : {lab_offeneanzahl, lab_offenesum, lab_filedate})
+    {
+        label->setFont(bold);
+        summary->addWidget(label);
+        summary->addSpacing(3 * fontMetrics().averageCharWidth());
+    }
+    summary->addStretch(1);
+    layout->addLayout(summary);
+    lab_executionDateHint = new QLabel(this);
+    lab_executionDateHint->setWordWrap(true);
+    layout->addWidget(lab_executionDateHint);
+
+    fGrid = new TXDBGrid(this);
+    fGrid->setObjectName(QStringLiteral("dbg_offene"));
+    fGrid->SetFitColumns(true);
+    fGrid->SetColumnAlignment(QStringLiteral("Betrag"), Qt::AlignRight | Qt::AlignVCenter);
+    connect(fGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TOffeneBuchungenForm::SortByColumn);
+    layout->addWidget(fGrid, 1);
+
+    fPathGroup = new QGroupBox(QStringLiteral("Dateipfad für Ausgabe"), this);
+    auto* pathLayout = new QGridLayout(fPathGroup);
+    EdDestination = new QLineEdit(fPathGroup);
+    EdDestination->setObjectName(QStringLiteral("EdDestination"));
+    fBrowseButton = new QPushButton(QStringLiteral("Durchsuchen..."), fPathGroup);
+    cb_WriteLog = new QCheckBox(QStringLiteral("Zusätzlich &Protokolldatei schreiben"), fPathGroup);
+    SplitDebitFiles_CheckBox = new QCheckBox(
+        QStringLiteral(
+            "Eine Datei je Sammler erstellen (Einzel-, Erst- und Folgelastschriften aufteilen)"),
+        fPathGroup);
+    cb_WriteLog->setVisible(false);
+    SplitDebitFiles_CheckBox->setVisible(false);
+    pathLayout->addWidget(EdDestination, 0, 0);
+    pathLayout->addWidget(fBrowseButton, 0, 1);
+    pathLayout->addWidget(cb_WriteLog, 1, 0, 1, 2);
+    pathLayout->addWidget(SplitDebitFiles_CheckBox, 2, 0, 1, 2);
+    connect(EdDestination, &QLineEdit::editingFinished, this,
+            &TOffeneBuchungenForm::NormalizeDestination);
+    connect(fBrowseButton, &QPushButton::clicked, this, &TOffeneBuchungenForm::BrowseDestination);
+    connect(cb_WriteLog, &QCheckBox::toggled, this, [this](bool pChecked) {
+        // In send mode the path only names the folder of the log workbook.
+        if (fSendHBCI)
+            EdDestination->setEnabled(pChecked);
+    });
+    layout->addWidget(fPathGroup);
+
+    fPaymentInformationGroup = new QGroupBox(QStringLiteral("Zahlungsvorgang (optional)"), this);
+    auto* paymentLayout = new QFormLayout(fPaymentInformationGroup);
+    auto* explanation = new QLabel(
+        QStringLiteral("Die Buchungen werden als Sammler übertragen und auf dem Kontoauszug als "
+                       "eine Summe ausgewiesen. Die Sammlerreferenz kennzeichnet den Sammler."),
+        fPaymentInformationGroup);
+    explanation->setWordWrap(true);
+    DisableBatchBooking_CheckBox =
+        new QCheckBox(QStringLiteral("Alle Buchungen auf dem Kontoauszug einzeln aufführen, sofern "
+                                     "von der Bank unterstützt"),
+                      fPaymentInformationGroup);
+    PaymentInformationID_Edit = new QLineEdit(fPaymentInformationGroup);
+    PaymentInformationID_Edit->setObjectName(QStringLiteral("PaymentInformationID_Edit"));
+    PaymentInformationID_Edit->setMaxLength(cMaxPaymentInformationID);
+    PaymentInformationID_Edit->setToolTip(
+        QStringLiteral("Gültige Zeichen sind A-Z a-z 0-9 ':?,- (+.)/"));
+    connect(PaymentInformationID_Edit, &QLineEdit::textEdited, this,
+            &TOffeneBuchungenForm::PaymentInformationIDChanged);
+    paymentLayout->addRow(explanation);
+    paymentLayout->addRow(QStringLiteral("Kein Sammler:"), DisableBatchBooking_CheckBox);
+    paymentLayout->addRow(QStringLiteral("Sammlerreferenz:"), PaymentInformationID_Edit);
+    layout->addWidget(fPaymentInformationGroup);
+
+    auto* buttons = new QDialogButtonBox(this);
+    btn_ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    btn_ok->setDefault(true);
+    buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
+    QPushButton* help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] {
+        try
+        {
+            THelp::ShowHelpContext(cHelpContext);
+        }
+        catch (const std::exception& e)
+        {
+            TDialog::ShowError(e, QString());
+        }
+    });
+    layout->addWidget(buttons);
+
+    fGrid->SetColumns(
+        {{QStringLiteral("Datum"), QStringLiteral("Datum"), 70},
+         {QStringLiteral("RcptName"), QStringLiteral("Name"), 160},
+         {QStringLiteral("RcptKto"), QStringLiteral("Kontonr. / IBAN"), 170},
+         {QStringLiteral("RcptBlz"), QStringLiteral("Bankleitzahl / BIC"), 110},
+         {QStringLiteral("Betrag"), QStringLiteral("Betrag"), 80},
+         {QStringLiteral("SEPAMandateReference"), QStringLiteral("SEPA Mandatref."), 110}});
+    fGrid->SetDisplayFormat(QStringLiteral("Betrag"), [](const QVariant& pValue) {
+        return FormatCurr(QStringLiteral("#,0.00"), Currency::FromRaw(pValue.toLongLong()));
+    });
+    fGrid->SetDisplayFormat(QStringLiteral("Datum"), [](const QVariant& pValue) {
+        return DateText(QDate::fromString(pValue.toString().left(10), Qt::ISODate));
+    });
+}
+
+QString TOffeneBuchungenForm::SelectStatement(bool pForExport) const
+{
+    // The account is bound, never spliced, so any name is safe.
+    QString statement = QStringLiteral(
+        "SELECT offeneTemp.*, mand.multi AS Multi, mand.frst_date AS Frst_Date "
+        "FROM (SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2) AS offeneTemp "
+        "LEFT JOIN (SELECT DISTINCT Mandates.grant_date, Mandates.expiry_date, "
+        "Mandates.creditor_id, Mandates.multi, Mandates.frst_date, Mandates.mandate_ref "
+        "FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = Kontos.SEPACreditorID "
+        "WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) AS mand "
+        "ON offeneTemp.SEPAMandateReference = mand.mandate_ref "
+        "WHERE offeneTemp.Offen = 1 AND (offeneTemp.KontoID = :konto2)");
+    // The sort field is one of the set's own field names, never a text from outside.
+    if (!pForExport)
+        return statement + QStringLiteral(" ORDER BY offeneTemp.\"%1\" ASC").arg(fSortField);
+    // Bookings of 0 are shown but only exported when the options say so.
+    if (!TGlobalOptions::GetInstance()->DruckLeereBetraege())
+        statement += QStringLiteral(" AND (offeneTemp.Betrag > 0)");
+    return statement + QStringLiteral(" ORDER BY offeneTemp.ID ASC");
+}
+
+void TOffeneBuchungenForm::OpenForDisplay()
+{
+    fGrid->SetDataSet(nullptr);
+    fDataSet->Close();
+    fDataSet->SetCommandText(SelectStatement(false), {{QStringLiteral("konto1"), fAccountName},
+                                                      {QStringLiteral("konto2"), fAccountName}});
+    fDataSet->Open();
+}
+
+void TOffeneBuchungenForm::ShowPurposeColumns()
+{
+    QList<TXDBGrid::TColumn> columns = fGrid->Columns().mid(0, 6);
+    const int lines = TGlobalOptions::GetInstance()->AnzVwz();
+    for (int line = 1; line <= cPurposeLines && line <= lines; ++line)
+        columns.append({QStringLiteral("Vwz%1").arg(line),
+                        QStringLiteral("Verwendungszweck %1").arg(line), 130});
+    fGrid->SetColumns(columns);
+}
+
+void TOffeneBuchungenForm::SetUseSEPA(bool pValue)
+{
+    fUseSEPA = pValue;
+    cb_WriteLog->setVisible(true);
+    setWindowTitle(QStringLiteral("SEPA-XML-Datei erstellen"));
+    fPaymentInformationGroup->setVisible(true);
+    fGrid->SetColumnVisible(QStringLiteral("SEPAMandateReference"), AllowDebits() && fUseSEPA);
+}
+
+void TOffeneBuchungenForm::SetSendHBCI(bool pValue)
+{
+    fSendHBCI = pValue;
+    fPaymentInformationGroup->setVisible(true);
+    EdDestination->setVisible(!cb_WriteLog->isHidden());
+    fBrowseButton->setVisible(!cb_WriteLog->isHidden());
+}
+
+void TOffeneBuchungenForm::SetUsePrinting(bool pValue)
+{
+    fUsePrinting = pValue;
+    SetAllowDebits(false);
+    EdDestination->setVisible(!cb_WriteLog->isHidden());
+    fBrowseButton->setVisible(!cb_WriteLog->isHidden());
+    fKindGroup->setVisible(false);
+}
+
+bool TOffeneBuchungenForm::AllowDebits() const
+{
+    return buchunglastschrift->isEnabled();
+}
+
+void TOffeneBuchungenForm::SetAllowDebits(bool pValue)
+{
+    buchunglastschrift->setEnabled(pValue);
+}
+
+QString TOffeneBuchungenForm::PathText() const
+{
+    return EdDestination->text();
+}
+
+void TOffeneBuchungenForm::SetPathText(const QString& pValue)
+{
+    if (!fSendHBCI)
+        fFileName = NamePart(pValue);
+    fFolder = FolderPart(pValue);
+    const QSignalBlocker blocker(EdDestination);
+    EdDestination->setText(pValue);
+}
+
+bool TOffeneBuchungenForm::AsLastschriften() const
+{
+    return buchunglastschrift->isChecked();
+}
+
+bool TOffeneBuchungenForm::WriteLogFile() const
+{
+    return cb_WriteLog->isChecked();
+}
+
+void TOffeneBuchungenForm::SetWriteLogFile(bool pValue)
+{
+    cb_WriteLog->setChecked(pValue);
+}
+
+bool TOffeneBuchungenForm::SplitDebitFiles() const
+{
+    return SplitDebitFiles_CheckBox->isChecked();
+}
+
+void TOffeneBuchungenForm::SetSplitDebitFiles(bool pValue)
+{
+    SplitDebitFiles_CheckBox->setChecked(pValue);
+}
+
+bool TOffeneBuchungenForm::DisableBatchBooking() const
+{
+    return DisableBatchBooking_CheckBox->isChecked();
+}
+
+void TOffeneBuchungenForm::SetDisableBatchBooking(bool pValue)
+{
+    DisableBatchBooking_CheckBox->setChecked(pValue);
+}
+
+QString TOffeneBuchungenForm::PaymentInformationID() const
+{
+    return PaymentInformationID_Edit->text();
+}
+
+void TOffeneBuchungenForm::SetScope(TScope pScope, const QDate& pUntil)
+{
+    switch (pScope)
+    {
+    case scAll:
+        rdb_offeneall->setChecked(true);
+        break;
+    case scUntilToday:
+        rdb_offeneheute->setChecked(true);
+        break;
+    case scUntilDate:
+        if (pUntil.isValid())
+            OffeneDate->setDate(pUntil);
+        rdb_AllTransactionsuntildate->setChecked(true);
+        break;
+    }
+    ScopeClicked();
+}
+
+void TOffeneBuchungenForm::SetBookingKindDebit(bool pDebit)
+{
+    (pDebit ? buchunglastschrift : buchungueberweisung)->setChecked(true);
+}
+
+QString TOffeneBuchungenForm::CountText() const
+{
+    return lab_offeneanzahl->text();
+}
+
+QString TOffeneBuchungenForm::SumText() const
+{
+    return lab_offenesum->text();
+}
+
+QString TOffeneBuchungenForm::ExecutionDateText() const
+{
+    return lab_filedate->text();
+}
+
+bool TOffeneBuchungenForm::OkEnabled() const
+{
+    return btn_ok->isEnabled();
+}
+
+void TOffeneBuchungenForm::showEvent(QShowEvent* pEvent)
+{
+    TQUORForm::showEvent(pEvent);
+    if (fShown)
+        return;
+    fShown = true;
+    setWindowTitle(windowTitle() + QStringLiteral(" (Konto: ") + fAccountName +
+                   QStringLiteral(")"));
+    CorrectInvalidExecutionDates();
+    rdb_offeneall->setChecked(fShowAllBuchungen);
+    rdb_offeneheute->setChecked(!fShowAllBuchungen);
+    OffeneDate->setEnabled(false);
+    OffeneDate->setDate(Today());
+    SplitDebitFiles_CheckBox->setVisible(fUseSEPA && !fSendHBCI);
+
+    const qint8 debitType = static_cast<qint8>(DebitType());
+    QString debitKind;
+    switch (debitType)
+    {
+    case 0:
+        debitKind = fUseSEPA ? QStringLiteral("SEPA Basislastschrift")
+                             : QStringLiteral("Einzugsermächtigung");
+        break;
+    case 3:
+        debitKind = fUseSEPA ? QStringLiteral("SEPA Firmenlastschrift")
+                             : QStringLiteral("Abbuchungsauftrag");
+        break;
+    case 1:
+    case 2:
+    case 4:
+        debitKind = fUseSEPA ? QStringLiteral("SEPA Basislastschrift")
+                             : QStringLiteral("Abbuchungsauftrag");
+        break;
+    default:
+        break;
+    }
+    if (!debitKind.isEmpty())
+        buchunglastschrift->setText(QStringLiteral("Lastschrift (%1)").arg(debitKind));
+
+    fBuildFilterWasAlreadyCalledInBuchungUeberweisungLastschriftClick = false;
+    if (buchunglastschrift->isEnabled() && fShowDebits)
+        buchunglastschrift->setChecked(true);
+    SplitDebitFiles_CheckBox->setEnabled(buchunglastschrift->isChecked());
+    if (!fBuildFilterWasAlreadyCalledInBuchungUeberweisungLastschriftClick)
+        BuildFilter();
+
+    if (fUsePrinting)
+        WarnAboutPurposeLines(
+            2, QStringLiteral("Papiergebundene Überweisungsträger besitzen nur zwei "
+                              "Verwendungszweckzeilen. Einige offene Buchungen benutzen jedoch "
+                              "mehr Zeilen. Die restlichen Verwendungszweckzeilen werden "
+                              "ignoriert."));
+    else if (fUseSEPA)
+        WarnAboutPurposeLines(
+            5, QStringLiteral("Für SEPA-Buchungen können maximal fünf Verwendungszweckzeilen "
+                              "verwendet werden. Einige offene Buchungen benutzen jedoch mehr "
+                              "Zeilen. Die restlichen Verwendungszweckzeilen werden ignoriert."));
+    else
+        WarnAboutPurposeLines(TGlobalOptions::GetInstance()->AnzVwz(), QString());
+
+    fDataSet->First();
+    fGrid->SetDataSet(fDataSet.get());
+    fGrid->SetHighlighting(TXDBGrid::ghColored,
+                           fUsePrinting && TGlobalOptions::GetInstance()->DruckLeereBetraege());
+    ShowPurposeColumns();
+    fGrid->SetColumnVisible(QStringLiteral("SEPAMandateReference"), AllowDebits() && fUseSEPA);
+    SetExecutionDateHint();
+    if (fDataSet->IsEmpty() && !rdb_offeneall->isChecked())
+        SetScope(scAll);
+    const auto account = Account();
+    if (account && account->GetPAINVersion() == 3)
+        SplitDebitFiles_CheckBox->setText(QStringLiteral(
+            "Eine Datei je Sammler erstellen (Einzel- und Folgelastschriften aufteilen)"));
+}
+
+void TOffeneBuchungenForm::SetExecutionDateHint()
+{
+    lab_executionDateHint->setText(
+        AsLastschriften()
+            ? QStringLiteral("Hinweis: Bei mehreren Lastschriften wird das späteste Datum als "
+                             "Ausführungstermin gewählt.\nLiegt dieses in der Vergangenheit wird "
+                             "das frühestmögliche Datum gesetzt.")
+            : QStringLiteral("Hinweis: Bei mehreren Überweisungen wird das frühste Datum als "
+                             "Ausführungstermin gewählt.\nLiegt dieses in der Vergangenheit wird "
+                             "das heutige Datum gesetzt."));
+}
+
+void TOffeneBuchungenForm::ScopeClicked()
+{
+    OffeneDate->setEnabled(rdb_AllTransactionsuntildate->isChecked());
+    BuildFilter();
+}
+
+void TOffeneBuchungenForm::BuildFilter()
+{
+    const bool debit = buchunglastschrift->isChecked();
+    // The limit is exclusive: "until today" takes every booking dated today.
+    QDate limit;
+    if (rdb_offeneheute->isChecked())
+        limit = Today().addDays(1);
+    else if (rdb_AllTransactionsuntildate->isChecked())
+        limit = OffeneDate->date().addDays(1);
+
+    fCurrentFilter = [debit, limit](const TRecordSet& pSet) {
+        const int kindField = pSet.FieldIndex(QStringLiteral("Lastschrift"));
+        const int dateField = pSet.FieldIndex(QStringLiteral("Datum"));
+        const bool isDebit = pSet.Value(kindField).toLongLong() == 1;
+        if (isDebit != debit)
+            return false;
+        if (!limit.isValid())
+            return true;
+        const QVariant value = pSet.Value(dateField);
+        const QDate date =
+            value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
+                ? value.toDate()
+                : QDate::fromString(value.toString().left(10), Qt::ISODate);
+        return date.isValid() && date < limit;
+    };
+    fDataSet->SetFilter(fCurrentFilter);
+
+    btn_ok->setEnabled(fDataSet->RecordCount() > 0);
+    lab_offeneanzahl->setText(QStringLiteral("Anzahl der Buchungen: ") +
+                              QString::number(fDataSet->RecordCount()));
+    Currency sum;
+    const int amountField = fDataSet->FieldIndex(QStringLiteral("Betrag"));
+    for (int row = 0; row < fDataSet->RecordCount(); ++row)
+        sum = sum + Currency::FromRaw(fDataSet->RowValue(row, amountField).toLongLong());
+    lab_offenesum->setText(QStringLiteral("Summe: ") + FormatCurr(QStringLiteral("#,0.00"), sum) +
+                           QStringLiteral(" €"));
+    if (!fUsePrinting)
+        UpdateExecutionDateLabel();
+}
+
+void TOffeneBuchungenForm::UpdateExecutionDateLabel()
+{
+    QDate date = TDatamodBookings::GetFittingTransactionDate(*fDataSet, AsLastschriften()).date();
+    const auto account = Account();
+    if (account && date.isValid())
+    {
+        const int days = account->GetMaximumExecutionDateMeasuredInDays();
+        const QDate latest = Today().addDays(days);
+        if (date > latest)
+        {
+            date = latest;
+            if (days >= 15 && TDatesLib::IsWeekendOrHolliday(QDateToDateTime(date)))
+                date = DateTimeToQDate(
+                    TDatesLib::GetEarlierDateThatIsNoWeekendOrHoliday(QDateToDateTime(date)));
+            TDialog::Show(
+                QStringLiteral("Das spätestmögliche Ausführungsdatum liegt bei %1 Tagen in der "
+                               "Zukunft. \r\nMindestens eine Buchung überschreitet diese Grenze. "
+                               "\r\nDie Buchungen erhalten beim Export das Datum %2. \r\n\r\nWenn "
+                               "Ihre Bank dies zulässt, können Sie ein größeres "
+                               "Einlieferungsfenster in den Einstellungen unter \"Erweitert\" im "
+                               "Abschnitt \"Bankspezifische Einstellungen\" festlegen.")
+                    .arg(days)
+                    .arg(DateText(date)),
+                dtWarning, {dbOk}, drOk);
+        }
+    }
+    lab_filedate->setText(QStringLiteral("Ausführungsdatum: %1").arg(DateText(date)));
+}
+
+void TOffeneBuchungenForm::BookingKindClicked()
+{
+    if (fBlockBookingRadioButtons)
+        return;
+    if (ValidateBookingKind())
+    {
+        SetExecutionDateHint();
+        BuildFilter();
+        fBuildFilterWasAlreadyCalledInBuchungUeberweisungLastschriftClick = true;
+    }
+    SplitDebitFiles_CheckBox->setEnabled(buchunglastschrift->isChecked());
+    if (fDataSet->IsEmpty() && !rdb_offeneall->isChecked())
+        SetScope(scAll);
+}
+
+bool TOffeneBuchungenForm::ValidateBookingKind()
+{
+    if (!buchunglastschrift->isChecked())
+        return true;
+    const bool sepaAccount = IsSEPAAccount();
+    bool misconfigured = false;
+    if (DebitsOff())
+        misconfigured = true;
+    else if (fUseSEPA && !sepaAccount)
+        misconfigured = true;
+    else if (!fUseSEPA && sepaAccount)
+    {
+        misconfigured = true;
+        TExitCode::Set(404);
+    }
+    if (!misconfigured)
+        return true;
+    ShowAccountMisconfiguredMessage(false);
+    if (result() != QDialog::Rejected || isVisible())
+    {
+        fBlockBookingRadioButtons = true;
+        buchungueberweisung->setChecked(true);
+        fBlockBookingRadioButtons = false;
+        SetExecutionDateHint();
+        BuildFilter();
+    }
+    return false;
+}
+
+bool TOffeneBuchungenForm::ShowAccountMisconfiguredMessage(bool pCalledFromMain)
+{
+    if (pCalledFromMain)
+        fShowAccountMisconfiguredMessageCalledFromMain = true;
+    else if (fShowAccountMisconfiguredMessageCalledFromMain)
+    {
+        fShowAccountMisconfiguredMessageCalledFromMain = false;
+        return true;
+    }
+
+    const bool sepaAccount = IsSEPAAccount();
+    const bool debitsOff = DebitsOff();
+    QString text;
+    if (fUseSEPA && !sepaAccount)
+        text = QStringLiteral("Sie möchten Lastschriften im SEPA-Format exportieren, aber Ihr "
+                              "Konto ist für DTA konfiguriert. Bitte ändern Sie die "
+                              "Einstellungen.");
+    else if (!sepaAccount || fUseSEPA)
+    {
+        if (debitsOff)
+        {
+            text = QStringLiteral("Lastschriften sind in den Einstellungen deaktiviert. Sie "
+                                  "können Lastschriften in den Einstellungen unter "
+                                  "\"Lastschriften\" aktivieren.");
+            if (sepaAccount && fUseSEPA)
+                text += QStringLiteral(
+                    "\r\n\r\nKontrollieren Sie bitte nach dem Aktivieren von Lastschriften Ihre "
+                    "Lastschriften in der Liste \"Aktuelle Buchungen\".\r\nSie können die "
+                    "Funktion \"Alle automatisch korrigieren\" im Reiter \"Aktuelle Buchungen\" "
+                    "nutzen, um fehlende SEPA-Lastschriftmandate zu erzeugen. Die "
+                    "Mandatsreferenzen werden dabei automatisch generiert.\r\nFalls Sie "
+                    "anschließend noch die Mandatsart ändern möchten, können Sie dies für alle "
+                    "Buchungen gleichzeitig tun, indem Sie im Reiter \"Aktuelle Buchungen\" die "
+                    "Schaltflächen \"Alle auswählen\" und \"Mandatsart ändern\" anklicken.");
+        }
+    }
+    else
+    {
+        text = QStringLiteral("Sie möchten Lastschriften im DTA-Format exportieren, aber Ihr "
+                              "Konto ist für SEPA konfiguriert. Bitte ändern Sie die "
+                              "Einstellungen.");
+        TExitCode::Set(404);
+    }
+
+    // Transfers can still go when debits are merely switched off.
+    const bool transfersAvailable =
+        TQuorSqlQuery::SelectValue(fConnection,
+                                   QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
+                                                  ":konto AND Offen = 1 AND Lastschrift = 0"),
+                                   {{QStringLiteral("konto"), fAccountName}})
+            .toInt() > 0;
+    const TModalResult answer = TDialog::ShowTaskDialog(
+        text, QStringLiteral("Fehlerhafte Einstellungen"), QApplication::applicationName(),
+        diWarning, {}, {QStringLiteral("Einstellungen öffnen"), QStringLiteral("Abbrechen")},
+        {QStringLiteral("Öffnet die Einstellungen und bricht den Export ab."),
+         debitsOff && transfersAvailable
+             ? QStringLiteral("Bricht den Export von Lastschriften ab. Überweisungen können "
+                              "exportiert werden.")
+             : QStringLiteral("Bricht den Export ab.")},
+        mrFirstCustomButton);
+    // The settings dialog is not part of the program yet; opening it ends the export as its
+    // closing would.
+    if (answer != mrFirstCustomButton && debitsOff && transfersAvailable)
+    {
+        fBlockBookingRadioButtons = true;
+        buchungueberweisung->setChecked(true);
+        fBlockBookingRadioButtons = false;
+        return true;
+    }
+    fCancelledByMessage = true;
+    if (isVisible())
+        reject();
+    return false;
+}
+
+void TOffeneBuchungenForm::WarnAboutPurposeLines(int pLimit, const QString& pMessage)
+{
+    const int configured = TGlobalOptions::GetInstance()->AnzVwz();
+    const int lines = std::min(pLimit, configured);
+    QString message = pMessage;
+    if (configured < pLimit || message.isEmpty())
+        message = QStringLiteral(
+            "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt. Diese "
+            "überschüssigen Zeilen werden ignoriert. Die Anzahl der Verwendungszweckzeilen können "
+            "Sie in den Einstellungen unter \"Allgemein\" erhöhen.");
+    if (lines >= cPurposeLines)
+        return;
+    for (int row = 0; row < fDataSet->RecordCount(); ++row)
+        for (int line = lines + 1; line <= cPurposeLines; ++line)
+        {
+            const int field = fDataSet->FieldIndex(QStringLiteral("Vwz%1").arg(line));
+            if (field >= 0 && !fDataSet->RowValue(row, field).toString().isEmpty())
+            {
+                TDialog::ShowDoNotAskAgainDialog(
+                    message, QStringLiteral("PrintLimitedPurposesOnly%1").arg(pLimit), diWarning);
+                return;
+            }
+        }
+}
+
+void TOffeneBuchungenForm::NormalizeDestination()
+{
+    const QString path = EdDestination->text().trimmed();
+    QString combined;
+    if (!path.isEmpty() && DirectoryExists(path))
+    {
+        fFolder = WithDelimiter(path);
+        combined = fFolder + fFileName;
+    }
+    else
+    {
+        fFolder = FolderPart(path);
+        fFileName = NamePart(path);
+        combined = fFolder + fFileName;
+    }
+    if (!combined.isEmpty())
+        combined = TPath::GetValidFilePath(combined);
+    fFolder = FolderPart(combined);
+    fFileName = NamePart(combined);
+    const QSignalBlocker blocker(EdDestination);
+    EdDestination->setText(combined);
+}
+
+void TOffeneBuchungenForm::BrowseDestination()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll."),
+        fFolder);
+    if (folder.isEmpty())
+        return;
+    const QSignalBlocker blocker(EdDestination);
+    EdDestination->setText(folder);
+    NormalizeDestination();
+}
+
+void TOffeneBuchungenForm::PaymentInformationIDChanged(const QString& pText)
+{
+    fSmartSEPADocument->FillRawData(pText);
+    const QString cleaned = fSmartSEPADocument->GetPaymentInformationID();
+    if (cleaned.compare(pText, Qt::CaseInsensitive) != 0)
+    {
+        PaymentInformationID_Edit->setText(cleaned);
+        PaymentInformationID_Edit->setCursorPosition(int(cleaned.size()));
+    }
+}
+
+void TOffeneBuchungenForm::done(int pResult)
+{
+    if (!fSendHBCI || !EdDestination->isHidden())
+        NormalizeDestination();
+    if (pResult == QDialog::Accepted)
+        fShowAllBuchungen = rdb_offeneall->isChecked();
+    // The filter stays, so the caller gets exactly the chosen bookings, ordered by id.
+    fGrid->SetDataSet(nullptr);
+    const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
+    fDataSet->Close();
+    fDataSet->SetCommandText(SelectStatement(true), {{QStringLiteral("konto1"), fAccountName},
+                                                     {QStringLiteral("konto2"), fAccountName}});
+    fDataSet->Open();
+    if (filter)
+        fDataSet->SetFilter(filter);
+    TQUORForm::done(pResult);
+}
+
+void TOffeneBuchungenForm::SortByColumn(int pLogicalIndex)
+{
+    const QStringList fields = fDataSet->FieldNames();
+    if (pLogicalIndex < 0 || pLogicalIndex >= fields.size())
+        return;
+    // Columns of the union take their names from the bookings; the mandate's own two do not
+    // exist there.
+    const QString field = fields[pLogicalIndex];
+    if (field.compare(QStringLiteral("Multi"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QStringLiteral("Frst_Date"), Qt::CaseInsensitive) == 0)
+        return;
+    fSortField = field;
+    const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
+    fGrid->SetDataSet(nullptr);
+    OpenForDisplay();
+    if (filter)
+        fDataSet->SetFilter(filter);
+    fGrid->SetDataSet(fDataSet.get());
+    ShowPurposeColumns();
+    fGrid->SetColumnVisible(QStringLiteral("SEPAMandateReference"), AllowDebits() && fUseSEPA);
+}
+
+void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
+{
+    const auto account = Account();
+    if (!account)
+        return;
+    auto settings = std::make_shared<TBookingSettings>();
+    settings->SetExecutionDateAutoCorrection(true);
+    settings->SetExecutionDateDeadline(account->GetExecutionDateDeadline());
+    settings->SetExecutionDateOffset(account->GetExecutionDateOffset());
+    settings->SetMandateHandling(mhIgnore);
+
+    // The groups whose execution dates follow one rule: transfers, and debits by how their
+    // mandate is used (one-off, recurring not used yet, recurring used). Debits without a stored
+    // mandate of the creditor belong to no group.
+    enum TGroup : quint8
+    {
+        grTransfer,
+        grOneOff,
+        grFirst,
+        grRecurring,
+        grNone
+    };
+    const bool sepa = account->GetConvertToIBAN();
+    const int kindField = fDataSet->FieldIndex(QStringLiteral("Lastschrift"));
+    const int multiField = fDataSet->FieldIndex(QStringLiteral("Multi"));
+    const int firstField = fDataSet->FieldIndex(QStringLiteral("Frst_Date"));
+    const int dateField = fDataSet->FieldIndex(QStringLiteral("Datum"));
+    const int idField = fDataSet->FieldIndex(QStringLiteral("ID"));
+    const auto groupOf = [&](int pRow) {
+        if (fDataSet->RowValue(pRow, kindField).toLongLong() != 1)
+            return grTransfer;
+        if (!sepa)
+            return grOneOff;
+        const QVariant multi = fDataSet->RowValue(pRow, multiField);
+        if (multi.isNull())
+            return grNone;
+        if (!multi.toBool())
+            return grOneOff;
+        const QDate first = QDate::fromString(
+            fDataSet->RowValue(pRow, firstField).toString().left(10), Qt::ISODate);
+        return !first.isValid() || first.year() == 1899 ? grFirst : grRecurring;
+    };
+    const auto dateOf = [&](int pRow) {
+        return QDate::fromString(fDataSet->RowValue(pRow, dateField).toString().left(10),
+                                 Qt::ISODate);
+    };
+
+    const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
+    fDataSet->ClearFilter();
+    bool asked = false;
+    bool correct = false;
+    bool changed = false;
+    for (TGroup group : {grTransfer, grOneOff, grFirst, grRecurring})
+    {
+        int earliest = -1;
+        for (int row = 0; row < fDataSet->RecordCount(); ++row)
+            if (groupOf(row) == group && (earliest < 0 || dateOf(row) < dateOf(earliest)))
+                earliest = row;
+        if (earliest < 0)
+            continue;
+        auto processor = std::make_shared<TBookingProcessor>();
+        processor->FillRawData(
+            TBookingRowReader::GetBookingFromRow(*fDataSet, earliest, account, false), settings);
+        processor->Process();
+        if (!processor->GetOutput())
+            continue;
+        const QDate valid = DateTimeToQDate(processor->GetOutput()->GetExecutionDate());
+        if (!valid.isValid())
+            continue;
+        QList<qint64> late;
+        for (int row = 0; row < fDataSet->RecordCount(); ++row)
+            if (groupOf(row) == group && dateOf(row) < valid)
+                late << fDataSet->RowValue(row, idField).toLongLong();
+        if (late.isEmpty())
+            continue;
+        if (!asked)
+        {
+            asked = true;
+            correct =
+                TDialog::ShowTaskDialog(
+                    QStringLiteral("Der Ausführungstermin mindestens einer Buchung ist ungültig, "
+                                   "da er in der Vergangenheit bzw. nicht weit genug in der "
+                                   "Zukunft liegt. Bitte wählen Sie, was mit dieser und anderen "
+                                   "ungültigen Buchungen geschehen soll."),
+                    QStringLiteral("Ausführungstermin ungültig"), QApplication::applicationName(),
+                    diQuestion, {},
+                    {QStringLiteral("Ungültige Ausführungstermine auf den nächsten gültigen "
+                                    "Termin korrigieren"),
+                     QStringLiteral("Keine Änderungen vornehmen")},
+                    {QStringLiteral("Setzt den Ausführungstermin aller Buchungen, deren Termin in "
+                                    "der Vergangenheit oder nicht weit genug in der Zukunft "
+                                    "liegt, auf den frühestmöglichen gültigen Termin."),
+                     QStringLiteral("Es werden keine Änderungen an den ungültigen "
+                                    "Ausführungsterminen vorgenommen. Die jeweiligen ungültigen "
+                                    "Buchungen werden nicht exportiert, sondern verbleiben in "
+                                    "\"Aktuelle Buchungen\". Gültige Buchungen können exportiert "
+                                    "werden.")},
+                    mrFirstCustomButton) == mrFirstCustomButton;
+        }
+        if (!correct)
+            break;
+        TTransactionGuard transaction(
+            fConnection, QStringLiteral("TOffeneBuchungenForm.CorrectInvalidExecutionDates"));
+        TQuorSqlQuery update(fConnection, QStringLiteral("UPDATE Buchungen SET Datum = :datum "
+                                                         "WHERE ID = :id AND Datum < :datum"));
+        update.Bind(QStringLiteral("datum"), valid);
+        for (qint64 id : std::as_const(late))
+        {
+            update.Bind(QStringLiteral("id"), id);
+            update.Exec();
+        }
+        transaction.Commit();
+        changed = true;
+    }
+    if (changed)
+        fDataSet->Requery();
+    if (filter)
+        fDataSet->SetFilter(filter);
+}

@@ -1,0 +1,900 @@
+#include "app/mainform/TMainForm.h"
+
+#include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/grid/TBookingRowReader.h"
+#include "app/grid/TXDBGrid.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/Files.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/log/TDebug.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/paths/EInvalidPathException.h"
+#include "core/paths/TPath.h"
+#include "core/rtl/NumberText.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TSystem.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportSEPAManager.h"
+#include "files/sepa/ESEPAException.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/dialogs/TRemitraDialog.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
+#include "ui/about/TQuorAboutBox.h"
+#include "ui/forms/THelp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int cInitialWidth = 1050;
+constexpr int cInitialHeight = 670;
+constexpr int cMinimumWidth = 800;
+constexpr int cStatusPanels = 3;
+
+QString FolderPart(const QString& pPath)
+{
+    return pPath.left(pPath.lastIndexOf(u'/') + 1);
+}
+
+QString NamePart(const QString& pPath)
+{
+    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
+}
+
+QString WithDelimiter(const QString& pFolder)
+{
+    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
+}
+
+TGlobalOptions& Options()
+{
+    return *TGlobalOptions::GetInstance();
+}
+
+// Restores the window after an export in every way out: cursor, open bookings, grid, flag.
+class TExportScope
+{
+public:
+    explicit TExportScope(std::function<void()> pRestore) : fRestore(std::move(pRestore)) {}
+    ~TExportScope()
+    {
+        if (fRestore)
+            fRestore();
+    }
+    TExportScope(const TExportScope&) = delete;
+    TExportScope& operator=(const TExportScope&) = delete;
+
+private:
+    std::function<void()> fRestore;
+};
+
+QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
+{
+    return QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
+                          "Möchten Sie die Datei überschreiben?")
+        .arg(pNames, pFolder);
+}
+} // namespace
+
+TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pParent)
+    : TQUORForm(pParent), fDatamod(pDatamod), fAssets(pAssets)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    QString caption = QStringLiteral("Remitra");
+    if (TDebug::Active())
+        caption += QStringLiteral(" - DEBUG MODE");
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window);
+    setSizeGripEnabled(false);
+
+    fDatamod.OnTransactionsSumChanged = [this](double pSum) { TransactionsSumChanged(pSum); };
+    fDatamod.OnStatusTextChanged = [this](const QString& pPosition, const QString& pAccount) {
+        SetStatusText(1, pPosition);
+        SetStatusText(2, pAccount.trimmed());
+    };
+
+    BuildActions();
+    BuildLayout();
+    resize(cInitialWidth, cInitialHeight);
+    setMinimumWidth(cMinimumWidth);
+
+    TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    if (!fDatamod.BetterADODataSetEinst().Active() || !bookings.Active())
+        fDatamod.OpenDatasets();
+    fBookingListener =
+        bookings.AddListener([this](TRecordSet::TChangeKind, int) { UpdateActions(); });
+    LastschriftAction();
+    EnableGrid(true);
+    SelectCurrentAccount();
+    TransactionsSumChanged(fDatamod.TransactionsSum());
+    fStarting = false;
+    UpdateActions();
+}
+
+TMainForm::~TMainForm()
+{
+    fDatamod.BetterADODataSetBuchungen().RemoveListener(fBookingListener);
+    fDatamod.OnTransactionsSumChanged = nullptr;
+    fDatamod.OnStatusTextChanged = nullptr;
+    dbg_offenenav->SetDataSet(nullptr);
+}
+
+void TMainForm::BuildActions()
+{
+    const auto action = [this](const char* pName, const QString& pText,
+                               const QKeySequence& pShortcut = {}, const QString& pHint = {}) {
+        auto* result = new QAction(pText, this);
+        result->setObjectName(QString::fromLatin1(pName));
+        if (!pShortcut.isEmpty())
+            result->setShortcut(pShortcut);
+        if (!pHint.isEmpty())
+        {
+            result->setToolTip(pHint);
+            result->setStatusTip(pHint);
+        }
+        addAction(result);
+        return result;
+    };
+    TQuorImageList& large = fAssets.ActionManagerImagesLarge();
+
+    ANewBooking =
+        action("ANewBooking", QStringLiteral("&Neue Buchung erstellen"), QKeySequence::New);
+    ANewBooking->setIcon(large.Icon(TAssetsUI::aiNewBooking));
+    ACheckAndSave =
+        action("ACheckAndSave", QStringLiteral("Kontrollieren und speichern"), QKeySequence::Save);
+    ADeleteBooking = action("ADeleteBooking", QStringLiteral("Löschen"));
+    ActionSEPAFile =
+        action("ActionSEPAFile", QStringLiteral("SEPA-Datei erstellen"),
+               QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("Erstellt eine SEPA-XML-Datei"));
+    ActionSEPAFile->setIcon(large.Icon(TAssetsUI::aiExportFile));
+    connect(ActionSEPAFile, &QAction::triggered, this,
+            [this] { Guarded([this] { ActionSEPAFileExecute(); }); });
+    ASaveDTA = action("ASaveDTA", QStringLiteral("DTA-Datei &erstellen"), {},
+                      QStringLiteral("Erstellt eine DTA-Datei"));
+    ReSave = action("ReSave", QStringLiteral("DTA e&rneut schreiben"), {},
+                    QStringLiteral("Buchungen erneut als DTA-Datei exportieren, z.B. bei defektem "
+                                   "Datenträger"));
+    ASendSEPA = action("ASendSEPA", QStringLiteral("Im SEPA-Format senden"));
+    ASendSEPA->setIcon(large.Icon(TAssetsUI::aiSend));
+    AHBCI = action("AHBCI", QStringLiteral("Im D&TA-Format senden"), {},
+                   QStringLiteral("Überträgt die Buchungen im DTA-Format an Ihre Bank"));
+    APrint = action("APrint", QStringLiteral("&Drucken..."), QKeySequence::Print);
+    APrint->setIcon(large.Icon(TAssetsUI::aiPrint));
+    SelectAllTransactions = action("SelectAllTransactions", QStringLiteral("Alle auswählen"),
+                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    connect(SelectAllTransactions, &QAction::triggered, this,
+            [this] { dbg_offenenav->selectAll(); });
+    AHistory = action("AHistory", QStringLiteral("&Historie"));
+    ATemplates = action("ATemplates", QStringLiteral("&Vorlagen"));
+    AImport = action("AImport", QStringLiteral("&Importieren..."));
+    AReadCard = action("AReadCard", QStringLiteral("&Karte lesen"));
+    ASettings = action("ASettings", QStringLiteral("&Einstellungen..."), QKeySequence::Preferences);
+    AHelp = action("AHelp", QStringLiteral("&Hilfe"), QKeySequence::HelpContents);
+    connect(AHelp, &QAction::triggered, this, [this] { Guarded([this] { ShowHelp(this); }); });
+    AAbout = action("AAbout", QStringLiteral("Ü&ber Remitra"));
+    connect(AAbout, &QAction::triggered, this, [] {
+        TQuorAboutBox box;
+        box.Execute();
+    });
+    AQuit = action("AQuit", QStringLiteral("&Beenden"), QKeySequence::Quit);
+    connect(AQuit, &QAction::triggered, this, &QWidget::close);
+
+    // Their windows and roads come later; until then they keep their places, disabled.
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, ASendSEPA,
+                           AHBCI, APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
+        later->setEnabled(false);
+}
+
+void TMainForm::BuildMenus(QMenuBar& pMenuBar)
+{
+    QMenu* file = pMenuBar.addMenu(QStringLiteral("&Datei"));
+    file->addAction(ANewBooking);
+    file->addAction(ACheckAndSave);
+    file->addSeparator();
+    file->addAction(AImport);
+    file->addSeparator();
+    file->addAction(APrint);
+    file->addSeparator();
+    file->addAction(AQuit);
+
+    QMenu* edit = pMenuBar.addMenu(QStringLiteral("&Bearbeiten"));
+    edit->addAction(SelectAllTransactions);
+    edit->addAction(ADeleteBooking);
+
+    QMenu* transfer = pMenuBar.addMenu(QStringLiteral("&Übertragen"));
+    transfer->addAction(ActionSEPAFile);
+    transfer->addAction(ASendSEPA);
+    transfer->addSeparator();
+    transfer->addAction(ASaveDTA);
+    transfer->addAction(AHBCI);
+    transfer->addAction(ReSave);
+
+    QMenu* tools = pMenuBar.addMenu(QStringLiteral("E&xtras"));
+    tools->addAction(AHistory);
+    tools->addAction(ATemplates);
+    tools->addAction(AReadCard);
+    tools->addSeparator();
+    tools->addAction(ASettings);
+
+    QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));
+    help->addAction(AHelp);
+    help->addSeparator();
+    help->addAction(AAbout);
+}
+
+void TMainForm::BuildToolBar(QToolBar& pToolBar)
+{
+    pToolBar.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pToolBar.addWidget(new QLabel(QStringLiteral("Konto: "), &pToolBar));
+    AccountSelect_ComboBox = new QComboBox(&pToolBar);
+    AccountSelect_ComboBox->setObjectName(QStringLiteral("AccountSelect_ComboBox"));
+    AccountSelect_ComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AccountSelect_ComboBox->setMinimumContentsLength(16);
+    connect(AccountSelect_ComboBox, &QComboBox::activated, this, &TMainForm::AccountSelectChanged);
+    pToolBar.addWidget(AccountSelect_ComboBox);
+    pToolBar.addSeparator();
+    pToolBar.addAction(ANewBooking);
+    pToolBar.addAction(ActionSEPAFile);
+    pToolBar.addAction(ASendSEPA);
+    pToolBar.addAction(APrint);
+}
+
+void TMainForm::BuildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* menuBar = new QMenuBar(this);
+    BuildMenus(*menuBar);
+    layout->setMenuBar(menuBar);
+    auto* toolBar = new QToolBar(this);
+    BuildToolBar(*toolBar);
+    layout->addWidget(toolBar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* bookingsPanel = new QWidget(splitter);
+    bookingsPanel->setObjectName(QStringLiteral("pnl_offene"));
+    auto* bookingsLayout = new QVBoxLayout(bookingsPanel);
+    bookingsLayout->setContentsMargins(6, 6, 3, 6);
+    auto* bookingsTitle = new QLabel(QStringLiteral("Aktuelle Buchungen"), bookingsPanel);
+    QFont titleFont = bookingsTitle->font();
+    titleFont.setBold(true);
+    bookingsTitle->setFont(titleFont);
+    bookingsLayout->addWidget(bookingsTitle);
+    dbg_offenenav = new TXDBGrid(bookingsPanel);
+    dbg_offenenav->setObjectName(QStringLiteral("dbg_offenenav"));
+    dbg_offenenav->SetColumns(
+        {{QStringLiteral("Lastschrift"), QString(), 24},
+         {QStringLiteral("EmpfaengerName"), QStringLiteral("Name"), 170},
+         {QStringLiteral("Betrag"), QStringLiteral("Betrag"), 95},
+         {QStringLiteral("Datum"), QStringLiteral("Termin"), 110},
+         {QStringLiteral("EmpfaengerKtoNr"), QStringLiteral("Kontonr. / IBAN"), 215},
+         {QStringLiteral("EmpfaengerBLZ"), QStringLiteral("BLZ / BIC"), 120},
+         {QStringLiteral("Vwz1"), QStringLiteral("Verwendungszweck"), 180}});
+    // The purpose takes what room is left.
+    dbg_offenenav->horizontalHeader()->setStretchLastSection(true);
+    // The first column shows the booking type as an icon only.
+    dbg_offenenav->SetDisplayFormat(QStringLiteral("Lastschrift"),
+                                    [](const QVariant&) { return QString(); });
+    dbg_offenenav->SetDisplayFormat(QStringLiteral("Betrag"), [](const QVariant& pValue) {
+        return FormatCurr(QStringLiteral("#,0.00"), Currency::FromRaw(pValue.toLongLong()));
+    });
+    dbg_offenenav->SetDisplayFormat(QStringLiteral("Datum"), [](const QVariant& pValue) {
+        return QDate::fromString(pValue.toString().left(10), Qt::ISODate)
+            .toString(QStringLiteral("dd.MM.yyyy"));
+    });
+    dbg_offenenav->SetColumnAlignment(QStringLiteral("Betrag"), Qt::AlignRight | Qt::AlignVCenter);
+    dbg_offenenav->SetImageLists(&fAssets.BookingTypeIcons(), &fAssets.ValidationIcons());
+    dbg_offenenav->SetHighlighting(TXDBGrid::ghIcons);
+    bookingsLayout->addWidget(dbg_offenenav, 1);
+    buchungenSummaryPan = new QLabel(QStringLiteral("0 Buchungen 0,00€"), bookingsPanel);
+    buchungenSummaryPan->setObjectName(QStringLiteral("buchungenSummaryPan"));
+    buchungenSummaryPan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bookingsLayout->addWidget(buchungenSummaryPan);
+
+    // The booking editor's place; its fields come with the editor.
+    auto* editor = new QGroupBox(QStringLiteral("Buchung"), splitter);
+    editor->setObjectName(QStringLiteral("pnl_editor"));
+    auto* editorLayout = new QVBoxLayout(editor);
+    fBookingTypeBox = new QComboBox(editor);
+    fBookingTypeBox->setObjectName(QStringLiteral("cbo_buchungsart"));
+    fBookingTypeBox->addItems(
+        {QStringLiteral("Überweisung an"), QStringLiteral("Lastschriftauftrag an")});
+    editorLayout->addWidget(fBookingTypeBox);
+    editorLayout->addStretch();
+    splitter->addWidget(bookingsPanel);
+    splitter->addWidget(editor);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    fStatusBar = new QStatusBar(this);
+    for (int panel = 0; panel < cStatusPanels; ++panel)
+    {
+        auto* label = new QLabel(fStatusBar);
+        fStatusPanels << label;
+        if (panel == 0)
+            fStatusBar->addWidget(label, 1);
+        else
+            fStatusBar->addPermanentWidget(label);
+    }
+    layout->addWidget(fStatusBar);
+}
+
+QString TMainForm::SummaryText() const
+{
+    return buchungenSummaryPan->text();
+}
+
+QString TMainForm::StatusText(int pPanel) const
+{
+    return fStatusPanels.value(pPanel) ? fStatusPanels[pPanel]->text() : QString();
+}
+
+void TMainForm::SetStatusText(int pPanel, const QString& pText)
+{
+    if (QLabel* label = fStatusPanels.value(pPanel))
+        label->setText(pText);
+}
+
+QAction* TMainForm::FindAction(const QString& pObjectName) const
+{
+    return findChild<QAction*>(pObjectName);
+}
+
+void TMainForm::UpdateActions()
+{
+    const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
+    SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
+}
+
+void TMainForm::TransactionsSumChanged(double pSum)
+{
+    const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    const int count = bookings.Active() ? bookings.RecordCount() : 0;
+    const QString amount = FormatFloat(QStringLiteral("#,##0.00"), pSum);
+    buchungenSummaryPan->setText(count == 1
+                                     ? QStringLiteral("1 Buchung %1 €").arg(amount)
+                                     : QStringLiteral("%1 Buchungen %2 €").arg(count).arg(amount));
+}
+
+void TMainForm::EnableGrid(bool pEnable)
+{
+    dbg_offenenav->SetDataSet(pEnable ? &fDatamod.BetterADODataSetBuchungen() : nullptr);
+}
+
+void TMainForm::FillAccountSelection()
+{
+    const QSignalBlocker blocker(AccountSelect_ComboBox);
+    AccountSelect_ComboBox->clear();
+    TRecordSet& accounts = fDatamod.BetterADODataSetEinst();
+    QStringList names;
+    if (accounts.Active())
+        for (int row = 0; row < accounts.RecordCount(); ++row)
+            names
+                << accounts.RowValue(row, accounts.FieldIndex(QStringLiteral("Konto"))).toString();
+    names.sort(Qt::CaseInsensitive);
+    if (names.isEmpty())
+        names << Options().KontoAktuell();
+    AccountSelect_ComboBox->addItems(names);
+}
+
+void TMainForm::SelectCurrentAccount()
+{
+    FillAccountSelection();
+    const QString current = QLocale().toUpper(Options().KontoAktuell());
+    const QSignalBlocker blocker(AccountSelect_ComboBox);
+    AccountSelect_ComboBox->setCurrentIndex(-1);
+    for (int index = 0; index < AccountSelect_ComboBox->count(); ++index)
+        if (QLocale().toUpper(AccountSelect_ComboBox->itemText(index)) == current)
+        {
+            AccountSelect_ComboBox->setCurrentIndex(index);
+            break;
+        }
+}
+
+void TMainForm::AccountSelectChanged(int pIndex)
+{
+    if (pIndex < 0)
+        return;
+    Guarded([this, pIndex] {
+        EnableGrid(false);
+        SwitchAccount(AccountSelect_ComboBox->itemText(pIndex));
+        EnableGrid(true);
+        SelectCurrentAccount();
+    });
+}
+
+void TMainForm::Guarded(const std::function<void()>& pAction)
+{
+    // A slot is a boundary: what the action raised is shown, and the window stays usable.
+    try
+    {
+        pAction();
+    }
+    catch (const std::exception& e)
+    {
+        EnableGrid(true);
+        TDialog::ShowError(e, QString());
+    }
+}
+
+void TMainForm::SwitchAccount(const QString& pAccountName)
+{
+    TRecordSet& accounts = fDatamod.BetterADODataSetEinst();
+    if (!accounts.Active())
+        accounts.Open();
+    if (!accounts.Locate(QStringLiteral("Konto"), pAccountName, TRecordSet::loCaseInsensitive))
+        return;
+    Options().SetKontoAktuell(accounts.AsString(QStringLiteral("Konto")));
+    TCurrentAccount::DestroyInstance();
+
+    TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    TRecordSet& templates = fDatamod.BetterADODataSetVorlagen();
+    const bool templatesOpen = templates.Active();
+    bookings.DisableControls();
+    bookings.Close();
+    templates.Close();
+    fDatamod.SetCommandTexts();
+    bookings.Open();
+    if (templatesOpen)
+        templates.Open();
+    bookings.EnableControls();
+    LastschriftAction();
+    TransactionsSumChanged(fDatamod.TransactionsSum());
+    UpdateActions();
+}
+
+void TMainForm::LastschriftAction()
+{
+    std::shared_ptr<ISettingsAccountData> account;
+    try
+    {
+        account = TCurrentAccount::GetInstance();
+    }
+    catch (const std::exception&)
+    {
+        // Without any account the editor starts with a transfer.
+    }
+    const bool debit = account && account->GetDefaultBookingType() == btDebit;
+    fBookingTypeBox->setCurrentIndex(debit ? 1 : 0);
+}
+
+bool TMainForm::IsDebitChosen() const
+{
+    if (SilentMode())
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        return account && account->GetDefaultBookingType() == btDebit;
+    }
+    return fBookingTypeBox->currentIndex() == 1;
+}
+
+void TMainForm::ActionSEPAFileExecute()
+{
+    if (fExporting)
+        return;
+    // An invalid path starts the whole action again, as a user would.
+    while (!RunSEPAExport())
+    {}
+}
+
+bool TMainForm::RunSEPAExport()
+{
+    fExporting = true;
+    UpdateActions();
+    const TExportScope exporting([this] {
+        fExporting = false;
+        UpdateActions();
+    });
+
+    CheckIfOwnAccountIsUsedInBookings();
+    const bool debits = IsDebitChosen();
+    if (!ValidateAccountForExport(debits))
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        if (account && IsSEPADebitType(account->GetDebitType()))
+            TRemitraDialog::SuggestAutocorrectAfterEnablingSEPADebits();
+        else
+            TExitCode::Set(303);
+        return true;
+    }
+    TRecordSet& open = fDatamod.BetterADODataSetBuchungen();
+    if (!open.Active() || open.RecNo() < 0)
+        return true;
+    if (!ConvertSalaryTransfers(open))
+        return true;
+
+    const auto account = TCurrentAccount::GetInstance();
+    TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
+    EnableGrid(false);
+    const TExportScope restore([this] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        fDatamod.DoBuchungsRequery();
+        EnableGrid(true);
+        TransactionsSumChanged(fDatamod.TransactionsSum());
+    });
+
+    dialog.SetUseSEPA(true);
+    dialog.setWindowTitle(QStringLiteral("SEPA-Datei erstellen"));
+    dialog.SetPathText(WithDelimiter(account->GetExportPath()) + account->GetExportFileName());
+    dialog.SetDisableBatchBooking(!account->GetBatchBooking());
+    dialog.SetShowAllBuchungen(Options().ShowAllBuchungen());
+    dialog.SetShowDebits(debits);
+    dialog.SetWriteLogFile(Options().WriteExcelLog());
+    dialog.SetSplitDebitFiles(Options().SplitDebitFiles());
+
+    const bool debitsOff = static_cast<qint8>(account->GetDebitType()) == -1;
+    if (dialog.ShowDebits() && !account->GetConvertToIBAN())
+    {
+        dialog.ShowAccountMisconfiguredMessage(true);
+        return true;
+    }
+    if (dialog.ShowDebits() && debitsOff && !dialog.ShowAccountMisconfiguredMessage(true))
+        return true;
+    const int answer = OnShowExportDialog ? OnShowExportDialog(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted)
+        return true;
+    if (!EnsureExportPath())
+        return true;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Options().SetShowAllBuchungen(dialog.ShowAllBuchungen());
+    TExportSEPAManager manager(TCurrentAccount::GetInstance());
+    manager.SetAsDebit(dialog.AsLastschriften());
+    if (manager.AsDebit() && !ValidateAccountForExport(true))
+        return true;
+    try
+    {
+        manager.SetPath(
+            TPath::GetValidFilePath(TSystem::ExpandEnvironmentStrings(dialog.PathText())));
+    }
+    catch (const EInvalidPathException&)
+    {
+        QApplication::restoreOverrideCursor();
+        TRemitraDialog::ShowError(QStringLiteral("Der Dateipfad ist ungültig."));
+        return false;
+    }
+    if (!IsPathWriteable(FolderPart(manager.Path())))
+    {
+        QApplication::restoreOverrideCursor();
+        TRemitraDialog::ShowError(
+            QStringLiteral("Das Zielverzeichnis \"%1\" konnte nicht erstellt werden. Der Dateipfad "
+                           "oder der Dateiname enthält möglicherweise unerlaubte "
+                           "Zeichen(*,\",/,\\,:,?,<,>) oder ist leer.")
+                .arg(manager.Path()));
+        TExitCode::Set(501);
+        return true;
+    }
+    // Only debits are split by sequence; transfers are always one file.
+    const bool split = dialog.SplitDebitFiles() && manager.AsDebit();
+    try
+    {
+        if (!AskOverwrite(manager.Path(), split))
+            return true;
+        TTemporaryDataSetAdaptor converted(dialog.DataSet());
+        converted.Open();
+        TExportSEPAManager::TBookingList bookings;
+        QList<qint64> ids;
+        for (int row = 0; row < converted.RecordCount(); ++row)
+        {
+            bookings << TBookingRowReader::GetBookingFromRow(converted, row, account, true);
+            ids << bookings.last()->GetDBID();
+        }
+        // The bookings of a file move to the history as soon as the file is complete in its
+        // place, also when others were refused: a written booking left open would be paid twice.
+        manager.SetMarkAsProcessed(true);
+        manager.SetMarkAsProcessedHandler([&](const QList<int>& pWritten) {
+            const QSet<qint64> written(pWritten.cbegin(), pWritten.cend());
+            TDatasetIDList notWritten;
+            for (qint64 id : std::as_const(ids))
+                if (!written.contains(id))
+                    notWritten << id;
+            fDatamod.MarkAsProcessed(converted, teSEPAFile, notWritten, false);
+        });
+        manager.SetUseTempFileNames(!split);
+        manager.SetPmtInfId(dialog.PaymentInformationID());
+        manager.SetBatchBooking(!dialog.DisableBatchBooking());
+        manager.SetExecutionDate(
+            TDatamodBookings::GetFittingTransactionDate(converted, manager.AsDebit()).date());
+        manager.SaveFiles(bookings);
+    }
+    catch (const EExportPredictableException& e)
+    {
+        QApplication::restoreOverrideCursor();
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
+        TDialog::ShowError(e.Message(), dtError, {dbClose}, drClose);
+        return true;
+    }
+    catch (const ESEPADDBACNotFunctionalException&)
+    {
+        QApplication::restoreOverrideCursor();
+        TRemitraDialog::ShowDDBACReinstallErrorMessage();
+        return true;
+    }
+    QApplication::restoreOverrideCursor();
+
+    const QString fileName = TPath::GetValidFilePath(NamePart(dialog.PathText()));
+    TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
+                                                  ? manager.ExportPathList().first()
+                                                  : manager.Path());
+    SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
+
+    Options().SetWriteExcelLog(dialog.WriteLogFile());
+    Options().SetSplitDebitFiles(dialog.SplitDebitFiles());
+    UpdateExportPathForAccount(FolderPart(manager.Path()), fileName, false);
+    UpdateBatchBookingForAccount(manager.BatchBooking());
+    TCurrentAccount::DestroyInstance();
+    return true;
+}
+
+bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit)
+{
+    QString names;
+    bool exists = false;
+    if (!pSplit)
+    {
+        exists = FileExists(pPath);
+        names = NamePart(pPath);
+    }
+    else
+    {
+        QString base = pPath;
+        if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            base.chop(4);
+        QStringList parts;
+        for (const QString& ending :
+             {QStringLiteral(" (Einzel).xml"), QStringLiteral(" (Erst).xml"),
+              QStringLiteral(" (Folge).xml")})
+        {
+            exists = exists || FileExists(base + ending);
+            parts << NamePart(base + ending);
+        }
+        names = parts[0] + QStringLiteral("\", \"") + parts[1] + QStringLiteral("\" oder \"") +
+                parts[2];
+    }
+    if (!exists)
+        return true;
+    return TDialog::ShowDoNotAskAgainDialog(OverwriteQuestion(names, FolderPart(pPath)), QString(),
+                                            diWarning, {dbYes, dbNo}, drYes,
+                                            QStringLiteral("OverwriteFile")) == drYes;
+}
+
+bool TMainForm::ValidateAccountForExport(bool pDebits)
+{
+    const auto account = TCurrentAccount::GetInstance();
+    const bool valid = account && !account->GetHasErrors();
+    const bool result = valid && (!pDebits || IsSEPADebitType(account->GetDebitType()));
+    if (result)
+        return true;
+    const QString second = QStringLiteral("Das aktuell ausgewählte Konto enthält ungültige oder "
+                                          "fehlende Angaben. Wie möchten Sie verfahren?");
+    const QString text =
+        valid ? QStringLiteral("Es sind keine SEPA-Lastschriften durchführbar. ") + second : second;
+    // The settings dialog comes later; both answers end the export for now.
+    TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
+                            QApplication::applicationName(), diWarning, {},
+                            {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")}, {},
+                            mrFirstCustomButton + 1);
+    return false;
+}
+
+bool TMainForm::EnsureExportPath()
+{
+    const auto account = TCurrentAccount::GetInstance();
+    const QString path = account->GetExportPath();
+    if (path.isEmpty())
+        TDialog::Show(QStringLiteral("Es ist noch kein Zielverzeichnis für DTA- und SEPA-Dateien "
+                                     "festgelegt worden. Bitte wählen Sie ein Zielverzeichnis "
+                                     "aus, in welchem die Dateien erstellt werden sollen."),
+                      dtConfirmation, {dbOk}, drOk);
+    else if (DirectoryExists(path))
+        return true;
+    if (SilentMode())
+        return false;
+    const QString title =
+        QStringLiteral("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll.");
+    for (;;)
+    {
+        const QString folder = OnBrowseForFolder
+                                   ? OnBrowseForFolder(title)
+                                   : QFileDialog::getExistingDirectory(this, title, path);
+        if (folder.isEmpty())
+            return false;
+        if (DirectoryExists(folder) && IsPathWriteable(folder))
+        {
+            SetAccountValue(QStringLiteral("ExportPath"), WithDelimiter(folder));
+            TCurrentAccount::DestroyInstance();
+            return true;
+        }
+        TRemitraDialog::ShowError(
+            QStringLiteral("Das angegebene Verzeichnis \"%1\" für DTAUS- und SEPA-Dateien ist "
+                           "nicht beschreibbar oder ungültig. Bitte wählen Sie ein anderes aus.")
+                .arg(folder));
+    }
+}
+
+bool TMainForm::IsPathWriteable(const QString& pDir)
+{
+    if (pDir.isEmpty())
+        return false;
+    const QString dir = TPath::ExcludeTrailingPathDelimiter(pDir);
+    if (DirectoryExists(dir))
+    {
+        QTemporaryFile probe(dir + QStringLiteral("/DAXXXXXX"));
+        return probe.open();
+    }
+    // The folders this test creates are removed again, innermost first, and no folder that
+    // existed before is touched.
+    QStringList created;
+    for (QString folder = dir;
+         !folder.isEmpty() && folder != QStringLiteral("/") && !DirectoryExists(folder);
+         folder = TPath::ExcludeTrailingPathDelimiter(FolderPart(folder)))
+        created << folder;
+    if (!ForceDirectories(dir))
+        return false;
+    for (const QString& folder : std::as_const(created))
+        QDir().rmdir(folder);
+    return true;
+}
+
+void TMainForm::CheckIfOwnAccountIsUsedInBookings()
+{
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        const bool sepa = account->GetConvertToIBAN();
+        const int count =
+            TQuorSqlQuery::SelectValue(
+                TDatamod::GetInstance().Connection(),
+                QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE "
+                               "KontoID = :KontoID AND Offen = 1 AND EmpfaengerKtoNr = "
+                               ":EmpfaengerKtoNr AND EmpfaengerBLZ = :EmpfaengerBLZ"),
+                {{QStringLiteral("KontoID"), account->GetAccountName()},
+                 {QStringLiteral("EmpfaengerKtoNr"), sepa ? account->GetIBAN() : account->GetKTO()},
+                 {QStringLiteral("EmpfaengerBLZ"), sepa ? account->GetBIC() : account->GetBLZ()}})
+                .toInt();
+        if (count <= 0)
+            return;
+        const QString title =
+            QString::number(count) + QStringLiteral(" Buchung(en) mit eigener Bankverbindung");
+        TDialog::ShowDoNotAskAgainDialog(
+            QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
+                           "eingetragen haben. D.h. Sie würden eine Überweisung auf Ihr eigenes "
+                           "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
+                           "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
+                           "die Buchungen."),
+            title, diInformation, {dbOk}, drOk, QStringLiteral("WarnOnOwnIBANInOpenBookings"));
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Something went wrong in CheckIfOwnAccountIsUsedInBookings: ") +
+            QString::fromUtf8(e.what()));
+    }
+}
+
+bool TMainForm::ConvertSalaryTransfers(TRecordSet& pBookings)
+{
+    const auto account = TCurrentAccount::GetInstance();
+    if (account->GetPAINVersion() != ss001X02)
+        return true;
+    const int keyField = pBookings.FieldIndex(QStringLiteral("Zahlungsschluessel"));
+    const int kindField = pBookings.FieldIndex(QStringLiteral("Lastschrift"));
+    bool salary = false;
+    for (int row = 0; keyField >= 0 && row < pBookings.RecordCount() && !salary; ++row)
+    {
+        const QString key = pBookings.RowValue(row, keyField).toString();
+        salary = pBookings.RowValue(row, kindField).toLongLong() != 1 &&
+                 (key == QLatin1String("53000") || key.startsWith(QLatin1String("5400")));
+    }
+    if (!salary)
+        return true;
+    if (TDialog::ShowDoNotAskAgainDialog(
+            QStringLiteral("Einige Buchungen sind Gehalts-Überweisungen oder Überweisungen für "
+                           "vermögenswirksame Leistungen. Solche können nach dem im Konto "
+                           "eingestellten SEPA-Standard 2.3 nicht durchgeführt werden und werden "
+                           "automatisch in normale Überweisungen umgewandelt."),
+            QString(), diWarning, {dbOk, dbCancel}, drOk,
+            QStringLiteral("SALACBFFSEPA23")) == drCancel)
+        return false;
+    try
+    {
+        TQuorSqlQuery::Execute(
+            TDatamod::GetInstance().Connection(),
+            QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = '51000' WHERE KontoID = "
+                           ":konto AND Offen = 1 AND Lastschrift <> 1 AND (Zahlungsschluessel = "
+                           "'53000' OR Zahlungsschluessel LIKE '5400%')"),
+            {{QStringLiteral("konto"), Options().KontoAktuell()}});
+    }
+    catch (const std::exception&)
+    {
+        TRemitraDialog::ShowError(
+            QStringLiteral("Konvertierung konnte nicht durchgeführt werden. Vorgang abgebrochen."));
+        return false;
+    }
+    fDatamod.DoBuchungsRequery();
+    return true;
+}
+
+void TMainForm::SetAccountValue(const QString& pColumn, const QVariant& pValue)
+{
+    TRecordSet& accounts = fDatamod.BetterADODataSetEinst();
+    if (!accounts.Active())
+        accounts.Open();
+    if (!accounts.Locate(QStringLiteral("Konto"), Options().KontoAktuell()))
+        return;
+    accounts.Edit();
+    accounts.SetValue(pColumn, pValue);
+    accounts.Post();
+}
+
+void TMainForm::UpdateExportPathForAccount(const QString& pExportPath,
+                                           const QString& pExportFileName, bool pDTA)
+{
+    SetAccountValue(QStringLiteral("ExportPath"), WithDelimiter(pExportPath));
+    SetAccountValue(pDTA ? QStringLiteral("ExportFileNameDTA") : QStringLiteral("ExportFileName"),
+                    pExportFileName);
+}
+
+void TMainForm::UpdateBatchBookingForAccount(bool pBatchBooking)
+{
+    SetAccountValue(QStringLiteral("BatchBooking"), pBatchBooking);
+}
+
+void TMainForm::DisconnectDatabase()
+{
+    EnableGrid(false);
+}
+
+void TMainForm::closeEvent(QCloseEvent* pEvent)
+{
+    DisconnectDatabase();
+    TQUORForm::closeEvent(pEvent);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* pEvent)
+{
+    // A main window does not close on Escape.
+    if (pEvent->key() == Qt::Key_Escape)
+    {
+        pEvent->ignore();
+        return;
+    }
+    TQUORForm::keyPressEvent(pEvent);
+}
+
+void TMainForm::reject()
+{
+    close();
+}

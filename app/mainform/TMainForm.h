@@ -1,0 +1,131 @@
+#pragma once
+
+#include "payments/records/TBookingType.h"
+#include "ui/forms/TQUORForm.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class TAssetsUI;
+class TDatamodBookings;
+class TOffeneBuchungenForm;
+class TRecordSet;
+class TXDBGrid;
+
+// The program's one main window: the open bookings of the current own account in a grid beside
+// the booking editor, the account box, the summary of count and sum, the status bar, and the
+// actions of the menu bar and tool bar. From here the open bookings become SEPA files: the
+// account is checked, the export dialog chooses the bookings, the export writes the file and the
+// written bookings move to the history. Actions of windows the program does not have yet stand
+// in their places, disabled. The data module and the image assets belong to the application and
+// outlive the window.
+class TMainForm : public TQUORForm
+{
+    Q_OBJECT
+
+public:
+    TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pParent = nullptr);
+    ~TMainForm() override;
+
+    // Makes the named own account current and shows its open bookings; a name that is not among
+    // the accounts changes nothing.
+    void SwitchAccount(const QString& pAccountName);
+    void FillAccountSelection();
+    void SelectCurrentAccount();
+    // Handler of the data module's running sum.
+    void TransactionsSumChanged(double pSum);
+    // Binds the grid to the open bookings, or unbinds it for bulk work.
+    void EnableGrid(bool pEnable);
+
+    // The action "SEPA-Datei erstellen".
+    void ActionSEPAFileExecute();
+    // Checks run before every export: the account's settings, the export folder, bookings to
+    // the own account, salary payments under the oldest SEPA standard.
+    bool ValidateAccountForExport(bool pDebits);
+    bool EnsureExportPath();
+    void CheckIfOwnAccountIsUsedInBookings();
+    bool ConvertSalaryTransfers(TRecordSet& pBookings);
+    // Whether files can be created in the folder (which is created and removed again when it
+    // does not exist yet).
+    static bool IsPathWriteable(const QString& pDir);
+    void UpdateExportPathForAccount(const QString& pExportPath, const QString& pExportFileName,
+                                    bool pDTA);
+    void UpdateBatchBookingForAccount(bool pBatchBooking);
+
+    // Closing the window unbinds the grid; the program's shutdown closes the database.
+    void DisconnectDatabase();
+
+    TXDBGrid& Grid() { return *dbg_offenenav; }
+    QComboBox& AccountBox() { return *AccountSelect_ComboBox; }
+    QComboBox& BookingTypeBox() { return *fBookingTypeBox; }
+    QString SummaryText() const;
+    QString StatusText(int pPanel) const;
+    QAction* FindAction(const QString& pObjectName) const;
+    bool Exporting() const { return fExporting; }
+
+    // How the export dialog is shown; tests answer it without a user.
+    std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
+    // How a folder is chosen when the account has no usable export folder.
+    std::function<QString(const QString& pTitle)> OnBrowseForFolder;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void reject() override;
+
+private:
+    void BuildActions();
+    void BuildMenus(QMenuBar& pMenuBar);
+    void BuildToolBar(QToolBar& pToolBar);
+    void BuildLayout();
+    void UpdateActions();
+    void AccountSelectChanged(int pIndex);
+    void LastschriftAction();
+    void SetStatusText(int pPanel, const QString& pText);
+    // The export after the checks; false when the run was asked to start again.
+    bool RunSEPAExport();
+    bool IsDebitChosen() const;
+    bool AskOverwrite(const QString& pPath, bool pSplit);
+    void SetAccountValue(const QString& pColumn, const QVariant& pValue);
+    void Guarded(const std::function<void()>& pAction);
+
+    TDatamodBookings& fDatamod;
+    TAssetsUI& fAssets;
+    bool fExporting = false;
+    bool fStarting = true;
+    int fBookingListener = 0;
+
+    TXDBGrid* dbg_offenenav = nullptr;
+    QComboBox* AccountSelect_ComboBox = nullptr;
+    QComboBox* fBookingTypeBox = nullptr;
+    QLabel* buchungenSummaryPan = nullptr;
+    QStatusBar* fStatusBar = nullptr;
+    QList<QLabel*> fStatusPanels;
+
+    QAction* ActionSEPAFile = nullptr;
+    QAction* ASaveDTA = nullptr;
+    QAction* ReSave = nullptr;
+    QAction* AHBCI = nullptr;
+    QAction* ASendSEPA = nullptr;
+    QAction* APrint = nullptr;
+    QAction* ANewBooking = nullptr;
+    QAction* ACheckAndSave = nullptr;
+    QAction* ADeleteBooking = nullptr;
+    QAction* SelectAllTransactions = nullptr;
+    QAction* AHistory = nullptr;
+    QAction* ATemplates = nullptr;
+    QAction* ASettings = nullptr;
+    QAction* AImport = nullptr;
+    QAction* AReadCard = nullptr;
+    QAction* AHelp = nullptr;
+    QAction* AAbout = nullptr;
+    QAction* AQuit = nullptr;
+};

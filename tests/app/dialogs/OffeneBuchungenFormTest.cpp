@@ -1,0 +1,218 @@
+#include "app/dialogs/TOffeneBuchungenForm.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "tests/app/mainform/AppTestSupport.h"
+
+#include <QLineEdit>
+
+namespace
+{
+class OffeneBuchungenFormTest : public TAppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        TExitCode::Set(0);
+        TBooking today{QStringLiteral("Heute"), 1000};
+        today.DaysAhead = 0;
+        fToday = InsertBooking(today);
+        TBooking later{QStringLiteral("Später"), 2550};
+        later.DaysAhead = 13;
+        fLater = InsertBooking(later);
+        TBooking nothing{QStringLiteral("Null"), 0};
+        nothing.DaysAhead = 2;
+        fNothing = InsertBooking(nothing);
+        InsertMandate(QStringLiteral("M-1"), QStringLiteral("DE48100205002345678901"));
+        TBooking debit{QStringLiteral("Einzug"), 4000};
+        debit.Debit = true;
+        debit.MandateReference = QStringLiteral("M-1");
+        fDebit = InsertBooking(debit);
+    }
+    void TearDown() override
+    {
+        fForm.reset();
+        TAppDatabaseTest::TearDown();
+    }
+
+    TOffeneBuchungenForm& Form()
+    {
+        if (!fForm)
+        {
+            fForm = std::make_unique<TOffeneBuchungenForm>(Connection(), nullptr);
+            fForm->SetUseSEPA(true);
+        }
+        return *fForm;
+    }
+
+    QList<qint64> Ids(TRecordSet& pSet)
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < pSet.RecordCount(); ++row)
+            ids << pSet.RowValue(row, pSet.FieldIndex(QStringLiteral("ID"))).toLongLong();
+        return ids;
+    }
+
+    std::unique_ptr<TOffeneBuchungenForm> fForm;
+    qint64 fToday = 0;
+    qint64 fLater = 0;
+    qint64 fNothing = 0;
+    qint64 fDebit = 0;
+};
+
+struct TScopeCase
+{
+    const char* Name;
+    bool Debit;
+    TOffeneBuchungenForm::TScope Scope;
+    int UntilDays; // for scUntilDate, from today
+    QString Count;
+    QString Sum;
+};
+
+class OffeneBuchungenScopeTest : public OffeneBuchungenFormTest,
+                                 public ::testing::WithParamInterface<TScopeCase>
+{
+};
+
+TEST_P(OffeneBuchungenScopeTest, CountAndSumFollowKindAndScope)
+{
+    const TScopeCase& row = GetParam();
+    Form().show();
+    Form().SetBookingKindDebit(row.Debit);
+    Form().SetScope(row.Scope, Today().addDays(row.UntilDays));
+    EXPECT_EQ(row.Count, Form().CountText());
+    EXPECT_EQ(row.Sum, Form().SumText());
+    EXPECT_TRUE(Form().OkEnabled());
+    EXPECT_EQ(row.Debit, Form().AsLastschriften());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, OffeneBuchungenScopeTest,
+    ::testing::Values(
+        TScopeCase{"AllTransfers", false, TOffeneBuchungenForm::scAll, 0,
+                   QStringLiteral("Anzahl der Buchungen: 3"), QStringLiteral("Summe: 35,50 €")},
+        TScopeCase{"TransfersUntilTodayIncludeToday", false, TOffeneBuchungenForm::scUntilToday, 0,
+                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 10,00 €")},
+        TScopeCase{"TransfersUntilADayIncludeThatDay", false, TOffeneBuchungenForm::scUntilDate, 2,
+                   QStringLiteral("Anzahl der Buchungen: 2"), QStringLiteral("Summe: 10,00 €")},
+        TScopeCase{"AllDebits", true, TOffeneBuchungenForm::scAll, 0,
+                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 40,00 €")}),
+    [](const ::testing::TestParamInfo<TScopeCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(OffeneBuchungenFormTest, EmptyChoiceDisablesOk)
+{
+    Form().show();
+    Form().SetBookingKindDebit(true);
+    Form().SetScope(TOffeneBuchungenForm::scUntilToday);
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 0"), Form().CountText());
+    EXPECT_FALSE(Form().OkEnabled());
+}
+
+TEST_F(OffeneBuchungenFormTest, ExecutionDateIsTheEarliestTransferDate)
+{
+    Form().show();
+    EXPECT_EQ(QStringLiteral("Ausführungsdatum: ") + Today().toString(QStringLiteral("dd.MM.yyyy")),
+              Form().ExecutionDateText());
+}
+
+TEST_F(OffeneBuchungenFormTest, AfterOkTheDataSetHoldsTheChosenBookingsByIdWithoutZeroAmounts)
+{
+    TGlobalOptions::GetInstance()->SetDruckLeereBetraege(false);
+    Form().show();
+    Form().accept();
+    EXPECT_EQ((QList<qint64>{fToday, fLater}), Ids(Form().DataSet()));
+    EXPECT_TRUE(Form().ShowAllBuchungen());
+}
+
+TEST_F(OffeneBuchungenFormTest, ZeroAmountsAreExportedWhenTheOptionsSaySo)
+{
+    TGlobalOptions::GetInstance()->SetDruckLeereBetraege(true);
+    Form().show();
+    Form().accept();
+    EXPECT_EQ((QList<qint64>{fToday, fLater, fNothing}), Ids(Form().DataSet()));
+}
+
+TEST_F(OffeneBuchungenFormTest, DebitsOfAnAccountWithDebitsOffFallBackToTransfers)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("DebitType"), -1);
+    // "Abbrechen" of the misconfiguration message.
+    fDialogs->Answer(mrFirstCustomButton + 1);
+    Form().show();
+    Form().SetBookingKindDebit(true);
+
+    ASSERT_EQ(1, fDialogs->CallCount());
+    EXPECT_EQ(QStringLiteral("Fehlerhafte Einstellungen"), fDialogs->Calls().first().Title);
+    EXPECT_TRUE(fDialogs->Calls().first().Text.startsWith(
+        QStringLiteral("Lastschriften sind in den Einstellungen deaktiviert.")));
+    EXPECT_FALSE(Form().AsLastschriften());
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 3"), Form().CountText());
+}
+
+TEST_F(OffeneBuchungenFormTest, PathWithInvalidCharactersIsNormalisedOnClose)
+{
+    Form().SetPathText(ExportFolder() + QStringLiteral("a<b>.xml"));
+    Form().show();
+    Form().accept();
+    EXPECT_EQ(ExportFolder() + QStringLiteral("a_b_.xml"), Form().PathText());
+}
+
+TEST_F(OffeneBuchungenFormTest, PathNamingAFolderKeepsTheFileName)
+{
+    Form().SetPathText(ExportFolder() + QStringLiteral("lauf.xml"));
+    Form().show();
+    auto* edit = Form().findChild<QLineEdit*>(QStringLiteral("EdDestination"));
+    ASSERT_NE(nullptr, edit);
+    edit->setText(Folder());
+    emit edit->editingFinished();
+    EXPECT_EQ(Folder() + QStringLiteral("/lauf.xml"), Form().PathText());
+}
+} // namespace
+
+namespace
+{
+struct TCorrectionCase
+{
+    const char* Name;
+    TModalResult Answer;
+    bool Corrected;
+};
+
+class ExecutionDateCorrectionTest : public OffeneBuchungenFormTest,
+                                    public ::testing::WithParamInterface<TCorrectionCase>
+{
+};
+
+TEST_P(ExecutionDateCorrectionTest, PastDatesAreMovedOnlyWhenTheUserAgrees)
+{
+    const TCorrectionCase& row = GetParam();
+    TBooking late(QStringLiteral("Verspätet"), 1500);
+    late.DaysAhead = -5;
+    const qint64 id = InsertBooking(late);
+    fDialogs->Answer(row.Answer);
+    Form().show();
+
+    ASSERT_LE(1, fDialogs->CallCount());
+    EXPECT_EQ(QStringLiteral("Ausführungstermin ungültig"), fDialogs->Calls().first().Title);
+    const QDate stored = QDate::fromString(
+        TQuorSqlQuery::SelectValue(Connection(),
+                                   QStringLiteral("SELECT Datum FROM Buchungen WHERE ID = :id"),
+                                   {{QStringLiteral("id"), id}})
+            .toString()
+            .left(10),
+        Qt::ISODate);
+    EXPECT_EQ(row.Corrected ? Today() : Today().addDays(-5), stored);
+    // The booking that was already valid keeps its day either way.
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 4"), Form().CountText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExecutionDateCorrectionTest,
+    ::testing::Values(TCorrectionCase{"Correct", mrFirstCustomButton, true},
+                      TCorrectionCase{"KeepAsTheyAre", mrFirstCustomButton + 1, false}),
+    [](const ::testing::TestParamInfo<TCorrectionCase>& pInfo) { return pInfo.param.Name; });
+} // namespace

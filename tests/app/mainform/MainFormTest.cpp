@@ -1,0 +1,292 @@
+#include "app/mainform/TMainForm.h"
+
+#include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/grid/TXDBGrid.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
+#include "tests/app/mainform/AppTestSupport.h"
+#include "tests/platform/bac/sepa/SepaSchema.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace
+{
+class MainFormTest : public TAppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        TExitCode::Set(0);
+        InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
+        InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
+        InsertMandate(QStringLiteral("M-CARL-1"), QStringLiteral("DE48100205002345678901"));
+        TBooking debit{QStringLiteral("Carl Clemens"), 5000};
+        debit.Debit = true;
+        debit.MandateReference = QStringLiteral("M-CARL-1");
+        InsertBooking(debit);
+        TBooking club{QStringLiteral("Dora Dietz"), 700};
+        club.Account = QStringLiteral("Vereinskonto");
+        InsertBooking(club);
+        TBooking done{QStringLiteral("Emil Ernst"), 900};
+        done.Open = false;
+        InsertBooking(done);
+    }
+    void TearDown() override
+    {
+        fWindow.reset();
+        TAppDatabaseTest::TearDown();
+    }
+
+    TMainForm& Window()
+    {
+        if (!fWindow)
+            fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+        return *fWindow;
+    }
+
+    QStringList GridNames()
+    {
+        QStringList names;
+        TRecordSet& set = fDatamod->BetterADODataSetBuchungen();
+        for (int row = 0; row < Window().Grid().model()->rowCount(); ++row)
+            names << set.RowValue(row, set.FieldIndex(QStringLiteral("EmpfaengerName"))).toString();
+        return names;
+    }
+
+    std::unique_ptr<TMainForm> fWindow;
+};
+
+TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
+{
+    TMainForm& window = Window();
+    EXPECT_EQ(QStringLiteral("Remitra"), window.windowTitle());
+    EXPECT_EQ((QStringList{QStringLiteral("Anna Abel"), QStringLiteral("Bernd Bauer"),
+                           QStringLiteral("Carl Clemens")}),
+              GridNames());
+    EXPECT_EQ(QStringLiteral("3 Buchungen 1.173,45 €"), window.SummaryText());
+    EXPECT_EQ((QStringList{QStringLiteral("Hauptkonto"), QStringLiteral("Vereinskonto")}),
+              (QStringList{window.AccountBox().itemText(0), window.AccountBox().itemText(1)}));
+    EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
+    EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
+    // Windows that come later keep their places without acting.
+    for (const char* later : {"ANewBooking", "ASaveDTA", "APrint", "AHistory", "ASettings"})
+        EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
+}
+
+struct TSwitchCase
+{
+    const char* Name;
+    QString Account;
+    QString ExpectedCurrent;
+    QStringList ExpectedRows;
+    QString ExpectedSummary;
+};
+
+class MainFormSwitchTest : public MainFormTest, public ::testing::WithParamInterface<TSwitchCase>
+{
+};
+
+TEST_P(MainFormSwitchTest, SwitchingTheAccountReloadsTheGrid)
+{
+    const TSwitchCase& row = GetParam();
+    TMainForm& window = Window();
+    window.SwitchAccount(row.Account);
+    EXPECT_EQ(row.ExpectedCurrent, TGlobalOptions::GetInstance()->KontoAktuell());
+    EXPECT_EQ(row.ExpectedRows, GridNames());
+    EXPECT_EQ(row.ExpectedSummary, window.SummaryText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, MainFormSwitchTest,
+    ::testing::Values(TSwitchCase{"OtherAccount",
+                                  QStringLiteral("Vereinskonto"),
+                                  QStringLiteral("Vereinskonto"),
+                                  {QStringLiteral("Dora Dietz")},
+                                  QStringLiteral("1 Buchung 7,00 €")},
+                      TSwitchCase{"NameInOtherCase",
+                                  QStringLiteral("VEREINSKONTO"),
+                                  QStringLiteral("Vereinskonto"),
+                                  {QStringLiteral("Dora Dietz")},
+                                  QStringLiteral("1 Buchung 7,00 €")},
+                      TSwitchCase{"UnknownNameChangesNothing",
+                                  QStringLiteral("Gibt es nicht"),
+                                  QStringLiteral("Hauptkonto"),
+                                  {QStringLiteral("Anna Abel"), QStringLiteral("Bernd Bauer"),
+                                   QStringLiteral("Carl Clemens")},
+                                  QStringLiteral("3 Buchungen 1.173,45 €")}),
+    [](const ::testing::TestParamInfo<TSwitchCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(MainFormTest, ChoosingAnAccountInTheBoxSwitchesToIt)
+{
+    TMainForm& window = Window();
+    window.AccountBox().setCurrentIndex(1);
+    emit window.AccountBox().activated(1);
+    EXPECT_EQ(QStringLiteral("Vereinskonto"), TGlobalOptions::GetInstance()->KontoAktuell());
+    EXPECT_EQ(QStringList{QStringLiteral("Dora Dietz")}, GridNames());
+    EXPECT_EQ(QStringLiteral("Vereinskonto"), window.AccountBox().currentText());
+}
+
+// --- the SEPA file road ---
+
+class MainFormExportTest : public MainFormTest
+{
+protected:
+    // The export dialog answers as a user who keeps its proposals and clicks OK.
+    void AcceptExportDialog(std::function<void(TOffeneBuchungenForm&)> pChange = {})
+    {
+        Window().OnShowExportDialog = [this, pChange](TOffeneBuchungenForm& pDialog) {
+            pDialog.show();
+            if (pChange)
+                pChange(pDialog);
+            fDialogCount = pDialog.CountText();
+            pDialog.accept();
+            return int(QDialog::Accepted);
+        };
+    }
+
+    QString ReadFile(const QString& pPath)
+    {
+        QFile file(pPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QString fDialogCount;
+};
+
+TEST_F(MainFormExportTest, ExportWritesTheFileAndMovesTheBookingsToTheHistory)
+{
+    AcceptExportDialog();
+    Window().ActionSEPAFileExecute();
+
+    const QString path = ExportFolder() + QStringLiteral("sepa.xml");
+    const QString xml = ReadFile(path);
+    ASSERT_FALSE(xml.isEmpty()) << "no file at " << path.toStdString() << "\n"
+                                << fDialogs->Calls().value(0).Text.toStdString();
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 2"), fDialogCount);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<NbOfTxs>2</NbOfTxs>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<CtrlSum>1123.45</CtrlSum>")));
+    // The transfers left the open bookings for the history; the debit stays.
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'SEPA-Datei' AND "
+                                      "EmpfaengerName IN ('Anna Abel', 'Bernd Bauer')")));
+    EXPECT_EQ(QStringList{QStringLiteral("Carl Clemens")}, GridNames());
+    EXPECT_EQ(QStringLiteral("1 Buchung 50,00 €"), Window().SummaryText());
+    EXPECT_EQ(QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"),
+              Window().StatusText(0));
+    EXPECT_EQ(0, TExitCode::Get());
+    EXPECT_FALSE(Window().Exporting());
+    EXPECT_TRUE(Window().Grid().DataSet() != nullptr);
+
+    const QRegularExpression descriptor(QStringLiteral("xsd:(pain\\.\\d{3}\\.\\d{3}\\.\\d{2})"));
+    const QString version = descriptor.match(xml).captured(1);
+    ASSERT_FALSE(version.isEmpty());
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    EXPECT_EQ(QString(), TSepaSchema::Validate(xml.toUtf8(), version));
+}
+
+TEST_F(MainFormExportTest, DebitsChosenInTheDialogGoIntoTheirOwnFile)
+{
+    AcceptExportDialog([](TOffeneBuchungenForm& pDialog) { pDialog.SetBookingKindDebit(true); });
+    Window().ActionSEPAFileExecute();
+
+    const QString xml = ReadFile(ExportFolder() + QStringLiteral("sepa.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 1"), fDialogCount);
+    EXPECT_TRUE(xml.contains(QStringLiteral("M-CARL-1")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Lastschrift = 1")));
+    EXPECT_EQ(2, Window().Grid().model()->rowCount());
+}
+
+TEST_F(MainFormExportTest, RefusedBookingStaysOpenWhileTheWrittenOnesMoveToTheHistory)
+{
+    TBooking broken(QStringLiteral("Fritz Fehler"), 2000);
+    broken.IBAN = QStringLiteral("DE48100205002345678902");
+    InsertBooking(broken);
+    AcceptExportDialog();
+    Window().ActionSEPAFileExecute();
+
+    const QString xml = ReadFile(ExportFolder() + QStringLiteral("sepa.xml"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<NbOfTxs>2</NbOfTxs>")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("Fritz Fehler")));
+    EXPECT_EQ(402, TExitCode::Get());
+    // A written booking left open would be paid twice with the next file.
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName IN ('Anna Abel', 'Bernd "
+                                      "Bauer')")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName = 'Fritz Fehler'")));
+    EXPECT_TRUE(GridNames().contains(QStringLiteral("Fritz Fehler")));
+}
+
+TEST_F(MainFormExportTest, CancelledDialogWritesAndMarksNothing)
+{
+    Window().OnShowExportDialog = [](TOffeneBuchungenForm&) { return int(QDialog::Rejected); };
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    EXPECT_EQ(3, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+TEST_F(MainFormExportTest, RefusedOverwriteKeepsTheOldFileAndTheOpenBookings)
+{
+    const QString path = ExportFolder() + QStringLiteral("sepa.xml");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    AcceptExportDialog();
+    fDialogs->Answer(mrNo);
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_EQ(QStringLiteral("alt"), ReadFile(path));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    ASSERT_FALSE(fDialogs->Calls().isEmpty());
+    EXPECT_TRUE(fDialogs->Calls().first().Text.contains(
+        QStringLiteral("Eine Datei mit dem Namen \"sepa.xml\" existiert bereits unter")));
+}
+
+TEST_F(MainFormExportTest, PathWhoseFolderCannotBeCreatedEndsWith501)
+{
+    QFile blocker(Folder() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder below a plain file can never be created.
+    const QString path = Folder() + QStringLiteral("/blocker/sub/sepa.xml");
+    AcceptExportDialog([path](TOffeneBuchungenForm& pDialog) { pDialog.SetPathText(path); });
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_EQ(501, TExitCode::Get());
+    ASSERT_FALSE(fDialogs->Calls().isEmpty());
+    EXPECT_TRUE(fDialogs->Calls().last().Text.contains(
+        QStringLiteral("Das Zielverzeichnis \"%1\" konnte nicht erstellt werden.").arg(path)));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+}
+
+TEST_F(MainFormExportTest, InvalidCharactersInTheFileNameBecomeUnderscores)
+{
+    const QString path = ExportFolder() + QStringLiteral("Lauf?1*.xml");
+    AcceptExportDialog([path](TOffeneBuchungenForm& pDialog) { pDialog.SetPathText(path); });
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_TRUE(QFile::exists(ExportFolder() + QStringLiteral("Lauf_1_.xml")));
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND Lastschrift = 0")));
+}
+} // namespace

@@ -1,0 +1,102 @@
+// Renders the main window and the export dialog to PNG files for a look by eye; scripts/screenshots
+// runs it under a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names
+// the folder.
+#include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/mainform/TMainForm.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "tests/app/mainform/AppTestSupport.h"
+#include "ui/dialogs/TWidgetDialogService.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdlib>
+
+namespace
+{
+class Screenshots : public TAppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
+        if (!folder || !*folder)
+            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
+        fOutput = QString::fromLocal8Bit(folder);
+        QDir().mkpath(fOutput);
+        TAppDatabaseTest::SetUp();
+        SeedBookings();
+    }
+
+    // Eight transfers and four debits; one transfer carries a mistyped IBAN.
+    void SeedBookings()
+    {
+        const QStringList transfers{
+            QStringLiteral("Bäckerei Sonnenschein"),   QStringLiteral("Stadtwerke Musterstadt"),
+            QStringLiteral("Müller & Söhne Logistik"), QStringLiteral("Dr. Jürgen Weißmann"),
+            QStringLiteral("Büroservice Köhler"),      QStringLiteral("Autohaus Grünwald GmbH"),
+            QStringLiteral("Gärtnerei Blümchen"),      QStringLiteral("Versicherung Überall AG")};
+        for (int i = 0; i < transfers.size(); ++i)
+        {
+            TBooking booking;
+            booking.Name = transfers[i];
+            booking.Cents = 1999 + i * 12345;
+            booking.DaysAhead = QList<int>{5, 6, 7, 8, 12, 13, 14, 15}[i];
+            booking.Purpose = QStringLiteral("Rechnung 2026-%1").arg(100 + i);
+            if (i == 3)
+                booking.IBAN = QStringLiteral("DE48100205002345678902");
+            InsertBooking(booking);
+        }
+        const QStringList debits{QStringLiteral("Turnverein Jahn"), QStringLiteral("Sabine Krüger"),
+                                 QStringLiteral("Hans-Peter Schäfer"),
+                                 QStringLiteral("Förderkreis Schule")};
+        for (int i = 0; i < debits.size(); ++i)
+        {
+            const QString reference = QStringLiteral("MANDAT-%1").arg(i + 1, 3, 10, QChar(u'0'));
+            InsertMandate(reference, QStringLiteral("DE35100205003456789012"));
+            TBooking booking;
+            booking.Name = debits[i];
+            booking.Cents = 2500 + i * 500;
+            booking.Debit = true;
+            booking.MandateReference = reference;
+            booking.IBAN = QStringLiteral("DE35100205003456789012");
+            booking.BIC = QStringLiteral("BFSWDE33BER");
+            booking.DaysAhead = 12;
+            booking.Purpose = QStringLiteral("Mitgliedsbeitrag 2026");
+            InsertBooking(booking);
+        }
+    }
+
+    void Save(QWidget& pWindow, const QString& pName)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")))
+            << pName.toStdString();
+    }
+
+    QString fOutput;
+};
+
+TEST_F(Screenshots, MainWindow)
+{
+    TMainForm window(*fDatamod, *fAssets);
+    window.show();
+    Save(window, QStringLiteral("mainwindow"));
+}
+
+TEST_F(Screenshots, ExportOptionsDialog)
+{
+    TMainForm window(*fDatamod, *fAssets);
+    TOffeneBuchungenForm dialog(Connection(), &window);
+    dialog.SetUseSEPA(true);
+    dialog.setWindowTitle(QStringLiteral("SEPA-Datei erstellen"));
+    dialog.SetPathText(ExportFolder() + QStringLiteral("sepa.xml"));
+    dialog.SetWriteLogFile(true);
+    dialog.show();
+    Save(dialog, QStringLiteral("exportoptions"));
+    dialog.SetBookingKindDebit(true);
+    Save(dialog, QStringLiteral("exportoptions-debits"));
+    dialog.reject();
+}
+} // namespace
