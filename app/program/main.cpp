@@ -1,6 +1,9 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "app/mainform/TMainForm.h"
+#include "app/startup/IMainWindow.h"
+#include "app/startup/TProgramSession.h"
 #include "app/startup/TStartup.h"
 
 #include "core/cmdline/TCommandLineParser.h"
@@ -22,6 +25,7 @@
 #include "files/export/IExportClipboard.h"
 #include "files/ui/TDTANotePrinter.h"
 #include "files/ui/TExportClipboard.h"
+#include "payments/dialogs/TAssetsUI.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
 #include "platform/printing/TPrintUtils.h"
@@ -61,6 +65,21 @@ void SelectPlatform()
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// The main window as the start-up knows it; the image assets live as long as the window that
+// draws with them.
+class TProgramMainWindow final : public IMainWindow
+{
+public:
+    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets) {}
+
+    void Show() override { fForm.show(); }
+    bool IsVisible() const override { return fForm.isVisible(); }
+
+private:
+    TAssetsUI fAssets;
+    TMainForm fForm;
+};
+
 // The implementations that the libraries below the program leave to it. They need the application
 // object (printing, font metrics), so they live inside its lifetime and go in reverse order before
 // it does, also when the run ends with an exception.
@@ -75,6 +94,9 @@ public:
         IExportClipboard::SetService(std::make_shared<TExportClipboard>());
         // Silent runs keep it installed too: the dialog service itself never asks it then.
         TWidgetDialogService::Install();
+        SetMainWindowFactory([](TProgramSession& pSession) -> std::unique_ptr<IMainWindow> {
+            return std::make_unique<TProgramMainWindow>(pSession);
+        });
         TPath::SetTextWidthMeasure([](const QString& pText) {
             return QFontMetrics(QApplication::font()).horizontalAdvance(pText);
         });
@@ -83,6 +105,7 @@ public:
     {
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);
+        SetMainWindowFactory({});
         TDialog::SetService(nullptr);
         IExportClipboard::SetService(nullptr);
         IDTANotePrinter::SetService(nullptr);
