@@ -1,6 +1,6 @@
 // Speed of the booking processor on a large direct-debit import: 100,000 debits of 10,000
 // debtors, each debtor with a series mandate already stored, processed with mandates looked up
-// by the debtor's IBAN (the mandate store asks the database once per debtor).
+// by the debtor's IBAN (the mandate store reads the creditor's mandates once per pass).
 #include "payments/records/TAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"

@@ -117,6 +117,32 @@ void TMandates::DeleteCache()
 {
     fMandateCache.clear();
     fIBANsForMandatesCache.clear();
+    fCachesWarm = false;
+}
+
+void TMandates::WarmCaches()
+{
+    const QList<std::shared_ptr<IMandateData>> mandates =
+        TStorageDB::GetInstance()->SelectMandates();
+    fCachesWarm = true;
+    // The database finds a debtor's IBAN in any letter case, so each spelling stored is given the
+    // references of all spellings, in the order the lookup by IBAN lists them.
+    QHash<QString, QStringList> referencesByIBAN;
+    for (const std::shared_ptr<IMandateData>& mandate : mandates)
+    {
+        // What is cached already is kept: it is what a lookup would have answered anyway.
+        if (fMandateCache.find(mandate->GetReference()) == fMandateCache.end())
+            fMandateCache.emplace(mandate->GetReference(), mandate);
+        if (!mandate->GetDebitorIBAN().isEmpty())
+            referencesByIBAN[mandate->GetDebitorIBAN().toCaseFolded()].append(
+                mandate->GetReference());
+    }
+    for (const std::shared_ptr<IMandateData>& mandate : mandates)
+    {
+        const QString& iban = mandate->GetDebitorIBAN();
+        if (!iban.isEmpty() && !fIBANsForMandatesCache.contains(iban))
+            fIBANsForMandatesCache.insert(iban, referencesByIBAN.value(iban.toCaseFolded()));
+    }
 }
 
 // --- lookups ---
@@ -124,11 +150,20 @@ void TMandates::DeleteCache()
 bool TMandates::TryFindMandate(const QString& pIBAN, QString& pMandateReference)
 {
     pMandateReference.clear();
-    const auto cached = fIBANsForMandatesCache.constFind(pIBAN);
-    if (cached != fIBANsForMandatesCache.constEnd() && !cached->isEmpty())
-    {
+    const auto cachedReference = [this, &pIBAN, &pMandateReference] {
+        const auto cached = fIBANsForMandatesCache.constFind(pIBAN);
+        if (cached == fIBANsForMandatesCache.constEnd() || cached->isEmpty())
+            return false;
         pMandateReference = cached->first();
         return true;
+    };
+    if (cachedReference())
+        return true;
+    if (!fCachesWarm)
+    {
+        WarmCaches();
+        if (cachedReference())
+            return true;
     }
     QStringList references;
     if (!TStorageDB::GetInstance()->TryFindMandate(pIBAN, references) || references.isEmpty())
@@ -142,12 +177,22 @@ std::shared_ptr<IMandateData> TMandates::GetMandateByRef(const QString& pMandate
 {
     if (pMandateRef.trimmed().isEmpty())
         return nullptr;
-    const auto cached = fMandateCache.find(pMandateRef);
-    if (cached != fMandateCache.end())
-    {
+    const auto usableCached = [this, &pMandateRef]() -> std::shared_ptr<IMandateData> {
+        const auto cached = fMandateCache.find(pMandateRef);
+        if (cached == fMandateCache.end())
+            return nullptr;
         if (!cached->second->GetHasErrors())
             return cached->second;
         UncacheReference(pMandateRef);
+        return nullptr;
+    };
+    if (auto mandate = usableCached())
+        return mandate;
+    if (!fCachesWarm)
+    {
+        WarmCaches();
+        if (auto mandate = usableCached())
+            return mandate;
     }
     std::shared_ptr<IMandateData> mandate = TStorageDB::GetInstance()->GetMandateByRef(pMandateRef);
     if (mandate)

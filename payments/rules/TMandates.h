@@ -9,8 +9,10 @@
 #include <unordered_map>
 
 // The mandate store in front of the storage layer. It caches mandates by reference (letter case
-// ignored, as references are) and, for each debtor IBAN, the references stored for it, so that
-// the booking processor asks the database once per debtor and not once per booking.
+// ignored, as references are) and, for each debtor IBAN, the references stored for it. The first
+// lookup that misses after the caches were emptied reads all of the creditor's mandates at once,
+// so that a large import does not ask the database once per debtor; a later miss asks for the
+// one key, as a mandate may have been stored meanwhile.
 class TMandates : public IMandates
 {
 public:
@@ -47,6 +49,7 @@ private:
     void CacheMandate(const std::shared_ptr<IMandateData>& pMandate);
     void RemoveFromIBANCache(const std::shared_ptr<IMandateData>& pMandate);
     void UncacheReference(const QString& pReference);
+    void WarmCaches();
 
     std::unordered_map<QString, std::shared_ptr<IMandateData>,
                        TCustomCaseInsensitiveStringComparer::THash,
@@ -54,4 +57,6 @@ private:
         fMandateCache;
     // Debtor IBANs compared exactly; the references in a list without regard to case.
     QHash<QString, QStringList> fIBANsForMandatesCache;
+    // Every stored mandate was read into the caches since they were last emptied.
+    bool fCachesWarm = false;
 };

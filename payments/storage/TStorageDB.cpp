@@ -48,21 +48,46 @@ TDateTime DateFromColumn(const QVariant& pValue)
     return date.isValid() ? QDateToDateTime(date) : NoDateTime;
 }
 
+// Where the columns of a mandate row are in a result; looked up once per result, as a lookup by
+// name goes through the whole record each time.
+struct TMandateColumns
+{
+    explicit TMandateColumns(const TQuorSqlQuery& pQuery)
+    {
+        const QSqlRecord record = pQuery.Record();
+        CreditorID = record.indexOf(QStringLiteral("creditor_id"));
+        IBAN = record.indexOf(QStringLiteral("iban"));
+        ExpiryDate = record.indexOf(QStringLiteral("expiry_date"));
+        FirstDate = record.indexOf(QStringLiteral("frst_date"));
+        GrantDate = record.indexOf(QStringLiteral("grant_date"));
+        Reference = record.indexOf(QStringLiteral("mandate_ref"));
+        Multi = record.indexOf(QStringLiteral("multi"));
+    }
+
+    int CreditorID;
+    int IBAN;
+    int ExpiryDate;
+    int FirstDate;
+    int GrantDate;
+    int Reference;
+    int Multi;
+};
+
 // The mandate read from a row.
 class TStoredMandate : public TMandateData
 {
 public:
-    explicit TStoredMandate(const TQuorSqlQuery& pQuery)
+    TStoredMandate(const TQuorSqlQuery& pQuery, const TMandateColumns& pColumns)
     {
-        fCreditorID = pQuery.Value(QStringLiteral("creditor_id")).toString();
-        fDebitorIBAN = pQuery.Value(QStringLiteral("iban")).toString();
-        fExpiryDate = DateFromColumn(pQuery.Value(QStringLiteral("expiry_date")));
-        fFirstDate = DateFromColumn(pQuery.Value(QStringLiteral("frst_date")));
-        fGrantDate = DateFromColumn(pQuery.Value(QStringLiteral("grant_date")));
-        fReference = pQuery.Value(QStringLiteral("mandate_ref")).toString();
+        fCreditorID = pQuery.Value(pColumns.CreditorID).toString();
+        fDebitorIBAN = pQuery.Value(pColumns.IBAN).toString();
+        fExpiryDate = DateFromColumn(pQuery.Value(pColumns.ExpiryDate));
+        fFirstDate = DateFromColumn(pQuery.Value(pColumns.FirstDate));
+        fGrantDate = DateFromColumn(pQuery.Value(pColumns.GrantDate));
+        fReference = pQuery.Value(pColumns.Reference).toString();
         // The type is not stored: a series mandate that was used has a first date after the
         // zero date, which a null column reads as too.
-        if (!pQuery.Value(QStringLiteral("multi")).toBool())
+        if (!pQuery.Value(pColumns.Multi).toBool())
             fMandateType = mtOneOff;
         else if (fFirstDate > 0)
             fMandateType = mtRecurrent;
@@ -281,6 +306,7 @@ void TStorageDB::ReleaseQueries()
                         &fInsertImportSettingsQuery,
                         &fTryFindMandateQuery,
                         &fGetMandateByRefQuery,
+                        &fSelectMandatesQuery,
                         &fGetMandateIDForReferenceQuery,
                         &fDeleteMandateQuery,
                         &fInsertMandateQuery,
@@ -658,13 +684,32 @@ std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandat
     std::shared_ptr<IMandateData> mandate;
     if (query.Next())
     {
-        mandate = std::make_shared<TStoredMandate>(query);
+        mandate = std::make_shared<TStoredMandate>(query, TMandateColumns(query));
         if (query.Next())
             TMessageManager::Write(
                 QStringLiteral("Duplicate mandate references found: ") + pMandateRef, mlDebug);
     }
     query.Finish();
     return mandate;
+}
+
+QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates()
+{
+    TQuorSqlQuery& query =
+        Query(fSelectMandatesQuery, QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = "
+                                                   ":creditor_id ORDER BY iban ASC, id ASC"));
+    query.Bind(QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID());
+    query.Exec();
+    QList<std::shared_ptr<IMandateData>> mandates;
+    if (query.Next())
+    {
+        const TMandateColumns columns(query);
+        do
+            mandates.append(std::make_shared<TStoredMandate>(query, columns));
+        while (query.Next());
+    }
+    query.Finish();
+    return mandates;
 }
 
 int TStorageDB::GetMandateIDForReference(const QString& pReference)

@@ -60,6 +60,9 @@ public:
     bool TryFindMandate(const QString& pIBAN, QStringList& pMandateReferencesList);
     // Null when the creditor has no mandate with the reference.
     std::shared_ptr<IMandateData> GetMandateByRef(const QString& pMandateRef);
+    // Every mandate of the creditor in one read, ordered by debtor IBAN and then as stored: the
+    // order in which the two lookups above list them.
+    QList<std::shared_ptr<IMandateData>> SelectMandates();
     // Deletes the mandate with the reference (the oldest one when there are duplicates).
     void DeleteMandate(const QString& pReference);
     // False when the database refused the row.
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<TQuorSqlQuery> fInsertImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
+    std::unique_ptr<TQuorSqlQuery> fSelectMandatesQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateIDForReferenceQuery;
     std::unique_ptr<TQuorSqlQuery> fDeleteMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fInsertMandateQuery;

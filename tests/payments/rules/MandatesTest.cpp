@@ -123,6 +123,53 @@ TEST_F(MandatesTest, TryFindMandateAnswersTheFirstListedReferenceAlsoFromTheCach
     EXPECT_TRUE(reference.isEmpty());
 }
 
+// The database compares IBANs without regard to case; a lookup by any spelling answers the
+// first reference stored for the debtor, also once all mandates were read into the caches.
+class MandateIBANSpellingTest : public MandatesTest,
+                                public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MandateIBANSpellingTest, AnswersTheFirstReferenceStoredForAnySpelling)
+{
+    StoreMandate(QStringLiteral("FIRST"), DebtorIBAN(), true, D(2026, 1, 1), NoDateTime,
+                 NoDateTime);
+    StoreMandate(QStringLiteral("SECOND"), DebtorIBAN().toLower(), true, D(2026, 1, 1), NoDateTime,
+                 NoDateTime);
+    QString reference;
+    ASSERT_TRUE(Manager().TryFindMandate(QString::fromLatin1(GetParam()), reference));
+    EXPECT_EQ(QStringLiteral("FIRST"), reference);
+    EXPECT_TRUE(Manager().GetMandateByRef(QStringLiteral("SECOND")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, MandateIBANSpellingTest,
+                         ::testing::Values("DE02120300000000202051", "de02120300000000202051",
+                                           "De02120300000000202051"));
+
+TEST_F(MandatesTest, MandatesStoredAfterTheFirstLookupAreFoundToo)
+{
+    StoreMandate(QStringLiteral("A-1"), DebtorIBAN(), true, D(2026, 1, 1), NoDateTime, NoDateTime);
+    ASSERT_TRUE(Manager().GetMandateByRef(QStringLiteral("A-1")));
+
+    // Another program stores one without telling the store.
+    const QString otherIBAN = QStringLiteral("DE75512108001245126199");
+    TQuorSqlQuery::Execute(
+        TDatamod::GetInstance().Connection(),
+        QStringLiteral("INSERT INTO Mandates(creditor_id, iban, mandate_ref, "
+                       "multi) VALUES (:creditor_id, :iban, 'B-1', 1)"),
+        {{QStringLiteral(":creditor_id"), Creditor()}, {QStringLiteral(":iban"), otherIBAN}});
+    QString reference;
+    ASSERT_TRUE(Manager().TryFindMandate(otherIBAN, reference));
+    EXPECT_EQ(QStringLiteral("B-1"), reference);
+    EXPECT_TRUE(Manager().GetMandateByRef(QStringLiteral("B-1")));
+
+    const QString thirdIBAN = QStringLiteral("DE89370400440532013000");
+    Manager().InsertMandate(Mandate(QStringLiteral("C-1"), mtFirst, thirdIBAN));
+    ASSERT_TRUE(Manager().TryFindMandate(thirdIBAN, reference));
+    EXPECT_EQ(QStringLiteral("C-1"), reference);
+    EXPECT_EQ(3, MandateRows());
+}
+
 TEST_F(MandatesTest, InsertAndUpdateRefuseWhatCannotBeAnIBAN)
 {
     try

@@ -287,6 +287,33 @@ TEST_F(StorageDBTest, MandateLookupsStayWithTheCurrentCreditor)
     EXPECT_FALSE(Storage().GetMandateByRef(QStringLiteral("OTHER")));
 }
 
+TEST_F(StorageDBTest, AllMandatesOfTheCreditorAreReadByIBANThenAsStored)
+{
+    const QString later = QStringLiteral("DE89370400440532013000");
+    ASSERT_TRUE(Storage().InsertMandate(std::make_shared<TTestMandate>(
+        cCreditor, later, QStringLiteral("A-1"), mtRecurrent, 46023.0, 46054.0, 47000.0)));
+    ASSERT_TRUE(Storage().InsertMandate(Mandate(QStringLiteral("B-2"), mtFirst)));
+    ASSERT_TRUE(Storage().InsertMandate(Mandate(QStringLiteral("B-1"), mtOneOff)));
+    ASSERT_TRUE(Storage().InsertMandate(std::make_shared<TTestMandate>(
+        QStringLiteral("DE11ZZZ00000000001"), later, QStringLiteral("OTHER"), mtOneOff, 46023.0,
+        0.0, NoDateTime)));
+
+    const auto mandates = Storage().SelectMandates();
+    QStringList references;
+    for (const auto& mandate : mandates)
+    {
+        references << mandate->GetReference();
+        // The same record as the lookup by reference reads.
+        const auto single = Storage().GetMandateByRef(mandate->GetReference());
+        ASSERT_TRUE(single);
+        EXPECT_EQ(mandate->ToString(), single->ToString());
+    }
+    EXPECT_EQ(references,
+              (QStringList{QStringLiteral("B-2"), QStringLiteral("B-1"), QStringLiteral("A-1")}));
+    EXPECT_EQ(mandates.last()->GetMandateType(), mtRecurrent);
+    EXPECT_EQ(mandates.last()->GetExpiryDate(), 47000.0);
+}
+
 TEST_F(StorageDBTest, DeleteAndUpdateMandateTakeTheOldestDuplicate)
 {
     ASSERT_TRUE(Storage().InsertMandate(Mandate(QStringLiteral("DUP"), mtFirst)));
