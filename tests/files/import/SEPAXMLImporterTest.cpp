@@ -4,6 +4,8 @@
 #include "core/log/TMessageManager.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportStarter.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TStorageDB.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
@@ -269,4 +271,39 @@ TEST_F(SEPAXMLImporterTest, FailurePartWayLeavesTheDatabaseAsBefore)
     EXPECT_THROW(starter.StartImport(), EQuorException);
     EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
     EXPECT_EQ(0, Count(QStringLiteral("Mandates")));
+}
+
+// Two blocks of recurring debits: only the first block's mandates are typed by the file.
+TEST_F(SEPAXMLImporterTest, MandatesOfASecondBlockOfTheSameSequenceAreMarkedUntyped)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.008.003.02.xml"));
+    text.replace("<SeqTp>FRST</SeqTp>", "<SeqTp>RCUR</SeqTp>");
+    const qsizetype start = text.indexOf("<PmtInf>");
+    const qsizetype end = text.indexOf("</PmtInf>") + qsizetype(strlen("</PmtInf>"));
+    QByteArray second = text.mid(start, end - start);
+    second.replace("<PmtInfId>Payment-ID<", "<PmtInfId>Payment-ID-2<");
+    second.replace("<MndtId>Mandate-Id<", "<MndtId>Mandate-Id-2<");
+    second.replace("<MndtId>Other-Mandate-Id<", "<MndtId>Other-Mandate-Id-2<");
+    text.insert(end, second);
+    text.replace(text.indexOf("<NbOfTxs>2</NbOfTxs>"), 20, "<NbOfTxs>4</NbOfTxs>");
+
+    QMap<QString, bool> untyped;
+    TImportStarter starter(
+        Settings(ftSEPA, WriteFile(QStringLiteral("zwei-bloecke.xml"), text)), {}, {}, {},
+        [&untyped](const TImportErrors& pErrors) {
+            for (const TImportErrors::TEntry& entry : pErrors)
+            {
+                const auto booking = std::dynamic_pointer_cast<IBookingData>(entry.Data);
+                untyped.insert(booking->GetMandate()->GetReference(),
+                               entry.Errors.Contains(deMandateTypeNotRecognized));
+            }
+        });
+    ASSERT_TRUE(starter.StartImport());
+    EXPECT_EQ((QMap<QString, bool>{{"Mandate-Id", false},
+                                   {"Other-Mandate-Id", false},
+                                   {"Mandate-Id-2", true},
+                                   {"Other-Mandate-Id-2", true}}),
+              untyped);
+    EXPECT_EQ(4, Bookings().size());
 }
