@@ -92,6 +92,8 @@ void TSEPAXMLImporter::RaiseForFile(const QString& pMessage) const
 void TSEPAXMLImporter::Prepare()
 {
     TFileImporter::Prepare();
+    // The message holds the whole document in memory.
+    RefuseOversizedFile();
     fOrdersCount = 0;
     fControlSum = Currency();
     fExecutionDate = Today();

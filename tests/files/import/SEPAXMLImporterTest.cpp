@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/log/TMessageManager.h"
+#include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportStarter.h"
 #include "payments/records/IBookingData.h"
@@ -306,4 +307,22 @@ TEST_F(SEPAXMLImporterTest, MandatesOfASecondBlockOfTheSameSequenceAreMarkedUnty
                                    {"Other-Mandate-Id-2", true}}),
               untyped);
     EXPECT_EQ(4, Bookings().size());
+}
+
+TEST_F(SEPAXMLImporterTest, FileTooLargeForMemoryIsRefusedUnread)
+{
+    // Sparse: two gigabytes that take no room on the disk.
+    const QString path = WriteFile(QStringLiteral("riesig.xml"), "<?xml version=\"1.0\"?>");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024));
+    TSEPAXMLImporter importer(Settings(ftSEPA, path));
+    try
+    {
+        importer.Prepare();
+        FAIL() << "a file of 2 GB was read";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zu groß"))) << e.Message().toStdString();
+    }
 }
