@@ -177,8 +177,7 @@ bool TImportStarter::ProbeTable()
             QStringLiteral(
                 "Die Tabelle \"%1\" wurde nicht gefunden.\r\n\r\nKlicken Sie erneut auf \"Import "
                 "starten\", um aus der ersten Tabelle zu importieren.\r\nAlternativ klicken Sie "
-                "auf "
-                "\"Zurück\", um eine andere Tabelle auszuwählen. Sie können nur dann zwischen "
+                "auf \"Zurück\", um eine andere Tabelle auszuwählen. Sie können nur dann zwischen "
                 "verschiedenen Tabellen wählen, wenn mehr als eine gefunden wurde.")
                 .arg(fImportSettings->GetTableName());
         fImportSettings->SetTableName(QString());
@@ -197,8 +196,11 @@ void TImportStarter::BeginImport()
     host->PostTransaction();
     if (IsTableSource() || !fImportSettings->GetUseAccountFromFile())
     {
+        // Settings without an account name stay with the current account; switching to an empty
+        // name would fall back to whichever account sorts first.
         const QString selected = fImportSettings->GetSelectedAccount();
-        if (!SameText(TCurrentAccount::GetInstance()->GetAccountName(), selected))
+        if (!selected.isEmpty() &&
+            !SameText(TCurrentAccount::GetInstance()->GetAccountName(), selected))
             host->SwitchAccount(selected);
     }
     host->EnableGrid(false);

@@ -8,6 +8,8 @@
 #include "files/import/TImportAccountSwitch.h"
 #include "files/import/TImportLib.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -217,4 +219,36 @@ TEST_F(ImportStarterTest, UnknownFileKindFailsWithoutImporting)
     EXPECT_FALSE(TImportStarter(Settings(ftFile, path)).StartImport());
     EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
     ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, MissingSheetIsNamedAndTheNextStartTakesTheFirstSheet)
+{
+    const QString path = TTestEnvironment::Home() + QStringLiteral("/zahlungen.xlsx");
+    TWorkbook book;
+    book.SetFileName(path);
+    book.SetFileVersion(xvExcel2007);
+    TWorksheet& sheet = book.Insert(0, QStringLiteral("Zahlungen"));
+    const QStringList titles{"Name", "IBAN", "Betrag", "Datum", "Verwendungszweck"};
+    const QStringList row{"Anna Groß", "DE80120300000007654321", "12,50", "03.04.2027", "Beitrag"};
+    for (int column = 0; column < titles.size(); ++column)
+    {
+        sheet.SetText(column, 0, titles.at(column));
+        sheet.SetText(column, 1, row.at(column));
+    }
+    book.Write();
+
+    auto settings = Settings(ftFile, path);
+    settings->SetTableName(QStringLiteral("Vorjahr"));
+    TImportStarter starter(settings);
+    EXPECT_FALSE(starter.StartImport());
+    EXPECT_TRUE(starter.ErrorMessage().startsWith("Die Tabelle \"Vorjahr\" wurde nicht gefunden."))
+        << starter.ErrorMessage().toStdString();
+    EXPECT_EQ("", settings->GetTableName());
+    EXPECT_EQ(204, TExitCode::Get());
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+
+    EXPECT_TRUE(starter.StartImport());
+    ASSERT_EQ(1, Bookings().size());
+    EXPECT_EQ(1250, Bookings()[0].fAmountCents);
+    EXPECT_EQ("Zahlungen", settings->GetTableName());
 }
