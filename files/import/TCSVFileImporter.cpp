@@ -30,6 +30,57 @@ QString TrimLine(const QString& pLine, QChar pSeparator)
 
 } // namespace
 
+namespace
+{
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+// U+10FFFF). Checked before decoding, so that an ANSI file is decoded once, not first as UTF-8
+// full of errors.
+bool IsWellFormedUtf8(QByteArrayView pBytes)
+{
+    const auto* byte = reinterpret_cast<const uchar*>(pBytes.data());
+    const auto* end = byte + pBytes.size();
+    while (byte < end)
+    {
+        const uchar lead = *byte;
+        if (lead < 0x80)
+        {
+            ++byte;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        }
+        else
+            return false;
+        if (end - byte < length || byte[1] < low || byte[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if (byte[i] < 0x80 || byte[i] > 0xBF)
+                return false;
+        byte += length;
+    }
+    return true;
+}
+} // namespace
+
 QString TCSVFileImporter::DecodeText(const QByteArray& pBytes)
 {
     int preamble = 0;
@@ -37,10 +88,8 @@ QString TCSVFileImporter::DecodeText(const QByteArray& pBytes)
         return encoding->GetString(QByteArrayView(pBytes).sliced(preamble));
     // Files without a mark come from programs that write either UTF-8 or the ANSI code page;
     // text that is valid UTF-8 is practically never meant as Windows-1252.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(pBytes);
-    if (!utf8.hasError())
-        return text;
+    if (IsWellFormedUtf8(pBytes))
+        return QString::fromUtf8(pBytes);
     return TWindows1252::Decode(pBytes);
 }
 
@@ -137,16 +186,21 @@ void TCSVFileImporter::Prepare()
     }
     const QString text = DecodeText(bytes);
 
-    // Records: a line break inside a quoted field belongs to the field.
+    // Records: a line break inside a quoted field belongs to the field. A record is cut out of
+    // the text as one piece; only one with such a line break is put together from its parts.
     const QChar separator = fImportSettings->GetColumnSeparator();
+    const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     fLines.clear();
-    QString record;
+    QString record; // the parts before the last line break of a record that has one
+    bool brokenRecord = false;
+    qsizetype partStart = 0;
     int row = 1;
     int recordRow = 1;
     int column = 0;
     bool inQuotes = false;
     bool atFieldStart = true;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    qsizetype i = 0;
+    for (; i < text.size(); ++i)
     {
         const QChar c = text.at(i);
         ++column;
@@ -158,30 +212,44 @@ void TCSVFileImporter::Prepare()
                                        .arg(column));
         if (c == u'\r' || c == u'\n')
         {
+            const qsizetype lineEnd = i;
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             ++row;
             column = 0;
             if (inQuotes)
             {
+                record += QStringView(text).sliced(partStart, lineEnd - partStart);
                 record += u'\n';
+                brokenRecord = true;
+                partStart = i + 1;
                 continue;
             }
+            if (brokenRecord)
+                record += QStringView(text).sliced(partStart, lineEnd - partStart);
+            else
+                record = text.sliced(partStart, lineEnd - partStart);
             fLines.append({record, recordRow});
             record.clear();
+            brokenRecord = false;
+            partStart = i + 1;
             recordRow = row;
             atFieldStart = true;
+            // A preview needs the lines up to the title row only.
+            if (fDataPreview && fLines.size() > skip)
+                break;
             continue;
         }
         if (c == u'"' && (inQuotes || atFieldStart))
             inQuotes = !inQuotes;
         atFieldStart = c == separator;
-        record += c;
     }
-    if (!record.isEmpty())
+    if (i >= text.size() && (brokenRecord || partStart < text.size()))
+    {
+        record += QStringView(text).sliced(partStart);
         fLines.append({record, recordRow});
+    }
 
-    const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     if (skip > 0)
     {
         if (skip >= fLines.size())

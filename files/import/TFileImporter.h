@@ -104,6 +104,10 @@ protected:
     // The caption of the source for progress and messages: the connection's caption for a
     // database, else the file path.
     QString SourceCaption() const;
+    // The end-to-end reference of an imported booking needs the account setting that lets the
+    // user edit it; switched on once per import.
+    void AllowEditableEndToEndId(const std::shared_ptr<ISettingsAccountData>& pOwnAccount,
+                                 const QString& pEndToEndId);
 
     std::shared_ptr<IImportSettings> fImportSettings;
     std::shared_ptr<TBookingSettings> fBookingSettings;
@@ -114,10 +118,4 @@ protected:
     bool fDataPreview = false;
     int fRowCount = 0;
     TImportErrors fErrors;
-
-private:
-    // The end-to-end reference of an imported booking needs the account setting that lets the
-    // user edit it; switched on once per import.
-    void AllowEditableEndToEndId(const std::shared_ptr<ISettingsAccountData>& pOwnAccount,
-                                 const QString& pEndToEndId);
 };

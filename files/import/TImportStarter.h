@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/rtl/FormatSettings.h"
+#include "files/import/IImportStarter.h"
+#include "files/import/TFileImporter.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IImportSettings;
+
+// Hands the faults an importer collected on to the caller, once per source.
+using TAddErrorsEvent = std::function<void(const TImportErrors& pErrors)>;
+
+// Runs one import job described by import settings, for the wizard's last page and the command
+// line: checks the chosen table, prepares the main window and the column mapping, refuses debits
+// into an account without debits, runs one importer per source, saves the settings for the next
+// time and gives the main window back. Whatever happens after the window was prepared, it is
+// given back and the process-wide decimal separator is put back.
+class TImportStarter : public IImportStarter
+{
+public:
+    // Any event may be empty; the command line passes none.
+    TImportStarter(const std::shared_ptr<IImportSettings>& pImportSettings,
+                   TProgressPanelInitializeEvent pOnProgressPanelInitialize = {},
+                   TProgressPanelStepEvent pOnProgressPanelStep = {},
+                   TImportCancelEvent pOnImportCancel = {}, TAddErrorsEvent pOnAddErrors = {});
+    ~TImportStarter() override;
+
+    bool StartImport() override;
+    QString ErrorMessage() const override { return fErrorMessage; }
+    bool GetDTAorSEPAFilesContainDebits() const override { return fDTAorSEPAFilesContainDebits; }
+    void SetDTAorSEPAFilesContainDebits(bool pValue) override
+    {
+        fDTAorSEPAFilesContainDebits = pValue;
+    }
+
+    // The importer for the settings' kind of source and, for a file, the kind of FilePath.
+    // Raises EImportPredictableException for a file of a kind no importer reads.
+    static std::unique_ptr<TFileImporter>
+    CreateImporter(const std::shared_ptr<IImportSettings>& pImportSettings);
+
+private:
+    bool IsTableSource() const;
+    bool ProbeTable();
+    void BeginImport();
+    void AssignColumns();
+    bool DebitsRefused() const;
+    bool ImportSources();
+    void SaveSettings();
+    void EndImport();
+    void UseDecimalSeparator(QChar pSeparator);
+
+    std::shared_ptr<IImportSettings> fImportSettings;
+    TProgressPanelInitializeEvent fOnProgressPanelInitialize;
+    TProgressPanelStepEvent fOnProgressPanelStep;
+    TImportCancelEvent fOnImportCancel;
+    TAddErrorsEvent fOnAddErrors;
+    QString fErrorMessage;
+    bool fDTAorSEPAFilesContainDebits = false;
+    // The process-wide settings before a table import changed the decimal separator.
+    std::optional<TFormatSettings> fSavedFormatSettings;
+};

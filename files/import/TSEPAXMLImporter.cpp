@@ -1,0 +1,347 @@
+#include "files/import/TSEPAXMLImporter.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/errors/Exceptions.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/EConvertError.h"
+#include "core/utils/TDialog.h"
+#include "files/dta/TDeprecatedStuffContainer.h"
+#include "files/import/EImportException.h"
+#include "files/import/IImportSettings.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TRecordClock.h"
+#include "payments/records/TSmartAccountData.h"
+#include "payments/records/TSmartBookingData.h"
+#include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/records/TSmartMandateData.h"
+#include "platform/bac/CoBACSepaMessage.h"
+#include "platform/bac/IBACAccount1.h"
+#include "platform/bac/IBACSepaOrder.h"
+#include "platform/bac/IBACSepaOrders.h"
+#include "platform/bac/TBACSepaMessage.h"
+#include "platform/bac/sepa/TSepaDocument.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+bool SameText(const QString& pLeft, const QString& pRight)
+{
+    return pLeft.compare(pRight, Qt::CaseInsensitive) == 0;
+}
+
+QString JoinedName(const IBACAccount1& pAccount)
+{
+    return (pAccount.Name1() + u' ' + pAccount.Name2()).trimmed();
+}
+
+TDateTime ISODateToDateTime(const QString& pText)
+{
+    const QDate date = QDate::fromString(pText.trimmed().left(10), Qt::ISODate);
+    return date.isValid() ? QDateToDateTime(date) : NoDateTime;
+}
+
+std::optional<TSequenceTypes> SequenceTypeOfText(const QString& pText)
+{
+    const QString text = pText.trimmed().toUpper();
+    if (text == u"OOFF")
+        return TSequenceTypes::OOFF;
+    if (text == u"FRST")
+        return TSequenceTypes::FRST;
+    if (text == u"RCUR")
+        return TSequenceTypes::RCUR;
+    if (text == u"FNAL")
+        return TSequenceTypes::FNAL;
+    return std::nullopt;
+}
+} // namespace
+
+TSEPAXMLImporter::TSEPAXMLImporter(std::shared_ptr<IImportSettings> pImportSettings)
+    : TTransactionFileImporter(std::move(pImportSettings))
+{}
+
+int TSEPAXMLImporter::PAINVersionOfDescriptor(const QString& pDescriptor)
+{
+    struct TPattern
+    {
+        const char* fPattern;
+        int fVersion;
+    };
+    // The exact versions first, so that the group patterns only take the rest.
+    static const TPattern patterns[] = {
+        {"pain\\.001\\.003\\.03", 2},   {"pain\\.001\\.001\\.03", 3},
+        {"pain\\.001\\.00\\d\\.02", 0}, {"pain\\.001\\.00\\d\\.03", 1},
+        {"pain\\.008\\.003\\.02", 6},   {"pain\\.008\\.001\\.02", 7},
+        {"pain\\.008\\.00\\d\\.01", 4}, {"pain\\.008\\.00\\d\\.02", 5}};
+    for (const TPattern& pattern : patterns)
+    {
+        const QRegularExpression expression(QLatin1String(pattern.fPattern),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (expression.match(pDescriptor).hasMatch())
+            return pattern.fVersion;
+    }
+    return -1;
+}
+
+void TSEPAXMLImporter::RaiseForFile(const QString& pMessage) const
+{
+    throw EImportException(pMessage + QStringLiteral("\r\nDatei: ") +
+                           ImportSettings()->GetFilePath());
+}
+
+void TSEPAXMLImporter::Prepare()
+{
+    TFileImporter::Prepare();
+    // The message holds the whole document in memory.
+    RefuseOversizedFile();
+    fOrdersCount = 0;
+    fControlSum = Currency();
+    fExecutionDate = Today();
+    fSEPAMessage = CoBACSepaMessage::Create();
+    // The banking layer reads the file in pieces by its own declaration, whatever namespace
+    // prefixes and attributes the document element carries.
+    try
+    {
+        fSEPAMessage->LoadFromFile(ImportSettings()->GetFilePath());
+    }
+    catch (const EOleException& e)
+    {
+        RaiseForFile(e.Message());
+    }
+    ReadHeader();
+    SetRowCount(fOrdersCount);
+    DetermineInitiatorAccount();
+}
+
+void TSEPAXMLImporter::ReadHeader()
+{
+    const QString descriptor = fSEPAMessage->Descriptor();
+    fPAINVersion = PAINVersionOfDescriptor(descriptor);
+    if (fPAINVersion == 4 && SameText(descriptor, QStringLiteral("pain.008.001.01")))
+        throw EImportException(QStringLiteral(
+            "Remitra unterstützt nur das Format pain.008.001.02 für SEPA-Lastschriften. Die "
+            "verwendete Pain-Version (pain.008.001.01) ist seit dem 31.10.2009 nicht mehr "
+            "aktuell."));
+    if (fPAINVersion < 0)
+        RaiseForFile(QStringLiteral("Unknown SEPA PAIN format"));
+
+    const std::shared_ptr<IBACSepaOrders> orders = fSEPAMessage->Orders();
+    fOrdersCount = orders->Count();
+    if (fOrdersCount == 0)
+        RaiseForFile(QStringLiteral("No orders found in SEPA file"));
+
+    QString root;
+    if (fPAINVersion == 0 || fPAINVersion == 4)
+        root = descriptor;
+    else if (fPAINVersion <= 3)
+        root = QStringLiteral("CstmrCdtTrfInitn");
+    else
+        root = QStringLiteral("CstmrDrctDbtInitn");
+    QString sum = fSEPAMessage->GetValue(QStringLiteral("/%1/PmtInf/CtrlSum").arg(root));
+    if (sum.isEmpty())
+        sum = fSEPAMessage->GetValue(QStringLiteral("/%1/GrpHdr/CtrlSum").arg(root));
+    fControlSum = sum.isEmpty() ? Currency() : Currency::ParseC(sum).value_or(Currency());
+
+    if (IsDebit())
+    {
+        fCreditorID = fSEPAMessage->GetValue(
+            fPAINVersion == 4
+                ? QStringLiteral("/%1/PmtInf/CdtrSchmeId/Id/PrvtId/Othr/Id").arg(descriptor)
+                : QStringLiteral("/CstmrDrctDbtInitn/PmtInf/CdtrSchmeId/Id/PrvtId/Othr/Id"));
+        if (fCreditorID.isEmpty())
+            fCreditorID = orders->Item(0)->GetValue(
+                fPAINVersion == 4 ? QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/OthrId/Id")
+                                  : QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"));
+    }
+
+    QDate date;
+    try
+    {
+        date = fSEPAMessage->ExecutionDate();
+        if (date == QDate(1999, 1, 1))
+            date = Today();
+    }
+    catch (const EOleException&)
+    {
+        TDialog::Show(QStringLiteral("Es wurde kein Ausführungsdatum gefunden in der SEPA XML "
+                                     "Datei. Das Ausführungsdatum wurde auf Heute gesetzt."),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        date = Today();
+    }
+    SetExecutionDate(date);
+
+    const QString instrument =
+        fSEPAMessage->GetValue(QStringLiteral("/CstmrDrctDbtInitn/PmtInf/PmtTpInf/LclInstrm/Cd"));
+    fB2BDebit = SameText(instrument, QStringLiteral("B2B"));
+    fCOR1Debit = SameText(instrument, QStringLiteral("COR1"));
+    fCOREDebit = SameText(instrument, QStringLiteral("CORE"));
+}
+
+void TSEPAXMLImporter::SetExecutionDate(const QDate& pDate)
+{
+    TTransactionFileImporter::SetExecutionDate(pDate);
+    if (fSEPAMessage && pDate.isValid())
+        fSEPAMessage->SetExecutionDate(pDate);
+}
+
+void TSEPAXMLImporter::DetermineInitiatorAccount()
+{
+    const std::shared_ptr<ISettingsAccountData> current = TCurrentAccount::GetInstance();
+    if (!ImportSettings()->GetUseAccountFromFile())
+    {
+        fInitiatorAccount = current;
+        return;
+    }
+    const std::shared_ptr<IBACAccount1> initiator = fSEPAMessage->InitiatorAccount();
+    if (SameText(initiator->IBAN(), current->GetIBAN()) &&
+        (!IsDebit() || IsSEPADebitType(current->GetDebitType())))
+    {
+        fInitiatorAccount = current;
+        return;
+    }
+    TDebitType debitType = cNoDebitType;
+    if (fCOR1Debit)
+        debitType = 4;
+    else if (fB2BDebit)
+        debitType = 3;
+    else if (fCOREDebit)
+        debitType = 2;
+    QString name;
+    for (const char* path :
+         {"/CstmrDrctDbtInitn/PmtInf/Cdtr/Nm", "/*/PmtInf/Cdtr/Nm",
+          "/CstmrDrctDbtInitn/GrpHdr/InitgPty/Nm", "/CstmrCdtTrfInitn/PmtInf/Dbtr/Nm",
+          "/*/PmtInf/Dbtr/Nm", "/CstmrCdtTrfInitn/GrpHdr/InitgPty/Nm", "/*/GrpHdr/InitgPty/Nm"})
+    {
+        name = fSEPAMessage->GetValue(QLatin1String(path));
+        if (!name.isEmpty())
+            break;
+    }
+    if (name.isEmpty())
+        name = JoinedName(*initiator);
+    name = name.trimmed().left(45);
+
+    auto account = std::make_shared<TSmartCreditorAccountData>();
+    account->FillRawData(initiator->IBAN(), initiator->BIC(), debitType, fCreditorID,
+                         UniqueAccountName(name), true);
+    if (!account->GetIsValidDTA())
+        throw EImportException(QStringLiteral("Es können nur SEPA-XML-Dateien mit deutschem "
+                                              "Inititator-Konto importiert werden."));
+    fInitiatorAccount = account;
+}
+
+QHash<QString, TSequenceTypes> TSEPAXMLImporter::SequenceTypes() const
+{
+    QHash<QString, TSequenceTypes> sequences;
+    const auto message = std::dynamic_pointer_cast<TBACSepaMessage>(fSEPAMessage);
+    if (!message || !message->Document())
+        return sequences;
+    // Only the first block of each sequence type counts, so the mandates of a second block of the
+    // same type stay unknown and their bookings say so.
+    QList<TSequenceTypes> seen;
+    for (const TSepaPaymentInfo& block : message->Document()->fPaymentInfos)
+    {
+        const std::optional<TSequenceTypes> type = SequenceTypeOfText(block.fSequenceType);
+        if (!type || seen.contains(*type))
+            continue;
+        seen.append(*type);
+        for (const TSepaTransaction& transaction : block.fTransactions)
+            sequences.insert(transaction.fMandateId, *type);
+    }
+    return sequences;
+}
+
+void TSEPAXMLImporter::DoImport()
+{
+    const QHash<QString, TSequenceTypes> sequences = SequenceTypes();
+    const std::shared_ptr<IBACSepaOrders> orders = fSEPAMessage->Orders();
+    if (ImportSettings()->GetUseAccountFromFile())
+        SwitchToInitiatorAccount();
+    else
+        ApplyAccountDefaults();
+    for (int index = 0; index < fOrdersCount; ++index)
+    {
+        if (NextRow())
+            break;
+        ImportOrder(*orders->Item(index), index + 1, sequences);
+    }
+}
+
+void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
+                                   const QHash<QString, TSequenceTypes>& pSequences)
+{
+    const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
+    const std::shared_ptr<IBACAccount1> party = pOrder.OtherAccount();
+
+    TBookingType bookingType = btTransfer;
+    if (IsDebit())
+        bookingType = btDebit;
+    else if (fPAINVersion > 0)
+    {
+        const QString purposeCode = pOrder.GetValue(QStringLiteral("/Purp/Cd")).trimmed();
+        if (!purposeCode.isEmpty())
+        {
+            try
+            {
+                bookingType = TDeprecatedStuffContainer::GetBookingTypeFromSEPAKey(purposeCode);
+            }
+            catch (const EConvertError&)
+            {
+                TDialog::ShowError(QStringLiteral("Die Buchung für \"%1\" hat einen nicht "
+                                                  "unterstützten Typ und wird ausgelassen.")
+                                       .arg(party->IBAN()),
+                                   dtError, TQuorDialogButtons{dbOk}, drOk);
+                TExitCode::Set(203);
+                return;
+            }
+        }
+    }
+
+    QString name =
+        pOrder.GetValue(IsDebit() ? QStringLiteral("/Dbtr/Nm") : QStringLiteral("/Cdtr/Nm"))
+            .trimmed();
+    if (name.isEmpty())
+        name = JoinedName(*party);
+    auto other = std::make_shared<TSmartAccountData>();
+    other->FillRawData(party->IBAN(), party->BIC(), name, own->GetConvertToIBAN(), false);
+
+    std::shared_ptr<IMandateData> mandate;
+    TErrors extraFaults;
+    if (IsDebit())
+    {
+        const QString reference = pOrder.GetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"));
+        TMandateType mandateType = mtOneOff;
+        const auto found = pSequences.constFind(reference);
+        if (found == pSequences.cend())
+            extraFaults.Include(deMandateTypeNotRecognized);
+        else
+            switch (*found)
+            {
+            case TSequenceTypes::INVALID:
+            case TSequenceTypes::OOFF:
+                mandateType = mtOneOff;
+                break;
+            case TSequenceTypes::FRST:
+                mandateType = own->GetPAINVersion() < 3 ? mtFirst : mtRecurrent;
+                break;
+            case TSequenceTypes::RCUR:
+                mandateType = mtRecurrent;
+                break;
+            case TSequenceTypes::FNAL:
+                mandateType = mtFinal;
+                break;
+            }
+        auto smartMandate = std::make_shared<TSmartMandateData>();
+        smartMandate->FillRawData(
+            fInitiatorAccount->GetCreditorID(), other->GetIBAN(), reference, mandateType,
+            ISODateToDateTime(pOrder.GetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"))),
+            NoDateTime, NoDateTime);
+        mandate = smartMandate;
+    }
+
+    auto booking = std::make_shared<TSmartBookingData>();
+    booking->FillRawData(
+        own, other, pOrder.Amount(), QDateToDateTime(fExecutionDate), pOrder.Purpose(), bookingType,
+        mandate, pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false, QStringList());
+    AllowEditableEndToEndId(own, booking->GetEndToEndId());
+    StoreBooking(booking, pNumber, false, extraFaults);
+}

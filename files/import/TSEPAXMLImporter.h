@@ -1,0 +1,48 @@
+#pragma once
+
+#include "files/import/TSequenceTypes.h"
+#include "files/import/TTransactionFileImporter.h"
+
+#include <QHash>
+
+class IBACSepaMessage1;
+class IBACSepaOrder;
+
+// Reads SEPA credit-transfer (pain.001) and direct-debit (pain.008) files through the banking
+// layer's SEPA message. Prepare reads the whole file and its header; Import makes every order a
+// booking. The online-banking road uses Prepare alone to parse a file before sending it.
+class TSEPAXMLImporter : public TTransactionFileImporter
+{
+public:
+    explicit TSEPAXMLImporter(std::shared_ptr<IImportSettings> pImportSettings);
+
+    void Prepare() override;
+    void SetExecutionDate(const QDate& pDate) override;
+
+    // 0 to 3 the credit transfers pain.001.00x.02, pain.001.00x.03, pain.001.003.03,
+    // pain.001.001.03; 4 to 7 the direct debits pain.008.00x.01, pain.008.00x.02, pain.008.003.02,
+    // pain.008.001.02 (the debit's SEPA version is the value - 4); -1 before Prepare.
+    int PAINVersion() const { return fPAINVersion; }
+    std::shared_ptr<IBACSepaMessage1> SEPAMessage() const { return fSEPAMessage; }
+    QString CreditorID() const { return fCreditorID; }
+
+    // The version number of a pain descriptor by the table above; -1 for any other text.
+    static int PAINVersionOfDescriptor(const QString& pDescriptor);
+
+protected:
+    void DetermineInitiatorAccount() override;
+    void DoImport() override;
+
+private:
+    bool IsDebit() const { return fPAINVersion >= 4; }
+    void ReadHeader();
+    // Mandate reference -> sequence type, from the first block of each sequence type.
+    QHash<QString, TSequenceTypes> SequenceTypes() const;
+    void ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
+                     const QHash<QString, TSequenceTypes>& pSequences);
+    [[noreturn]] void RaiseForFile(const QString& pMessage) const;
+
+    int fPAINVersion = -1;
+    std::shared_ptr<IBACSepaMessage1> fSEPAMessage;
+    QString fCreditorID;
+};

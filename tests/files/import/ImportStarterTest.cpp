@@ -1,0 +1,254 @@
+#include "files/import/TImportStarter.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/rtl/FormatSettings.h"
+#include "files/import/EImportException.h"
+#include "files/import/IImportHost.h"
+#include "files/import/IImportSettings.h"
+#include "files/import/TImportAccountSwitch.h"
+#include "files/import/TImportLib.h"
+#include "payments/storage/TStorageDB.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
+#include "tests/files/import/TransactionImportTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The main window as the import sees it: every call is noted, account switches really happen.
+class TRecordingImportHost : public IImportHost
+{
+public:
+    void PostTransaction() override { fCalls << QStringLiteral("PostTransaction"); }
+    void SwitchAccount(const QString& pAccountName) override
+    {
+        fCalls << QStringLiteral("SwitchAccount ") + pAccountName;
+        TImportAccountSwitch::SwitchAccount(pAccountName);
+    }
+    void EnableGrid(bool pEnable) override
+    {
+        fCalls << (pEnable ? QStringLiteral("EnableGrid") : QStringLiteral("DisableGrid"));
+    }
+    void PostAndDisableBookings() override { fCalls << QStringLiteral("DisableBookings"); }
+    void EnableBookings() override { fCalls << QStringLiteral("EnableBookings"); }
+    void BuchungenReopen() override { fCalls << QStringLiteral("BuchungenReopen"); }
+    void UpdatemandateUI() override { fCalls << QStringLiteral("UpdatemandateUI"); }
+    void UpdateRecentlyUsedMenuEntries() override { fCalls << QStringLiteral("UpdateRecent"); }
+    void SetImportAccount(const std::shared_ptr<ICreditorAccountData>& pAccount) override
+    {
+        fCalls << QStringLiteral("SetImportAccount");
+        TImportAccountSwitch::SetImportAccount(pAccount);
+    }
+
+    QStringList fCalls;
+};
+
+const char* const cWellKnownTitles = "Name;IBAN;Betrag;Datum;Verwendungszweck\r\n";
+} // namespace
+
+class ImportStarterTest : public TTransactionImportTest
+{
+protected:
+    void SetUp() override
+    {
+        TTransactionImportTest::SetUp();
+        TImportHost::Install(fHost);
+        // The system's separator is the German comma; imports bring their own.
+        TFormatSettings settings = *FormatSettings();
+        settings.DecimalSeparator = u',';
+        settings.ThousandSeparator = u'.';
+        fSystemSettings.emplace(settings);
+    }
+    void TearDown() override
+    {
+        fSystemSettings.reset();
+        TTransactionImportTest::TearDown();
+    }
+
+    // Every call of the end step, after the window was taken out of use.
+    void ExpectWindowGivenBack() const
+    {
+        const QStringList& calls = fHost->fCalls;
+        const qsizetype disabled = calls.indexOf(QStringLiteral("DisableGrid"));
+        ASSERT_GE(disabled, 0) << calls.join(u',').toStdString();
+        const QStringList after = calls.mid(disabled);
+        for (const char* call :
+             {"EnableBookings", "EnableGrid", "BuchungenReopen", "UpdatemandateUI", "UpdateRecent"})
+            EXPECT_TRUE(after.contains(QLatin1String(call))) << call;
+        EXPECT_EQ(u',', FormatSettings()->DecimalSeparator);
+    }
+
+    std::shared_ptr<TRecordingImportHost> fHost = std::make_shared<TRecordingImportHost>();
+    std::optional<TFormatSettingsGuard> fSystemSettings;
+};
+
+TEST_F(ImportStarterTest, StoredLayoutIsReusedForTheSameFileAndForTheNextOfItsKind)
+{
+    // Titles no import recognises by themselves: the layout has to come from the user once.
+    const QByteArray titles = "Mitglied;Bankverbindung;Euro;Faellig;Text\r\n";
+    const QString first =
+        WriteFile(QStringLiteral("mitglieder.csv"),
+                  titles + QStringLiteral(
+                               "Jürgen Weiß;DE02120300000000202051;1.234,56;15.01.2027;Beitrag\r\n")
+                               .toUtf8());
+    auto settings = Settings(ftFile, first);
+    QStringList columnTitles(24);
+    columnTitles[0] = QStringLiteral("Mitglied");
+    columnTitles[2] = QStringLiteral("Bankverbindung");
+    columnTitles[4] = QStringLiteral("Euro");
+    columnTitles[5] = QStringLiteral("Faellig");
+    columnTitles[10] = QStringLiteral("Text");
+    settings->SetColumnTitles(columnTitles);
+    ASSERT_TRUE(TImportStarter(settings).StartImport());
+    ASSERT_EQ(1, Bookings().size());
+    EXPECT_EQ(123456, Bookings()[0].fAmountCents);
+    EXPECT_EQ(1, Count(QStringLiteral("Imports")));
+
+    // The same file again, with the settings stored for it and nothing else.
+    const QString stored =
+        TStorageDB::GetInstance()->GetImportSettingsForFilePathOrDBConnection(first);
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(TImportStarter(TImportLib::GetImportSettingsForXMLString(stored)).StartImport());
+    EXPECT_EQ(2, Bookings().size());
+    EXPECT_EQ(1, Count(QStringLiteral("Imports")));
+
+    // Another file with the same titles and new settings takes the latest layout of its kind.
+    const QString second = WriteFile(
+        QStringLiteral("neu.csv"),
+        titles + QByteArray("Anna Groß;DE80120300000007654321;12,50;03.04.2027;Beitrag\r\n"));
+    ASSERT_TRUE(TImportStarter(Settings(ftFile, second)).StartImport());
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(3, bookings.size());
+    EXPECT_EQ(1250, bookings[2].fAmountCents);
+    EXPECT_EQ("DE80120300000007654321", bookings[2].fIBAN);
+    EXPECT_EQ(2, Count(QStringLiteral("Imports")));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, TableImportUsesItsDecimalSeparatorAndPutsTheSystemsBack)
+{
+    const QString path = WriteFile(QStringLiteral("punkt.csv"),
+                                   QByteArray(cWellKnownTitles) +
+                                       "Anna Gross;DE80120300000007654321;12.50;03.04.2027;A\r\n" +
+                                       "Bernd Bauer;DE02120300000000202051;7.05;03.04.2027;B\r\n");
+    auto settings = Settings(ftFile, path);
+    settings->SetDecimalSeparator(u'.');
+    settings->SetColumnSeparator(u';');
+    QList<QChar> inForce;
+    TImportStarter starter(settings, {},
+                           [&inForce] { inForce << FormatSettings()->DecimalSeparator; });
+    ASSERT_TRUE(starter.StartImport());
+    EXPECT_EQ((QList<QChar>{u'.', u'.'}), inForce);
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(2, bookings.size());
+    EXPECT_EQ(1250, bookings[0].fAmountCents);
+    EXPECT_EQ(705, bookings[1].fAmountCents);
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, DebitTableIntoAnAccountWithoutDebitsEndsWith303AndGivesEverythingBack)
+{
+    UseAccount(QStringLiteral("Ohne Lastschriften"));
+    const QString path =
+        WriteFile(QStringLiteral("lastschriften.csv"),
+                  QByteArray(cWellKnownTitles) +
+                      "Anna Gross;DE80120300000007654321;12.50;03.04.2027;Beitrag\r\n");
+    auto settings = Settings(ftFile, path);
+    settings->SetBookingType(btDebit);
+    settings->SetDecimalSeparator(u'.');
+    TImportStarter starter(settings);
+    EXPECT_FALSE(starter.StartImport());
+    EXPECT_EQ(303, TExitCode::Get());
+    EXPECT_TRUE(
+        starter.ErrorMessage().startsWith("Das ausgewählte Konto ist nicht für Lastschriften"));
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, FailedBeginStillGivesTheWindowBack)
+{
+    // Nothing to recognise and no layout stored before.
+    const QString path =
+        WriteFile(QStringLiteral("unbekannt.csv"), "Spalte1;Spalte2\r\nAnna;12,50\r\n");
+    auto settings = Settings(ftFile, path);
+    settings->SetDecimalSeparator(u'.');
+    EXPECT_FALSE(TImportStarter(settings).StartImport());
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, CancelInTheSecondOfThreeFilesKeepsWhatWasReadAndStartsNoMore)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.001.001.03.xml"));
+    QFile sample(TTestEnvironment::TestDataDir() +
+                 QStringLiteral("/sepa-samples/sepaking_pain.001.001.03.xml"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray content = sample.readAll();
+    const QStringList files{WriteFile(QStringLiteral("eins.xml"), content),
+                            WriteFile(QStringLiteral("zwei; drei.xml"), content),
+                            WriteFile(QStringLiteral("vier.xml"), content)};
+    auto settings = Settings(ftSEPA, QString());
+    settings->SetFilePaths(files);
+    const QString joined = settings->GetFilePath();
+
+    int steps = 0;
+    int errorLists = 0;
+    TImportStarter starter(
+        settings, {}, [&steps] { ++steps; }, [&steps] { return steps >= 4; },
+        [&errorLists](const TImportErrors& pErrors) {
+            ++errorLists;
+            EXPECT_FALSE(pErrors.IsEmpty());
+        });
+    EXPECT_TRUE(starter.StartImport());
+    // Two orders of the first file, the first of the second; the cancel came before the next.
+    EXPECT_EQ(3, Bookings().size());
+    EXPECT_EQ(2, errorLists);
+    EXPECT_EQ(joined, settings->GetFilePath());
+    EXPECT_EQ(1, Count(QStringLiteral("Imports")));
+}
+
+TEST_F(ImportStarterTest, UnknownFileKindFailsWithoutImporting)
+{
+    const QString path = WriteFile(QStringLiteral("bild.png"), "\x89PNG\r\n");
+    EXPECT_THROW(TImportStarter::CreateImporter(Settings(ftFile, path)),
+                 EImportPredictableException);
+    EXPECT_FALSE(TImportStarter(Settings(ftFile, path)).StartImport());
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ImportStarterTest, MissingSheetIsNamedAndTheNextStartTakesTheFirstSheet)
+{
+    const QString path = TTestEnvironment::Home() + QStringLiteral("/zahlungen.xlsx");
+    TWorkbook book;
+    book.SetFileName(path);
+    book.SetFileVersion(xvExcel2007);
+    TWorksheet& sheet = book.Insert(0, QStringLiteral("Zahlungen"));
+    const QStringList titles{"Name", "IBAN", "Betrag", "Datum", "Verwendungszweck"};
+    const QStringList row{"Anna Groß", "DE80120300000007654321", "12,50", "03.04.2027", "Beitrag"};
+    for (int column = 0; column < titles.size(); ++column)
+    {
+        sheet.SetText(column, 0, titles.at(column));
+        sheet.SetText(column, 1, row.at(column));
+    }
+    book.Write();
+
+    auto settings = Settings(ftFile, path);
+    settings->SetTableName(QStringLiteral("Vorjahr"));
+    TImportStarter starter(settings);
+    EXPECT_FALSE(starter.StartImport());
+    EXPECT_TRUE(starter.ErrorMessage().startsWith("Die Tabelle \"Vorjahr\" wurde nicht gefunden."))
+        << starter.ErrorMessage().toStdString();
+    EXPECT_EQ("", settings->GetTableName());
+    EXPECT_EQ(204, TExitCode::Get());
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+
+    EXPECT_TRUE(starter.StartImport());
+    ASSERT_EQ(1, Bookings().size());
+    EXPECT_EQ(1250, Bookings()[0].fAmountCents);
+    EXPECT_EQ("Zahlungen", settings->GetTableName());
+}

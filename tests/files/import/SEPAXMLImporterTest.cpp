@@ -1,0 +1,328 @@
+#include "files/import/TSEPAXMLImporter.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/log/TMessageManager.h"
+#include "files/import/EImportException.h"
+#include "files/import/IImportSettings.h"
+#include "files/import/TImportStarter.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/storage/TStorageDB.h"
+#include "tests/files/import/TransactionImportTestSupport.h"
+#include "tests/support/TRecordingMessageHandler.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QString SamplePath(const QString& pFile)
+{
+    return TTestEnvironment::TestDataDir() + QStringLiteral("/sepa-samples/") + pFile;
+}
+
+QByteArray ReadSample(const QString& pFile)
+{
+    QFile file(SamplePath(pFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The log of one import, to read the reason of a refusal.
+class TLogCapture
+{
+public:
+    TLogCapture() { TMessageManager::Enregister(fHandler); }
+    ~TLogCapture() { TMessageManager::Deregister(fHandler); }
+    QString Text() const { return fHandler->lines.join(u'\n'); }
+
+private:
+    std::shared_ptr<TRecordingMessageHandler> fHandler =
+        std::make_shared<TRecordingMessageHandler>();
+};
+} // namespace
+
+class SEPAXMLImporterTest : public TTransactionImportTest
+{
+protected:
+    bool Import(const QString& pPath, bool pUseAccountFromFile = false)
+    {
+        auto settings = Settings(ftSEPA, pPath);
+        settings->SetUseAccountFromFile(pUseAccountFromFile);
+        TImportStarter starter(settings);
+        const bool result = starter.StartImport();
+        fErrorMessage = starter.ErrorMessage();
+        return result;
+    }
+
+    QString fErrorMessage;
+};
+
+// The schema-valid samples: two payments each, 6543.14 and 112.72.
+struct TSampleCase
+{
+    const char* fName;
+    const char* fFile;
+    bool fDebit;
+};
+
+class SEPASample : public SEPAXMLImporterTest, public ::testing::WithParamInterface<TSampleCase>
+{
+};
+
+TEST_P(SEPASample, EveryPaymentBecomesAStoredBooking)
+{
+    const QString file = QString::fromLatin1(GetParam().fFile);
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/") + file);
+    ASSERT_TRUE(Import(SamplePath(file)));
+
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(2, bookings.size());
+    const bool debit = GetParam().fDebit;
+    const char* const names[2][2] = {{"Creditor Name", "Other Creditor Name"},
+                                     {"Debtor Name", "Other Debtor Name"}};
+    const qint64 amounts[] = {654314, 11272};
+    const char* const ibans[] = {"DE21500500009876543210", "DE21500500001234567897"};
+    const char* const mandates[] = {"Mandate-Id", "Other-Mandate-Id"};
+    const char* const endToEnd[] = {"OriginatorID1234", "OriginatorID1235"};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ("Verein", bookings[i].fAccount);
+        EXPECT_EQ(amounts[i], bookings[i].fAmountCents);
+        EXPECT_EQ(QLatin1String(names[debit][i]), bookings[i].fName);
+        EXPECT_EQ(QLatin1String(ibans[i]), bookings[i].fIBAN);
+        EXPECT_EQ(debit, bookings[i].fDebit);
+        EXPECT_EQ(debit ? QLatin1String(mandates[i]) : QLatin1String(""), bookings[i].fMandate);
+        EXPECT_EQ(QLatin1String(endToEnd[i]), bookings[i].fEndToEndId);
+        EXPECT_EQ("UNSTRUCTURED REMITTANCE", bookings[i].fPurpose1.left(23));
+    }
+    EXPECT_EQ(debit ? 2 : 0, Count(QStringLiteral("Mandates")));
+    EXPECT_EQ(0, TExitCode::Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SEPASample,
+    ::testing::Values(TSampleCase{"Transfer00100103", "sepaking_pain.001.001.03.xml", false},
+                      TSampleCase{"Transfer00100203", "sepaking_pain.001.002.03.xml", false},
+                      TSampleCase{"Transfer00100303", "sepaking_pain.001.003.03.xml", false},
+                      TSampleCase{"Debit00800202", "sepaking_pain.008.002.02.xml", true},
+                      TSampleCase{"Debit00800302", "sepaking_pain.008.003.02.xml", true}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+TEST_F(SEPAXMLImporterTest, HeaderTellsVersionSumDateAndDebitKind)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    TSEPAXMLImporter importer(Settings(ftSEPA, SamplePath("sepaking_pain.008.003.02.xml")));
+    importer.Prepare();
+    EXPECT_EQ(6, importer.PAINVersion());
+    EXPECT_EQ(2, importer.OrdersCount());
+    EXPECT_EQ(Currency::FromCents(665586), importer.ControlSum());
+    EXPECT_EQ(QDate(2010, 12, 3), importer.ExecutionDate());
+    EXPECT_EQ("DE00ZZZ00099999999", importer.CreditorID());
+    EXPECT_TRUE(importer.COREDebit());
+    EXPECT_FALSE(importer.B2BDebit());
+    EXPECT_EQ(TCurrentAccount::GetInstance()->GetIBAN(), importer.InitiatorAccount()->GetIBAN());
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+}
+
+TEST(SEPAXMLImporterVersion, DescriptorsMapOntoTheVersionNumbers)
+{
+    const struct
+    {
+        const char* fDescriptor;
+        int fVersion;
+    } cases[] = {{"pain.001.001.02", 0},
+                 {"pain.001.002.02", 0},
+                 {"pain.001.002.03", 1},
+                 {"pain.001.003.03", 2},
+                 {"pain.001.001.03", 3},
+                 {"pain.008.001.01", 4},
+                 {"pain.008.002.02", 5},
+                 {"pain.008.003.02", 6},
+                 {"pain.008.001.02", 7},
+                 {"camt.053.001.02", -1},
+                 {"", -1}};
+    for (const auto& item : cases)
+        EXPECT_EQ(item.fVersion,
+                  TSEPAXMLImporter::PAINVersionOfDescriptor(QLatin1String(item.fDescriptor)))
+            << item.fDescriptor;
+}
+
+// Files the importer refuses: the reason reaches the log, nothing reaches the database.
+struct TRefusedCase
+{
+    const char* fName;
+    const char* fSample; // a sample to copy, or empty to write fContent
+    const char* fContent;
+    const char* fReason;
+};
+
+class SEPARefused : public SEPAXMLImporterTest, public ::testing::WithParamInterface<TRefusedCase>
+{
+};
+
+TEST_P(SEPARefused, IsRefusedWithItsReasonAndStoresNothing)
+{
+    QByteArray content = GetParam().fContent;
+    if (*GetParam().fSample)
+    {
+        REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/") + GetParam().fSample);
+        content = ReadSample(QLatin1String(GetParam().fSample));
+    }
+    const QString path = WriteFile(QStringLiteral("refused.xml"), content);
+    TLogCapture log;
+    EXPECT_FALSE(Import(path));
+    EXPECT_TRUE(log.Text().contains(QString::fromUtf8(GetParam().fReason)))
+        << (log.Text()).toStdString();
+    EXPECT_TRUE(log.Text().contains(path)) << (log.Text()).toStdString();
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    EXPECT_EQ(0, Count(QStringLiteral("Mandates")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SEPARefused,
+    ::testing::Values(
+        TRefusedCase{"WithdrawnDebitVersion", "",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+                     "xmlns=\"urn:sepade:xsd:pain.008.001.01\"><pain.008.001.01><GrpHdr><MsgId>X"
+                     "</MsgId></GrpHdr></pain.008.001.01></Document>",
+                     "Die verwendete Pain-Version (pain.008.001.01) ist seit dem 31.10.2009 nicht "
+                     "mehr aktuell."},
+        TRefusedCase{"UnsupportedVersion", "hbci4java_pain-parse-00100202.xml", "",
+                     "pain.001.002.02"},
+        TRefusedCase{"NoOrders", "hbci4java_pain-parse-00100303.xml", "",
+                     "No orders found in SEPA file"},
+        TRefusedCase{"EmptyFile", "", "", "holds no XML element"},
+        TRefusedCase{"NotXML", "", "\x01\x02\xff\xfe binary", "SEPA document"},
+        TRefusedCase{"OtherXML", "", "<?xml version=\"1.0\"?><Liste><Eintrag/></Liste>",
+                     "not a SEPA document"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+// A transfer whose first order carries a purpose code.
+QByteArray TransferWithPurposeCode(const char* pCode)
+{
+    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.001.001.03.xml"));
+    const qsizetype at = text.indexOf("<RmtInf>");
+    text.insert(at, QByteArray("<Purp><Cd>") + pCode + "</Cd></Purp>");
+    return text;
+}
+
+TEST_F(SEPAXMLImporterTest, SalaryCodeMakesASalaryAndAnUnknownCodeSkipsTheOrderWith203)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.001.001.03.xml"));
+    ASSERT_TRUE(Import(WriteFile(QStringLiteral("salary.xml"), TransferWithPurposeCode("SALA"))));
+    QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(2, bookings.size());
+    EXPECT_EQ("53000", bookings[0].fKey);
+    EXPECT_EQ("51000", bookings[1].fKey);
+    EXPECT_EQ(0, TExitCode::Get());
+
+    ASSERT_TRUE(Import(WriteFile(QStringLiteral("other.xml"), TransferWithPurposeCode("GDDS"))));
+    bookings = Bookings();
+    ASSERT_EQ(3, bookings.size());
+    EXPECT_EQ("Other Creditor Name", bookings[2].fName);
+    EXPECT_EQ(203, TExitCode::Get());
+}
+
+TEST_F(SEPAXMLImporterTest, DebitFileIntoAnAccountWithoutDebitsEndsWith303)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    UseAccount(QStringLiteral("Ohne Lastschriften"));
+    EXPECT_FALSE(Import(SamplePath("sepaking_pain.008.003.02.xml")));
+    EXPECT_EQ(303, TExitCode::Get());
+    EXPECT_TRUE(fErrorMessage.startsWith(
+        "Das ausgewählte Konto ist nicht für Lastschriften eingerichtet."));
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+}
+
+TEST_F(SEPAXMLImporterTest, AccountFromTheFileIsCreatedOnceAndReused)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    const QString path = SamplePath("sepaking_pain.008.003.02.xml");
+    ASSERT_TRUE(Import(path, true));
+    ASSERT_TRUE(Import(path, true));
+
+    int withTheFilesIBAN = 0;
+    for (const auto& account : TStorageDB::GetInstance()->SelectAccounts())
+        withTheFilesIBAN += account->GetIBAN() == "DE87200500001234567890";
+    EXPECT_EQ(1, withTheFilesIBAN);
+    const auto created = TStorageDB::GetInstance()->SelectAccountByName("Creditor Name");
+    EXPECT_EQ("DE87200500001234567890", created->GetIBAN());
+    EXPECT_EQ(2, created->GetDebitType());
+    EXPECT_EQ("DE00ZZZ00099999999", created->GetCreditorID());
+    EXPECT_EQ("BITTE ADRESSE EINTRAGEN", created->GetCreditorAddress());
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(4, bookings.size());
+    for (const TStoredBooking& booking : bookings)
+        EXPECT_EQ("Creditor Name", booking.fAccount);
+}
+
+TEST_F(SEPAXMLImporterTest, FailurePartWayLeavesTheDatabaseAsBefore)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    int steps = 0;
+    TImportStarter starter(Settings(ftSEPA, SamplePath("sepaking_pain.008.003.02.xml")), {},
+                           [&steps] {
+                               if (++steps == 2)
+                                   throw EQuorException(QStringLiteral("Datenträger voll"));
+                           });
+    EXPECT_THROW(starter.StartImport(), EQuorException);
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    EXPECT_EQ(0, Count(QStringLiteral("Mandates")));
+}
+
+// Two blocks of recurring debits: only the first block's mandates are typed by the file.
+TEST_F(SEPAXMLImporterTest, MandatesOfASecondBlockOfTheSameSequenceAreMarkedUntyped)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.008.003.02.xml"));
+    text.replace("<SeqTp>FRST</SeqTp>", "<SeqTp>RCUR</SeqTp>");
+    const qsizetype start = text.indexOf("<PmtInf>");
+    const qsizetype end = text.indexOf("</PmtInf>") + qsizetype(strlen("</PmtInf>"));
+    QByteArray second = text.mid(start, end - start);
+    second.replace("<PmtInfId>Payment-ID<", "<PmtInfId>Payment-ID-2<");
+    second.replace("<MndtId>Mandate-Id<", "<MndtId>Mandate-Id-2<");
+    second.replace("<MndtId>Other-Mandate-Id<", "<MndtId>Other-Mandate-Id-2<");
+    text.insert(end, second);
+    text.replace(text.indexOf("<NbOfTxs>2</NbOfTxs>"), 20, "<NbOfTxs>4</NbOfTxs>");
+
+    QMap<QString, bool> untyped;
+    TImportStarter starter(
+        Settings(ftSEPA, WriteFile(QStringLiteral("zwei-bloecke.xml"), text)), {}, {}, {},
+        [&untyped](const TImportErrors& pErrors) {
+            for (const TImportErrors::TEntry& entry : pErrors)
+            {
+                const auto booking = std::dynamic_pointer_cast<IBookingData>(entry.Data);
+                untyped.insert(booking->GetMandate()->GetReference(),
+                               entry.Errors.Contains(deMandateTypeNotRecognized));
+            }
+        });
+    ASSERT_TRUE(starter.StartImport());
+    EXPECT_EQ((QMap<QString, bool>{{"Mandate-Id", false},
+                                   {"Other-Mandate-Id", false},
+                                   {"Mandate-Id-2", true},
+                                   {"Other-Mandate-Id-2", true}}),
+              untyped);
+    EXPECT_EQ(4, Bookings().size());
+}
+
+TEST_F(SEPAXMLImporterTest, FileTooLargeForMemoryIsRefusedUnread)
+{
+    // Sparse: two gigabytes that take no room on the disk.
+    const QString path = WriteFile(QStringLiteral("riesig.xml"), "<?xml version=\"1.0\"?>");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024));
+    TSEPAXMLImporter importer(Settings(ftSEPA, path));
+    try
+    {
+        importer.Prepare();
+        FAIL() << "a file of 2 GB was read";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zu groß"))) << e.Message().toStdString();
+    }
+}
