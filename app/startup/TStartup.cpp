@@ -28,6 +28,7 @@
 #include "ui/splash/TSplashScreen.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -270,7 +271,13 @@ int TStartup::RunWithOptions()
             window->Show();
             TSplashScreen::Hide(0);
             if (!session.HandleCommandLine() && !TApplicationHelper::Terminated())
+            {
+                // Scripted checks of the start (the test suites) need the window closed again
+                // once it is up; a user's start never sets this.
+                if (qEnvironmentVariableIsSet("REMITRA_CLOSE_AFTER_START"))
+                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
                 QApplication::exec();
+            }
             window.reset();
             session.DisconnectDatabase();
             TGlobalOptions::GetInstance()->WriteOptionsIfIntended();

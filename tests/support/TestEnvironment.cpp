@@ -48,6 +48,8 @@ void TTestEnvironment::Install()
     SetEnv("LC_ALL", "de_DE.UTF-8");
     if (!std::getenv("QT_QPA_PLATFORM"))
         SetEnv("QT_QPA_PLATFORM", "offscreen");
+    // The programs the tests start must end on their own, also when they open their main window.
+    SetEnv("REMITRA_CLOSE_AFTER_START", "1");
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
