@@ -1,15 +1,86 @@
 #include "payments/storage/TRecordSet.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/TQuorSqlQuery.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
 namespace
 {
+constexpr qsizetype cMaxRememberedDateTimes = 4096;
+// Chunks of the row pool stay below the size the heap maps separately (128 KiB).
+constexpr size_t cRowsPerChunk = 64;
+constexpr size_t cLargestPooledRow = 64 * 1024;
+
+const QString* AsText(const QVariant& pValue)
+{
+    return pValue.typeId() == QMetaType::QString ? static_cast<const QString*>(pValue.constData())
+                                                 : nullptr;
+}
+
+bool IsSameText(const QVariant& pValue, const QVariant& pOther)
+{
+    const QString* text = AsText(pValue);
+    const QString* other = AsText(pOther);
+    return text && other && *text == *other;
+}
+
+// The statement of a query on the application database's driver, null for any other driver.
+sqlite3_stmt* SqliteStatement(TQuorSqlQuery& pQuery)
+{
+    const QVariant handle = pQuery.Query().result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// A column of the statement's current row as the driver would give it (integers as qint64,
+// null as a null text). A text equal to pAbove, the value above it, shares that copy:
+// a long list then holds each repeated text (the account, the payment key, a bank) once, and
+// plain ASCII is compared without converting it first.
+QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbove)
+{
+    switch (sqlite3_column_type(pStatement, pColumn))
+    {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(pStatement, pColumn));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(pStatement, pColumn);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(pStatement, pColumn)),
+                          sqlite3_column_bytes(pStatement, pColumn));
+    default:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
+    const int bytes = sqlite3_column_bytes(pStatement, pColumn);
+    const QString* above = pAbove ? AsText(*pAbove) : nullptr;
+    if (!above || above->size() > bytes)
+        return QString::fromUtf8(text, bytes);
+    const QChar* chars = above->constData();
+    for (int i = 0; i < bytes; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte & 0x80)
+        {
+            QString value = QString::fromUtf8(text, bytes);
+            return value == *above ? *pAbove : QVariant(std::move(value));
+        }
+        if (i >= above->size() || chars[i].unicode() != byte)
+            return QString::fromUtf8(text, bytes);
+    }
+    return above->size() == bytes ? *pAbove : QVariant(QString::fromUtf8(text, bytes));
+}
+
 QString QuotedName(const QString& pName)
 {
     return u'"' + QString(pName).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -35,9 +106,17 @@ bool IsNumericType(int pTypeId)
 
 TRecordSet::TRecordSet() = default;
 
-TRecordSet::TRecordSet(const QSqlDatabase& pDatabase) : fDatabase(pDatabase) {}
+TRecordSet::TRecordSet(const QSqlDatabase& pDatabase) : fInMemory(false), fDatabase(pDatabase) {}
 
 TRecordSet::~TRecordSet() = default;
+
+void TRecordSet::SetDatabase(const QSqlDatabase& pDatabase)
+{
+    if (Active() || IsInMemory())
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SetDatabase: the set is open or kept in memory"));
+    fDatabase = pDatabase;
+}
 
 void TRecordSet::SetCommandText(const QString& pStatement,
                                 std::initializer_list<TBinding> pBindings)
@@ -106,18 +185,53 @@ void TRecordSet::Load()
         fields.append(TFieldDef{field.name(), QMetaType::Type(field.metaType().id()),
                                 field.isAutoValue() || field.isReadOnly()});
     }
+    auto memory = std::make_unique<std::pmr::unsynchronized_pool_resource>(
+        std::pmr::pool_options{cRowsPerChunk, cLargestPooledRow});
     std::vector<TRow> rows;
     const int count = int(fields.size());
-    while (query.Next())
+    const auto newRow = [&]() -> std::pair<TRow*, const TRow*> {
+        TRow& row = rows.emplace_back(TRow::allocator_type(memory.get()));
+        row.reserve(count);
+        return {&row, rows.size() > 1 ? &rows[rows.size() - 2] : nullptr};
+    };
+    if (sqlite3_stmt* statement = SqliteStatement(query);
+        statement && sqlite3_column_count(statement) == count)
     {
-        TRow row(count);
-        for (int i = 0; i < count; ++i)
-            row[i] = query.Value(i);
-        rows.push_back(std::move(row));
+        // The driver has stepped onto the first row when it ran the statement; the rows are read
+        // from the statement itself, without the driver's cached copy of every row and without
+        // converting every text to UTF-16 and back.
+        int status = sqlite3_stmt_busy(statement) ? SQLITE_ROW : SQLITE_DONE;
+        while (status == SQLITE_ROW)
+        {
+            const auto [row, previous] = newRow();
+            for (int i = 0; i < count; ++i)
+                row->push_back(SqliteValue(statement, i, previous ? &(*previous)[i] : nullptr));
+            status = sqlite3_step(statement);
+        }
+        if (status != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("TRecordSet.Open"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+    }
+    else
+    {
+        while (query.Next())
+        {
+            const auto [row, previous] = newRow();
+            for (int i = 0; i < count; ++i)
+            {
+                QVariant value = query.Value(i);
+                if (previous && IsSameText(value, (*previous)[i]))
+                    row->push_back((*previous)[i]);
+                else
+                    row->push_back(std::move(value));
+            }
+        }
     }
     query.Finish();
     fFields = std::move(fields);
     fRows = std::move(rows);
+    fRowMemory = std::move(memory);
+    fDateTimes.clear();
 }
 
 void TRecordSet::Close()
@@ -129,7 +243,11 @@ void TRecordSet::Close()
     fBuffer.clear();
     fModified.clear();
     if (!IsInMemory())
+    {
         fRows.clear();
+        fRowMemory.reset();
+    }
+    fDateTimes.clear();
     fVisible.clear();
     fCurrent = -1;
     fBof = fEof = true;
@@ -443,11 +561,17 @@ QDateTime TRecordSet::AsDateTime(const QString& pName) const
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString();
+    const auto known = fDateTimes.constFind(text);
+    if (known != fDateTimes.constEnd())
+        return *known;
     QDateTime result = QDateTime::fromString(text, Qt::ISODate);
     if (!result.isValid())
         result = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!result.isValid())
         result = QDate::fromString(text, Qt::ISODate).startOfDay();
+    if (fDateTimes.size() >= cMaxRememberedDateTimes)
+        fDateTimes.clear();
+    fDateTimes.insert(text, result);
     return result;
 }
 
@@ -603,6 +727,9 @@ void TRecordSet::WriteBack()
     for (int i = 0; i < indexes.size(); ++i)
         query.Bind(QStringLiteral("v%1").arg(i), fBuffer[indexes[i]]);
     query.Exec();
+    if (fState == dsEdit && query.NumRowsAffected() == 0)
+        throw ERowDeletedError(QStringLiteral("TRecordSet.Post"), query.Statement(),
+                               QStringLiteral("the row is no longer in the table"));
 
     if (fState == dsInsert)
     {
@@ -661,10 +788,13 @@ void TRecordSet::Delete()
     {
         if (fUpdateTable.isEmpty())
             throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: the set is read-only"));
-        TQuorSqlQuery::Execute(fDatabase,
-                               QStringLiteral("DELETE FROM %1 WHERE %2=:key")
-                                   .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
-                               {{QStringLiteral("key"), fRows[rowIndex][RequireField(fKeyField)]}});
+        TQuorSqlQuery query(fDatabase);
+        query.Exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
+                       .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
+                   {{QStringLiteral("key"), fRows[rowIndex][RequireField(fKeyField)]}});
+        if (query.NumRowsAffected() == 0)
+            throw ERowDeletedError(QStringLiteral("TRecordSet.Delete"), query.Statement(),
+                                   QStringLiteral("the row is no longer in the table"));
     }
     Fire(BeforeScroll);
     const int deletedAt = fCurrent;
