@@ -19,6 +19,21 @@ constexpr qsizetype cMaxRememberedDateTimes = 4096;
 constexpr size_t cRowsPerChunk = 64;
 constexpr size_t cLargestPooledRow = 64 * 1024;
 
+// The value of a null column as the driver gives it.
+const QVariant& NullCell()
+{
+    static const QVariant null{QMetaType::fromType<QString>()};
+    return null;
+}
+
+// Rows read from the database leave out their trailing null columns (most bookings use few of
+// their fourteen purpose lines), which makes a long list markedly smaller; a cell past a row's
+// end is null.
+template <typename TRowType> const QVariant& Cell(const TRowType& pRow, int pField)
+{
+    return pField < int(pRow.size()) ? pRow[pField] : NullCell();
+}
+
 const QString* AsText(const QVariant& pValue)
 {
     return pValue.typeId() == QMetaType::QString ? static_cast<const QString*>(pValue.constData())
@@ -189,9 +204,9 @@ void TRecordSet::Load()
         std::pmr::pool_options{cRowsPerChunk, cLargestPooledRow});
     std::vector<TRow> rows;
     const int count = int(fields.size());
-    const auto newRow = [&]() -> std::pair<TRow*, const TRow*> {
+    const auto newRow = [&](int pUsed) -> std::pair<TRow*, const TRow*> {
         TRow& row = rows.emplace_back(TRow::allocator_type(memory.get()));
-        row.reserve(count);
+        row.reserve(pUsed);
         return {&row, rows.size() > 1 ? &rows[rows.size() - 2] : nullptr};
     };
     if (sqlite3_stmt* statement = SqliteStatement(query);
@@ -203,9 +218,14 @@ void TRecordSet::Load()
         int status = sqlite3_stmt_busy(statement) ? SQLITE_ROW : SQLITE_DONE;
         while (status == SQLITE_ROW)
         {
-            const auto [row, previous] = newRow();
-            for (int i = 0; i < count; ++i)
-                row->push_back(SqliteValue(statement, i, previous ? &(*previous)[i] : nullptr));
+            int used = count;
+            while (used > 0 && sqlite3_column_type(statement, used - 1) == SQLITE_NULL)
+                --used;
+            const auto [row, previous] = newRow(used);
+            for (int i = 0; i < used; ++i)
+                row->push_back(
+                    SqliteValue(statement, i,
+                                previous && i < int(previous->size()) ? &(*previous)[i] : nullptr));
             status = sqlite3_step(statement);
         }
         if (status != SQLITE_DONE)
@@ -216,12 +236,15 @@ void TRecordSet::Load()
     {
         while (query.Next())
         {
-            const auto [row, previous] = newRow();
-            for (int i = 0; i < count; ++i)
+            int used = count;
+            while (used > 0 && query.Value(used - 1).isNull())
+                --used;
+            const auto [row, previous] = newRow(used);
+            for (int i = 0; i < used; ++i)
             {
                 QVariant value = query.Value(i);
-                if (previous && IsSameText(value, (*previous)[i]))
-                    row->push_back((*previous)[i]);
+                if (previous && IsSameText(value, Cell(*previous, i)))
+                    row->push_back(Cell(*previous, i));
                 else
                     row->push_back(std::move(value));
             }
@@ -260,7 +283,7 @@ void TRecordSet::Requery()
     CheckBrowse();
     const int keyIndex = fKeyField.isEmpty() ? -1 : FieldIndex(fKeyField);
     const TRow* current = CurrentRow();
-    const QVariant key = current && keyIndex >= 0 ? (*current)[keyIndex] : QVariant();
+    const QVariant key = current && keyIndex >= 0 ? Cell(*current, keyIndex) : QVariant();
     const int recNo = RecNo();
 
     if (!IsInMemory())
@@ -270,7 +293,7 @@ void TRecordSet::Requery()
     {
         for (int i = 0; i < int(fVisible.size()); ++i)
         {
-            if (fRows[fVisible[i]][keyIndex] == key)
+            if (Cell(fRows[fVisible[i]], keyIndex) == key)
             {
                 SetCurrent(i, false);
                 Notify(ckReset, -1);
@@ -421,7 +444,7 @@ bool TRecordSet::Locate(const QStringList& pFields, const QVariantList& pValues,
         const TRow& row = fRows[fVisible[i]];
         bool match = true;
         for (int f = 0; f < indexes.size() && match; ++f)
-            match = ValuesEqual(row[indexes[f]], pValues[f], caseInsensitive, partial);
+            match = ValuesEqual(Cell(row, indexes[f]), pValues[f], caseInsensitive, partial);
         if (match)
         {
             if (i != fCurrent)
@@ -495,9 +518,9 @@ QVariant TRecordSet::Value(int pField) const
     const TRow* row = CurrentRow();
     if (!row)
         throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
-    if (pField < 0 || pField >= int(row->size()))
+    if (pField < 0 || pField >= int(fFields.size()))
         throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
-    return (*row)[pField];
+    return Cell(*row, pField);
 }
 
 QVariant TRecordSet::Value(const QString& pName) const
@@ -511,7 +534,7 @@ QVariant TRecordSet::OldValue(const QString& pName) const
     if (fState == dsInsert)
         return {};
     if (fState == dsEdit)
-        return fRows[fVisible[fCurrent]][index];
+        return Cell(fRows[fVisible[fCurrent]], index);
     return Value(index);
 }
 
@@ -521,7 +544,7 @@ QVariant TRecordSet::RowValue(int pRecNo, int pField) const
         return {};
     if ((fState == dsEdit) && pRecNo == fCurrent)
         return fBuffer[pField];
-    return fRows[fVisible[pRecNo]][pField];
+    return Cell(fRows[fVisible[pRecNo]], pField);
 }
 
 QString TRecordSet::AsString(const QString& pName) const
@@ -605,6 +628,7 @@ void TRecordSet::Edit()
         throw EInvalidOpException(QStringLiteral("TRecordSet.Edit: no current row"));
     Fire(BeforeEdit);
     fBuffer = fRows[fVisible[fCurrent]];
+    fBuffer.resize(fFields.size(), NullCell());
     fModified.assign(fFields.size(), false);
     fState = dsEdit;
     Fire(AfterEdit);
@@ -702,7 +726,7 @@ void TRecordSet::WriteBack()
         query.Prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
                 .arg(QuotedName(fUpdateTable), assignments.join(u','), QuotedName(fKeyField)));
-        query.Bind(QStringLiteral("key"), fRows[fVisible[fCurrent]][keyIndex]);
+        query.Bind(QStringLiteral("key"), Cell(fRows[fVisible[fCurrent]], keyIndex));
     }
     else
     {
@@ -791,7 +815,7 @@ void TRecordSet::Delete()
         TQuorSqlQuery query(fDatabase);
         query.Exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
                        .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
-                   {{QStringLiteral("key"), fRows[rowIndex][RequireField(fKeyField)]}});
+                   {{QStringLiteral("key"), Cell(fRows[rowIndex], RequireField(fKeyField))}});
         if (query.NumRowsAffected() == 0)
             throw ERowDeletedError(QStringLiteral("TRecordSet.Delete"), query.Statement(),
                                    QStringLiteral("the row is no longer in the table"));
