@@ -158,6 +158,22 @@ TEST_F(RecordSetTest, ChangesToARowDeletedMeanwhileAreRefused)
     EXPECT_EQ(fMueller, set->AsInteger(QStringLiteral("ID")));
 }
 
+TEST_F(RecordSetTest, EmptyLastColumnsReadAsNullAndTakeValues)
+{
+    auto set = OpenBookings();
+    EXPECT_TRUE(set->IsNull(QStringLiteral("Vwz14")));
+    set->Edit();
+    set->SetValue(QStringLiteral("Vwz14"), QStringLiteral("Zeile 14"));
+    set->Post();
+    set->Requery();
+    EXPECT_EQ(QStringLiteral("Zeile 14"), set->AsString(QStringLiteral("Vwz14")));
+    EXPECT_TRUE(set->Locate(QStringLiteral("Vwz14"), QStringLiteral("zeile 14"),
+                            TRecordSet::loCaseInsensitive));
+    EXPECT_EQ(fAdler, set->AsInteger(QStringLiteral("ID")));
+    set->Next();
+    EXPECT_TRUE(set->RowValue(set->RecNo(), set->FieldIndex(QStringLiteral("Vwz14"))).isNull());
+}
+
 TEST_F(RecordSetTest, NavigationReportsBofAndEof)
 {
     auto set = OpenBookings();
