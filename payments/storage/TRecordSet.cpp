@@ -15,7 +15,8 @@
 namespace
 {
 constexpr qsizetype cMaxRememberedDateTimes = 4096;
-// Chunks of the row pool stay below the size the heap maps separately (128 KiB).
+// A chunk of the row pool holds at most 64 rows, so for rows of common width it stays below the
+// size the heap maps separately (128 KiB) and freed chunks are handed out again.
 constexpr size_t cRowsPerChunk = 64;
 constexpr size_t cLargestPooledRow = 64 * 1024;
 
