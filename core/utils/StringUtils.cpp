@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace
@@ -475,14 +477,20 @@ QString ReplaceNonCharacters(const QString& pText, const QString& pReplacement)
         return (pCode >= 0xFDD0 && pCode <= 0xFDEF) || pCode == 0xFFFE || pCode == 0xFFFF ||
                pCode == 0x0005;
     };
+    // Nearly every text has none; it is then handed back shared instead of copied.
+    const auto first = std::find_if(pText.cbegin(), pText.cend(),
+                                    [&](QChar pChar) { return isNonCharacter(pChar.unicode()); });
+    if (first == pText.cend())
+        return pText;
     QString result;
     result.reserve(pText.size());
-    for (const QChar c : pText)
+    result.append(QStringView(pText.cbegin(), first));
+    for (auto it = first; it != pText.cend(); ++it)
     {
-        if (isNonCharacter(c.unicode()))
+        if (isNonCharacter(it->unicode()))
             result += pReplacement;
         else
-            result += c;
+            result += *it;
     }
     return result;
 }

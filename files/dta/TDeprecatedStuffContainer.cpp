@@ -1,6 +1,8 @@
 #include "files/dta/TDeprecatedStuffContainer.h"
 
 #include "core/rtl/EConvertError.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
 
 #include <QRegularExpression>
 
@@ -37,6 +39,17 @@ void TDeprecatedStuffContainer::ReArrangePurposes(QStringList& pPurposes)
         pPurposes[i] = line.left(MaxPurposeLineLength).trimmed();
         pPurposes.insert(i + 1, line.mid(MaxPurposeLineLength).trimmed());
     }
+}
+
+void TDeprecatedStuffContainer::SetTransactiontype(TBookingType pType)
+{
+    TDatamod::GetInstance().Bookings().SetTransactiontype(pType);
+}
+
+void TDeprecatedStuffContainer::UpdateBetterADODataSetEinst(const QString& pColumn,
+                                                            const QVariant& pValue)
+{
+    TDatamod::GetInstance().Bookings().UpdateBetterADODataSetEinst(pColumn, pValue);
 }
 
 bool TDeprecatedStuffContainer::IsADOConnectionString(const QString& pText)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Rules the older parts of the program share: the booking type a DTA payment key or a SEPA purpose
 // code stands for, the splitting of long purpose lines, recognising a database connection string
@@ -24,6 +25,10 @@ public:
     static TBookingType GetBookingTypeFromSEPAKey(const QString& pPurposeCode);
     // Splits lines longer than MaxPurposeLineLength in place, keeping the order of the text.
     static void ReArrangePurposes(QStringList& pPurposes);
+    // The data module's open bookings: the current row takes pType as its DTA fields, unposted.
+    static void SetTransactiontype(TBookingType pType);
+    // One column of the current account's row, written through the data module's accounts.
+    static void UpdateBetterADODataSetEinst(const QString& pColumn, const QVariant& pValue);
     static bool IsADOConnectionString(const QString& pText);
     // The date pNumberOfDays working days after pNow: a working day to start from, one day more
     // when pNow is past the deadline (a time of day), and pOffset days more. Weekends, the fixed

@@ -19,6 +19,9 @@ public:
     // Lets the user choose a copy and restores it (TDatamod::RestoreDatabase).
     virtual void RestoreAccessDB() = 0;
     virtual bool IsTerminating() const = 0;
+    // Whether the main window is on screen, so that a message about the open bookings makes
+    // sense to the user.
+    virtual bool IsMainFormVisible() const { return false; }
     // The program has to end without showing its main window.
     virtual void Terminate() = 0;
 };

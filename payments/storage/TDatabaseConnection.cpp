@@ -28,13 +28,30 @@ int CompareUnicodeNoCase(void*, int pLength1, const void* pText1, int pLength2, 
 }
 
 // The same order for the UTF-8 texts the file holds, without a conversion per comparison: every
-// index lookup and sort on a text column comes here. Pure ASCII texts (nearly all keys) are
-// folded byte by byte; anything else takes the Unicode road, so the order stays the one above.
+// index lookup and sort on a text column comes here. An identical leading part decides nothing
+// (folding works character by character), so it is skipped up to the character where the texts
+// part; from there ASCII is folded byte by byte and anything else takes the Unicode road, so the
+// order stays the one above. Names that share a prefix with umlauts ("Müller ...") thus sort
+// without a conversion.
 int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, const void* pText2)
 {
-    const auto* text1 = static_cast<const unsigned char*>(pText1);
-    const auto* text2 = static_cast<const unsigned char*>(pText2);
-    const int common = pLength1 < pLength2 ? pLength1 : pLength2;
+    auto* text1 = static_cast<const unsigned char*>(pText1);
+    auto* text2 = static_cast<const unsigned char*>(pText2);
+    int common = pLength1 < pLength2 ? pLength1 : pLength2;
+    int same = 0;
+    while (same < common && text1[same] == text2[same])
+        ++same;
+    // Back to the first byte of the character the first differing byte belongs to.
+    const auto continues = [](const unsigned char* pText, int pLength, int pAt) {
+        return pAt < pLength && (pText[pAt] & 0xC0) == 0x80;
+    };
+    while (same > 0 && (continues(text1, pLength1, same) || continues(text2, pLength2, same)))
+        --same;
+    text1 += same;
+    text2 += same;
+    pLength1 -= same;
+    pLength2 -= same;
+    common -= same;
     bool ascii = true;
     int difference = 0;
     for (int i = 0; i < common; ++i)

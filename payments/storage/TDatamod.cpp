@@ -12,6 +12,7 @@
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatabaseHelper.h"
 #include "payments/storage/TDatabaseSchema.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TDbUtils.h"
 #include "payments/storage/TMDBUtils.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -109,7 +110,13 @@ bool TDatamod::HasInstance()
     return Instance() != nullptr;
 }
 
-TDatamod::TDatamod() = default;
+TDatamod::TDatamod() : fBookings(std::make_unique<TDatamodBookings>())
+{
+    fBookings->ConnectionCount = [this]() { return Connections(); };
+    OnAfterConnect.Add([this]() { fBookings->SetConnection(Connection()); });
+    OnBeforeDisconnect.Add([this]() { fBookings->SetConnection(QSqlDatabase()); });
+    OnOpenDatasets.Add([this]() { fBookings->OpenDatasets(); });
+}
 
 TDatamod::~TDatamod()
 {

@@ -10,6 +10,7 @@
 
 class IUpdateDB;
 class TDatabaseConnection;
+class TDatamodBookings;
 
 // The program's one data module, connection part: where the application database lies, opening
 // it with repair of a damaged or misplaced file, the version check and schema update, the
@@ -68,6 +69,11 @@ public:
     // How many users have the database file open.
     int Connections() const;
 
+    // The booking datasets on this connection: pointed at every new connection with the
+    // statements of the current account, opened with the other datasets, closed before every
+    // disconnect.
+    TDatamodBookings& Bookings() { return *fBookings; }
+
     // The schema updater run after every connection; one is created on first use unless the
     // program installed its own (with its services and the former options).
     static std::shared_ptr<IUpdateDB> UpdateDB();
@@ -96,4 +102,5 @@ private:
     void CheckVersion();
 
     std::unique_ptr<TDatabaseConnection> fConnection;
+    std::unique_ptr<TDatamodBookings> fBookings;
 };

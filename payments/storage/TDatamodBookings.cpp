@@ -1,11 +1,17 @@
 #include "payments/storage/TDatamodBookings.h"
 
+#include "core/errors/SysUtilsExceptions.h"
+#include "core/log/TMessageManager.h"
 #include "core/utils/TDialog.h"
+#include "payments/records/DTAKey.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/storage/EDatabaseError.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/ERowDeletedError.h"
+#include "payments/storage/IDatamodHost.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 
@@ -14,6 +20,9 @@
 namespace
 {
 constexpr int cMarkBatchSize = 100;
+// The error code a change of a row that another user deleted carries, as the former database
+// reported it, so that callers can tell it from other refusals.
+constexpr qint32 cDeletedRowErrorCode = qint32(0x80040E23);
 
 QString Placeholders(const QString& pPrefix, int pCount)
 {
@@ -49,7 +58,33 @@ private:
     TRecordSet& fSet;
     bool fOpened;
 };
+
+// Takes a set's scroll handlers away for the time of a walk: the main window saves the booking in
+// its editor and shows the position whenever the row changes, which a walk over every row must
+// not trigger.
+class TWithoutScrollHandlers
+{
+public:
+    explicit TWithoutScrollHandlers(TRecordSet& pSet)
+        : fSet(pSet), fBefore(std::exchange(pSet.BeforeScroll, {})),
+          fAfter(std::exchange(pSet.AfterScroll, {}))
+    {}
+    ~TWithoutScrollHandlers()
+    {
+        fSet.BeforeScroll = std::move(fBefore);
+        fSet.AfterScroll = std::move(fAfter);
+    }
+    TWithoutScrollHandlers(const TWithoutScrollHandlers&) = delete;
+    TWithoutScrollHandlers& operator=(const TWithoutScrollHandlers&) = delete;
+
+private:
+    TRecordSet& fSet;
+    TRecordSet::TEvent fBefore;
+    TRecordSet::TEvent fAfter;
+};
 } // namespace
+
+TDatamodBookings::TDatamodBookings() : TDatamodBookings(QSqlDatabase()) {}
 
 TDatamodBookings::TDatamodBookings(const QSqlDatabase& pConnection)
     : fConnection(pConnection), fBuchungen(pConnection), fEinst(pConnection),
@@ -66,6 +101,21 @@ TDatamodBookings::TDatamodBookings(const QSqlDatabase& pConnection)
 }
 
 TDatamodBookings::~TDatamodBookings() = default;
+
+void TDatamodBookings::SetConnection(const QSqlDatabase& pConnection)
+{
+    CloseDatasets();
+    fConnection = pConnection;
+    for (TRecordSet* set : {&fBuchungen, &fEinst, &fVorlagen, &fBLZ})
+        set->SetDatabase(pConnection);
+    if (pConnection.isValid())
+        SetCommandTexts();
+}
+
+int TDatamodBookings::Connections() const
+{
+    return ConnectionCount ? ConnectionCount() : 1;
+}
 
 QString TDatamodBookings::KontoAktuell()
 {
@@ -120,6 +170,13 @@ void TDatamodBookings::AttachBookingHandlers()
         pSet.SetValue(QStringLiteral("Datum"), today);
         pSet.SetValue(QStringLiteral("SEPAMandateDate"), today);
         pSet.SetValue(QStringLiteral("KontoID"), KontoAktuell());
+        // A new booking starts as the account's default kind of payment.
+        if (fEinst.Active() && !fEinst.IsEmpty())
+        {
+            const qint64 type = fEinst.AsInteger(QStringLiteral("DefaultType"));
+            SetTransactiontype(type >= btTransfer && type <= btCapitalForming ? TBookingType(type)
+                                                                              : btTransfer);
+        }
         if (fVorlagen.Active())
             fVorlagen.Requery();
         fUpdateTransactionsSum = true;
@@ -172,6 +229,11 @@ void TDatamodBookings::EinstAfterOpen()
         return;
     fEinst.First();
     TGlobalOptions::GetInstance()->SetKontoAktuell(fEinst.AsString(QStringLiteral("Konto")));
+    ReopenForCurrentAccount();
+}
+
+void TDatamodBookings::ReopenForCurrentAccount()
+{
     const bool templatesOpen = fVorlagen.Active();
     const bool bookingsOpen = fBuchungen.Active();
     fVorlagen.Close();
@@ -185,26 +247,143 @@ void TDatamodBookings::EinstAfterOpen()
 
 void TDatamodBookings::DoBuchungsRequery()
 {
-    // The record set returns to the row with the remembered ID by itself.
-    if (fBuchungen.Active())
+    if (!fBuchungen.Active())
+    {
+        fBuchungen.Open();
+        RecalculateTransactionsSum();
+        return;
+    }
+    // The record set returns to the row with the remembered ID by itself; with other users on
+    // the file the statement is set anew, as the account may have been switched meanwhile.
+    if (Connections() < 2)
         fBuchungen.Requery();
     else
+    {
+        const int idField = fBuchungen.FieldIndex(QStringLiteral("ID"));
+        const QVariant id = fBuchungen.RecNo() >= 0 && idField >= 0
+                                ? fBuchungen.RowValue(fBuchungen.RecNo(), idField)
+                                : QVariant();
+        fBuchungen.Close();
+        SetCommandTexts();
         fBuchungen.Open();
+        if (!id.isNull())
+            fBuchungen.Locate(QStringLiteral("ID"), id);
+    }
     RecalculateTransactionsSum();
+}
+
+void TDatamodBookings::RecoverFromFailedChange()
+{
+    // The buffer holds what the database refused; reading the rows again must not post it anew.
+    fBuchungen.Cancel();
+    DoBuchungsRequery();
+}
+
+void TDatamodBookings::DoDBStateChange(TDBOperation pOperation)
+{
+    static const QString source = QStringLiteral("TDatamod.DoDBStateChange");
+    const auto refused = [this](const EDatabaseError& pError, const QString& pShown, qint32 pCode) {
+        TMessageManager::Write(source, pError);
+        if (TDatamodHost::Get()->IsMainFormVisible())
+            TDialog::Show(pShown + QStringLiteral("\r\nDie offenen Buchungen werden nun "
+                                                  "automatisch aktualisiert."),
+                          dtConfirmation, {dbOk}, drOk);
+        RecoverFromFailedChange();
+        throw EMultiUserDatabaseException(pError.Message(), pCode, source);
+    };
+    try
+    {
+        switch (pOperation)
+        {
+        case dboEdit:
+            fBuchungen.Edit();
+            break;
+        case dboPost:
+            fBuchungen.Post();
+            if (Connections() > 1)
+                DoBuchungsRequery();
+            break;
+        case dboDelete:
+            fBuchungen.Delete();
+            break;
+        }
+    }
+    catch (const ERowDeletedError& error)
+    {
+        refused(error,
+                QStringLiteral("Dieser Datensatz wurde bereits durch einen anderen Benutzer "
+                               "gelöscht."),
+                cDeletedRowErrorCode);
+    }
+    catch (const EDatabaseError& error)
+    {
+        refused(error, error.Message(), 0);
+    }
+    catch (const EInvalidOpException& error)
+    {
+        // The dataset itself refused (closed, no current row): nothing the user could act on.
+        RecoverFromFailedChange();
+        throw EMultiUserDatabaseException(error.Message(), 0, source);
+    }
+}
+
+void TDatamodBookings::EnsureDataSetInEditMode(TRecordSet& pDataSet)
+{
+    if (!pDataSet.Active())
+        pDataSet.Open();
+    if (pDataSet.State() != TRecordSet::dsEdit && pDataSet.State() != TRecordSet::dsInsert)
+        pDataSet.Edit();
+}
+
+void TDatamodBookings::SetTransactiontype(TBookingType pType)
+{
+    if (fBuchungen.State() != TRecordSet::dsEdit && fBuchungen.State() != TRecordSet::dsInsert)
+        fBuchungen.Edit();
+    fBuchungen.SetValue(QStringLiteral("Vorlage"), TGlobalOptions::GetInstance()->VorlageRestore());
+    const TDebitType debitType = TCurrentAccount::GetInstance()->GetDebitType();
+    fBuchungen.SetValue(QStringLiteral("Lastschrift"), pType == btDebit ? 1 : 0);
+    fBuchungen.SetValue(QStringLiteral("Zahlungsschluessel"),
+                        DTAKeyForBookingType(pType, debitType, QDate::currentDate().year()));
+}
+
+void TDatamodBookings::UpdateBetterADODataSetEinst(const QString& pColumn, const QVariant& pValue)
+{
+    EnsureDataSetInEditMode(fEinst);
+    fEinst.SetValue(pColumn, pValue);
+    fEinst.Post();
+    TCurrentAccount::DestroyInstance();
+}
+
+void TDatamodBookings::SetBankSearch(bool pByName, const QString& pText)
+{
+    bool number = false;
+    pText.toInt(&number);
+    if (!pByName || number)
+    {
+        fBLZ.ClearFilter();
+        return;
+    }
+    fBLZ.SetFilter([pText](const TRecordSet& pSet) {
+        return pSet.AsString(QStringLiteral("BTX")).contains(pText, Qt::CaseSensitive);
+    });
 }
 
 void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
 {
-    if (!pDataSet.HasField(QStringLiteral("EmpfaengerBLZ")))
+    const int field = pDataSet.FieldIndex(QStringLiteral("EmpfaengerBLZ"));
+    if (field < 0)
         return;
     pDataSet.DisableControls();
     try
     {
-        for (pDataSet.First(); !pDataSet.Eof(); pDataSet.Next())
+        TWithoutScrollHandlers quiet(pDataSet);
+        // Only rows that need the change are visited, so opening a large list stays cheap.
+        for (int row = 0; row < pDataSet.RecordCount(); ++row)
         {
-            const QString bankCode = pDataSet.AsString(QStringLiteral("EmpfaengerBLZ"));
+            const QString bankCode = pDataSet.RowValue(row, field).toString();
             if (!bankCode.contains(u' '))
                 continue;
+            pDataSet.MoveTo(row);
             pDataSet.Edit();
             pDataSet.SetValue(QStringLiteral("EmpfaengerBLZ"), QString(bankCode).remove(u' '));
             pDataSet.Post();

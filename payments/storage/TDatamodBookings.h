@@ -1,5 +1,7 @@
 #pragma once
 
+#include "payments/records/TBookingType.h"
+#include "payments/storage/TDBOperation.h"
 #include "payments/storage/TDatasetIDList.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TransactionExecuteType.h"
@@ -18,8 +20,16 @@
 class TDatamodBookings
 {
 public:
+    // Without a connection until SetConnection.
+    TDatamodBookings();
     explicit TDatamodBookings(const QSqlDatabase& pConnection);
     ~TDatamodBookings();
+    TDatamodBookings(const TDatamodBookings&) = delete;
+    TDatamodBookings& operator=(const TDatamodBookings&) = delete;
+
+    // Closes the datasets and puts them on pConnection (an invalid one while disconnected), with
+    // the statements for KontoAktuell.
+    void SetConnection(const QSqlDatabase& pConnection);
 
     TRecordSet& BetterADODataSetBuchungen() { return fBuchungen; }
     TRecordSet& BetterADODataSetEinst() { return fEinst; }
@@ -31,6 +41,30 @@ public:
     // Opens the accounts first (which may switch the current account), then the others.
     void OpenDatasets();
     void CloseDatasets();
+    // After KontoAktuell changed: the open bookings and templates of the new account, reopened
+    // when they were open.
+    void ReopenForCurrentAccount();
+
+    // Edit, post or delete the current open booking. A change the database refuses, or one that
+    // meets a row another user deleted, reads the open bookings again and raises
+    // EMultiUserDatabaseException; the user is told when the main window is on screen. With more
+    // than one user on the file the bookings are read again after every post.
+    void DoDBStateChange(TDBOperation pOperation);
+    void DoEdit() { DoDBStateChange(dboEdit); }
+    void DoPost() { DoDBStateChange(dboPost); }
+    void DoDelete() { DoDBStateChange(dboDelete); }
+    // Opens a closed set and puts it into edit state unless it is editing or inserting.
+    static void EnsureDataSetInEditMode(TRecordSet& pDataSet);
+    // Writes pType into the current open booking as its DTA fields (Lastschrift,
+    // Zahlungsschluessel for the current account's debit kind) and the template flag the options
+    // restore; the row is left unposted.
+    void SetTransactiontype(TBookingType pType);
+    // Stores one column of the current account's row through the accounts dataset and drops the
+    // cached current account, so that the next access reads it again.
+    void UpdateBetterADODataSetEinst(const QString& pColumn, const QVariant& pValue);
+    // The bank-code table shows only banks whose name contains pText (case-sensitive) while the
+    // search is by name and pText is no whole number; every bank otherwise.
+    void SetBankSearch(bool pByName, const QString& pText);
 
     // Reads the open bookings again, back on the current booking, and sums them again.
     void DoBuchungsRequery();
@@ -66,9 +100,14 @@ public:
     std::function<void(const QString& pPosition, const QString& pAccount)> OnStatusTextChanged;
     // Mandates changed in the database: the mandate manager drops its cache.
     std::function<void()> OnDeleteMandateCache;
+    // How many users have the database file open; one when not set.
+    std::function<int()> ConnectionCount;
 
 private:
     void AttachBookingHandlers();
+    int Connections() const;
+    // The open bookings after a failed change: the pending edit is dropped, the rows read again.
+    void RecoverFromFailedChange();
     void EinstAfterOpen();
     // Runs a delete of the current account's rows with the two datasets closed around it.
     void ClearBookings(const QString& pStatement, const QList<TRecordSet::TBinding>& pBindings);

@@ -1,15 +1,102 @@
 #include "payments/storage/TRecordSet.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/TQuorSqlQuery.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
 namespace
 {
+constexpr qsizetype cMaxRememberedDateTimes = 4096;
+// A chunk of the row pool holds at most 64 rows, so for rows of common width it stays below the
+// size the heap maps separately (128 KiB) and freed chunks are handed out again.
+constexpr size_t cRowsPerChunk = 64;
+constexpr size_t cLargestPooledRow = 64 * 1024;
+
+// The value of a null column as the driver gives it.
+const QVariant& NullCell()
+{
+    static const QVariant null{QMetaType::fromType<QString>()};
+    return null;
+}
+
+// Rows read from the database leave out their trailing null columns (most bookings use few of
+// their fourteen purpose lines), which makes a long list markedly smaller; a cell past a row's
+// end is null.
+template <typename TRowType> const QVariant& Cell(const TRowType& pRow, int pField)
+{
+    return pField < int(pRow.size()) ? pRow[pField] : NullCell();
+}
+
+const QString* AsText(const QVariant& pValue)
+{
+    return pValue.typeId() == QMetaType::QString ? static_cast<const QString*>(pValue.constData())
+                                                 : nullptr;
+}
+
+bool IsSameText(const QVariant& pValue, const QVariant& pOther)
+{
+    const QString* text = AsText(pValue);
+    const QString* other = AsText(pOther);
+    return text && other && *text == *other;
+}
+
+// The statement of a query on the application database's driver, null for any other driver.
+sqlite3_stmt* SqliteStatement(TQuorSqlQuery& pQuery)
+{
+    const QVariant handle = pQuery.Query().result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// A column of the statement's current row as the driver would give it (integers as qint64,
+// null as a null text). A text equal to pAbove, the value above it, shares that copy:
+// a long list then holds each repeated text (the account, the payment key, a bank) once, and
+// plain ASCII is compared without converting it first.
+QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbove)
+{
+    switch (sqlite3_column_type(pStatement, pColumn))
+    {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(pStatement, pColumn));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(pStatement, pColumn);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(pStatement, pColumn)),
+                          sqlite3_column_bytes(pStatement, pColumn));
+    default:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
+    const int bytes = sqlite3_column_bytes(pStatement, pColumn);
+    const QString* above = pAbove ? AsText(*pAbove) : nullptr;
+    if (!above || above->size() > bytes)
+        return QString::fromUtf8(text, bytes);
+    const QChar* chars = above->constData();
+    for (int i = 0; i < bytes; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte & 0x80)
+        {
+            QString value = QString::fromUtf8(text, bytes);
+            return value == *above ? *pAbove : QVariant(std::move(value));
+        }
+        if (i >= above->size() || chars[i].unicode() != byte)
+            return QString::fromUtf8(text, bytes);
+    }
+    return above->size() == bytes ? *pAbove : QVariant(QString::fromUtf8(text, bytes));
+}
+
 QString QuotedName(const QString& pName)
 {
     return u'"' + QString(pName).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -35,9 +122,17 @@ bool IsNumericType(int pTypeId)
 
 TRecordSet::TRecordSet() = default;
 
-TRecordSet::TRecordSet(const QSqlDatabase& pDatabase) : fDatabase(pDatabase) {}
+TRecordSet::TRecordSet(const QSqlDatabase& pDatabase) : fInMemory(false), fDatabase(pDatabase) {}
 
 TRecordSet::~TRecordSet() = default;
+
+void TRecordSet::SetDatabase(const QSqlDatabase& pDatabase)
+{
+    if (Active() || IsInMemory())
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SetDatabase: the set is open or kept in memory"));
+    fDatabase = pDatabase;
+}
 
 void TRecordSet::SetCommandText(const QString& pStatement,
                                 std::initializer_list<TBinding> pBindings)
@@ -106,18 +201,61 @@ void TRecordSet::Load()
         fields.append(TFieldDef{field.name(), QMetaType::Type(field.metaType().id()),
                                 field.isAutoValue() || field.isReadOnly()});
     }
+    auto memory = std::make_unique<std::pmr::unsynchronized_pool_resource>(
+        std::pmr::pool_options{cRowsPerChunk, cLargestPooledRow});
     std::vector<TRow> rows;
     const int count = int(fields.size());
-    while (query.Next())
+    const auto newRow = [&](int pUsed) -> std::pair<TRow*, const TRow*> {
+        TRow& row = rows.emplace_back(TRow::allocator_type(memory.get()));
+        row.reserve(pUsed);
+        return {&row, rows.size() > 1 ? &rows[rows.size() - 2] : nullptr};
+    };
+    if (sqlite3_stmt* statement = SqliteStatement(query);
+        statement && sqlite3_column_count(statement) == count)
     {
-        TRow row(count);
-        for (int i = 0; i < count; ++i)
-            row[i] = query.Value(i);
-        rows.push_back(std::move(row));
+        // The driver has stepped onto the first row when it ran the statement; the rows are read
+        // from the statement itself, without the driver's cached copy of every row and without
+        // converting every text to UTF-16 and back.
+        int status = sqlite3_stmt_busy(statement) ? SQLITE_ROW : SQLITE_DONE;
+        while (status == SQLITE_ROW)
+        {
+            int used = count;
+            while (used > 0 && sqlite3_column_type(statement, used - 1) == SQLITE_NULL)
+                --used;
+            const auto [row, previous] = newRow(used);
+            for (int i = 0; i < used; ++i)
+                row->push_back(
+                    SqliteValue(statement, i,
+                                previous && i < int(previous->size()) ? &(*previous)[i] : nullptr));
+            status = sqlite3_step(statement);
+        }
+        if (status != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("TRecordSet.Open"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+    }
+    else
+    {
+        while (query.Next())
+        {
+            int used = count;
+            while (used > 0 && query.Value(used - 1).isNull())
+                --used;
+            const auto [row, previous] = newRow(used);
+            for (int i = 0; i < used; ++i)
+            {
+                QVariant value = query.Value(i);
+                if (previous && IsSameText(value, Cell(*previous, i)))
+                    row->push_back(Cell(*previous, i));
+                else
+                    row->push_back(std::move(value));
+            }
+        }
     }
     query.Finish();
     fFields = std::move(fields);
     fRows = std::move(rows);
+    fRowMemory = std::move(memory);
+    fDateTimes.clear();
 }
 
 void TRecordSet::Close()
@@ -129,7 +267,11 @@ void TRecordSet::Close()
     fBuffer.clear();
     fModified.clear();
     if (!IsInMemory())
+    {
         fRows.clear();
+        fRowMemory.reset();
+    }
+    fDateTimes.clear();
     fVisible.clear();
     fCurrent = -1;
     fBof = fEof = true;
@@ -142,7 +284,7 @@ void TRecordSet::Requery()
     CheckBrowse();
     const int keyIndex = fKeyField.isEmpty() ? -1 : FieldIndex(fKeyField);
     const TRow* current = CurrentRow();
-    const QVariant key = current && keyIndex >= 0 ? (*current)[keyIndex] : QVariant();
+    const QVariant key = current && keyIndex >= 0 ? Cell(*current, keyIndex) : QVariant();
     const int recNo = RecNo();
 
     if (!IsInMemory())
@@ -152,7 +294,7 @@ void TRecordSet::Requery()
     {
         for (int i = 0; i < int(fVisible.size()); ++i)
         {
-            if (fRows[fVisible[i]][keyIndex] == key)
+            if (Cell(fRows[fVisible[i]], keyIndex) == key)
             {
                 SetCurrent(i, false);
                 Notify(ckReset, -1);
@@ -303,7 +445,7 @@ bool TRecordSet::Locate(const QStringList& pFields, const QVariantList& pValues,
         const TRow& row = fRows[fVisible[i]];
         bool match = true;
         for (int f = 0; f < indexes.size() && match; ++f)
-            match = ValuesEqual(row[indexes[f]], pValues[f], caseInsensitive, partial);
+            match = ValuesEqual(Cell(row, indexes[f]), pValues[f], caseInsensitive, partial);
         if (match)
         {
             if (i != fCurrent)
@@ -377,9 +519,9 @@ QVariant TRecordSet::Value(int pField) const
     const TRow* row = CurrentRow();
     if (!row)
         throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
-    if (pField < 0 || pField >= int(row->size()))
+    if (pField < 0 || pField >= int(fFields.size()))
         throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
-    return (*row)[pField];
+    return Cell(*row, pField);
 }
 
 QVariant TRecordSet::Value(const QString& pName) const
@@ -393,7 +535,7 @@ QVariant TRecordSet::OldValue(const QString& pName) const
     if (fState == dsInsert)
         return {};
     if (fState == dsEdit)
-        return fRows[fVisible[fCurrent]][index];
+        return Cell(fRows[fVisible[fCurrent]], index);
     return Value(index);
 }
 
@@ -403,7 +545,7 @@ QVariant TRecordSet::RowValue(int pRecNo, int pField) const
         return {};
     if ((fState == dsEdit) && pRecNo == fCurrent)
         return fBuffer[pField];
-    return fRows[fVisible[pRecNo]][pField];
+    return Cell(fRows[fVisible[pRecNo]], pField);
 }
 
 QString TRecordSet::AsString(const QString& pName) const
@@ -443,11 +585,17 @@ QDateTime TRecordSet::AsDateTime(const QString& pName) const
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString();
+    const auto known = fDateTimes.constFind(text);
+    if (known != fDateTimes.constEnd())
+        return *known;
     QDateTime result = QDateTime::fromString(text, Qt::ISODate);
     if (!result.isValid())
         result = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!result.isValid())
         result = QDate::fromString(text, Qt::ISODate).startOfDay();
+    if (fDateTimes.size() >= cMaxRememberedDateTimes)
+        fDateTimes.clear();
+    fDateTimes.insert(text, result);
     return result;
 }
 
@@ -481,6 +629,7 @@ void TRecordSet::Edit()
         throw EInvalidOpException(QStringLiteral("TRecordSet.Edit: no current row"));
     Fire(BeforeEdit);
     fBuffer = fRows[fVisible[fCurrent]];
+    fBuffer.resize(fFields.size(), NullCell());
     fModified.assign(fFields.size(), false);
     fState = dsEdit;
     Fire(AfterEdit);
@@ -578,7 +727,7 @@ void TRecordSet::WriteBack()
         query.Prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
                 .arg(QuotedName(fUpdateTable), assignments.join(u','), QuotedName(fKeyField)));
-        query.Bind(QStringLiteral("key"), fRows[fVisible[fCurrent]][keyIndex]);
+        query.Bind(QStringLiteral("key"), Cell(fRows[fVisible[fCurrent]], keyIndex));
     }
     else
     {
@@ -603,6 +752,9 @@ void TRecordSet::WriteBack()
     for (int i = 0; i < indexes.size(); ++i)
         query.Bind(QStringLiteral("v%1").arg(i), fBuffer[indexes[i]]);
     query.Exec();
+    if (fState == dsEdit && query.NumRowsAffected() == 0)
+        throw ERowDeletedError(QStringLiteral("TRecordSet.Post"), query.Statement(),
+                               QStringLiteral("the row is no longer in the table"));
 
     if (fState == dsInsert)
     {
@@ -661,10 +813,13 @@ void TRecordSet::Delete()
     {
         if (fUpdateTable.isEmpty())
             throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: the set is read-only"));
-        TQuorSqlQuery::Execute(fDatabase,
-                               QStringLiteral("DELETE FROM %1 WHERE %2=:key")
-                                   .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
-                               {{QStringLiteral("key"), fRows[rowIndex][RequireField(fKeyField)]}});
+        TQuorSqlQuery query(fDatabase);
+        query.Exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
+                       .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
+                   {{QStringLiteral("key"), Cell(fRows[rowIndex], RequireField(fKeyField))}});
+        if (query.NumRowsAffected() == 0)
+            throw ERowDeletedError(QStringLiteral("TRecordSet.Delete"), query.Statement(),
+                                   QStringLiteral("the row is no longer in the table"));
     }
     Fire(BeforeScroll);
     const int deletedAt = fCurrent;

@@ -3,6 +3,7 @@
 #include "core/rtl/Currency.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -76,7 +79,10 @@ public:
     TRecordSet(const TRecordSet&) = delete;
     TRecordSet& operator=(const TRecordSet&) = delete;
 
-    bool IsInMemory() const { return !fDatabase.isValid(); }
+    bool IsInMemory() const { return fInMemory; }
+    // The connection of a closed set; the set keeps a handle to it until it gets another, so a
+    // connection that goes away is first taken from its sets.
+    void SetDatabase(const QSqlDatabase& pDatabase);
 
     // The statement and its bound values; takes effect at the next Open or Requery.
     void SetCommandText(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
@@ -158,10 +164,12 @@ public:
     void Append();
     // Writes the edit buffer (UPDATE by key, or INSERT, then the stored row is read back so
     // defaults and the new key are visible). When the database refuses, the set stays in its
-    // edit or insert state with the buffer intact and the error passes on.
+    // edit or insert state with the buffer intact and the error passes on; a row that is no
+    // longer in the table raises ERowDeletedError.
     void Post();
     void Cancel();
-    // Deletes the current row (from the table, then from the set).
+    // Deletes the current row (from the table, then from the set); ERowDeletedError when the
+    // table no longer holds it, and the set keeps the row.
     void Delete();
 
     // Listener notifications are held back between the two calls (nested); events still run.
@@ -173,7 +181,11 @@ public:
     void RemoveListener(int pId);
 
 private:
-    using TRow = std::vector<QVariant>;
+    // Rows read from the database take their cells from a pool per read: a heap block of its
+    // own for every row is too large for the allocator's small-block caches and cost more than
+    // reading the row. The pool's chunks stay small enough for the heap to keep and hand out
+    // again, so reading anew does not fault in fresh pages. Rows added later use the heap.
+    using TRow = std::pmr::vector<QVariant>;
 
     void Load();
     void Rebuild(int pPreferredRow);
@@ -192,6 +204,7 @@ private:
     static bool ValuesEqual(const QVariant& pLeft, const QVariant& pRight, bool pCaseInsensitive,
                             bool pPartial);
 
+    bool fInMemory = true;
     QSqlDatabase fDatabase;
     QString fStatement;
     QList<TBinding> fBindings;
@@ -199,6 +212,8 @@ private:
     QString fKeyField;
     QList<TFieldDef> fFields;
 
+    // Declared before fRows, so the rows are gone before their arena.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> fRowMemory;
     std::vector<TRow> fRows;
     std::vector<int> fVisible; // indexes into fRows of the rows the filter accepts
     int fCurrent = -1;         // index into fVisible
@@ -210,6 +225,10 @@ private:
     bool fEof = true;
     TFilter fFilter;
     const TRow* fFilterRow = nullptr; // the row a running filter is shown
+
+    // Stored date texts already turned into local date-times: that conversion asks the C library
+    // for the time-zone rules every time, and a set holds few distinct dates.
+    mutable QHash<QString, QDateTime> fDateTimes;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;

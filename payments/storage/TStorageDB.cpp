@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
+#include "payments/records/DTAKey.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/IAccountData.h"
 #include "payments/records/IBookingData.h"
@@ -226,24 +227,6 @@ public:
         ClearErrors();
     }
 };
-
-// The payment key of the booking's type.
-QString PaymentKey(TBookingType pType, TDebitType pOwnDebitType)
-{
-    switch (pType)
-    {
-    case btTransfer:
-        return QStringLiteral("51000");
-    case btDebit:
-        return pOwnDebitType == 1 || pOwnDebitType == 3 ? QStringLiteral("04000")
-                                                        : QStringLiteral("05000");
-    case btSalary:
-        return QStringLiteral("53000");
-    case btCapitalForming:
-        return QStringLiteral("5400") + QString::number(Today().year() % 10);
-    }
-    return {};
-}
 
 // The text an import-settings document carries for a value: the XML writer escapes these.
 QString XmlText(const QString& pValue)
@@ -557,7 +540,8 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
     const QStringList& names = PurposeParameterNames();
     for (int line = 0; line < cMaxPurposeLines; ++line)
         pQuery.Bind(names.at(line), line < purpose.size() ? purpose.at(line) : QString());
-    pQuery.Bind(QStringLiteral(":Zahlungsschluessel"), PaymentKey(type, ownDebitType));
+    pQuery.Bind(QStringLiteral(":Zahlungsschluessel"),
+                DTAKeyForBookingType(type, ownDebitType, Today().year()));
 }
 
 void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)

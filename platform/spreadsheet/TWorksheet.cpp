@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/ESpreadsheetError.h"
 #include "platform/spreadsheet/TWorkbook.h"
 
+#include <algorithm>
 #include <cmath>
 
 TWorksheet::TWorksheet(TWorkbook& pWorkbook, const QString& pName)
@@ -32,7 +33,11 @@ TWorksheetCell& TWorksheet::EnsureCell(int pColumn, int pRow)
     if (pColumn >= row.size())
     {
         if (pColumn >= row.capacity())
-            row.reserve(qMax<qsizetype>(pColumn + 1, row.capacity() * 2 + 4));
+        {
+            // A new row is most likely as wide as the one above it: one allocation, not several.
+            const qsizetype above = row.isEmpty() && pRow > 0 ? fRows.at(pRow - 1).size() : 0;
+            row.reserve(std::max<qsizetype>({pColumn + 1, row.capacity() * 2 + 4, above}));
+        }
         row.resize(pColumn + 1);
     }
     return row[pColumn];

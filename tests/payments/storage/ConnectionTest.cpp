@@ -49,23 +49,28 @@ TEST_F(ConnectionTest, TextSortsInOneOrderWhetherAsciiOrNot)
 {
     // The file keeps UTF-8, which takes a faster road for plain ASCII; mixed texts must still sort
     // exactly as the Unicode comparison does, or an index would disagree with a sort.
-    const QStringList names = {QStringLiteral("abc"),   QStringLiteral("ABD"),
-                               QStringLiteral("ab"),    QStringLiteral("Ab_"),
-                               QStringLiteral("äbc"),   QStringLiteral("Zeta"),
-                               QStringLiteral("zeta2"), QStringLiteral("Müller"),
-                               QStringLiteral("MUller"), QStringLiteral("a"),
-                               QStringLiteral("ab\u00e9"), QStringLiteral("[x]")};
+    const QStringList names = {
+        QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("ab"), QStringLiteral("Ab_"),
+        QStringLiteral("äbc"), QStringLiteral("Zeta"), QStringLiteral("zeta2"),
+        QStringLiteral("Müller"), QStringLiteral("MUller"), QStringLiteral("a"),
+        QStringLiteral("ab\u00e9"), QStringLiteral("[x]"),
+        // A shared leading part with umlauts, then texts that part inside one character
+        // ("ä" and "Ä", "ü" and "ö" differ in their second byte).
+        QStringLiteral("Äbd"), QStringLiteral("Müller 2"), QStringLiteral("müller 10"),
+        QStringLiteral("MÜLLERß"), QStringLiteral("Mö")};
     int nr = 10;
     for (const QString& name : names)
         InsertAccount(nr++, name);
     QSqlQuery query(fDb);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT Konto FROM Kontos WHERE Nr >= 10 ORDER BY Konto")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("SELECT Konto FROM Kontos WHERE Nr >= 10 ORDER BY Konto")));
     QStringList sorted;
     while (query.next())
         sorted << query.value(0).toString();
     QStringList expected = names;
-    std::sort(expected.begin(), expected.end(), [](const QString& pLeft, const QString& pRight)
-              { return pLeft.compare(pRight, Qt::CaseInsensitive) < 0; });
+    std::sort(expected.begin(), expected.end(), [](const QString& pLeft, const QString& pRight) {
+        return pLeft.compare(pRight, Qt::CaseInsensitive) < 0;
+    });
     EXPECT_EQ(expected, sorted);
 }
 

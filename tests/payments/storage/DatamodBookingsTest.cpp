@@ -5,6 +5,8 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/IDatamodHost.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/payments/records/SettingsAccountTestSupport.h"
 #include "tests/payments/storage/BookingsTestSupport.h"
@@ -37,6 +39,22 @@ public:
     QStringList Messages;
 };
 
+// The main window as the data module sees it: on screen or not.
+class TWindowHost : public IDatamodHost
+{
+public:
+    explicit TWindowHost(bool pVisible) : fVisible(pVisible) {}
+    void HideSplash() override {}
+    bool PromptForDBOnStartup() override { return false; }
+    void RestoreAccessDB() override {}
+    bool IsTerminating() const override { return false; }
+    void Terminate() override {}
+    bool IsMainFormVisible() const override { return fVisible; }
+
+private:
+    bool fVisible;
+};
+
 const QString cCreditor = QStringLiteral("DE98ZZZ09999999999");
 
 class DatamodBookingsTest : public TBookingsDatabaseTest
@@ -47,12 +65,12 @@ protected:
         TBookingsDatabaseTest::SetUp();
         TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
         TGlobalOptions::GetInstance()->SetKontoAktuell(QStringLiteral("Testkonto"));
-        auto account = std::make_shared<TMarkingAccount>();
-        account->fAccountName = QStringLiteral("Testkonto");
-        account->fCreditorID = cCreditor;
-        account->fDebitType = 2;
+        fAccount = std::make_shared<TMarkingAccount>();
+        fAccount->fAccountName = QStringLiteral("Testkonto");
+        fAccount->fCreditorID = cCreditor;
+        fAccount->fDebitType = 2;
         fStore = std::make_shared<TMemoryAccountStore>();
-        fStore->Add(account);
+        fStore->Add(fAccount);
         SetAccountStore(fStore);
         TCurrentAccount::DestroyInstance();
         fDialogs = std::make_shared<TRecordingDialogs>();
@@ -61,6 +79,7 @@ protected:
     void TearDown() override
     {
         TDialog::SetService(nullptr);
+        TDatamodHost::Reset();
         TCurrentAccount::DestroyInstance();
         SetAccountStore(nullptr);
         TGlobalOptions::DestroyInstance();
@@ -74,6 +93,14 @@ protected:
                               .arg(pReference));
     }
 
+    QString StoredName(qint64 pId) const
+    {
+        return Value(fDb,
+                     QStringLiteral("SELECT EmpfaengerName FROM Buchungen WHERE ID = %1").arg(pId))
+            .toString();
+    }
+
+    std::shared_ptr<TMarkingAccount> fAccount;
     std::shared_ptr<TMemoryAccountStore> fStore;
     std::shared_ptr<TRecordingDialogs> fDialogs;
 };
@@ -380,4 +407,308 @@ TEST_F(DatamodBookingsTest, PrintFieldsAlwaysHaveFourteenPurposeColumns)
     TQuorSqlQuery query(fDb);
     EXPECT_NO_THROW(query.Exec(QStringLiteral("SELECT %1 FROM Buchungen").arg(all)));
 }
+} // namespace
+
+namespace
+{
+struct TNewBookingCase
+{
+    const char* Name;
+    int DefaultType; // the account row's default kind of payment
+    TDebitType DebitType;
+    bool TemplateRestore;
+    int Lastschrift;
+    QString Key;
+};
+
+class NewBookingTest : public DatamodBookingsTest,
+                       public ::testing::WithParamInterface<TNewBookingCase>
+{
+};
+
+TEST_P(NewBookingTest, StartsAsTheAccountsDefaultKindOfPayment)
+{
+    const TNewBookingCase& booking = GetParam();
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Kontos SET DefaultType = :type"),
+                           {{QStringLiteral("type"), booking.DefaultType}});
+    fAccount->fDebitType = booking.DebitType;
+    TGlobalOptions::GetInstance()->SetVorlageRestore(booking.TemplateRestore);
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    TRecordSet& bookings = datamod.BetterADODataSetBuchungen();
+
+    bookings.Append();
+    bookings.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Neu"));
+    bookings.Post();
+    TQuorSqlQuery stored(fDb);
+    stored.Exec(QStringLiteral("SELECT Lastschrift, Zahlungsschluessel, Vorlage FROM Buchungen "
+                               "WHERE EmpfaengerName = 'Neu'"));
+    ASSERT_TRUE(stored.Next());
+    EXPECT_EQ(booking.Lastschrift, stored.Value(0).toInt());
+    EXPECT_EQ(booking.Key, stored.Value(1).toString());
+    EXPECT_EQ(booking.TemplateRestore, stored.Value(2).toBool());
+}
+
+QString CapitalFormingKey()
+{
+    return QStringLiteral("5400%1").arg(QDate::currentDate().year() % 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewBookingTest,
+    ::testing::Values(TNewBookingCase{"Transfer", 0, 2, false, 0, QStringLiteral("51000")},
+                      TNewBookingCase{"CoreDebit", 1, 2, true, 1, QStringLiteral("05000")},
+                      TNewBookingCase{"B2BDebit", 1, 3, false, 1, QStringLiteral("04000")},
+                      TNewBookingCase{"DtaDebitOrder", 1, 1, false, 1, QStringLiteral("04000")},
+                      TNewBookingCase{"Salary", 2, 2, false, 0, QStringLiteral("53000")},
+                      TNewBookingCase{"CapitalForming", 3, 2, false, 0, CapitalFormingKey()}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+enum TFault : quint8
+{
+    fkDeletedMeanwhile, // another user deleted the row
+    fkRefused,          // the database refuses the change
+    fkNoRow             // the dataset has no row to work on
+};
+
+struct TStateChangeCase
+{
+    const char* Name;
+    TDBOperation Operation;
+    TFault Fault;
+    bool WindowVisible;
+    qint32 Code;
+    QString Shown; // the start of the message the user sees; empty: none
+};
+
+class StateChangeTest : public DatamodBookingsTest,
+                        public ::testing::WithParamInterface<TStateChangeCase>
+{
+};
+
+// Whatever goes wrong, the caller gets the multi-user error and the open bookings show what the
+// database holds, no longer the refused change.
+TEST_P(StateChangeTest, FailureReadsTheBookingsAgainAndRaises)
+{
+    const TStateChangeCase& change = GetParam();
+    const qint64 adler = InsertBooking({QStringLiteral("Adler")});
+    InsertBooking({QStringLiteral("Berg")});
+    TDatamodHost::Install(std::make_shared<TWindowHost>(change.WindowVisible));
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    TRecordSet& bookings = datamod.BetterADODataSetBuchungen();
+    int expectedRows = 2;
+
+    switch (change.Fault)
+    {
+    case fkDeletedMeanwhile:
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"),
+                               {{QStringLiteral("id"), adler}});
+        expectedRows = 1;
+        break;
+    case fkRefused:
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON "
+                                                   "Buchungen BEGIN SELECT RAISE(ABORT, "
+                                                   "'gesperrt'); END"));
+        break;
+    case fkNoRow:
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Buchungen"));
+        datamod.DoBuchungsRequery();
+        expectedRows = 0;
+        break;
+    }
+    if (change.Operation == dboPost)
+    {
+        datamod.DoEdit();
+        bookings.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Adler neu"));
+    }
+
+    try
+    {
+        datamod.DoDBStateChange(change.Operation);
+        FAIL() << "no error raised";
+    }
+    catch (const EMultiUserDatabaseException& error)
+    {
+        EXPECT_EQ(change.Code, error.ErrorCode());
+        EXPECT_EQ(QStringLiteral("TDatamod.DoDBStateChange"), error.Source());
+    }
+    if (change.Shown.isEmpty())
+        EXPECT_TRUE(fDialogs->Messages.isEmpty()) << fDialogs->Messages.join(u'\n').toStdString();
+    else
+    {
+        ASSERT_EQ(1, fDialogs->Messages.size());
+        EXPECT_TRUE(fDialogs->Messages[0].startsWith(change.Shown))
+            << fDialogs->Messages[0].toStdString();
+        EXPECT_TRUE(fDialogs->Messages[0].endsWith(
+            QStringLiteral("\r\nDie offenen Buchungen werden nun automatisch aktualisiert.")));
+    }
+    EXPECT_EQ(TRecordSet::dsBrowse, bookings.State());
+    EXPECT_EQ(expectedRows, bookings.RecordCount());
+    if (change.Fault == fkRefused)
+    {
+        EXPECT_EQ(QStringLiteral("Adler"), StoredName(adler));
+        EXPECT_EQ(QStringLiteral("Adler"), bookings.AsString(QStringLiteral("EmpfaengerName")));
+    }
+}
+
+const qint32 cDeletedRow = qint32(0x80040E23);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateChangeTest,
+    ::testing::Values(
+        TStateChangeCase{"PostOfADeletedRow", dboPost, fkDeletedMeanwhile, true, cDeletedRow,
+                         QStringLiteral("Dieser Datensatz wurde bereits durch einen anderen "
+                                        "Benutzer gelöscht.\r\n")},
+        TStateChangeCase{"DeleteOfADeletedRow", dboDelete, fkDeletedMeanwhile, true, cDeletedRow,
+                         QStringLiteral("Dieser Datensatz wurde bereits")},
+        TStateChangeCase{
+            "WithoutWindowNothingIsShown", dboDelete, fkDeletedMeanwhile, false, cDeletedRow, {}},
+        TStateChangeCase{"RefusedPostShowsTheDatabasesMessage", dboPost, fkRefused, true, 0,
+                         QStringLiteral("TQuorSqlQuery.Exec")},
+        TStateChangeCase{"EditWithoutRowIsNoDatabaseMessage", dboEdit, fkNoRow, true, 0, {}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(DatamodBookingsTest, WithOtherUsersEveryPostReadsTheBookingsAgain)
+{
+    const qint64 berg = InsertBooking({QStringLiteral("Berg")});
+    TDatamodBookings datamod(fDb);
+    int users = 1;
+    datamod.ConnectionCount = [&] { return users; };
+    datamod.OpenDatasets();
+    TRecordSet& bookings = datamod.BetterADODataSetBuchungen();
+    // Another program instance adds a booking that sorts before the current one.
+    InsertBooking({QStringLiteral("Adler")});
+
+    datamod.DoEdit();
+    bookings.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Berg neu"));
+    datamod.DoPost();
+    EXPECT_EQ(1, bookings.RecordCount());
+
+    users = 2;
+    datamod.DoEdit();
+    bookings.SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Berg neuer"));
+    datamod.DoPost();
+    EXPECT_EQ(2, bookings.RecordCount());
+    EXPECT_EQ(berg, bookings.AsInteger(QStringLiteral("ID")));
+    EXPECT_EQ(QStringLiteral("Berg neuer"), StoredName(berg));
+}
+
+TEST_F(DatamodBookingsTest, AccountSwitchShowsTheNewAccountsBookingsAndTemplates)
+{
+    TQuorSqlQuery::Execute(fDb,
+                           QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (3, 'Anderes')"));
+    auto other = std::make_shared<TMarkingAccount>();
+    other->fAccountName = QStringLiteral("Anderes");
+    fStore->Add(other);
+    InsertBooking({QStringLiteral("hier")});
+    InsertBooking({QStringLiteral("dort"),
+                   100,
+                   QDate(2026, 1, 15),
+                   true,
+                   QStringLiteral("Unbekannt"),
+                   {},
+                   QStringLiteral("Anderes")});
+    InsertBooking({QStringLiteral("Vorlage dort"),
+                   100,
+                   QDate(2026, 1, 15),
+                   false,
+                   QStringLiteral("Vorlage"),
+                   {},
+                   QStringLiteral("Anderes")});
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetVorlagen().IsEmpty());
+
+    TGlobalOptions::GetInstance()->SetKontoAktuell(QStringLiteral("Anderes"));
+    datamod.ReopenForCurrentAccount();
+    TRecordSet& bookings = datamod.BetterADODataSetBuchungen();
+    ASSERT_EQ(1, bookings.RecordCount());
+    EXPECT_EQ(QStringLiteral("dort"), bookings.AsString(QStringLiteral("EmpfaengerName")));
+    ASSERT_EQ(1, datamod.BetterADODataSetVorlagen().RecordCount());
+    // A new booking belongs to the new account.
+    bookings.Append();
+    EXPECT_EQ(QStringLiteral("Anderes"), bookings.AsString(QStringLiteral("KontoID")));
+    bookings.Cancel();
+}
+
+// The main window saves its editor and shows the position on every change of row; opening the
+// bookings with bank codes to correct must not set that off once per row.
+TEST_F(DatamodBookingsTest, BankCodesAreCorrectedWithoutScrollingTheWindow)
+{
+    for (const char* name : {"A", "B", "C"})
+        InsertBooking({QString::fromLatin1(name)});
+    TQuorSqlQuery::Execute(fDb,
+                           QStringLiteral("UPDATE Buchungen SET EmpfaengerBLZ = 'BYLA DEM1 001'"));
+    TDatamodBookings datamod(fDb);
+    TRecordSet& bookings = datamod.BetterADODataSetBuchungen();
+    int beforeScroll = 0;
+    bookings.BeforeScroll = [&](TRecordSet&) { ++beforeScroll; };
+    datamod.OpenDatasets();
+    EXPECT_EQ(0, beforeScroll);
+    EXPECT_EQ(0, bookings.RecNo());
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE EmpfaengerBLZ = "
+                                      "'BYLADEM1001'")));
+    bookings.Next();
+    EXPECT_EQ(1, beforeScroll);
+}
+
+TEST_F(DatamodBookingsTest, AccountSettingIsWrittenThroughTheAccountsDataset)
+{
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    TCurrentAccount::GetInstance();
+    datamod.UpdateBetterADODataSetEinst(QStringLiteral("DefaultType"), 1);
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT DefaultType FROM Kontos WHERE Konto = "
+                                      "'Testkonto'")));
+    EXPECT_FALSE(TCurrentAccount::HasInstance());
+}
+
+struct TBankSearchCase
+{
+    const char* Name;
+    bool ByName;
+    QString Text;
+    QStringList Banks;
+};
+
+class BankSearchTest : public DatamodBookingsTest,
+                       public ::testing::WithParamInterface<TBankSearchCase>
+{
+};
+
+TEST_P(BankSearchTest, FiltersBankNamesOnlyForATextSearchByName)
+{
+    const TBankSearchCase& search = GetParam();
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("INSERT INTO BLZ (BLZ, BTX, Manual) VALUES "
+                                               "('10000000', 'Sparkasse Nord', 1), "
+                                               "('20000000', 'Volksbank Süd', 1), "
+                                               "('30000000', 'sparkasse klein', 1)"));
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    datamod.SetBankSearch(search.ByName, search.Text);
+    TRecordSet& banks = datamod.BetterADODataSetBLZ();
+    QStringList shown;
+    for (banks.First(); !banks.Eof(); banks.Next())
+        shown << banks.AsString(QStringLiteral("BTX"));
+    EXPECT_EQ(search.Banks, shown);
+}
+
+QStringList AllBanks()
+{
+    return {QStringLiteral("Sparkasse Nord"), QStringLiteral("Volksbank Süd"),
+            QStringLiteral("sparkasse klein")};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BankSearchTest,
+    ::testing::Values(
+        TBankSearchCase{"NameIsCaseSensitive",
+                        true,
+                        QStringLiteral("Sparkasse"),
+                        {QStringLiteral("Sparkasse Nord")}},
+        TBankSearchCase{"Umlaut", true, QStringLiteral("Süd"), {QStringLiteral("Volksbank Süd")}},
+        TBankSearchCase{"NumberShowsAll", true, QStringLiteral("2000"), AllBanks()},
+        TBankSearchCase{"SearchByCodeShowsAll", false, QStringLiteral("Sparkasse"), AllBanks()}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

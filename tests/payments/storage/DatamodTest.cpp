@@ -9,6 +9,7 @@
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatabaseHelper.h"
 #include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageOptions.h"
 #include "tests/support/TestEnvironment.h"
@@ -188,6 +189,26 @@ TEST_F(DatamodTest, BackupOfAMissingDatabaseRaises)
     Datamod().CloseConnection();
     ASSERT_EQ(DeleteFile(DatabaseFile(), true), 0u);
     EXPECT_THROW(Datamod().CreateBackup(), EQUORRequiredFileNotFoundException);
+}
+
+// --- datasets ---
+
+TEST_F(DatamodTest, BookingDatasetsFollowTheConnection)
+{
+    InsertAccountRow(QStringLiteral("Zweitkonto"), 7);
+    TDatamodBookings& datasets = Datamod().Bookings();
+    Datamod().CloseConnection();
+    EXPECT_FALSE(datasets.BetterADODataSetEinst().Active());
+    EXPECT_FALSE(datasets.BetterADODataSetBuchungen().Active());
+
+    // Every new connection gets the datasets, opened on it, which the old one could not do: its
+    // connection is gone.
+    ASSERT_TRUE(Datamod().ConnectToDatabase());
+    EXPECT_TRUE(datasets.BetterADODataSetBuchungen().Active());
+    EXPECT_TRUE(datasets.BetterADODataSetVorlagen().Active());
+    ASSERT_TRUE(datasets.BetterADODataSetEinst().Active());
+    EXPECT_TRUE(datasets.BetterADODataSetEinst().Locate(QStringLiteral("Konto"),
+                                                        QStringLiteral("Zweitkonto")));
 }
 
 // --- repair on connecting ---

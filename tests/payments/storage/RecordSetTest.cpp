@@ -2,6 +2,7 @@
 
 #include "core/errors/SysUtilsExceptions.h"
 #include "payments/storage/EDatabaseError.h"
+#include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSetModel.h"
 #include "tests/payments/storage/BookingsTestSupport.h"
@@ -135,6 +136,42 @@ TEST_F(RecordSetTest, FailedPostStaysInEditStateWithTheBuffer)
     set->Post();
     EXPECT_EQ(TRecordSet::dsBrowse, set->State());
     EXPECT_EQ(QStringLiteral("Adler neu"), StoredName(fAdler));
+}
+
+// Another program instance deletes the row while this one shows it: neither an edit nor a delete
+// may pass as written.
+TEST_F(RecordSetTest, ChangesToARowDeletedMeanwhileAreRefused)
+{
+    auto set = OpenBookings();
+    ASSERT_TRUE(set->Locate(QStringLiteral("ID"), fMueller));
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Müller neu"));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"),
+                           {{QStringLiteral("id"), fMueller}});
+    EXPECT_THROW(set->Post(), ERowDeletedError);
+    EXPECT_EQ(TRecordSet::dsEdit, set->State());
+    EXPECT_EQ(QStringLiteral("Müller neu"), set->AsString(QStringLiteral("EmpfaengerName")));
+
+    set->Cancel();
+    EXPECT_THROW(set->Delete(), ERowDeletedError);
+    EXPECT_EQ(3, set->RecordCount());
+    EXPECT_EQ(fMueller, set->AsInteger(QStringLiteral("ID")));
+}
+
+TEST_F(RecordSetTest, EmptyLastColumnsReadAsNullAndTakeValues)
+{
+    auto set = OpenBookings();
+    EXPECT_TRUE(set->IsNull(QStringLiteral("Vwz14")));
+    set->Edit();
+    set->SetValue(QStringLiteral("Vwz14"), QStringLiteral("Zeile 14"));
+    set->Post();
+    set->Requery();
+    EXPECT_EQ(QStringLiteral("Zeile 14"), set->AsString(QStringLiteral("Vwz14")));
+    EXPECT_TRUE(set->Locate(QStringLiteral("Vwz14"), QStringLiteral("zeile 14"),
+                            TRecordSet::loCaseInsensitive));
+    EXPECT_EQ(fAdler, set->AsInteger(QStringLiteral("ID")));
+    set->Next();
+    EXPECT_TRUE(set->RowValue(set->RecNo(), set->FieldIndex(QStringLiteral("Vwz14"))).isNull());
 }
 
 TEST_F(RecordSetTest, NavigationReportsBofAndEof)
