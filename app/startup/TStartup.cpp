@@ -272,10 +272,11 @@ int TStartup::RunWithOptions()
             TSplashScreen::Hide(0);
             if (!session.HandleCommandLine() && !TApplicationHelper::Terminated())
             {
-                // Scripted checks of the start (the test suites) need the window closed again
-                // once it is up; a user's start never sets this.
+                // Scripted checks of the start (the test suites) need the run ended once the
+                // window is up; a user's start never sets this. Leaving the loop directly skips
+                // the window's close question, which nobody could answer there.
                 if (qEnvironmentVariableIsSet("REMITRA_CLOSE_AFTER_START"))
-                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
                 QApplication::exec();
             }
             window.reset();

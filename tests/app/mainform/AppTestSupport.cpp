@@ -93,6 +93,9 @@ void TAppDatabaseTest::SetUp()
     InsertAccount(Connection(), 2, QStringLiteral("Vereinskonto"),
                   QStringLiteral("DE14100205001234567890"), QStringLiteral("BFSWDE33BER"), -1,
                   ExportFolder());
+    // Connecting opened the data module's datasets on the sample account, the only one then.
+    options->SetKontoAktuell(QStringLiteral("Hauptkonto"));
+    TDatamod::GetInstance().Bookings().ReopenForCurrentAccount();
     SetAccountStore(std::make_shared<TStorageAccountStore>());
     TCurrentAccount::DestroyInstance();
     fDialogs = std::make_shared<TScriptedDialogService>();
