@@ -11,6 +11,7 @@
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "files/export/EExportException.h"
+#include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/records/ISettingsAccountData.h"
@@ -54,7 +55,7 @@ int ExitCodeOfExportMessage(const QString& pMessage)
         return 402;
     if (pMessage == u"Es sind keine gültigen Buchungen vorhanden.")
         return 403;
-    if (pMessage.startsWith(QLatin1String("Es liegen europäische Überweisungen vor.")))
+    if (pMessage.startsWith(QStringLiteral("Es liegen europäische Überweisungen vor.")))
         return 404;
     if (pMessage ==
         u"Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder bestehende auswählen.")
@@ -76,6 +77,17 @@ QStringList SplitFileNames(const QString& pPath)
         stem.chop(4);
     return {stem + QStringLiteral(" (Einzel).xml"), stem + QStringLiteral(" (Erst).xml"),
             stem + QStringLiteral(" (Folge).xml")};
+}
+
+// The overwrite question for files already in the target folder; false when the user says No.
+bool ConfirmOverwrite(const QString& pNames, const QString& pFolder)
+{
+    const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
+        QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
+                       "Möchten Sie die Datei überschreiben?")
+            .arg(pNames, pFolder),
+        diWarning, TQuorDialogButtons{dbYes, dbNo}, drYes, QStringLiteral("OverwriteFile"));
+    return answer != drNo;
 }
 } // namespace
 
@@ -250,10 +262,22 @@ bool TCommandExecutor::DebitsEnabled(TBookingType pType) const
     return false;
 }
 
-void TCommandExecutor::RefuseDTAFile()
+QString TCommandExecutor::WriteableFolderOf(const QString& pPath)
 {
-    throw ECommandException(
-        QStringLiteral("DTA files cannot be written yet; nothing was written."));
+    QString folder;
+    try
+    {
+        folder = TPath::ExtractFilePath(pPath);
+    }
+    catch (const EInvalidArgumentValue&)
+    {
+        // A folder without a file name: nothing can be written there.
+    }
+    if (IsPathWriteable(folder))
+        return folder;
+    ShowError(TargetFolderError(pPath));
+    TExitCode::Set(501);
+    return {};
 }
 
 QString TCommandExecutor::DestinationForAccount(const QString& pDestination,
@@ -271,7 +295,7 @@ void TCommandExecutor::WriteOneAccount(const IWriteCommandPtr& pCommand)
     switch (pCommand->GetFileCategory())
     {
     case fcDTA:
-        RefuseDTAFile();
+        RewriteDTAFile(false, pCommand->GetDestination(), pCommand->GetBookingType(), false);
         return;
     case fcSEPA:
         ShowWriteSEPA(false, pCommand->GetDestination(), pCommand->GetBookingType(), false,
@@ -471,21 +495,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     const QString path =
         pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileName())
                         : pPath;
-    QString folder;
-    try
-    {
-        folder = TPath::ExtractFilePath(path);
-    }
-    catch (const EInvalidArgumentValue&)
-    {
-        // A folder without a file name: nothing can be written there.
-    }
-    if (!IsPathWriteable(folder))
-    {
-        ShowError(TargetFolderError(path));
-        TExitCode::Set(501);
+    const QString folder = WriteableFolderOf(path);
+    if (folder.isEmpty())
         return;
-    }
 
     const auto options = TGlobalOptions::GetInstance();
     const bool split = debit && options->SplitDebitFiles();
@@ -500,12 +512,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                           TPath::ExtractFileName(targets.at(1)) + "\" oder \"" +
                                           TPath::ExtractFileName(targets.at(2))
                                     : existing.first();
-        const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
-            QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
-                           "Möchten Sie die Datei überschreiben?")
-                .arg(names, folder),
-            diWarning, TQuorDialogButtons{dbYes, dbNo}, drYes, QStringLiteral("OverwriteFile"));
-        if (answer == drNo)
+        if (!ConfirmOverwrite(names, folder))
         {
             TExitCode::Set(1);
             return;
@@ -569,6 +576,82 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         QStringLiteral("TCommandExecutor.ShowWriteSEPA: written and marked in %1 ms")
             .arg(timer.elapsed()),
         Category());
+    if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
+        TExitCode::Set(402);
+}
+
+void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
+                                      TBookingType pBookingType, bool pInitialWrite)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+
+    CheckIfOwnAccountIsUsedInBookings();
+    const auto account = CurrentAccount();
+    const QString path =
+        pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileNameDTA())
+                        : pPath;
+    const QString folder = WriteableFolderOf(path);
+    if (folder.isEmpty())
+        return;
+    const bool debit = pBookingType == btDebit;
+    // A road that stops without writing must not end as a success.
+    if ((pInitialWrite || debit) && !ValidateAccountForExport(false))
+    {
+        TExitCode::Set(1);
+        return;
+    }
+    if (FileExists(path) && !ConfirmOverwrite(TPath::ExtractFileName(path), folder))
+    {
+        TExitCode::Set(1);
+        return;
+    }
+
+    TRecordSet bookings(fConnection);
+    bookings.SetCommandText(
+        QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
+                       "(Lastschrift = :debit) ORDER BY ID"),
+        {{QStringLiteral(":konto"), account->GetAccountName()},
+         {QStringLiteral(":debit"), debit ? 1 : 0}});
+    TRecordSet owner(fConnection);
+    owner.SetCommandText(QStringLiteral("SELECT * FROM Kontos WHERE Konto = :konto"),
+                         {{QStringLiteral(":konto"), account->GetAccountName()}});
+    TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
+    manager.SetAccount(account);
+    manager.SetDatamod(&fBookings);
+    manager.SetADOOwnerDataset(&owner);
+    manager.SetADODataset(&bookings);
+    manager.SetAsDebit(debit);
+    manager.SetDeleteHistory(pDeleteHistory);
+    manager.SetExecutionType(teDTAFile);
+    manager.SetMarkAsProcessed(true);
+    manager.SetPath(path);
+    manager.SetAccompanyingNotes(quint32(qMax(0, TGlobalOptions::GetInstance()->AnzZettel())));
+    try
+    {
+        bookings.Open();
+        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+        if (!manager.SaveFile())
+        {
+            if (TExitCode::Get() == 0)
+                TExitCode::Set(1);
+            return;
+        }
+    }
+    catch (const EExportPredictableException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(ExitCodeOfExportMessage(e.Message()));
+        return;
+    }
+    catch (const EExportException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(1);
+        return;
+    }
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
         TExitCode::Set(402);
 }

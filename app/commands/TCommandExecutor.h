@@ -14,8 +14,8 @@ class TDatamodBookings;
 
 // The program's handlers of the command-line commands and the roads they share with the main
 // window, without any window: switching the current account, clearing the lists, writing the
-// open bookings as SEPA files, and the refusals of what needs a part the program does not have
-// yet (import engine, DTA export, online banking, settings dialog), each with a message and a
+// open bookings as SEPA or DTAUS files, and the refusals of what needs a part the program does
+// not have yet (import engine, online banking, settings dialog), each with a message and a
 // code that is not 0. Failures are reported through the command exceptions and exit codes.
 class TCommandExecutor
 {
@@ -50,8 +50,11 @@ public:
     void ShowWriteSEPA(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
                        bool pInitialWrite, const QString& pPmtInfId, bool pWriteLogFile);
 
-    // The road of a DTA file, which the program cannot write yet: a message and exit code 1.
-    static void RefuseDTAFile();
+    // Writes the open bookings of the type as a DTAUS file without asking for anything but the
+    // overwrite question; marks what was written. pPath empty: the account's export folder and
+    // DTA file name.
+    void RewriteDTAFile(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
+                        bool pInitialWrite);
 
     // "pay.xml" with the account "Verein" gives "pay_Verein.xml"; characters that cannot be in a
     // file name become "_".
@@ -63,6 +66,9 @@ private:
     // False, with message and exit code 303, when the command's debits are not enabled.
     bool DebitsEnabled(TBookingType pType) const;
     bool ValidateAccountForExport(bool pDebits) const;
+    // The folder of pPath, existing and writeable afterwards; empty, with message and exit code
+    // 501, when it cannot be.
+    static QString WriteableFolderOf(const QString& pPath);
     bool ConvertSalaryTransfers();
     void CheckIfOwnAccountIsUsedInBookings() const;
     void WriteOneAccount(const IWriteCommandPtr& pCommand);

@@ -397,7 +397,18 @@ void TLegacyCommandLine::WriteDTA()
     QString entry;
     if (ValueAfter(QStringLiteral("/WRITE"), entry) && !ResolveTarget(entry, folder, fileName))
         return;
-    TCommandExecutor::RefuseDTAFile();
+    // A silent run prints no slips; the option is the user's again afterwards.
+    TGlobalOptions* options = TGlobalOptions::GetInstance();
+    struct TRestoreSlips
+    {
+        TGlobalOptions* Options;
+        int Former;
+        ~TRestoreSlips() { Options->SetAnzZettel(Former); }
+    } restoreSlips{options, options->AnzZettel()};
+    if (Has(QStringLiteral("/NOGUI")))
+        options->SetAnzZettel(0);
+    fExecutor.RewriteDTAFile(Has(QStringLiteral("/CLEARHISTORY")), TPath::Combine(folder, fileName),
+                             fBookingType == 1 ? btDebit : btTransfer, false);
 }
 
 void TLegacyCommandLine::WriteSEPA()

@@ -283,7 +283,10 @@ void TRegistryStore::Read(HKEY pRootKey, const std::function<void(TRegKeyNode&)>
     TRegKeyNode root;
     if (!file.isEmpty())
     {
-        TRootTransaction transaction(file);
+        // Every write replaces the file whole (written aside, then renamed), so a reader sees
+        // the old tree or the new one and needs no lock file, whose creation is flushed to disk
+        // and so costs a start-up several of those waits.
+        const QMutexLocker<QMutex> locker(&ProcessLock());
         Load(file, root);
     }
     pAction(root);

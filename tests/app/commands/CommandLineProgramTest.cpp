@@ -2,6 +2,7 @@
 // and the messages on standard error, the files written (validated against the banks' schemas)
 // and the database afterwards.
 #include "core/cmdline/TExitCode.h"
+#include "files/dta/TQuorDTA.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
@@ -341,14 +342,15 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
-        TCommandCase{"WriteDTAIsRefusedWithoutWriting",
+        // German IBANs carry account number and bank code, so they fit a DTAUS file too.
+        TCommandCase{"WriteDTAOfGermanIBANs",
                      {"/nogui", "/command", "write", "/dta", "%OUT%/DTAUS0.txt"},
+                     0,
+                     "",
+                     {"DTAUS0.txt"},
+                     2,
                      1,
-                     "DTA files cannot be written yet",
-                     {},
-                     5,
-                     1,
-                     1},
+                     4},
         TCommandCase{"ImportOfAMissingFile",
                      {"/nogui", "/command", "import", "/file", "%DIR%/missing.csv"},
                      201,
@@ -640,5 +642,220 @@ INSTANTIATE_TEST_SUITE_P(
         TDefaultTypeCase{"Debit", {"/NOGUI", "/TYPE", "1", "/WRITESEPA", "%OUT%/d.xml"}, 0, "1"},
         TDefaultTypeCase{"OutOfRange", {"/NOGUI", "/TYPE", "2", "/WRITESEPA"}, 111, "0"},
         TDefaultTypeCase{"NoNumber", {"/NOGUI", "/TYPE", "eins", "/WRITESEPA"}, 111, "0"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+} // namespace
+
+namespace
+{
+struct TDTACase
+{
+    const char* name;
+    // Run on the seeded database before the program; may be empty.
+    const char* statement;
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+    // The DTAUS file below the output folder; empty when none may be written.
+    const char* file;
+    // The payees the file holds, in its order, and the payment key of every payment.
+    QStringList payees;
+    const char* paymentKey;
+    int openNational;
+    int historyNational;
+};
+
+// The account "National" works with account numbers: three transfers and one debit, each to a
+// payee whose account number and bank code are valid.
+class DTAFileProgram : public TSeededProgramTest, public ::testing::WithParamInterface<TDTACase>
+{
+protected:
+    void SetUp() override
+    {
+        TSeededProgramTest::SetUp();
+        const QString national = QStringLiteral("National");
+        fDatabase->AddNationalBooking(national, false, 1250, QStringLiteral("202051"),
+                                      QStringLiteral("12030000"), QStringLiteral("Kuhn"));
+        fDatabase->AddNationalBooking(national, false, 4000, QStringLiteral("137075030"),
+                                      QStringLiteral("50010517"), QStringLiteral("Schmidt"));
+        fDatabase->AddNationalBooking(national, false, 999, QStringLiteral("648489890"),
+                                      QStringLiteral("50010517"), QStringLiteral("Weber"));
+        fDatabase->AddNationalBooking(national, true, 3000, QStringLiteral("202051"),
+                                      QStringLiteral("12030000"), QStringLiteral("Lang"));
+    }
+
+    struct TPayment
+    {
+        QString Name;
+        QString Key;
+        qint64 BankCode;
+    };
+
+    static QList<TPayment> ReadBack(const QString& pPath)
+    {
+        QList<TPayment> payments;
+        TQuorDTA reader;
+        reader.SetOnExtendedDTAImport([&payments](const QString& pName, const QStringList&,
+                                                  const QString&, const QString& pKey, Currency,
+                                                  qint64 pBLZ, qint64) {
+            payments.append({pName.trimmed(), pKey, pBLZ});
+        });
+        reader.ImportDTA(pPath);
+        return payments;
+    }
+};
+
+TEST_P(DTAFileProgram, WritesTheFileAndMarksWhatItHolds)
+{
+    const TDTACase& tc = GetParam();
+    if (*tc.statement)
+        fDatabase->Execute(QString::fromUtf8(tc.statement));
+    const TProgramRun run = RunProgram(Arguments(tc.arguments));
+
+    EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(tc.exitCode))
+        << run.standardError.toStdString();
+    if (tc.exitCode != 0)
+    {
+        EXPECT_TRUE(run.standardError.contains(TExitCode::ReportLine(tc.exitCode)))
+            << run.standardError.toStdString();
+    }
+    EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(tc.message)))
+        << run.standardError.toStdString();
+    const QStringList expectedFiles =
+        *tc.file ? QStringList{QString::fromUtf8(tc.file)} : QStringList{};
+    ASSERT_EQ(WrittenFiles(), expectedFiles);
+    if (*tc.file)
+    {
+        QStringList payees;
+        for (const TPayment& payment :
+             ReadBack(fDatabase->OutputFolder() + u'/' + QString::fromUtf8(tc.file)))
+        {
+            payees << payment.Name;
+            EXPECT_EQ(payment.Key, QString::fromLatin1(tc.paymentKey))
+                << payment.Name.toStdString();
+        }
+        EXPECT_EQ(payees, tc.payees);
+    }
+    // Every booking of the history is one this run wrote (or none, where it was deleted).
+    EXPECT_EQ(fDatabase->Value(QStringLiteral(
+                  "SELECT COUNT(*) FROM Buchungen WHERE KontoID = 'National' AND Offen = 0 AND "
+                  "Ausfuehrungsart = 'DTA-Datei'")),
+              QString::number(tc.historyNational));
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("National")), tc.openNational);
+    EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("National")), tc.historyNational);
+    // The other accounts' bookings are never touched.
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 5);
+}
+
+const QStringList cTransferPayees{"KUHN", "SCHMIDT", "WEBER"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, DTAFileProgram,
+    ::testing::Values(
+        TDTACase{"CommandWritesTransfers",
+                 "",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/DTAUS0.txt"},
+                 0,
+                 "",
+                 "DTAUS0.txt",
+                 cTransferPayees,
+                 "51000",
+                 1,
+                 3},
+        TDTACase{"CommandWritesDebitsOfADTADebitKind",
+                 "UPDATE Kontos SET DebitType = 0 WHERE Konto = 'National'",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/debits.txt", "/type", "debit"},
+                 0,
+                 "",
+                 "debits.txt",
+                 {"LANG"},
+                 "05000",
+                 3,
+                 1},
+        TDTACase{"DebitsOfAnAccountWithoutDebits",
+                 "",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/debits.txt", "/type", "debit"},
+                 303,
+                 "Lastschriften sind deaktiviert.",
+                 "",
+                 {},
+                 "",
+                 4,
+                 0},
+        // The valid bookings are written and marked; the European one stays open and the run
+        // says why.
+        TDTACase{"EuropeanBookingStaysOpen",
+                 "INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, EmpfaengerName, "
+                 "EmpfaengerKtoNr, EmpfaengerBLZ, Offen, Vorlage, Zahlungsschluessel) VALUES "
+                 "('National', 50000, date('now'), 0, 'Europa', 'AT611904300234573201', '', 1, "
+                 "0, '51000')",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/DTAUS0.txt"},
+                 404,
+                 "Es liegen europäische Überweisungen vor.",
+                 "DTAUS0.txt",
+                 cTransferPayees,
+                 "51000",
+                 2,
+                 3},
+        TDTACase{"InvalidBookingStaysOpen",
+                 "INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, EmpfaengerName, "
+                 "EmpfaengerKtoNr, EmpfaengerBLZ, Offen, Vorlage, Zahlungsschluessel) VALUES "
+                 "('National', 50000, date('now'), 0, 'Falsch', '123', '11111111', 1, 0, '51000')",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/DTAUS0.txt"},
+                 402,
+                 "Eine oder mehrere Buchungen sind ungültig",
+                 "DTAUS0.txt",
+                 cTransferPayees,
+                 "51000",
+                 2,
+                 3},
+        TDTACase{"OwnAccountWithInvalidBankData",
+                 "UPDATE Kontos SET BLZ = '12345678' WHERE Konto = 'National'",
+                 {"/nogui", "/command", "account", "/name", "National", "/command", "write", "/dta",
+                  "%OUT%/DTAUS0.txt"},
+                 1,
+                 "Das ausgewählte Konto beinhaltet ungültige Bankdaten.",
+                 "",
+                 {},
+                 "",
+                 4,
+                 0},
+        TDTACase{"SwitchesWriteWithColonsOutOfTheFileName",
+                 "",
+                 {"/NOGUI", "/KONTO", "National", "/TYPE", "0", "/WRITE", "%OUT%/Lauf:1.txt"},
+                 0,
+                 "",
+                 "Lauf-1.txt",
+                 cTransferPayees,
+                 "51000",
+                 1,
+                 3},
+        TDTACase{"SwitchesWriteIntoAFolderUseTheAccountsFileName",
+                 "",
+                 {"/NOGUI", "/KONTO", "National", "/TYPE", "0", "/WRITE", "%OUT%/dta/"},
+                 0,
+                 "",
+                 "dta/DTAUS0.txt",
+                 cTransferPayees,
+                 "51000",
+                 1,
+                 3},
+        // The history goes, the former run's booking and the three just written alike.
+        TDTACase{"SwitchesWriteWithHistoryDeletion",
+                 "UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = 'DTA-Datei' WHERE KontoID = "
+                 "'National' AND Lastschrift = 1",
+                 {"/NOGUI", "/KONTO", "National", "/TYPE", "0", "/WRITE", "%OUT%/DTAUS0.txt",
+                  "/CLEARHISTORY"},
+                 0,
+                 "",
+                 "DTAUS0.txt",
+                 cTransferPayees,
+                 "51000",
+                 0,
+                 0}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 } // namespace

@@ -98,6 +98,28 @@ void TSeededDatabase::AddBooking(const QString& pAccount, bool pDebit, qint64 pC
          {QStringLiteral(":e2e"), QString()}});
 }
 
+void TSeededDatabase::AddNationalBooking(const QString& pAccount, bool pDebit, qint64 pCents,
+                                         const QString& pAccountNo, const QString& pBankCode,
+                                         const QString& pName)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TQuorSqlQuery::Execute(
+        connection.Database(),
+        QStringLiteral("INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, "
+                       "EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ, Vwz1, Offen, Vorlage, "
+                       "Zahlungsschluessel) VALUES (:konto, :betrag, :datum, :debit, :name, :kto, "
+                       ":blz, :vwz1, 1, 0, :key)"),
+        {{QStringLiteral(":konto"), pAccount},
+         {QStringLiteral(":betrag"), pCents * 100},
+         {QStringLiteral(":datum"), QDate::currentDate()},
+         {QStringLiteral(":debit"), pDebit ? 1 : 0},
+         {QStringLiteral(":name"), pName},
+         {QStringLiteral(":kto"), pAccountNo},
+         {QStringLiteral(":blz"), pBankCode},
+         {QStringLiteral(":vwz1"), QStringLiteral("Rechnung ") + pName},
+         {QStringLiteral(":key"), pDebit ? QStringLiteral("05000") : QStringLiteral("51000")}});
+}
+
 void TSeededDatabase::AddTransfers(int pCount)
 {
     TDatabaseConnection connection(DatabaseFile(fFolder));

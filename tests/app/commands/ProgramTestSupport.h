@@ -32,6 +32,11 @@ public:
     void AddTransfers(int pCount);
     void AddBooking(const QString& pAccount, bool pDebit, qint64 pCents, const QString& pIBAN,
                     const QString& pName, const QString& pMandate = {});
+    // An open booking with account number and bank code, as an account that works with account
+    // numbers keeps them.
+    void AddNationalBooking(const QString& pAccount, bool pDebit, qint64 pCents,
+                            const QString& pAccountNo, const QString& pBankCode,
+                            const QString& pName);
     void AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti);
     // Marks all bookings of the account as processed: the history of the account.
     void ProcessAll(const QString& pAccount);
