@@ -13,6 +13,7 @@
 #include "files/sepa/TXMLModifier.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TOpenForWalk.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -186,28 +187,6 @@ public:
 private:
     TRecordSet& fSet;
 };
-
-// Opens the dataset when closed and closes it again when it was opened here.
-class TOpenGuard
-{
-public:
-    explicit TOpenGuard(TRecordSet& pSet) : fSet(pSet), fOpened(!pSet.Active())
-    {
-        if (fOpened)
-            fSet.Open();
-    }
-    ~TOpenGuard()
-    {
-        if (fOpened)
-            fSet.Close();
-    }
-    TOpenGuard(const TOpenGuard&) = delete;
-    TOpenGuard& operator=(const TOpenGuard&) = delete;
-
-private:
-    TRecordSet& fSet;
-    bool fOpened;
-};
 } // namespace
 
 TExportSEPAManager::TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount,
@@ -269,7 +248,7 @@ void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
 bool TExportSEPAManager::WriteFile(QList<qint64>& pWritten)
 {
     TRecordSet& data = Dataset();
-    TOpenGuard open(data);
+    TOpenForWalk open(data);
     if (data.IsEmpty())
     {
         TExitCode::Set(401);
@@ -364,7 +343,7 @@ void TExportSEPAManager::SaveFiles()
 {
     fExcelLogFilePath.clear();
     TRecordSet& data = Dataset();
-    TOpenGuard open(data);
+    TOpenForWalk open(data);
     const QString initialPath = Path();
     const QString initialPmtInfId = fPmtInfId;
     const auto restore = [&] {

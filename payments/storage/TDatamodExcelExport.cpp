@@ -11,6 +11,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TResolveVariables.h"
+#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TQuorXLSReadWrite.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
@@ -88,9 +89,7 @@ void TDatamodBookings::SaveToExcel(TRecordSet& pDataSet, const QString& pSavePat
                 QStringLiteral("Art der Lastschrift"), QStringLiteral("Verwendungszweck"),
                 QStringLiteral("Ende-zu-Ende-Referenz")});
 
-    const bool opened = !pDataSet.Active();
-    if (opened)
-        pDataSet.Open();
+    const TOpenForWalk open(pDataSet);
     const auto account = TCurrentAccount::GetInstance();
     const bool noFirstDebits = account->GetPAINVersion() == ss00100103;
     const QChar decimal = FormatSettings()->DecimalSeparator;
@@ -144,13 +143,9 @@ void TDatamodBookings::SaveToExcel(TRecordSet& pDataSet, const QString& pSavePat
     catch (...)
     {
         pDataSet.EnableControls();
-        if (opened)
-            pDataSet.Close();
         throw;
     }
     pDataSet.EnableControls();
-    if (opened)
-        pDataSet.Close();
     if (workbook->WriteSecure(false))
         pWrittenPath = path;
 }

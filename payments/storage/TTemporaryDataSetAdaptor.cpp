@@ -8,6 +8,7 @@
 #include "payments/records/TSmartBookingData.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TMandateManager.h"
+#include "payments/storage/TOpenForWalk.h"
 
 #include <algorithm>
 
@@ -228,27 +229,14 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
 bool TTemporaryDataSetAdaptor::ContainsTransactionType(TRecordSet& pDataSet,
                                                        const QSet<TBookingType>& pTypes)
 {
-    const bool opened = !pDataSet.Active();
-    if (opened)
-        pDataSet.Open();
+    const TOpenForWalk open(pDataSet);
     const int key = pDataSet.FieldIndex(QStringLiteral("Zahlungsschluessel"));
     const int debit = pDataSet.FieldIndex(QStringLiteral("Lastschrift"));
-    bool found = false;
-    try
-    {
-        // Walks the rows without moving, so the current row and the controls stay as they are.
-        for (int row = 0; row < pDataSet.RecordCount() && !found; ++row)
-            found = pTypes.contains(
+    // Walks the rows without moving, so the current row and the controls stay as they are.
+    for (int row = 0; row < pDataSet.RecordCount(); ++row)
+        if (pTypes.contains(
                 BookingTypeOf(key < 0 ? QString() : pDataSet.RowValue(row, key).toString(),
-                              debit >= 0 && pDataSet.RowValue(row, debit).toInt() == 1));
-    }
-    catch (...)
-    {
-        if (opened)
-            pDataSet.Close();
-        throw;
-    }
-    if (opened)
-        pDataSet.Close();
-    return found;
+                              debit >= 0 && pDataSet.RowValue(row, debit).toInt() == 1)))
+            return true;
+    return false;
 }

@@ -1,4 +1,5 @@
 #include "core/cmdline/TExitCode.h"
+#include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
@@ -288,6 +289,56 @@ TEST_F(ExportSEPADatabaseTest, OneOffMandateUsedTwiceIsInvalidAndStaysOpen)
     for (int i = 0; i < columns.size(); ++i)
         EXPECT_EQ(row.at(i),
                   sheet.Cell(columns.at(i), 1) ? sheet.Cell(columns.at(i), 1)->Text : QString());
+}
+
+// A progress display whose user cancels at the given step.
+class TCancellingProgress : public IQuorProgressControl
+{
+public:
+    explicit TCancellingProgress(int pCancelAtStep) : fCancelAtStep(pCancelAtStep) {}
+    int GetMax() const override { return fMax; }
+    QString GetCaption() const override { return fCaption; }
+    void SetMax(int pMax) override { fMax = pMax; }
+    void SetCaption(const QString& pCaption) override { fCaption = pCaption; }
+    void StepIt() override { ++fSteps; }
+    void StepIt(int pDelta, const QString&, const QString&) override { fSteps += pDelta; }
+    void StepBy(int pDelta) override { fSteps += pDelta; }
+    void Show() override {}
+    void Close() override {}
+    void Cancel() override { fSteps = fCancelAtStep; }
+    bool IsCancelled() const override { return fSteps >= fCancelAtStep; }
+
+private:
+    int fCancelAtStep;
+    int fSteps = 0;
+    int fMax = 0;
+    QString fCaption;
+};
+
+TEST_F(ExportSEPADatabaseTest, CancelDeletesWhatWasWrittenAndMarksNothing)
+{
+    InsertMandate(QStringLiteral("EINZEL"), false);
+    InsertMandate(QStringLiteral("FOLGE"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Einzel"), 100, true, QStringLiteral("EINZEL")});
+    InsertBooking({QStringLiteral("Folge Eins"), 200, true, QStringLiteral("FOLGE")});
+    InsertBooking({QStringLiteral("Folge Zwei"), 300, true, QStringLiteral("FOLGE")});
+    const auto bookings = OpenBookings();
+    // The one-off file is complete; the user cancels in the middle of the recurrent one.
+    TCancellingProgress progress(2);
+    TExportSEPAManager manager(fAccount, &progress, QStringLiteral("SEPA-Datei erstellen..."));
+    manager.SetADODataset(bookings.get());
+    manager.SetDatamod(fBookings.get());
+    manager.SetAsDebit(true);
+    manager.SetUseTempFileNames(false);
+    manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+    manager.SetPath(Folder() + QStringLiteral("/sepa.xml"));
+    manager.SaveFiles();
+
+    EXPECT_TRUE(manager.Cancelled());
+    EXPECT_EQ(QStringLiteral("SEPA-Datei erstellen..."), progress.GetCaption());
+    EXPECT_TRUE(manager.ExportPathList().isEmpty());
+    EXPECT_EQ(QStringList(), QDir(Folder()).entryList(QDir::Files));
+    EXPECT_EQ(3, OpenCount());
 }
 
 struct TExitCase
