@@ -68,7 +68,7 @@ public:
         }
         TDatamod::GetInstance().ConnectToDatabase();
         TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (1, :name)"),
+                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (2, :name)"),
                                {{QStringLiteral("name"), QString::fromLatin1(cAccount)}});
 
         fAccount = std::make_shared<TDullSettingsaccountData>();
