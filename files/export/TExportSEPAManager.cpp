@@ -175,7 +175,7 @@ bool IsAboutBookings(const QString& pText)
     return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
 }
 
-// Walks a dataset without telling its views, and closes the progress, also after an error.
+// Keeps the views of a dataset quiet while the export walks it, also after an error.
 class TWalkGuard
 {
 public:
