@@ -105,14 +105,15 @@ public:
         TGlobalOptions::DestroyInstance();
     }
 
-    // Every booking open again and no mandate used, as before the first run.
+    // Every booking open again and only the recurrent mandates used, as before the first run.
     void Reopen()
     {
         const QSqlDatabase db = TDatamod::GetInstance().Connection();
         TTransactionGuard transaction(db, QStringLiteral("bench reopen"));
         TQuorSqlQuery::Execute(db, QStringLiteral("UPDATE Buchungen SET Offen = 1"));
         TQuorSqlQuery::Execute(
-            db, QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE mandate_ref LIKE 'E%'"));
+            db,
+            QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE mandate_ref NOT LIKE 'R%'"));
         transaction.Commit();
         TMandateManager::GetInstance({})->DeleteCache();
     }

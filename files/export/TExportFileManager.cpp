@@ -181,9 +181,14 @@ void TExportFileManager::AddWritten(Currency pControlSum, const QString& pConcat
 
 void TExportFileManager::MarkRowsAsProcessed()
 {
+    MarkRowsAsProcessed(fInvalidIDList);
+}
+
+void TExportFileManager::MarkRowsAsProcessed(const TDatasetIDList& pLeftOut)
+{
     if (!fMarkAsProcessed || !fDatamod || !fADODataset)
         return;
-    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, fInvalidIDList, fDeleteHistory);
+    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, pLeftOut, fDeleteHistory);
 }
 
 void TExportFileManager::ShowProgress(int pMax)

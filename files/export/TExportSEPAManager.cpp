@@ -235,7 +235,8 @@ void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
     SetDatasetFilter([&written](const TRecordSet& pRow) { return written.contains(RowID(pRow)); });
     try
     {
-        MarkRowsAsProcessed();
+        // The filter holds valid bookings only, so no id needs to be looked up as left out.
+        MarkRowsAsProcessed({});
     }
     catch (...)
     {
@@ -316,8 +317,8 @@ bool TExportSEPAManager::WriteFile(QList<qint64>& pWritten)
         throw;
     }
     CloseProgress();
-    for (qsizetype i = invalidBefore; i < InvalidIDList().size(); ++i)
-        ids.removeAll(InvalidIDList().at(i));
+    const QSet<qint64> invalid(InvalidIDList().cbegin() + invalidBefore, InvalidIDList().cend());
+    ids.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
     if (ids.isEmpty())
         return false;
     pWritten += ids;
