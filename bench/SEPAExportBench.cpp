@@ -1,11 +1,30 @@
-// Speed and peak memory of the SEPA export of 100,000 open bookings: one pain.001.001.03
-// transfer file, and pain.008 debits split into the three sequence files, each with the marking
-// of the written bookings (here a no-op that receives the ids). The bookings are built once,
-// outside the timing. "peak_MB" is the process's peak resident set after the run (VmHWM), which
-// includes the bookings themselves; "bookings_MB" is the peak before the first export.
+// Speed and peak memory of the SEPA export of 100,000 open bookings stored in the database: one
+// pain.001.001.03 transfer file, and pain.008 debits split into the three sequence files (a
+// third each: one-off, first and recurrent), each read from the database through the export
+// dataset, checked, written and marked as processed in one transaction. The bookings are
+// inserted once; between runs they are opened again outside the timing. "peak_MB" is the
+// process's peak resident set after the run (VmHWM); "database_MB" the peak before the first
+// export.
 
+#include "files/banking/TBankingOnline.h"
 #include "files/export/TExportSEPAManager.h"
-#include "tests/files/sepa/SEPATestRecords.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TMemoryAccountStore.h"
+#include "payments/rules/IBankingBridge.h"
+#include "payments/rules/TMandateManager.h"
+#include "payments/storage/IDatamodHost.h"
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageDB.h"
+#include "payments/storage/TStorageOptions.h"
+#include "payments/storage/TTransactionGuard.h"
+#include "payments/storage/TUpdateDB.h"
+
+#include "bench/BenchApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +34,9 @@
 
 namespace
 {
-constexpr int Bookings = 100000;
+constexpr int cBookings = 100000;
+const char* const cCreditor = "DE98ZZZ09999999999";
+const char* const cAccount = "Verein";
 
 double PeakMegabytes()
 {
@@ -28,56 +49,169 @@ double PeakMegabytes()
     return 0;
 }
 
-TExportSEPAManager::TBookingList MakeBookings(bool pDebit)
+// A database with 100,000 open bookings of one own account, its data module connected and the
+// account current, for the length of one benchmark.
+class TExportDatabase
 {
-    TExportSEPAManager::TBookingList list;
-    auto used = std::make_shared<TTestMandate>(QStringLiteral("M-USED"), mtRecurrent);
-    used->SetFirstDateForTest(EncodeDate(2029, 1, 2));
-    for (int i = 0; i < Bookings; ++i)
+public:
+    explicit TExportDatabase(bool pDebit)
     {
-        std::shared_ptr<IMandateData> mandate;
-        if (pDebit)
+        EnsureApplication();
+        auto options = std::make_shared<TStorageOptions>();
+        TStorageOptions::Install(options);
+        TDatamodHost::Reset();
+        options->SetDBPath(fFolder.path());
+        options->SetCurrentCreditorID(QString::fromLatin1(cCreditor));
         {
-            // A third each: one-off, first and recurrent debits.
-            if (i % 3 == 0)
-                mandate = std::make_shared<TTestMandate>(QStringLiteral("M-%1").arg(i), mtOneOff);
-            else if (i % 3 == 1)
-                mandate =
-                    std::make_shared<TTestMandate>(QStringLiteral("M-%1").arg(i), mtRecurrent);
-            else
-                mandate = used;
+            TDatabaseConnection connection(fFolder.filePath(TDatamod::DatabaseFileName()));
+            TUpdateDB().Execute(connection.Database());
         }
-        list.append(std::make_shared<TTestBooking>(i + 1, 100 + i % 5000,
-                                                   QStringLiteral("BYLADEM1001"), mandate,
-                                                   QStringLiteral("E2E-%1").arg(i + 1)));
+        TDatamod::GetInstance().ConnectToDatabase();
+        TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (2, :name)"),
+                               {{QStringLiteral("name"), QString::fromLatin1(cAccount)}});
+
+        fAccount = std::make_shared<TDullSettingsaccountData>();
+        fAccount->SetAccountName(QString::fromLatin1(cAccount));
+        fAccount->SetName(QStringLiteral("Sportverein 1890 e.V."));
+        fAccount->SetIBAN(QStringLiteral("DE89370400440532013000"));
+        fAccount->SetBIC(QStringLiteral("COBADEFFXXX"));
+        fAccount->SetCreditorID(QString::fromLatin1(cCreditor));
+        fAccount->SetDebitType(2);
+        fAccount->SetConvertToIBAN(true);
+        fAccount->SetPAINVersion(ss00100103);
+        fAccount->SetMaximumExecutionDateMeasuredInDays(60);
+        auto store = std::make_shared<TMemoryAccountStore>();
+        store->Add(fAccount);
+        SetAccountStore(store);
+        TGlobalOptions::GetInstance()->SetKontoAktuell(fAccount->GetAccountName());
+        TCurrentAccount::DestroyInstance();
+        SetBankingBridge(GetBankingOnline());
+        Insert(pDebit);
+        fBookings = std::make_unique<TDatamodBookings>(TDatamod::GetInstance().Connection());
     }
-    return list;
-}
+
+    ~TExportDatabase()
+    {
+        fBookings.reset();
+        SetBankingBridge(nullptr);
+        TMandateManager::DestroyInstance();
+        TCurrentAccount::DestroyInstance();
+        SetAccountStore(nullptr);
+        TStorageDB::DestroyInstance();
+        TDatamod::DestroyInstance();
+        TStorageOptions::Reset();
+        TDatamodHost::Reset();
+        TGlobalOptions::DestroyInstance();
+    }
+
+    // Every booking open again and only the recurrent mandates used, as before the first run.
+    void Reopen()
+    {
+        const QSqlDatabase db = TDatamod::GetInstance().Connection();
+        TTransactionGuard transaction(db, QStringLiteral("bench reopen"));
+        TQuorSqlQuery::Execute(db, QStringLiteral("UPDATE Buchungen SET Offen = 1"));
+        TQuorSqlQuery::Execute(
+            db,
+            QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE mandate_ref NOT LIKE 'R%'"));
+        transaction.Commit();
+        TMandateManager::GetInstance({})->DeleteCache();
+    }
+
+    std::unique_ptr<TRecordSet> OpenBookings() const
+    {
+        auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
+        set->SetCommandText(
+            QStringLiteral("SELECT Buchungen.*, Mandates.multi AS Multi, Mandates.frst_date AS "
+                           "Frst_Date FROM Buchungen LEFT JOIN Mandates ON "
+                           "(Mandates.mandate_ref = Buchungen.SEPAMandateReference) AND "
+                           "(Mandates.creditor_id = :creditor) WHERE (Buchungen.KontoID = "
+                           ":konto) AND (Buchungen.Offen = 1)"),
+            {{QStringLiteral("creditor"), QString::fromLatin1(cCreditor)},
+             {QStringLiteral("konto"), QString::fromLatin1(cAccount)}});
+        return set;
+    }
+
+    QString Folder() const { return fFolder.path(); }
+    TDatamodBookings* Bookings() const { return fBookings.get(); }
+
+private:
+    // Debits: a third each one-off ("O"), first ("E", never used) and recurrent ("R", used).
+    void Insert(bool pDebit)
+    {
+        const QSqlDatabase db = TDatamod::GetInstance().Connection();
+        TTransactionGuard transaction(db, QStringLiteral("bench bookings"));
+        TQuorSqlQuery booking(
+            db, QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
+                               "EmpfaengerBLZ, Betrag, Datum, Offen, Lastschrift, "
+                               "SEPAMandateReference, EndToEndId, Vwz1, Ausfuehrungsart) VALUES "
+                               "(:konto, :name, :iban, :bic, :betrag, :datum, 1, :debit, :ref, "
+                               ":e2e, :vwz, 'Unbekannt')"));
+        TQuorSqlQuery mandate(
+            db, QStringLiteral("INSERT INTO Mandates (creditor_id, iban, mandate_ref, multi, "
+                               "grant_date, frst_date, expiry_date) VALUES (:creditor, :iban, "
+                               ":ref, :multi, :grant, :first, :expiry)"));
+        const QDate date = QDate::currentDate().addDays(10);
+        for (int i = 0; i < cBookings; ++i)
+        {
+            QString reference;
+            if (pDebit)
+            {
+                const char kind = "OER"[i % 3];
+                reference = QStringLiteral("%1-%2").arg(QLatin1Char(kind)).arg(i);
+                mandate.Bind({{QStringLiteral("creditor"), QString::fromLatin1(cCreditor)},
+                              {QStringLiteral("iban"), QStringLiteral("DE02120300000000202051")},
+                              {QStringLiteral("ref"), reference},
+                              {QStringLiteral("multi"), kind == 'O' ? 0 : 1},
+                              {QStringLiteral("grant"), QDate(2025, 1, 2)},
+                              {QStringLiteral("first"),
+                               kind == 'R' ? QVariant(QDate(2025, 3, 1)) : QVariant()},
+                              {QStringLiteral("expiry"), QDate::currentDate().addYears(2)}});
+                mandate.Exec();
+            }
+            booking.Bind({{QStringLiteral("konto"), QString::fromLatin1(cAccount)},
+                          {QStringLiteral("name"), QStringLiteral("Mitglied %1").arg(i)},
+                          {QStringLiteral("iban"), QStringLiteral("DE02120300000000202051")},
+                          {QStringLiteral("bic"), QStringLiteral("BYLADEM1001")},
+                          {QStringLiteral("betrag"), qint64(100 + i % 5000) * 100},
+                          {QStringLiteral("datum"), date},
+                          {QStringLiteral("debit"), pDebit ? 1 : 0},
+                          {QStringLiteral("ref"), reference},
+                          {QStringLiteral("e2e"), QStringLiteral("E2E-%1").arg(i + 1)},
+                          {QStringLiteral("vwz"), QStringLiteral("Beitrag %1").arg(i)}});
+            booking.Exec();
+        }
+        transaction.Commit();
+    }
+
+    QTemporaryDir fFolder;
+    std::shared_ptr<TDullSettingsaccountData> fAccount;
+    std::unique_ptr<TDatamodBookings> fBookings;
+};
 
 void Export(benchmark::State& pState, bool pDebit)
 {
-    const TExportSEPAManager::TBookingList bookings = MakeBookings(pDebit);
-    const double bookingsPeak = PeakMegabytes();
-    QTemporaryDir folder;
-    qint64 marked = 0;
+    TExportDatabase database(pDebit);
+    const double databasePeak = PeakMegabytes();
+    qint64 written = 0;
     for (auto _ : pState)
     {
-        TExportSEPAManager manager(
-            std::make_shared<TTestOwnAccount>(ss00100303, QStringLiteral("COBADEFFXXX")));
+        const auto bookings = database.OpenBookings();
+        TExportSEPAManager manager(TCurrentAccount::GetInstance());
+        manager.SetADODataset(bookings.get());
+        manager.SetDatamod(database.Bookings());
         manager.SetAsDebit(pDebit);
         manager.SetUseTempFileNames(false);
-        manager.SetExecutionDate(QDate::currentDate().addDays(10));
-        manager.SetPath(folder.filePath(QStringLiteral("Export.xml")));
-        manager.SetMarkAsProcessedHandler(
-            [&marked](const QList<int>& pIds) { marked += pIds.size(); });
-        if (pDebit)
-            manager.SaveFiles(bookings);
-        else
-            manager.SaveFile(bookings);
-        benchmark::DoNotOptimize(manager.ControlSum());
+        manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+        manager.SetPath(QDir(database.Folder()).filePath(QStringLiteral("Export.xml")));
+        manager.SaveFiles();
+        written += manager.TransactionCount();
+        pState.PauseTiming();
+        database.Reopen();
+        pState.ResumeTiming();
     }
-    pState.counters["marked"] = double(marked) / double(pState.iterations());
-    pState.counters["bookings_MB"] = bookingsPeak;
+    pState.counters["written"] = double(written) / double(pState.iterations());
+    pState.counters["database_MB"] = databasePeak;
     pState.counters["peak_MB"] = PeakMegabytes();
 }
 

@@ -10,6 +10,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/rules/TDatesLib.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TOpenForWalk.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -109,9 +110,7 @@ QDateTime TExportFileManager::RecurringExecutionDate()
     QDateTime date = fExecutionDate;
     try
     {
-        const bool opened = !fADODataset->Active();
-        if (opened)
-            fADODataset->Open();
+        const TOpenForWalk open(*fADODataset);
         if (!fADODataset->IsEmpty())
         {
             date = TDatamodBookings::GetFittingTransactionDate(*fADODataset, true);
@@ -119,8 +118,6 @@ QDateTime TExportFileManager::RecurringExecutionDate()
             if (date.date() > QDate::currentDate().addDays(maximum))
                 date = LatestExecutionDate();
         }
-        if (opened)
-            fADODataset->Close();
     }
     catch (...)
     {
@@ -184,9 +181,14 @@ void TExportFileManager::AddWritten(Currency pControlSum, const QString& pConcat
 
 void TExportFileManager::MarkRowsAsProcessed()
 {
+    MarkRowsAsProcessed(fInvalidIDList);
+}
+
+void TExportFileManager::MarkRowsAsProcessed(const TDatasetIDList& pLeftOut)
+{
     if (!fMarkAsProcessed || !fDatamod || !fADODataset)
         return;
-    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, fInvalidIDList, fDeleteHistory);
+    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, pLeftOut, fDeleteHistory);
 }
 
 void TExportFileManager::ShowProgress(int pMax)

@@ -111,6 +111,8 @@ protected:
     // Marks the dataset's visible rows except the invalid ones as processed, when marking is on
     // and a data module is set; one database transaction.
     void MarkRowsAsProcessed();
+    // The same, leaving out pLeftOut instead of the invalid ones.
+    void MarkRowsAsProcessed(const TDatasetIDList& pLeftOut);
 
     // Progress, shown when a display was given; otherwise start and end are logged.
     void ShowProgress(int pMax);

@@ -4,20 +4,21 @@
 #include "core/files/Files.h"
 #include "core/files/TTemporaryFiles.h"
 #include "core/rtl/DateTime.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TSystem.h"
 #include "files/export/EExportException.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TSEPAStreamFile.h"
 #include "files/sepa/TSEPAXMLFile.h"
 #include "files/sepa/TXMLModifier.h"
-#include "payments/records/IBookingData.h"
-#include "payments/records/IMandateData.h"
 #include "payments/records/ISettingsAccountData.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TOpenForWalk.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -63,18 +64,6 @@ void SetChildText(QDomElement pParent, const QString& pName, const QString& pVal
     child.appendChild(child.ownerDocument().createTextNode(pValue));
 }
 } // namespace
-
-QString TExportSEPAManager::ResolveRandom(const QString& pPath)
-{
-    static const QRegularExpression random(QStringLiteral("%RANDOM%"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString path = pPath;
-    QRegularExpressionMatch match;
-    while ((match = random.match(path)).hasMatch())
-        path.replace(match.capturedStart(), match.capturedLength(),
-                     QString::number(QRandomGenerator::global()->bounded(32767)));
-    return path;
-}
 
 QString TExportSEPAManager::GetLogFileNameForExport(const QString& pExportFileName)
 {
@@ -141,6 +130,7 @@ void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArra
     {
         const QString error = file.errorString();
         file.cancelWriting();
+        TExitCode::Set(1);
         throw EExportPredictableException(QStringLiteral("Pfad: ") + pPath +
                                           QStringLiteral("\r\n") + error);
     }
@@ -178,87 +168,171 @@ int ExitCodeOf(const QString& pText)
     return 1;
 }
 
-bool NeverUsed(const IMandateData& pMandate)
+// The texts that speak of the bookings themselves; any other failure means a file could not be
+// made.
+bool IsAboutBookings(const QString& pText)
 {
-    const QDate first = DateTimeToQDate(pMandate.GetFirstDate());
-    return !first.isValid() || first.year() == 1899;
+    return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
 }
+
+// Keeps the views of a dataset quiet while the export walks it, also after an error.
+class TWalkGuard
+{
+public:
+    explicit TWalkGuard(TRecordSet& pSet) : fSet(pSet) { fSet.DisableControls(); }
+    ~TWalkGuard() { fSet.EnableControls(); }
+    TWalkGuard(const TWalkGuard&) = delete;
+    TWalkGuard& operator=(const TWalkGuard&) = delete;
+
+private:
+    TRecordSet& fSet;
+};
 } // namespace
 
-TExportSEPAManager::TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount)
-    : fAccount(std::move(pAccount))
+TExportSEPAManager::TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount,
+                                       IQuorProgressControl* pProgress, const QString& pTitle)
+    : TExportFileManager(pProgress, pTitle), fAccount(std::move(pAccount))
 {
     Q_ASSERT(fAccount);
+    SetExecutionType(teSEPAFile);
 }
 
-void TExportSEPAManager::Mark(const QList<int>& pIds)
+void TExportSEPAManager::SetAccount(std::shared_ptr<ISettingsAccountData> pAccount)
 {
-    if (!fMarkAsProcessed || pIds.isEmpty() || !fMarkHandler)
+    Q_ASSERT(pAccount);
+    fAccount = std::move(pAccount);
+}
+
+TRecordSet& TExportSEPAManager::Dataset() const
+{
+    if (!ADODataset())
+        throw EExportException(QStringLiteral("TExportSEPAManager: no bookings dataset."));
+    return *ADODataset();
+}
+
+void TExportSEPAManager::AfterCancel()
+{
+    TExportFileManager::AfterCancel();
+    CleanUp();
+}
+
+void TExportSEPAManager::CleanUp()
+{
+    if (!Path().isEmpty() && FileExists(Path()))
+        DeleteFile(Path(), true);
+    for (const QString& path : std::as_const(fExportPathList))
+        if (FileExists(path))
+            DeleteFile(path, true);
+    fExportPathList.clear();
+}
+
+void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
+{
+    if (!MarkAsProcessed() || !Datamod() || pIds.isEmpty())
         return;
-    fMarkHandler(pIds);
+    const QSet<qint64> written(pIds.begin(), pIds.end());
+    const TRecordSet::TFilter previous = DatasetFilter();
+    SetDatasetFilter([&written](const TRecordSet& pRow) { return written.contains(RowID(pRow)); });
+    try
+    {
+        // The filter holds valid bookings only, so no id needs to be looked up as left out.
+        MarkRowsAsProcessed({});
+    }
+    catch (...)
+    {
+        SetDatasetFilter(previous);
+        throw;
+    }
+    SetDatasetFilter(previous);
 }
 
-bool TExportSEPAManager::WriteFile(const TBookingList& pBookings, QList<int>& pWritten)
+bool TExportSEPAManager::WriteFile(QList<qint64>& pWritten)
 {
-    if (pBookings.isEmpty())
+    TRecordSet& data = Dataset();
+    TOpenForWalk open(data);
+    if (data.IsEmpty())
     {
         TExitCode::Set(401);
         throw EExportPredictableException(NoOpenBookingsText());
     }
-    const qsizetype invalidBefore = fInvalidIDList.size();
-    TSEPAStreamFile writer(fAccount, int(pBookings.size()));
-    writer.SetInvalidIDList(&fInvalidIDList);
-    writer.SetTransactionType(fAsDebit ? btDebit : btTransfer);
-    writer.SetPath(fPath);
+    const qsizetype invalidBefore = InvalidIDList().size();
+    // Recurrent debits carry their own date; it is read from the dataset before the walk.
+    const QDateTime date =
+        Path().contains(QLatin1String(" (Folge).xml")) ? RecurringExecutionDate() : ExecutionDate();
+    TSEPAStreamFile writer(fAccount, data.RecordCount());
+    writer.SetInvalidIDList(&InvalidIDs());
+    writer.SetTransactionType(AsDebit() ? btDebit : btTransfer);
+    writer.SetPath(Path());
     writer.SetB2BDebit(fAccount->GetDebitType() == 3);
     writer.SetCOR1Debit(fAccount->GetDebitType() == 4);
-    writer.SetAsDebit(fAsDebit);
+    writer.SetAsDebit(AsDebit());
     writer.SetPmtInfId(fPmtInfId);
     writer.SetBtchBookg(fBatchBooking);
-    writer.SetDate(fExecutionDate);
-    if (fPath.contains(QLatin1String(" (Einzel).xml")))
+    writer.SetResolveVars(true);
+    writer.SetDate(date.isValid() ? date.date() : QDate::currentDate());
+    if (Path().contains(QLatin1String(" (Einzel).xml")))
         writer.SetSequenceType(mtOneOff);
-    else if (fPath.contains(QLatin1String(" (Erst).xml")))
+    else if (Path().contains(QLatin1String(" (Erst).xml")))
         writer.SetSequenceType(mtFirst);
-    else if (fPath.contains(QLatin1String(" (Folge).xml")))
+    else if (Path().contains(QLatin1String(" (Folge).xml")))
         writer.SetSequenceType(mtRecurrent);
-    QList<int> ids;
+
+    ShowProgress(data.RecordCount());
+    QList<qint64> ids;
     try
     {
         writer.Start();
-        for (const std::shared_ptr<IBookingData>& booking : pBookings)
         {
-            if (fWrittenIDsList.contains(booking->GetDBID()))
-                continue;
-            fWrittenIDsList.insert(booking->GetDBID());
-            ids.append(booking->GetDBID());
-            writer.NextOrder(*booking);
+            TWalkGuard walk(data);
+            for (data.First(); !data.Eof(); data.Next())
+            {
+                StepProgress();
+                const qint64 id = RowID(data);
+                if (fWrittenIDsList.contains(id))
+                    continue;
+                fWrittenIDsList.insert(id);
+                ids.append(id);
+                writer.NextRow(data, id);
+                if (ProgressCancelled())
+                    break;
+            }
+        }
+        if (ProgressCancelled())
+        {
+            CloseProgress();
+            AfterCancel();
+            return false;
         }
         writer.Finish();
     }
     catch (const ESEPAPredictableException& e)
     {
+        CloseProgress();
         TExitCode::Set(ExitCodeOf(e.Message()));
         throw EExportPredictableException(e.Message());
     }
-    for (qsizetype i = invalidBefore; i < fInvalidIDList.size(); ++i)
-        ids.removeAll(fInvalidIDList.at(i));
+    catch (...)
+    {
+        CloseProgress();
+        throw;
+    }
+    CloseProgress();
+    const QSet<qint64> invalid(InvalidIDList().cbegin() + invalidBefore, InvalidIDList().cend());
+    ids.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
     if (ids.isEmpty())
         return false;
     pWritten += ids;
-    fControlSum += writer.ControlSum();
-    fConcatIban += writer.ConcatIban();
-    fTransactionCount += writer.TransactionsCount();
+    AddWritten(writer.ControlSum(), writer.ConcatIban(), writer.TransactionsCount());
     return true;
 }
 
-bool TExportSEPAManager::SaveFile(const TBookingList& pBookings)
+bool TExportSEPAManager::SaveFile()
 {
-    const qsizetype invalidBefore = fInvalidIDList.size();
-    QList<int> written;
-    const bool result = WriteFile(pBookings, written);
-    Mark(written);
-    if (result && fInvalidIDList.size() > invalidBefore)
+    const qsizetype invalidBefore = InvalidIDList().size();
+    QList<qint64> written;
+    const bool result = WriteFile(written);
+    MarkWritten(written);
+    if (result && InvalidIDList().size() > invalidBefore)
     {
         TExitCode::Set(402);
         throw EExportPredictableException(SomeInvalidText());
@@ -266,24 +340,46 @@ bool TExportSEPAManager::SaveFile(const TBookingList& pBookings)
     return result;
 }
 
-void TExportSEPAManager::SaveFiles(const TBookingList& pBookings)
+void TExportSEPAManager::SaveFiles()
 {
-    const QString initialPath = fPath;
+    fExcelLogFilePath.clear();
+    TRecordSet& data = Dataset();
+    TOpenForWalk open(data);
+    const QString initialPath = Path();
     const QString initialPmtInfId = fPmtInfId;
+    const auto restore = [&] {
+        SetPath(initialPath);
+        fPmtInfId = initialPmtInfId;
+    };
     QString errors;
-    QList<int> written;
-    if (!fAsDebit)
+    // A failure that is not about the bookings (a file that could not be made): when no file
+    // was written at all, it is the outcome, not "no valid bookings".
+    QString fileFailure;
+    QList<qint64> written;
+    // Without any booking of the kind the outcome is "no open bookings", not "no valid ones".
+    SetDatasetFilter(AsDebit() ? &IsDebitRow : &IsTransferRow);
+    if (data.IsEmpty())
+    {
+        TExitCode::Set(401);
+        throw EExportPredictableException(NoOpenBookingsText());
+    }
+    if (!AsDebit())
     {
         try
         {
-            const qsizetype invalidBefore = fInvalidIDList.size();
-            WriteFile(pBookings, written);
-            fExportPathList.append(fPath);
-            if (fInvalidIDList.size() > invalidBefore)
+            const qsizetype invalidBefore = InvalidIDList().size();
+            const bool result = WriteFile(written);
+            if (Cancelled())
+                return restore();
+            if (result)
+                fExportPathList.append(Path());
+            if (InvalidIDList().size() > invalidBefore && result)
                 errors = SomeInvalidText();
         }
         catch (const EExportPredictableException& e)
         {
+            if (!IsAboutBookings(e.Message()))
+                throw;
             errors = e.Message();
         }
     }
@@ -298,67 +394,73 @@ void TExportSEPAManager::SaveFiles(const TBookingList& pBookings)
         const bool noFirst = fAccount->GetPAINVersion() == ss00100103;
         struct TStep
         {
-            QString namePart;
-            QString kind;
-            TBookingList bookings;
+            bool (*Filter)(const TRecordSet&);
+            const char* NamePart;
+            const char* Kind;
         };
-        QList<TStep> steps{{QStringLiteral(" (Einzel)"), QStringLiteral("Einzellastschriften"), {}},
-                           {QStringLiteral(" (Erst)"), QStringLiteral("Erstlastschriften"), {}},
-                           {QStringLiteral(" (Folge)"), QStringLiteral("Folgelastschriften"), {}}};
-        for (const std::shared_ptr<IBookingData>& booking : pBookings)
-        {
-            const std::shared_ptr<IMandateData> mandate = booking->GetMandate();
-            if (!mandate || !mandate->GetIsMulti())
-                steps[0].bookings.append(booking);
-            else if (!noFirst && NeverUsed(*mandate))
-                steps[1].bookings.append(booking);
-            else
-                steps[2].bookings.append(booking);
-        }
+        QList<TStep> steps{{&IsSingleDebitRow, " (Einzel)", "Einzellastschriften"}};
+        if (noFirst)
+            steps.append({&IsRecurringDebitRow, " (Folge)", "Folgelastschriften"});
+        else
+            steps += {{&IsFirstDebitRow, " (Erst)", "Erstlastschriften"},
+                      {&IsFollowingDebitRow, " (Folge)", "Folgelastschriften"}};
+        QString base = initialPath;
+        if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            base.chop(4);
         QString oldDebitVersionText;
         for (const TStep& step : steps)
         {
-            if (step.bookings.isEmpty())
+            SetDatasetFilter(step.Filter);
+            if (data.IsEmpty())
                 continue;
-            const QString ending = step.namePart + QStringLiteral(".xml");
-            QString base = initialPath;
-            if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-                base.chop(4);
-            SetPath(fUseTempFileNames ? TTemporaryFiles::Get(ending) : base + ending);
+            const QString namePart = QString::fromUtf8(step.NamePart);
+            const QString ending = namePart + QStringLiteral(".xml");
+            SetPath(fUseTempFileNames ? TTemporaryFiles::Get(ending)
+                                      : TSystem::ExpandEnvironmentStrings(base + ending));
             if (!initialPmtInfId.isEmpty())
-                fPmtInfId = initialPmtInfId + QStringLiteral("-") + step.namePart.trimmed();
+                fPmtInfId = initialPmtInfId + QStringLiteral("-") + namePart.trimmed();
+            const QString line =
+                QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(step.Kind));
             try
             {
-                const qsizetype invalidBefore = fInvalidIDList.size();
-                if (WriteFile(step.bookings, written))
+                const qsizetype invalidBefore = InvalidIDList().size();
+                const bool result = WriteFile(written);
+                if (Cancelled())
+                    return restore();
+                if (result)
                 {
-                    fExportPathList.append(fPath);
-                    if (fInvalidIDList.size() > invalidBefore)
-                        errors += QStringLiteral("\r\nFehler in %1: \r\n%2")
-                                      .arg(step.kind, SomeInvalidText());
+                    fExportPathList.append(Path());
+                    if (InvalidIDList().size() > invalidBefore)
+                        errors += line + SomeInvalidText();
                 }
             }
             catch (const EExportPredictableException& e)
             {
-                const QString line =
-                    QStringLiteral("\r\nFehler in %1: \r\n%2").arg(step.kind, e.Message());
                 if (e.Message() == SomeInvalidText())
-                    errors += line;
+                    errors += line + e.Message();
                 else if (e.Message() != NoOpenBookingsText() &&
                          !errors.contains(e.Message(), Qt::CaseInsensitive))
-                    errors += line;
+                    errors += line + e.Message();
                 if (e.Message().contains(QLatin1String("pain.008.001.01")))
                     oldDebitVersionText = e.Message();
+                if (!IsAboutBookings(e.Message()) && fileFailure.isEmpty())
+                    fileFailure = e.Message();
             }
         }
+        SetDatasetFilter(&IsDebitRow);
         if (fExportPathList.isEmpty())
         {
+            restore();
+            if (!fileFailure.isEmpty())
+            {
+                TExitCode::Set(1);
+                throw EExportPredictableException(errors.trimmed());
+            }
             TExitCode::Set(403);
             throw EExportPredictableException(oldDebitVersionText.isEmpty() ? NoneValidText()
                                                                             : oldDebitVersionText);
         }
-        fPath = initialPath;
-        fPmtInfId = initialPmtInfId;
+        restore();
         if (fUseTempFileNames)
         {
             // The joined file is the one the bank gets: the bookings count as processed only
@@ -369,16 +471,27 @@ void TExportSEPAManager::SaveFiles(const TBookingList& pBookings)
             fExportPathList = QStringList{initialPath};
         }
     }
-    fPath = initialPath;
-    fPmtInfId = initialPmtInfId;
-    Mark(written);
+    restore();
+    MarkWritten(written);
     if (errors.isEmpty())
+    {
+        if (fWriteLogFile)
+            WriteLog();
         return;
-    if (written.isEmpty())
+    }
+    if (InvalidIDList().size() >= data.RecordCount())
     {
         TExitCode::Set(403);
         throw EExportPredictableException(NoneValidText());
     }
+    TDialog::ShowError(errors.trimmed(), dtError, {dbClose}, drClose);
+    if (fWriteLogFile)
+        WriteLog();
     TExitCode::Set(402);
-    throw EExportPredictableException(errors.trimmed());
+}
+
+void TExportSEPAManager::WriteLog()
+{
+    TDatamodBookings::SaveToExcel(Dataset(), GetLogFileNameForExport(Path()), fExcelLogFilePath,
+                                  InvalidIDList());
 }

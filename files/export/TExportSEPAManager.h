@@ -1,65 +1,56 @@
 #pragma once
 
-#include "core/rtl/Currency.h"
+#include "files/export/TExportFileManager.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
-class IBookingData;
 class ISettingsAccountData;
 
-// Writes the open bookings of one own account as SEPA files: one transfer file, or debit files
-// split by sequence (one-off, first, recurrent) and joined into one when asked. Bookings are
-// marked as processed only after the file that holds them is complete in its place, so a failed
-// write marks nothing.
-class TExportSEPAManager
+// Writes the open bookings of one own account, given as a bookings dataset, as SEPA files: one
+// transfer file, or debit files split by sequence (one-off, first, recurrent) and joined into one
+// when asked, with the log workbook. Bookings are marked as processed only after every file that
+// holds them is complete in its place, all in one database transaction, so a failed write marks
+// nothing.
+class TExportSEPAManager : public TExportFileManager
 {
 public:
-    using TBookingList = QList<std::shared_ptr<IBookingData>>;
-    // Moves the bookings with these ids to the history, in one database transaction.
-    using TMarkAsProcessed = std::function<void(const QList<int>& pIds)>;
+    explicit TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount,
+                                IQuorProgressControl* pProgress = nullptr,
+                                const QString& pTitle = QString());
 
-    explicit TExportSEPAManager(std::shared_ptr<ISettingsAccountData> pAccount);
-
-    // One SEPA file at Path for pBookings; true when it holds at least one valid booking.
-    bool SaveFile(const TBookingList& pBookings);
+    // One SEPA file at Path for the dataset as it is filtered; true when it holds at least one
+    // valid booking. Raises EExportPredictableException, with the exit code set, when nothing can
+    // be written, and after the file was written when some bookings were invalid (402).
+    bool SaveFile() override;
     // Transfers: one file. Debits: one file per sequence, joined into one file at Path when
-    // UseTempFileNames is set.
-    void SaveFiles(const TBookingList& pBookings);
+    // UseTempFileNames is set. Collected failures are shown together at the end (402); raises
+    // EExportPredictableException when no valid booking could be written.
+    void SaveFiles();
+    void AfterCancel() override;
+    // Deletes the file at Path and every listed file that exists, and empties the list.
+    void CleanUp();
 
-    const QString& Path() const { return fPath; }
-    void SetPath(const QString& pPath) { fPath = ResolveRandom(pPath); }
-    bool AsDebit() const { return fAsDebit; }
-    void SetAsDebit(bool pAsDebit) { fAsDebit = pAsDebit; }
-    QDate ExecutionDate() const { return fExecutionDate; }
-    void SetExecutionDate(const QDate& pDate) { fExecutionDate = pDate; }
-    const QString& PmtInfId() const { return fPmtInfId; }
-    void SetPmtInfId(const QString& pPmtInfId) { fPmtInfId = pPmtInfId; }
+    const std::shared_ptr<ISettingsAccountData>& Account() const { return fAccount; }
+    void SetAccount(std::shared_ptr<ISettingsAccountData> pAccount);
+    // The files written by the current run.
+    const QStringList& ExportPathList() const { return fExportPathList; }
     bool BatchBooking() const { return fBatchBooking; }
     void SetBatchBooking(bool pBatchBooking) { fBatchBooking = pBatchBooking; }
+    const QString& PmtInfId() const { return fPmtInfId; }
+    void SetPmtInfId(const QString& pPmtInfId) { fPmtInfId = pPmtInfId; }
     bool UseTempFileNames() const { return fUseTempFileNames; }
     void SetUseTempFileNames(bool pUse) { fUseTempFileNames = pUse; }
-    bool MarkAsProcessed() const { return fMarkAsProcessed; }
-    void SetMarkAsProcessed(bool pMark) { fMarkAsProcessed = pMark; }
-    void SetMarkAsProcessedHandler(TMarkAsProcessed pHandler)
-    {
-        fMarkHandler = std::move(pHandler);
-    }
-    const QList<int>& InvalidIDList() const { return fInvalidIDList; }
-    const QStringList& ExportPathList() const { return fExportPathList; }
-    Currency ControlSum() const { return fControlSum; }
-    int TransactionCount() const { return fTransactionCount; }
-    const QString& ConcatIban() const { return fConcatIban; }
+    bool WriteLogFile() const { return fWriteLogFile; }
+    void SetWriteLogFile(bool pWrite) { fWriteLogFile = pWrite; }
+    // The log workbook written by the last SaveFiles; empty when none was.
+    const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
-    // Every "%RANDOM%" (any case) replaced by a random number from 0 to 32766.
-    static QString ResolveRandom(const QString& pPath);
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
     // One document holding every payment-information block of pFiles (written SEPA files of one
@@ -71,25 +62,25 @@ public:
     // complete; raises EExportPredictableException naming the path when that fails.
     static void WriteFileComplete(const QString& pPath, const QByteArray& pContent);
 
+protected:
+    std::shared_ptr<ISettingsAccountData> DateRulesAccount() const override { return fAccount; }
+
 private:
-    // Writes the file; the ids of its valid bookings go to pWritten. Raises
-    // EExportPredictableException with the exit code set.
-    bool WriteFile(const TBookingList& pBookings, QList<int>& pWritten);
-    void Mark(const QList<int>& pIds);
+    TRecordSet& Dataset() const;
+    // Writes the file of the dataset as filtered; the ids of its valid bookings go to pWritten
+    // once the file is in place. Raises EExportPredictableException with the exit code set.
+    bool WriteFile(QList<qint64>& pWritten);
+    // Marks the rows with these ids (invalid ones excepted) in one transaction.
+    void MarkWritten(const QList<qint64>& pIds);
+    void WriteLog();
 
     std::shared_ptr<ISettingsAccountData> fAccount;
-    QString fPath;
-    bool fAsDebit = false;
-    QDate fExecutionDate;
-    QString fPmtInfId;
-    bool fBatchBooking = true;
-    bool fUseTempFileNames = true;
-    bool fMarkAsProcessed = true;
-    TMarkAsProcessed fMarkHandler;
-    QList<int> fInvalidIDList;
-    QSet<int> fWrittenIDsList; // looked up once per booking
     QStringList fExportPathList;
-    Currency fControlSum;
-    int fTransactionCount = 0;
-    QString fConcatIban;
+    bool fUseTempFileNames = true;
+    bool fWriteLogFile = false;
+    bool fBatchBooking = true;
+    QString fPmtInfId;
+    QString fExcelLogFilePath;
+    // Every booking handed to a writer in this run, so a booking is written at most once.
+    QSet<qint64> fWrittenIDsList;
 };

@@ -7,6 +7,10 @@
 #include "payments/records/IBookingData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TProcessingSettings.h"
+#include "payments/rules/TBookingProcessor.h"
+#include "payments/storage/TRecordSet.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/bac/IBACAccount1.h"
 #include "platform/bac/IBACSepaMessage1.h"
 #include "platform/bac/IBACSepaOrder.h"
@@ -18,8 +22,17 @@
 #include <QTemporaryFile>
 
 TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
-    : TSEPAXMLFile(std::move(pAccount), pRowCount)
-{}
+    : TSEPAXMLFile(std::move(pAccount), pRowCount),
+      fBkgSettings(std::make_shared<TBookingSettings>()),
+      fBkgProcessor(std::make_unique<TBookingProcessor>())
+{
+    fBkgSettings->SetMandateHandling(mhCheckProvided);
+    fBkgSettings->SetIgnorableErrors(
+        {deBankUnknown, deNameAltered, dePurposeDTAAltered, dePurposeSEPAAltered, deUnknownVariable});
+    fBkgSettings->SetExecutionDateAutoCorrection(false);
+    fBkgSettings->SetExecutionDateDeadline(fAccount->GetExecutionDateDeadline());
+    fBkgSettings->SetExecutionDateOffset(fAccount->GetExecutionDateOffset());
+}
 
 TSEPAStreamFile::~TSEPAStreamFile() = default;
 
@@ -41,9 +54,30 @@ void TSEPAStreamFile::Start()
             QStringLiteral("DDBAC does not work correctly and has to be reinstalled."));
 }
 
-void TSEPAStreamFile::AddInvalid(const IBookingData& pBooking)
+bool TSEPAStreamFile::ResolveVars() const
 {
-    fInvalidIDList->append(pBooking.GetDBID());
+    return fBkgSettings->GetResolveVars();
+}
+
+void TSEPAStreamFile::SetResolveVars(bool pResolveVars)
+{
+    fBkgSettings->SetResolveVars(pResolveVars);
+}
+
+void TSEPAStreamFile::NextRow(const TRecordSet& pRow, qint64 pId)
+{
+    fBkgProcessor->FillRawData(TTemporaryDataSetAdaptor::GetBookingFromDataset(pRow, true),
+                               fBkgSettings);
+    fBkgProcessor->Process();
+    const std::shared_ptr<IBookingData> booking = fBkgProcessor->GetOutput();
+    if (!booking || fBkgProcessor->GetHasErrors())
+        return AddInvalid(pId);
+    WriteOrder(*booking, pId);
+}
+
+void TSEPAStreamFile::AddInvalid(qint64 pId)
+{
+    fInvalidIDList->append(pId);
     ++fInvalidTransactionCount;
     if (fInvalidTransactionCount >= fRowCount)
     {
@@ -55,6 +89,11 @@ void TSEPAStreamFile::AddInvalid(const IBookingData& pBooking)
 
 void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
 {
+    WriteOrder(pBooking, pBooking.GetDBID());
+}
+
+void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
+{
     const std::shared_ptr<IMandateData> mandate = pBooking.GetMandate();
     // A mandate that is not recurring may be collected once per file; a second use would be
     // rejected by the bank for the whole file.
@@ -62,12 +101,12 @@ void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
                                fAccount->GetDebitType() != cNoDebitType && mandate &&
                                mandate->GetMandateType() != mtRecurrent;
     if (singleMandate && fUsedSingleMandates.contains(mandate->GetReference()))
-        return AddInvalid(pBooking);
+        return AddInvalid(pId);
     const std::shared_ptr<IAccountData> other = pBooking.GetOtherAccount();
     if (!other || !other->GetIsValidSEPA())
-        return AddInvalid(pBooking);
+        return AddInvalid(pId);
     if (IsDebit() && !mandate)
-        return AddInvalid(pBooking);
+        return AddInvalid(pId);
 
     const QString bic = other->GetBIC().trimmed();
     fToAccount->SetIBAN(other->GetIBAN());

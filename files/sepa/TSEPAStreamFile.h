@@ -9,6 +9,9 @@
 class QTemporaryFile;
 
 class IBACSepaOrder;
+class TBookingProcessor;
+class TBookingSettings;
+class TRecordSet;
 
 // The SEPA writer the export uses: the banking component's message holds one order however many
 // bookings the file has. Each booking is loaded into that order, its XML is appended to a
@@ -24,14 +27,23 @@ public:
 
     void Start() override;
     void NextOrder(const IBookingData& pBooking) override;
+    // The booking of the current row of an open-bookings dataset, checked by the booking
+    // processor first: a booking with faults is listed invalid under pId.
+    void NextRow(const TRecordSet& pRow, qint64 pId);
     void Save() override;
 
+    bool ResolveVars() const;
+    void SetResolveVars(bool pResolveVars);
+
 private:
+    void WriteOrder(const IBookingData& pBooking, qint64 pId);
     // pTransaction with the agent block the version allows for a counter-party without BIC.
     QString PatchMissingBIC(QString pTransaction) const;
-    void AddInvalid(const IBookingData& pBooking);
+    void AddInvalid(qint64 pId);
 
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
     QSet<QString> fUsedSingleMandates;
+    std::shared_ptr<TBookingSettings> fBkgSettings;
+    std::unique_ptr<TBookingProcessor> fBkgProcessor;
 };

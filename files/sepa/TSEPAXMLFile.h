@@ -4,6 +4,7 @@
 #include "payments/records/TBookingType.h"
 #include "payments/records/TMandateType.h"
 #include "payments/records/TSEPAStandard.h"
+#include "payments/storage/TDatasetIDList.h"
 
 #include <QDate>
 #include <QList>
@@ -63,8 +64,8 @@ public:
     TBookingType TransactionType() const { return fTransactiontype; }
     void SetTransactionType(TBookingType pType) { fTransactiontype = pType; }
     // Not owned; receives the database ids of the bookings that were skipped as invalid.
-    QList<int>* InvalidIDList() const { return fInvalidIDList; }
-    void SetInvalidIDList(QList<int>* pList) { fInvalidIDList = pList; }
+    TDatasetIDList* InvalidIDList() const { return fInvalidIDList; }
+    void SetInvalidIDList(TDatasetIDList* pList) { fInvalidIDList = pList; }
     const QString& Path() const { return fPath; }
     void SetPath(const QString& pPath) { fPath = pPath; }
     const QString& PmtInfId() const { return fPmtInfId; }
@@ -95,7 +96,7 @@ protected:
     bool fB2BDebit = false;
     bool fCOR1Debit = false;
     QDate fDate;
-    QList<int>* fInvalidIDList = nullptr;
+    TDatasetIDList* fInvalidIDList = nullptr;
     TSEPAStandard fFormat = ss001X02;
     bool fAsDebit = false;
     QString fPmtInfId;

@@ -93,6 +93,12 @@ public:
     bool FindBank(const QString& pBLZ, QString& pName);
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
+    // The log workbook of an export: one new sheet in the workbook at pSavePath (environment
+    // variables expanded, characters not allowed in file names replaced) with a titled row per
+    // booking of pDataSet that is not in pInvalidIDList. pWrittenPath is the file written, empty
+    // when nothing was asked for or the file could not be written.
+    static void SaveToExcel(TRecordSet& pDataSet, const QString& pSavePath, QString& pWrittenPath,
+                            const TDatasetIDList& pInvalidIDList);
 
     // The sum of the open bookings after every change of it.
     std::function<void(double)> OnTransactionsSumChanged;

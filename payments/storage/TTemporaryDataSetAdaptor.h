@@ -1,9 +1,15 @@
 #pragma once
 
+#include "payments/records/TBookingType.h"
 #include "payments/storage/TDatasetIDList.h"
 #include "payments/storage/TRecordSet.h"
 
+#include <QSet>
 #include <QString>
+
+#include <memory>
+
+class IBookingData;
 
 // An in-memory copy of a bookings query that print and file output rewrite freely: the rows of
 // the source with its field names and types, editable, postable and deletable without touching
@@ -18,6 +24,34 @@ public:
     // the real bookings. The adaptor is left closed.
     explicit TTemporaryDataSetAdaptor(TRecordSet& pSource,
                                       bool pCopyOnlySpecificAmountOfBookings = false);
+
+    // A copy of pSource whose account columns "RcptKto", "RcptBLZ", "SendKto" and "SendBLZ" are
+    // rewritten to IBAN and BIC (pToSepa) or to national account number and bank code. The
+    // caller owns the result.
+    static std::unique_ptr<TTemporaryDataSetAdaptor>
+    GetConvertedBankData(TRecordSet& pSource, bool pToSepa, bool pCopyOnlySpecificAmountOfBookings);
+
+    // Every row whose accounts are valid for SEPA gets their IBAN and BIC ("0" for an empty
+    // value); other rows keep their values.
+    void ConvertNational2SEPA();
+    // Every row whose accounts are valid for DTA gets their account number and bank code ("0"
+    // for an empty value); a row with an account that is not is dropped and its id listed in
+    // InvalidIDList.
+    void ConvertSEPA2National();
+
+    // A raw-input booking from the current row of pDataSet (an open bookings row): the other
+    // party from EmpfaengerKtoNr, EmpfaengerBLZ and EmpfaengerName, the purpose lines Vwz1 up to
+    // the option AnzVwz, the type from Zahlungsschluessel and Lastschrift, the amount, date and
+    // end-to-end id; with pSearchMandate a debit gets the stored mandate of its
+    // SEPAMandateReference. Raises EConvertError "Unknown Transaction Key" for a key it does not
+    // know.
+    static std::shared_ptr<IBookingData> GetBookingFromDataset(const TRecordSet& pDataSet,
+                                                               bool pSearchMandate);
+    // The booking type of a payment key and debit flag as GetBookingFromDataset reads them.
+    static TBookingType BookingTypeOf(const QString& pKey, bool pDebit);
+    // True when a row of pDataSet has one of pTypes, by its payment key; false for an empty
+    // dataset. The current row and the open state are kept.
+    static bool ContainsTransactionType(TRecordSet& pDataSet, const QSet<TBookingType>& pTypes);
 
     const QString& RecipientAccountField() const { return fRecipientAccountField; }
     void SetRecipientAccountField(const QString& pName) { fRecipientAccountField = pName; }

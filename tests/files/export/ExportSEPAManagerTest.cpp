@@ -1,6 +1,5 @@
 #include "files/export/TExportSEPAManager.h"
 
-#include "core/cmdline/TExitCode.h"
 #include "files/export/EExportException.h"
 #include "files/export/TZIPExport.h"
 #include "files/sepa/TSEPAStreamFile.h"
@@ -34,7 +33,7 @@ struct TWrittenFileBytes
 // Writes a debit file of pCount bookings with the given sequence and returns its path.
 QString WriteDebitFile(const QString& pName, TMandateType pSequence, int pCount, int pFirstId)
 {
-    QList<int> invalid;
+    TDatasetIDList invalid;
     TSEPAStreamFile file(std::make_shared<TTestOwnAccount>(ss00100303, "COBADEFFXXX"), pCount);
     file.SetTransactionType(btDebit);
     file.SetAsDebit(true);
@@ -131,138 +130,5 @@ TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndHoldsTheFiles)
     EXPECT_TRUE(QFileInfo::exists(TTestEnvironment::Home() + "/a.zip"));
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_FALSE(TZIPExport::ZipDTAOrSingleSEPAFile(first, "geheim"));
-}
-} // namespace
-
-namespace
-{
-class ExportSEPAManagerSaveTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        fFolder = TTestEnvironment::Home() + "/" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(QDir().mkpath(fFolder));
-    }
-
-    TExportSEPAManager MakeManager(bool pDebit, const QString& pPath)
-    {
-        TExportSEPAManager manager(std::make_shared<TTestOwnAccount>(ss00100303, "COBADEFFXXX"));
-        manager.SetAsDebit(pDebit);
-        manager.SetExecutionDate(QDate::currentDate().addDays(10));
-        manager.SetPath(pPath);
-        manager.SetMarkAsProcessedHandler([this, pPath](const QList<int>& pIds) {
-            // The file must be complete in its place before anything is marked.
-            fFileExistedWhenMarked = QFileInfo::exists(pPath);
-            fMarked += pIds;
-            ++fMarkCalls;
-        });
-        return manager;
-    }
-
-    // Two one-off, two first and one recurrent debit.
-    static TExportSEPAManager::TBookingList Debits()
-    {
-        auto used = std::make_shared<TTestMandate>("M-USED", mtRecurrent);
-        used->SetFirstDateForTest(EncodeDate(2029, 1, 2));
-        return {std::make_shared<TTestBooking>(1, 100, "BYLADEM1001",
-                                               std::make_shared<TTestMandate>("M-1", mtOneOff)),
-                std::make_shared<TTestBooking>(2, 200, "BYLADEM1001",
-                                               std::make_shared<TTestMandate>("M-2", mtOneOff)),
-                std::make_shared<TTestBooking>(3, 300, "BYLADEM1001",
-                                               std::make_shared<TTestMandate>("M-3", mtRecurrent)),
-                std::make_shared<TTestBooking>(4, 400, "BYLADEM1001",
-                                               std::make_shared<TTestMandate>("M-4", mtRecurrent)),
-                std::make_shared<TTestBooking>(5, 500, "BYLADEM1001", used)};
-    }
-
-    QString fFolder;
-    QList<int> fMarked;
-    int fMarkCalls = 0;
-    bool fFileExistedWhenMarked = false;
-};
-
-TEST_F(ExportSEPAManagerSaveTest, JoinedDebitsAreOneValidFileMarkedAfterWriting)
-{
-    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
-    const QString path = fFolder + "/Lastschriften.xml";
-    TExportSEPAManager manager = MakeManager(true, path);
-    manager.SaveFiles(Debits());
-
-    EXPECT_EQ(QStringList{path}, manager.ExportPathList());
-    EXPECT_EQ(1, fMarkCalls);
-    EXPECT_TRUE(fFileExistedWhenMarked);
-    EXPECT_EQ((QList<int>{1, 2, 3, 4, 5}), fMarked);
-    EXPECT_EQ(Currency::FromCents(1500), manager.ControlSum());
-    const TWrittenFileBytes written(path);
-    EXPECT_EQ("", TSepaSchema::Validate(written.bytes, "pain.008.003.02"));
-    QDomDocument document;
-    ASSERT_TRUE(document.setContent(written.bytes));
-    EXPECT_EQ("5", Text(document, "CstmrDrctDbtInitn/GrpHdr/NbOfTxs"));
-    EXPECT_EQ(3, document.elementsByTagName("PmtInf").size());
-}
-
-TEST_F(ExportSEPAManagerSaveTest, SplitDebitsAreThreeFilesNamedBySequence)
-{
-    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
-    TExportSEPAManager manager = MakeManager(true, fFolder + "/Lastschriften.xml");
-    manager.SetUseTempFileNames(false);
-    manager.SaveFiles(Debits());
-
-    const QStringList expected{fFolder + "/Lastschriften (Einzel).xml",
-                               fFolder + "/Lastschriften (Erst).xml",
-                               fFolder + "/Lastschriften (Folge).xml"};
-    EXPECT_EQ(expected, manager.ExportPathList());
-    const QStringList sequences{"OOFF", "FRST", "RCUR"};
-    for (int i = 0; i < 3; ++i)
-    {
-        const TWrittenFileBytes written(expected.at(i));
-        EXPECT_EQ("", TSepaSchema::Validate(written.bytes, "pain.008.003.02")) << i;
-        EXPECT_TRUE(written.bytes.contains("<SeqTp>" + sequences.at(i).toUtf8() + "</SeqTp>"));
-    }
-    EXPECT_EQ(1, fMarkCalls);
-}
-
-TEST_F(ExportSEPAManagerSaveTest, InvalidBookingIsListedAndTheRestIsWritten)
-{
-    const QString path = fFolder + "/Ueberweisungen.xml";
-    TExportSEPAManager manager = MakeManager(false, path);
-    auto broken = std::make_shared<TTestBooking>(9, 100, "BYLADEM1001");
-    std::dynamic_pointer_cast<TTestAccount>(broken->GetOtherAccount())->SetInvalidForTest();
-    try
-    {
-        manager.SaveFiles({std::make_shared<TTestBooking>(8, 100, "BYLADEM1001"), broken});
-        FAIL() << "no error for an invalid booking";
-    }
-    catch (const EExportPredictableException& e)
-    {
-        EXPECT_EQ("Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.",
-                  e.Message());
-    }
-    EXPECT_EQ(402, TExitCode::Get());
-    TExitCode::Set(0);
-    EXPECT_EQ(QList<int>{9}, manager.InvalidIDList());
-    EXPECT_EQ(QList<int>{8}, fMarked);
-    EXPECT_TRUE(fFileExistedWhenMarked);
-}
-
-TEST_F(ExportSEPAManagerSaveTest, FailedWriteMarksNothingAndLeavesNoFile)
-{
-    const QString blocker = fFolder + "/blocker";
-    TExportSEPAManager::WriteFileComplete(blocker, "x");
-    TExportSEPAManager manager = MakeManager(false, blocker + "/out.xml");
-    EXPECT_THROW(manager.SaveFile({std::make_shared<TTestBooking>(1, 100, "BYLADEM1001")}),
-                 EExportPredictableException);
-    EXPECT_EQ(0, fMarkCalls);
-    EXPECT_EQ(QStringList{"blocker"}, QDir(fFolder).entryList(QDir::Files));
-}
-
-TEST_F(ExportSEPAManagerSaveTest, NoOpenBookingsEndsWith401)
-{
-    TExportSEPAManager manager = MakeManager(false, fFolder + "/out.xml");
-    EXPECT_THROW(manager.SaveFile({}), EExportPredictableException);
-    EXPECT_EQ(401, TExitCode::Get());
-    TExitCode::Set(0);
 }
 } // namespace

@@ -109,7 +109,7 @@ TEST_P(SEPAStreamFileVersionTest, WritesSchemaValidFileWithMatchingCounts)
     const TVersionCase& c = GetParam();
     const bool debit = c.type == btDebit;
     auto account = std::make_shared<TTestOwnAccount>(c.version, QStringLiteral("COBADEFFXXX"));
-    QList<int> invalid;
+    TDatasetIDList invalid;
     TSEPAStreamFile file(account, 4);
     file.SetTransactionType(c.type);
     file.SetAsDebit(debit);
@@ -203,7 +203,7 @@ protected:
         return file;
     }
 
-    QList<int> fInvalid;
+    TDatasetIDList fInvalid;
 };
 
 TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
@@ -217,7 +217,7 @@ TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
     file->NextOrder(TTestBooking(3, 100, "BYLADEM1001", recurring));
     file->NextOrder(TTestBooking(4, 100, "BYLADEM1001", recurring));
     file->Finish();
-    EXPECT_EQ(QList<int>{2}, fInvalid);
+    EXPECT_EQ(TDatasetIDList{2}, fInvalid);
     EXPECT_EQ(3, file->TransactionsCount());
     ExpectCountsMatchTransactions(ReadWritten(file->Path()).document, "DrctDbtTxInf");
 }
@@ -230,7 +230,7 @@ TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)
     file->NextOrder(
         TTestBooking(8, 100, "BYLADEM1001", std::make_shared<TTestMandate>("M", mtOneOff)));
     file->Finish();
-    EXPECT_EQ(QList<int>{7}, fInvalid);
+    EXPECT_EQ(TDatasetIDList{7}, fInvalid);
 }
 
 TEST_F(SEPAStreamFileTest, EmptyBICGivesWhatTheVersionAllows)
@@ -273,7 +273,7 @@ TEST_F(SEPAStreamFileTest, AllInvalidEndsWith403AndNoFile)
     EXPECT_THROW(file->NextOrder(TTestBooking(2, 100, "BYLADEM1001")), ESEPAPredictableException);
     EXPECT_EQ(403, TExitCode::Get());
     TExitCode::Set(0);
-    EXPECT_EQ((QList<int>{1, 2}), fInvalid);
+    EXPECT_EQ((TDatasetIDList{1, 2}), fInvalid);
     EXPECT_FALSE(QFileInfo::exists(file->Path()));
 }
 

@@ -1,14 +1,20 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include "core/cmdline/TProcessParameters.h"
+#include "core/rtl/EConvertError.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
 #include "payments/rules/IBankingBridge.h"
+#include "payments/rules/TBankData.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 #include "tests/payments/records/SettingsAccountTestSupport.h"
 #include "tests/payments/storage/BookingsTestSupport.h"
 #include "tests/support/PrintQString.h"
+
+#include <optional>
 
 namespace
 {
@@ -138,5 +144,137 @@ TEST_F(TemporaryDataSetAdaptorTest, FillsTheBankNameColumn)
               adaptor.AsString(QStringLiteral("Ausfuehrungsart")));
     adaptor.Next();
     EXPECT_EQ(QString(), adaptor.AsString(QStringLiteral("Ausfuehrungsart")));
+}
+
+// An in-memory bookings source with the account columns of the joined export queries.
+void AddRow(TRecordSet& pSet, qint64 pId, const QString& pRecipientAccount,
+            const QString& pRecipientBank)
+{
+    pSet.Append();
+    pSet.SetValue(QStringLiteral("ID"), pId);
+    pSet.SetValue(QStringLiteral("RcptKto"), pRecipientAccount);
+    pSet.SetValue(QStringLiteral("RcptBLZ"), pRecipientBank);
+    pSet.SetValue(QStringLiteral("SendKto"), QStringLiteral("532013000"));
+    pSet.SetValue(QStringLiteral("SendBLZ"), QStringLiteral("37040044"));
+    pSet.Post();
+}
+
+// The accounts are checked against a small bank directory that knows the German banks used.
+class TSmallBankDirectory
+{
+public:
+    TSmallBankDirectory()
+    {
+        TBankData::Shutdown();
+        const auto directory = TBankDirectory::LoadFromFile(
+            QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/banking/directory.tsv"));
+        TBankData::SetBankInfoFactory([directory] { return CoBlzInfo::Create(directory); });
+    }
+    ~TSmallBankDirectory()
+    {
+        TBankData::Shutdown();
+        TBankData::SetBankInfoFactory({});
+    }
+};
+
+TEST_F(TemporaryDataSetAdaptorTest, NationalConversionDropsAccountsThatAreSEPAOnly)
+{
+    const TSmallBankDirectory banks;
+    UseLimit(0);
+    TRecordSet source;
+    source.AddFieldDef(QStringLiteral("ID"), QMetaType::LongLong);
+    for (const char* field : {"RcptKto", "RcptBLZ", "SendKto", "SendBLZ"})
+        source.AddFieldDef(QString::fromLatin1(field), QMetaType::QString);
+    source.Open();
+    AddRow(source, 1, QStringLiteral("202051"), QStringLiteral("12030000"));
+    // An Austrian account has no German account number and bank code.
+    AddRow(source, 2, QStringLiteral("AT611904300234573201"), QStringLiteral("BKAUATWW"));
+    AddRow(source, 3, QStringLiteral("532013000"), QStringLiteral("37040044"));
+    source.Close();
+
+    const auto national = TTemporaryDataSetAdaptor::GetConvertedBankData(source, false, false);
+    EXPECT_EQ(TDatasetIDList{2}, national->InvalidIDList());
+    national->Open();
+    ASSERT_EQ(2, national->RecordCount());
+    EXPECT_EQ(QStringLiteral("202051"), national->AsString(QStringLiteral("RcptKto")));
+    national->Last();
+    EXPECT_EQ(3, national->AsInteger(QStringLiteral("ID")));
+    EXPECT_EQ(QStringLiteral("37040044"), national->AsString(QStringLiteral("RcptBLZ")));
+
+    const auto sepa = TTemporaryDataSetAdaptor::GetConvertedBankData(source, true, false);
+    EXPECT_TRUE(sepa->InvalidIDList().isEmpty());
+    sepa->Open();
+    ASSERT_EQ(3, sepa->RecordCount());
+    const QList<QStringList> expected{{"DE02120300000000202051", "BYLADEM1001"},
+                                      {"AT611904300234573201", "BKAUATWW"},
+                                      {"DE89370400440532013000", "COBADEFFXXX"}};
+    for (const QStringList& row : expected)
+    {
+        EXPECT_EQ(row.at(0), sepa->AsString(QStringLiteral("RcptKto")));
+        EXPECT_EQ(row.at(1), sepa->AsString(QStringLiteral("RcptBLZ")));
+        EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
+                  sepa->AsString(QStringLiteral("SendKto")));
+        sepa->Next();
+    }
+}
+
+struct TKeyCase
+{
+    const char* Name;
+    const char* Key;
+    int Debit;
+    std::optional<TBookingType> Expected; // none: the key is refused
+};
+
+class BookingTypeOfKeyTest : public ::testing::TestWithParam<TKeyCase>
+{
+};
+
+TEST_P(BookingTypeOfKeyTest, FollowsKeyAndDebitFlag)
+{
+    const TKeyCase& c = GetParam();
+    if (!c.Expected)
+    {
+        EXPECT_THROW(TTemporaryDataSetAdaptor::BookingTypeOf(QString::fromLatin1(c.Key), c.Debit),
+                     EConvertError);
+        return;
+    }
+    EXPECT_EQ(*c.Expected,
+              TTemporaryDataSetAdaptor::BookingTypeOf(QString::fromLatin1(c.Key), c.Debit));
+
+    // The same row in a dataset: ContainsTransactionType finds exactly that type.
+    TRecordSet set;
+    set.AddFieldDef(QStringLiteral("Zahlungsschluessel"), QMetaType::QString);
+    set.AddFieldDef(QStringLiteral("Lastschrift"), QMetaType::Int);
+    set.Open();
+    set.Append();
+    set.SetValue(QStringLiteral("Zahlungsschluessel"), QString::fromLatin1(c.Key));
+    set.SetValue(QStringLiteral("Lastschrift"), c.Debit);
+    set.Post();
+    set.Close();
+    EXPECT_TRUE(TTemporaryDataSetAdaptor::ContainsTransactionType(set, {*c.Expected}));
+    QSet<TBookingType> others{btTransfer, btDebit, btSalary, btCapitalForming};
+    others.remove(*c.Expected);
+    EXPECT_FALSE(TTemporaryDataSetAdaptor::ContainsTransactionType(set, others));
+    EXPECT_FALSE(set.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookingTypeOfKeyTest,
+                         ::testing::Values(TKeyCase{"Transfer", "51000", 0, btTransfer},
+                                           TKeyCase{"TransferKeyWinsOverDebitFlag", "51000", 1,
+                                                    btTransfer},
+                                           TKeyCase{"DebitFlag", "53000", 1, btDebit},
+                                           TKeyCase{"EmptyKeyIsDebit", "", 0, btDebit},
+                                           TKeyCase{"DebitKey", "05000", 0, btDebit},
+                                           TKeyCase{"Salary", "53000", 0, btSalary},
+                                           TKeyCase{"CapitalForming", "54006", 0, btCapitalForming},
+                                           TKeyCase{"UnknownKey", "99999", 0, std::nullopt}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST(TemporaryDataSetAdaptorKeyTest, EmptyDatasetContainsNoType)
+{
+    TRecordSet set;
+    set.AddFieldDef(QStringLiteral("Zahlungsschluessel"), QMetaType::QString);
+    EXPECT_FALSE(TTemporaryDataSetAdaptor::ContainsTransactionType(set, {btDebit}));
 }
 } // namespace

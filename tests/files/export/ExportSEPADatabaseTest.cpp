@@ -1,0 +1,492 @@
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/IQuorProgressControl.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportSEPAManager.h"
+#include "payments/records/TDullSettingsaccountData.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TXlsxReader.h"
+#include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/platform/bac/sepa/SepaSchema.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+QByteArray ReadBytes(const QString& pPath)
+{
+    QFile file(pPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Text(const QByteArray& pXml, const QString& pPath)
+{
+    QDomDocument document;
+    if (!document.setContent(pXml))
+        return QStringLiteral("<no XML>");
+    QDomElement element = document.documentElement();
+    for (const QString& step : pPath.split(u'/'))
+        element = element.firstChildElement(step);
+    return element.text();
+}
+
+int CountOf(const QByteArray& pXml, const char* pTag)
+{
+    QDomDocument document;
+    document.setContent(pXml);
+    return document.elementsByTagName(QString::fromLatin1(pTag)).size();
+}
+
+// Every version an own account may write, with the schema of its transfers and debits (none:
+// the version writes no debits).
+struct TVersionCase
+{
+    const char* Name;
+    TSEPAStandard Version;
+    const char* Transfers;
+    const char* Debits;
+};
+
+class ExportSEPAVersionTest : public TExportDatabaseTest,
+                              public ::testing::WithParamInterface<TVersionCase>
+{
+protected:
+    // Two transfers, and debits of every sequence: two one-off, two first, one recurrent.
+    void InsertBookings()
+    {
+        InsertBooking({QStringLiteral("Überweisung Eins"), 1250});
+        InsertBooking({QStringLiteral("Überweisung Zwei"), 75});
+        InsertMandate(QStringLiteral("EINZEL-1"), false);
+        InsertMandate(QStringLiteral("EINZEL-2"), false);
+        InsertMandate(QStringLiteral("ERST-1"), true);
+        InsertMandate(QStringLiteral("ERST-2"), true, QStringLiteral("1899-12-30"));
+        InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+        InsertBooking({QStringLiteral("Einzel Eins"), 100, true, QStringLiteral("EINZEL-1")});
+        InsertBooking({QStringLiteral("Einzel Zwei"), 200, true, QStringLiteral("EINZEL-2")});
+        InsertBooking({QStringLiteral("Erst Eins"), 300, true, QStringLiteral("ERST-1")});
+        InsertBooking({QStringLiteral("Erst Zwei"), 400, true, QStringLiteral("ERST-2")});
+        InsertBooking({QStringLiteral("Folge Eins"), 500, true, QStringLiteral("FOLGE-1")});
+    }
+};
+
+TEST_P(ExportSEPAVersionTest, TransfersAreOneValidFileAndMarked)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TVersionCase& c = GetParam();
+    fAccount->SetPAINVersion(c.Version);
+    InsertBookings();
+    const auto bookings = OpenBookings();
+    const QString path = Folder() + QStringLiteral("/Ueberweisungen.xml");
+    const auto manager = MakeManager(*bookings, false, path);
+    manager->SaveFiles();
+
+    const QByteArray written = ReadBytes(path);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"));
+    EXPECT_EQ("", TSepaSchema::Validate(written, QString::fromLatin1(c.Transfers)));
+    EXPECT_EQ(2, CountOf(written, "CdtTrfTxInf"));
+    EXPECT_EQ(Currency::FromCents(1325), manager->ControlSum());
+    EXPECT_EQ(5, OpenCount()) << "the debits stay open";
+    EXPECT_EQ(0, TExitCode::Get());
+}
+
+class ExportSEPADebitVersionTest : public ExportSEPAVersionTest
+{
+};
+
+TEST_P(ExportSEPADebitVersionTest, DebitsJoinedAndSplitAreValid)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TVersionCase& c = GetParam();
+    fAccount->SetPAINVersion(c.Version);
+    InsertBookings();
+    const auto bookings = OpenBookings();
+
+    const QString joinedPath = Folder() + QStringLiteral("/Lastschriften.xml");
+    auto joined = MakeManager(*bookings, true, joinedPath);
+    joined->SetMarkAsProcessed(false);
+    joined->SaveFiles();
+    EXPECT_EQ(QStringList{joinedPath}, joined->ExportPathList());
+    const QByteArray one = ReadBytes(joinedPath);
+    EXPECT_TRUE(one.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"));
+    EXPECT_EQ("", TSepaSchema::Validate(one, QString::fromLatin1(c.Debits)));
+    // Version 3.0 knows no first debits: they join the recurrent ones.
+    const bool noFirst = c.Version == ss00100103;
+    EXPECT_EQ(5, CountOf(one, "DrctDbtTxInf"));
+    EXPECT_EQ(noFirst ? 2 : 3, CountOf(one, "PmtInf"));
+    EXPECT_EQ(7, OpenCount()) << "marking was off";
+
+    auto split = MakeManager(*bookings, true, Folder() + QStringLiteral("/Split.xml"));
+    split->SetUseTempFileNames(false);
+    split->SaveFiles();
+    QStringList expected{Folder() + QStringLiteral("/Split (Einzel).xml"),
+                         Folder() + QStringLiteral("/Split (Erst).xml"),
+                         Folder() + QStringLiteral("/Split (Folge).xml")};
+    QList<int> counts{2, 2, 1};
+    if (noFirst)
+    {
+        expected.removeAt(1);
+        counts = {2, 3};
+    }
+    EXPECT_EQ(expected, split->ExportPathList());
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        const QByteArray file = ReadBytes(expected.at(i));
+        EXPECT_EQ("", TSepaSchema::Validate(file, QString::fromLatin1(c.Debits))) << i;
+        EXPECT_EQ(counts.at(i), CountOf(file, "DrctDbtTxInf")) << i;
+        EXPECT_EQ(QString::number(counts.at(i)), Text(file, "CstmrDrctDbtInitn/GrpHdr/NbOfTxs"));
+    }
+    EXPECT_EQ(2, OpenCount()) << "the transfers stay open";
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE mandate_ref = "
+                                      "'ERST-1' AND frst_date IS NOT NULL")))
+        << "a first use is recorded";
+}
+
+const TVersionCase cWithDebits[] = {
+    {"Pain00100203", ss001X03, "pain.001.002.03", "pain.008.002.02"},
+    {"Pain00100303", ss00100303, "pain.001.003.03", "pain.008.003.02"},
+    {"Pain00100103", ss00100103, "pain.001.001.03", "pain.008.001.02"}};
+
+// The first generation writes transfers only.
+INSTANTIATE_TEST_SUITE_P(ExportSEPAManagerTest, ExportSEPAVersionTest,
+                         ::testing::Values(TVersionCase{"Pain00100102", ss001X02, "pain.001.001.02",
+                                                        nullptr},
+                                           cWithDebits[0], cWithDebits[1], cWithDebits[2]),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(ExportSEPAManagerTest, ExportSEPADebitVersionTest,
+                         ::testing::ValuesIn(cWithDebits),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+class ExportSEPADatabaseTest : public TExportDatabaseTest
+{
+};
+
+TEST_F(ExportSEPADatabaseTest, VersionThreeWritesNoFirstDebitFile)
+{
+    fAccount->SetPAINVersion(ss00100103);
+    InsertMandate(QStringLiteral("EINZEL"), false);
+    InsertMandate(QStringLiteral("NEU"), true);
+    InsertMandate(QStringLiteral("ALT"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Einzel"), 100, true, QStringLiteral("EINZEL")});
+    InsertBooking({QStringLiteral("Neu"), 200, true, QStringLiteral("NEU")});
+    InsertBooking({QStringLiteral("Alt"), 300, true, QStringLiteral("ALT")});
+    const auto bookings = OpenBookings();
+    const auto manager = MakeManager(*bookings, true, Folder() + QStringLiteral("/sepa.xml"));
+    manager->SetUseTempFileNames(false);
+    manager->SaveFiles();
+
+    const QStringList expected{Folder() + QStringLiteral("/sepa (Einzel).xml"),
+                               Folder() + QStringLiteral("/sepa (Folge).xml")};
+    EXPECT_EQ(expected, manager->ExportPathList());
+    EXPECT_EQ(2, CountOf(ReadBytes(expected.at(1)), "DrctDbtTxInf"));
+    EXPECT_EQ(0, OpenCount());
+}
+
+TEST_F(ExportSEPADatabaseTest, RandomPathIsResolved)
+{
+    InsertBooking({QStringLiteral("Eins"), 100});
+    const auto bookings = OpenBookings();
+    const auto manager = MakeManager(*bookings, false, Folder() + QStringLiteral("/%RANDOM%.xml"));
+    manager->SaveFiles();
+
+    const QFileInfo written(manager->Path());
+    bool number = false;
+    const int value = written.completeBaseName().toInt(&number);
+    EXPECT_TRUE(number) << manager->Path().toStdString();
+    EXPECT_TRUE(value >= 0 && value <= 32766);
+    EXPECT_TRUE(written.exists());
+    EXPECT_EQ(manager->Path(), manager->ExportPathList().value(0));
+}
+
+TEST_F(ExportSEPADatabaseTest, BookingTwiceInTheDatasetIsWrittenOnce)
+{
+    const qint64 id = InsertBooking({QStringLiteral("Doppelt"), 700});
+    InsertBooking({QStringLiteral("Einfach"), 300});
+    const auto source = OpenBookings();
+    TTemporaryDataSetAdaptor copy(*source);
+    copy.Open();
+    copy.First();
+    QList<QVariant> values;
+    for (const QString& field : copy.FieldNames())
+        values << copy.Value(field);
+    copy.Append();
+    for (int i = 0; i < values.size(); ++i)
+        copy.SetValue(copy.FieldNames().at(i), values.at(i));
+    copy.Post();
+    copy.Close();
+
+    const auto manager = MakeManager(copy, false, Folder() + QStringLiteral("/out.xml"));
+    manager->SaveFiles();
+    const QByteArray written = ReadBytes(manager->Path());
+    EXPECT_EQ(2, CountOf(written, "CdtTrfTxInf"));
+    EXPECT_EQ("10.00", Text(written, "CstmrCdtTrfInitn/GrpHdr/CtrlSum"));
+    EXPECT_EQ(2, manager->TransactionCount());
+    EXPECT_TRUE(manager->InvalidIDList().isEmpty()) << id;
+    EXPECT_EQ(0, OpenCount());
+}
+
+TEST_F(ExportSEPADatabaseTest, OneOffMandateUsedTwiceIsInvalidAndStaysOpen)
+{
+    InsertMandate(QStringLiteral("EINMAL"), false);
+    InsertBooking({QStringLiteral("Erster Einzug"), 100, true, QStringLiteral("EINMAL")});
+    const qint64 second =
+        InsertBooking({QStringLiteral("Zweiter Einzug"), 200, true, QStringLiteral("EINMAL")});
+    const auto bookings = OpenBookings();
+    const auto manager = MakeManager(*bookings, true, Folder() + QStringLiteral("/debit.xml"));
+    manager->SetWriteLogFile(true);
+    manager->SaveFiles();
+
+    EXPECT_EQ(TDatasetIDList{second}, manager->InvalidIDList());
+    EXPECT_EQ(402, TExitCode::Get());
+    ASSERT_EQ(1, fDialogs->CallCount());
+    EXPECT_EQ("Fehler in Einzellastschriften: \r\nEine oder mehrere Buchungen sind ungültig und "
+              "werden nicht verarbeitet.",
+              fDialogs->Calls().at(0).Text);
+    EXPECT_EQ(1, OpenCount());
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1 AND ID = "
+                                      "%1")
+                           .arg(second)));
+
+    // The log lists the written booking only, under its titles.
+    EXPECT_EQ(Folder() + QStringLiteral("/debit_LOG.xlsx"), manager->ExcelLogFilePath());
+    TWorkbook log;
+    log.SetFileName(manager->ExcelLogFilePath());
+    TXlsxReader::Read(log);
+    ASSERT_EQ(1, log.Count());
+    const TWorksheet& sheet = log.Sheet(0);
+    ASSERT_EQ(2, sheet.RowCount());
+    const QStringList titles{"Art",
+                             "Kontoname",
+                             "IBAN",
+                             "BIC",
+                             "Institut",
+                             "Empfänger Name",
+                             "Empfänger IBAN",
+                             "Empfänger BIC",
+                             "Betrag",
+                             "Ausführungsdatum",
+                             "Mandatsreferenz",
+                             "Mandats-Austellungsdatum",
+                             "Mandats-Gültigkeitsdatum",
+                             "Art des Mandates",
+                             "Art der Lastschrift",
+                             "Verwendungszweck",
+                             "Ende-zu-Ende-Referenz"};
+    for (int column = 0; column < titles.size(); ++column)
+        EXPECT_EQ(titles.at(column), sheet.Cell(column, 0) ? sheet.Cell(column, 0)->Text : "");
+    const QStringList row{"Lastschrift", "Testkonto",     "Erster Einzug",
+                          "EINMAL",      "Einfachmandat", "Einzellastschrift"};
+    const QList<int> columns{0, 1, 5, 10, 13, 14};
+    for (int i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(row.at(i),
+                  sheet.Cell(columns.at(i), 1) ? sheet.Cell(columns.at(i), 1)->Text : QString());
+}
+
+// A progress display whose user cancels at the given step.
+class TCancellingProgress : public IQuorProgressControl
+{
+public:
+    explicit TCancellingProgress(int pCancelAtStep) : fCancelAtStep(pCancelAtStep) {}
+    int GetMax() const override { return fMax; }
+    QString GetCaption() const override { return fCaption; }
+    void SetMax(int pMax) override { fMax = pMax; }
+    void SetCaption(const QString& pCaption) override { fCaption = pCaption; }
+    void StepIt() override { ++fSteps; }
+    void StepIt(int pDelta, const QString&, const QString&) override { fSteps += pDelta; }
+    void StepBy(int pDelta) override { fSteps += pDelta; }
+    void Show() override {}
+    void Close() override {}
+    void Cancel() override { fSteps = fCancelAtStep; }
+    bool IsCancelled() const override { return fSteps >= fCancelAtStep; }
+
+private:
+    int fCancelAtStep;
+    int fSteps = 0;
+    int fMax = 0;
+    QString fCaption;
+};
+
+TEST_F(ExportSEPADatabaseTest, CancelDeletesWhatWasWrittenAndMarksNothing)
+{
+    InsertMandate(QStringLiteral("EINZEL"), false);
+    InsertMandate(QStringLiteral("FOLGE"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Einzel"), 100, true, QStringLiteral("EINZEL")});
+    InsertBooking({QStringLiteral("Folge Eins"), 200, true, QStringLiteral("FOLGE")});
+    InsertBooking({QStringLiteral("Folge Zwei"), 300, true, QStringLiteral("FOLGE")});
+    const auto bookings = OpenBookings();
+    // The one-off file is complete; the user cancels in the middle of the recurrent one.
+    TCancellingProgress progress(2);
+    TExportSEPAManager manager(fAccount, &progress, QStringLiteral("SEPA-Datei erstellen..."));
+    manager.SetADODataset(bookings.get());
+    manager.SetDatamod(fBookings.get());
+    manager.SetAsDebit(true);
+    manager.SetUseTempFileNames(false);
+    manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+    manager.SetPath(Folder() + QStringLiteral("/sepa.xml"));
+    manager.SaveFiles();
+
+    EXPECT_TRUE(manager.Cancelled());
+    EXPECT_EQ(QStringLiteral("SEPA-Datei erstellen..."), progress.GetCaption());
+    EXPECT_TRUE(manager.ExportPathList().isEmpty());
+    EXPECT_EQ(QStringList(), QDir(Folder()).entryList(QDir::Files));
+    EXPECT_EQ(3, OpenCount());
+}
+
+struct TExitCase
+{
+    const char* Name;
+    int Valid;
+    int Invalid;
+    int ExitCode;
+    const char* Message; // null: no exception
+};
+
+class ExportExitCodeTest : public TExportDatabaseTest,
+                           public ::testing::WithParamInterface<TExitCase>
+{
+};
+
+// A transfer to an IBAN with wrong check digits is invalid.
+TEST_P(ExportExitCodeTest, FollowsTheBookings)
+{
+    const TExitCase& c = GetParam();
+    for (int i = 0; i < c.Valid; ++i)
+        InsertBooking({QStringLiteral("Gut %1").arg(i), 100});
+    for (int i = 0; i < c.Invalid; ++i)
+    {
+        TBookingRow row(QStringLiteral("Schlecht %1").arg(i));
+        row.IBAN = QStringLiteral("DE00120300000000202051");
+        InsertBooking(row);
+    }
+    const auto bookings = OpenBookings();
+    const auto manager = MakeManager(*bookings, false, Folder() + QStringLiteral("/out.xml"));
+    QString message;
+    try
+    {
+        manager->SaveFiles();
+    }
+    catch (const EExportPredictableException& e)
+    {
+        message = e.Message();
+    }
+    EXPECT_EQ(c.Message ? QString::fromUtf8(c.Message) : QString(), message);
+    EXPECT_EQ(c.ExitCode, TExitCode::Get());
+    EXPECT_EQ(c.Invalid, OpenCount()) << "only the written bookings are marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportSEPAManagerTest, ExportExitCodeTest,
+    ::testing::Values(
+        TExitCase{"AllValid", 2, 0, 0, nullptr},
+        TExitCase{"NoOpenBookings", 0, 0, 401,
+                  "Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder bestehende "
+                  "auswählen."},
+        TExitCase{"SomeInvalid", 1, 1, 402, nullptr},
+        TExitCase{"NoneValid", 0, 2, 403, "Es sind keine gültigen Buchungen vorhanden."}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// Where the file cannot be written, the export ends with the writer's error, leaves no file and
+// marks nothing.
+struct TWriteFailureCase
+{
+    const char* Name;
+    bool Debit;
+    bool Split;
+    enum
+    {
+        ReadOnlyFolder,
+        FolderIsAFile,
+        FileSizeLimit
+    } Failure;
+};
+
+class ExportWriteFailureTest : public TExportDatabaseTest,
+                               public ::testing::WithParamInterface<TWriteFailureCase>
+{
+};
+
+TEST_P(ExportWriteFailureTest, EndsWithAClearErrorAndMarksNothing)
+{
+    const TWriteFailureCase& c = GetParam();
+    InsertMandate(QStringLiteral("EINZEL"), false);
+    InsertMandate(QStringLiteral("FOLGE"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Überweisung"), 100});
+    InsertBooking({QStringLiteral("Einzel"), 100, true, QStringLiteral("EINZEL")});
+    InsertBooking({QStringLiteral("Folge"), 100, true, QStringLiteral("FOLGE")});
+    QString folder = Folder();
+    struct rlimit previous = {};
+    switch (c.Failure)
+    {
+    case TWriteFailureCase::ReadOnlyFolder:
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            GTEST_SKIP() << "the user may write into read-only folders (root)";
+        break;
+    case TWriteFailureCase::FolderIsAFile:
+        TExportSEPAManager::WriteFileComplete(folder + QStringLiteral("/blocker"), "x");
+        folder += QStringLiteral("/blocker");
+        break;
+    case TWriteFailureCase::FileSizeLimit:
+        break;
+    }
+    const auto bookings = OpenBookings();
+    const auto manager = MakeManager(*bookings, c.Debit, folder + QStringLiteral("/out.xml"));
+    manager->SetUseTempFileNames(!c.Split);
+    QString message;
+    if (c.Failure == TWriteFailureCase::FileSizeLimit)
+    {
+        // Every file write beyond 200 bytes fails as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit limit = previous;
+        limit.rlim_cur = 200;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    try
+    {
+        manager->SaveFiles();
+    }
+    catch (const EExportPredictableException& e)
+    {
+        message = e.Message();
+    }
+    if (c.Failure == TWriteFailureCase::FileSizeLimit)
+        setrlimit(RLIMIT_FSIZE, &previous);
+
+    // The writer's own text: the folder to check, or the file that could not be completed.
+    EXPECT_TRUE(message.contains(QLatin1String("Zielverzeichnis")) ||
+                message.contains(QLatin1String("Pfad: ")))
+        << message.toStdString();
+    EXPECT_EQ(1, TExitCode::Get());
+    EXPECT_EQ(3, OpenCount());
+    QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList left = QDir(Folder()).entryList(QDir::Files);
+    EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("blocker")})
+        << left.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportSEPAManagerTest, ExportWriteFailureTest,
+    ::testing::Values(
+        TWriteFailureCase{"TransfersIntoReadOnlyFolder", false, false,
+                          TWriteFailureCase::ReadOnlyFolder},
+        TWriteFailureCase{"SplitDebitsIntoReadOnlyFolder", true, true,
+                          TWriteFailureCase::ReadOnlyFolder},
+        TWriteFailureCase{"JoinedDebitsIntoReadOnlyFolder", true, false,
+                          TWriteFailureCase::ReadOnlyFolder},
+        TWriteFailureCase{"TransfersBelowAFile", false, false, TWriteFailureCase::FolderIsAFile},
+        TWriteFailureCase{"SplitDebitsBelowAFile", true, true, TWriteFailureCase::FolderIsAFile},
+        TWriteFailureCase{"TransfersOnAFullDisk", false, false, TWriteFailureCase::FileSizeLimit},
+        TWriteFailureCase{"JoinedDebitsOnAFullDisk", true, false,
+                          TWriteFailureCase::FileSizeLimit}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace
