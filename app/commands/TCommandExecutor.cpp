@@ -2,7 +2,6 @@
 
 #include "app/commands/ECommandException.h"
 #include "app/commands/TCommandLineFacts.h"
-#include "app/commands/TOpenBookings.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -521,49 +520,52 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
 
     QElapsedTimer timer;
     timer.start();
-    TOpenBookings open(fConnection, account);
-    open.Read(debit);
-    TCommonMessageManager::WriteDebug(
-        QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 open bookings read in %2 ms")
-            .arg(open.Bookings().size())
-            .arg(timer.restart()),
-        Category());
+    // Debits are split by their mandate's use, so each row carries its stored mandate's facts.
+    TRecordSet bookings(fConnection);
+    bookings.SetCommandText(
+        QStringLiteral(
+            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
+            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
+            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
+            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
+            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
+            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
+            "= :debit) ORDER BY Buchungen.ID"),
+        {{QStringLiteral(":konto1"), account->GetAccountName()},
+         {QStringLiteral(":konto2"), account->GetAccountName()},
+         {QStringLiteral(":debit"), debit ? 1 : 0}});
     TExportSEPAManager manager(account);
+    manager.SetDatamod(&fBookings);
+    manager.SetADODataset(&bookings);
     manager.SetAsDebit(debit);
     manager.SetBatchBooking(account->GetBatchBooking());
     manager.SetPath(path);
     manager.SetPmtInfId(pPmtInfId);
     manager.SetUseTempFileNames(!split);
-    manager.SetExecutionDate(open.FittingExecutionDate(debit));
     manager.SetMarkAsProcessed(true);
-    manager.SetMarkAsProcessedHandler([this, &open, pDeleteHistory](const QList<int>& pIds) {
-        QElapsedTimer marking;
-        marking.start();
-        TRecordSet marked(fConnection);
-        open.FillMarkingSet(pIds, marked);
-        fBookings.MarkAsProcessed(marked, teSEPAFile, {}, pDeleteHistory);
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 bookings marked in %2 ms")
-                .arg(pIds.size())
-                .arg(marking.elapsed()),
-            Category());
-    });
-    if (pWriteLogFile || options->WriteExcelLog())
-        TCommonMessageManager::WriteWarning(
-            QStringLiteral("TCommandExecutor.ShowWriteSEPA: the log workbook is not written on "
-                           "this road yet."),
-            Category());
+    manager.SetDeleteHistory(pDeleteHistory);
+    manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
     try
     {
-        if (debit)
-            manager.SaveFiles(open.Bookings());
-        else
-            manager.SaveFile(open.Bookings());
+        bookings.Open();
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 open bookings read in %2 ms")
+                .arg(bookings.RecordCount())
+                .arg(timer.restart()),
+            Category());
+        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+        manager.SaveFiles();
     }
     catch (const EExportPredictableException& e)
     {
         ShowError(e.Message());
         TExitCode::Set(ExitCodeOfExportMessage(e.Message()));
+        return;
+    }
+    catch (const EExportException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(1);
         return;
     }
     catch (const ESEPADDBACNotFunctionalException& e)

@@ -603,30 +603,18 @@ bool TMainForm::RunSEPAExport()
             return true;
         TTemporaryDataSetAdaptor converted(dialog.DataSet());
         converted.Open();
-        TExportSEPAManager::TBookingList bookings;
-        QList<qint64> ids;
-        for (int row = 0; row < converted.RecordCount(); ++row)
-        {
-            bookings << TBookingRowReader::GetBookingFromRow(converted, row, account, true);
-            ids << bookings.last()->GetDBID();
-        }
+        manager.SetADODataset(&converted);
+        manager.SetDatamod(&fDatamod);
         // The bookings of a file move to the history as soon as the file is complete in its
-        // place, also when others were refused: a written booking left open would be paid twice.
+        // place; the refused ones stay open.
         manager.SetMarkAsProcessed(true);
-        manager.SetMarkAsProcessedHandler([&](const QList<int>& pWritten) {
-            const QSet<qint64> written(pWritten.cbegin(), pWritten.cend());
-            TDatasetIDList notWritten;
-            for (qint64 id : std::as_const(ids))
-                if (!written.contains(id))
-                    notWritten << id;
-            fDatamod.MarkAsProcessed(converted, teSEPAFile, notWritten, false);
-        });
         manager.SetUseTempFileNames(!split);
         manager.SetPmtInfId(dialog.PaymentInformationID());
         manager.SetBatchBooking(!dialog.DisableBatchBooking());
+        manager.SetWriteLogFile(dialog.WriteLogFile());
         manager.SetExecutionDate(
-            TDatamodBookings::GetFittingTransactionDate(converted, manager.AsDebit()).date());
-        manager.SaveFiles(bookings);
+            TDatamodBookings::GetFittingTransactionDate(converted, manager.AsDebit()));
+        manager.SaveFiles();
     }
     catch (const EExportPredictableException& e)
     {

@@ -163,7 +163,7 @@ int ExitCodeOf(const QString& pText)
         return 403;
     if (pText == NoOpenBookingsText())
         return 401;
-    if (pText.startsWith(QLatin1String("Es liegen europäische Überweisungen vor.")))
+    if (pText.startsWith(QStringLiteral("Es liegen europäische Überweisungen vor.")))
         return 404;
     return 1;
 }

@@ -4,7 +4,6 @@
 #include "app/commands/TCommandExecutor.h"
 #include "app/commands/THandlerCommandLine.h"
 #include "app/commands/TLegacyCommandLine.h"
-#include "app/commands/TOpenBookings.h"
 #include "app/startup/TStartup.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/SysUtilsExceptions.h"
@@ -146,33 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         TDestinationCase{"DotInTheFolder", "/out.d/pay", "Verein", "/out.d/pay_Verein"},
         TDestinationCase{"ExtensionTooLong", "/out/pay.averylongending", "A",
                          "/out/pay.averylongending_A"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
-
-struct TPurposeCase
-{
-    const char* name;
-    QStringList lines;
-    const char* expected;
-};
-
-class JoinPurpose : public ::testing::TestWithParam<TPurposeCase>
-{
-};
-
-TEST_P(JoinPurpose, KeepsWordsApartButRejoinsSplitText)
-{
-    EXPECT_EQ(TOpenBookings::JoinPurpose(GetParam().lines), QString::fromUtf8(GetParam().expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JoinPurpose,
-    ::testing::Values(
-        TPurposeCase{"Lines", {"Beitrag 2027", "Mitglied 17"}, "Beitrag 2027 Mitglied 17"},
-        TPurposeCase{"SplitAtFullWidth",
-                     {"Rechnung 4711 vom 03.04.202", "7 Kunde 9"},
-                     "Rechnung 4711 vom 03.04.2027 Kunde 9"},
-        TPurposeCase{"EmptyLinesSkipped", {"", "Miete", "", "Mai"}, "Miete Mai"},
-        TPurposeCase{"Nothing", {}, ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 struct TArgumentsCase
