@@ -348,7 +348,7 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
     if (!file.open(QIODevice::WriteOnly))
         return WinError::cAccessDenied;
     file.write(text.toUtf8());
-    return file.commit() ? WinError::cSuccess : WinError::cAccessDenied;
+    return CommitWhole(file) ? WinError::cSuccess : WinError::cAccessDenied;
 }
 
 quint32 CreateLink(const QString& pLinkPath, const QString& pTargetPath, TLinkType pLinkType,

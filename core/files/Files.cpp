@@ -143,7 +143,7 @@ quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
         file.cancelWriting();
         return error ? ErrnoToWinError(error) : cAccessDenied;
     }
-    if (!file.commit())
+    if (!CommitWhole(file))
     {
         const int error = errno;
         return error ? ErrnoToWinError(error) : cAccessDenied;
@@ -157,6 +157,20 @@ quint32 ReplaceText(const QString& pPath, const QString& pText,
     return ReplaceBytes(pPath, Encode(pText, pEncoding, true));
 }
 } // namespace
+
+bool CommitWhole(QSaveFile& pFile)
+{
+    errno = 0;
+    const bool flushed = pFile.flush();
+    if (!flushed || pFile.size() != pFile.pos())
+    {
+        const int error = errno ? errno : ENOSPC;
+        pFile.cancelWriting();
+        errno = error;
+        return false;
+    }
+    return pFile.commit();
+}
 
 bool WriteAll(int pFd, const char* pData, qint64 pSize)
 {

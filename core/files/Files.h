@@ -6,6 +6,7 @@
 #include "core/utils/TQuorFileTime.h"
 
 #include <QDateTime>
+#include <QSaveFile>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -24,6 +25,12 @@ class TEncoding;
 // Writes the whole buffer to an open file descriptor, going on after short writes and
 // interruptions; false with errno set on failure.
 bool WriteAll(int pFd, const char* pData, qint64 pSize);
+
+// Puts a file written through QSaveFile in place only when every byte reached the disk. A full
+// disk or a file-size limit can cut a buffered write short while the device still reports
+// success, and the rename would then replace the user's file with a cut one. On failure the
+// temporary file is dropped, errno tells why, and the result is false.
+bool CommitWhole(QSaveFile& pFile);
 
 // True for an existing path that is not a folder (links are followed).
 bool FileExists(const QString& pPath);

@@ -517,7 +517,7 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
     else
     {
         const QByteArray content = SerializedDocument();
-        if (file.write(content) != content.size() || !file.commit())
+        if (file.write(content) != content.size() || !CommitWhole(file))
             error = file.errorString();
     }
     if (error.isEmpty())

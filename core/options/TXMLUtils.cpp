@@ -42,7 +42,7 @@ bool TXMLUtils::WriteXMLDocumentToFile(const QDomDocument& pXMLDocument, const Q
     QSaveFile file(ApiPath(pFileName));
     const QByteArray content =
         (TQUORXMLDomElement::SerializeNode(pXMLDocument, 2, true) + u'\n').toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && CommitWhole(file))
         return true;
     TMessageManager::Write(QStringLiteral("Error when saving XML document \"%1\". Error: %2")
                                .arg(pFileName, file.errorString()),

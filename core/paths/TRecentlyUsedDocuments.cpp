@@ -1,5 +1,7 @@
 #include "core/paths/TRecentlyUsedDocuments.h"
 
+#include "core/files/Files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -147,5 +149,5 @@ bool TRecentlyUsedDocuments::Add(const QString& pPath)
     QSaveFile file(fileName);
     const QByteArray content = document.toByteArray(2);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-           file.commit();
+           CommitWhole(file);
 }

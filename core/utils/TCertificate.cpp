@@ -1,6 +1,7 @@
 #include "core/utils/TCertificate.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 
@@ -66,7 +67,7 @@ bool TCertificate::Install(const QByteArray& pData, TCertStore pCertStore)
     {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(certificate.toPem()) < 0 ||
-            !file.commit())
+            !CommitWhole(file))
             error = kAccessDenied;
     }
     if (error != 0)

@@ -125,7 +125,7 @@ bool ExtractEntry(zip_t* pArchive, zip_uint64_t pIndex, const QString& pTarget)
     }
     zip_fclose(entry);
     // A damaged entry leaves nothing behind: the file is only renamed into place when complete.
-    return ok && file.commit();
+    return ok && CommitWhole(file);
 }
 } // namespace
 

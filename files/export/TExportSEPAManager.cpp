@@ -125,7 +125,7 @@ void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArra
 {
     QSaveFile file(pPath);
     const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(pContent) == pContent.size() && file.commit();
+        file.open(QIODevice::WriteOnly) && file.write(pContent) == pContent.size() && CommitWhole(file);
     if (!written)
     {
         const QString error = file.errorString();

@@ -1,6 +1,7 @@
 #include "files/sepa/TSEPAStreamFile.h"
 
 #include "core/cmdline/TExitCode.h"
+#include "core/files/Files.h"
 #include "core/rtl/DateTime.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TXMLModifier.h"
@@ -27,8 +28,8 @@ TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount,
       fBkgProcessor(std::make_unique<TBookingProcessor>())
 {
     fBkgSettings->SetMandateHandling(mhCheckProvided);
-    fBkgSettings->SetIgnorableErrors(
-        {deBankUnknown, deNameAltered, dePurposeDTAAltered, dePurposeSEPAAltered, deUnknownVariable});
+    fBkgSettings->SetIgnorableErrors({deBankUnknown, deNameAltered, dePurposeDTAAltered,
+                                      dePurposeSEPAAltered, deUnknownVariable});
     fBkgSettings->SetExecutionDateAutoCorrection(false);
     fBkgSettings->SetExecutionDateDeadline(fAccount->GetExecutionDateDeadline());
     fBkgSettings->SetExecutionDateOffset(fAccount->GetExecutionDateOffset());
@@ -245,7 +246,7 @@ void TSEPAStreamFile::Save()
         written = file.write(chunk) == chunk.size();
     written = written && fTransactionStream->atEnd() && file.write(tail) == tail.size();
     const QString error = file.errorString();
-    if (!written || !file.commit())
+    if (!written || !CommitWhole(file))
     {
         file.cancelWriting();
         throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fPath + QStringLiteral("\r\n") +

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/FileApiPath.h"
+#include "core/files/Files.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/CoBACAccount.h"
 #include "platform/bac/IBACSegment3.h"
@@ -462,7 +463,7 @@ void TBACSepaMessage::SaveToFile(const QString& pPath) const
                           .arg(pPath, file.errorString()));
     TSepaXmlWriter writer(&file, document.fVersion);
     writer.WriteDocument(document);
-    if (writer.HasError() || !file.commit())
+    if (writer.HasError() || !CommitWhole(file))
         RaiseBACError(QStringLiteral("SEPA message: cannot write the file %1: %2")
                           .arg(pPath, file.errorString()));
 }

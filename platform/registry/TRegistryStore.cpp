@@ -1,5 +1,6 @@
 #include "platform/registry/TRegistryStore.h"
 
+#include "core/files/Files.h"
 #include "core/paths/TPath.h"
 #include "core/utils/StringUtils.h"
 
@@ -173,7 +174,7 @@ bool Save(const QString& pFile, const TRegKeyNode& pRoot)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(KeyToJson(pRoot)).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return CommitWhole(file);
 }
 } // namespace
 

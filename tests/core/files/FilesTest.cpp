@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace
 {
@@ -238,6 +241,27 @@ TEST_F(FilesTest, WholeFileWriteToReadOnlyFileFailsAndKeepsIt)
     MakeReadOnly(path);
     EXPECT_EQ(WriteTextFileUTF8(path, QStringLiteral("lost"), false), 5u);
     EXPECT_EQ(Content(path), QByteArray("keep"));
+}
+
+// A full disk cuts a buffered write short while the device still reports success; the old file
+// must stay and the caller must hear of it. A lowered file-size limit stands in for the full disk.
+TEST_F(FilesTest, WholeFileWriteOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    const QString path = PathOf("full.txt");
+    Put(path, "old");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previous = {};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &previous));
+    struct rlimit limit = previous;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limit));
+    const quint32 result = WriteTextFileUTF8(path, QString(5000, u'x'), false);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(result, 0u);
+    EXPECT_EQ(Content(path), QByteArray("old"));
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{"full.txt"});
 }
 
 TEST_F(FilesTest, FolderThatCannotBeCreatedIsPathNotFound)
