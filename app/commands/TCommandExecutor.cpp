@@ -12,6 +12,9 @@
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/import/TImportLib.h"
+#include "files/import/TImportSettings.h"
+#include "files/import/TImportStarter.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -211,11 +214,84 @@ void TCommandExecutor::Import(const IImportCommandPtr& pCommand)
     RequireComplete(*pCommand);
     if (pCommand->GetFileCategory() != fcDB && !FileExists(pCommand->GetSource()))
         throw EImportFileNotFound(pCommand->GetSource());
-    // Until the import engine is part of the program nothing is imported; the run must not
-    // pass as a successful import.
-    throw ECommandException(QStringLiteral("The import of \"%1\" is not available yet; nothing "
-                                           "was imported.")
-                                .arg(pCommand->GetSource()));
+    RunImport(ImportSettingsFor(*pCommand));
+}
+
+bool TCommandExecutor::RunImport(const std::shared_ptr<IImportSettings>& pSettings)
+{
+    TImportStarter starter(pSettings);
+    if (starter.StartImport())
+        return true;
+    if (TExitCode::Get() == 0)
+        TExitCode::Set(1);
+    return false;
+}
+
+std::shared_ptr<IImportSettings> TCommandExecutor::StoredImportSettings(const QString& pSource)
+{
+    const QString stored =
+        TStorageDB::GetInstance()->GetImportSettingsForFilePathOrDBConnection(pSource);
+    if (stored.isEmpty())
+        return {};
+    std::shared_ptr<IImportSettings> settings = TImportLib::GetImportSettingsForXMLString(stored);
+    settings->SetSelectedAccount(CurrentAccountName());
+    return settings;
+}
+
+std::shared_ptr<IImportSettings> TCommandExecutor::ImportSettingsFor(const IImportCommand& pCommand)
+{
+    const QString source = pCommand.GetSource();
+    if (pCommand.GetFileCategory() == fcImportSettings)
+    {
+        QString xml;
+        ReadTextFile(source, false, -1, 0, xml);
+        // A settings file is the whole job; the command's values do not apply to it.
+        return TImportLib::GetImportSettingsForXMLString(xml);
+    }
+
+    std::shared_ptr<IImportSettings> settings = StoredImportSettings(source);
+    if (!settings)
+    {
+        settings = std::make_shared<TImportSettings>();
+        settings->SetFileType(FileTypeOf(pCommand.GetFileCategory()));
+        if (settings->GetFileType() == ftDBConnection)
+            settings->SetDBConnection(source);
+        else
+            settings->SetFilePath(source);
+    }
+
+    const TUsedImportSwitches used = pCommand.GetUsedImportSwitches();
+    if (settings->GetFileType() < ftDTA)
+    {
+        if (used.Contains(uisBookingType))
+            settings->SetBookingType(pCommand.GetBookingType());
+        if (used.Contains(uisTable) && !pCommand.GetTable().trimmed().isEmpty())
+            settings->SetTableName(pCommand.GetTable());
+    }
+    else if (used.Contains(uisSeparateAccounts))
+    {
+        settings->SetUseAccountFromFile(pCommand.GetSeparateAccounts());
+    }
+    if (used.Contains(uisMandateType))
+        settings->SetMandateMulti(pCommand.GetMandateType() == mtMulti);
+    return settings;
+}
+
+TFileType TCommandExecutor::FileTypeOf(TCommandFileCategory pCategory)
+{
+    switch (pCategory)
+    {
+    case fcDB:
+        return ftDBConnection;
+    case fcDTA:
+        return ftDTA;
+    case fcSEPA:
+        return ftSEPA;
+    case fcFile:
+    case fcImportSettings:
+        break;
+    }
+    return ftFile;
 }
 
 void TCommandExecutor::JustSend(const IJustSendCommandPtr& pCommand)

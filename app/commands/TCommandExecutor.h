@@ -2,6 +2,7 @@
 
 #include "app/commands/IHandlerCommandLine.h"
 #include "payments/records/TBookingType.h"
+#include "payments/records/TFileType.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class IImportSettings;
 class ISettingsAccountData;
 class TDatamodBookings;
 
@@ -56,6 +58,13 @@ public:
     void RewriteDTAFile(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
                         bool pInitialWrite);
 
+    // Imports without any window; false, with exit code 1 unless the import set its own, when
+    // the import failed.
+    bool RunImport(const std::shared_ptr<IImportSettings>& pSettings);
+    // The stored settings of a file path or connection string, going into the current account;
+    // null when none are stored.
+    std::shared_ptr<IImportSettings> StoredImportSettings(const QString& pSource);
+
     // "pay.xml" with the account "Verein" gives "pay_Verein.xml"; characters that cannot be in a
     // file name become "_".
     static QString DestinationForAccount(const QString& pDestination, const QString& pAccountName);
@@ -73,6 +82,10 @@ private:
     void CheckIfOwnAccountIsUsedInBookings() const;
     void WriteOneAccount(const IWriteCommandPtr& pCommand);
     std::shared_ptr<ISettingsAccountData> CurrentAccount() const;
+    // The settings of an import command: a settings file as it is, else the stored settings of
+    // the source or new ones for it, with the values the command gave.
+    std::shared_ptr<IImportSettings> ImportSettingsFor(const IImportCommand& pCommand);
+    static TFileType FileTypeOf(TCommandFileCategory pCategory);
 
     QSqlDatabase fConnection;
     TDatamodBookings& fBookings;

@@ -11,6 +11,9 @@
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
+#include "files/dta/TDeprecatedStuffContainer.h"
+#include "files/import/IImportSettings.h"
+#include "files/import/TImportSettings.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
@@ -268,11 +271,15 @@ void TLegacyCommandLine::RunSwitchDialect()
 bool TLegacyCommandLine::Import()
 {
     QString source;
+    QString table;
     bool database = false;
     for (const QString& entry : EntriesAfter(QStringLiteral("/IMPORT")))
     {
         if (entry.startsWith(QLatin1String("TABLE="), Qt::CaseInsensitive))
+        {
+            table = entry.mid(6);
             continue;
+        }
         if (entry.startsWith(QLatin1String("DB="), Qt::CaseInsensitive))
         {
             source = entry.mid(3);
@@ -326,12 +333,31 @@ bool TLegacyCommandLine::Import()
         }
         TGlobalOptions::GetInstance()->SetMultiMandate(fMandateType == 1);
     }
-    // Until the import engine is part of the program nothing is imported, and the writes that
-    // would follow must not run on the old bookings as if the import had happened.
-    Refuse(QStringLiteral("Der Import über die Kommandozeile ist in dieser Version noch nicht "
-                          "verfügbar. Es wurde nichts importiert."),
-           1);
-    return false;
+
+    const QString path = database ? source : TSystem::ExpandEnvironmentStrings(source);
+    std::shared_ptr<IImportSettings> settings = fExecutor.StoredImportSettings(path);
+    if (!settings)
+    {
+        settings = std::make_shared<TImportSettings>();
+        settings->SetBookingType(account->GetDefaultBookingType());
+        if (database && TDeprecatedStuffContainer::IsADOConnectionString(source))
+        {
+            settings->SetDBConnection(source);
+            settings->SetFileType(ftDBConnection);
+        }
+        else
+        {
+            // The file is read where the expanded path points, as its existence was checked.
+            settings->SetFilePath(path);
+            settings->SetFileType(isDTA ? ftDTA : (isSEPA ? ftSEPA : ftFile));
+        }
+    }
+    if (!table.trimmed().isEmpty())
+        settings->SetTableName(table);
+    if (fMandateType != -1)
+        settings->SetMandateMulti(fMandateType == 1);
+    // A failed import stops the writes, so they never run on the old bookings alone.
+    return fExecutor.RunImport(settings) && TExitCode::Get() == 0;
 }
 
 void TLegacyCommandLine::BalanceQuery()

@@ -36,8 +36,13 @@ protected:
                                           "'SEPA-Datei' WHERE EmpfaengerName = 'Alt'"));
         QFile csv(Folder() + QStringLiteral("/bookings.csv"));
         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-        csv.write("Name;IBAN;Betrag\nMueller;DE02120300000000202051;12,50\n");
+        csv.write("Name;IBAN;Betrag;Verwendungszweck\nMueller;DE02120300000000202051;12,50;Beitrag "
+                  "2027\n");
         csv.close();
+        QFile unknown(Folder() + QStringLiteral("/unknown.csv"));
+        ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+        unknown.write("Spalte1;Spalte2\nMueller;7\n");
+        unknown.close();
         QFile pdf(Folder() + QStringLiteral("/bookings.pdf"));
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
         pdf.write("%PDF-1.4\n");
@@ -385,11 +390,47 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
-        TCommandCase{"ImportIsRefusedWithoutImporting",
-                     {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/type",
-                      "transfer", "/command", "clearopen"},
+        TCommandCase{"ImportGermanAmountsIntoTheCurrentAccount",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv"},
+                     0,
+                     "",
+                     {},
+                     6,
                      1,
-                     "nothing was imported",
+                     1},
+        TCommandCase{"ImportThenWriteTheImportedBookings",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/command",
+                      "write", "/sepa", "%OUT%/pay.xml"},
+                     0,
+                     "",
+                     {"pay.xml"},
+                     2,
+                     1,
+                     5},
+        TCommandCase{"ImportIntoTheAccountChosenBefore",
+                     {"/nogui", "/command", "account", "/name", "Kasse/2", "/command", "import",
+                      "/file", "%DIR%/bookings.csv"},
+                     0,
+                     "",
+                     {},
+                     5,
+                     2,
+                     1},
+        TCommandCase{"ImportOfDebitsIntoAnAccountWithoutDebits",
+                     {"/nogui", "/command", "account", "/name", "Kasse/2", "/command", "import",
+                      "/file", "%DIR%/bookings.csv", "/type", "debit", "/mandatetype", "single"},
+                     303,
+                     "nicht für Lastschriften eingerichtet",
+                     {},
+                     5,
+                     1,
+                     1},
+        // A failed import ends the run before the write, so no file of the old bookings appears.
+        TCommandCase{"ImportWithoutKnownColumnsFails",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/unknown.csv", "/command",
+                      "write", "/sepa", "%OUT%/pay.xml"},
+                     1,
+                     "",
                      {},
                      5,
                      1,
@@ -537,15 +578,33 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
-        TCommandCase{"ImportIsRefusedAndNothingIsWritten",
+        TCommandCase{"ImportThenWriteSEPA",
                      {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/bookings.csv", "/WRITESEPA",
                       "%OUT%/pay.xml"},
+                     0,
+                     "",
+                     {"pay.xml"},
+                     2,
                      1,
-                     "Es wurde nichts importiert.",
+                     5},
+        TCommandCase{"ImportOfDebitsIntoAnAccountWithoutDebits",
+                     {"/NOGUI", "/KONTO", "Kasse/2", "/TYPE", "1", "/IMPORT", "%DIR%/bookings.csv",
+                      "/WRITESEPA", "%OUT%/pay.xml"},
+                     303,
+                     "",
                      {},
                      5,
                      1,
                      1},
+        TCommandCase{
+            "FailedImportWritesNothing",
+            {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/unknown.csv", "/WRITESEPA", "%OUT%/pay.xml"},
+            1,
+            "",
+            {},
+            5,
+            1,
+            1},
         TCommandCase{"CommandInAPathChoosesTheCommandDialect",
                      {"/NOGUI", "/WRITESEPA", "%DIR%/command.xml"},
                      105,
@@ -613,6 +672,30 @@ TEST_F(ProgramRunTest, InvalidBookingStaysOpenAndTheRunSaysSo)
                                               "'Falsch'")),
               QStringLiteral("1"));
     EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), 4);
+}
+
+// German amounts with thousands separators arrive as the same sums, in the current account, and the
+// import's settings are kept for the next import of the file.
+TEST_F(ProgramRunTest, ImportStoresGermanAmountsAndTheSettings)
+{
+    const QString path = Folder() + QStringLiteral("/beitraege.csv");
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Name;IBAN;Betrag;Verwendungszweck\n"
+              "Gross;DE02500105170137075030;1.234,56;Beitrag\n"
+              "Klein;DE12500105170648489890;0,07;Spende\n");
+    csv.close();
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->Value(QStringLiteral(
+                  "SELECT Betrag FROM Buchungen WHERE EmpfaengerName = 'Gross' AND Offen = 1 AND "
+                  "Lastschrift = 0 AND KontoID = 'Verein'")),
+              QStringLiteral("12345600"));
+    EXPECT_EQ(fDatabase->Value(
+                  QStringLiteral("SELECT Betrag FROM Buchungen WHERE EmpfaengerName = 'Klein'")),
+              QStringLiteral("700"));
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Imports")),
+              QStringLiteral("1"));
 }
 
 struct TDefaultTypeCase
