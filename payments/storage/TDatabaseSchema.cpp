@@ -124,6 +124,14 @@ TTableSchema Mandates()
     table.PrimaryKeyName = QStringLiteral("Index_B043BE71_371D_4AFB");
     table.PrimaryKey = {QStringLiteral("id")};
     table.AutoIncrement = true;
+    // Every mandate lookup names the creditor and either the reference or the debtor's IBAN;
+    // without these an export of many debits scans the whole table once per debit.
+    table.Indexes = {TIndexSchema{QStringLiteral("Mandates_Reference"),
+                                  {QStringLiteral("creditor_id"), QStringLiteral("mandate_ref")},
+                                  false},
+                     TIndexSchema{QStringLiteral("Mandates_IBAN"),
+                                  {QStringLiteral("creditor_id"), QStringLiteral("iban")},
+                                  false}};
     return table;
 }
 

@@ -69,10 +69,11 @@ QString TColumnSchema::Definition() const
     return definition;
 }
 
-QString TIndexSchema::CreateStatement(const QString& pTable) const
+QString TIndexSchema::CreateStatement(const QString& pTable, bool pIfNotExists) const
 {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(Unique ? QStringLiteral("UNIQUE ") : QString(), TTableSchema::Quote(Name),
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+        .arg(Unique ? QStringLiteral("UNIQUE ") : QString(),
+             pIfNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), TTableSchema::Quote(Name),
              TTableSchema::Quote(pTable), QuotedList(Columns));
 }
 

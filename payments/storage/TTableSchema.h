@@ -39,7 +39,8 @@ struct TIndexSchema
     QStringList Columns;
     bool Unique = false;
 
-    QString CreateStatement(const QString& pTable) const;
+    // pIfNotExists leaves an index of that name alone (SQLite stores the same text either way).
+    QString CreateStatement(const QString& pTable, bool pIfNotExists = false) const;
 };
 
 // The shape of one table: columns in order, primary key, foreign keys and the indexes created

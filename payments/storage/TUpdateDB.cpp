@@ -173,6 +173,7 @@ void TUpdateDB::Execute(const QSqlDatabase& pConnection)
             }
             Services().StepProgress();
         }
+        RunStep(QStringLiteral("EnsureMandateIndexes"), [this] { EnsureMandateIndexes(); });
         RunStep(QStringLiteral("EnsureSampleAccount"), [this] { EnsureSampleAccount(); });
     }
     catch (...)
@@ -402,6 +403,13 @@ void TUpdateDB::CreateNewDatabase()
         CreateTableByName(name);
     Exec(QStringLiteral("DELETE FROM MetaInformation"));
     Exec(QStringLiteral("INSERT INTO MetaInformation (DBVersion) VALUES (1)"));
+}
+
+void TUpdateDB::EnsureMandateIndexes()
+{
+    const QString table = QStringLiteral("Mandates");
+    for (const TIndexSchema& index : TDatabaseSchema::Table(table).Indexes)
+        Exec(index.CreateStatement(table, true));
 }
 
 void TUpdateDB::EnsureSampleAccount()

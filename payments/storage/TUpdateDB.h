@@ -52,6 +52,9 @@ public:
     bool UpgradeToVersion8();
     void UpgradeToVersion9();
     void EnsureSampleAccount();
+    // Databases of every version get the mandate indexes added after version 9 without a new
+    // version number, so that older programs still open them.
+    void EnsureMandateIndexes();
     // Runs pStep as one transaction with foreign keys suspended, checking them before the
     // commit (the rebuild of a table needs them off).
     void RunStep(const QString& pName, const std::function<void()>& pStep);

@@ -44,6 +44,8 @@ CREATE TABLE "Mandates" (
     "mandate_ref" TEXT(35) COLLATE UNICODE_NOCASE,
     "multi" BOOLEAN NOT NULL DEFAULT 0
 );
+CREATE INDEX "Mandates_Reference" ON "Mandates" ("creditor_id", "mandate_ref");
+CREATE INDEX "Mandates_IBAN" ON "Mandates" ("creditor_id", "iban");
 CREATE TABLE "BLZ" (
     "BLZ" TEXT(8) COLLATE UNICODE_NOCASE,
     "BTX" TEXT(27) COLLATE UNICODE_NOCASE,

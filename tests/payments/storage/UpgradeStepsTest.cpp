@@ -499,6 +499,34 @@ TEST_F(UpgradeStepsTest, EmptiedAccountTableGetsTheSampleAccountAgain)
     EXPECT_EQ(9, Version());
 }
 
+// A database of version 9 written before the mandate indexes existed: the export looks a mandate
+// up per debit, and each lookup without them reads the whole table.
+TEST_F(UpgradeStepsTest, Version9WithoutMandateIndexesGetsThemAndLookupsUseThem)
+{
+    QSqlDatabase db = Open();
+    TUpdateDB().Execute(db);
+    TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"Mandates_Reference\""));
+    TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"Mandates_IBAN\""));
+    fUpdater.Execute(db);
+    EXPECT_EQ(9, Version());
+
+    const std::pair<const char*, const char*> lookups[] = {
+        {"creditor_id = 'DE98ZZZ09999999999' AND mandate_ref = 'R-1'", "Mandates_Reference"},
+        {"creditor_id = 'DE98ZZZ09999999999' AND iban = 'DE02120300000000202051'",
+         "Mandates_IBAN"}};
+    for (const auto& [condition, index] : lookups)
+    {
+        TQuorSqlQuery query(db);
+        query.Exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Mandates WHERE ") +
+                   QString::fromLatin1(condition));
+        QString plan;
+        while (query.Next())
+            plan += query.Value(3).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + QString::fromLatin1(index)))
+            << condition << ": " << plan.toStdString();
+    }
+}
+
 TEST_F(UpgradeStepsTest, FirstMandatesBecomeRecurring)
 {
     Load(QStringLiteral("database-v7.sql"));
