@@ -1,5 +1,9 @@
 #include "payments/records/TRecordClock.h"
 
+#include <QDateTime>
+
+#include <limits>
+
 namespace
 {
 std::function<TDateTime()>& NowFunction()
@@ -11,8 +15,21 @@ std::function<TDateTime()>& NowFunction()
 
 TDateTime TRecordClock::Now()
 {
-    const std::function<TDateTime()>& now = NowFunction();
-    return now ? now() : ::Now();
+    if (const std::function<TDateTime()>& now = NowFunction())
+        return now();
+    // Converting to local time makes the C library check the zone file on every call while TZ is
+    // unset, and the export asks once per booking. The offset from UTC only changes on a whole
+    // second, so it is looked up once a second and added to the UTC clock.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMSecs = 0;
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 current = msecs / 1000;
+    if (current != second)
+    {
+        offsetMSecs = qint64(QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc()) * 1000;
+        second = current;
+    }
+    return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(msecs + offsetMSecs, Qt::UTC));
 }
 
 TDateTime TRecordClock::Today()
