@@ -51,20 +51,6 @@ QString TargetFolderError(const QString& pPath)
         .arg(pPath);
 }
 
-int ExitCodeOfExportMessage(const QString& pMessage)
-{
-    if (pMessage == u"Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.")
-        return 402;
-    if (pMessage == u"Es sind keine gültigen Buchungen vorhanden.")
-        return 403;
-    if (pMessage.startsWith(QStringLiteral("Es liegen europäische Überweisungen vor.")))
-        return 404;
-    if (pMessage ==
-        u"Keine offenen Buchungen. Bitte neue Buchungssätze eingeben oder bestehende auswählen.")
-        return 401;
-    return 1;
-}
-
 void RequireComplete(const IBaseCommand& pCommand)
 {
     if (!pCommand.IsComplete())
@@ -635,7 +621,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     catch (const EExportPredictableException& e)
     {
         ShowError(e.Message());
-        TExitCode::Set(ExitCodeOfExportMessage(e.Message()));
+        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
         return;
     }
     catch (const EExportException& e)
@@ -721,7 +707,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     catch (const EExportPredictableException& e)
     {
         ShowError(e.Message());
-        TExitCode::Set(ExitCodeOfExportMessage(e.Message()));
+        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
         return;
     }
     catch (const EExportException& e)

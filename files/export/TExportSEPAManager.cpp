@@ -495,3 +495,8 @@ void TExportSEPAManager::WriteLog()
     TDatamodBookings::SaveToExcel(Dataset(), GetLogFileNameForExport(Path()), fExcelLogFilePath,
                                   InvalidIDList());
 }
+
+int TExportSEPAManager::ExitCodeOfMessage(const QString& pText)
+{
+    return ExitCodeOf(pText);
+}

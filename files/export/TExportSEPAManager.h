@@ -53,6 +53,10 @@ public:
 
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
+    // The exit code an export message stands for: 401 no open bookings, 402 some invalid, 403 none
+    // valid, 404 European transfers in a DTA file, 1 anything else. The DTA export uses the same
+    // texts.
+    static int ExitCodeOfMessage(const QString& pText);
     // One document holding every payment-information block of pFiles (written SEPA files of one
     // account and version), in list order, each block whole; the group header carries the total
     // count and control sum. Raises EExportException when a file cannot be read or is no SEPA
