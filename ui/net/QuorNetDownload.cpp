@@ -21,10 +21,13 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace
 {
 // No answer for this long ends a request, so a silent server never hangs the program.
 constexpr int cTransferTimeoutMs = 30000;
+constexpr qsizetype cTextBlockSize = 1024;
 
 struct TQuestionState
 {
@@ -205,11 +208,19 @@ void HttpGet(const QString& pAddress, bool pNoCache, int pMaxChars, QString& pTe
 {
     pText.clear();
     QString text;
-    const TFetch fetch = Fetch(pAddress, pNoCache, [&](const QByteArray& pBlock) {
-        const qsizetype zero = pBlock.indexOf('\0');
-        text += TWindows1252::Decode(zero < 0 ? QByteArrayView(pBlock)
-                                              : QByteArrayView(pBlock).first(zero));
-        return pMaxChars <= 0 || text.size() <= pMaxChars;
+    // Read in blocks of 1024 bytes however the network delivers them, so the limit means the
+    // same on every connection.
+    const TFetch fetch = Fetch(pAddress, pNoCache, [&](const QByteArray& pData) {
+        for (qsizetype start = 0; start < pData.size(); start += cTextBlockSize)
+        {
+            const QByteArrayView block = QByteArrayView(pData).sliced(
+                start, std::min<qsizetype>(cTextBlockSize, pData.size() - start));
+            const qsizetype zero = block.indexOf('\0');
+            text += TWindows1252::Decode(zero < 0 ? block : block.first(zero));
+            if (pMaxChars > 0 && text.size() > pMaxChars)
+                return false;
+        }
+        return true;
     });
     if (!fetch.Complete)
     {

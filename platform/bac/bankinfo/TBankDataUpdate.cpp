@@ -1,6 +1,7 @@
 #include "platform/bac/bankinfo/TBankDataUpdate.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/paths/TPath.h"
 #include "core/utils/TVersion.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/TBankDataFile.h"
@@ -86,7 +87,9 @@ void TBankDataUpdate::Install(const QString& pCandidate)
     const QString target = TBankDirectory::UpdatedDataFile();
     if (target.isEmpty())
         throw Exception(QStringLiteral("TBankDataUpdate.Install: no application-data folder"));
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    // The folder of the options, created owner-only as they are.
+    TPath::GetAppDataPath(QString(), false, true);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         throw Exception(QStringLiteral("TBankDataUpdate.Install: cannot create the folder of %1")
                             .arg(target));
     // Read it once more, so that what is renamed into place is exactly what was checked.

@@ -126,8 +126,7 @@ TEST_F(Download, TextStopsAfterTheBlockThatCrossesTheLimit)
     fServer.SetRoute("/long", TLocalHttpServer::Answer(200, QByteArray(200000, 'a')));
     QString text;
     HttpGet(fServer.BaseUrl() + "/long", true, 10, text);
-    EXPECT_GT(text.size(), 10);
-    EXPECT_LT(text.size(), 200000);
+    EXPECT_EQ(text.size(), 1024);
 }
 
 TEST_F(Download, TextEndsAtAZeroByteAndReadsWindows1252)
