@@ -27,6 +27,16 @@ void ShowUpdateError()
                                       "das Update erneut auszuführen."),
                        dtError, TQuorDialogButtons{dbOk}, drOk);
 }
+// The candidate is a file of our own making; it goes whatever the outcome.
+bool InstallAndRemove(const QString& pCandidate)
+{
+    struct TRemover
+    {
+        const QString& Path;
+        ~TRemover() { QFile::remove(Path); }
+    } remover{pCandidate};
+    return TBankDataUpdater::CheckAndInstall(pCandidate);
+}
 } // namespace
 
 bool TBankDataUpdater::CheckAndInstall(const QString& pCandidate)
@@ -82,18 +92,7 @@ bool TBankDataUpdater::UpdateFromArchive(const QString& pZipFile, const QString&
         ShowUpdateError();
         return false;
     }
-    bool installed = false;
-    try
-    {
-        installed = CheckAndInstall(extracted);
-    }
-    catch (...)
-    {
-        QFile::remove(extracted);
-        throw;
-    }
-    QFile::remove(extracted);
-    return installed;
+    return InstallAndRemove(extracted);
 }
 
 bool TBankDataUpdater::UpdateFromCentralBankFile(const QString& pPath)
@@ -115,16 +114,5 @@ bool TBankDataUpdater::UpdateFromCentralBankFile(const QString& pPath)
                            dtError, TQuorDialogButtons{dbOk}, drOk);
         return false;
     }
-    bool installed = false;
-    try
-    {
-        installed = CheckAndInstall(converted);
-    }
-    catch (...)
-    {
-        QFile::remove(converted);
-        throw;
-    }
-    QFile::remove(converted);
-    return installed;
+    return InstallAndRemove(converted);
 }
