@@ -1,11 +1,13 @@
 #include "ui/update/TCheckForUpdateAction.h"
 
 #include "core/options/TCheckForUpdateOptions.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/rtl/DateTime.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "platform/eventlog/IEventLogService.h"
+#include "platform/registry/TRegistry.h"
 #include "tests/ui/net/TLocalHttpServer.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/update/TCheckForUpdateThread.h"
@@ -258,5 +260,30 @@ TEST_F(UpdateCheck, FirstStartWaitsOneIntervalAndUnticking)
     fOptions->CheckForUpdateOptions()->SetLastAutomaticCheckForUpdate(Now() - 30);
     fAction->RunAutomaticCheck();
     EXPECT_EQ(fAction->AutoCheckThread(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(UpdateCheckSettings, WithoutOptionsTheRegistryKeepsThem)
+{
+    ASSERT_EQ(TQuorGlobalOptions::Instance(), nullptr);
+    {
+        TCheckForUpdateAction action;
+        action.SetLastAutoCheck(45000.5);
+        action.SetAutoCheckDeactivatedByUser(true);
+    }
+    TCheckForUpdateAction action;
+    action.LoadSettings();
+    EXPECT_TRUE(action.AutoCheckDeactivatedByUser());
+    EXPECT_DOUBLE_EQ(action.LastAutoCheck(), 45000.5);
+
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("SOFTWARE\\QUOR Software\\") +
+                                     TApplicationHelper::Title(),
+                                 false));
+    registry.DeleteValue(QStringLiteral("AutoCheckDeactivatedByUser"));
+    registry.DeleteValue(QStringLiteral("LastAutoCheck"));
 }
 } // namespace
