@@ -234,7 +234,11 @@ void TBLZForm::Guarded(void (TBLZForm::*pHandler)())
 TBLZForm* TBLZForm::getInstance()
 {
     if (!Instance())
+    {
         Instance() = std::make_unique<TBLZForm>(DataModuleConnection());
+        // A window must go while the application object still exists, not with the statics.
+        qAddPostRoutine(&TBLZForm::FreeInstance);
+    }
     return Instance().get();
 }
 

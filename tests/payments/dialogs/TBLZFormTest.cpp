@@ -182,6 +182,25 @@ TEST_F(BLZForm, DoubleClickChoosesTheBank)
     EXPECT_EQ(fForm->SelectedBIC(), "BFSWDE33BER");
 }
 
+TEST_F(BLZForm, SearchDialogAnswersTheCodeOrBICOrNothing)
+{
+    const auto choose = [](bool pAccept) {
+        WhenModalShows([pAccept](QWidget* pWindow) {
+            auto* form = static_cast<TBLZForm*>(pWindow);
+            form->edt_blzsuch->setText(QStringLiteral("37040044"));
+            form->btn_blzsuch->click();
+            pAccept ? form->accept() : form->reject();
+        });
+    };
+    choose(true);
+    EXPECT_EQ(TBLZForm::SearchForBankDialog(true), "COBADEFFXXX");
+    choose(true);
+    EXPECT_EQ(TBLZForm::SearchForBankDialog(false), "37040044");
+    choose(false);
+    EXPECT_EQ(TBLZForm::SearchForBankDialog(false), QString());
+    TBLZForm::FreeInstance();
+}
+
 // The online update of the form against a local update service, over the build's bank data.
 class BLZFormUpdate : public ::testing::Test
 {
