@@ -153,7 +153,8 @@ void TBLZForm::BuildLayout()
     btn_blzreset = new QPushButton(QStringLiteral("&Alle anzeigen"), Panel1);
     btn_blzupdate = new QPushButton(QStringLiteral("Online &Update"), Panel1);
     UpdateFromFileBtn = new QPushButton(QStringLiteral("&Datei Update"), Panel1);
-    UpdateFromFileBtn->setToolTip(QStringLiteral("Aktualisiert die Bankleitzahlen aus einer Datei"));
+    UpdateFromFileBtn->setToolTip(
+        QStringLiteral("Aktualisiert die Bankleitzahlen aus einer Datei"));
     search->addWidget(Label1, 0, 0);
     search->addWidget(edt_blzsuch, 0, 1);
     search->addWidget(btn_blzsuch, 0, 2);
@@ -192,8 +193,10 @@ void TBLZForm::BuildLayout()
     // Enter in the search edit filters; the OK button is no default, so it never steals Enter.
     btn_blzsuch->setDefault(true);
     btn_blzok->setAutoDefault(false);
-    connect(edt_blzsuch, &QLineEdit::returnPressed, this, [this] { Guarded(&TBLZForm::btn_blzsuchClick); });
-    connect(btn_blzsuch, &QPushButton::clicked, this, [this] { Guarded(&TBLZForm::btn_blzsuchClick); });
+    connect(edt_blzsuch, &QLineEdit::returnPressed, this,
+            [this] { Guarded(&TBLZForm::btn_blzsuchClick); });
+    connect(btn_blzsuch, &QPushButton::clicked, this,
+            [this] { Guarded(&TBLZForm::btn_blzsuchClick); });
     connect(btn_blzreset, &QPushButton::clicked, this,
             [this] { Guarded(&TBLZForm::btn_blzresetClick); });
     connect(btn_blzupdate, &QPushButton::clicked, this,
@@ -365,21 +368,21 @@ void TBLZForm::btn_blzupdateClick()
 
 void TBLZForm::UpdateFromFileBtnClick()
 {
-    TDialog::Show(QStringLiteral("Aktualisierung der Bankleitzahlen"),
-                  QStringLiteral("Um die Bankleitzahlen zu aktualisieren, laden Sie bitte die "
-                                 "aktuelle \"%1\" Version der Bankleitzahlendatei von QUOR Software "
-                                 "in ein Verzeichnis Ihrer Wahl herunter. Ein entsprechender Link "
-                                 "wird nun in Ihre Zwischenablage kopiert.\r\n\r\nSie können auch "
-                                 "die Bankleitzahlendatei der Deutschen Bundesbank im Textformat "
-                                 "wählen.")
-                      .arg(QLatin1String(cArchiveName)),
-                  dtInformation, TQuorDialogButtons{dbOk}, drOk);
+    TDialog::Show(
+        QStringLiteral("Aktualisierung der Bankleitzahlen"),
+        QStringLiteral("Um die Bankleitzahlen zu aktualisieren, laden Sie bitte die "
+                       "aktuelle \"%1\" Version der Bankleitzahlendatei von QUOR Software "
+                       "in ein Verzeichnis Ihrer Wahl herunter. Ein entsprechender Link "
+                       "wird nun in Ihre Zwischenablage kopiert.\r\n\r\nSie können auch "
+                       "die Bankleitzahlendatei der Deutschen Bundesbank im Textformat "
+                       "wählen.")
+            .arg(QLatin1String(cArchiveName)),
+        dtInformation, TQuorDialogButtons{dbOk}, drOk);
     ClipboardSetText(QApplication::clipboard(), UpdateAddress());
 
-    const QString path =
-        TDialog::PromptForFileNames(TFileFilters{ffZip, ffText}, ffZip,
-                                    QStringLiteral("Bitte wählen Sie die Update-Datei"),
-                                    TOpenOptions{ofFileMustExist}, false);
+    const QString path = TDialog::PromptForFileNames(
+        TFileFilters{ffZip, ffText}, ffZip, QStringLiteral("Bitte wählen Sie die Update-Datei"),
+        TOpenOptions{ofFileMustExist}, false);
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path))
@@ -391,10 +394,9 @@ void TBLZForm::UpdateFromFileBtnClick()
     }
     // A folder of its own in the temporary folder: the archive's entry has a fixed name.
     const QTemporaryDir extractFolder(QDir::tempPath() + QStringLiteral("/quor_blz_XXXXXX"));
-    const bool installed =
-        path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)
-            ? TBankDataUpdater::UpdateFromArchive(path, extractFolder.path())
-            : TBankDataUpdater::UpdateFromCentralBankFile(path);
+    const bool installed = path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)
+                               ? TBankDataUpdater::UpdateFromArchive(path, extractFolder.path())
+                               : TBankDataUpdater::UpdateFromCentralBankFile(path);
     if (installed)
         LoadBankList();
 }

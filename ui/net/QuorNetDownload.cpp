@@ -65,8 +65,7 @@ bool AskForProxyCredentials(const QString& pProxy, QString& pUser, QString& pPas
         return question(pProxy, pUser, pPassword);
     bool answer = false;
     QMetaObject::invokeMethod(
-        app, [&]() { answer = question(pProxy, pUser, pPassword); },
-        Qt::BlockingQueuedConnection);
+        app, [&]() { answer = question(pProxy, pUser, pPassword); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
@@ -147,16 +146,15 @@ TFetch Fetch(const QString& pAddress, bool pNoCache,
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool wholeBody = !length.isValid() || length.toLongLong() == received;
     const bool success = result.Status >= 200 && result.Status < 300;
-    result.Complete = stopped ? success
-                              : reply->error() == QNetworkReply::NoError && success && wholeBody;
+    result.Complete =
+        stopped ? success : reply->error() == QNetworkReply::NoError && success && wholeBody;
     if (reply->error() != QNetworkReply::NoError && !stopped)
         result.ErrorText = reply->errorString();
     else if (!success)
         result.ErrorText = QStringLiteral("HTTP status %1").arg(result.Status);
     else if (!wholeBody)
-        result.ErrorText = QStringLiteral("%1 of %2 bytes received")
-                               .arg(received)
-                               .arg(length.toLongLong());
+        result.ErrorText =
+            QStringLiteral("%1 of %2 bytes received").arg(received).arg(length.toLongLong());
     delete reply;
     return result;
 }

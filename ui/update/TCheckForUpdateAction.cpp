@@ -174,9 +174,9 @@ void TCheckForUpdateAction::SaveSettings()
             return;
         registry.WriteInteger(QStringLiteral("AutoCheckDeactivatedByUser"),
                               fAutoCheckDeactivatedByUser ? 1 : 0);
-        registry.WriteBinaryData(QStringLiteral("LastAutoCheck"),
-                                 QByteArray(reinterpret_cast<const char*>(&fLastAutoCheck),
-                                            sizeof(double)));
+        registry.WriteBinaryData(
+            QStringLiteral("LastAutoCheck"),
+            QByteArray(reinterpret_cast<const char*>(&fLastAutoCheck), sizeof(double)));
     }
     catch (const std::exception& e)
     {
@@ -188,8 +188,8 @@ void TCheckForUpdateAction::SaveSettings()
 
 void TCheckForUpdateAction::RunAutomaticCheck()
 {
-    if (!TApplicationHelper::IsMainFormVisible() || !isVisible() || !isEnabled() ||
-        SilentMode() || FindCmdLineSwitch(QStringLiteral("RESTRICTED")))
+    if (!TApplicationHelper::IsMainFormVisible() || !isVisible() || !isEnabled() || SilentMode() ||
+        FindCmdLineSwitch(QStringLiteral("RESTRICTED")))
         return;
     // The main window may still be busy starting up.
     for (int waited = 0; waited < cWaitForMainFormMs && !TApplicationHelper::IsMainFormVisible();
@@ -308,7 +308,8 @@ TUpdateCheckResult TCheckForUpdateAction::ParseVersionReply(const QString& pRepl
     if (!document.setContent(pReply, &error, &line, &column))
     {
         result.Outcome = TUpdateCheckResult::ucParseError;
-        result.ErrorText = QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column);
+        result.ErrorText =
+            QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column);
         return result;
     }
     const QDomElement info = document.documentElement();
@@ -329,7 +330,8 @@ TUpdateCheckResult TCheckForUpdateAction::ParseVersionReply(const QString& pRepl
     result.Outcome = TUpdateCheckResult::ucVersionRead;
     result.OnlineVersion = TVersion::Parse(text);
     bool isNumber = false;
-    const int minOS = info.firstChildElement(QStringLiteral("minOS")).text().trimmed().toInt(&isNumber);
+    const int minOS =
+        info.firstChildElement(QStringLiteral("minOS")).text().trimmed().toInt(&isNumber);
     if (isNumber)
         result.MinOSBuildNumber = minOS;
     result.IsNewer = result.OnlineVersion.Greater(pRunning);
@@ -449,8 +451,8 @@ void TCheckForUpdateAction::ShowUpdateDialog(const QString& pVersion, int pMinOS
     if (!compatible)
         buttons->Add(QStringLiteral("&Go to Web Site"),
                      QStringLiteral("Open the %1 product web site.").arg(maker), cGoToWebSite);
-    buttons->Add(QStringLiteral("C&ancel"), QStringLiteral("Continue working with the current version."),
-                 cCancel);
+    buttons->Add(QStringLiteral("C&ancel"),
+                 QStringLiteral("Continue working with the current version."), cCancel);
     properties.DefaultButton = compatible ? cUpdateNow : cGoToCustomerArea;
     AddCheckBox(properties);
     const TModalResult answer = TDialog::ShowTaskDialog(properties);

@@ -19,8 +19,8 @@ class TCheckForUpdateAction : public QAction
 {
     Q_OBJECT
     Q_PROPERTY(bool AutomaticCheck READ AutomaticCheck WRITE SetAutomaticCheck)
-    Q_PROPERTY(int AutomaticCheckInterval READ AutomaticCheckInterval WRITE
-                   SetAutomaticCheckInterval)
+    Q_PROPERTY(
+        int AutomaticCheckInterval READ AutomaticCheckInterval WRITE SetAutomaticCheckInterval)
     Q_PROPERTY(bool NextUpdateIsMajor READ NextUpdateIsMajor WRITE SetNextUpdateIsMajor)
 
 public:

@@ -18,9 +18,9 @@ struct TUpdateCheckResult
 
     TOutcome Outcome = ucNoReply;
     QString Reply;
-    QString ErrorText;       // the parser's text for ucParseError
-    TVersion OnlineVersion;  // for ucVersionRead
-    bool IsNewer = false;    // the online version is higher than the running one
-    QString NewVersion;      // the online version as text when newer, else empty
+    QString ErrorText;      // the parser's text for ucParseError
+    TVersion OnlineVersion; // for ucVersionRead
+    bool IsNewer = false;   // the online version is higher than the running one
+    QString NewVersion;     // the online version as text when newer, else empty
     int MinOSBuildNumber = -1;
 };

@@ -90,16 +90,16 @@ void TBankDataUpdate::Install(const QString& pCandidate)
     // The folder of the options, created owner-only as they are.
     TPath::GetAppDataPath(QString(), false, true);
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        throw Exception(QStringLiteral("TBankDataUpdate.Install: cannot create the folder of %1")
-                            .arg(target));
+        throw Exception(
+            QStringLiteral("TBankDataUpdate.Install: cannot create the folder of %1").arg(target));
     // Read it once more, so that what is renamed into place is exactly what was checked.
     const std::shared_ptr<const TBankDirectory> checked = TBankDirectory::LoadFromFile(pCandidate);
     TBankDataFile::Write(target, checked->Sources(), checked->Banks());
     CoBlzInfo::Reload();
 }
 
-void TBankDataUpdate::ConvertCentralBankFile(const QString& pCentralFile,
-                                             const QString& pInstalled, const QString& pTarget)
+void TBankDataUpdate::ConvertCentralBankFile(const QString& pCentralFile, const QString& pInstalled,
+                                             const QString& pTarget)
 {
     const QMap<QString, TBankRecord> centralBanks =
         TBankDataFile::ReadCentralBankFile(pCentralFile);

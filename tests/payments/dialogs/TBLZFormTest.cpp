@@ -55,7 +55,8 @@ public:
     void Exec(const char* pStatement)
     {
         QSqlQuery query(fDatabase);
-        EXPECT_TRUE(query.exec(QLatin1String(pStatement))) << query.lastError().text().toStdString();
+        EXPECT_TRUE(query.exec(QLatin1String(pStatement)))
+            << query.lastError().text().toStdString();
     }
     QStringList Codes()
     {
@@ -148,14 +149,13 @@ TEST_P(BLZFormFilter, FindsByCodeNameOrBIC)
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, BLZFormFilter,
-    ::testing::Values(
-        TFilterCase{"PartOfACode", "100", {"10010010", "10020500", "10020510"}},
-        TFilterCase{"WholeCode", "10020500", {"10020500"}},
-        TFilterCase{"EightDigitsThatAreOnlyPartOfCodes", "00000000", {}},
-        TFilterCase{"NameInAnyCase", "bundesBANK", {"60000000", "70000000"}},
-        TFilterCase{"PartOfABIC", "bfswde", {"10020500", "10020510"}},
-        TFilterCase{"HandAddedName", "Handbank", {"12345678"}},
-        TFilterCase{"Umlaut", "Köln", {"37050198"}}),
+    ::testing::Values(TFilterCase{"PartOfACode", "100", {"10010010", "10020500", "10020510"}},
+                      TFilterCase{"WholeCode", "10020500", {"10020500"}},
+                      TFilterCase{"EightDigitsThatAreOnlyPartOfCodes", "00000000", {}},
+                      TFilterCase{"NameInAnyCase", "bundesBANK", {"60000000", "70000000"}},
+                      TFilterCase{"PartOfABIC", "bfswde", {"10020500", "10020510"}},
+                      TFilterCase{"HandAddedName", "Handbank", {"12345678"}},
+                      TFilterCase{"Umlaut", "Köln", {"37050198"}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(BLZForm, EmptySearchAsksForAText)
@@ -229,13 +229,12 @@ protected:
     {
         const auto installed = TBankDirectory::LoadFromFile(TBankDirectory::FindDataFile());
         QList<TBankDataSource> sources = installed->Sources();
-        sources.first().Date =
-            TBankDirectory::DataVersion(sources).Major() > 0
-                ? QDate(TBankDirectory::DataVersion(sources).Major(),
-                        TBankDirectory::DataVersion(sources).Minor(),
-                        TBankDirectory::DataVersion(sources).Revision())
-                      .addDays(pDaysLater)
-                : QDate();
+        sources.first().Date = TBankDirectory::DataVersion(sources).Major() > 0
+                                   ? QDate(TBankDirectory::DataVersion(sources).Major(),
+                                           TBankDirectory::DataVersion(sources).Minor(),
+                                           TBankDirectory::DataVersion(sources).Revision())
+                                         .addDays(pDaysLater)
+                                   : QDate();
         QList<TBankRecord> banks = installed->Banks();
         TBankRecord added;
         added.BLZ = QStringLiteral("99999999");

@@ -88,7 +88,10 @@ protected:
         return QDate(version.Major(), version.Minor(), version.Revision());
     }
 
-    QString NameOf(const QString& pBLZ) { return TBankData::GetInstance()->GetInfomationForBLZ(pBLZ)->Name(); }
+    QString NameOf(const QString& pBLZ)
+    {
+        return TBankData::GetInstance()->GetInfomationForBLZ(pBLZ)->Name();
+    }
 
     QString LastText() const
     {
@@ -119,13 +122,15 @@ TEST_P(BankDataArchive, OnlyCompleteNewerDataIsTakenAndUsedAtOnce)
 {
     const QString extractFolder = fDir.filePath(QStringLiteral("extract"));
     QDir().mkpath(extractFolder);
-    const QString zip =
-        Archive(Candidate(InstalledDate().addDays(GetParam().DaysAfterInstalled), GetParam().CutBytes));
+    const QString zip = Archive(
+        Candidate(InstalledDate().addDays(GetParam().DaysAfterInstalled), GetParam().CutBytes));
     EXPECT_EQ(NameOf(cNewCode), QString()); // the directory in use does not know it
 
     EXPECT_EQ(TBankDataUpdater::UpdateFromArchive(zip, extractFolder), GetParam().Installed);
-    EXPECT_TRUE(LastText().startsWith(QString::fromUtf8(GetParam().Message))) << LastText().toStdString();
-    EXPECT_TRUE(QDir(extractFolder).isEmpty()) << QDir(extractFolder).entryList().join(u',').toStdString();
+    EXPECT_TRUE(LastText().startsWith(QString::fromUtf8(GetParam().Message)))
+        << LastText().toStdString();
+    EXPECT_TRUE(QDir(extractFolder).isEmpty())
+        << QDir(extractFolder).entryList().join(u',').toStdString();
     if (GetParam().Installed)
     {
         EXPECT_EQ(TBankDirectory::FindDataFile(), TBankDirectory::UpdatedDataFile());

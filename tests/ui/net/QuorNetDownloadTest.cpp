@@ -102,13 +102,12 @@ TEST_P(DownloadAnswer, OnlyACompleteSuccessReplacesTheFile)
     EXPECT_EQ(text, GetParam().Succeeds ? QString::fromLatin1(route.Body) : QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DownloadAnswer,
-    ::testing::Values(TAnswerCase{"Complete", 200, false, true},
-                      TAnswerCase{"NotFoundPage", 404, false, false},
-                      TAnswerCase{"ServerError", 500, false, false},
-                      TAnswerCase{"CutAfterHalfTheBody", 200, true, false}),
-    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadAnswer,
+                         ::testing::Values(TAnswerCase{"Complete", 200, false, true},
+                                           TAnswerCase{"NotFoundPage", 404, false, false},
+                                           TAnswerCase{"ServerError", 500, false, false},
+                                           TAnswerCase{"CutAfterHalfTheBody", 200, true, false}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(Download, SendsTheApplicationTitleAsUserAgent)
 {
@@ -117,8 +116,8 @@ TEST_F(Download, SendsTheApplicationTitleAsUserAgent)
     HttpGet(fServer.BaseUrl() + "/a", false, 0, text);
     EXPECT_EQ(text, "abc");
     ASSERT_EQ(fServer.Requests().size(), 1);
-    EXPECT_TRUE(fServer.Requests().first().contains(
-        "User-Agent: " + TApplicationHelper::Title().toUtf8()));
+    EXPECT_TRUE(
+        fServer.Requests().first().contains("User-Agent: " + TApplicationHelper::Title().toUtf8()));
 }
 
 TEST_F(Download, TextStopsAfterTheBlockThatCrossesTheLimit)
@@ -131,8 +130,8 @@ TEST_F(Download, TextStopsAfterTheBlockThatCrossesTheLimit)
 
 TEST_F(Download, TextEndsAtAZeroByteAndReadsWindows1252)
 {
-    fServer.SetRoute("/zero", TLocalHttpServer::Answer(
-        200, QByteArray("Gr\xfc\xdf\x80", 5) + QByteArray(1, '\0') + "x"));
+    fServer.SetRoute("/zero", TLocalHttpServer::Answer(200, QByteArray("Gr\xfc\xdf\x80", 5) +
+                                                                QByteArray(1, '\0') + "x"));
     QString text;
     HttpGet(fServer.BaseUrl() + "/zero", true, 0, text);
     EXPECT_EQ(text, QString::fromUtf8("Grüß€"));

@@ -44,9 +44,8 @@ public:
             }
             const QByteArray reason = route.Status == 200 ? "OK" : "Error";
             pSocket->write("HTTP/1.1 " + QByteArray::number(route.Status) + ' ' + reason +
-                           "\r\nContent-Type: " + route.ContentType +
-                           "\r\nContent-Length: " + QByteArray::number(route.Body.size()) +
-                           "\r\n\r\n");
+                           "\r\nContent-Type: " + route.ContentType + "\r\nContent-Length: " +
+                           QByteArray::number(route.Body.size()) + "\r\n\r\n");
             if (route.CutHalfway)
             {
                 pSocket->write(route.Body.left(route.Body.size() / 2));

@@ -1,7 +1,7 @@
 #include "ui/update/TCheckForUpdateAction.h"
 
-#include "core/options/TCheckForUpdateOptions.h"
 #include "core/log/TApplicationHelper.h"
+#include "core/options/TCheckForUpdateOptions.h"
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/rtl/DateTime.h"
 #include "core/utils/TDialog.h"
@@ -48,7 +48,8 @@ private:
     QStringList fEntries;
 };
 
-const QString cVersionPath = QStringLiteral("/functions/getCurrentVersion.php?article=%1&version=1");
+const QString cVersionPath =
+    QStringLiteral("/functions/getCurrentVersion.php?article=%1&version=1");
 
 class UpdateCheck : public ::testing::Test
 {
@@ -280,9 +281,8 @@ TEST(UpdateCheckSettings, WithoutOptionsTheRegistryKeepsThem)
 
     TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
-    ASSERT_TRUE(registry.OpenKey(QStringLiteral("SOFTWARE\\QUOR Software\\") +
-                                     TApplicationHelper::Title(),
-                                 false));
+    ASSERT_TRUE(registry.OpenKey(
+        QStringLiteral("SOFTWARE\\QUOR Software\\") + TApplicationHelper::Title(), false));
     registry.DeleteValue(QStringLiteral("AutoCheckDeactivatedByUser"));
     registry.DeleteValue(QStringLiteral("LastAutoCheck"));
 }

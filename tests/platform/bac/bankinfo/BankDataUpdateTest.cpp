@@ -60,8 +60,7 @@ TEST_F(BankDataUpdate, OnlyNewerDataPasses)
               bdcNotNewer);
     EXPECT_EQ(TBankDataUpdate::Check(Candidate(QDate(2021, 1, 1)), Installed(), detail),
               bdcNotNewer);
-    EXPECT_EQ(TBankDataUpdate::Check(Candidate(QDate(2022, 8, 12)), Installed(), detail),
-              bdcNewer);
+    EXPECT_EQ(TBankDataUpdate::Check(Candidate(QDate(2022, 8, 12)), Installed(), detail), bdcNewer);
     // Without a file in use any readable file will do.
     EXPECT_EQ(TBankDataUpdate::Check(Candidate(QDate(2000, 1, 1)), QString(), detail), bdcNewer);
 }
@@ -84,9 +83,9 @@ TEST_F(BankDataUpdate, DamagedOrCutFilesAreRefused)
     EXPECT_EQ(TBankDataUpdate::Check(WriteBytes("<html>Not Found</html>"), Installed(), detail),
               bdcDamaged);
     // A later format is not damage: a newer program reads it.
-    EXPECT_EQ(TBankDataUpdate::Check(WriteBytes("REMITRA-BANKDATA\t2\nwhatever\n"), Installed(),
-                                     detail),
-              bdcIncompatible);
+    EXPECT_EQ(
+        TBankDataUpdate::Check(WriteBytes("REMITRA-BANKDATA\t2\nwhatever\n"), Installed(), detail),
+        bdcIncompatible);
 }
 
 TEST_F(BankDataUpdate, CentralBankFileKeepsTheFinTSAddressesInUse)
