@@ -1,5 +1,6 @@
 #include "ui/update/TCheckForUpdateAction.h"
 
+#include "core/cmdline/TProcessParameters.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/options/TCheckForUpdateOptions.h"
 #include "core/options/TQuorGlobalOptions.h"
@@ -243,6 +244,16 @@ TEST_F(UpdateCheck, AutomaticCheckReportsANewerVersionFromTheUserInterfaceThread
     EXPECT_DOUBLE_EQ(fOptions->CheckForUpdateOptions()->LatestOnlineVersion(), 10.02);
     // The last check moved to now, so the next one waits for the interval.
     EXPECT_GT(fOptions->CheckForUpdateOptions()->LastAutomaticCheckForUpdate(), Now() - 1);
+}
+
+TEST_F(UpdateCheck, RestrictedStartChecksNothingByItself)
+{
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/RESTRICTED")});
+    fOptions->CheckForUpdateOptions()->SetLastAutomaticCheckForUpdate(Now() - 30);
+    fAction->RunAutomaticCheck();
+    TProcessParameters::Reset();
+    EXPECT_EQ(fAction->AutoCheckThread(), nullptr);
+    EXPECT_TRUE(fServer.Requests().isEmpty());
 }
 
 TEST_F(UpdateCheck, FirstStartWaitsOneIntervalAndUnticking)
