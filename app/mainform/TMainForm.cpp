@@ -30,6 +30,7 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "ui/about/TQuorAboutBox.h"
 #include "ui/forms/THelp.h"
+#include "ui/update/TCheckForUpdateAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,6 +204,11 @@ void TMainForm::BuildActions()
         TQuorAboutBox box;
         box.Execute();
     });
+    ACheckForUpdate = new TCheckForUpdateAction(this);
+    ACheckForUpdate->setObjectName(QStringLiteral("ACheckForUpdate"));
+    ACheckForUpdate->setText(QStringLiteral("Auf &Update überprüfen"));
+    ACheckForUpdate->setStatusTip(
+        QStringLiteral("Prüft ob eine neuere Version dieser Software verfügbar ist"));
     AQuit = action("AQuit", QStringLiteral("&Beenden"), QKeySequence::Quit);
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
@@ -245,6 +251,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));
     help->addAction(AHelp);
+    help->addAction(ACheckForUpdate);
     help->addSeparator();
     help->addAction(AAbout);
 }

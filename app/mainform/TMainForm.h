@@ -127,5 +127,6 @@ private:
     QAction* AReadCard = nullptr;
     QAction* AHelp = nullptr;
     QAction* AAbout = nullptr;
+    class TCheckForUpdateAction* ACheckForUpdate = nullptr;
     QAction* AQuit = nullptr;
 };

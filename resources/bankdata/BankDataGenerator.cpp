@@ -5,7 +5,8 @@
 // source with the newer date wins; on equal dates the central bank's file wins. Card number (PAN),
 // check method and successor code come from the central bank's file only, the FinTS addresses
 // from the aqbanking list only. Banks known to one source only are taken as they are.
-#include "platform/bac/bankinfo/TBankDataFormat.h"
+#include "core/errors/Exceptions.h"
+#include "platform/bac/bankinfo/TBankDataFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,37 +15,17 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextStream>
 #include <QUrl>
 
-#include <array>
 #include <cstdio>
 
 namespace
 {
-using TRow = std::array<QString, TBankDataFormat::colCount>;
-
-struct TSourceInfo
-{
-    QString kind;
-    QString fileName;
-    QDate date;
-    QString version;
-};
-
 struct TFailure
 {
     QString message;
 };
-
-QString Clean(const QString& pValue)
-{
-    QString result = pValue;
-    result.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-    return result.trimmed();
-}
 
 // FinTS writes its protocol version as three digits ("300" for 3.0, "220" for 2.2).
 QString FinTSVersion(const QString& pVersion)
@@ -56,48 +37,6 @@ QString FinTSVersion(const QString& pVersion)
     while (digits.size() < 3)
         digits.append(u'0');
     return digits;
-}
-
-// The central bank's fixed-width file, ISO 8859-1: only the main record of each bank code
-// (feature "1"); branch records repeat the bank under other places.
-QMap<QString, TRow> ReadCentralBankFile(const QString& pPath)
-{
-    QFile file(pPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TFailure{QStringLiteral("cannot open %1: %2").arg(pPath, file.errorString())};
-    QMap<QString, TRow> banks;
-    QStringDecoder latin1(QStringDecoder::Latin1);
-    int lineNo = 0;
-    while (!file.atEnd())
-    {
-        ++lineNo;
-        QByteArray raw = file.readLine();
-        while (raw.endsWith('\n') || raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.isEmpty())
-            continue;
-        const QString line = latin1.decode(raw);
-        if (line.size() < 168)
-            throw TFailure{
-                QStringLiteral("%1:%2: record shorter than 168 characters").arg(pPath).arg(lineNo)};
-        if (line.at(8) != u'1')
-            continue;
-        TRow row;
-        row[TBankDataFormat::colBLZ] = line.mid(0, 8);
-        row[TBankDataFormat::colName] = Clean(line.mid(9, 58));
-        row[TBankDataFormat::colCity] = Clean(line.mid(72, 35));
-        row[TBankDataFormat::colPAN] = Clean(line.mid(134, 5));
-        row[TBankDataFormat::colBIC] = Clean(line.mid(139, 11));
-        row[TBankDataFormat::colCheckMethod] = Clean(line.mid(150, 2));
-        const QString successor = line.mid(160, 8);
-        if (successor != QLatin1String("00000000"))
-            row[TBankDataFormat::colSuccessor] = Clean(successor);
-        static const QRegularExpression blzPattern(QStringLiteral("^[0-9]{8}$"));
-        if (!blzPattern.match(row[TBankDataFormat::colBLZ]).hasMatch())
-            throw TFailure{QStringLiteral("%1:%2: bad bank code").arg(pPath).arg(lineNo)};
-        banks.insert(row[TBankDataFormat::colBLZ], row);
-    }
-    return banks;
 }
 
 struct TAqBank
@@ -128,7 +67,7 @@ QMap<QString, TAqBank> ReadAqBankingFile(const QString& pPath)
     QString mode, address, version;
 
     const auto decode = [](const QString& pValue) {
-        return Clean(QUrl::fromPercentEncoding(pValue.toUtf8()));
+        return TBankDataFile::Clean(QUrl::fromPercentEncoding(pValue.toUtf8()));
     };
     const auto finishElement = [&]() {
         if (address.isEmpty())
@@ -234,28 +173,6 @@ QMap<QString, TAqBank> ReadAqBankingFile(const QString& pPath)
     return banks;
 }
 
-// Takes the newer source's value where both have one and they differ.
-void Merge(QString& pCentral, const QString& pAq, bool pAqIsNewer)
-{
-    if (pAq.isEmpty())
-        return;
-    if (pCentral.isEmpty() || pAqIsNewer)
-        pCentral = pAq;
-}
-
-QDate DateFromFileName(const QString& pPath)
-{
-    static const QRegularExpression datePattern(QStringLiteral("(\\d{8})"));
-    const QRegularExpressionMatch match = datePattern.match(QFileInfo(pPath).fileName());
-    if (match.hasMatch())
-    {
-        const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyyMMdd"));
-        if (date.isValid())
-            return date;
-    }
-    return QFileInfo(pPath).lastModified().date();
-}
-
 QDate DateOption(const QString& pValue, const QDate& pFallback)
 {
     if (pValue.isEmpty())
@@ -264,42 +181,6 @@ QDate DateOption(const QString& pValue, const QDate& pFallback)
     if (!date.isValid())
         throw TFailure{QStringLiteral("bad date %1 (expected yyyy-MM-dd)").arg(pValue)};
     return date;
-}
-
-void Write(const QString& pPath, const QList<TSourceInfo>& pSources,
-           const QMap<QString, TRow>& pBanks)
-{
-    QSaveFile file(pPath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TFailure{QStringLiteral("cannot write %1: %2").arg(pPath, file.errorString())};
-    QByteArray out;
-    out += TBankDataFormat::Magic;
-    out += '\t' + QByteArray::number(TBankDataFormat::Version) + '\n';
-    for (const TSourceInfo& source : pSources)
-    {
-        out += TBankDataFormat::SourcePrefix;
-        for (const QString& value :
-             {source.kind, source.fileName, source.date.toString(Qt::ISODate), source.version})
-            out += '\t' + Clean(value).toUtf8();
-        out += '\n';
-    }
-    out += TBankDataFormat::ColumnsPrefix;
-    for (const char* name : TBankDataFormat::ColumnNames)
-        out += QByteArray("\t") + name;
-    out += '\n';
-    for (const TRow& row : pBanks)
-    {
-        for (int i = 0; i < TBankDataFormat::colCount; ++i)
-        {
-            if (i > 0)
-                out += '\t';
-            out += row[i].toUtf8();
-        }
-        out += '\n';
-    }
-    file.write(out);
-    if (!file.commit())
-        throw TFailure{QStringLiteral("cannot write %1: %2").arg(pPath, file.errorString())};
 }
 
 } // namespace
@@ -345,31 +226,36 @@ int main(int argc, char** argv)
         const QString blzPath = parser.value(blzOption);
         const QString aqPath = parser.value(aqOption);
 
-        const TSourceInfo central{
-            QStringLiteral("central-bank"), QFileInfo(blzPath).fileName(),
-            DateOption(parser.value(blzDateOption), DateFromFileName(blzPath)),
+        const TBankDataSource central{
+            QLatin1String(TBankDataFile::CentralBankKind), QFileInfo(blzPath).fileName(),
+            DateOption(parser.value(blzDateOption), TBankDataFile::DateFromFileName(blzPath)),
             parser.value(blzVersionOption)};
-        const TSourceInfo aq{
-            QStringLiteral("aqbanking"), QFileInfo(aqPath).fileName(),
+        const TBankDataSource aq{
+            QLatin1String(TBankDataFile::AqBankingKind), QFileInfo(aqPath).fileName(),
             DateOption(parser.value(aqDateOption), QFileInfo(aqPath).lastModified().date()),
             parser.value(aqVersionOption)};
-        const bool aqIsNewer = aq.date > central.date;
+        const bool aqIsNewer = aq.Date > central.Date;
 
-        QMap<QString, TRow> banks = ReadCentralBankFile(blzPath);
+        QMap<QString, TBankRecord> banks = TBankDataFile::ReadCentralBankFile(blzPath);
         const QMap<QString, TAqBank> aqBanks = ReadAqBankingFile(aqPath);
         for (const TAqBank& aqBank : aqBanks)
         {
-            TRow& row = banks[aqBank.blz];
-            row[TBankDataFormat::colBLZ] = aqBank.blz;
-            Merge(row[TBankDataFormat::colName], aqBank.name, aqIsNewer);
-            Merge(row[TBankDataFormat::colCity], aqBank.city, aqIsNewer);
-            Merge(row[TBankDataFormat::colBIC], aqBank.bic, aqIsNewer);
-            row[TBankDataFormat::colHBCI_IP] = aqBank.hbciAddress;
-            row[TBankDataFormat::colHBCI_Ver] = aqBank.hbciVersion;
-            row[TBankDataFormat::colPTAN_URL] = aqBank.pinTanAddress;
-            row[TBankDataFormat::colPTAN_Ver] = aqBank.pinTanVersion;
+            TBankRecord& bank = banks[aqBank.blz];
+            bank.BLZ = aqBank.blz;
+            TBankDataFile::Merge(bank.Name, aqBank.name, aqIsNewer);
+            TBankDataFile::Merge(bank.City, aqBank.city, aqIsNewer);
+            TBankDataFile::Merge(bank.BIC, aqBank.bic, aqIsNewer);
+            bank.HBCI_IP = aqBank.hbciAddress;
+            bank.HBCI_Ver = aqBank.hbciVersion;
+            bank.PTAN_URL = aqBank.pinTanAddress;
+            bank.PTAN_Ver = aqBank.pinTanVersion;
         }
-        Write(parser.value(outputOption), {central, aq}, banks);
+        TBankDataFile::Write(parser.value(outputOption), {central, aq}, banks.values());
+    }
+    catch (const Exception& failure)
+    {
+        std::fprintf(stderr, "remitra-bankdata: %s\n", qPrintable(failure.Message()));
+        return 1;
     }
     catch (const TFailure& failure)
     {

@@ -55,7 +55,23 @@ bool HandleInstallCertificateSwitch()
     return true;
 }
 
+namespace
+{
+QString& MakerWebSiteOverride()
+{
+    static QString site;
+    return site;
+}
+} // namespace
+
 QString MakerWebSite()
 {
+    if (!MakerWebSiteOverride().isEmpty())
+        return MakerWebSiteOverride();
     return QStringLiteral("https://www.quor-software.example");
+}
+
+void SetMakerWebSite(const QString& pAddress)
+{
+    MakerWebSiteOverride() = pAddress;
 }

@@ -20,3 +20,6 @@ bool HandleInstallCertificateSwitch();
 // The maker's web site, without a trailing slash; the knowledge base, the contact page and the
 // home page are below it. A stand-in address until the maker's own is set here.
 QString MakerWebSite();
+// Points the program at another site (the tests' local server); empty restores the maker's. Set
+// before other threads ask.
+void SetMakerWebSite(const QString& pAddress);

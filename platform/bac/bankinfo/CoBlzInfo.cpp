@@ -11,12 +11,32 @@ namespace
 {
 // The COM failure of a component that is not installed: class not registered.
 constexpr qint32 cREGDB_E_CLASSNOTREG = qint32(0x80040154);
+
+// The directory shared by every object made without one of its own.
+struct TSharedDirectory
+{
+    std::mutex mutex;
+    std::shared_ptr<const TBankDirectory> directory;
+};
+
+TSharedDirectory& Shared()
+{
+    static TSharedDirectory shared;
+    return shared;
+}
 } // namespace
+
+void CoBlzInfo::Reload()
+{
+    TSharedDirectory& shared = Shared();
+    const std::lock_guard lock(shared.mutex);
+    shared.directory.reset();
+}
 
 std::shared_ptr<IBACBankInfo> CoBlzInfo::Create()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<const TBankDirectory> directory;
+    std::mutex& mutex = Shared().mutex;
+    std::shared_ptr<const TBankDirectory>& directory = Shared().directory;
     {
         const std::lock_guard lock(mutex);
         if (!directory)

@@ -1,6 +1,9 @@
 #include "platform/bac/bankinfo/TBankDirectory.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/utils/TVersion.h"
 #include "platform/bac/bankinfo/TBankDataFormat.h"
 
 #include <QCoreApplication>
@@ -34,6 +37,18 @@ QList<QByteArrayView> Split(QByteArrayView pLine)
 } // namespace
 
 std::shared_ptr<const TBankDirectory> TBankDirectory::LoadFromFile(const QString& pPath)
+{
+    std::shared_ptr<TBankDirectory> directory = Read(pPath, false);
+    directory->BuildIndexes();
+    return directory;
+}
+
+QList<TBankDataSource> TBankDirectory::ReadSources(const QString& pPath)
+{
+    return Read(pPath, true)->fSources;
+}
+
+std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool pHeadOnly)
 {
     QFile file(pPath);
     if (!file.exists())
@@ -96,6 +111,8 @@ std::shared_ptr<const TBankDirectory> TBankDirectory::LoadFromFile(const QString
             if (!same)
                 throw fail(lineNo, QStringLiteral("unexpected columns"));
             columnsSeen = true;
+            if (pHeadOnly)
+                break;
             continue;
         }
         if (!columnsSeen)
@@ -121,7 +138,8 @@ std::shared_ptr<const TBankDirectory> TBankDirectory::LoadFromFile(const QString
     }
     if (lineNo == 0)
         throw fail(0, QStringLiteral("file is empty"));
-    directory->BuildIndexes();
+    if (!columnsSeen)
+        throw fail(lineNo, QStringLiteral("no column line"));
     return directory;
 }
 
@@ -156,13 +174,52 @@ const TBankRecord* TBankDirectory::FindByBLZ(const QString& pBLZ) const
 QString TBankDirectory::FindDataFile()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
+    QString installed;
     for (const QString& candidate :
          {programDir + QLatin1Char('/') + QLatin1String(TBankDataFormat::FileName),
           programDir + QStringLiteral("/../share/remitra/") +
               QLatin1String(TBankDataFormat::FileName)})
     {
         if (QFileInfo::exists(candidate))
-            return QDir::cleanPath(candidate);
+        {
+            installed = QDir::cleanPath(candidate);
+            break;
+        }
     }
-    return {};
+    const QString updated = UpdatedDataFile();
+    if (updated.isEmpty() || !QFileInfo::exists(updated))
+        return installed;
+    // A later installation of the program may bring newer data than the user's last update; an
+    // unreadable update is left aside rather than breaking every lookup.
+    try
+    {
+        const TVersion updatedVersion = DataVersion(ReadSources(updated));
+        if (installed.isEmpty() || updatedVersion > DataVersion(ReadSources(installed)))
+            return updated;
+    }
+    catch (const Exception& e)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TBankDirectory.FindDataFile: ignoring %1").arg(updated), e);
+    }
+    return installed;
+}
+
+QString TBankDirectory::UpdatedDataFile()
+{
+    const QString folder = TPath::GetAppDataPath(QString(), false, false);
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return {};
+    return QDir(folder).filePath(QLatin1String(TBankDataFormat::FileName));
+}
+
+TVersion TBankDirectory::DataVersion(const QList<TBankDataSource>& pSources)
+{
+    QDate newest;
+    for (const TBankDataSource& source : pSources)
+        if (source.Date.isValid() && (!newest.isValid() || source.Date > newest))
+            newest = source.Date;
+    if (!newest.isValid())
+        return TVersion::Invalid();
+    return TVersion(newest.year(), newest.month(), newest.day(), 0);
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TVersion;
+
 // One bank of the directory: a bank code with its name, BIC, card number (PAN) and the FinTS
 // access data. Empty texts stand for values the sources do not know.
 struct TBankRecord
@@ -42,9 +44,19 @@ public:
     // Reads a bank-data file. Raises EFileNotFoundException when it is missing and Exception when
     // it is not a bank-data file of our format (the message names the file and line).
     static std::shared_ptr<const TBankDirectory> LoadFromFile(const QString& pPath);
-    // The bank-data file of the installation: beside the executable, else in ../share/remitra;
-    // empty when neither exists.
+    // Reads only the file's head: its source lines. Raises as LoadFromFile for a file that is not
+    // ours; a damaged body is not noticed.
+    static QList<TBankDataSource> ReadSources(const QString& pPath);
+    // The bank-data file to use: the installation's (beside the executable, else in
+    // ../share/remitra) or the user's updated one, whichever holds the newer data; empty when none
+    // exists.
     static QString FindDataFile();
+    // Where an update of the bank data is installed for the user: "bankdata.tsv" in the
+    // program's application-data folder.
+    static QString UpdatedDataFile();
+    // The data's version: the date of its newest source as year.month.day, so that data of a
+    // later date counts as newer. Invalid without a dated source.
+    static TVersion DataVersion(const QList<TBankDataSource>& pSources);
 
     const QList<TBankRecord>& Banks() const { return fBanks; }
     const QList<TBankDataSource>& Sources() const { return fSources; }
@@ -58,6 +70,7 @@ public:
 
 private:
     TBankDirectory() = default;
+    static std::shared_ptr<TBankDirectory> Read(const QString& pPath, bool pHeadOnly);
     void BuildIndexes();
 
     QList<TBankRecord> fBanks;
