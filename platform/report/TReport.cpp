@@ -681,8 +681,8 @@ bool TReport::Prepare()
                                 ? object.Text
                                 : object.Compiled.Evaluate(context, object.Format);
             else if (object.Kind == okCheckBox)
-                item.Checked = !fDesignMode && ReportValueTruth(object.CompiledChecked.Evaluate(
-                                                   context, QString()));
+                item.Checked =
+                    !fDesignMode && ReportValueTruth(object.CompiledChecked.Value(context));
             page.Items.push_back(std::move(item));
         }
     }

@@ -637,3 +637,10 @@ QString TReportText::Evaluate(const TReportContext& pContext, const QString& pFo
     }
     return result;
 }
+
+QVariant TReportText::Value(const TReportContext& pContext) const
+{
+    if (fExpressions.size() == 1 && fLiterals.join(QString()).isEmpty())
+        return fExpressions[0].Evaluate(pContext);
+    return Evaluate(pContext, QString());
+}

@@ -72,6 +72,9 @@ public:
     QStringList Bind(const TReportResolver& pResolver, const IReportDataSource* pBandSource);
     // Each expression's value goes through pFormat.
     QString Evaluate(const TReportContext& pContext, const QString& pFormat) const;
+    // The value itself when the text is one expression and nothing else (a check box's
+    // condition), else the text.
+    QVariant Value(const TReportContext& pContext) const;
 
 private:
     QStringList fLiterals; // one more than expressions
