@@ -3,6 +3,7 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -104,7 +105,8 @@ QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
 } // namespace
 
 TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pParent)
-    : TQUORForm(pParent), fDatamod(pDatamod), fAssets(pAssets)
+    : TQUORForm(pParent), fDatamod(pDatamod), fAssets(pAssets),
+      fPrinting(std::make_unique<TMainFormPrinting>(pDatamod, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     QString caption = QStringLiteral("Remitra");
@@ -120,6 +122,9 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
         SetStatusText(2, pAccount.trimmed());
     };
 
+    fPrinting->OnValidateAccount = [this](bool pDebits) {
+        return ValidateAccountForExport(pDebits);
+    };
     BuildActions();
     BuildLayout();
     resize(cInitialWidth, cInitialHeight);
@@ -637,6 +642,9 @@ bool TMainForm::RunSEPAExport()
                                                   ? manager.ExportPathList().first()
                                                   : manager.Path());
     SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
+    // The overview sheets for the bank go with every written file.
+    for (int sheet = 0; sheet < Options().AnzSepaZettel(); ++sheet)
+        fPrinting->PrintSEPAOverview(manager);
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());
     Options().SetSplitDebitFiles(dialog.SplitDebitFiles());

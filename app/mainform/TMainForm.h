@@ -16,6 +16,7 @@ class QStatusBar;
 class QToolBar;
 class TAssetsUI;
 class TDatamodBookings;
+class TMainFormPrinting;
 class TOffeneBuchungenForm;
 class TRecordSet;
 class TXDBGrid;
@@ -70,6 +71,8 @@ public:
     QString StatusText(int pPanel) const;
     QAction* FindAction(const QString& pObjectName) const;
     bool Exporting() const { return fExporting; }
+    // The window's printouts: report, templates and print roads.
+    TMainFormPrinting& Printing() { return *fPrinting; }
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -99,6 +102,7 @@ private:
 
     TDatamodBookings& fDatamod;
     TAssetsUI& fAssets;
+    std::unique_ptr<TMainFormPrinting> fPrinting;
     bool fExporting = false;
     bool fStarting = true;
     int fBookingListener = 0;
