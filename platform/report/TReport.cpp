@@ -550,19 +550,21 @@ void TReport::BindObjects()
         };
         for (TReportObject& object : band.Objects)
         {
-            object.Compiled = object.Literal || fDesignMode || object.Kind != okText
-                                  ? TReportText()
-                                  : TReportText(object.Text);
-            object.CompiledChecked = fDesignMode || object.Kind != okCheckBox
-                                         ? TReportText()
-                                         : TReportText(QLatin1Char('[') + object.Checked +
-                                                       QLatin1Char(']'));
+            object.Compiled = object.Literal || object.Kind != okText ? TReportText()
+                                                                     : TReportText(object.Text);
+            object.CompiledChecked =
+                object.Kind != okCheckBox
+                    ? TReportText()
+                    : TReportText(QLatin1Char('[') + object.Checked + QLatin1Char(']'));
             if (!object.Visible)
                 continue;
             for (TReportText* text : {&object.Compiled, &object.CompiledChecked})
             {
                 for (const QString& error : text->Errors())
                     fErrors << object.Name + QStringLiteral(": ") + error;
+                // Without data every field is unknown; only the writing is checked then.
+                if (fDesignMode)
+                    continue;
                 for (const QString& unknown : text->Bind(resolver, bandSource))
                     fErrors << QStringLiteral("%1: Unbekannter Name \"%2\"").arg(object.Name,
                                                                                 unknown);
