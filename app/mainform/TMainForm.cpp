@@ -127,6 +127,7 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     };
     BuildActions();
     BuildLayout();
+    ConnectPrinting();
     resize(cInitialWidth, cInitialHeight);
     setMinimumWidth(cMinimumWidth);
 
@@ -377,6 +378,8 @@ QAction* TMainForm::FindAction(const QString& pObjectName) const
 void TMainForm::UpdateActions()
 {
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    APrint->setEnabled(fPrinting->ActionPrintingUpdate(fExporting, QString()));
+    DruckListe->setEnabled(TMainFormPrinting::DruckListeUpdate());
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }
@@ -893,4 +896,29 @@ void TMainForm::keyPressEvent(QKeyEvent* pEvent)
 void TMainForm::reject()
 {
     close();
+}
+
+void TMainForm::ConnectPrinting()
+{
+    APrint->setText(QStringLiteral("Formular ausdrucken"));
+    APrint->setToolTip(QStringLiteral("Ein Formular zur aktuellen Buchung ausdrucken"));
+    APrint->setStatusTip(APrint->toolTip());
+    connect(APrint, &QAction::triggered, this,
+            [this] { Guarded([this] { fPrinting->ActionPrintingExecute(); }); });
+    DruckListe = new QAction(QStringLiteral("Buchungs&liste drucken"), this);
+    DruckListe->setObjectName(QStringLiteral("DruckListe"));
+    DruckListe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    DruckListe->setToolTip(QStringLiteral("Buchungsliste drucken"));
+    DruckListe->setStatusTip(DruckListe->toolTip());
+    addAction(DruckListe);
+    connect(DruckListe, &QAction::triggered, this,
+            [this] { Guarded([this] { fPrinting->DruckListeExecute(); }); });
+    // The list sits beside the form print in every menu that has it.
+    for (QObject* owner : APrint->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+        {
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype next = actions.indexOf(APrint) + 1;
+            menu->insertAction(next < actions.size() ? actions[next] : nullptr, DruckListe);
+        }
 }

@@ -89,6 +89,8 @@ private:
     void BuildMenus(QMenuBar& pMenuBar);
     void BuildToolBar(QToolBar& pToolBar);
     void BuildLayout();
+    // The printouts' actions: forms of the current booking and the booking list.
+    void ConnectPrinting();
     void UpdateActions();
     void AccountSelectChanged(int pIndex);
     void LastschriftAction();
@@ -120,6 +122,7 @@ private:
     QAction* AHBCI = nullptr;
     QAction* ASendSEPA = nullptr;
     QAction* APrint = nullptr;
+    QAction* DruckListe = nullptr;
     QAction* ANewBooking = nullptr;
     QAction* ACheckAndSave = nullptr;
     QAction* ADeleteBooking = nullptr;

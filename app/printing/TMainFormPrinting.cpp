@@ -21,6 +21,7 @@
 #include "platform/report/TReport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -57,7 +58,19 @@ TMainFormPrinting::~TMainFormPrinting() = default;
 
 bool TMainFormPrinting::PrinterInstalled()
 {
-    return !QPrinterInfo::availablePrinterNames().isEmpty() || bool(OnPrintReport);
+    if (OnPrintReport)
+        return true;
+    // The window asks at every move in the grid; the print system is asked at most every few
+    // seconds, so a printer added meanwhile still shows up.
+    constexpr qint64 cAskAfterMs = 5000;
+    static QElapsedTimer asked;
+    static bool installed = false;
+    if (!asked.isValid() || asked.elapsed() > cAskAfterMs)
+    {
+        installed = !QPrinterInfo::availablePrinterNames().isEmpty();
+        asked.start();
+    }
+    return installed;
 }
 
 bool TMainFormPrinting::LoadTemplate(const QString& pFileName)

@@ -35,7 +35,7 @@ TTemplateEditor::TTemplateEditor(const QString& pFileName, QWidget* pParent)
     fEditor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     fEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     fPreview = new TReportPreview(splitter);
-    fPreview->SetZoom(0.75);
+    fPreview->SetZoom(0.6);
     splitter->addWidget(fEditor);
     splitter->addWidget(fPreview);
     splitter->setStretchFactor(0, 1);
@@ -65,6 +65,8 @@ TTemplateEditor::TTemplateEditor(const QString& pFileName, QWidget* pParent)
     connect(fRefresh, &QTimer::timeout, this, &TTemplateEditor::RefreshPreview);
     connect(fEditor, &QPlainTextEdit::textChanged, fRefresh, qOverload<>(&QTimer::start));
     resize(1100, 720);
+    // Text and pages side by side in equal parts; the text's own wish would take all.
+    splitter->setSizes({550, 550});
     RefreshPreview();
 }
 

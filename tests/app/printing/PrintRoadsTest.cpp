@@ -334,3 +334,15 @@ TEST_F(PrintRoadsTest, BookingListWithoutBookingsSaysSo)
     EXPECT_EQ(QStringLiteral("Es sind noch keine Buchungen in diesem Konto vorhanden."),
               fDialogs->Calls()[0].Text);
 }
+
+TEST_F(PrintRoadsTest, AccountOverviewListsEveryAccount)
+{
+    if (!PdfToolsPresent())
+        GTEST_SKIP() << "pdftotext missing (poppler-utils)";
+    Printing().PrintAccountOverview();
+    ASSERT_EQ(1, fPrinted.size()) << ErrorTexts().join(u'\n').toStdString();
+    const QString text = Squeezed(fPrinted[0].Text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Hauptkonto"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DE14100205001234567890")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Anzahl der Konten: 2")));
+}
