@@ -44,8 +44,8 @@ static void BM_BookingListToPdf(benchmark::State& pState)
     for (auto _ : pState)
     {
         TReport report;
-        if (!report.LoadFromFile(QStringLiteral(REMITRA_BINARY_DIR
-                                                "/share/remitra/templates/Liste.fr3")))
+        if (!report.LoadFromFile(
+                QStringLiteral(REMITRA_BINARY_DIR "/share/remitra/templates/Liste.fr3")))
         {
             pState.SkipWithError("template missing");
             return;

@@ -85,8 +85,7 @@ TListeDruckAuswahlDlg::TListeDruckAuswahlDlg(const QSqlDatabase& pConnection, bo
         accept();
     });
     connect(btn_ldruckformabb, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lsb_listdruck, &QListWidget::itemDoubleClicked, btn_ldruckformok,
-            &QPushButton::click);
+    connect(lsb_listdruck, &QListWidget::itemDoubleClicked, btn_ldruckformok, &QPushButton::click);
     layout->addWidget(buttons);
     resize(340, 420);
 }
@@ -165,10 +164,9 @@ void TListeDruckAuswahlDlg::FillList()
                 entry.Kind.compare(QLatin1String("SEPA-Datei"), Qt::CaseInsensitive) == 0;
             const QString dateText = DateTimeToStr(QDateTimeToDateTime(date));
             if (entry.Kind == QLatin1String("offen"))
-                lsb_listdruck->addItem(
-                    (from ? QStringLiteral("Alle offenen Buchungen vom %1")
-                          : QStringLiteral("Alle offenen Buchungen bis zum %1"))
-                        .arg(dateText));
+                lsb_listdruck->addItem((from ? QStringLiteral("Alle offenen Buchungen vom %1")
+                                             : QStringLiteral("Alle offenen Buchungen bis zum %1"))
+                                           .arg(dateText));
             else
                 lsb_listdruck->addItem(QStringLiteral("%1 (%2)").arg(dateText, entry.Kind));
             fEntries << entry;
@@ -201,8 +199,7 @@ void TListeDruckAuswahlDlg::btn_ldruckformokClick()
     QString condition;
     bool open = true;
     if (text.compare(AllOpen(), Qt::CaseInsensitive) == 0)
-    {
-    }
+    {}
     else if (text.startsWith(AllOpen(), Qt::CaseInsensitive))
     {
         // Dates are stored as ISO text, so the day is the text's first ten characters.
@@ -215,10 +212,9 @@ void TListeDruckAuswahlDlg::btn_ldruckformokClick()
     else
     {
         open = false;
-        static const QStringList kinds{QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei"),
-                                       QStringLiteral("Ausdruck"),
-                                       QStringLiteral("HBCI-Übertragung"),
-                                       QStringLiteral("Benutzer")};
+        static const QStringList kinds{
+            QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei"), QStringLiteral("Ausdruck"),
+            QStringLiteral("HBCI-Übertragung"), QStringLiteral("Benutzer")};
         const QString kind = entry.SEPAFile ? QStringLiteral("SEPA-Datei") : entry.Kind;
         if (kinds.contains(kind))
         {

@@ -51,8 +51,7 @@ std::function<bool(const TReport&, const QString&, QString&)> TMainFormPrinting:
 
 TMainFormPrinting::TMainFormPrinting(TDatamodBookings& pDatamod, QWidget* pWindow)
     : fDatamod(pDatamod), fWindow(pWindow), fReport(std::make_unique<TReport>())
-{
-}
+{}
 
 TMainFormPrinting::~TMainFormPrinting() = default;
 
@@ -75,7 +74,8 @@ bool TMainFormPrinting::PrinterInstalled()
 
 bool TMainFormPrinting::LoadTemplate(const QString& pFileName)
 {
-    return fReport->LoadFromFile(TTemplateSettings::GetPreferedTemplateFilePathByFileName(pFileName));
+    return fReport->LoadFromFile(
+        TTemplateSettings::GetPreferedTemplateFilePathByFileName(pFileName));
 }
 
 void TMainFormPrinting::BindBookings(TRecordSet& pSet)
@@ -105,33 +105,36 @@ bool TMainFormPrinting::PrintPreparedReport(const QString& pPrinterName)
                            "lautet: \r\n%1")
                 .arg(fReport->Errors().join(QStringLiteral("\r\n"))));
     QString error;
-    const bool printed = OnPrintReport ? OnPrintReport(*fReport, printer, error)
-                                       : fReport->Print(printer, error);
+    const bool printed =
+        OnPrintReport ? OnPrintReport(*fReport, printer, error) : fReport->Print(printer, error);
     // A job the print system refused is said, so nobody waits for a sheet that never comes.
     if (!printed)
         TRemitraDialog::ShowError(QStringLiteral("Printer Error: ") + error);
     return printed;
 }
 
-void TMainFormPrinting::SetCommonMemos(bool pDebits)
+bool TMainFormPrinting::StartExportSheet(const QString& pFileName, bool pDebits)
 {
+    if (!LoadTemplate(pFileName))
+    {
+        TRemitraDialog::ShowError(fReport->LoadError());
+        return false;
+    }
+    // The sheets speak of the account; its dataset is also the report's booking dataset.
+    BindAccounts();
+    BindBookings(fDatamod.BetterADODataSetEinst());
     fReport->SetText(QStringLiteral("MemoInfo"),
                      QStringLiteral("Erstellt mit Remitra " REMITRA_VERSION_TEXT));
     fReport->SetText(QStringLiteral("MemoTransactionType"),
                      pDebits ? QStringLiteral("Lastschriften")
                              : QStringLiteral("Gutschriften (Überweisungen)"));
+    return true;
 }
 
 void TMainFormPrinting::PrintSEPAOverview(const TExportSEPAManager& pManager)
 {
-    if (!LoadTemplate(QStringLiteral("SepaBuchungsübersicht.fr3")))
-    {
-        TRemitraDialog::ShowError(fReport->LoadError());
+    if (!StartExportSheet(QStringLiteral("SepaBuchungsübersicht.fr3"), pManager.AsDebit()))
         return;
-    }
-    BindAccounts();
-    BindBookings(fDatamod.BetterADODataSetEinst());
-    SetCommonMemos(pManager.AsDebit());
     const QString path = pManager.Path();
     const qsizetype slash = path.lastIndexOf(u'/');
     fReport->SetText(QStringLiteral("MemoFileName"), path.mid(slash + 1));
@@ -149,14 +152,8 @@ void TMainFormPrinting::PrintSEPAOverview(const TExportSEPAManager& pManager)
 
 void TMainFormPrinting::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)
 {
-    if (!LoadTemplate(QStringLiteral("Begleitzettel.fr3")))
-    {
-        TRemitraDialog::ShowError(fReport->LoadError());
+    if (!StartExportSheet(QStringLiteral("Begleitzettel.fr3"), pManager.AsDebit()))
         return;
-    }
-    BindAccounts();
-    BindBookings(fDatamod.BetterADODataSetEinst());
-    SetCommonMemos(pManager.AsDebit());
     const auto account = TCurrentAccount::GetInstance();
     const QString dtaName =
         account ? TSystem::ExpandEnvironmentStrings(account->GetExportFileNameDTA()) : QString();
@@ -168,19 +165,17 @@ void TMainFormPrinting::PrintDTAAccompanyingNote(const TExportDTAManager& pManag
     fReport->SetText(QStringLiteral("MemoCreationTime"),
                      written.isValid() ? TimeToStr(QDateTimeToDateTime(written)) : QString());
     const QDate execution = pManager.ExecutionDate().date();
-    fReport->SetText(QStringLiteral("MemoExecDateData"),
-                     execution > DateTimeToQDate(Date())
-                         ? DateToStr(QDateToDateTime(execution))
-                         : QString());
+    fReport->SetText(QStringLiteral("MemoExecDateData"), execution > DateTimeToQDate(Date())
+                                                             ? DateToStr(QDateToDateTime(execution))
+                                                             : QString());
     fReport->SetText(QStringLiteral("MemoTransactionCount"),
                      QString::number(pManager.TransactionCount()));
     fReport->SetText(QStringLiteral("MemoControlSum"), ControlSumText(pManager.ControlSum()));
     fReport->SetText(QStringLiteral("MemoBlzSum"), QString::number(pManager.BankCodeSum()));
     fReport->SetText(QStringLiteral("MemoAccountSum"), QString::number(pManager.AccountNoSum()));
     // The written file's full path once: the stored name would name the file twice.
-    fReport->SetText(QStringLiteral("MemoFullPath"), pManager.FullPath().isEmpty()
-                                                         ? pManager.Path()
-                                                         : pManager.FullPath());
+    fReport->SetText(QStringLiteral("MemoFullPath"),
+                     pManager.FullPath().isEmpty() ? pManager.Path() : pManager.FullPath());
     PrintPreparedReport();
 }
 
@@ -211,8 +206,7 @@ void TMainFormPrinting::ActionPrintingExecute()
     if (OnValidateAccount && !OnValidateAccount(false))
         return;
     TRecordSet& open = fDatamod.BetterADODataSetBuchungen();
-    if (open.Active() && open.RecNo() >= 0 &&
-        open.AsInteger(QStringLiteral("Lastschrift")) == 1)
+    if (open.Active() && open.RecNo() >= 0 && open.AsInteger(QStringLiteral("Lastschrift")) == 1)
         PrintBookingForm();
     else
         PrintOpenBookingForms();
@@ -256,8 +250,8 @@ void TMainFormPrinting::PrintBookingForm()
             .arg(TDatamodBookings::GetBuchungsFields()),
         {{QStringLiteral("id"), open.Value(QStringLiteral("ID"))}});
     booking.Open();
-    auto converted = TTemporaryDataSetAdaptor::GetConvertedBankData(
-        booking, IsSEPADebit(debitType), false);
+    auto converted =
+        TTemporaryDataSetAdaptor::GetConvertedBankData(booking, IsSEPADebit(debitType), false);
     converted->FillBankNameField(QStringLiteral("RcptInstitut"), QStringLiteral("RcptBLZ"));
     converted->Open();
 
@@ -292,11 +286,9 @@ void TMainFormPrinting::PrintBookingForm()
     SetMultiMandateCheckBox(*fReport, IsMultiMandate && IsMultiMandate());
     const bool sepaAccount = account && account->GetConvertToIBAN();
     fReport->SetVisible(QStringLiteral("Amount_Memo"),
-                        Options().DruckMandatBetraege() &&
-                            (IsSEPADebit(debitType) || sepaAccount));
-    PrintPreparedReport(receipt && !Options().BonDruckerName().isEmpty()
-                            ? Options().BonDruckerName()
-                            : QString());
+                        Options().DruckMandatBetraege() && (IsSEPADebit(debitType) || sepaAccount));
+    PrintPreparedReport(
+        receipt && !Options().BonDruckerName().isEmpty() ? Options().BonDruckerName() : QString());
 }
 
 void TMainFormPrinting::PrintOpenBookingForms()
@@ -312,8 +304,7 @@ void TMainFormPrinting::PrintOpenBookingForms()
     if (auto* destination = dialog.findChild<QLineEdit*>(QStringLiteral("EdDestination")))
         if (auto* group = qobject_cast<QGroupBox*>(destination->parentWidget()))
             group->hide();
-    const QDate fitting =
-        TDatamodBookings::GetFittingTransactionDate(open, false).date();
+    const QDate fitting = TDatamodBookings::GetFittingTransactionDate(open, false).date();
     for (QLabel* label : dialog.findChildren<QLabel*>())
         if (label->text().startsWith(QLatin1String("Ausführungsdatum")))
             label->setText(label->text() + u' ' + DateToStr(QDateToDateTime(fitting)));
@@ -323,11 +314,10 @@ void TMainFormPrinting::PrintOpenBookingForms()
     Options().SetShowAllBuchungen(dialog.ShowAllBuchungen());
 
     const auto account = TCurrentAccount::GetInstance();
-    const bool toSepa =
-        account && (IsSEPADebit(static_cast<qint8>(account->GetDebitType())) ||
-                    account->GetConvertToIBAN());
-    auto converted = TTemporaryDataSetAdaptor::GetConvertedBankData(dialog.DataSet(), toSepa,
-                                                                    false);
+    const bool toSepa = account && (IsSEPADebit(static_cast<qint8>(account->GetDebitType())) ||
+                                    account->GetConvertToIBAN());
+    auto converted =
+        TTemporaryDataSetAdaptor::GetConvertedBankData(dialog.DataSet(), toSepa, false);
     converted->FillBankNameField(QStringLiteral("RcptInstitut"), QStringLiteral("RcptBLZ"));
     converted->Open();
 

@@ -62,14 +62,15 @@ public:
     std::function<int(TListeDruckAuswahlDlg&)> OnShowListDialog;
 
     // Where a prepared report goes; the print system by default. Tests write PDF files.
-    static std::function<bool(const TReport& pReport, const QString& pPrinterName,
-                              QString& pError)>
+    static std::function<bool(const TReport& pReport, const QString& pPrinterName, QString& pError)>
         OnPrintReport;
 
 private:
     void BindBookings(TRecordSet& pSet);
     void BindAccounts();
-    void SetCommonMemos(bool pDebits);
+    // Loads the sheet of a written file, binds the accounts and sets the memos every such sheet
+    // has; false (with the reason shown) when the template cannot be loaded.
+    bool StartExportSheet(const QString& pFileName, bool pDebits);
 
     TDatamodBookings& fDatamod;
     QWidget* fWindow;

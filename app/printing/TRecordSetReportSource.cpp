@@ -45,15 +45,13 @@ QVariant TRecordSetReportSource::Value(int pRow, int pField) const
         return value;
     case fkMoney:
         return QVariant::fromValue(Currency::FromRaw(value.toLongLong()));
-    case fkDate:
-    {
+    case fkDate: {
         const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
         return date.isValid() ? QVariant(date) : value;
     }
-    case fkDateTime:
-    {
-        const QDateTime stamp = QDateTime::fromString(value.toString().left(19),
-                                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case fkDateTime: {
+        const QDateTime stamp =
+            QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return stamp.isValid() ? QVariant(stamp) : value;
     }
     }

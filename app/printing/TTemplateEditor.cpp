@@ -7,12 +7,12 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,9 +86,8 @@ void TTemplateEditor::RefreshPreview()
     }
     fReport->Prepare();
     fPreview->ShowReport(fReport.get());
-    fProblems->setText(fReport->Errors().isEmpty()
-                           ? QStringLiteral("Die Vorlage ist in Ordnung.")
-                           : fReport->Errors().join(u'\n'));
+    fProblems->setText(fReport->Errors().isEmpty() ? QStringLiteral("Die Vorlage ist in Ordnung.")
+                                                   : fReport->Errors().join(u'\n'));
 }
 
 QString TTemplateEditor::ProblemsText() const
@@ -113,8 +112,8 @@ bool TTemplateEditor::Save()
     }
     // The text is written as the user wrote it, comments and layout kept.
     QSaveFile file(fFileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(fEditor->toPlainText().toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(fEditor->toPlainText().toUtf8()) < 0 ||
+        !file.commit())
     {
         TRemitraDialog::ShowError(
             QStringLiteral("Die Vorlage \"%1\" kann nicht gespeichert werden: %2")

@@ -221,9 +221,9 @@ void TTemplateSettings::EditTemplate(const QString& pTemplateName)
 
 void TTemplateSettings::ExportTemplate(QWidget* pOwner, const QString& pTemplateName)
 {
-    const QString source = (DoesUserTemplatesExist() ? GetUserTemplatesPath()
-                                                     : GetProgramTemplatesPath()) +
-                           GetFileNameByTemplateName(pTemplateName);
+    const QString source =
+        (DoesUserTemplatesExist() ? GetUserTemplatesPath() : GetProgramTemplatesPath()) +
+        GetFileNameByTemplateName(pTemplateName);
     const QString chosen =
         OnChooseExportTarget
             ? OnChooseExportTarget(pOwner, source)
@@ -234,16 +234,17 @@ void TTemplateSettings::ExportTemplate(QWidget* pOwner, const QString& pTemplate
     const quint32 result = CopyFile(source, target, false);
     if (result != 0)
         TRemitraDialog::ShowError(
-            QStringLiteral("Die Vorlage \"%1\" konnte nicht exportiert werden.").arg(pTemplateName) +
+            QStringLiteral("Die Vorlage \"%1\" konnte nicht exportiert werden.")
+                .arg(pTemplateName) +
             CopyError(result));
 }
 
 void TTemplateSettings::ImportTemplate(QWidget* pOwner)
 {
-    const QString chosen = OnChooseImportSource
-                               ? OnChooseImportSource(pOwner)
-                               : QFileDialog::getOpenFileName(pOwner, QString(), QString(),
-                                                              FilterText());
+    const QString chosen =
+        OnChooseImportSource
+            ? OnChooseImportSource(pOwner)
+            : QFileDialog::getOpenFileName(pOwner, QString(), QString(), FilterText());
     if (chosen.isEmpty())
         return;
     const QString name = TPath::EnsureFileExtension(NamePart(chosen), Extension());
@@ -271,8 +272,8 @@ void TTemplateSettings::ResetTemplate(const QString& pTemplateName)
                       dtConfirmation, {dbYes, dbNo}, drYes) != drYes)
         return;
     const QString file = GetFileNameByTemplateName(pTemplateName);
-    const quint32 result = CopyFile(GetProgramTemplatesPath() + file,
-                                    GetUserTemplatesPath() + file, false);
+    const quint32 result =
+        CopyFile(GetProgramTemplatesPath() + file, GetUserTemplatesPath() + file, false);
     if (result != 0)
         TRemitraDialog::ShowError(
             QStringLiteral("Die Vorlage \"%1\" konnte nicht zurückgesetzt werden.")

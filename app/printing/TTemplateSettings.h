@@ -49,7 +49,8 @@ public:
 
     // How the file dialogs and the editor are shown; tests answer them without a user. An
     // empty answer is a cancel.
-    static std::function<QString(QWidget* pOwner, const QString& pInitialPath)> OnChooseExportTarget;
+    static std::function<QString(QWidget* pOwner, const QString& pInitialPath)>
+        OnChooseExportTarget;
     static std::function<QString(QWidget* pOwner)> OnChooseImportSource;
     // Opens the editor on the template file; the editor saves it itself.
     static std::function<void(const QString& pFileName)> OnEditTemplate;

@@ -88,9 +88,9 @@ int FrameOf(const QString& pText)
     for (const QString& side : pText.split(u',', Qt::SkipEmptyParts))
     {
         const QString s = side.trimmed().toLower();
-        frame |= s == QLatin1String("left")    ? fsLeft
-                 : s == QLatin1String("top")   ? fsTop
-                 : s == QLatin1String("right") ? fsRight
+        frame |= s == QLatin1String("left")     ? fsLeft
+                 : s == QLatin1String("top")    ? fsTop
+                 : s == QLatin1String("right")  ? fsRight
                  : s == QLatin1String("bottom") ? fsBottom
                                                 : 0;
     }
@@ -142,8 +142,7 @@ QString PageSizeText(const QPageSize& pSize)
         return QStringLiteral("A6");
     case QPageSize::Letter:
         return QStringLiteral("Letter");
-    default:
-    {
+    default: {
         const QSizeF mm = pSize.size(QPageSize::Millimeter);
         return QStringLiteral("%1x%2").arg(mm.width()).arg(mm.height());
     }
@@ -221,8 +220,8 @@ bool TReport::LoadFromText(const QString& pXml, const QString& pBaseFolder)
         if (child.tagName() == QLatin1String("page"))
         {
             fPageSize = PageSizeOf(child.attribute(QStringLiteral("size"), QStringLiteral("A4")));
-            fLandscape = child.attribute(QStringLiteral("orientation")) ==
-                         QLatin1String("landscape");
+            fLandscape =
+                child.attribute(QStringLiteral("orientation")) == QLatin1String("landscape");
             fMargins = QMarginsF(Number(child, "left", 20), Number(child, "top", 15),
                                  Number(child, "right", 15), Number(child, "bottom", 15));
             continue;
@@ -550,8 +549,8 @@ void TReport::BindObjects()
         };
         for (TReportObject& object : band.Objects)
         {
-            object.Compiled = object.Literal || object.Kind != okText ? TReportText()
-                                                                     : TReportText(object.Text);
+            object.Compiled =
+                object.Literal || object.Kind != okText ? TReportText() : TReportText(object.Text);
             object.CompiledChecked =
                 object.Kind != okCheckBox
                     ? TReportText()
@@ -566,8 +565,8 @@ void TReport::BindObjects()
                 if (fDesignMode)
                     continue;
                 for (const QString& unknown : text->Bind(resolver, bandSource))
-                    fErrors << QStringLiteral("%1: Unbekannter Name \"%2\"").arg(object.Name,
-                                                                                unknown);
+                    fErrors
+                        << QStringLiteral("%1: Unbekannter Name \"%2\"").arg(object.Name, unknown);
             }
         }
     }
@@ -713,8 +712,7 @@ void TReport::RenderPage(QPainter& pPainter, int pPage) const
                        Qt::FlatCap);
         switch (object.Kind)
         {
-        case okText:
-        {
+        case okText: {
             if (object.Fill.isValid())
                 pPainter.fillRect(rect, object.Fill);
             if (!item.Text.isEmpty())
@@ -728,8 +726,7 @@ void TReport::RenderPage(QPainter& pPainter, int pPage) const
                 pPainter.setPen(object.Color);
                 const double pad = cTextPadding * scaleX;
                 pPainter.drawText(rect.adjusted(pad, 0, -pad, 0),
-                                  int(object.Alignment) |
-                                      (object.WordWrap ? Qt::TextWordWrap : 0),
+                                  int(object.Alignment) | (object.WordWrap ? Qt::TextWordWrap : 0),
                                   item.Text);
             }
             if (object.Frame)
@@ -769,8 +766,7 @@ void TReport::RenderPage(QPainter& pPainter, int pPage) const
                 pPainter.drawImage(QRectF(rect.topLeft(), fitted), object.Picture);
             }
             break;
-        case okCheckBox:
-        {
+        case okCheckBox: {
             const double side = qMin(rect.width(), rect.height());
             const QRectF box(rect.topLeft(), QSizeF(side, side));
             pPainter.setPen(pen);
@@ -815,9 +811,8 @@ bool TReport::Print(const QString& pPrinterName, QString& pError, int pCopies) c
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(pPrinterName);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(fPageSize,
-                                      fLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF()));
+    printer.setPageLayout(QPageLayout(
+        fPageSize, fLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(fTitle.isEmpty() ? QFileInfo(fFileName).completeBaseName() : fTitle);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -854,8 +849,8 @@ bool TReport::ExportPdf(const QString& pFileName, QString& pError) const
         if (!painter.begin(&writer))
         {
             file.cancelWriting();
-            pError = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.")
-                         .arg(pFileName);
+            pError =
+                QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(pFileName);
             return false;
         }
         Render(writer, painter, 1);

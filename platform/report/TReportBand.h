@@ -24,7 +24,7 @@ struct TReportBand
     QString Name;
     double Height = 10;
     bool Visible = true;
-    QString DataSource;  // data bands: the source's name
+    QString DataSource;   // data bands: the source's name
     bool NewPage = false; // data bands: every row on a page of its own (forms)
     std::vector<TReportObject> Objects;
 };

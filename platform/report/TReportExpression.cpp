@@ -236,8 +236,8 @@ private:
         {
             auto node = std::make_unique<TNode>();
             node->Kind = nkUnary;
-            node->Name = fToken.Kind == TToken::tkOperator ? QStringLiteral("-")
-                                                           : QStringLiteral("NOT");
+            node->Name =
+                fToken.Kind == TToken::tkOperator ? QStringLiteral("-") : QStringLiteral("NOT");
             Advance();
             node->Children.push_back(ParseUnary());
             return node;
@@ -250,8 +250,7 @@ private:
         auto node = std::make_unique<TNode>();
         switch (fToken.Kind)
         {
-        case TToken::tkNumber:
-        {
+        case TToken::tkNumber: {
             bool ok = false;
             if (fToken.Text.contains(u'.'))
             {
@@ -271,8 +270,7 @@ private:
             node->Literal = fToken.Text;
             Advance();
             return node;
-        case TToken::tkName:
-        {
+        case TToken::tkName: {
             const QString name = fToken.Text;
             Advance();
             if (fToken.Kind != TToken::tkOpen)
@@ -311,8 +309,7 @@ private:
                 Fail(QStringLiteral("falsche Anzahl Argumente für \"%1\"").arg(name));
             return node;
         }
-        case TToken::tkOpen:
-        {
+        case TToken::tkOpen: {
             Advance();
             auto inner = ParseOr();
             if (fToken.Kind != TToken::tkClose)
@@ -438,8 +435,7 @@ QVariant Evaluate(const TNode& pNode, const TReportContext& pContext)
     {
     case nkLiteral:
         return pNode.Literal;
-    case nkName:
-    {
+    case nkName: {
         const TReportReference& ref = pNode.Reference;
         if (!pNode.Bound)
             return QVariant();
@@ -453,15 +449,13 @@ QVariant Evaluate(const TNode& pNode, const TReportContext& pContext)
         }
         return ref.Value ? ref.Value(pContext) : QVariant();
     }
-    case nkUnary:
-    {
+    case nkUnary: {
         const QVariant value = Evaluate(*pNode.Children[0], pContext);
         if (pNode.Name == QLatin1String("NOT"))
             return !ReportValueTruth(value);
         return Arithmetic(QStringLiteral("-"), qint64(0), value);
     }
-    case nkBinary:
-    {
+    case nkBinary: {
         const QVariant left = Evaluate(*pNode.Children[0], pContext);
         if (pNode.Name == QLatin1String("AND") && !ReportValueTruth(left))
             return false;
@@ -505,8 +499,8 @@ QVariant Evaluate(const TNode& pNode, const TReportContext& pContext)
     return QVariant();
 }
 
-void BindNode(TNode& pNode, const TReportResolver& pResolver,
-              const IReportDataSource* pBandSource, QStringList& pUnknown)
+void BindNode(TNode& pNode, const TReportResolver& pResolver, const IReportDataSource* pBandSource,
+              QStringList& pUnknown)
 {
     if (pNode.Kind == nkName)
     {
@@ -528,9 +522,9 @@ void BindNode(TNode& pNode, const TReportResolver& pResolver,
         }
     }
     for (auto& child : pNode.Children)
-        BindNode(*child, pResolver, pNode.Kind == nkCall && pNode.AggregateSource
-                                        ? pNode.AggregateSource
-                                        : pBandSource,
+        BindNode(*child, pResolver,
+                 pNode.Kind == nkCall && pNode.AggregateSource ? pNode.AggregateSource
+                                                               : pBandSource,
                  pUnknown);
 }
 } // namespace

@@ -14,8 +14,8 @@ class IReportDataSource;
 struct TReportContext
 {
     const IReportDataSource* BandSource = nullptr;
-    int Row = -1;  // row of BandSource; -1 outside a data band
-    int Line = 0;  // 1-based number of the row within its band
+    int Row = -1; // row of BandSource; -1 outside a data band
+    int Line = 0; // 1-based number of the row within its band
     int Page = 1;
     int TotalPages = 1;
 };

@@ -14,10 +14,10 @@
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +84,19 @@ protected:
                                 {QStringLiteral("name"), pName}});
     }
 
+    // The window's SEPA export of the open transfers, the export dialog confirmed as it comes.
+    void ExportFromTheWindow(int pOverviewSheets)
+    {
+        TGlobalOptions::GetInstance()->SetAnzSepaZettel(pOverviewSheets);
+        fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+        fWindow->OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
+            pDialog.show();
+            pDialog.accept();
+            return int(QDialog::Accepted);
+        };
+        fWindow->ActionSEPAFileExecute();
+    }
+
     QStringList ErrorTexts() const
     {
         QStringList texts;
@@ -104,20 +117,13 @@ TEST_F(PrintRoadsTest, ExportPrintsTheOverviewSheetsWithCountSumAndChecksum)
 {
     if (!PdfToolsPresent())
         GTEST_SKIP() << "pdftotext missing (poppler-utils)";
-    TGlobalOptions::GetInstance()->SetAnzSepaZettel(2);
-    fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
-    fWindow->OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
-        pDialog.show();
-        pDialog.accept();
-        return int(QDialog::Accepted);
-    };
-    fWindow->ActionSEPAFileExecute();
+    ExportFromTheWindow(2);
 
     ASSERT_EQ(2, fPrinted.size()) << ErrorTexts().join(u'\n').toStdString();
-    const QString md5 = QString::fromLatin1(
-        QCryptographicHash::hash("DE48100205002345678901DE48100205002345678901",
-                                 QCryptographicHash::Md5)
-            .toHex());
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash("DE48100205002345678901DE48100205002345678901",
+                                                     QCryptographicHash::Md5)
+                                .toHex());
     for (const TPdfFacts& sheet : fPrinted)
     {
         EXPECT_EQ(1, sheet.Pages);
@@ -133,14 +139,7 @@ TEST_F(PrintRoadsTest, ExportPrintsTheOverviewSheetsWithCountSumAndChecksum)
 
 TEST_F(PrintRoadsTest, ExportWithoutOverviewSheetsPrintsNothing)
 {
-    TGlobalOptions::GetInstance()->SetAnzSepaZettel(0);
-    fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
-    fWindow->OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
-        pDialog.show();
-        pDialog.accept();
-        return int(QDialog::Accepted);
-    };
-    fWindow->ActionSEPAFileExecute();
+    ExportFromTheWindow(0);
     EXPECT_TRUE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
     EXPECT_TRUE(fPrinted.isEmpty());
 }
@@ -187,12 +186,13 @@ TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrinted)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintRoadsFormTest,
-    testing::Values(TFormCase{"Printed", true, true, 1, 2},
-                    TFormCase{"PrinterFailed", true, false, 0, 0},
-                    TFormCase{"DialogCancelled", false, true, 0, 0}),
-    [](const testing::TestParamInfo<TFormCase>& pInfo) { return pInfo.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PrintRoadsFormTest,
+                         testing::Values(TFormCase{"Printed", true, true, 1, 2},
+                                         TFormCase{"PrinterFailed", true, false, 0, 0},
+                                         TFormCase{"DialogCancelled", false, true, 0, 0}),
+                         [](const testing::TestParamInfo<TFormCase>& pInfo) {
+                             return pInfo.param.Name;
+                         });
 
 TEST_F(PrintRoadsTest, TemplateWithAnUnknownObjectIsReportedAndTheRestPrints)
 {

@@ -116,8 +116,9 @@ TEST_F(TemplateSettingsTest, WithoutUserCopiesTheInstalledTemplatesAreListedAndU
     EXPECT_FALSE(TTemplateSettings::DoesUserTemplatesExist());
     EXPECT_EQ(TTemplateSettings::GetTemplatesNames(tdProgram),
               TTemplateSettings::GetPreferedTemplatesNames());
-    EXPECT_EQ(TTemplateSettings::GetProgramTemplatesPath() + QStringLiteral("Liste.fr3"),
-              TTemplateSettings::GetPreferedTemplateFilePathByFileName(QStringLiteral("Liste.fr3")));
+    EXPECT_EQ(
+        TTemplateSettings::GetProgramTemplatesPath() + QStringLiteral("Liste.fr3"),
+        TTemplateSettings::GetPreferedTemplateFilePathByFileName(QStringLiteral("Liste.fr3")));
     // Reset does nothing without user copies.
     TTemplateSettings::ResetTemplate(QStringLiteral("Buchungsliste"));
     EXPECT_EQ(0, fDialogs->CallCount());
@@ -133,12 +134,14 @@ TEST_F(TemplateSettingsTest, EditingCopiesMissingTemplatesAndKeepsEditedOnes)
     TTemplateSettings::EditTemplate(QStringLiteral("Buchungsliste"));
     EXPECT_EQ(User(QStringLiteral("Liste.fr3")), edited);
     EXPECT_EQ(16, TTemplateSettings::GetTemplatesFilePaths(tdUser).size());
-    EXPECT_EQ(User(QStringLiteral("Liste.fr3")),
-              TTemplateSettings::GetPreferedTemplateFilePathByFileName(QStringLiteral("Liste.fr3")));
+    EXPECT_EQ(
+        User(QStringLiteral("Liste.fr3")),
+        TTemplateSettings::GetPreferedTemplateFilePathByFileName(QStringLiteral("Liste.fr3")));
 
     TTemplateSettings::OnEditTemplate = [](const QString&) {};
     TTemplateSettings::EditTemplate(QStringLiteral("Konten-Übersicht"));
-    EXPECT_EQ(QByteArray("<report title=\"Meine Liste\"/>"), Read(User(QStringLiteral("Liste.fr3"))));
+    EXPECT_EQ(QByteArray("<report title=\"Meine Liste\"/>"),
+              Read(User(QStringLiteral("Liste.fr3"))));
 }
 
 TEST_F(TemplateSettingsTest, EditingAnUnreadableTemplateSaysSo)
@@ -150,9 +153,10 @@ TEST_F(TemplateSettingsTest, EditingAnUnreadableTemplateSaysSo)
     TTemplateSettings::EditTemplate(QStringLiteral("Buchungsliste"));
     EXPECT_FALSE(opened);
     ASSERT_EQ(1, fDialogs->CallCount());
-    EXPECT_EQ(QStringLiteral("Die Vorlagen konnten nicht korrekt geladen werden. Bitte Installieren "
-                             "Sie die Anwendung erneut."),
-              fDialogs->Calls()[0].Text);
+    EXPECT_EQ(
+        QStringLiteral("Die Vorlagen konnten nicht korrekt geladen werden. Bitte Installieren "
+                       "Sie die Anwendung erneut."),
+        fDialogs->Calls()[0].Text);
 }
 
 TEST_F(TemplateSettingsTest, ImportAsksBeforeReplacingAUserCopy)
@@ -168,11 +172,13 @@ TEST_F(TemplateSettingsTest, ImportAsksBeforeReplacingAUserCopy)
     EXPECT_EQ(QStringLiteral("Es ist bereits eine Vorlage mit dem Namen \"Buchungsliste\" "
                              "vorhanden. Möchten Sie diese überschreiben?"),
               fDialogs->Calls()[0].Text);
-    EXPECT_NE(QByteArray("<report title=\"Importiert\"/>"), Read(User(QStringLiteral("Liste.fr3"))));
+    EXPECT_NE(QByteArray("<report title=\"Importiert\"/>"),
+              Read(User(QStringLiteral("Liste.fr3"))));
 
     fDialogs->Answer(mrYes);
     TTemplateSettings::ImportTemplate(nullptr);
-    EXPECT_EQ(QByteArray("<report title=\"Importiert\"/>"), Read(User(QStringLiteral("Liste.fr3"))));
+    EXPECT_EQ(QByteArray("<report title=\"Importiert\"/>"),
+              Read(User(QStringLiteral("Liste.fr3"))));
 }
 
 TEST_F(TemplateSettingsTest, ResettingAnImportedTemplateTheProgramLacksFails)
@@ -182,7 +188,8 @@ TEST_F(TemplateSettingsTest, ResettingAnImportedTemplateTheProgramLacksFails)
         return fOutside + QStringLiteral("Mahnung.fr3");
     };
     TTemplateSettings::ImportTemplate(nullptr);
-    EXPECT_TRUE(TTemplateSettings::GetTemplatesNames(tdUser).contains(QStringLiteral("Mahnung.fr3")));
+    EXPECT_TRUE(
+        TTemplateSettings::GetTemplatesNames(tdUser).contains(QStringLiteral("Mahnung.fr3")));
     TTemplateSettings::ResetTemplate(QStringLiteral("Mahnung.fr3"));
     ASSERT_EQ(2, fDialogs->CallCount());
     EXPECT_TRUE(fDialogs->Calls()[1].Text.startsWith(

@@ -18,10 +18,9 @@ namespace
 std::unique_ptr<TReportTable> Accounts()
 {
     auto table = std::make_unique<TReportTable>(
-        QStringList{QStringLiteral("Konto"), QStringLiteral("Auftraggeber"),
-                    QStringLiteral("IBAN"), QStringLiteral("BIC"),
-                    QStringLiteral("Kreditinstitut"), QStringLiteral("Address"),
-                    QStringLiteral("SEPACreditorID")});
+        QStringList{QStringLiteral("Konto"), QStringLiteral("Auftraggeber"), QStringLiteral("IBAN"),
+                    QStringLiteral("BIC"), QStringLiteral("Kreditinstitut"),
+                    QStringLiteral("Address"), QStringLiteral("SEPACreditorID")});
     table->AddRow({QStringLiteral("Hauptkonto"), QStringLiteral("Sportverein Grünwald e.V."),
                    QStringLiteral("DE02120300000000202051"), QStringLiteral("BYLADEM1001"),
                    QStringLiteral("Deutsche Kreditbank Berlin"),
@@ -141,8 +140,8 @@ TEST_P(TemplatesTest, RendersWithItsDataToPdf)
     EXPECT_EQ(row.Pages, facts.Pages);
     const QString text = Squeezed(facts.Text);
     for (const QString& expected : row.Texts)
-        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\nin: "
-                                             << text.toStdString();
+        EXPECT_TRUE(text.contains(expected))
+            << expected.toStdString() << "\nin: " << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,34 +180,72 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("Anzahl der Buchungen: 60"),
                        // 60 × 1234.56 + (1 + ... + 60) cents = 74073.60 + 18.30
                        QStringLiteral("Summe: 74.091,90 EUR"), QStringLiteral("Seite 3 von 3")}},
-        TTemplateCase{"FormEndlos", "Endlos.fr3", 2, 2,
+        TTemplateCase{"FormEndlos",
+                      "Endlos.fr3",
+                      2,
+                      2,
                       {QStringLiteral("SEPA-Überweisung"), QStringLiteral("1.234,58"),
                        QStringLiteral("Beleg für Kontoinhaber")}},
-        TTemplateCase{"FormZweckform", "ZweckformWiso.fr3", 2, 2,
+        TTemplateCase{"FormZweckform",
+                      "ZweckformWiso.fr3",
+                      2,
+                      2,
                       {QStringLiteral("SEPA-Überweisung"), QStringLiteral("Beleg für Kontoinhaber"),
                        QStringLiteral("Rechnung 1002 vom 02.01.2030")}},
-        TTemplateCase{"FormQuicken", "Quicken.fr3", 4, 2,
-                      {QStringLiteral("SEPA-Überweisung"), QStringLiteral("Müller & Söhne GmbH 4")}},
-        TTemplateCase{"FormLexware", "Lexware.fr3", 3, 2,
-                      {QStringLiteral("SEPA-Überweisung"), QStringLiteral("Müller & Söhne GmbH 3")}},
-        TTemplateCase{"MandateBasis", "SepaMandatBasis.fr3", 1, 1,
+        TTemplateCase{
+            "FormQuicken",
+            "Quicken.fr3",
+            4,
+            2,
+            {QStringLiteral("SEPA-Überweisung"), QStringLiteral("Müller & Söhne GmbH 4")}},
+        TTemplateCase{
+            "FormLexware",
+            "Lexware.fr3",
+            3,
+            2,
+            {QStringLiteral("SEPA-Überweisung"), QStringLiteral("Müller & Söhne GmbH 3")}},
+        TTemplateCase{"MandateBasis",
+                      "SepaMandatBasis.fr3",
+                      1,
+                      1,
                       {QStringLiteral("SEPA-Lastschriftmandat"), QStringLiteral("MANDAT-1"),
                        QStringLiteral("DE98ZZZ09999999999"), QStringLiteral("Betrag: 1.234,57 EUR"),
                        QStringLiteral("acht Wochen")}},
-        TTemplateCase{"MandateBasisBon", "SepaMandatBasisBon.fr3", 1, 1,
+        TTemplateCase{"MandateBasisBon",
+                      "SepaMandatBasisBon.fr3",
+                      1,
+                      1,
                       {QStringLiteral("SEPA-Lastschriftmandat"), QStringLiteral("MANDAT-1")}},
-        TTemplateCase{"MandateFirmen", "SepaMandatFirmen.fr3", 1, 1,
-                      {QStringLiteral("SEPA-Firmenlastschrift-Mandat"),
-                       QStringLiteral("Unternehmen")}},
-        TTemplateCase{"MandateFirmenBon", "SepaMandatFirmenBon.fr3", 1, 1,
+        TTemplateCase{
+            "MandateFirmen",
+            "SepaMandatFirmen.fr3",
+            1,
+            1,
+            {QStringLiteral("SEPA-Firmenlastschrift-Mandat"), QStringLiteral("Unternehmen")}},
+        TTemplateCase{"MandateFirmenBon",
+                      "SepaMandatFirmenBon.fr3",
+                      1,
+                      1,
                       {QStringLiteral("SEPA-Firmenlastschrift-Mandat")}},
-        TTemplateCase{"Authorisation", "Einzugsermaechtigung.fr3", 1, 1,
+        TTemplateCase{"Authorisation",
+                      "Einzugsermaechtigung.fr3",
+                      1,
+                      1,
                       {QStringLiteral("Einzugsermächtigung"), QStringLiteral("Kontonummer")}},
-        TTemplateCase{"AuthorisationBon", "EinzugsermaechtigungBon.fr3", 1, 1,
+        TTemplateCase{"AuthorisationBon",
+                      "EinzugsermaechtigungBon.fr3",
+                      1,
+                      1,
                       {QStringLiteral("Einzugsermächtigung")}},
-        TTemplateCase{"DebitOrder", "Abbuchungsauftrag.fr3", 1, 1,
+        TTemplateCase{"DebitOrder",
+                      "Abbuchungsauftrag.fr3",
+                      1,
+                      1,
                       {QStringLiteral("Abbuchungsauftrag"), QStringLiteral("einzulösen")}},
-        TTemplateCase{"DebitOrderBon", "AbbuchungsauftragBon.fr3", 1, 1,
+        TTemplateCase{"DebitOrderBon",
+                      "AbbuchungsauftragBon.fr3",
+                      1,
+                      1,
                       {QStringLiteral("Abbuchungsauftrag")}}),
     [](const testing::TestParamInfo<TTemplateCase>& pInfo) { return pInfo.param.Name; });
 

@@ -45,17 +45,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        fBookings = std::make_unique<TReportTable>(
-            QStringList{QStringLiteral("EmpfaengerName"), QStringLiteral("Betrag"),
-                        QStringLiteral("Lastschrift")});
+        fBookings = std::make_unique<TReportTable>(QStringList{QStringLiteral("EmpfaengerName"),
+                                                               QStringLiteral("Betrag"),
+                                                               QStringLiteral("Lastschrift")});
     }
 
     void AddBookings(int pCount)
     {
         for (int i = 1; i <= pCount; ++i)
             fBookings->AddRow({QStringLiteral("Empfänger %1").arg(i),
-                               QVariant::fromValue(Currency::FromCents(i * 100 + 1)),
-                               i % 2});
+                               QVariant::fromValue(Currency::FromCents(i * 100 + 1)), i % 2});
     }
 
     TPdfFacts Render(TReport& pReport)
@@ -101,8 +100,8 @@ TEST_F(ReportTest, UnknownObjectIsReportedAndTheRestPrints)
         GTEST_SKIP() << "pdftotext missing (poppler-utils)";
     AddBookings(2);
     TReport report;
-    ASSERT_TRUE(report.LoadFromText(
-        ListTemplate(QStringLiteral(R"(<barcode name="Code" x="0" y="0" width="10" height="10"/>)"))));
+    ASSERT_TRUE(report.LoadFromText(ListTemplate(
+        QStringLiteral(R"(<barcode name="Code" x="0" y="0" width="10" height="10"/>)"))));
     report.SetDataSource(QStringLiteral("Buchungen"), fBookings.get());
     report.SetVariable(QStringLiteral("Konto"), QStringLiteral("Girokonto"));
     EXPECT_FALSE(report.Prepare());
@@ -194,11 +193,11 @@ TEST_P(ReportExpressionTest, Evaluates)
     table.AddRow({QStringLiteral("Schulz"), QVariant::fromValue(Currency::FromCents(1)),
                   QDate(2026, 3, 16)});
     TReport report;
-    ASSERT_TRUE(report.LoadFromText(QStringLiteral(R"(<report><band kind="data" height="5" source="T">
+    ASSERT_TRUE(report.LoadFromText(
+        QStringLiteral(R"(<report><band kind="data" height="5" source="T">
       <text name="X" x="0" y="0" width="100" height="5" format="%1"/></band></report>)")
-                                        .arg(GetParam().Name == std::string("Format")
-                                                 ? QStringLiteral("#,##0.000")
-                                                 : QString())));
+            .arg(GetParam().Name == std::string("Format") ? QStringLiteral("#,##0.000")
+                                                          : QString())));
     report.FindObject(QStringLiteral("X"))->Text = QString::fromUtf8(GetParam().Text);
     report.SetDataSource(QStringLiteral("T"), &table);
     report.Prepare();
