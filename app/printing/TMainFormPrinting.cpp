@@ -45,6 +45,18 @@ bool IsSEPADebit(int pDebitType)
 {
     return pDebitType >= 2;
 }
+
+class TUnbindOnExit
+{
+public:
+    explicit TUnbindOnExit(std::function<void()> pUnbind) : fUnbind(std::move(pUnbind)) {}
+    ~TUnbindOnExit() { fUnbind(); }
+    TUnbindOnExit(const TUnbindOnExit&) = delete;
+    TUnbindOnExit& operator=(const TUnbindOnExit&) = delete;
+
+private:
+    std::function<void()> fUnbind;
+};
 } // namespace
 
 std::function<bool(const TReport&, const QString&, QString&)> TMainFormPrinting::OnPrintReport;
@@ -82,6 +94,12 @@ void TMainFormPrinting::BindBookings(TRecordSet& pSet)
 {
     frxDBConnector = std::make_unique<TRecordSetReportSource>(pSet);
     fReport->SetDataSource(QStringLiteral("frxDBConnector"), frxDBConnector.get());
+}
+
+void TMainFormPrinting::UnbindBookings()
+{
+    fReport->SetDataSource(QStringLiteral("frxDBConnector"), nullptr);
+    frxDBConnector.reset();
 }
 
 void TMainFormPrinting::BindAccounts()
@@ -283,6 +301,8 @@ void TMainFormPrinting::PrintBookingForm()
     }
     BindAccounts();
     BindBookings(*converted);
+    // The bookings die with this call; the report must not keep them.
+    const TUnbindOnExit unbind([this] { UnbindBookings(); });
     SetMultiMandateCheckBox(*fReport, IsMultiMandate && IsMultiMandate());
     const bool sepaAccount = account && account->GetConvertToIBAN();
     fReport->SetVisible(QStringLiteral("Amount_Memo"),
@@ -333,6 +353,8 @@ void TMainFormPrinting::PrintOpenBookingForms()
     }
     BindAccounts();
     BindBookings(*converted);
+    // The bookings die with this call; the report must not keep them.
+    const TUnbindOnExit unbind([this] { UnbindBookings(); });
     QMarginsF margins = fReport->Margins();
     margins.setLeft(Options().UbwRandL());
     margins.setTop(Options().UbwRandO());
@@ -395,5 +417,7 @@ void TMainFormPrinting::DruckListeExecute()
     }
     BindAccounts();
     BindBookings(dialog.ListeAuswahl_ADODataSet());
+    // The bookings die with this call; the report must not keep them.
+    const TUnbindOnExit unbind([this] { UnbindBookings(); });
     PrintPreparedReport();
 }

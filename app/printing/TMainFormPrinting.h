@@ -67,6 +67,7 @@ public:
 
 private:
     void BindBookings(TRecordSet& pSet);
+    void UnbindBookings();
     void BindAccounts();
     // Loads the sheet of a written file, binds the accounts and sets the memos every such sheet
     // has; false (with the reason shown) when the template cannot be loaded.

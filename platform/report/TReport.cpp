@@ -461,7 +461,10 @@ bool TReport::SetVisible(const QString& pName, bool pVisible)
 
 void TReport::SetDataSource(const QString& pName, const IReportDataSource* pSource)
 {
-    fSources.insert(pName.toLower(), pSource);
+    if (pSource)
+        fSources.insert(pName.toLower(), pSource);
+    else
+        fSources.remove(pName.toLower());
 }
 
 void TReport::SetVariable(const QString& pName, const QVariant& pValue)

@@ -74,7 +74,8 @@ public:
     bool SetText(const QString& pName, const QString& pText);
     bool SetVisible(const QString& pName, bool pVisible);
 
-    // Data sources by the name bands and expressions use; not owned, must outlive Prepare.
+    // Data sources by the name bands and expressions use; not owned, must outlive Prepare. A
+    // null source removes the name.
     void SetDataSource(const QString& pName, const IReportDataSource* pSource);
     void SetVariable(const QString& pName, const QVariant& pValue);
     // Without data, as the template editor shows a template: every data band once, names that
