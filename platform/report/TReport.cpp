@@ -806,6 +806,11 @@ bool TReport::Render(QPagedPaintDevice& pDevice, QPainter& pPainter, int pCopies
 
 bool TReport::Print(const QString& pPrinterName, QString& pError, int pCopies) const
 {
+    if (pPrinterName.isEmpty())
+    {
+        pError = QStringLiteral("Es ist kein Drucker ausgewählt.");
+        return false;
+    }
     if (!QPrinterInfo::availablePrinterNames().contains(pPrinterName))
     {
         pError = QStringLiteral("Der Drucker \"%1\" ist nicht installiert.").arg(pPrinterName);

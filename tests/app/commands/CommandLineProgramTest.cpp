@@ -689,7 +689,7 @@ TEST_F(ProgramRunTest, WrittenFileGetsItsOverviewSheet)
         RunProgram(Arguments({"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"}));
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_TRUE(QFileInfo::exists(fDatabase->OutputFolder() + QStringLiteral("/pay.xml")));
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Printer Error: Der Drucker")))
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Printer Error: ")))
         << run.standardError.toStdString();
 }
 

@@ -169,6 +169,8 @@ TEST_F(ReportTest, PrintingToAnUnknownPrinterFails)
     QString error;
     EXPECT_FALSE(report.Print(QStringLiteral("Kein Drucker 4711"), error));
     EXPECT_EQ(QStringLiteral("Der Drucker \"Kein Drucker 4711\" ist nicht installiert."), error);
+    EXPECT_FALSE(report.Print(QString(), error));
+    EXPECT_EQ(QStringLiteral("Es ist kein Drucker ausgewählt."), error);
 }
 
 namespace
