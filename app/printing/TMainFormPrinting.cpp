@@ -355,9 +355,11 @@ void TMainFormPrinting::PrintOpenBookingForms()
     BindBookings(*converted);
     // The bookings die with this call; the report must not keep them.
     const TUnbindOnExit unbind([this] { UnbindBookings(); });
+    // The options move the form on the paper, to meet pre-printed stationery; the template's own
+    // margins stay, so that no form starts in the printer's unprintable edge.
     QMarginsF margins = fReport->Margins();
-    margins.setLeft(Options().UbwRandL());
-    margins.setTop(Options().UbwRandO());
+    margins.setLeft(margins.left() + Options().UbwRandL());
+    margins.setTop(margins.top() + Options().UbwRandO());
     fReport->SetMargins(margins);
     const struct
     {

@@ -45,6 +45,14 @@ protected:
             if (!pReport.ExportPdf(path, pError))
                 return false;
             fPrinted << ReadPdf(path);
+            // For a look by eye: REMITRA_PRINT_DIR keeps what the roads printed.
+            if (qEnvironmentVariableIsSet("REMITRA_PRINT_DIR"))
+                QFile::copy(path,
+                            qEnvironmentVariable("REMITRA_PRINT_DIR") + u'/' +
+                                QString::fromLatin1(
+                                    testing::UnitTest::GetInstance()->current_test_info()->name())
+                                    .replace(u'/', u'_') +
+                                QStringLiteral("-%1.pdf").arg(fPrinted.size()));
             return true;
         };
         InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
@@ -120,6 +128,9 @@ TEST_F(PrintRoadsTest, ExportPrintsTheOverviewSheetsWithCountSumAndChecksum)
     ExportFromTheWindow(2);
 
     ASSERT_EQ(2, fPrinted.size()) << ErrorTexts().join(u'\n').toStdString();
+    for (const QString& message : ErrorTexts())
+        EXPECT_FALSE(message.startsWith(QStringLiteral("Im Skript der Vorlage")))
+            << message.toStdString();
     const QString md5 =
         QString::fromLatin1(QCryptographicHash::hash("DE48100205002345678901DE48100205002345678901",
                                                      QCryptographicHash::Md5)
@@ -182,7 +193,14 @@ TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrinted)
     if (row.Printed > 0 && PdfToolsPresent())
     {
         EXPECT_EQ(2, fPrinted[0].Pages);
-        EXPECT_TRUE(Squeezed(fPrinted[0].Text).contains(QStringLiteral("Bernd Bauer")));
+        const QString text = Squeezed(fPrinted[0].Text);
+        EXPECT_TRUE(text.contains(QStringLiteral("Bernd Bauer")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Rechnung 4711")));
+    }
+    // A form that prints has nothing to complain about.
+    if (row.Printed > 0)
+    {
+        EXPECT_EQ(0, fDialogs->CallCount()) << ErrorTexts().join(u'\n').toStdString();
     }
 }
 
@@ -228,6 +246,7 @@ TEST_F(PrintRoadsTest, TemplateWithAnUnknownObjectIsReportedAndTheRestPrints)
     EXPECT_TRUE(messages.last().startsWith(
         QStringLiteral("Im Skript der Vorlage ist ein Fehler aufgetreten.")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Unbekanntes Objekt \"EAN\"")));
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Unbekannter Name")));
 }
 
 TEST_F(PrintRoadsTest, MandateFormUsesTheReceiptTemplateOnTheReceiptPrinter)
@@ -256,6 +275,7 @@ TEST_F(PrintRoadsTest, MandateFormUsesTheReceiptTemplateOnTheReceiptPrinter)
     ASSERT_EQ(1, fPrinted.size());
     EXPECT_EQ(QStringLiteral("Bon-80"), printer);
     EXPECT_EQ(QStringLiteral("SEPA-Lastschriftmandat - Bondrucker"), fPrinted[0].Text);
+    EXPECT_EQ(1, fDialogs->CallCount()) << ErrorTexts().join(u'\n').toStdString();
     // Printing a form processes nothing.
     EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                       "Offen = 1")));
@@ -345,4 +365,5 @@ TEST_F(PrintRoadsTest, AccountOverviewListsEveryAccount)
     EXPECT_TRUE(text.contains(QStringLiteral("Hauptkonto"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("DE14100205001234567890")));
     EXPECT_TRUE(text.contains(QStringLiteral("Anzahl der Konten: 2")));
+    EXPECT_EQ(0, fDialogs->CallCount()) << ErrorTexts().join(u'\n').toStdString();
 }

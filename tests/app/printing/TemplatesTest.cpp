@@ -51,6 +51,7 @@ std::unique_ptr<TReportTable> Bookings(int pCount)
                        QStringLiteral("PrintVerw1")};
     for (int line = 1; line <= 14; ++line)
         fields << QStringLiteral("PrnVerw%1").arg(line);
+    fields << QStringLiteral("Vwz1") << QStringLiteral("Vwz2");
     auto table = std::make_unique<TReportTable>(fields);
     for (int i = 1; i <= pCount; ++i)
     {
@@ -73,6 +74,9 @@ std::unique_ptr<TReportTable> Bookings(int pCount)
             << QStringLiteral("Kundennummer 4711") << QStringLiteral("Dritte Zeile");
         for (int line = 4; line <= 14; ++line)
             row << QString();
+        const QVariant firstLine = row[15];
+        const QVariant secondLine = row[16];
+        row << firstLine << secondLine;
         table->AddRow(row);
     }
     return table;
