@@ -73,7 +73,12 @@ void TReportPreview::Rebuild()
     for (int page = 0; page < pages; ++page)
     {
         auto* label = new QLabel(fPages);
-        label->setPixmap(QPixmap::fromImage(RenderPageImage(*fReport, page, cScreenDpi * fZoom)));
+        // Drawn at the screen's own density, so a scaled desktop shows sharp pages.
+        const double ratio = devicePixelRatioF();
+        QPixmap pixmap =
+            QPixmap::fromImage(RenderPageImage(*fReport, page, cScreenDpi * fZoom * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        label->setPixmap(pixmap);
         label->setFrameShape(QFrame::Box);
         fLayout->addWidget(label);
     }
