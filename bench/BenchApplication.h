@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include <cstdlib>
 
 // The benchmark program has no application object of its own; the database driver and the
-// options need one. The first benchmark that asks creates it for the rest of the run.
+// options need one, reports and dialogs a graphical one. The first benchmark that asks creates
+// it for the rest of the run, whichever that is.
 inline void EnsureApplication()
 {
     static int argc = 1;
@@ -11,6 +14,7 @@ inline void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
     {
-        static QCoreApplication application(argc, argv);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static QApplication application(argc, argv);
     }
 }

@@ -524,6 +524,8 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
     }
 }
 
+std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
+
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,
                                      const QString& pPmtInfId, bool pWriteLogFile)
@@ -642,6 +644,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         Category());
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
         TExitCode::Set(402);
+    for (int sheet = 0; OnPrintSEPAOverview && sheet < options->AnzSepaZettel(); ++sheet)
+        OnPrintSEPAOverview(manager);
 }
 
 void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,

@@ -13,6 +13,7 @@
 class IImportSettings;
 class ISettingsAccountData;
 class TDatamodBookings;
+class TExportSEPAManager;
 
 // The program's handlers of the command-line commands and the roads they share with the main
 // window, without any window: switching the current account, clearing the lists, writing the
@@ -51,6 +52,9 @@ public:
     // file name.
     void ShowWriteSEPA(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
                        bool pInitialWrite, const QString& pPmtInfId, bool pWriteLogFile);
+    // Prints one overview sheet of a written SEPA file; the program installs it, and without it
+    // the option AnzSepaZettel prints nothing.
+    static std::function<void(const TExportSEPAManager& pManager)> OnPrintSEPAOverview;
 
     // Writes the open bookings of the type as a DTAUS file without asking for anything but the
     // overwrite question; marks what was written. pPath empty: the account's export folder and

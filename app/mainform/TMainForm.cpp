@@ -3,6 +3,7 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -105,7 +106,8 @@ QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
 } // namespace
 
 TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pParent)
-    : TQUORForm(pParent), fDatamod(pDatamod), fAssets(pAssets)
+    : TQUORForm(pParent), fDatamod(pDatamod), fAssets(pAssets),
+      fPrinting(std::make_unique<TMainFormPrinting>(pDatamod, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     QString caption = QStringLiteral("Remitra");
@@ -121,8 +123,12 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
         SetStatusText(2, pAccount.trimmed());
     };
 
+    fPrinting->OnValidateAccount = [this](bool pDebits) {
+        return ValidateAccountForExport(pDebits);
+    };
     BuildActions();
     BuildLayout();
+    ConnectPrinting();
     resize(cInitialWidth, cInitialHeight);
     setMinimumWidth(cMinimumWidth);
 
@@ -379,6 +385,8 @@ QAction* TMainForm::FindAction(const QString& pObjectName) const
 void TMainForm::UpdateActions()
 {
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    APrint->setEnabled(fPrinting->ActionPrintingUpdate(fExporting, QString()));
+    DruckListe->setEnabled(TMainFormPrinting::DruckListeUpdate());
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }
@@ -644,6 +652,9 @@ bool TMainForm::RunSEPAExport()
                                                   ? manager.ExportPathList().first()
                                                   : manager.Path());
     SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
+    // The overview sheets for the bank go with every written file.
+    for (int sheet = 0; sheet < Options().AnzSepaZettel(); ++sheet)
+        fPrinting->PrintSEPAOverview(manager);
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());
     Options().SetSplitDebitFiles(dialog.SplitDebitFiles());
@@ -892,4 +903,29 @@ void TMainForm::keyPressEvent(QKeyEvent* pEvent)
 void TMainForm::reject()
 {
     close();
+}
+
+void TMainForm::ConnectPrinting()
+{
+    APrint->setText(QStringLiteral("Formular ausdrucken"));
+    APrint->setToolTip(QStringLiteral("Ein Formular zur aktuellen Buchung ausdrucken"));
+    APrint->setStatusTip(APrint->toolTip());
+    connect(APrint, &QAction::triggered, this,
+            [this] { Guarded([this] { fPrinting->ActionPrintingExecute(); }); });
+    DruckListe = new QAction(QStringLiteral("Buchungs&liste drucken"), this);
+    DruckListe->setObjectName(QStringLiteral("DruckListe"));
+    DruckListe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    DruckListe->setToolTip(QStringLiteral("Buchungsliste drucken"));
+    DruckListe->setStatusTip(DruckListe->toolTip());
+    addAction(DruckListe);
+    connect(DruckListe, &QAction::triggered, this,
+            [this] { Guarded([this] { fPrinting->DruckListeExecute(); }); });
+    // The list sits beside the form print in every menu that has it.
+    for (QObject* owner : APrint->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+        {
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype next = actions.indexOf(APrint) + 1;
+            menu->insertAction(next < actions.size() ? actions[next] : nullptr, DruckListe);
+        }
 }

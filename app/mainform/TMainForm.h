@@ -16,6 +16,7 @@ class QStatusBar;
 class QToolBar;
 class TAssetsUI;
 class TDatamodBookings;
+class TMainFormPrinting;
 class TOffeneBuchungenForm;
 class TRecordSet;
 class TXDBGrid;
@@ -70,6 +71,8 @@ public:
     QString StatusText(int pPanel) const;
     QAction* FindAction(const QString& pObjectName) const;
     bool Exporting() const { return fExporting; }
+    // The window's printouts: report, templates and print roads.
+    TMainFormPrinting& Printing() { return *fPrinting; }
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -86,6 +89,8 @@ private:
     void BuildMenus(QMenuBar& pMenuBar);
     void BuildToolBar(QToolBar& pToolBar);
     void BuildLayout();
+    // The printouts' actions: forms of the current booking and the booking list.
+    void ConnectPrinting();
     void UpdateActions();
     void AccountSelectChanged(int pIndex);
     void LastschriftAction();
@@ -99,6 +104,7 @@ private:
 
     TDatamodBookings& fDatamod;
     TAssetsUI& fAssets;
+    std::unique_ptr<TMainFormPrinting> fPrinting;
     bool fExporting = false;
     bool fStarting = true;
     int fBookingListener = 0;
@@ -116,6 +122,7 @@ private:
     QAction* AHBCI = nullptr;
     QAction* ASendSEPA = nullptr;
     QAction* APrint = nullptr;
+    QAction* DruckListe = nullptr;
     QAction* ANewBooking = nullptr;
     QAction* ACheckAndSave = nullptr;
     QAction* ADeleteBooking = nullptr;

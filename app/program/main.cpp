@@ -1,7 +1,9 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "app/commands/TCommandExecutor.h"
 #include "app/mainform/TMainForm.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "app/startup/IMainWindow.h"
 #include "app/startup/TProgramSession.h"
 #include "app/startup/TStartup.h"
@@ -28,6 +30,7 @@
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
+#include "payments/storage/TDatamod.h"
 #include "platform/printing/TPrintUtils.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/product/QuorProduct.h"
@@ -100,9 +103,15 @@ public:
         TPath::SetTextWidthMeasure([](const QString& pText) {
             return QFontMetrics(QApplication::font()).horizontalAdvance(pText);
         });
+        // The command line's SEPA files get their overview sheets as the window's do.
+        TCommandExecutor::OnPrintSEPAOverview = [](const TExportSEPAManager& pManager) {
+            TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
+            printing.PrintSEPAOverview(pManager);
+        };
     }
     ~TProgramServices()
     {
+        TCommandExecutor::OnPrintSEPAOverview = nullptr;
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);
         SetMainWindowFactory({});

@@ -3,6 +3,7 @@
 // and the database afterwards.
 #include "core/cmdline/TExitCode.h"
 #include "files/dta/TQuorDTA.h"
+#include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
@@ -672,6 +673,24 @@ TEST_F(ProgramRunTest, InvalidBookingStaysOpenAndTheRunSaysSo)
                                               "'Falsch'")),
               QStringLiteral("1"));
     EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), 4);
+}
+
+// The overview sheets of a written file are printed on the command line too; without a printer
+// the run says so and the written file stands.
+TEST_F(ProgramRunTest, WrittenFileGetsItsOverviewSheet)
+{
+    TGlobalOptions* options = TGlobalOptions::GetInstance();
+    options->SetDBPath(fDatabase->DatabaseFolder());
+    options->SetKontoAktuell(QStringLiteral("Verein"));
+    options->SetAnzSepaZettel(1);
+    options->WriteOptions();
+    TGlobalOptions::DestroyInstance();
+    const TProgramRun run =
+        RunProgram(Arguments({"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"}));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(fDatabase->OutputFolder() + QStringLiteral("/pay.xml")));
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Printer Error: ")))
+        << run.standardError.toStdString();
 }
 
 // German amounts with thousands separators arrive as the same sums, in the current account, and the

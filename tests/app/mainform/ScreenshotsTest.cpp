@@ -3,8 +3,12 @@
 // the folder.
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/mainform/TMainForm.h"
+#include "app/printing/TListeDruckAuswahlDlg.h"
+#include "app/printing/TTemplateEditor.h"
+#include "app/printing/TTemplateSettings.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 
@@ -98,5 +102,30 @@ TEST_F(Screenshots, ExportOptionsDialog)
     dialog.SetBookingKindDebit(true);
     Save(dialog, QStringLiteral("exportoptions-debits"));
     dialog.reject();
+}
+
+TEST_F(Screenshots, ListSelectionDialog)
+{
+    TQuorSqlQuery::Execute(Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
+                                          "'SEPA-Datei', Erstelldatum = '2030-01-05 10:11:12' "
+                                          "WHERE Lastschrift = 1"));
+    fDatamod->OpenDatasets();
+    TListeDruckAuswahlDlg dialog(Connection(), true);
+    ASSERT_TRUE(dialog.HasTransactions());
+    dialog.show();
+    Save(dialog, QStringLiteral("listselection"));
+    dialog.reject();
+}
+
+TEST_F(Screenshots, TemplateEditor)
+{
+    TTemplateSettings::ResetPaths();
+    TTemplateSettings::EnsureThatUserTemplatesExist();
+    TTemplateEditor editor(TTemplateSettings::GetUserTemplatesPath() + QStringLiteral("Liste.fr3"));
+    editor.show();
+    Save(editor, QStringLiteral("templateeditor"));
+    editor.reject();
+    TTemplateSettings::ResetPaths();
 }
 } // namespace
