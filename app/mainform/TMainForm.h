@@ -15,6 +15,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class TAssetsUI;
+class TMainFormActions;
 class TDatamodBookings;
 class TOffeneBuchungenForm;
 class TRecordSet;
@@ -70,6 +71,8 @@ public:
     QString StatusText(int pPanel) const;
     QAction* FindAction(const QString& pObjectName) const;
     bool Exporting() const { return fExporting; }
+    // The actions on the open bookings as a set and on the program.
+    TMainFormActions& Actions() { return *fActions; }
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -102,6 +105,7 @@ private:
     bool fExporting = false;
     bool fStarting = true;
     int fBookingListener = 0;
+    TMainFormActions* fActions = nullptr;
 
     TXDBGrid* dbg_offenenav = nullptr;
     QComboBox* AccountSelect_ComboBox = nullptr;
@@ -123,9 +127,7 @@ private:
     QAction* AHistory = nullptr;
     QAction* ATemplates = nullptr;
     QAction* ASettings = nullptr;
-    QAction* AImport = nullptr;
     QAction* AReadCard = nullptr;
-    QAction* AHelp = nullptr;
     QAction* AAbout = nullptr;
     QAction* AQuit = nullptr;
 };
