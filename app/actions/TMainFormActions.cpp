@@ -1141,9 +1141,24 @@ void TMainFormActions::BackupAccessDB()
                            "erstellt werden. Prüfen Sie ihre Berechtigungen. Wenden Sie sich im "
                            "Zweifelsfalle an ihren Systemadministrator.")
                 .arg(target));
-    fDatamod.DoBuchungsRequery();
+    ReattachDatasets();
     fForm.EnableGrid(true);
     fForm.TransactionsSumChanged(fDatamod.TransactionsSum());
+}
+
+void TMainFormActions::ReattachDatasets()
+{
+    // Backup and restore close the connection and open a new one; the data module's own
+    // datasets follow by themselves, the window's are put on the new connection here.
+    if (&fDatamod != &TDatamod::GetInstance().Bookings())
+    {
+        fDatamod.SetConnection(TDatamod::GetInstance().IsConnected() ? Connection()
+                                                                     : QSqlDatabase());
+        if (TDatamod::GetInstance().IsConnected())
+            fDatamod.OpenDatasets();
+    }
+    else if (TDatamod::GetInstance().IsConnected())
+        fDatamod.DoBuchungsRequery();
 }
 
 void TMainFormActions::RestoreAccessDB(bool pAsk)
@@ -1192,11 +1207,7 @@ void TMainFormActions::RestoreAccessDB(bool pAsk)
                            "ihren Systemadministrator."));
     // The restored file may hold other accounts; the window follows what is current now.
     TCurrentAccount::DestroyInstance();
-    if (TDatamod::GetInstance().IsConnected())
-    {
-        fDatamod.SetConnection(Connection());
-        fDatamod.OpenDatasets();
-    }
+    ReattachDatasets();
     fForm.EnableGrid(true);
     fForm.SelectCurrentAccount();
     fForm.TransactionsSumChanged(fDatamod.TransactionsSum());

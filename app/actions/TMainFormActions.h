@@ -135,6 +135,7 @@ private:
     // Runs the check of pRows' rows (all, or the current) and stores what the user confirms.
     void Autocorrect(bool pAll);
     void OpenInBrowser(const QString& pUrlOrFile);
+    void ReattachDatasets();
     QString CalculatorProgram() const;
 
     TMainForm& fForm;
