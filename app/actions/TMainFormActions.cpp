@@ -378,9 +378,8 @@ void TMainFormActions::AddToMenus()
     if (auto* toolBar = fForm.findChild<QToolBar*>())
     {
         toolBar->addSeparator();
-        toolBar->addAction(Action(QStringLiteral("ActionImportWizard")));
         toolBar->addAction(Action(QStringLiteral("ABuchungSuchen")));
-        toolBar->addAction(Action(QStringLiteral("ASkonto")));
+        fClassicToolBarActions = toolBar->actions();
     }
 }
 
@@ -1370,12 +1369,27 @@ void TMainFormActions::ApplyRibbonLayout(bool pUseRibbon)
         fRibbon->setVisible(pUseRibbon);
     if (auto* bar = fForm.findChild<QMenuBar*>())
         bar->setVisible(!pUseRibbon);
-    // The classic tool bar keeps only the account box beside the ribbon.
+    // The classic tool bar keeps only the account box beside the ribbon. Its buttons are taken
+    // off, not hidden: a hidden action would also be disabled in the ribbon.
     if (auto* toolBar = fForm.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        for (QAction* action : toolBar->actions())
-            if (QWidget* button = toolBar->widgetForAction(action);
-                button && !qobject_cast<QWidgetAction*>(action))
-                button->setVisible(!pUseRibbon);
+    {
+        for (QAction* action : std::as_const(fClassicToolBarActions))
+            if (!qobject_cast<QWidgetAction*>(action))
+                toolBar->removeAction(action);
+        if (!pUseRibbon)
+            for (qsizetype index = 0; index < fClassicToolBarActions.size(); ++index)
+            {
+                QAction* action = fClassicToolBarActions[index];
+                if (toolBar->actions().contains(action))
+                    continue;
+                QAction* before = nullptr;
+                for (qsizetype next = index + 1; next < fClassicToolBarActions.size() && !before;
+                     ++next)
+                    if (toolBar->actions().contains(fClassicToolBarActions[next]))
+                        before = fClassicToolBarActions[next];
+                toolBar->insertAction(before, action);
+            }
+    }
     if (pUseRibbon)
         for (QAction* action : fForm.actions())
             action->setText(WithoutEllipsis(action->text()));

@@ -152,5 +152,7 @@ private:
     QMenu* fRecentMenu = nullptr;
     QTimer* fUpdateTimer = nullptr;
     QList<QPair<QToolButton*, std::optional<TFileType>>> fImportButtons;
+    // The classic tool bar's entries in their order, to put them back after the ribbon.
+    QList<QAction*> fClassicToolBarActions;
     int fBookingListener = 0;
 };

@@ -45,10 +45,11 @@ TAutocorrectionPreview::TAutocorrectionPreview(const QList<TBookingCorrection>& 
 {
     setObjectName(QStringLiteral("AutocorrectionPreview"));
     setWindowTitle(QStringLiteral("Automatische Korrektur"));
+    const int changed = ChangedBookings(pCorrections);
     auto* text = new QLabel(
-        QStringLiteral("Die folgenden %1 Buchungen werden geändert. Erst mit \"Änderungen "
-                       "speichern\" werden die Änderungen übernommen.")
-            .arg(ChangedBookings(pCorrections)),
+        (changed == 1 ? QStringLiteral("Die folgende Buchung wird geändert.")
+                      : QStringLiteral("Die folgenden %1 Buchungen werden geändert.").arg(changed)) +
+            QStringLiteral(" Erst mit \"Änderungen speichern\" werden die Änderungen übernommen."),
         this);
     text->setWordWrap(true);
 
