@@ -1,14 +1,16 @@
 // Speed of the automatic correction of all open bookings: 10,000 transfers as a careless import
-// leaves them (IBANs in lower case with blanks, no BIC, execution dates in the past) are checked
-// by the booking rules and every change is stored in one transaction, as the main window's
-// "Alle automatisch korrigieren" does once the user has confirmed the changes. The target is
-// 2 s for the whole run.
+// leaves them (account number and bank code where the IBAN belongs, or an IBAN without its BIC,
+// and execution dates in the past) are checked by the booking rules and every change is stored in
+// one transaction, as the main window's "Alle automatisch korrigieren" does once the user has
+// confirmed the changes. The target is 2 s for the whole run.
 #include "core/cmdline/TProcessParameters.h"
+#include "files/banking/TBankingOnline.h"
 #include "payments/records/IAccountStore.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TRecordClock.h"
+#include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TBankData.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TBookingAutocorrection.h"
@@ -45,8 +47,10 @@ void InsertFaultyBookings(const QSqlDatabase& pDb,
                           const std::shared_ptr<const TBankDirectory>& pDirectory)
 {
     QList<TBankRecord> banks;
+    // Banks without an account-number check, so that every generated account is a real one
+    // and every booking can be repaired.
     for (const TBankRecord& bank : pDirectory->Banks())
-        if (!bank.BIC.isEmpty())
+        if (!bank.BIC.isEmpty() && bank.CheckMethod == QLatin1String("09"))
             banks.append(bank);
     std::mt19937 random(4711);
     TTransactionGuard transaction(pDb, QStringLiteral("bench bookings"));
@@ -55,20 +59,21 @@ void InsertFaultyBookings(const QSqlDatabase& pDb,
         pDb, QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, Betrag, Datum, Offen, "
                             "Ausfuehrungsart, Vorlage, EmpfaengerKtoNr, EmpfaengerBLZ, Lastschrift, "
                             "Zahlungsschluessel, Vwz1) VALUES (:konto, :name, :betrag, :datum, 1, "
-                            "'Unbekannt', 0, :kto, '', 0, '51000', :vwz1)"));
+                            "'Unbekannt', 0, :kto, :blz, 0, '51000', :vwz1)"));
     for (int i = 0; i < cBookings; ++i)
     {
         const TBankRecord& bank = banks.at(int(random() % banks.size()));
-        QString iban = TIbanRules::GenerateGermanIBAN(
-                           bank.BLZ, QString::number(1000 + random() % 9999999000ULL))
-                           .toLower();
-        for (int at = 4; at < iban.size(); at += 5)
-            iban.insert(at, u' ');
+        const QString number = QString::number(1000 + random() % 9999999000ULL);
+        // Half carry account number and bank code where the IBAN belongs, half an IBAN without
+        // its BIC.
+        const bool national = i % 2 == 1;
+        const QString account = national ? number : TIbanRules::GenerateGermanIBAN(bank.BLZ, number);
         insert.Bind({{QStringLiteral("konto"), QString::fromLatin1(cAccount)},
                      {QStringLiteral("name"), QStringLiteral("Mitglied %1").arg(i)},
                      {QStringLiteral("betrag"), 150000 + i},
                      {QStringLiteral("datum"), QDate(2026, 12, 1)},
-                     {QStringLiteral("kto"), iban},
+                     {QStringLiteral("kto"), account},
+                     {QStringLiteral("blz"), national ? bank.BLZ : QString()},
                      {QStringLiteral("vwz1"), QStringLiteral("Rechnung %1").arg(i)}});
         insert.Exec();
     }
@@ -87,6 +92,10 @@ void BM_AutocorrectAllOpenBookings(benchmark::State& state)
     const std::shared_ptr<IBankData> first = TBankData::GetInstance();
     while (TBankData::GetInstance() == first)
         QThread::msleep(1);
+
+    // The program's own bridge derives bank code and account number from an IBAN and finds the
+    // BIC in the bank directory.
+    SetBankingBridge(GetBankingOnline());
 
     QTemporaryDir folder;
     {
@@ -145,6 +154,7 @@ void BM_AutocorrectAllOpenBookings(benchmark::State& state)
     TDatamod::DestroyInstance();
     TGlobalOptions::DestroyInstance();
     TStorageOptions::Reset();
+    SetBankingBridge(nullptr);
     TBankData::Shutdown();
     TBankData::SetBankInfoFactory({});
     TRecordClock::SetNow({});
