@@ -3,35 +3,18 @@
 // and execution dates in the past) are checked by the booking rules and every change is stored in
 // one transaction, as the main window's "Alle automatisch korrigieren" does once the user has
 // confirmed the changes. The target is 2 s for the whole run.
-#include "core/cmdline/TProcessParameters.h"
 #include "files/banking/TBankingOnline.h"
-#include "payments/records/IAccountStore.h"
 #include "payments/records/TCurrentAccount.h"
-#include "payments/records/TDullSettingsaccountData.h"
-#include "payments/records/TGlobalOptions.h"
-#include "payments/records/TRecordClock.h"
 #include "payments/rules/IBankingBridge.h"
-#include "payments/rules/TBankData.h"
-#include "payments/rules/TMandateManager.h"
 #include "payments/storage/TBookingAutocorrection.h"
-#include "payments/storage/TDatabaseConnection.h"
-#include "payments/storage/TDatamod.h"
-#include "payments/storage/TGlobalStorageOptions.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
-#include "payments/storage/TStorageAccountStore.h"
-#include "payments/storage/TStorageDB.h"
-#include "payments/storage/TStorageOptions.h"
 #include "payments/storage/TTransactionGuard.h"
-#include "payments/storage/TUpdateDB.h"
-#include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
 #include "platform/bac/bankinfo/TIbanRules.h"
 
-#include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +23,9 @@
 namespace
 {
 constexpr int cBookings = 10000;
-const char* const cAccount = "Verein";
 
 // The faulty bookings, written afresh before every run.
-void InsertFaultyBookings(const QSqlDatabase& pDb,
+void InsertFaultyBookings(const QSqlDatabase& pDb, const QString& pAccount,
                           const std::shared_ptr<const TBankDirectory>& pDirectory)
 {
     QList<TBankRecord> banks;
@@ -68,7 +50,7 @@ void InsertFaultyBookings(const QSqlDatabase& pDb,
         // its BIC.
         const bool national = i % 2 == 1;
         const QString account = national ? number : TIbanRules::GenerateGermanIBAN(bank.BLZ, number);
-        insert.Bind({{QStringLiteral("konto"), QString::fromLatin1(cAccount)},
+        insert.Bind({{QStringLiteral("konto"), pAccount},
                      {QStringLiteral("name"), QStringLiteral("Mitglied %1").arg(i)},
                      {QStringLiteral("betrag"), 150000 + i},
                      {QStringLiteral("datum"), QDate(2026, 12, 1)},
@@ -82,61 +64,30 @@ void InsertFaultyBookings(const QSqlDatabase& pDb,
 
 void BM_AutocorrectAllOpenBookings(benchmark::State& state)
 {
-    EnsureApplication();
-    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
-    const TDateTime now = EncodeDateTime(2026, 12, 14, 10, 15, 0, 0);
-    TRecordClock::SetNow([now] { return now; });
-    const auto directory = TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE));
-    TBankData::Shutdown();
-    TBankData::SetBankInfoFactory([directory] { return CoBlzInfo::Create(directory); });
-    const std::shared_ptr<IBankData> first = TBankData::GetInstance();
-    while (TBankData::GetInstance() == first)
-        QThread::msleep(1);
-
+    const TBenchDatabase world;
     // The program's own bridge derives bank code and account number from an IBAN and finds the
     // BIC in the bank directory.
     SetBankingBridge(GetBankingOnline());
+    const QSqlDatabase connection = world.Connection();
 
-    QTemporaryDir folder;
-    {
-        TDatabaseConnection connection(folder.path() + QStringLiteral("/legaro.db"));
-        TUpdateDB().Execute(connection.Database());
-    }
-    TStorageOptions::Install(std::make_shared<TGlobalStorageOptions>());
-    TStorageOptions::Get()->SetDBPath(folder.path());
-    TDatamod& datamod = TDatamod::GetInstance();
-    datamod.OpenConnection();
-    auto own = std::make_shared<TDullSettingsaccountData>();
-    own->SetAccountName(QString::fromLatin1(cAccount));
-    own->SetName(QStringLiteral("Sportverein 1890 e.V."));
-    own->SetIBAN(QStringLiteral("DE89370400440532013000"));
-    own->SetBIC(QStringLiteral("COBADEFFXXX"));
-    own->SetDebitType(2);
-    own->SetCreditorID(QStringLiteral("DE98ZZZ09999999999"));
-    own->SetConvertToIBAN(true);
-    own->SetPAINVersion(ss00100303);
-    TStorageDB::GetInstance()->InsertAccount(own);
-    SetAccountStore(std::make_shared<TStorageAccountStore>());
-    TGlobalOptions::GetInstance()->SetKontoAktuell(own->GetAccountName());
-
-    TRecordSet bookings(datamod.Connection());
+    TRecordSet bookings(connection);
     bookings.SetCommandText(
         QStringLiteral("SELECT * FROM Buchungen WHERE KontoID = :konto AND Offen = 1"),
-        {{QStringLiteral("konto"), QString::fromLatin1(cAccount)}});
+        {{QStringLiteral("konto"), world.OwnAccount()->GetAccountName()}});
     bookings.SetUpdateTable(QStringLiteral("Buchungen"));
     int changed = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        InsertFaultyBookings(datamod.Connection(), directory);
+        InsertFaultyBookings(connection, world.OwnAccount()->GetAccountName(), world.Directory());
         bookings.Close();
         bookings.Open();
         state.ResumeTiming();
 
-        TTransactionGuard transaction(datamod.Connection(), QStringLiteral("bench correction"));
+        TTransactionGuard transaction(connection, QStringLiteral("bench correction"));
         const TBookingAutocorrection correction(TCurrentAccount::GetInstance());
         const QList<TBookingCorrection> corrections = correction.CheckAll(bookings);
-        changed = TBookingAutocorrection::Apply(datamod.Connection(), corrections);
+        changed = TBookingAutocorrection::Apply(connection, corrections);
         transaction.Commit();
     }
     if (changed != cBookings)
@@ -147,18 +98,7 @@ void BM_AutocorrectAllOpenBookings(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cBookings);
 
     bookings.Close();
-    TMandateManager::DestroyInstance();
-    TCurrentAccount::DestroyInstance();
-    SetAccountStore(nullptr);
-    TStorageDB::DestroyInstance();
-    TDatamod::DestroyInstance();
-    TGlobalOptions::DestroyInstance();
-    TStorageOptions::Reset();
     SetBankingBridge(nullptr);
-    TBankData::Shutdown();
-    TBankData::SetBankInfoFactory({});
-    TRecordClock::SetNow({});
-    TProcessParameters::Reset();
 }
 BENCHMARK(BM_AutocorrectAllOpenBookings)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -1119,16 +1119,9 @@ void TMainFormActions::BackupAccessDB()
         {ofOverwritePrompt}, true);
     if (target.isEmpty())
         return;
-    fForm.EnableGrid(false);
-    bool copied = false;
-    try
-    {
-        copied = TDatamod::GetInstance().BackUpDatabase(target);
-    }
-    catch (const std::exception& e)
-    {
-        TMessageManager::Write(QStringLiteral("TMainForm.BackupAccessDB"), e);
-    }
+    const bool copied =
+        OnDatabaseFile(QStringLiteral("TMainForm.BackupAccessDB"),
+                       [&target] { return TDatamod::GetInstance().BackUpDatabase(target); });
     if (copied)
         TDialog::Show(QStringLiteral("Die Sicherungskopie der Anwendungsdatenbank wurde "
                                      "erfolgreich erstellt als %1.")
@@ -1143,6 +1136,21 @@ void TMainFormActions::BackupAccessDB()
     ReattachDatasets();
     fForm.EnableGrid(true);
     fForm.TransactionsSumChanged(fDatamod.TransactionsSum());
+}
+
+bool TMainFormActions::OnDatabaseFile(const QString& pContext,
+                                      const std::function<bool()>& pOperation)
+{
+    fForm.EnableGrid(false);
+    try
+    {
+        return pOperation();
+    }
+    catch (const std::exception& e)
+    {
+        TMessageManager::Write(pContext, e);
+        return false;
+    }
 }
 
 void TMainFormActions::ReattachDatasets()
@@ -1173,23 +1181,20 @@ void TMainFormActions::RestoreAccessDB(bool pAsk)
         {ofFileMustExist}, false);
     if (source.isEmpty())
         return;
-    fForm.EnableGrid(false);
-    bool restored = false;
-    try
-    {
-        restored = TDatamod::GetInstance().RestoreDatabase(source);
-    }
-    catch (const ENewerDBVersionException&)
-    {
-        TRemitraDialog::ShowError(QStringLiteral(
-            "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
-            "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version von "
-            "Remitra."));
-    }
-    catch (const std::exception& e)
-    {
-        TMessageManager::Write(QStringLiteral("TMainForm.RestoreAccessDB"), e);
-    }
+    const bool restored = OnDatabaseFile(QStringLiteral("TMainForm.RestoreAccessDB"), [&source] {
+        try
+        {
+            return TDatamod::GetInstance().RestoreDatabase(source);
+        }
+        catch (const ENewerDBVersionException&)
+        {
+            TRemitraDialog::ShowError(QStringLiteral(
+                "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
+                "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version "
+                "von Remitra."));
+            return false;
+        }
+    });
     if (restored)
     {
         if (TMandateManager::HasInstance())

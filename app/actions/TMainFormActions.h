@@ -136,6 +136,8 @@ private:
     void Autocorrect(bool pAll);
     void OpenInBrowser(const QString& pUrlOrFile);
     void ReattachDatasets();
+    // Runs a backup or restore with the grid unbound; a failure is logged and counts as false.
+    bool OnDatabaseFile(const QString& pContext, const std::function<bool()>& pOperation);
     QString CalculatorProgram() const;
 
     TMainForm& fForm;
