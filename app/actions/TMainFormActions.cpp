@@ -20,6 +20,8 @@
 #include "files/ui/TErrorListForm.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
+#include "payments/records/IAccountData.h"
+#include "payments/records/IBookingData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
@@ -32,6 +34,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TRecordSet.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "system/pool/TDelayedProcedure.h"
 #include "ui/dialogs/TInputQuery.h"
@@ -711,9 +714,10 @@ void TMainFormActions::MarkAsDone()
     TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     if (!bookings.Active() || bookings.RecNo() < 0)
         return;
-    const TBookingCorrection check =
-        TBookingAutocorrection(TCurrentAccount::GetInstance()).Check(bookings);
-    if (!check.Faults.isEmpty())
+    // The booking as it is read, without the rules' corrections: what is faulty stays open.
+    const auto booking = TTemporaryDataSetAdaptor::GetBookingFromDataset(bookings, true);
+    const auto other = booking->GetOtherAccount();
+    if (booking->GetHasErrors() || (other && other->GetHasErrors()))
     {
         TRemitraDialog::ShowError(QStringLiteral("Ungültige Buchungen können nicht als "
                                                  "\"ausgeführt\" markiert werden."));
@@ -721,7 +725,8 @@ void TMainFormActions::MarkAsDone()
     }
     try
     {
-        TOpenBookingChanges(Connection()).MarkAsDone(check.ID, QDateTime::currentDateTime());
+        TOpenBookingChanges(Connection())
+            .MarkAsDone(bookings.AsInteger(QStringLiteral("ID")), QDateTime::currentDateTime());
     }
     catch (const EMultiUserDatabaseException&)
     {

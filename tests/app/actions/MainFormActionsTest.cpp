@@ -3,6 +3,7 @@
 #include "app/actions/TImportWizardLauncher.h"
 #include "app/dialogs/TChangePurposeDlg.h"
 #include "app/dialogs/TDiscountForm.h"
+#include "app/dialogs/TFindReplaceDialog.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "core/log/TDebug.h"
@@ -22,6 +23,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -457,6 +460,20 @@ TEST_F(MainFormActionsTest, HelpTopicsOpenTheirOwnPages)
     EXPECT_EQ((QStringList{QStringLiteral("1.html"), QStringLiteral("2.html"),
                            QStringLiteral("110.html"), QStringLiteral("40.html")}),
               opened);
+}
+
+TEST_F(MainFormActionsTest, SearchOpensItsDialogOnlyAfterTheClick)
+{
+    Actions().Action(QStringLiteral("ABuchungSuchen"))->trigger();
+    // The dialog comes from a delayed procedure, not from inside the click.
+    EXPECT_FALSE(Actions().FindDialog());
+    QElapsedTimer waited;
+    waited.start();
+    while (!Actions().FindDialog() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(Actions().FindDialog());
+    EXPECT_TRUE(Actions().FindDialog()->isVisible());
+    EXPECT_TRUE(Actions().FindDialog()->FindText().isEmpty());
 }
 
 TEST_F(MainFormActionsTest, TypedImportsOpenTheWizardOnTheSourcePageWithTheirType)
