@@ -561,30 +561,41 @@ void TMainFormActions::ChangeSepaExecutionDates()
             QStringLiteral("Ein zukünftiges Datum für SEPA Mandate ist unzulässig"));
         date = Today();
     }
+    // The selection is read before the grid is unbound for the change.
     const QList<int> rows = fForm.Grid().SelectedRows();
     BulkChange([&] {
-        const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
-        const auto account = TCurrentAccount::GetInstance();
-        TMandateManager* mandates = TMandateManager::GetInstance(account->GetCreditorID());
-        const auto field = [&](const char* pName) {
-            return bookings.FieldIndex(QString::fromLatin1(pName));
-        };
         QList<qint64> ids;
-        for (int row : rows)
-        {
-            if (bookings.RowValue(row, field("Lastschrift")).toLongLong() != 1)
-                continue;
-            const QString reference = bookings.RowValue(row, field("SEPAMandateReference")).toString();
-            const auto mandate = reference.isEmpty() ? nullptr : mandates->GetMandateByRef(reference);
-            if (!mandate)
-                continue;
-            mandates->InsertOrUpdateMandate(
-                bookings.RowValue(row, field("EmpfaengerKtoNr")).toString(), reference,
-                QDateToDateTime(date), mandate->GetIsMulti(), false, false);
-            ids << bookings.RowValue(row, field("ID")).toLongLong();
-        }
+        ForEachSelectedMandate(rows, [&](const TMandateRow& pRow) {
+            pRow.Mandates.InsertOrUpdateMandate(pRow.IBAN, pRow.Reference, QDateToDateTime(date),
+                                                pRow.Mandate->GetIsMulti(), false, false);
+            ids << pRow.ID;
+        });
         TOpenBookingChanges(Connection()).ChangeMandateDate(ids, date);
     });
+}
+
+void TMainFormActions::ForEachSelectedMandate(const QList<int>& pRows,
+                                              const std::function<void(const TMandateRow&)>& pChange)
+{
+    const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    TMandateManager* mandates =
+        TMandateManager::GetInstance(TCurrentAccount::GetInstance()->GetCreditorID());
+    const auto value = [&](int pRow, const char* pName) {
+        return bookings.RowValue(pRow, bookings.FieldIndex(QString::fromLatin1(pName)));
+    };
+    // Only debits whose reference names a stored mandate of the creditor are changed.
+    for (int row : pRows)
+    {
+        if (value(row, "Lastschrift").toLongLong() != 1)
+            continue;
+        const QString reference = value(row, "SEPAMandateReference").toString();
+        const auto mandate = reference.isEmpty() ? nullptr : mandates->GetMandateByRef(reference);
+        if (!mandate)
+            continue;
+        pChange({*mandates, mandate, reference, value(row, "EmpfaengerKtoNr").toString(),
+                 QDate::fromString(value(row, "SEPAMandateDate").toString().left(10), Qt::ISODate),
+                 value(row, "ID").toLongLong()});
+    }
 }
 
 void TMainFormActions::ChangeSepaType()
@@ -606,49 +617,35 @@ void TMainFormActions::ChangeSepaType()
         return;
     const QList<int> rows = fForm.Grid().SelectedRows();
     BulkChange([&] {
-        const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
-        const auto account = TCurrentAccount::GetInstance();
-        const bool sepa3 = account->GetPAINVersion() == ss00100103;
-        TMandateManager* mandates = TMandateManager::GetInstance(account->GetCreditorID());
-        const auto field = [&](const char* pName) {
-            return bookings.FieldIndex(QString::fromLatin1(pName));
-        };
+        const bool sepa3 = TCurrentAccount::GetInstance()->GetPAINVersion() == ss00100103;
         const QVariant today = Today();
         // The value 0 means the mandate has not been used for a debit yet.
         const QVariant never = 0.0;
-        for (int row : rows)
-        {
-            if (bookings.RowValue(row, field("Lastschrift")).toLongLong() != 1)
-                continue;
-            const QString reference = bookings.RowValue(row, field("SEPAMandateReference")).toString();
-            const auto mandate = reference.isEmpty() ? nullptr : mandates->GetMandateByRef(reference);
-            if (!mandate)
-                continue;
-            if (!mandate->GetIsMulti())
-                mandates->InsertOrUpdateMandate(
-                    bookings.RowValue(row, field("EmpfaengerKtoNr")).toString(), reference,
-                    QDateToDateTime(QDate::fromString(
-                        bookings.RowValue(row, field("SEPAMandateDate")).toString().left(10),
-                        Qt::ISODate)),
-                    true, false, true);
+        ForEachSelectedMandate(rows, [&](const TMandateRow& pRow) {
+            TMandateManager& mandates = pRow.Mandates;
+            const QString& reference = pRow.Reference;
+            if (!pRow.Mandate->GetIsMulti())
+                mandates.InsertOrUpdateMandate(pRow.IBAN, reference,
+                                               QDateToDateTime(pRow.MandateDate), true, false,
+                                               true);
             switch (choice)
             {
             case 0:
-                mandates->ModifyMandate(reference, QStringLiteral("multi"), false, true);
-                mandates->ModifyMandate(reference, QStringLiteral("frst_date"), never, false);
+                mandates.ModifyMandate(reference, QStringLiteral("multi"), false, true);
+                mandates.ModifyMandate(reference, QStringLiteral("frst_date"), never, false);
                 break;
             case 1:
                 if (sepa3)
-                    mandates->ModifyMandate(reference, QStringLiteral("frst_date"), today, false);
-                else if (DateTimeToQDate(mandate->GetFirstDate()).year() != 1899 &&
-                         mandate->GetFirstDate() != 0)
-                    mandates->ModifyMandate(reference, QStringLiteral("frst_date"), never, false);
+                    mandates.ModifyMandate(reference, QStringLiteral("frst_date"), today, false);
+                else if (DateTimeToQDate(pRow.Mandate->GetFirstDate()).year() != 1899 &&
+                         pRow.Mandate->GetFirstDate() != 0)
+                    mandates.ModifyMandate(reference, QStringLiteral("frst_date"), never, false);
                 break;
             default:
-                mandates->ModifyMandate(reference, QStringLiteral("frst_date"), today, false);
+                mandates.ModifyMandate(reference, QStringLiteral("frst_date"), today, false);
                 break;
             }
-        }
+        });
     });
 }
 

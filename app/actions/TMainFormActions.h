@@ -20,6 +20,8 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class ICreditorAccountData;
+class IMandateData;
+class TMandateManager;
 class IImportSettings;
 class TAssetsUI;
 class TChangePurposeDlg;
@@ -131,6 +133,18 @@ private:
     // read again on the same row, the grid bound and focused, the flag cleared.
     void BulkChange(const std::function<void()>& pChange);
     bool AskDate(const QString& pCaption, const QString& pPrompt, QDate& pDate);
+    // A debit among pRows whose reference names a stored mandate of the current creditor.
+    struct TMandateRow
+    {
+        TMandateManager& Mandates;
+        std::shared_ptr<IMandateData> Mandate;
+        QString Reference;
+        QString IBAN;
+        QDate MandateDate;
+        qint64 ID;
+    };
+    void ForEachSelectedMandate(const QList<int>& pRows,
+                                const std::function<void(const TMandateRow&)>& pChange);
     void FillRecentMenu(QMenu& pMenu, std::optional<TFileType> pFileType);
     // Runs the check of pRows' rows (all, or the current) and stores what the user confirms.
     void Autocorrect(bool pAll);
