@@ -55,6 +55,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -131,7 +133,24 @@ TMainFormActions::TMainFormActions(TMainForm& pForm, TDatamodBookings& pDatamod,
     connect(fUpdateTimer, &QTimer::timeout, this, &TMainFormActions::UpdateActions);
     fUpdateTimer->start();
     ApplyRibbonLayout(Options().UseRibbonMenu());
+    // The hint of the action under the mouse goes into the status bar.
+    fForm.installEventFilter(this);
     UpdateActions();
+}
+
+bool TMainFormActions::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == &fForm && pEvent->type() == QEvent::StatusTip)
+        if (auto* bar = fForm.findChild<QStatusBar*>())
+        {
+            const QString tip = static_cast<QStatusTipEvent*>(pEvent)->tip();
+            if (tip.isEmpty())
+                bar->clearMessage();
+            else
+                bar->showMessage(tip);
+            return true;
+        }
+    return QObject::eventFilter(pWatched, pEvent);
 }
 
 TMainFormActions::~TMainFormActions()

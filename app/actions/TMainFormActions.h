@@ -114,6 +114,9 @@ public:
     // Opens a help page or a web address; the browser by default.
     std::function<void(const QString& pUrlOrFile)> OnOpen;
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void BuildActions();
     void AddToMenus();

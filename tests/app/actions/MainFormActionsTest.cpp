@@ -9,6 +9,8 @@
 #include "core/log/TDebug.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/import/IImportSettings.h"
+#include "files/import/TImportLib.h"
+#include "files/import/TImportSettings.h"
 #include "files/ui/TErrorListForm.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
@@ -18,6 +20,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "payments/storage/TStorageDB.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "ui/controls/TQUOREdit.h"
 
@@ -25,6 +28,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -460,6 +464,32 @@ TEST_F(MainFormActionsTest, HelpTopicsOpenTheirOwnPages)
     EXPECT_EQ((QStringList{QStringLiteral("1.html"), QStringLiteral("2.html"),
                            QStringLiteral("110.html"), QStringLiteral("40.html")}),
               opened);
+}
+
+TEST_F(MainFormActionsTest, RecentImportsFillTheSplitButtonsAndTheApplicationMenu)
+{
+    const QString path = Folder() + QStringLiteral("/mitglieder.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name;IBAN;Betrag\r\n");
+    file.close();
+    auto settings = std::make_shared<TImportSettings>();
+    settings->SetFileType(ftFile);
+    settings->SetFilePath(path);
+    TStorageDB::GetInstance()->InsertOrUpdateImportSettings(
+        TImportLib::GetXMLStringForImportSettings(*settings), ftFile, path);
+
+    Actions().ApplyRibbonLayout(true);
+    Actions().UpdateRecentlyUsedMenuEntries();
+    EXPECT_EQ(1, Actions().RecentCaptions(ftFile).size());
+    EXPECT_TRUE(Actions().RecentCaptions(ftSEPA).isEmpty());
+    EXPECT_EQ(Actions().RecentCaptions(ftFile), Actions().RecentCaptions(std::nullopt));
+
+    // A deleted file leaves the lists at the next refresh.
+    ASSERT_TRUE(QFile::remove(path));
+    Actions().UpdateRecentlyUsedMenuEntries();
+    EXPECT_TRUE(Actions().RecentCaptions(ftFile).isEmpty());
+    EXPECT_TRUE(Actions().RecentCaptions(std::nullopt).isEmpty());
 }
 
 TEST_F(MainFormActionsTest, SearchOpensItsDialogOnlyAfterTheClick)
