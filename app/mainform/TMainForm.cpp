@@ -1,5 +1,6 @@
 #include "app/mainform/TMainForm.h"
 
+#include "app/actions/TMainFormActions.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
@@ -141,12 +142,14 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     EnableGrid(true);
     SelectCurrentAccount();
     TransactionsSumChanged(fDatamod.TransactionsSum());
+    fActions = new TMainFormActions(*this, fDatamod, fAssets);
     fStarting = false;
     UpdateActions();
 }
 
 TMainForm::~TMainForm()
 {
+    delete fActions;
     fDatamod.BetterADODataSetBuchungen().RemoveListener(fBookingListener);
     fDatamod.OnTransactionsSumChanged = nullptr;
     fDatamod.OnStatusTextChanged = nullptr;
@@ -200,11 +203,8 @@ void TMainForm::BuildActions()
             [this] { dbg_offenenav->selectAll(); });
     AHistory = action("AHistory", QStringLiteral("&Historie"));
     ATemplates = action("ATemplates", QStringLiteral("&Vorlagen"));
-    AImport = action("AImport", QStringLiteral("&Importieren..."));
     AReadCard = action("AReadCard", QStringLiteral("&Karte lesen"));
     ASettings = action("ASettings", QStringLiteral("&Einstellungen..."), QKeySequence::Preferences);
-    AHelp = action("AHelp", QStringLiteral("&Hilfe"), QKeySequence::HelpContents);
-    connect(AHelp, &QAction::triggered, this, [this] { Guarded([this] { ShowHelp(this); }); });
     AAbout = action("AAbout", QStringLiteral("Ü&ber Remitra"));
     connect(AAbout, &QAction::triggered, this, [] {
         TQuorAboutBox box;
@@ -220,7 +220,7 @@ void TMainForm::BuildActions()
 
     // Their windows and roads come later; until then they keep their places, disabled.
     for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, ASendSEPA,
-                           AHBCI, APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
+                           AHBCI, APrint, AHistory, ATemplates, AReadCard, ASettings})
         later->setEnabled(false);
 }
 
@@ -229,8 +229,6 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     QMenu* file = pMenuBar.addMenu(QStringLiteral("&Datei"));
     file->addAction(ANewBooking);
     file->addAction(ACheckAndSave);
-    file->addSeparator();
-    file->addAction(AImport);
     file->addSeparator();
     file->addAction(APrint);
     file->addSeparator();
@@ -256,7 +254,6 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));
-    help->addAction(AHelp);
     help->addAction(ACheckForUpdate);
     help->addSeparator();
     help->addAction(AAbout);

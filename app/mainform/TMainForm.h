@@ -15,6 +15,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class TAssetsUI;
+class TMainFormActions;
 class TDatamodBookings;
 class TMainFormPrinting;
 class TOffeneBuchungenForm;
@@ -73,6 +74,8 @@ public:
     bool Exporting() const { return fExporting; }
     // The window's printouts: report, templates and print roads.
     TMainFormPrinting& Printing() { return *fPrinting; }
+    // The actions on the open bookings as a set and on the program.
+    TMainFormActions& Actions() { return *fActions; }
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -108,6 +111,7 @@ private:
     bool fExporting = false;
     bool fStarting = true;
     int fBookingListener = 0;
+    TMainFormActions* fActions = nullptr;
 
     TXDBGrid* dbg_offenenav = nullptr;
     QComboBox* AccountSelect_ComboBox = nullptr;
@@ -130,9 +134,7 @@ private:
     QAction* AHistory = nullptr;
     QAction* ATemplates = nullptr;
     QAction* ASettings = nullptr;
-    QAction* AImport = nullptr;
     QAction* AReadCard = nullptr;
-    QAction* AHelp = nullptr;
     QAction* AAbout = nullptr;
     class TCheckForUpdateAction* ACheckForUpdate = nullptr;
     QAction* AQuit = nullptr;

@@ -9,6 +9,7 @@
 #include "payments/records/IBookingData.h"
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
+#include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TMandateData.h"
 #include "payments/records/TSettingsAccountData.h"
 #include "payments/storage/EDatabaseError.h"
@@ -176,8 +177,9 @@ TDateTime TimeFromColumn(const QVariant& pValue)
     return time.isValid() ? double(time.msecsSinceStartOfDay()) / MSecsPerDay : 0.0;
 }
 
-// The own account read from a row; a null column reads as empty text, false or 0.
-class TStoredAccount : public TSettingsAccountData
+// The own account read from a row; a null column reads as empty text, false or 0. It is a
+// settable account, so that a caller may change a loaded account and store it again.
+class TStoredAccount : public TDullSettingsaccountData
 {
 public:
     explicit TStoredAccount(const TQuorSqlQuery& pQuery)

@@ -1,0 +1,30 @@
+#include "app/dialogs/PurposeEdits.h"
+
+#include "ui/controls/TQUOREdit.h"
+
+#include <QLocale>
+
+const QString& PurposeCharacters()
+{
+    static const QString characters =
+        QStringLiteral(" $%&*+,-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                       "ÄÖÜßäöü");
+    return characters;
+}
+
+void MakePurposeEdit(TQUOREdit& pEdit)
+{
+    pEdit.SetValidChars(PurposeCharacters());
+    QObject::connect(&pEdit, &QLineEdit::textEdited, &pEdit, [&pEdit](const QString& pText) {
+        // "ß" has no single upper-case letter; it stays as typed.
+        QString upper;
+        upper.reserve(pText.size());
+        for (const QChar c : pText)
+            upper += c == u'ß' ? c : c.toUpper();
+        if (upper == pText)
+            return;
+        const int cursor = pEdit.cursorPosition();
+        pEdit.setText(upper);
+        pEdit.setCursorPosition(cursor);
+    });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "payments/storage/TBookingAutocorrection.h"
+
+#include <QDialog>
+
+class QTreeWidget;
+
+// Shows what the automatic correction would change, booking by booking and field by field, before
+// anything is stored; OK stores the changes, Cancel drops all of them.
+class TAutocorrectionPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TAutocorrectionPreview(const QList<TBookingCorrection>& pCorrections, QWidget* pOwner);
+
+    // The German name of a corrected column ("Ausführungstermin" for Datum).
+    static QString FieldCaption(const QString& pField);
+    // The number of bookings with changes to store.
+    static int ChangedBookings(const QList<TBookingCorrection>& pCorrections);
+
+    QTreeWidget* Changes() const { return fChanges; }
+
+private:
+    QTreeWidget* fChanges = nullptr;
+};
