@@ -22,6 +22,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 #include "payments/storage/TStorageDB.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/progress/TProgressPanel.h"
@@ -1206,8 +1207,12 @@ void TImportWizardUI::ScanDTAFilesForOrderingAccounts()
             const QString bankCode = QString::fromLatin1(text.mid(at + 7, 8)).trimmed();
             const QString name = QString::fromLatin1(text.mid(at + 23, 27)).trimmed();
             const QString accountNumber = QString::fromLatin1(text.mid(at + 60, 10)).trimmed();
+            // The IBAN is made as the DTA importer makes it, so that the creditor identifiers
+            // typed here are found under the same key when the file is imported.
             auto raw = std::make_shared<TSmartCreditorAccountData>();
-            raw->FillRawData(accountNumber, bankCode, cNoDebitType, QString(), name, false);
+            raw->FillRawData(TIbanRules::GenerateGermanIBAN(QString::number(bankCode.toLongLong()),
+                                                            QString::number(accountNumber.toLongLong())),
+                             QString(), cNoDebitType, QString(), name, true);
             if (!ownAccounts)
                 ownAccounts = TStorageDB::GetInstance()->SelectAccounts();
             bool matched = false;
