@@ -362,10 +362,10 @@ void TImportWizardUI::SetActivePage(TWizardPage* pPage)
     fWizard->SetActivePage(pPage);
 }
 
-void TImportWizardUI::PlaceFrame(TWizardPage* pPage, QWidget* pFrame, bool pFill)
+void TImportWizardUI::PlaceFrame(TWizardPage* pPage, QWidget* pFrame, int pStretch)
 {
     pFrame->setParent(pPage->Body());
-    pPage->BodyLayout()->insertWidget(0, pFrame, pFill ? 1 : 0);
+    pPage->BodyLayout()->insertWidget(0, pFrame, pStretch);
     pFrame->show();
 }
 
@@ -526,7 +526,7 @@ void TImportWizardUI::Import_JvWizardNextButtonClick()
         if (!fDTAMandateReferenceFrame)
         {
             fDTAMandateReferenceFrame = new TDTAMandateReferenceFrame(this, fSettings);
-            PlaceFrame(DTAMandateReference_JvWizardInteriorPage, fDTAMandateReferenceFrame, true);
+            PlaceFrame(DTAMandateReference_JvWizardInteriorPage, fDTAMandateReferenceFrame, 1);
         }
         fDTAMandateReferenceFrame->ReadSettingsAndUpdateFrame();
     }
@@ -710,7 +710,7 @@ TAccountSelectionFrame* TImportWizardUI::EnsureAccountSelectionFrame()
     {
         fAccountSelectionFrame = new TAccountSelectionFrame(
             this, {}, fDTAorSEPAFilesContainDebits, fSettings);
-        PlaceFrame(AccountSelect_JvWizardInteriorPage, fAccountSelectionFrame, true);
+        PlaceFrame(AccountSelect_JvWizardInteriorPage, fAccountSelectionFrame, 1);
         fAccountSelectionFrame->SetOnAccountChange([this] { Account_Change(); });
     }
     return fAccountSelectionFrame;
@@ -722,7 +722,7 @@ TTableSelectionFrame* TImportWizardUI::EnsureTableSelectionFrame()
     {
         fTableSelectionFrame = new TTableSelectionFrame(
             this, [this] { UpdatePreview(); }, [this] { TableOpenErrorOccurred(); }, fSettings);
-        PlaceFrame(Table_JvWizardInteriorPage, fTableSelectionFrame, false);
+        PlaceFrame(Table_JvWizardInteriorPage, fTableSelectionFrame, 0);
     }
     return fTableSelectionFrame;
 }
@@ -732,6 +732,10 @@ void TImportWizardUI::PlacePreview(TWizardPage* pPage, bool pFromFirstLine)
     if (!fTablePreviewFrame)
         fTablePreviewFrame = new TTablePreviewFrame(this, fSettings);
     fTablePreviewFrame->setParent(pPage->Body());
+    // Below the column form the preview is a reminder of the columns, not the main thing.
+    fTablePreviewFrame->setMaximumHeight(pPage == ColumnBindings_JvWizardInteriorPage
+                                             ? ScaleForDpi(this, 170)
+                                             : QWIDGETSIZE_MAX);
     // Below the page's own frame, above the do-not-show-again bar.
     pPage->BodyLayout()->insertWidget(1, fTablePreviewFrame, 1);
     fTablePreviewFrame->show();
@@ -808,7 +812,7 @@ void TImportWizardUI::EnterFileType()
     if (!fFileTypeFrame)
     {
         fFileTypeFrame = new TFileTypeFrame(this, fSettings);
-        PlaceFrame(ImportFiletype_JvWizardInteriorPage, fFileTypeFrame, true);
+        PlaceFrame(ImportFiletype_JvWizardInteriorPage, fFileTypeFrame, 1);
     }
     fFileTypeFrame->ReadSettingsAndUpdateFrame();
 }
@@ -818,7 +822,7 @@ void TImportWizardUI::EnterFilePath()
     if (!fFilePathFrame)
     {
         fFilePathFrame = new TFilePathFrame(this, fSettings);
-        PlaceFrame(FilePath_JvWizardInteriorPage, fFilePathFrame, true);
+        PlaceFrame(FilePath_JvWizardInteriorPage, fFilePathFrame, 1);
         fFilePathFrame->OnDefaultAction = [this] {
             bool stop = false;
             NextFilePath(stop);
@@ -857,7 +861,7 @@ void TImportWizardUI::EnterDBConnection()
     {
         fDBConnectionFrame = new TDBConnectionFrame(this, fSettings);
         fDBConnectionFrame->OnConnectionChanged = [this] { DBConnection_Change(); };
-        PlaceFrame(DBConnection_JvWizardInteriorPage, fDBConnectionFrame, true);
+        PlaceFrame(DBConnection_JvWizardInteriorPage, fDBConnectionFrame, 1);
     }
     fDBConnectionFrame->CheckDBConnection();
 }
@@ -867,7 +871,7 @@ void TImportWizardUI::EnterBookingType()
     if (!fBookingTypeFrame)
     {
         fBookingTypeFrame = new TBookingTypeFrame(this, fSettings);
-        PlaceFrame(BookingType_JvWizardInteriorPage, fBookingTypeFrame, true);
+        PlaceFrame(BookingType_JvWizardInteriorPage, fBookingTypeFrame, 1);
     }
 }
 
@@ -881,7 +885,7 @@ void TImportWizardUI::EnterMultiOrSingleMandate()
     if (!fMultiDebitsFrame)
     {
         fMultiDebitsFrame = new TMultiDebitsFrame(this, fSettings);
-        PlaceFrame(MultiOrSingleMandate_JvWizardInteriorPage, fMultiDebitsFrame, true);
+        PlaceFrame(MultiOrSingleMandate_JvWizardInteriorPage, fMultiDebitsFrame, 1);
     }
     fMultiDebitsFrame->ReadSettingsAndUpdateFrame();
 }
@@ -891,7 +895,7 @@ void TImportWizardUI::EnterOverwriteMandate()
     if (!fOverwriteMandatesFrame)
     {
         fOverwriteMandatesFrame = new TOverwriteMandatesFrame(this, fSettings);
-        PlaceFrame(OverwriteMandate_JvWizardInteriorPage, fOverwriteMandatesFrame, true);
+        PlaceFrame(OverwriteMandate_JvWizardInteriorPage, fOverwriteMandatesFrame, 1);
     }
 }
 
@@ -900,7 +904,7 @@ void TImportWizardUI::EnterEndToEndID()
     if (!fDTAEndToEndIDFrame)
     {
         fDTAEndToEndIDFrame = new TDTAEndToEndIDFrame(this, fSettings);
-        PlaceFrame(DTAOptionsEndToEndID_JvWizardInteriorPage, fDTAEndToEndIDFrame, true);
+        PlaceFrame(DTAOptionsEndToEndID_JvWizardInteriorPage, fDTAEndToEndIDFrame, 1);
     }
 }
 
@@ -909,7 +913,7 @@ void TImportWizardUI::EnterPurposeLines()
     if (!fDTAPurposeLinesFrame)
     {
         fDTAPurposeLinesFrame = new TDTAPurposeLinesFrame(this, fSettings);
-        PlaceFrame(DTAPurposeLines_JvWizardInteriorPage, fDTAPurposeLinesFrame, true);
+        PlaceFrame(DTAPurposeLines_JvWizardInteriorPage, fDTAPurposeLinesFrame, 1);
     }
     fDTAPurposeLinesFrame->ReadSettingsAndUpdateFrame();
 }
@@ -919,7 +923,7 @@ void TImportWizardUI::EnterBookingKind()
     if (!fBookingKindFrame)
     {
         fBookingKindFrame = new TBookingKindFrame(this, fSettings);
-        PlaceFrame(BookingKind_JvWizardInteriorPage, fBookingKindFrame, true);
+        PlaceFrame(BookingKind_JvWizardInteriorPage, fBookingKindFrame, 1);
     }
     fBookingKindFrame->SetDTAorSEPAFileWithDebitsSelected(HasDTADebitsIntoSEPAAccount() ||
                                                           HasTableDebitsIntoSEPAAccount() ||
@@ -940,7 +944,7 @@ void TImportWizardUI::EnterSeparators()
     {
         fSeparatorsFrame = new TSeparatorsFrame(
             this, [this] { OpenSelectedFile(); }, [this] { UpdatePreview(); }, fSettings);
-        PlaceFrame(ColumnAndDecimalSeparator_JvWizardInteriorPage, fSeparatorsFrame, false);
+        PlaceFrame(ColumnAndDecimalSeparator_JvWizardInteriorPage, fSeparatorsFrame, 0);
     }
     fSeparatorsFrame->ReadSettingsAndUpdateFrame();
     ColumnAndDecimalSeparator_JvWizardInteriorPage->SetSubtitle(
@@ -958,7 +962,7 @@ void TImportWizardUI::EnterStartRow()
     {
         fStartRowSelectionFrame = new TStartRowSelectionFrame(
             this, [this] { UpdatePreview(); }, [this] { OpenSelectedFile(); }, fSettings);
-        PlaceFrame(StartRowSelection_JvWizardInteriorPage, fStartRowSelectionFrame, false);
+        PlaceFrame(StartRowSelection_JvWizardInteriorPage, fStartRowSelectionFrame, 0);
     }
     fStartRowSelectionFrame->ReadSettingsAndUpdateFrame();
     PlacePreview(StartRowSelection_JvWizardInteriorPage, false);
@@ -977,7 +981,7 @@ void TImportWizardUI::EnterColumnBindings()
                         fColumnSelectionFrame->AtLeastOneColumnAssignedOrAllDefaultValuesSet());
             },
             fSettings);
-        PlaceFrame(ColumnBindings_JvWizardInteriorPage, fColumnSelectionFrame, true);
+        PlaceFrame(ColumnBindings_JvWizardInteriorPage, fColumnSelectionFrame, 3);
     }
     if (!fColumnSelectionFrame->IsEditViewVisible())
     {
@@ -1021,7 +1025,7 @@ void TImportWizardUI::EnterLineSelection()
     {
         fLineSelectionFrame =
             new TLineSelectionFrame(this, [this] { OpenSelectedFile(); }, fSettings);
-        PlaceFrame(LineSelection_JvWizardInteriorPage, fLineSelectionFrame, true);
+        PlaceFrame(LineSelection_JvWizardInteriorPage, fLineSelectionFrame, 1);
     }
 }
 
@@ -1030,7 +1034,7 @@ void TImportWizardUI::EnterIgnoreIncompleteLines()
     if (!fIgnoreIncompleteLinesFrame)
     {
         fIgnoreIncompleteLinesFrame = new TIgnoreIncompleteLinesFrame(this, fSettings);
-        PlaceFrame(IgnoreIncompleteLines_JvWizardInteriorPage, fIgnoreIncompleteLinesFrame, true);
+        PlaceFrame(IgnoreIncompleteLines_JvWizardInteriorPage, fIgnoreIncompleteLinesFrame, 1);
     }
 }
 
@@ -1042,7 +1046,7 @@ void TImportWizardUI::EnterImportProgress()
     if (!fErrorListFrame)
     {
         fErrorListFrame = new TErrorListFrame(this);
-        PlaceFrame(ImportProgress_JvWizardInteriorPage, fErrorListFrame, true);
+        PlaceFrame(ImportProgress_JvWizardInteriorPage, fErrorListFrame, 1);
         fErrorListFrame->ButtonOK()->hide();
         fErrorListFrame->hide();
     }
@@ -1050,7 +1054,7 @@ void TImportWizardUI::EnterImportProgress()
     {
         fProgressFrame = new TProgressFrame(
             this, [this](const TImportErrors& pErrors) { AddErrors(pErrors); }, fSettings);
-        PlaceFrame(ImportProgress_JvWizardInteriorPage, fProgressFrame, true);
+        PlaceFrame(ImportProgress_JvWizardInteriorPage, fProgressFrame, 1);
     }
     fProgressFrame->SetSEPADebits(HasDTADebitsIntoSEPAAccount() ||
                                   HasTableDebitsIntoSEPAAccount() ||
@@ -1297,7 +1301,7 @@ void TImportWizardUI::InsertAccountConfigurationPages()
         auto* frame = new TAccountFromDTAFileFrame(
             page, [this](QWidget* pSender) { NewAccountCreditorID_Change(pSender); }, pAccount,
             fSettings);
-        PlaceFrame(page, frame, true);
+        PlaceFrame(page, frame, 1);
         page->SetHelpContext(AccountSelect_JvWizardInteriorPage->HelpContext());
         fAccountPages.append(page);
         fLastAccountConfigurationPage = page;

@@ -130,7 +130,8 @@ private:
     struct THideablePage;
 
     TWizardPage* AddPage(const QString& pCaption, const QString& pTitle, const QString& pSubtitle);
-    void PlaceFrame(TWizardPage* pPage, QWidget* pFrame, bool pFill);
+    // pStretch: the share of the page's height; 0 keeps the frame's own height.
+    void PlaceFrame(TWizardPage* pPage, QWidget* pFrame, int pStretch);
     const THideablePage* Hideable(const TWizardPage* pPage) const;
     void ApplyHiddenPageDefaults();
     void StoreDefaultSettings(TWizardPage* pPage);

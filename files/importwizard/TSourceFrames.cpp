@@ -13,6 +13,7 @@
 #include "files/importwizard/TDataSources.h"
 #include "payments/storage/ConnectionString.h"
 #include "system/shell/Nodewalk.h"
+#include "ui/forms/FormUtils.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -428,6 +429,8 @@ TDataLinkDialog::TDataLinkDialog(const QString& pConnectionString, QWidget* pPar
     form->addRow(QStringLiteral("Port:"), Port_SpinBox);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    setMinimumWidth(ScaleForDpi(this, 460));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

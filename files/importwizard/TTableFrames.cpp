@@ -402,7 +402,7 @@ TTablePreviewFrame::TTablePreviewFrame(QWidget* pOwner, std::shared_ptr<IImportS
       fReader(std::make_unique<TTablePreviewReader>())
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(9, 0, 9, 0);
     PreviewCaption_Label = new QLabel(QStringLiteral("Datenvorschau:"), this);
     PreviewCaption_Label->setWordWrap(true);
     Table_StringGrid = new QTableWidget(this);

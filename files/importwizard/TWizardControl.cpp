@@ -87,7 +87,8 @@ TWizardControl::TWizardControl(QWidget* pParent) : QWidget(pParent)
     fRouteMap->setCursor(Qt::PointingHandCursor);
     fRouteMap->setFrameShape(QFrame::NoFrame);
     fRouteMap->setStyleSheet(
-        QStringLiteral("QListWidget::item:selected { background: rgb(38, 183, 129); }"));
+        QStringLiteral("QListWidget { padding-left: 4px; } "
+                       "QListWidget::item:selected { background: rgb(38, 183, 129); }"));
     pages->addWidget(fRouteMap);
     fStack = new QStackedWidget(this);
     pages->addWidget(fStack, 1);
@@ -162,6 +163,7 @@ void TWizardControl::SetActivePage(TWizardPage* pPage)
         previous->OnExitPage();
     fActivePage = pPage;
     fStack->setCurrentWidget(pPage);
+    fBackButton->setEnabled(PageIndex(pPage) > 0);
     if (OnActivePageChanged)
         OnActivePageChanged();
     if (pPage->OnEnterPage)
