@@ -1155,6 +1155,16 @@ void TImportWizardUI::showEvent(QShowEvent* pEvent)
         fProgressFrame->ReadSettingsAndUpdateFrame();
 }
 
+void TImportWizardUI::reject()
+{
+    if (fImportRunning && fProgressFrame)
+    {
+        fProgressFrame->SetIsCancelled(true);
+        return;
+    }
+    TQUORForm::reject();
+}
+
 void TImportWizardUI::closeEvent(QCloseEvent* pEvent)
 {
     // A running import is cancelled first; the window closes once it has returned.

@@ -122,6 +122,10 @@ public:
     // Opens a file with its program; the program installs the desktop's opener, tests their own.
     static void SetFileOpener(std::function<bool(const QString& pPath)> pOpener);
 
+    // Esc and Cancel: while an import runs they only ask it to stop; the window closes when it
+    // has returned.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;

@@ -7,6 +7,7 @@
 #include "files/import/TImportSettings.h"
 #include "files/importwizard/TSourceFrames.h"
 #include "files/importwizard/TWizardControl.h"
+#include "payments/records/TGlobalOptions.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,6 +21,20 @@
 void TImportWizardTest::SetUp()
 {
     TTransactionImportTest::SetUp();
+    // Hidden pages live in the process-wide options; every test starts with all pages shown.
+    TGlobalOptions& options = *TGlobalOptions::GetInstance();
+    for (void (TGlobalOptions::*hide)(bool) :
+         {&TGlobalOptions::SetImportWizardHidePageBookingKind,
+          &TGlobalOptions::SetImportWizardHidePageBookingType,
+          &TGlobalOptions::SetImportWizardHidePageColumnAndDecimalSeparator,
+          &TGlobalOptions::SetImportWizardHidePageDTAMandateReference,
+          &TGlobalOptions::SetImportWizardHidePageDTAOptionsEndToEndID,
+          &TGlobalOptions::SetImportWizardHidePageDTAPurposeLines,
+          &TGlobalOptions::SetImportWizardHidePageIgnoreIncompleteLines,
+          &TGlobalOptions::SetImportWizardHidePageLineSelection,
+          &TGlobalOptions::SetImportWizardHidePageMultiOrSingleMandate,
+          &TGlobalOptions::SetImportWizardHidePageOverwriteMandate})
+        (options.*hide)(false);
     fDialogs = std::make_shared<TScriptedDialogService>();
     TDialog::SetService(fDialogs);
     TFormatSettings settings = *FormatSettings();
