@@ -25,6 +25,7 @@
 #include "platform/bac/bankinfo/TIbanRules.h"
 #include "payments/storage/TStorageDB.h"
 #include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 #include "ui/progress/TProgressPanel.h"
 
 #include <QCheckBox>
@@ -309,12 +310,11 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
     fWizard->OnHelp = [this] {
         try
         {
-            ShowHelp(this);
+            ShowHelp(fWizard->ActivePage());
         }
-        catch (const EQuorException& e)
+        catch (const Exception& e)
         {
-            TCommonMessageManager::WriteDebug(QStringLiteral("TImportWizardUI.Help: ") +
-                                              e.Message());
+            TDialog::ShowError(e, QString());
         }
     };
 
@@ -604,6 +604,7 @@ void TImportWizardUI::Import_JvWizardNextButtonClick()
     }
     // 17
     const int help = table ? 71 : (type == ftDTA ? 75 : 76);
+    THelp::SetHelpContext(this, help);
     for (TWizardPage* page : fWizard->Pages())
         page->SetHelpContext(help);
     fWizard->UpdateRouteMap();
@@ -1378,7 +1379,7 @@ bool TImportWizardUI::AllSEPAOrderingAccountsAreDTADebitAccounts()
                     initiators.append(iban);
             }
         }
-        catch (const EQuorException&)
+        catch (const Exception&)
         {
             // A file that does not load as a SEPA file names no initiator.
         }

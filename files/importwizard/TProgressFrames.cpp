@@ -142,7 +142,7 @@ TProgressFrame::TProgressFrame(QWidget* pOwner, TAddErrorsEvent pOnAddErrors,
         {
             CopyImportSettingsToFile_ActionExecute();
         }
-        catch (const EQuorException& e)
+        catch (const Exception& e)
         {
             TDialog::ShowError(e, QString());
         }
@@ -217,7 +217,7 @@ bool TProgressFrame::StartImport()
         }
         run.Commit();
     }
-    catch (const EQuorException& e)
+    catch (const Exception& e)
     {
         TCommonMessageManager::WriteError(QStringLiteral("TProgressFrame.StartImport: ") +
                                           e.Message());

@@ -5,7 +5,7 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/paths/TPath.h"
-#include "files/import/EImportException.h"
+#include "core/utils/TDialog.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportConnection.h"
 #include "files/import/TImportFile.h"
@@ -503,8 +503,16 @@ TDBConnectionFrame::TDBConnectionFrame(QWidget* pOwner, std::shared_ptr<IImportS
         TDataLinkDialog dialog(pConnectionString, pParent);
         return dialog.exec() == QDialog::Accepted ? dialog.ConnectionString() : pConnectionString;
     };
-    connect(DBConnectionSelect_Button, &QPushButton::clicked, this,
-            [this] { DBConnectionSelect_ButtonClick(); });
+    connect(DBConnectionSelect_Button, &QPushButton::clicked, this, [this] {
+        try
+        {
+            DBConnectionSelect_ButtonClick();
+        }
+        catch (const Exception& e)
+        {
+            TDialog::ShowError(e, QString());
+        }
+    });
 }
 
 void TDBConnectionFrame::SetConnectionString(const QString& pConnectionString)
@@ -557,7 +565,7 @@ void TDBConnectionFrame::CheckDBConnection()
                 connection.Close();
                 connected = true;
             }
-            catch (const EImportException&)
+            catch (const Exception&)
             {
                 connection.Close();
                 Error_Label->setText(

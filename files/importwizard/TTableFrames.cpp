@@ -126,7 +126,7 @@ void TTableSelectionFrame::ReadTableList()
             for (int i = 0; i < workbook.Count(); ++i)
                 Tables_ListBox->addItem(workbook.Sheet(i).Name());
         }
-        catch (const EQuorException&)
+        catch (const Exception&)
         {
             ShowError(QStringLiteral("Fehler beim Öffnen der Datei. Die Datei %1 ist "
                                      "möglicherweise beschädigt.")
@@ -143,7 +143,7 @@ void TTableSelectionFrame::ReadTableList()
             Tables_ListBox->addItems(connection.TableNames());
             connection.Close();
         }
-        catch (const EQuorException&)
+        catch (const Exception&)
         {
             connection.Close();
             ShowError(database ? QStringLiteral("Fehler beim Verbindungsaufbau zur "

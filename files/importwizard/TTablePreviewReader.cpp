@@ -155,7 +155,7 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadText(const IImportSettings
             fCSVRows = ReadLines(path, needed);
             fCSVComplete = fCSVRows.size() < needed;
         }
-        catch (const EQuorException&)
+        catch (const Exception&)
         {
             result.ReadError = true;
             return result;
@@ -207,7 +207,7 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadWorkbook(const IImportSett
             fXLSFile = std::move(workbook);
         }
     }
-    catch (const EQuorException&)
+    catch (const Exception&)
     {
         result.ReadError = true;
         return result;
@@ -265,7 +265,7 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadDatabase(const IImportSett
             result.Rows.append(values);
         connection.Close();
     }
-    catch (const EQuorException&)
+    catch (const Exception&)
     {
         connection.Close();
         result.Rows.clear();

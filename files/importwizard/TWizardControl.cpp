@@ -1,6 +1,9 @@
 #include "files/importwizard/TWizardControl.h"
 
+#include "core/errors/Exceptions.h"
+#include "core/utils/TDialog.h"
 #include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -15,6 +18,20 @@ namespace
 constexpr int cRouteMapWidth = 145;
 constexpr int cRouteMapItemHeight = 22;
 constexpr int cButtonBarHeight = 42;
+
+// The buttons' and the route map's work ends here when it fails: the user sees the message and
+// the wizard stays on its page.
+void Guarded(const std::function<void()>& pWork)
+{
+    try
+    {
+        pWork();
+    }
+    catch (const Exception& e)
+    {
+        TDialog::ShowError(e, QString());
+    }
+}
 } // namespace
 
 TWizardPage::TWizardPage(const QString& pCaption, const QString& pTitle, const QString& pSubtitle,
@@ -51,6 +68,13 @@ TWizardPage::TWizardPage(const QString& pCaption, const QString& pTitle, const Q
     fBodyLayout = new QVBoxLayout(fBody);
     fBodyLayout->setContentsMargins(0, 3, 0, 0);
     layout->addWidget(fBody, 1);
+    SetHelpContext(fHelpContext);
+}
+
+void TWizardPage::SetHelpContext(int pContext)
+{
+    fHelpContext = pContext;
+    THelp::SetHelpContext(this, pContext);
 }
 
 QString TWizardPage::Title() const
@@ -113,15 +137,18 @@ TWizardControl::TWizardControl(QWidget* pParent) : QWidget(pParent)
     buttons->addWidget(fCancelButton);
     layout->addWidget(buttonBar);
 
-    connect(fNextButton, &QPushButton::clicked, this, [this] { Next(); });
-    connect(fBackButton, &QPushButton::clicked, this, [this] { Back(); });
-    connect(fCancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(fNextButton, &QPushButton::clicked, this, [this] { Guarded([this] { Next(); }); });
+    connect(fBackButton, &QPushButton::clicked, this, [this] { Guarded([this] { Back(); }); });
+    connect(fCancelButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Cancel(); }); });
     connect(fHelpButton, &QPushButton::clicked, this, [this] {
         if (OnHelp)
-            OnHelp();
+            Guarded(OnHelp);
     });
-    connect(fRouteMap, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* pItem) { RouteMapClicked(fRouteMap->row(pItem)); });
+    connect(fRouteMap, &QListWidget::itemClicked, this, [this](QListWidgetItem* pItem) {
+        const int row = fRouteMap->row(pItem);
+        Guarded([this, row] { RouteMapClicked(row); });
+    });
 }
 
 void TWizardControl::AddPage(TWizardPage* pPage)

@@ -31,7 +31,8 @@ public:
     bool EnableJumpToPage() const { return fEnableJumpToPage; }
     void SetEnableJumpToPage(bool pEnable) { fEnableJumpToPage = pEnable; }
     int HelpContext() const { return fHelpContext; }
-    void SetHelpContext(int pContext) { fHelpContext = pContext; }
+    // Also the page's help context for F1 and the Help button.
+    void SetHelpContext(int pContext);
     // The area below the header; frames are laid out in it from top to bottom.
     QWidget* Body() const { return fBody; }
     QVBoxLayout* BodyLayout() const { return fBodyLayout; }
