@@ -97,8 +97,8 @@ TAccountSelectionFrame::TAccountSelectionFrame(QWidget* pOwner,
     UseDifferentAccount_RadioButton =
         new QRadioButton(QStringLiteral("Anderes Konto verwenden:"), this);
     AccountSelect_ComboBox = new QComboBox(this);
-    UseAccountFromImportFile_RadioButton =
-        new QRadioButton(QStringLiteral("In der Datei hinterlegtes Konto / Konten verwenden"), this);
+    UseAccountFromImportFile_RadioButton = new QRadioButton(
+        QStringLiteral("In der Datei hinterlegtes Konto / Konten verwenden"), this);
     DebitsDisabledWarning_Label = new QLabel(this);
     DebitsDisabledWarning_Label->setWordWrap(true);
     DebitsDisabledWarning_Label->setStyleSheet(QStringLiteral("color: red"));
@@ -227,7 +227,8 @@ void TAccountSelectionFrame::ReadSettingsAndUpdateFrame()
     Info_Label->setVisible(fileSource);
 
     const QString selected = fImportSettings->GetSelectedAccount();
-    if (fImportSettings->GetUseAccountFromFile() && UseAccountFromImportFile_RadioButton->isEnabled())
+    if (fImportSettings->GetUseAccountFromFile() &&
+        UseAccountFromImportFile_RadioButton->isEnabled())
         UseAccountFromImportFile_RadioButton->setChecked(true);
     else if (selected.isEmpty() || selected == current)
         UseCurrentAccount_RadioButton->setChecked(true);
@@ -380,9 +381,9 @@ void TBookingKindFrame::ReadSettingsAndUpdateFrame()
         mandates = fDTAorSEPAFileWithDebitsSelected;
     Bookings_RadioButton->setText(mandates ? QStringLiteral("Buchungen und Mandate")
                                            : QStringLiteral("Buchungen"));
-    BookingsAndTemplates_RadioButton->setText(mandates
-                                                  ? QStringLiteral("Buchungen, Vorlagen und Mandate")
-                                                  : QStringLiteral("Buchungen und Vorlagen"));
+    BookingsAndTemplates_RadioButton->setText(
+        mandates ? QStringLiteral("Buchungen, Vorlagen und Mandate")
+                 : QStringLiteral("Buchungen und Vorlagen"));
     Templates_RadioButton->setText(mandates ? QStringLiteral("Vorlagen und Mandate")
                                             : QStringLiteral("Vorlagen"));
 }
@@ -392,12 +393,13 @@ void TBookingKindFrame::ReadSettingsAndUpdateFrame()
 TAccountFromDTAFileFrame::TAccountFromDTAFileFrame(
     QWidget* pOwner, std::function<void(QWidget*)> pOnCreditorIDChanged,
     std::shared_ptr<ICreditorAccountData> pAccount, std::shared_ptr<IImportSettings> pSettings)
-    : QWidget(pOwner), fImportSettings(std::move(pSettings)),
-      fCreditorAccount(std::move(pAccount)), fOnCreditorIDChanged(std::move(pOnCreditorIDChanged))
+    : QWidget(pOwner), fImportSettings(std::move(pSettings)), fCreditorAccount(std::move(pAccount)),
+      fOnCreditorIDChanged(std::move(pOnCreditorIDChanged))
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(
-        new QLabel(QStringLiteral("Diese Kontoverbindung wurde aus der DTA-Datei extrahiert:"), this),
+        new QLabel(QStringLiteral("Diese Kontoverbindung wurde aus der DTA-Datei extrahiert:"),
+                   this),
         0, 0, 1, 2);
     const std::pair<const char*, QString> lines[] = {
         {"Kontoinhaber: ", fCreditorAccount->GetName()},
@@ -446,10 +448,9 @@ void TAccountFromDTAFileFrame::CreditorID_EditChange()
     {
         if (!fTempSmartCreditorAccount)
             fTempSmartCreditorAccount = std::make_shared<TSmartCreditorAccountData>();
-        fTempSmartCreditorAccount->FillRawData(fCreditorAccount->GetIBAN(),
-                                               fCreditorAccount->GetBIC(), 2,
-                                               CreditorID_Edit->text(),
-                                               fCreditorAccount->GetName(), true);
+        fTempSmartCreditorAccount->FillRawData(
+            fCreditorAccount->GetIBAN(), fCreditorAccount->GetBIC(), 2, CreditorID_Edit->text(),
+            fCreditorAccount->GetName(), true);
         valid = !fTempSmartCreditorAccount->GetErrors().Contains(deCreditorID);
     }
     else if (DTAAccount_RadioButton->isChecked())

@@ -106,10 +106,9 @@ TColumnSelectionFrame::TColumnSelectionFrame(QWidget* pOwner,
         else
         {
             auto* edit = new QLineEdit(fPanel);
-            const int length =
-                field >= cPurposeOffset
-                    ? 27
-                    : (fSEPAAccount ? cFields[field].SEPALength : cFields[field].DTALength);
+            const int length = field >= cPurposeOffset ? 27
+                                                       : (fSEPAAccount ? cFields[field].SEPALength
+                                                                       : cFields[field].DTALength);
             edit->setMaxLength(length);
             connect(edit, &QLineEdit::textChanged, this, [this] { GUIValueChange(); });
             editor = edit;
@@ -169,8 +168,8 @@ void TColumnSelectionFrame::SetEditorFromReplacement(int pField, const QString& 
     if (auto* date = qobject_cast<QDateEdit*>(fEditors.at(pField)))
     {
         TDateTime value = 0;
-        date->setDate(DateTimeToQDate(!pText.isEmpty() && TryStrToDate(pText, value) ? value
-                                                                                      : Date()));
+        date->setDate(
+            DateTimeToQDate(!pText.isEmpty() && TryStrToDate(pText, value) ? value : Date()));
     }
     else if (auto* edit = qobject_cast<QLineEdit*>(fEditors.at(pField)))
         edit->setText(pText);
@@ -182,8 +181,8 @@ void TColumnSelectionFrame::FillColumnChoices()
     {
         const QSignalBlocker blocker(combo);
         combo->clear();
-        combo->addItems({QStringLiteral("Nicht importieren"),
-                         QStringLiteral("Standardwert verwenden")});
+        combo->addItems(
+            {QStringLiteral("Nicht importieren"), QStringLiteral("Standardwert verwenden")});
         for (const QString& title : fColTitleRow)
         {
             if (title.isEmpty())
@@ -202,14 +201,15 @@ void TColumnSelectionFrame::ReadSettingsAndUpdateFrame()
     QPalette palette = fPanel->palette();
     palette.setColor(QPalette::Window, debit ? QColor(255, 198, 198) : QColor(255, 204, 154));
     fPanel->setPalette(palette);
-    const QString word = debit ? QStringLiteral("Lastschrift(en)") : QStringLiteral("Überweisung(en)");
+    const QString word =
+        debit ? QStringLiteral("Lastschrift(en)") : QStringLiteral("Überweisung(en)");
     const QString selected = fImportSettings->GetSelectedAccount();
     if (account)
-        Summary_Label->setText(fSEPAAccount ? word + QStringLiteral(" von Konto ") + selected +
-                                                  QStringLiteral(" mit IBAN ") + account->GetIBAN()
-                                            : word + QStringLiteral(" von Konto ") + selected +
-                                                  QStringLiteral(" mit Kontonummer ") +
-                                                  account->GetKTO());
+        Summary_Label->setText(fSEPAAccount
+                                   ? word + QStringLiteral(" von Konto ") + selected +
+                                         QStringLiteral(" mit IBAN ") + account->GetIBAN()
+                                   : word + QStringLiteral(" von Konto ") + selected +
+                                         QStringLiteral(" mit Kontonummer ") + account->GetKTO());
 
     fColTitleRow = TImportLib::ScanFileColumnTitles(fImportSettings);
     FillColumnChoices();
@@ -219,14 +219,14 @@ void TColumnSelectionFrame::ReadSettingsAndUpdateFrame()
     {
         if (!TImportLib::AreColumnsAssigned(settings))
             TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(settings,
-                                                                                fColTitleRow);
+                                                                               fColTitleRow);
     }
     else
     {
         if (!TImportLib::FindWellKnownColumns(settings, fColTitleRow))
         {
-            const QString stored =
-                TStorageDB::GetInstance()->GetLatestImportSettingsForFileType(settings.GetFileType());
+            const QString stored = TStorageDB::GetInstance()->GetLatestImportSettingsForFileType(
+                settings.GetFileType());
             const int startRow = settings.GetNumberOfLinesToIngoreFromBeginning();
             bool assigned = false;
             if (!stored.isEmpty())
@@ -250,7 +250,8 @@ void TColumnSelectionFrame::ReadSettingsAndUpdateFrame()
                 FillColumnChoices();
                 for (int field = 0; field < cFieldCount; ++field)
                     if (!settings.GetReplacementTexts().value(field).isEmpty())
-                        SetEditorFromReplacement(field, settings.GetReplacementTexts().value(field));
+                        SetEditorFromReplacement(field,
+                                                 settings.GetReplacementTexts().value(field));
             }
             else
             {

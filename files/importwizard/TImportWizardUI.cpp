@@ -22,8 +22,8 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartCreditorAccountData.h"
-#include "platform/bac/bankinfo/TIbanRules.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/bankinfo/TIbanRules.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 #include "ui/progress/TProgressPanel.h"
@@ -145,11 +145,10 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
         QStringLiteral("Anzahl Buchungen"), QStringLiteral("Zeilenauswahl"),
         QStringLiteral("Wählen Sie aus, ob Sie alle oder nur eine bestimme Anzahl Zeilen aus "
                        "Ihrer Datei importieren möchten."));
-    IgnoreIncompleteLines_JvWizardInteriorPage =
-        AddPage(QStringLiteral("Fehlerbehandlung"),
-                QStringLiteral("Verarbeitung ungültiger Buchungen"),
-                QStringLiteral("Wählen Sie aus, ob ungültige oder unvollständige Buchungen aus "
-                               "Ihrer Datei beim Import ausgelassen werden sollen."));
+    IgnoreIncompleteLines_JvWizardInteriorPage = AddPage(
+        QStringLiteral("Fehlerbehandlung"), QStringLiteral("Verarbeitung ungültiger Buchungen"),
+        QStringLiteral("Wählen Sie aus, ob ungültige oder unvollständige Buchungen aus "
+                       "Ihrer Datei beim Import ausgelassen werden sollen."));
     ImportProgress_JvWizardInteriorPage =
         AddPage(QStringLiteral("Import starten"), QStringLiteral("Import starten"),
                 QStringLiteral("Klicken Sie auf \"Import ausführen\", um den Import zu starten."));
@@ -180,16 +179,22 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
         {DTAMandateReference_JvWizardInteriorPage, &O::ImportWizardHidePageDTAMandateReference,
          &O::SetImportWizardHidePageDTAMandateReference,
          [](O& o, S& s) {
-             s.SetPurposeAsMandateReference(o.ImportWizardDefaultValueDTAMandateReferenceUsePurpose());
-             s.SetPurposeAsMandateReferenceLine(o.ImportWizardDefaultValueDTAMandateReferenceLine());
-             s.SetPurposeAsMandateReferenceStart(o.ImportWizardDefaultValueDTAMandateReferenceStart());
+             s.SetPurposeAsMandateReference(
+                 o.ImportWizardDefaultValueDTAMandateReferenceUsePurpose());
+             s.SetPurposeAsMandateReferenceLine(
+                 o.ImportWizardDefaultValueDTAMandateReferenceLine());
+             s.SetPurposeAsMandateReferenceStart(
+                 o.ImportWizardDefaultValueDTAMandateReferenceStart());
              s.SetPurposeAsMandateReferenceAmountOfChars(
                  o.ImportWizardDefaultValueDTAMandateReferenceAmountOfChars());
          },
          [](O& o, S& s) {
-             o.SetImportWizardDefaultValueDTAMandateReferenceUsePurpose(s.GetPurposeAsMandateReference());
-             o.SetImportWizardDefaultValueDTAMandateReferenceLine(s.GetPurposeAsMandateReferenceLine());
-             o.SetImportWizardDefaultValueDTAMandateReferenceStart(s.GetPurposeAsMandateReferenceStart());
+             o.SetImportWizardDefaultValueDTAMandateReferenceUsePurpose(
+                 s.GetPurposeAsMandateReference());
+             o.SetImportWizardDefaultValueDTAMandateReferenceLine(
+                 s.GetPurposeAsMandateReferenceLine());
+             o.SetImportWizardDefaultValueDTAMandateReferenceStart(
+                 s.GetPurposeAsMandateReferenceStart());
              o.SetImportWizardDefaultValueDTAMandateReferenceAmountOfChars(
                  s.GetPurposeAsMandateReferenceAmountOfChars());
          }},
@@ -203,9 +208,11 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
                  o.ImportWizardDefaultValueDTAOptionsEndToEndIDAmountOfChars());
          },
          [](O& o, S& s) {
-             o.SetImportWizardDefaultValueDTAOptionsEndToEndIDUsePurpose(s.GetPurposeAsEndToEndID());
+             o.SetImportWizardDefaultValueDTAOptionsEndToEndIDUsePurpose(
+                 s.GetPurposeAsEndToEndID());
              o.SetImportWizardDefaultValueDTAOptionsEndToEndIDLine(s.GetPurposeAsEndToEndIDLine());
-             o.SetImportWizardDefaultValueDTAOptionsEndToEndIDStart(s.GetPurposeAsEndToEndIDStart());
+             o.SetImportWizardDefaultValueDTAOptionsEndToEndIDStart(
+                 s.GetPurposeAsEndToEndIDStart());
              o.SetImportWizardDefaultValueDTAOptionsEndToEndIDAmountOfChars(
                  s.GetPurposeAsEndToEndIDAmountOfChars());
          }},
@@ -236,18 +243,23 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
         {LineSelection_JvWizardInteriorPage, &O::ImportWizardHidePageLineSelection,
          &O::SetImportWizardHidePageLineSelection,
          [](O& o, S& s) { s.SetNumberOfLinesToImport(o.ImportWizardDefaultValueLineSelection()); },
-         [](O& o, S& s) { o.SetImportWizardDefaultValueLineSelection(s.GetNumberOfLinesToImport()); }},
+         [](O& o, S& s) {
+             o.SetImportWizardDefaultValueLineSelection(s.GetNumberOfLinesToImport());
+         }},
         {MultiOrSingleMandate_JvWizardInteriorPage, &O::ImportWizardHidePageMultiOrSingleMandate,
          &O::SetImportWizardHidePageMultiOrSingleMandate,
          [](O& o, S& s) { s.SetMandateMulti(o.ImportWizardDefaultValueMultiOrSingleMandate()); },
-         [](O& o, S& s) { o.SetImportWizardDefaultValueMultiOrSingleMandate(s.GetMandateMulti()); }},
+         [](O& o, S& s) {
+             o.SetImportWizardDefaultValueMultiOrSingleMandate(s.GetMandateMulti());
+         }},
         {OverwriteMandate_JvWizardInteriorPage, &O::ImportWizardHidePageOverwriteMandate,
          &O::SetImportWizardHidePageOverwriteMandate,
          [](O& o, S& s) {
              s.SetOverWriteExistingMandateReference(o.ImportWizardDefaultValueOverwriteMandate());
          },
          [](O& o, S& s) {
-             o.SetImportWizardDefaultValueOverwriteMandate(s.GetOverWriteExistingMandateReference());
+             o.SetImportWizardDefaultValueOverwriteMandate(
+                 s.GetOverWriteExistingMandateReference());
          }},
     };
 
@@ -270,8 +282,8 @@ TImportWizardUI::TImportWizardUI(QWidget* pOwner, std::shared_ptr<IImportSetting
     enter(StartRowSelection_JvWizardInteriorPage, &TImportWizardUI::EnterStartRow, this);
     enter(ColumnBindings_JvWizardInteriorPage, &TImportWizardUI::EnterColumnBindings, this);
     enter(LineSelection_JvWizardInteriorPage, &TImportWizardUI::EnterLineSelection, this);
-    enter(IgnoreIncompleteLines_JvWizardInteriorPage,
-          &TImportWizardUI::EnterIgnoreIncompleteLines, this);
+    enter(IgnoreIncompleteLines_JvWizardInteriorPage, &TImportWizardUI::EnterIgnoreIncompleteLines,
+          this);
     enter(ImportProgress_JvWizardInteriorPage, &TImportWizardUI::EnterImportProgress, this);
 
     FilePath_JvWizardInteriorPage->OnNextButtonClick = [this](bool& pStop) { NextFilePath(pStop); };
@@ -511,8 +523,8 @@ void TImportWizardUI::Import_JvWizardNextButtonClick()
     {
         TAccountSelectionFrame* frame = EnsureAccountSelectionFrame();
         const auto current = TCurrentAccount::GetInstance();
-        const bool debitsOff = fSettings->GetBookingType() == btDebit &&
-                               current->GetDebitType() == cNoDebitType;
+        const bool debitsOff =
+            fSettings->GetBookingType() == btDebit && current->GetDebitType() == cNoDebitType;
         AccountSelect_JvWizardInteriorPage->SetPageEnabled(
             !(!frame->AccountListEnabled() && table && !debitsOff));
     }
@@ -709,8 +721,8 @@ TAccountSelectionFrame* TImportWizardUI::EnsureAccountSelectionFrame()
 {
     if (!fAccountSelectionFrame)
     {
-        fAccountSelectionFrame = new TAccountSelectionFrame(
-            this, {}, fDTAorSEPAFilesContainDebits, fSettings);
+        fAccountSelectionFrame =
+            new TAccountSelectionFrame(this, {}, fDTAorSEPAFilesContainDebits, fSettings);
         PlaceFrame(AccountSelect_JvWizardInteriorPage, fAccountSelectionFrame, 1);
         fAccountSelectionFrame->SetOnAccountChange([this] { Account_Change(); });
     }
@@ -734,9 +746,8 @@ void TImportWizardUI::PlacePreview(TWizardPage* pPage, bool pFromFirstLine)
         fTablePreviewFrame = new TTablePreviewFrame(this, fSettings);
     fTablePreviewFrame->setParent(pPage->Body());
     // Below the column form the preview is a reminder of the columns, not the main thing.
-    fTablePreviewFrame->setMaximumHeight(pPage == ColumnBindings_JvWizardInteriorPage
-                                             ? ScaleForDpi(this, 170)
-                                             : QWIDGETSIZE_MAX);
+    fTablePreviewFrame->setMaximumHeight(
+        pPage == ColumnBindings_JvWizardInteriorPage ? ScaleForDpi(this, 170) : QWIDGETSIZE_MAX);
     // Below the page's own frame, above the do-not-show-again bar.
     pPage->BodyLayout()->insertWidget(1, fTablePreviewFrame, 1);
     fTablePreviewFrame->show();
@@ -757,7 +768,8 @@ void TImportWizardUI::Account_Change()
     if (fWizard->ActivePage() == AccountSelect_JvWizardInteriorPage)
         fWizard->NextButton()->setEnabled(!fAccountSelectionFrame->DebitsWarningVisible());
     if (fSettings->GetUseAccountFromFile())
-        fSEPAImportOnlyIntoDTAAccountsWithDebitsEnabled = AllSEPAOrderingAccountsAreDTADebitAccounts();
+        fSEPAImportOnlyIntoDTAAccountsWithDebitsEnabled =
+            AllSEPAOrderingAccountsAreDTADebitAccounts();
     else
         RemoveAccountConfigurationPages();
 }
@@ -1024,8 +1036,8 @@ void TImportWizardUI::EnterLineSelection()
 {
     if (!fLineSelectionFrame)
     {
-        fLineSelectionFrame =
-            new TLineSelectionFrame(this, [this] { OpenSelectedFile(); }, fSettings);
+        fLineSelectionFrame = new TLineSelectionFrame(
+            this, [this] { OpenSelectedFile(); }, fSettings);
         PlaceFrame(LineSelection_JvWizardInteriorPage, fLineSelectionFrame, 1);
     }
 }
@@ -1068,8 +1080,8 @@ void TImportWizardUI::EnterImportProgress()
     fErrorListFrame->hide();
     fWizard->NextButton()->setText(QStringLiteral("&Import ausführen"));
     fWizard->NextButton()->setMinimumWidth(ScaleForDpi(this, 100));
-    for (QPushButton* button : {fWizard->NextButton(), fWizard->BackButton(),
-                                fWizard->HelpButton(), fWizard->CancelButton()})
+    for (QPushButton* button : {fWizard->NextButton(), fWizard->BackButton(), fWizard->HelpButton(),
+                                fWizard->CancelButton()})
         button->setEnabled(true);
     ImportProgress_JvWizardInteriorPage->OnNextButtonClick = [this](bool& pStop) {
         StartImport(pStop);
@@ -1225,9 +1237,10 @@ void TImportWizardUI::ScanDTAFilesForOrderingAccounts()
             // The IBAN is made as the DTA importer makes it, so that the creditor identifiers
             // typed here are found under the same key when the file is imported.
             auto raw = std::make_shared<TSmartCreditorAccountData>();
-            raw->FillRawData(TIbanRules::GenerateGermanIBAN(QString::number(bankCode.toLongLong()),
-                                                            QString::number(accountNumber.toLongLong())),
-                             QString(), cNoDebitType, QString(), name, true);
+            raw->FillRawData(
+                TIbanRules::GenerateGermanIBAN(QString::number(bankCode.toLongLong()),
+                                               QString::number(accountNumber.toLongLong())),
+                QString(), cNoDebitType, QString(), name, true);
             if (!ownAccounts)
                 ownAccounts = TStorageDB::GetInstance()->SelectAccounts();
             bool matched = false;
@@ -1275,8 +1288,8 @@ void TImportWizardUI::ScanDTAFilesForOrderingAccounts()
             const auto& entry = list.at(i);
             if (entry->GetDebitType() != cNoDebitType)
                 continue;
-            const bool sibling = std::any_of(
-                ownAccounts->begin(), ownAccounts->end(), [&entry](const auto& pOther) {
+            const bool sibling =
+                std::any_of(ownAccounts->begin(), ownAccounts->end(), [&entry](const auto& pOther) {
                     return pOther->GetDBID() != entry->GetDBID() &&
                            pOther->GetIBAN().compare(entry->GetIBAN(), Qt::CaseInsensitive) == 0 &&
                            IsSEPADebitAccount(pOther);
@@ -1307,7 +1320,8 @@ void TImportWizardUI::InsertAccountConfigurationPages()
     int index = fWizard->PageIndex(AccountSelect_JvWizardInteriorPage) + 1;
     const auto insert = [this, &index](const std::shared_ptr<ICreditorAccountData>& pAccount,
                                        const QString& pTitle, const QString& pSubtitle) {
-        auto* page = new TWizardPage(QStringLiteral("Konto einrichten"), pTitle, pSubtitle, fWizard);
+        auto* page =
+            new TWizardPage(QStringLiteral("Konto einrichten"), pTitle, pSubtitle, fWizard);
         fWizard->InsertPage(index++, page);
         auto* frame = new TAccountFromDTAFileFrame(
             page, [this](QWidget* pSender) { NewAccountCreditorID_Change(pSender); }, pAccount,
@@ -1385,8 +1399,7 @@ bool TImportWizardUI::AllSEPAOrderingAccountsAreDTADebitAccounts()
         }
     }
     fSettings->SetFilePath(filePath);
-    return std::all_of(initiators.begin(), initiators.end(),
-                       [&dtaDebitIBANs](const QString& pIBAN) {
-                           return dtaDebitIBANs.contains(pIBAN);
-                       });
+    return std::all_of(
+        initiators.begin(), initiators.end(),
+        [&dtaDebitIBANs](const QString& pIBAN) { return dtaDebitIBANs.contains(pIBAN); });
 }

@@ -50,10 +50,12 @@ TMultiDebitsFrame::TMultiDebitsFrame(QWidget* pOwner, std::shared_ptr<IImportSet
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel(QStringLiteral("Lastschriften aus der Datei importieren als:"), this));
-    ImportAsMultiDebits_RadioButton = new QRadioButton(QStringLiteral("Mehrfachlastschriften"), this);
+    ImportAsMultiDebits_RadioButton =
+        new QRadioButton(QStringLiteral("Mehrfachlastschriften"), this);
     ImportAsMultiDebits_Label = new QLabel(this);
     ImportAsMultiDebits_Label->setIndent(20);
-    ImportAsSingleDebits_RadioButton = new QRadioButton(QStringLiteral("Einzellastschriften"), this);
+    ImportAsSingleDebits_RadioButton =
+        new QRadioButton(QStringLiteral("Einzellastschriften"), this);
     auto* singleLabel =
         new QLabel(QStringLiteral("Es werden Einzelmandate für die Lastschriften angelegt."), this);
     singleLabel->setIndent(20);
@@ -82,12 +84,13 @@ TMultiDebitsFrame::TMultiDebitsFrame(QWidget* pOwner, std::shared_ptr<IImportSet
 
 void TMultiDebitsFrame::ReadSettingsAndUpdateFrame()
 {
-    const TSignalsBlocked blocked{ImportAsMultiDebits_RadioButton, ImportAsSingleDebits_RadioButton};
+    const TSignalsBlocked blocked{ImportAsMultiDebits_RadioButton,
+                                  ImportAsSingleDebits_RadioButton};
     ImportAsMultiDebits_RadioButton->setChecked(fImportSettings->GetMandateMulti());
     ImportAsSingleDebits_RadioButton->setChecked(!fImportSettings->GetMandateMulti());
-    const std::shared_ptr<ISettingsAccountData> account =
-        fImportSettings->GetUseAccountFromFile() ? TCurrentAccount::GetInstance()
-                                                 : SelectedAccountOf(*fImportSettings);
+    const std::shared_ptr<ISettingsAccountData> account = fImportSettings->GetUseAccountFromFile()
+                                                              ? TCurrentAccount::GetInstance()
+                                                              : SelectedAccountOf(*fImportSettings);
     ImportAsMultiDebits_Label->setText(
         account && account->GetPAINVersion() == ss00100103
             ? QStringLiteral("Es werden Folgemandate für die Lastschriften angelegt oder bereits "
@@ -157,9 +160,9 @@ TDTAPurposeCutFrame::TDTAPurposeCutFrame(QWidget* pOwner,
     layout->setColumnStretch(2, 1);
     layout->setRowStretch(5, 1);
     layout->addWidget(Info(pInfo, this), 6, 0, 1, 3);
-    fDependents = {PurposeLine_SpinEdit, StartAtChar_SpinEdit, AmountOfChars_SpinEdit,
-                   lineLabel,            lineSuffix,           startLabel,
-                   amountLabel};
+    fDependents = {
+        PurposeLine_SpinEdit, StartAtChar_SpinEdit, AmountOfChars_SpinEdit, lineLabel, lineSuffix,
+        startLabel,           amountLabel};
     for (QRadioButton* button : {First_RadioButton, UsePurpose_RadioButton})
         connect(button, &QRadioButton::toggled, this, [this] { WriteSettings(); });
     for (QSpinBox* spin : {PurposeLine_SpinEdit, StartAtChar_SpinEdit, AmountOfChars_SpinEdit})
@@ -197,8 +200,9 @@ TDTAMandateReferenceFrame::TDTAMandateReferenceFrame(QWidget* pOwner,
                                                      std::shared_ptr<IImportSettings> pSettings)
     : TDTAPurposeCutFrame(
           pOwner, std::move(pSettings),
-          QStringLiteral("Mandatsreferenz automatisch anhand der IBAN generieren, wenn nicht bereits "
-                         "passende Mandate vorliegen"),
+          QStringLiteral(
+              "Mandatsreferenz automatisch anhand der IBAN generieren, wenn nicht bereits "
+              "passende Mandate vorliegen"),
           QStringLiteral("Verwendungszweck als Mandatsreferenz nutzen"),
           QStringLiteral("als Mandatsreferenz"),
           QStringLiteral(

@@ -34,9 +34,8 @@ TIgnoreIncompleteLinesFrame::TIgnoreIncompleteLinesFrame(QWidget* pOwner,
         new QRadioButton(QStringLiteral("Alle Buchungen importieren"), this);
     ImportOnlyValidBookings_RadioButton =
         new QRadioButton(QStringLiteral("Nur vollständige korrekte Buchungen importieren"), this);
-    TreatAmountErrorAsFatalError_CheckBox =
-        new QCheckBox(QStringLiteral("Fehlenden oder fehlerhaften Betrag als Fehler behandeln"),
-                      this);
+    TreatAmountErrorAsFatalError_CheckBox = new QCheckBox(
+        QStringLiteral("Fehlenden oder fehlerhaften Betrag als Fehler behandeln"), this);
     TreatAmountErrorAsFatalError_CheckBox->setToolTip(QStringLiteral(
         "Wenn diese Option aktiviert ist, werden Buchungen mit ungültigem Betrag nicht "
         "importiert."));
@@ -64,7 +63,8 @@ TIgnoreIncompleteLinesFrame::TIgnoreIncompleteLinesFrame(QWidget* pOwner,
     TreatAmountErrorAsFatalError_CheckBox->setChecked(
         fImportSettings->GetTreatAmountErrorAsFatalError());
     TreatAmountErrorAsFatalError_CheckBox->setEnabled(valid);
-    for (QRadioButton* button : {ImportAllBookings_RadioButton, ImportOnlyValidBookings_RadioButton})
+    for (QRadioButton* button :
+         {ImportAllBookings_RadioButton, ImportOnlyValidBookings_RadioButton})
         connect(button, &QRadioButton::clicked, this, [this] { ValueChanged(); });
     connect(TreatAmountErrorAsFatalError_CheckBox, &QCheckBox::clicked, this,
             [this] { ValueChanged(); });
@@ -181,10 +181,10 @@ bool TProgressFrame::StartImport()
 
     const auto onStart = [this](int pCount, const QString& pCaption) {
         Import_ProgressPanel->SetMax(pCount);
-        Import_ProgressPanel->SetCaption(
-            QStringLiteral("Importfortschritt ") +
-            (fImportSettings->GetFileType() == ftDBConnection ? pCaption
-                                                              : TPath::ExtractFileName(pCaption)));
+        Import_ProgressPanel->SetCaption(QStringLiteral("Importfortschritt ") +
+                                         (fImportSettings->GetFileType() == ftDBConnection
+                                              ? pCaption
+                                              : TPath::ExtractFileName(pCaption)));
         Import_ProgressPanel->Start();
     };
     const auto onStep = [this] { Import_ProgressPanel->StepIt(); };

@@ -158,8 +158,8 @@ TFilePathFrame::TFilePathFrame(QWidget* pOwner, std::shared_ptr<IImportSettings>
 
     FileList = new QTreeWidget(this);
     FileList->setRootIsDecorated(false);
-    FileList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Größe"),
-                               QStringLiteral("Geändert am")});
+    FileList->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Geändert am")});
     FileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(FileList, 1);
 
@@ -238,9 +238,9 @@ void TFilePathFrame::Populate()
         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& info : folders)
     {
-        auto* item = new QTreeWidgetItem(FileList, {info.fileName() + u'/', QString(),
-                                                    locale.toString(info.lastModified(),
-                                                                    QLocale::ShortFormat)});
+        auto* item = new QTreeWidgetItem(
+            FileList, {info.fileName() + u'/', QString(),
+                       locale.toString(info.lastModified(), QLocale::ShortFormat)});
         item->setData(0, Qt::UserRole, info.absoluteFilePath());
         item->setData(0, Qt::UserRole + 1, true);
     }
@@ -382,11 +382,11 @@ bool TFilePathFrame::FilePathValid()
             else if (!noticed)
             {
                 noticed = true;
-                Append(fErrorMessage,
-                       QStringLiteral("Mindestens eine ausgewählte Datei ist keine %1-Datei und "
-                                      "wird beim Import ausgelassen.")
-                           .arg(newType == ftSEPA ? QStringLiteral("SEPA")
-                                                  : QStringLiteral("DTA")));
+                Append(
+                    fErrorMessage,
+                    QStringLiteral("Mindestens eine ausgewählte Datei ist keine %1-Datei und "
+                                   "wird beim Import ausgelassen.")
+                        .arg(newType == ftSEPA ? QStringLiteral("SEPA") : QStringLiteral("DTA")));
             }
         }
         fImportSettings->SetFilePaths(chosen);
@@ -449,7 +449,8 @@ TDataLinkDialog::TDataLinkDialog(const QString& pConnectionString, QWidget* pPar
         GetConnectionStringValue(pConnectionString, QStringLiteral(";Password=")));
     Port_SpinBox->setValue(
         GetConnectionStringValue(pConnectionString, QStringLiteral(";Port=")).toInt());
-    connect(Provider_ComboBox, &QComboBox::currentIndexChanged, this, [this] { ProviderChanged(); });
+    connect(Provider_ComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { ProviderChanged(); });
     ProviderChanged();
 }
 
@@ -459,8 +460,9 @@ void TDataLinkDialog::ProviderChanged()
     DataSource_ComboBox->setEnabled(odbc && DataSource_ComboBox->count() > 0);
     DataSource_Edit->setEnabled(!odbc || DataSource_ComboBox->count() == 0);
     const bool sqlite = Provider_ComboBox->currentText().startsWith(QLatin1String("QSQLITE"));
-    for (QWidget* edit : {static_cast<QWidget*>(Database_Edit), static_cast<QWidget*>(User_Edit),
-                          static_cast<QWidget*>(Password_Edit), static_cast<QWidget*>(Port_SpinBox)})
+    for (QWidget* edit :
+         {static_cast<QWidget*>(Database_Edit), static_cast<QWidget*>(User_Edit),
+          static_cast<QWidget*>(Password_Edit), static_cast<QWidget*>(Port_SpinBox)})
         edit->setEnabled(!sqlite);
 }
 
@@ -526,8 +528,7 @@ void TDBConnectionFrame::DBConnectionSelect_ButtonClick()
     try
     {
         fConnectionString = EditConnection(fConnectionString, this);
-        if (fConnectionString.compare(fImportSettings->GetDBConnection(), Qt::CaseInsensitive) !=
-            0)
+        if (fConnectionString.compare(fImportSettings->GetDBConnection(), Qt::CaseInsensitive) != 0)
             CheckDBConnection();
     }
     catch (...)

@@ -178,10 +178,9 @@ TSeparatorsFrame::TSeparatorsFrame(QWidget* pOwner, std::function<void()> pOnOpe
     DecimalSeparator_ComboBox = new QComboBox(this);
     DecimalSeparator_ComboBox->addItems({QStringLiteral(", (Komma)"), QStringLiteral(". (Punkt)")});
     ColumnSeparator_ComboBox = new QComboBox(this);
-    ColumnSeparator_ComboBox->addItems({QStringLiteral("; (Semikolon)"),
-                                        QStringLiteral(": (Doppelpunkt)"),
-                                        QStringLiteral(", (Komma)"),
-                                        QStringLiteral("\t (Tabulator)")});
+    ColumnSeparator_ComboBox->addItems(
+        {QStringLiteral("; (Semikolon)"), QStringLiteral(": (Doppelpunkt)"),
+         QStringLiteral(", (Komma)"), QStringLiteral("\t (Tabulator)")});
     ColumnSeparator_ComboBox->setToolTip(QStringLiteral(
         "Wählen Sie bei Text- und CSV-Dateien hier das Zeichen aus, mit dem die Spalten getrennt "
         "sind"));
@@ -250,8 +249,8 @@ void TSeparatorsFrame::CheckAndWriteSettings(bool pFromColumnList)
     const QChar system = FormatSettings()->DecimalSeparator;
     const bool columnShown = ColumnSeparatorShown();
     const QChar storedDecimal = fImportSettings->GetActualDecimalSeparator();
-    fImportSettings->SetColumnSeparator(
-        columnShown ? ColumnSeparator_ComboBox->currentText().at(0) : QChar());
+    fImportSettings->SetColumnSeparator(columnShown ? ColumnSeparator_ComboBox->currentText().at(0)
+                                                    : QChar());
     fImportSettings->SetDecimalSeparator(DecimalSeparator_ComboBox->currentText().at(0));
     if (storedDecimal.isNull())
     {
@@ -338,16 +337,15 @@ void TStartRowSelectionFrame::WriteSettings()
 {
     const bool from = ImportFromLine_RadioButton->isChecked();
     StartAtLine_SpinEdit->setEnabled(from);
-    fImportSettings->SetNumberOfLinesToIngoreFromBeginning(
-        from ? StartAtLine_SpinEdit->value() - 1 : 0);
+    fImportSettings->SetNumberOfLinesToIngoreFromBeginning(from ? StartAtLine_SpinEdit->value() - 1
+                                                                : 0);
     if (fOnStartRowChanged)
         fOnStartRowChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TLineSelectionFrame::TLineSelectionFrame(QWidget* pOwner,
-                                         std::function<void()> pOnOpenSelectedFile,
+TLineSelectionFrame::TLineSelectionFrame(QWidget* pOwner, std::function<void()> pOnOpenSelectedFile,
                                          std::shared_ptr<IImportSettings> pSettings)
     : QWidget(pOwner), fImportSettings(std::move(pSettings))
 {

@@ -236,7 +236,7 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadDatabase(const IImportSett
 {
     TResult result;
     const QString source = pSettings.GetFileType() == ftDBConnection ? pSettings.GetDBConnection()
-                                                                      : pSettings.GetFilePath();
+                                                                     : pSettings.GetFilePath();
     const QString lastSource =
         pSettings.GetFileType() == ftDBConnection ? fLastDBConnection : fLastFilePath;
     if (!source.isEmpty() && SameText(source, lastSource) &&

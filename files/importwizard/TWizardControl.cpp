@@ -139,8 +139,7 @@ TWizardControl::TWizardControl(QWidget* pParent) : QWidget(pParent)
 
     connect(fNextButton, &QPushButton::clicked, this, [this] { Guarded([this] { Next(); }); });
     connect(fBackButton, &QPushButton::clicked, this, [this] { Guarded([this] { Back(); }); });
-    connect(fCancelButton, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Cancel(); }); });
+    connect(fCancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { Cancel(); }); });
     connect(fHelpButton, &QPushButton::clicked, this, [this] {
         if (OnHelp)
             Guarded(OnHelp);

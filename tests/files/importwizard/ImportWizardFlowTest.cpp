@@ -66,7 +66,8 @@ TEST_P(ImportWizardTablePage, IsShownOnlyWhenThereIsAChoice)
     auto wizard = Open(ftFile);
     ChooseFiles(*wizard, ftFile, {path});
     const QStringList pages = WalkToImport(*wizard);
-    EXPECT_EQ(row.TableShown, pages.contains(QStringLiteral("Tabelle"))) << pages.join(u',').toStdString();
+    EXPECT_EQ(row.TableShown, pages.contains(QStringLiteral("Tabelle")))
+        << pages.join(u',').toStdString();
     // The one sheet is still chosen for the import.
     if (!row.Sheets.isEmpty())
     {
@@ -76,20 +77,19 @@ TEST_P(ImportWizardTablePage, IsShownOnlyWhenThereIsAChoice)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ImportWizardTablePage,
-    ::testing::Values(TTableCase{"Csv", {}, false},
-                      TTableCase{"OneSheet", {QStringLiteral("Zahlungen")}, false},
-                      TTableCase{"TwoSheets",
-                                 {QStringLiteral("Zahlungen"), QStringLiteral("Archiv")}, true}),
+    ::testing::Values(
+        TTableCase{"Csv", {}, false}, TTableCase{"OneSheet", {QStringLiteral("Zahlungen")}, false},
+        TTableCase{"TwoSheets", {QStringLiteral("Zahlungen"), QStringLiteral("Archiv")}, true}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(ImportWizardFlowTest, ACsvFileWalksThroughEveryTablePageInOrder)
 {
     auto wizard = Open(ftFile);
     ChooseFiles(*wizard, ftFile, {Fixture(QStringLiteral("mitglieder.csv"))});
-    EXPECT_EQ(QStringList({"Buchungstyp", "Kontoauswahl", "Buchungsart", "Trennzeichen",
-                           "Startzeile", "Spalten", "Anzahl Buchungen", "Fehlerbehandlung",
-                           "Import starten"}),
-              WalkToImport(*wizard));
+    EXPECT_EQ(
+        QStringList({"Buchungstyp", "Kontoauswahl", "Buchungsart", "Trennzeichen", "Startzeile",
+                     "Spalten", "Anzahl Buchungen", "Fehlerbehandlung", "Import starten"}),
+        WalkToImport(*wizard));
     EXPECT_EQ(71, wizard->ActivePage()->HelpContext());
 }
 
@@ -243,7 +243,8 @@ TEST_P(ImportWizardDTAAccountPages, OnePagePerOrderingAccountThatNeedsACreditor)
     const QString iban = frame->Account()->GetIBAN();
     EXPECT_EQ(frame->IsExistingAccount(),
               wizard->Settings()->GetCreditorIDsForExistingAccountsFromDTAFiles().contains(iban));
-    EXPECT_EQ(Creditor(), wizard->Settings()->GetCreditorIDsForNewAccountsFromDTAFiles().value(iban));
+    EXPECT_EQ(Creditor(),
+              wizard->Settings()->GetCreditorIDsForNewAccountsFromDTAFiles().value(iban));
 
     // Going back to the current account removes the pages again.
     wizard->Wizard()->Back();
@@ -255,12 +256,11 @@ TEST_P(ImportWizardDTAAccountPages, OnePagePerOrderingAccountThatNeedsACreditor)
 
 INSTANTIATE_TEST_SUITE_P(
     OrderingAccounts, ImportWizardDTAAccountPages,
-    ::testing::Values(
-        TDTAAccountCase{"TwoFilesOfOneNewAccount", 50010517, 648489890, 2,
-                        "Neues Konto aus DTA-Datei einrichten"},
-        TDTAAccountCase{"OwnSEPAAccountWithoutDebits", 12030000, 202051, 1,
-                        "SEPA-Lastschriften für bestehendes Konto aktivieren"},
-        TDTAAccountCase{"OwnAccountWithSEPADebits", 37040044, 532013000, 1, ""}),
+    ::testing::Values(TDTAAccountCase{"TwoFilesOfOneNewAccount", 50010517, 648489890, 2,
+                                      "Neues Konto aus DTA-Datei einrichten"},
+                      TDTAAccountCase{"OwnSEPAAccountWithoutDebits", 12030000, 202051, 1,
+                                      "SEPA-Lastschriften für bestehendes Konto aktivieren"},
+                      TDTAAccountCase{"OwnAccountWithSEPADebits", 37040044, 532013000, 1, ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(ImportWizardFlowTest, RecentImportOpensOnTheLastPageAndLeadsBackOnlyToTheFirst)
@@ -299,7 +299,7 @@ TEST_F(ImportWizardFlowTest, StoredLayoutOfTheFileIsOfferedAgain)
         auto wizard = Open(ftFile);
         ChooseFiles(*wizard, ftFile, {file});
         WalkToImport(*wizard, [&wizard](const QString& pCaption) {
-            UseTitleRow(*wizard)(pCaption);
+            UseTitleRow (*wizard)(pCaption);
             if (pCaption != QLatin1String("Spalten"))
                 return;
             TColumnSelectionFrame* columns = wizard->ColumnSelectionFrame();

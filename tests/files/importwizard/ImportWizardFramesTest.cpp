@@ -1,12 +1,12 @@
 // The frames of the wizard's pages on their own: separators and their warnings, the preview, the
 // column form, the DTA purpose lines and the DTA debit test.
+#include "files/dta/TQuorDTA.h"
 #include "files/import/TImportSettings.h"
 #include "files/importwizard/TColumnSelectionFrame.h"
 #include "files/importwizard/TMandateFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TTablePreviewReader.h"
 #include "files/importwizard/TWizardControl.h"
-#include "files/dta/TQuorDTA.h"
 #include "payments/records/TGlobalOptions.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -77,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImportWizardFramesTest, ColumnSeparatorIsDetectedWhenNoneIsStored)
 {
-    const QString path = WriteFile(QStringLiteral("tab.txt"),
-                                   QByteArray("Name\tIBAN\tBetrag\r\nA\tDE80120300000007654321\t1\r\n"));
+    const QString path =
+        WriteFile(QStringLiteral("tab.txt"),
+                  QByteArray("Name\tIBAN\tBetrag\r\nA\tDE80120300000007654321\t1\r\n"));
     auto settings = CsvSettings(path);
     ASSERT_TRUE(settings->GetActualColumnSeparator().isNull());
     TSeparatorsFrame frame(nullptr, {}, {}, settings);
@@ -105,10 +106,10 @@ TEST_F(ImportWizardFramesTest, ShowFileReportsAMissingFile)
 struct TPreviewCase
 {
     const char* Name;
-    int Lines;  // data lines after the title line
-    int Skip;   // NumberOfLinesToIngoreFromBeginning
+    int Lines; // data lines after the title line
+    int Skip;  // NumberOfLinesToIngoreFromBeginning
     bool FromFirstLine;
-    int Rows;   // grid rows, the title row included; 0: hidden
+    int Rows; // grid rows, the title row included; 0: hidden
     const char* FirstTitle;
 };
 
@@ -122,8 +123,8 @@ TEST_P(ImportWizardPreview, ShowsUpToTenRows)
     const TPreviewCase& row = GetParam();
     QByteArray text = "Name;Betrag\r\n";
     for (int i = 0; i < row.Lines; ++i)
-        text += QByteArray("'Zeile ") + QByteArray::number(i + 1) + "';" +
-                QByteArray::number(i) + ",50\r\n";
+        text += QByteArray("'Zeile ") + QByteArray::number(i + 1) + "';" + QByteArray::number(i) +
+                ",50\r\n";
     auto settings = CsvSettings(WriteFile(QStringLiteral("vorschau.csv"), text));
     settings->SetColumnSeparator(u';');
     settings->SetNumberOfLinesToIngoreFromBeginning(row.Skip);
@@ -154,13 +155,12 @@ TEST_F(ImportWizardFramesTest, ColumnFormOffersOnlyTheConfiguredPurposesAndNoMan
 {
     const int purposes = TGlobalOptions::GetInstance()->AnzVwz();
     TGlobalOptions::GetInstance()->SetAnzVwz(3);
-    const std::shared_ptr<void> restore(nullptr, [purposes](void*) {
-        TGlobalOptions::GetInstance()->SetAnzVwz(purposes);
-    });
+    const std::shared_ptr<void> restore(
+        nullptr, [purposes](void*) { TGlobalOptions::GetInstance()->SetAnzVwz(purposes); });
     auto settings = CsvSettings(Fixture(QStringLiteral("mitglieder.csv")));
     settings->SetColumnSeparator(u';');
     QList<int> indices(24, 0);
-    indices[6] = 3; // a mandate reference stored for a transfer
+    indices[6] = 3;  // a mandate reference stored for a transfer
     indices[13] = 4; // purpose 4
     settings->SetColumnIndices(indices);
     QStringList titles(24);
@@ -215,7 +215,8 @@ TEST_F(ImportWizardFramesTest, DTACreditFileBringsNoMandatePages)
     ChooseFiles(*wizard, ftDTA, {TTestEnvironment::Home() + QStringLiteral("/gutschriften.txt")});
     EXPECT_FALSE(wizard->DTAorSEPAFilesContainDebits());
     const QStringList pages = WalkToImport(*wizard);
-    for (const char* page : {"Mandatsart", "Mandatsoptionen", "Mandatsreferenz", "Konto einrichten"})
+    for (const char* page :
+         {"Mandatsart", "Mandatsoptionen", "Mandatsreferenz", "Konto einrichten"})
         EXPECT_FALSE(pages.contains(QLatin1String(page))) << page;
     EXPECT_TRUE(pages.contains(QStringLiteral("Verwendung")));
 }

@@ -49,7 +49,8 @@ protected:
             }
             if (pCaption == QLatin1String("Spalten") && !pColumns.isEmpty())
                 for (auto it = pColumns.begin(); it != pColumns.end(); ++it)
-                    pWizard.ColumnSelectionFrame()->ComboBox(it.key())->setCurrentIndex(it.value() + 2);
+                    pWizard.ColumnSelectionFrame()->ComboBox(it.key())->setCurrentIndex(it.value() +
+                                                                                        2);
         };
     }
 };
@@ -79,8 +80,8 @@ TEST_F(ImportWizardImportTest, CsvFixtureLandsItsTransfersWithProgress)
 
 TEST_F(ImportWizardImportTest, WorkbookImportsTheChosenSheet)
 {
-    const QString path =
-        Workbook(QStringLiteral("zahlungen.xlsx"), {QStringLiteral("Zahlungen"), QStringLiteral("Archiv")});
+    const QString path = Workbook(QStringLiteral("zahlungen.xlsx"),
+                                  {QStringLiteral("Zahlungen"), QStringLiteral("Archiv")});
     auto wizard = Open(ftFile);
     ChooseFiles(*wizard, ftFile, {path});
     WalkToImport(*wizard, Answers(*wizard, QStringLiteral("Archiv"), {}));
@@ -116,7 +117,8 @@ TEST_P(ImportWizardReferenceFile, LandsItsBookingsInTheCurrentAccount)
     EXPECT_EQ(row.Debits, wizard->DTAorSEPAFilesContainDebits());
     if (*row.MandatePage)
     {
-        EXPECT_TRUE(pages.contains(QString::fromUtf8(row.MandatePage))) << pages.join(u',').toStdString();
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(row.MandatePage)))
+            << pages.join(u',').toStdString();
     }
     EXPECT_FALSE(pages.contains(QStringLiteral("Spalten")));
     ASSERT_TRUE(RunImport(*wizard)) << wizard->ProgressFrame()->Error_Label->text().toStdString();
@@ -131,14 +133,14 @@ TEST_P(ImportWizardReferenceFile, LandsItsBookingsInTheCurrentAccount)
 
 INSTANTIATE_TEST_SUITE_P(
     SharedTestData, ImportWizardReferenceFile,
-    ::testing::Values(
-        TReferenceCase{"SEPATransfers", ftSEPA, "sepa-samples/sepaking_pain.001.001.03.xml", 2,
-                       false, ""},
-        TReferenceCase{"SEPADebits", ftSEPA, "sepa-samples/sepaking_pain.008.003.02.xml", 2, true,
-                       "Mandatsoptionen"},
-        TReferenceCase{"DTAUSDebit", ftDTA,
-                       "dtaus/jdtaus_dtaus0_valid_header_checksum_and_transaction", 1, true,
-                       "Mandatsreferenz"}),
+    ::testing::Values(TReferenceCase{"SEPATransfers", ftSEPA,
+                                     "sepa-samples/sepaking_pain.001.001.03.xml", 2, false, ""},
+                      TReferenceCase{"SEPADebits", ftSEPA,
+                                     "sepa-samples/sepaking_pain.008.003.02.xml", 2, true,
+                                     "Mandatsoptionen"},
+                      TReferenceCase{"DTAUSDebit", ftDTA,
+                                     "dtaus/jdtaus_dtaus0_valid_header_checksum_and_transaction", 1,
+                                     true, "Mandatsreferenz"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 // Access files: the table is chosen and two columns are mapped by hand.
@@ -164,9 +166,9 @@ TEST_P(ImportWizardAccessFile, LandsOneBookingPerRecordOfTheChosenTable)
     REMITRA_REQUIRE_TESTDATA(QStringLiteral("access/") + row.File);
     auto wizard = Open(ftFile);
     ChooseFiles(*wizard, ftFile, {TestData(QStringLiteral("access/") + row.File)});
-    const QStringList pages = WalkToImport(
-        *wizard, Answers(*wizard, QString::fromUtf8(row.Table),
-                         {{0, row.NameColumn}, {10, row.PurposeColumn}}));
+    const QStringList pages =
+        WalkToImport(*wizard, Answers(*wizard, QString::fromUtf8(row.Table),
+                                      {{0, row.NameColumn}, {10, row.PurposeColumn}}));
     EXPECT_EQ(row.TablePage, pages.contains(QStringLiteral("Tabelle")));
     EXPECT_EQ(QString::fromUtf8(row.Table).toLower(), wizard->Settings()->GetTableName().toLower());
     EXPECT_FALSE(pages.contains(QStringLiteral("Startzeile")));
@@ -180,18 +182,19 @@ TEST_P(ImportWizardAccessFile, LandsOneBookingPerRecordOfTheChosenTable)
     EXPECT_EQ(QString::fromUtf8(row.File), wizard->ErrorListFrame()->FileName());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SharedTestData, ImportWizardAccessFile,
-    ::testing::Values(TAccessCase{"Northwind", "nwind.mdb", "customers", 2, 5, "Maria Anders", true},
-                      TAccessCase{"Accdb", "ASampleDatabase.accdb", "Asset Items", 4, 2,
-                                  "Computer", false}),
-    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(SharedTestData, ImportWizardAccessFile,
+                         ::testing::Values(TAccessCase{"Northwind", "nwind.mdb", "customers", 2, 5,
+                                                       "Maria Anders", true},
+                                           TAccessCase{"Accdb", "ASampleDatabase.accdb",
+                                                       "Asset Items", 4, 2, "Computer", false}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(ImportWizardImportTest, DTAFilesOfANewOrderingAccountCreateItAsSEPACreditor)
 {
     const QStringList files{
         DTADebitFile(QStringLiteral("eins.txt"), 50010517, 648489890, QStringLiteral("Tennisclub")),
-        DTADebitFile(QStringLiteral("zwei.txt"), 50010517, 648489890, QStringLiteral("Tennisclub"))};
+        DTADebitFile(QStringLiteral("zwei.txt"), 50010517, 648489890,
+                     QStringLiteral("Tennisclub"))};
     const int accountsBefore = Count(QStringLiteral("Kontos"));
     auto wizard = Open(ftDTA);
     ChooseFiles(*wizard, ftDTA, files);
@@ -199,7 +202,8 @@ TEST_F(ImportWizardImportTest, DTAFilesOfANewOrderingAccountCreateItAsSEPACredit
     ASSERT_EQ("Konto einrichten", Next(*wizard));
     wizard->AccountFromDTAFileFrame(wizard->ActivePage())->CreditorID_Edit->setText(Creditor());
     const QStringList pages = WalkToImport(*wizard);
-    EXPECT_TRUE(pages.contains(QStringLiteral("Mandatsreferenz"))) << pages.join(u',').toStdString();
+    EXPECT_TRUE(pages.contains(QStringLiteral("Mandatsreferenz")))
+        << pages.join(u',').toStdString();
     ASSERT_TRUE(RunImport(*wizard)) << wizard->ProgressFrame()->Error_Label->text().toStdString();
 
     const QList<TStoredBooking> bookings = Bookings();
@@ -214,8 +218,8 @@ TEST_F(ImportWizardImportTest, DatabaseConnectionIsTestedAndItsTableImported)
 {
     const QString file = TTestEnvironment::Home() + QStringLiteral("/quelle.db");
     {
-        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("wizard-source"));
+        QSqlDatabase source =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wizard-source"));
         source.setDatabaseName(file);
         ASSERT_TRUE(source.open());
         QSqlQuery query(source);
@@ -272,11 +276,11 @@ TEST_F(ImportWizardImportTest, PersistSecurityInfoFalseIsRefusedBeforeConnecting
 
 TEST_F(ImportWizardImportTest, FaultyRowsAreListedAndCanBeCopied)
 {
-    const QString path = WriteFile(
-        QStringLiteral("fehler.csv"),
-        QStringLiteral("Name;IBAN;Betrag;Datum;Verwendungszweck\r\n"
-                       "Anna Groß;DE80120300000007654322;12,50;03.04.2027;Beitrag\r\n")
-            .toUtf8());
+    const QString path =
+        WriteFile(QStringLiteral("fehler.csv"),
+                  QStringLiteral("Name;IBAN;Betrag;Datum;Verwendungszweck\r\n"
+                                 "Anna Groß;DE80120300000007654322;12,50;03.04.2027;Beitrag\r\n")
+                      .toUtf8());
     auto wizard = Open(ftFile);
     ChooseFiles(*wizard, ftFile, {path});
     WalkToImport(*wizard);
@@ -286,15 +290,17 @@ TEST_F(ImportWizardImportTest, FaultyRowsAreListedAndCanBeCopied)
     EXPECT_FALSE(wizard->ProgressFrame()->isVisibleTo(wizard.get()));
     ASSERT_GT(errors->Count(), 0);
     errors->CopyToClipboardButton()->click();
-    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("DE80120300000007654322")));
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().contains(QStringLiteral("DE80120300000007654322")));
     EXPECT_TRUE(errors->ButtonPrint()->isVisibleTo(wizard.get()));
 }
 
 TEST_F(ImportWizardImportTest, FailedRunShowsItsReasonAndCanBeRetried)
 {
     auto wizard = Open(ftFile);
-    const QString path = WriteFile(QStringLiteral("weg.csv"),
-                                   QByteArray("Name;IBAN;Betrag\r\nA;DE80120300000007654321;1\r\n"));
+    const QString path =
+        WriteFile(QStringLiteral("weg.csv"),
+                  QByteArray("Name;IBAN;Betrag\r\nA;DE80120300000007654321;1\r\n"));
     ChooseFiles(*wizard, ftFile, {path});
     WalkToImport(*wizard);
     ASSERT_TRUE(QFile::remove(path));

@@ -160,8 +160,7 @@ QString TImportWizardTest::Workbook(const QString& pName, const QStringList& pSh
     book.SetFileName(path);
     book.SetFileVersion(xvExcel2007);
     const QStringList titles{"Name", "IBAN", "Betrag", "Datum", "Verwendungszweck"};
-    const QStringList row{"Anna Groß", "DE80120300000007654321", "12,50", "03.04.2027",
-                          "Beitrag"};
+    const QStringList row{"Anna Groß", "DE80120300000007654321", "12,50", "03.04.2027", "Beitrag"};
     for (int i = 0; i < pSheets.size(); ++i)
     {
         TWorksheet& sheet = book.Insert(i, pSheets.at(i));
@@ -175,8 +174,8 @@ QString TImportWizardTest::Workbook(const QString& pName, const QStringList& pSh
     return path;
 }
 
-QString TImportWizardTest::DTADebitFile(const QString& pName, int pBankCode,
-                                        qint64 pAccountNumber, const QString& pHolder)
+QString TImportWizardTest::DTADebitFile(const QString& pName, int pBankCode, qint64 pAccountNumber,
+                                        const QString& pHolder)
 {
     TQuorDTA writer;
     writer.SetPath(TTestEnvironment::Home());

@@ -2,8 +2,8 @@
 
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/TScriptedDialogService.h"
-#include "payments/records/TFileType.h"
 #include "files/importwizard/TImportWizardUI.h"
+#include "payments/records/TFileType.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
 
 #include <functional>

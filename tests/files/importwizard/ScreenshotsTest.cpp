@@ -41,9 +41,8 @@ protected:
         pWindow->show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QString name = QStringLiteral("ImportWizard-%1-%2.png")
-                                 .arg(++fNumber, 2, 10, QChar(u'0'))
-                                 .arg(pName);
+        const QString name =
+            QStringLiteral("ImportWizard-%1-%2.png").arg(++fNumber, 2, 10, QChar(u'0')).arg(pName);
         EXPECT_TRUE(pWindow->grab().save(fFolder + u'/' + name));
     }
     void SavePage(TImportWizardUI& pWizard, const QString& pSuffix = {})
@@ -73,7 +72,8 @@ TEST_F(Screenshots, ImportWizardTablePages)
             wizard->StartRowSelectionFrame()->ImportFromLine_RadioButton->click();
             wizard->StartRowSelectionFrame()->StartAtLine_SpinEdit->setValue(2);
         }
-        if (pCaption == QLatin1String("Spalten") && !wizard->ColumnSelectionFrame()->IsEditViewVisible())
+        if (pCaption == QLatin1String("Spalten") &&
+            !wizard->ColumnSelectionFrame()->IsEditViewVisible())
         {
             TColumnSelectionFrame* columns = wizard->ColumnSelectionFrame();
             columns->ComboBox(0)->setCurrentText(QStringLiteral("Mitglied"));
@@ -116,10 +116,9 @@ TEST_F(Screenshots, ImportWizardSheetAndDebitPages)
 
 TEST_F(Screenshots, ImportWizardDTAPages)
 {
-    const QStringList files{DTADebitFile(QStringLiteral("neu.txt"), 50010517, 648489890,
-                                         QStringLiteral("Tennisclub")),
-                            DTADebitFile(QStringLiteral("ohne.txt"), 12030000, 202051,
-                                         QStringLiteral("Sportverein"))};
+    const QStringList files{
+        DTADebitFile(QStringLiteral("neu.txt"), 50010517, 648489890, QStringLiteral("Tennisclub")),
+        DTADebitFile(QStringLiteral("ohne.txt"), 12030000, 202051, QStringLiteral("Sportverein"))};
     auto wizard = Open(ftDTA);
     wizard->resize(900, 640);
     ChooseFiles(*wizard, ftDTA, files);
@@ -143,8 +142,9 @@ TEST_F(Screenshots, ImportWizardDatabasePages)
     wizard->FileTypeFrame()->Database_RadioButton->click();
     Next(*wizard);
     SavePage(*wizard);
-    TDataLinkDialog dialog(QStringLiteral("Provider=QPSQL;Data Source=db.example.org;Initial "
-                                          "Catalog=verein;User ID=kasse;Password=geheim;Port=5432"));
+    TDataLinkDialog dialog(
+        QStringLiteral("Provider=QPSQL;Data Source=db.example.org;Initial "
+                       "Catalog=verein;User ID=kasse;Password=geheim;Port=5432"));
     Save(&dialog, QStringLiteral("Datenverknuepfung"));
 }
 } // namespace
