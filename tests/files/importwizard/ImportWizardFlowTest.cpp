@@ -7,6 +7,7 @@
 #include "files/importwizard/TProgressFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TWizardControl.h"
+#include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TStorageDB.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
@@ -91,6 +92,19 @@ TEST_F(ImportWizardFlowTest, ACsvFileWalksThroughEveryTablePageInOrder)
                      "Spalten", "Anzahl Buchungen", "Fehlerbehandlung", "Import starten"}),
         WalkToImport(*wizard));
     EXPECT_EQ(71, wizard->ActivePage()->HelpContext());
+}
+
+TEST_F(ImportWizardFlowTest, WithOneOwnAccountATableImportSkipsTheAccountPage)
+{
+    for (const auto& account : TStorageDB::GetInstance()->SelectAccounts())
+        if (account->GetAccountName() != QLatin1String("Verein"))
+            TStorageDB::GetInstance()->DeleteAccount(account->GetDBID());
+    auto wizard = Open(ftFile);
+    ChooseFiles(*wizard, ftFile, {Fixture(QStringLiteral("mitglieder.csv"))});
+    const QStringList pages = WalkToImport(*wizard);
+    EXPECT_FALSE(pages.contains(QStringLiteral("Kontoauswahl"))) << pages.join(u',').toStdString();
+    EXPECT_EQ("Verein", wizard->Settings()->GetSelectedAccount());
+    EXPECT_TRUE(wizard->AccountSelectionFrame()->UseDifferentAccount_RadioButton->isHidden());
 }
 
 TEST_F(ImportWizardFlowTest, DebitsIntoAnAccountWithDebitsOffBlockTheAccountPage)
