@@ -3,18 +3,58 @@
 #include "core/log/TCommonMessageManager.h"
 #include "payments/storage/EDatabaseError.h"
 
+#include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <utility>
 
-TTransactionGuard::TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext)
+namespace
+{
+// Connection name -> savepoints begun so far inside its outer guard that allows nesting. The
+// connection is used on the user-interface thread only.
+QHash<QString, int>& NestingConnections()
+{
+    static QHash<QString, int> connections;
+    return connections;
+}
+
+bool Execute(const QSqlDatabase& pDatabase, const QString& pStatement, QString& pError)
+{
+    QSqlQuery query(pDatabase);
+    if (query.exec(pStatement))
+        return true;
+    pError = query.lastError().text();
+    return false;
+}
+} // namespace
+
+TTransactionGuard::TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext,
+                                     bool pAllowNested)
     : fDatabase(pDatabase),
       fContext(pContext.isEmpty() ? QStringLiteral("TTransactionGuard") : pContext)
 {
+    const QString name = fDatabase.connectionName();
+    auto nesting = NestingConnections().find(name);
+    if (nesting != NestingConnections().end())
+    {
+        fSavepoint = QStringLiteral("remitra_savepoint_%1").arg(++nesting.value());
+        QString error;
+        if (!Execute(fDatabase, QStringLiteral("SAVEPOINT ") + fSavepoint, error))
+            throw EDatabaseError(fContext + QStringLiteral(": begin savepoint"),
+                                 QStringLiteral("SAVEPOINT"), error);
+        fActive = true;
+        return;
+    }
     if (!fDatabase.transaction())
         throw EDatabaseError(fContext + QStringLiteral(": begin transaction"),
                              QStringLiteral("BEGIN"), fDatabase.lastError().text());
     fActive = true;
+    if (pAllowNested)
+    {
+        fOuter = true;
+        NestingConnections().insert(name, 0);
+    }
 }
 
 TTransactionGuard::~TTransactionGuard()
@@ -25,7 +65,8 @@ TTransactionGuard::~TTransactionGuard()
 
 TTransactionGuard::TTransactionGuard(TTransactionGuard&& pOther) noexcept
     : fDatabase(std::move(pOther.fDatabase)), fContext(std::move(pOther.fContext)),
-      fActive(std::exchange(pOther.fActive, false))
+      fActive(std::exchange(pOther.fActive, false)), fSavepoint(std::move(pOther.fSavepoint)),
+      fOuter(std::exchange(pOther.fOuter, false))
 {}
 
 TTransactionGuard& TTransactionGuard::operator=(TTransactionGuard&& pOther) noexcept
@@ -37,6 +78,8 @@ TTransactionGuard& TTransactionGuard::operator=(TTransactionGuard&& pOther) noex
         fDatabase = std::move(pOther.fDatabase);
         fContext = std::move(pOther.fContext);
         fActive = std::exchange(pOther.fActive, false);
+        fSavepoint = std::move(pOther.fSavepoint);
+        fOuter = std::exchange(pOther.fOuter, false);
     }
     return *this;
 }
@@ -46,6 +89,23 @@ void TTransactionGuard::Commit()
     Q_ASSERT(fActive);
     if (!fActive)
         return;
+    if (!fSavepoint.isEmpty())
+    {
+        QString error;
+        if (!Execute(fDatabase, QStringLiteral("RELEASE SAVEPOINT ") + fSavepoint, error))
+        {
+            Rollback();
+            throw EDatabaseError(fContext + QStringLiteral(": release savepoint"),
+                                 QStringLiteral("RELEASE"), error);
+        }
+        fActive = false;
+        return;
+    }
+    if (fOuter)
+    {
+        NestingConnections().remove(fDatabase.connectionName());
+        fOuter = false;
+    }
     if (!fDatabase.commit())
     {
         const QString driverText = fDatabase.lastError().text();
@@ -61,6 +121,21 @@ void TTransactionGuard::Rollback()
     if (!fActive)
         return;
     fActive = false;
+    if (!fSavepoint.isEmpty())
+    {
+        QString error;
+        if (!Execute(fDatabase, QStringLiteral("ROLLBACK TO SAVEPOINT ") + fSavepoint, error) ||
+            !Execute(fDatabase, QStringLiteral("RELEASE SAVEPOINT ") + fSavepoint, error))
+            TCommonMessageManager::WriteError(fContext +
+                                              QStringLiteral(": savepoint rollback failed: ") +
+                                              error);
+        return;
+    }
+    if (fOuter)
+    {
+        NestingConnections().remove(fDatabase.connectionName());
+        fOuter = false;
+    }
     // Runs from the destructor while an exception unwinds: a failed rollback is logged, never
     // raised; SQLite undoes an unfinished transaction from its journal at the next open anyway.
     if (!fDatabase.rollback())

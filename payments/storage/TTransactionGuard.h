@@ -6,13 +6,18 @@
 // One database transaction as an object: begun on construction, rolled back on destruction
 // unless Commit ran, so an exception between the two never leaves half a change in the file.
 // Move-only; a moved-from guard does nothing.
+//
+// A guard begun with pAllowNested lets guards begun on the same connection while it lives run as
+// savepoints inside it: their commit keeps their work for the outer decision, their rollback
+// undoes only their own part, and the outer rollback undoes everything.
 class TTransactionGuard
 {
 public:
     // Begins the transaction; raises EDatabaseError when the database refuses (for example
-    // because a transaction is already open on the connection). pContext names the caller in
-    // that error.
-    explicit TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext = {});
+    // because a transaction is already open on the connection and was not begun to allow nested
+    // ones). pContext names the caller in that error.
+    explicit TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext = {},
+                               bool pAllowNested = false);
     ~TTransactionGuard();
 
     TTransactionGuard(TTransactionGuard&& pOther) noexcept;
@@ -30,4 +35,8 @@ private:
     QSqlDatabase fDatabase;
     QString fContext;
     bool fActive = false;
+    // Set for a guard inside an outer guard that allows nesting.
+    QString fSavepoint;
+    // This guard allows nested guards on its connection.
+    bool fOuter = false;
 };

@@ -187,6 +187,38 @@ TEST_F(TransactionGuardTest, SecondTransactionOnOneConnectionIsAnError)
     EXPECT_THROW(TTransactionGuard inner(fDb), EDatabaseError);
 }
 
+TEST_F(TransactionGuardTest, GuardsInsideANestingGuardAreUndoneWithIt)
+{
+    const auto count = [this] { return Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr > 1")); };
+    {
+        TTransactionGuard outer(fDb, QStringLiteral("outer"), true);
+        {
+            TTransactionGuard kept(fDb);
+            InsertAccount(2, QStringLiteral("Zwei"));
+            kept.Commit();
+        }
+        {
+            TTransactionGuard undone(fDb);
+            InsertAccount(3, QStringLiteral("Drei"));
+        }
+        EXPECT_EQ(1, count()) << "the inner rollback undoes only its own part";
+        outer.Rollback();
+    }
+    EXPECT_EQ(0, count()) << "the outer rollback undoes the committed inner part too";
+
+    {
+        TTransactionGuard outer(fDb, QStringLiteral("outer"), true);
+        TTransactionGuard inner(fDb);
+        InsertAccount(4, QStringLiteral("Vier"));
+        inner.Commit();
+        outer.Commit();
+    }
+    EXPECT_EQ(1, count());
+    // Once the nesting guard is gone, a second transaction is an error again.
+    TTransactionGuard plain(fDb);
+    EXPECT_THROW(TTransactionGuard second(fDb), EDatabaseError);
+}
+
 class ConnectionOpenTest : public TDatabaseTest
 {
 };
