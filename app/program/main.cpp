@@ -1,6 +1,7 @@
 // Entry point of the remitra program.
 #include "RemitraBuild.h"
 
+#include "app/actions/TImportWizardLauncher.h"
 #include "app/commands/TCommandExecutor.h"
 #include "app/mainform/TMainForm.h"
 #include "app/printing/TMainFormPrinting.h"
@@ -25,6 +26,8 @@
 #include "files/banking/TBankingOnline.h"
 #include "files/dta/IDTANotePrinter.h"
 #include "files/export/IExportClipboard.h"
+#include "files/importwizard/TImportWizardUI.h"
+#include "files/importwizard/TWizardControl.h"
 #include "files/ui/TDTANotePrinter.h"
 #include "files/ui/TExportClipboard.h"
 #include "payments/dialogs/TAssetsUI.h"
@@ -103,6 +106,24 @@ public:
         TPath::SetTextWidthMeasure([](const QString& pText) {
             return QFontMetrics(QApplication::font()).horizontalAdvance(pText);
         });
+        TImportWizardLauncher::Install([](QWidget* pOwner,
+                                          const std::shared_ptr<IImportSettings>& pSettings,
+                                          TImportWizardStart pStart) {
+            TImportWizardUI wizard(pOwner, pSettings);
+            switch (pStart)
+            {
+            case TImportWizardStart::FirstPage:
+                break;
+            case TImportWizardStart::SourcePage:
+                // The type is already chosen, so the file-type page only leads on to its source.
+                wizard.Wizard()->Next();
+                break;
+            case TImportWizardStart::LastPage:
+                wizard.PrepareForStoredSettings();
+                break;
+            }
+            wizard.exec();
+        });
         // The command line's SEPA files get their overview sheets as the window's do.
         TCommandExecutor::OnPrintSEPAOverview = [](const TExportSEPAManager& pManager) {
             TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
@@ -112,6 +133,7 @@ public:
     ~TProgramServices()
     {
         TCommandExecutor::OnPrintSEPAOverview = nullptr;
+        TImportWizardLauncher::Install({});
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);
         SetMainWindowFactory({});

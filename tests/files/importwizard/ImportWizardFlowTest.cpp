@@ -371,3 +371,19 @@ TEST_F(ImportWizardFlowTest, AFileOfNoKnownKindStaysOnTheFilePage)
               fDialogs->Calls().first().Text);
 }
 } // namespace
+
+// The main window's typed imports preset the kind and step once from the type page; each kind
+// must land on its own source page.
+TEST_F(ImportWizardFlowTest, APresetKindLeadsFromTheTypePageToItsSourcePage)
+{
+    const std::pair<TFileType, const char*> cases[] = {{ftFile, "Dateipfad"},
+                                                       {ftDTA, "Dateipfad"},
+                                                       {ftSEPA, "Dateipfad"},
+                                                       {ftDBConnection, "DB-Verbindung"}};
+    for (const auto& [type, caption] : cases)
+    {
+        auto wizard = Open(type);
+        wizard->Wizard()->Next();
+        EXPECT_EQ(QString::fromLatin1(caption), Caption(*wizard)) << int(type);
+    }
+}
