@@ -480,6 +480,12 @@ bool TBankingOnline::SendSegments(QList<int>* pInvalidSegmentsId,
     dialog.EndDialog();
     if (errorAppeared)
     {
+        // A dialogue that broke off (TAN not given) or gave no answer must never pass for a
+        // success: the orders behind it did not reach the bank.
+        if (pResultMessage.endsWith(DialogAborted()) && pResultCode < 9000)
+            pResultCode = -1;
+        else if (pResultCode >= 0 && pResultCode < 9000)
+            pResultCode = 9000;
         if (k < count - 1)
             markUnsent(k);
         log(QStringLiteral("SendSegments: lErrorAppeared. pResultcode: "));
@@ -643,7 +649,7 @@ TResultOnline TBankingOnline::SendFiles(QList<int>* pInvalidSegmentsId,
     {
         pResultMessage = Join(pResultMessage, QStringLiteral("Code: %1\r\n").arg(resultCode));
         if (resultCode == 9210 &&
-            pResultMessage.contains(QLatin1String("SEPA-Descriptor ungültig."), Qt::CaseInsensitive))
+            pResultMessage.contains(QStringLiteral("SEPA-Descriptor ungültig."), Qt::CaseInsensitive))
             pResultMessage =
                 Join(pResultMessage + CRLF(),
                      QStringLiteral("Bitte wählen Sie eine ältere SEPA-Version in der "

@@ -224,7 +224,8 @@ private:
                     break;
                 highest = qMax(highest, code->toInt());
             }
-        fResultCode = highest;
+        // The dialogue's code is the highest of all its answers so far.
+        fResultCode = qMax(fResultCode, highest);
         fHBCIResult = pMessage.ReturnSegment()
                           ? pMessage.ReturnSegment()->ReturnValue(2, 3).value_or(QString())
                           : QString();
