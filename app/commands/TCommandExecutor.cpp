@@ -9,6 +9,9 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "files/banking/TBankingOnline.h"
+#include "files/banking/TJustSend.h"
+#include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
@@ -179,8 +182,42 @@ void TCommandExecutor::Account(const IAccountCommandPtr& pCommand)
 void TCommandExecutor::Balance(const IBalanceCommandPtr& pCommand)
 {
     RequireComplete(*pCommand);
-    throw ECommandException(
-        QStringLiteral("The balance query needs online banking, which is not available yet."));
+    const auto account = CurrentAccount();
+    if (!account->GetIsHBCI())
+        throw EOnlineBankingNotEnabled();
+    const auto banking = GetBankingOnline();
+    const auto contact = account->GetHBCIContact();
+    if (!banking->EnsureContactSynchronized(contact, true))
+    {
+        TExitCode::Set(802);
+        return;
+    }
+    if (!contact)
+    {
+        ShowError(QStringLiteral("Es konnte für die angegebene Kontonummer kein Konto oder "
+                                 "Girokonto gefunden werden. \r\nBitte überprüfen Sie die "
+                                 "Angaben."));
+        TExitCode::Set(801);
+        return;
+    }
+    QString result;
+    const bool success =
+        banking->GetAccountBalance(contact, account->GetHBCIAccount(), result, QString());
+    if (result.compare(QLatin1String("The dialog was aborted"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString number = account->GetKTO();
+    if (!success)
+    {
+        ShowError(QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\r\n\r\n%2")
+                      .arg(number, result));
+        TExitCode::Set(801);
+        return;
+    }
+    TDialog::Show(QStringLiteral("Saldo für Konto %1").arg(number), result, dtInformation,
+                  TQuorDialogButtons{dbOk}, drOk);
+    // A command line asks for the balance to read it: it goes to standard output as well.
+    if (OnBalance)
+        OnBalance(QStringLiteral("Saldo für Konto %1: %2").arg(number, result));
 }
 
 void TCommandExecutor::ClearHistory(const IClearHistoryCommandPtr& pCommand)
@@ -288,8 +325,9 @@ void TCommandExecutor::JustSend(const IJustSendCommandPtr& pCommand)
     const auto account = CurrentAccount();
     if (!account->GetIsHBCI() || !account->GetHBCIContact() || !account->GetHBCIAccount())
         throw EOnlineBankingNotEnabled();
-    throw ECommandException(
-        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+    if (!TJustSend::Execute(account->GetHBCIContact(), account->GetHBCIAccount(),
+                            pCommand->GetFilePath()))
+        throw ECommandException(QStringLiteral("Unknown error while just-sending."));
 }
 
 void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
@@ -297,8 +335,47 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
     RequireComplete(*pCommand);
     if (!DebitsEnabled(pCommand->GetBookingType()))
         return;
-    throw ECommandException(
-        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+    switch (pCommand->GetFileCategory())
+    {
+    case fcSEPA:
+        SendSEPAOnline(pCommand->GetBookingType() == btDebit, pCommand->GetTransactionLog());
+        return;
+    case fcDTA:
+        throw ECommandException(QStringLiteral(
+            "Sending DTA files through online banking is not available yet; nothing was sent."));
+    case fcFile:
+    case fcDB:
+    case fcImportSettings:
+        break;
+    }
+    throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
+}
+
+void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+
+    CheckIfOwnAccountIsUsedInBookings();
+    if (!ValidateAccountForExport(pDebits))
+    {
+        TExitCode::Set(IsSEPADebitType(CurrentAccount()->GetDebitType()) ? 1 : 303);
+        return;
+    }
+    if (!CurrentAccount()->GetIsHBCI())
+    {
+        TExitCode::Set(802);
+        return;
+    }
+    if (!ConvertSalaryTransfers())
+    {
+        TExitCode::Set(1);
+        return;
+    }
+    TSendSEPAOnline road(fConnection, fBookings, CurrentAccount());
+    road.Run(pDebits, pWriteLogFile);
 }
 
 void TCommandExecutor::Settings(const ISettingsCommandPtr& pCommand)

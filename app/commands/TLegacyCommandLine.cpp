@@ -1,6 +1,7 @@
 #include "app/commands/TLegacyCommandLine.h"
 
 #include "app/commands/TCommandExecutor.h"
+#include "files/banking/TBankingOnline.h"
 #include "app/commands/TCommandLineFacts.h"
 #include "app/commands/TConsoleMessageHandler.h"
 #include "app/commands/THandlerCommandLine.h"
@@ -363,10 +364,29 @@ bool TLegacyCommandLine::Import()
 void TLegacyCommandLine::BalanceQuery()
 {
     const auto account = TCurrentAccount::GetInstance();
-    Refuse(QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\n\n%2")
-               .arg(account->GetKTO(),
-                    QStringLiteral("Online-Banking ist in dieser Version noch nicht verfügbar.")),
-           801);
+    const QString heading =
+        QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\n\n").arg(account->GetKTO());
+    QString result;
+    bool success = false;
+    try
+    {
+        success = GetBankingOnline()->GetAccountBalance(account->GetHBCIContact(),
+                                                        account->GetHBCIAccount(), result, {});
+    }
+    catch (const std::exception&)
+    {
+        return Refuse(heading + QStringLiteral("Bitte stellen Sie sicher, dass HBCI aktivert ist."),
+                      801);
+    }
+    if (result == QLatin1String("The dialog was aborted"))
+        return;
+    if (!success)
+        return Refuse(heading + result, 801);
+    const QString text =
+        QStringLiteral("Saldo für Konto %1\n%2").arg(account->GetKTO(), result);
+    TDialog::Show(text, dtConfirmation, TQuorDialogButtons{dbOk}, drOk);
+    if (fExecutor.OnBalance)
+        fExecutor.OnBalance(text);
 }
 
 bool TLegacyCommandLine::CheckPmtInfId(const QString& pId) const

@@ -224,6 +224,7 @@ void TExportSEPAManager::CleanUp()
         if (FileExists(path))
             DeleteFile(path, true);
     fExportPathList.clear();
+    fExportIDLists.clear();
 }
 
 void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
@@ -343,6 +344,7 @@ bool TExportSEPAManager::SaveFile()
 void TExportSEPAManager::SaveFiles()
 {
     fExcelLogFilePath.clear();
+    fExportIDLists.clear();
     TRecordSet& data = Dataset();
     TOpenForWalk open(data);
     const QString initialPath = Path();
@@ -368,11 +370,15 @@ void TExportSEPAManager::SaveFiles()
         try
         {
             const qsizetype invalidBefore = InvalidIDList().size();
+            const qsizetype writtenBefore = written.size();
             const bool result = WriteFile(written);
             if (Cancelled())
                 return restore();
             if (result)
+            {
                 fExportPathList.append(Path());
+                fExportIDLists.append(written.mid(writtenBefore));
+            }
             if (InvalidIDList().size() > invalidBefore && result)
                 errors = SomeInvalidText();
         }
@@ -424,12 +430,14 @@ void TExportSEPAManager::SaveFiles()
             try
             {
                 const qsizetype invalidBefore = InvalidIDList().size();
+                const qsizetype writtenBefore = written.size();
                 const bool result = WriteFile(written);
                 if (Cancelled())
                     return restore();
                 if (result)
                 {
                     fExportPathList.append(Path());
+                    fExportIDLists.append(written.mid(writtenBefore));
                     if (InvalidIDList().size() > invalidBefore)
                         errors += line + SomeInvalidText();
                 }
@@ -469,6 +477,7 @@ void TExportSEPAManager::SaveFiles()
             for (const QString& part : std::as_const(fExportPathList))
                 DeleteFile(part, true);
             fExportPathList = QStringList{initialPath};
+            fExportIDLists = {written};
         }
     }
     restore();

@@ -40,6 +40,9 @@ public:
     void SetAccount(std::shared_ptr<ISettingsAccountData> pAccount);
     // The files written by the current run.
     const QStringList& ExportPathList() const { return fExportPathList; }
+    // The ids of the bookings in each file of ExportPathList, in the same order, so a caller
+    // that hands the files on one by one knows whose bookings each one holds.
+    const QList<QList<qint64>>& ExportIDLists() const { return fExportIDLists; }
     bool BatchBooking() const { return fBatchBooking; }
     void SetBatchBooking(bool pBatchBooking) { fBatchBooking = pBatchBooking; }
     const QString& PmtInfId() const { return fPmtInfId; }
@@ -80,6 +83,7 @@ private:
 
     std::shared_ptr<ISettingsAccountData> fAccount;
     QStringList fExportPathList;
+    QList<QList<qint64>> fExportIDLists;
     bool fUseTempFileNames = true;
     bool fWriteLogFile = false;
     bool fBatchBooking = true;
