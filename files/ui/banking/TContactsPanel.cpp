@@ -113,7 +113,7 @@ void TContactsPanel::NewContact()
     }
     catch (const std::exception& e)
     {
-        TDialog::ShowError(QString::fromUtf8(e.what()), dtError, TQuorDialogButtons{dbOk}, drOk);
+        TDialog::ShowError(e, QString());
     }
 }
 

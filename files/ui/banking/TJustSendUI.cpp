@@ -190,7 +190,7 @@ void TJustSendUI::Send_ButtonClick()
     }
     catch (const std::exception& e)
     {
-        TDialog::ShowError(QString::fromUtf8(e.what()), dtError, TQuorDialogButtons{dbOk}, drOk);
+        TDialog::ShowError(e, QString());
     }
     if (!sent)
         return;
