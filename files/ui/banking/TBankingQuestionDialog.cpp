@@ -16,6 +16,7 @@ TBankingQuestionDialog::TBankingQuestionDialog(const QString& pCaption, const QS
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(pText, this);
     text->setWordWrap(true);
+    text->setMinimumWidth(360);
     layout->addWidget(text);
     auto* form = new QFormLayout();
     fEntry = new QLineEdit(this);

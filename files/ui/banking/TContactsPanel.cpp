@@ -22,8 +22,10 @@ TContactsPanel::TContactsPanel(QWidget* pParent) : QDialog(pParent)
     setWindowTitle(QStringLiteral("Homebanking Kontakte"));
     setObjectName(QStringLiteral("TContactsPanel"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Kontakte:"), this));
+    auto* contactsLabel = new QLabel(QStringLiteral("&Kontakte:"), this);
+    layout->addWidget(contactsLabel);
     fContacts = new QTreeWidget(this);
+    contactsLabel->setBuddy(fContacts);
     fContacts->setObjectName(QStringLiteral("Contacts"));
     fContacts->setRootIsDecorated(false);
     fContacts->setHeaderLabels({QStringLiteral("Kontakt"), QStringLiteral("Benutzerkennung"),
