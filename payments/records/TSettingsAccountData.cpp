@@ -234,11 +234,9 @@ std::shared_ptr<IBACAccount1> TSettingsAccountData::GetHBCIAccount() const
         }
         fSupportedPAINVersions.Clear();
     }
-    // The component's account of this platform carries no account number of its own; the IBAN
-    // names it.
     if (fHBCIAccount)
         Debug(QStringLiteral("Return fHBCIAccount with Name=") + fHBCIAccount->Name1() +
-              QStringLiteral(" AccountNumber=") + fHBCIAccount->IBAN());
+              QStringLiteral(" AccountNumber=") + fHBCIAccount->AccountNumber());
     else
         Debug(QStringLiteral("TSettingsAccountData.GetHBCIAccount fHBCIAccount not assigned"));
     return fHBCIAccount;
