@@ -505,6 +505,23 @@ void TExportSEPAManager::WriteLog()
                                   InvalidIDList());
 }
 
+void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
+                                            bool pDebit)
+{
+    pBookings.SetCommandText(
+        QStringLiteral(
+            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
+            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
+            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
+            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
+            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
+            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
+            "= :debit) ORDER BY Buchungen.ID"),
+        {{QStringLiteral(":konto1"), pAccountName},
+         {QStringLiteral(":konto2"), pAccountName},
+         {QStringLiteral(":debit"), pDebit ? 1 : 0}});
+}
+
 int TExportSEPAManager::ExitCodeOfMessage(const QString& pText)
 {
     return ExitCodeOf(pText);

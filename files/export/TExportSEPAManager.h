@@ -54,6 +54,11 @@ public:
     // The log workbook written by the last SaveFiles; empty when none was.
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
+    // Points pBookings at the open bookings of the account of one kind, in id order, each row
+    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split.
+    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
+                                   bool pDebit);
+
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
     // The exit code an export message stands for: 401 no open bookings, 402 some invalid, 403 none

@@ -15,6 +15,7 @@
 #include "platform/bac/TBACSimulatedBank.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -58,33 +59,14 @@ protected:
     // The contact of "Verein" at a bank that answers as pChanges say.
     void Bank(const QJsonObject& pChanges = {})
     {
-        QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
-        scenario.insert(QStringLiteral("pinRequired"), false);
-        scenario.insert(QStringLiteral("journal"), fJournal);
-        scenario.insert(QStringLiteral("accounts"),
-                        QJsonArray{QJsonObject{{QStringLiteral("iban"), "DE89370400440532013000"},
-                                               {QStringLiteral("bic"), "COBADEFFXXX"},
-                                               {QStringLiteral("accountNumber"), "532013000"},
-                                               {QStringLiteral("bankCode"), "37040044"},
-                                               {QStringLiteral("name"), "Verein Lindenhof e.V."}}});
-        for (auto it = pChanges.begin(); it != pChanges.end(); ++it)
-            scenario.insert(it.key(), it.value());
-        const QString path = fFolder + QStringLiteral("/scenario.json");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(scenario).toJson());
-        file.close();
-        auto contact = TBACContact::Create();
-        contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-        contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
-        contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-        contact->SetProperty(QStringLiteral("SecurityMediaType"), QStringLiteral("4"));
-        contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
-        contact->SetProperty(QStringLiteral("ScenarioFile"), path);
-        bool failed = true;
-        contact->Synchronize(0, failed);
-        ASSERT_FALSE(failed);
-        contact->Save();
+        const QString scenario = WriteTestBankScenario(
+            fFolder + QStringLiteral("/scenario.json"), fJournal,
+            TestBankAccount(QStringLiteral("DE89370400440532013000"), QStringLiteral("532013000"),
+                            QStringLiteral("Verein Lindenhof e.V.")),
+            pChanges);
+        ASSERT_EQ(TestBankContact(QStringLiteral("kunde7"), scenario)
+                      ->GetProperty(QStringLiteral("NeedSynchronisation")),
+                  QStringLiteral("0"));
     }
 
     QStringList Journal() const

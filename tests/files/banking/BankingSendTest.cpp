@@ -10,6 +10,7 @@
 #include "platform/bac/TBACSimulatedBank.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -45,34 +46,23 @@ protected:
     // pBpd: the business transactions the bank announces (all of the program's when empty).
     void Bank(const QJsonObject& pChanges, const QStringList& pBpd = {})
     {
-        QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
-        scenario.insert(QStringLiteral("pinRequired"), false);
-        scenario.insert(QStringLiteral("journal"), fJournal);
-        scenario.insert(QStringLiteral("accounts"),
-                        QJsonArray{QJsonObject{{QStringLiteral("iban"), "DE62370400440532013001"},
-                                               {QStringLiteral("bic"), "COBADEFFXXX"},
-                                               {QStringLiteral("accountNumber"), "532013001"},
-                                               {QStringLiteral("bankCode"), "37040044"},
-                                               {QStringLiteral("name"), "Verein"}}});
-        if (!pBpd.isEmpty())
+        QJsonObject changes = pChanges;
+        if (!pBpd.isEmpty() && !changes.contains(QStringLiteral("bpd")))
         {
-            QJsonArray bpd{scenario.value(QStringLiteral("bpd")).toArray().at(0)}; // HISPAS
+            QJsonArray bpd{TBACSimulatedBank::DefaultScenario()
+                               .value(QStringLiteral("bpd"))
+                               .toArray()
+                               .at(0)}; // HISPAS
             for (const QString& name : pBpd)
                 bpd.append(QJsonObject{{QStringLiteral("name"), name},
                                        {QStringLiteral("version"), 1}});
-            scenario.insert(QStringLiteral("bpd"), bpd);
+            changes.insert(QStringLiteral("bpd"), bpd);
         }
-        for (auto it = pChanges.begin(); it != pChanges.end(); ++it)
-            scenario.insert(it.key(), it.value());
-        const QString path =
-            WriteFile(QStringLiteral("scenario.json"), QJsonDocument(scenario).toJson());
-        auto contact = TBACContact::Create();
-        contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-        contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
-        contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-        contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
-        contact->SetProperty(QStringLiteral("ScenarioFile"), path);
-        contact->Save();
+        const QString path = WriteTestBankScenario(
+            WriteFile(QStringLiteral("scenario.json"), {}), fJournal,
+            TestBankAccount(QStringLiteral("DE62370400440532013001"), QStringLiteral("532013001")),
+            changes);
+        auto contact = TestBankContact(QStringLiteral("kunde7"), path, false);
         ASSERT_TRUE(fBanking.SynchronizeContact(contact));
         fContact = contact;
         fAccount = contact->Accounts().at(0);

@@ -19,6 +19,7 @@
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSimulatedBank.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/WhenModalShows.h"
 
@@ -68,37 +69,16 @@ protected:
 
     QString Scenario(const QJsonObject& pChanges = {})
     {
-        QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
-        scenario.insert(QStringLiteral("pinRequired"), false);
-        scenario.insert(QStringLiteral("journal"), fJournal);
-        scenario.insert(QStringLiteral("accounts"),
-                        QJsonArray{QJsonObject{{QStringLiteral("iban"), "DE89370400440532013000"},
-                                               {QStringLiteral("bic"), "COBADEFFXXX"},
-                                               {QStringLiteral("accountNumber"), "532013000"},
-                                               {QStringLiteral("bankCode"), "37040044"},
-                                               {QStringLiteral("name"), "Verein"},
-                                               {QStringLiteral("acctName"), "Girokonto"}}});
-        for (auto it = pChanges.begin(); it != pChanges.end(); ++it)
-            scenario.insert(it.key(), it.value());
-        const QString path = fDir.filePath(QStringLiteral("scenario.json"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(scenario).toJson());
-        return path;
+        return WriteTestBankScenario(fDir.filePath(QStringLiteral("scenario.json")), fJournal,
+                                     TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                                     QStringLiteral("532013000")),
+                                     pChanges);
     }
 
-    std::shared_ptr<TBACContact> StoredContact(const QString& pUserID, const QString& pScenario)
+    static std::shared_ptr<TBACContact> StoredContact(const QString& pUserID,
+                                                      const QString& pScenario)
     {
-        auto contact = TBACContact::Create();
-        contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-        contact->SetProperty(QStringLiteral("UserID"), pUserID);
-        contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-        contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
-        contact->SetProperty(QStringLiteral("ScenarioFile"), pScenario);
-        bool failed = true;
-        contact->Synchronize(0, failed);
-        contact->Save();
-        return contact;
+        return TestBankContact(pUserID, pScenario);
     }
 
     QString SEPAFile()

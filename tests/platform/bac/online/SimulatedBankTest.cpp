@@ -10,6 +10,7 @@
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSegment.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -30,26 +31,13 @@ protected:
 
     QString Scenario(const QJsonObject& pChanges)
     {
-        QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
-        scenario.insert(QStringLiteral("pinRequired"), false);
-        for (auto it = pChanges.begin(); it != pChanges.end(); ++it)
-            scenario.insert(it.key(), it.value());
-        const QString path = fDir.filePath(QStringLiteral("scenario.json"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(scenario).toJson());
-        return path;
+        return WriteTestBankScenario(fDir.filePath(QStringLiteral("scenario.json")), {}, {},
+                                     pChanges);
     }
 
-    std::shared_ptr<TBACContact> Contact(const QString& pScenario)
+    static std::shared_ptr<TBACContact> Contact(const QString& pScenario)
     {
-        auto contact = TBACContact::Create();
-        contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-        contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
-        contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-        contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
-        contact->SetProperty(QStringLiteral("ScenarioFile"), pScenario);
-        return contact;
+        return TestBankContact(QStringLiteral("kunde7"), pScenario, false);
     }
 
     static std::shared_ptr<IBACSegment3> Order(const QString& pName, const QString& pDescriptor)
