@@ -271,9 +271,11 @@ QJsonObject TBACSimulatedBank::DefaultScenario()
     };
     add(QStringLiteral("HISPAS"), 1,
         {QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.002.02"),
+         QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.002.03"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.003.03"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.002.01"),
+         QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.002.02"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.003.02"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.02")});
     for (const char* name : {"HICCSS", "HICCMS", "HICSES", "HICMES", "HIDSES", "HIDMES", "HIDSCS",

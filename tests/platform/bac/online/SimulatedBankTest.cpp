@@ -117,7 +117,7 @@ TEST_F(SimulatedBankTest, SynchronisationFillsParameterDataAndAccounts)
     const auto bpd = contact->BankParameterData();
     const int hispas = bpd->FindSegment(QStringLiteral("HISPAS"), 0);
     ASSERT_GE(hispas, 0);
-    EXPECT_TRUE(bpd->SegmentValue(hispas, 2, 5).endsWith(QLatin1String("pain.001.003.03")));
+    EXPECT_TRUE(bpd->SegmentValue(hispas, 3, 5).endsWith(QLatin1String("pain.001.003.03")));
     EXPECT_EQ(bpd->SegmentVersion(bpd->FindSegmentVersion(QStringLiteral("HISALS"), 0)), 5);
     ASSERT_EQ(contact->Accounts().size(), 1);
     EXPECT_EQ(contact->Accounts().at(0)->AllowedTransaction(QStringLiteral("HKSAL"), 0)->Version(),
