@@ -11,6 +11,7 @@
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
 #include "files/banking/TJustSend.h"
+#include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
@@ -341,14 +342,25 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
         SendSEPAOnline(pCommand->GetBookingType() == btDebit, pCommand->GetTransactionLog());
         return;
     case fcDTA:
-        throw ECommandException(QStringLiteral(
-            "Sending DTA files through online banking is not available yet; nothing was sent."));
+        SendDTAOnline(pCommand->GetBookingType() == btDebit, false);
+        return;
     case fcFile:
     case fcDB:
     case fcImportSettings:
         break;
     }
     throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
+}
+
+void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory,
+                                     const QString& pPassphrase)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+    TSendDTAOnline road(fConnection, fBookings, CurrentAccount());
+    road.Run(pDebits, pDeleteHistory, pPassphrase);
 }
 
 void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
@@ -740,14 +752,8 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
 
     TRecordSet bookings(fConnection);
-    bookings.SetCommandText(
-        QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
-                       "(Lastschrift = :debit) ORDER BY ID"),
-        {{QStringLiteral(":konto"), account->GetAccountName()},
-         {QStringLiteral(":debit"), debit ? 1 : 0}});
     TRecordSet owner(fConnection);
-    owner.SetCommandText(QStringLiteral("SELECT * FROM Kontos WHERE Konto = :konto"),
-                         {{QStringLiteral(":konto"), account->GetAccountName()}});
+    TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), debit);
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
     manager.SetAccount(account);
     manager.SetDatamod(&fBookings);

@@ -16,9 +16,9 @@ class TDatamodBookings;
 
 // The program's handlers of the command-line commands and the roads they share with the main
 // window, without any window: switching the current account, clearing the lists, writing the
-// open bookings as SEPA or DTAUS files, sending them online, the balance query, and the refusals
-// of what needs a part the program does not have yet (settings dialog, DTA online send), each
-// with a message and a code that is not 0. Failures are reported through the command exceptions and exit codes.
+// open bookings as SEPA or DTAUS files, sending them online, the balance query, and the refusal
+// of what needs a part the program does not have yet (settings dialog), with a message and a
+// code that is not 0. Failures are reported through the command exceptions and exit codes.
 class TCommandExecutor
 {
 public:
@@ -61,6 +61,9 @@ public:
     // Sends the open bookings of the kind online, marks what the bank accepted; the exit code
     // tells a failure (802 online banking not set up, 303 the account check, 401 to 404 and 1).
     void SendSEPAOnline(bool pDebits, bool pWriteLogFile);
+
+    // Sends the open bookings of the kind as a DTAUS file online; marks what the bank accepted.
+    void SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase = QString());
 
     // Where the command "balance" writes the balance it got, besides the information message.
     std::function<void(const QString&)> OnBalance;

@@ -493,7 +493,11 @@ void TLegacyCommandLine::WriteHBCI()
             return;
     if (fExecutor.OpenBookingCount() == 0)
         return Refuse(QStringLiteral("Es sind derzeit keine Buchungen offen."), 401);
-    Refuse(QStringLiteral("Das Senden über Online-Banking ist in dieser Version noch nicht "
-                          "verfügbar. Es wurde nichts gesendet."),
-           1);
+    // Every other entry is the passphrase for the dialogue, upper-cased like the whole line.
+    QString passphrase;
+    for (const QString& entry : EntriesAfter(QStringLiteral("/WRITEHBCI")))
+        if (!entry.startsWith(QLatin1String("ID="), Qt::CaseInsensitive))
+            passphrase = entry.toUpper();
+    const bool debit = TCurrentAccount::GetInstance()->GetDefaultBookingType() == btDebit;
+    fExecutor.SendDTAOnline(debit, Has(QStringLiteral("/CLEARHISTORY")), passphrase);
 }

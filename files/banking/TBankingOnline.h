@@ -109,6 +109,16 @@ public:
         const std::shared_ptr<IBACCustomer4>& pContact,
         const std::shared_ptr<IBACAccount1>& pAccount, const QString& pSEPAFilePath,
         QString& pResultMessage);
+    // "HKSUB" (or "HKTSE" for a future date) for a transfer file ("GK"), "HKSLA" for a debit
+    // file ("LK"); none when the file is missing or the bank does not take it.
+    std::shared_ptr<IBACSegment3> CreateSegmentSendDTAFile(
+        const std::shared_ptr<IBACCustomer4>& pContact,
+        const std::shared_ptr<IBACAccount1>& pAccount, const QString& pFileName,
+        QString& pResultMessage, bool pHasExecDateInFuture);
+    TResultOnline SendDTA(const std::shared_ptr<IBACCustomer4>& pContact,
+                          const std::shared_ptr<IBACAccount1>& pAccount, const QString& pFileName,
+                          QString& pResultMessage, bool lhasExecDateInFuture,
+                          const QString& pPassphrase);
     std::shared_ptr<IBACSegment3> CreateBalanceSegment(
         const std::shared_ptr<IBACCustomer4>& pContact,
         const std::shared_ptr<IBACAccount1>& pAccount);

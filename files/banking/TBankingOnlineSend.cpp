@@ -10,6 +10,7 @@
 #include "core/rtl/NumberText.h"
 #include "core/utils/StringUtils.h"
 #include "files/banking/TDialogOnline.h"
+#include "files/dta/TQuorDTA.h"
 #include "files/import/EImportException.h"
 #include "files/import/TImportSettings.h"
 #include "files/import/TSEPAXMLImporter.h"
@@ -24,6 +25,8 @@
 #include "platform/bac/IBACSepaMessage1.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -251,6 +254,68 @@ std::shared_ptr<IBACSegment3> TBankingOnline::CreateSegmentSendSEPAFile(
         TCommonMessageManager::WriteDebug(QStringLiteral("CreateSegmentSendSEPAFile ") + label, e);
         return {};
     }
+}
+
+std::shared_ptr<IBACSegment3> TBankingOnline::CreateSegmentSendDTAFile(
+    const std::shared_ptr<IBACCustomer4>& pContact, const std::shared_ptr<IBACAccount1>& pAccount,
+    const QString& pFileName, QString& pResultMessage, bool pHasExecDateInFuture)
+{
+    pResultMessage = QStringLiteral("File %1 was not found").arg(pFileName);
+    if (!FileExists(pFileName))
+        return {};
+    try
+    {
+        TQuorDTA dta;
+        const QFileInfo info(pFileName);
+        dta.SetPath(info.absolutePath());
+        dta.SetDTAFilename(info.fileName());
+        dta.PrepareImport();
+        const QString fileType = dta.Lastschriften() ? QStringLiteral("LK") : QStringLiteral("GK");
+        QString type;
+        if (fileType == QLatin1String("GK"))
+        {
+            if (pHasExecDateInFuture && SupportesTransactionSegment(pContact, QStringLiteral("HKTSE")))
+                type = QStringLiteral("HKTSE");
+            else if (SupportesTransactionSegment(pContact, QStringLiteral("HKSUB")))
+                type = QStringLiteral("HKSUB");
+            else
+                return {};
+        }
+        else if (SupportesTransactionSegment(pContact, QStringLiteral("HKSLA")))
+            type = QStringLiteral("HKSLA");
+        else
+        {
+            pResultMessage = NotSupportedText(QStringLiteral("HKSUB, HKSLA"));
+            return {};
+        }
+        const auto segment = CreateTransactionSegment(pContact, pAccount, type);
+        if (!segment)
+            return {};
+        QFile file(pFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        // The DTAUS bytes travel unchanged; Latin-1 keeps every byte as one character.
+        segment->SetValue(QStringLiteral("DTADatensatz1"), QStringLiteral("1"),
+                          QString::fromLatin1(file.readAll()));
+        if (type == QLatin1String("HKSUB") ||
+            (type == QLatin1String("HKSLA") && segment->Version() >= 5))
+            SetAccountDataToSegment(pAccount, segment);
+        return segment;
+    }
+    catch (const std::exception& e)
+    {
+        TCommonMessageManager::WriteDebug(QStringLiteral("CreateSegmentSendDTAFile"), e);
+        return {};
+    }
+}
+
+TResultOnline TBankingOnline::SendDTA(const std::shared_ptr<IBACCustomer4>& pContact,
+                                      const std::shared_ptr<IBACAccount1>& pAccount,
+                                      const QString& pFileName, QString& pResultMessage,
+                                      bool lhasExecDateInFuture, const QString& pPassphrase)
+{
+    return SendFile(pContact, pAccount, pFileName, pResultMessage, lhasExecDateInFuture, false,
+                    pPassphrase);
 }
 
 std::shared_ptr<IBACSegment3>
@@ -529,18 +594,17 @@ void TBankingOnline::AppendBalance(const std::shared_ptr<IBACMessage2>& pAnswer,
 TResultOnline TBankingOnline::SendFile(const std::shared_ptr<IBACCustomer4>& pContact,
                                        const std::shared_ptr<IBACAccount1>& pAccount,
                                        const QString& pFileName, QString& pResultMessage,
-                                       bool /*lhasExecDateInFuture*/, bool pSEPA,
+                                       bool lhasExecDateInFuture, bool pSEPA,
                                        const QString& pPassphrase)
 {
     pResultMessage = QStringLiteral("There was no contact given");
     if (!pContact)
         return hrFailure;
     pResultMessage.clear();
-    // DTA files go through the same road once their segments exist; until then they are refused
-    // before any dialogue.
-    const auto order = pSEPA ? CreateSegmentSendSEPAFile(pContact, pAccount, pFileName,
-                                                         pResultMessage)
-                             : nullptr;
+    const auto order =
+        pSEPA ? CreateSegmentSendSEPAFile(pContact, pAccount, pFileName, pResultMessage)
+              : CreateSegmentSendDTAFile(pContact, pAccount, pFileName, pResultMessage,
+                                         lhasExecDateInFuture);
     if (!order)
     {
         pResultMessage = QStringLiteral(

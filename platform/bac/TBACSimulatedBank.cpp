@@ -35,6 +35,12 @@ QJsonObject ReadScenario(const QString& pPath)
     return document.object();
 }
 
+bool IsDTAOrder(const QString& pName)
+{
+    return pName == QLatin1String("HKSUB") || pName == QLatin1String("HKTSE") ||
+           pName == QLatin1String("HKSLA");
+}
+
 bool IsSEPAOrder(const QString& pName)
 {
     static const QStringList orders{
@@ -114,7 +120,7 @@ public:
             failed = failed || code.first >= 9000;
         if (name == QLatin1String("HKSAL") && !failed)
             transaction->fAnswers << BalanceSegment();
-        if (IsSEPAOrder(name) && !failed)
+        if ((IsSEPAOrder(name) || IsDTAOrder(name)) && !failed)
             Journal(name, *pSegment);
         auto message = std::make_shared<TBACMessage>();
         message->fReturn = ReturnSegment(
@@ -279,7 +285,7 @@ QJsonObject TBACSimulatedBank::DefaultScenario()
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.003.02"),
          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.02")});
     for (const char* name : {"HICCSS", "HICCMS", "HICSES", "HICMES", "HIDSES", "HIDMES", "HIDSCS",
-                             "HIDMCS", "HIBSES", "HIBMES"})
+                             "HIDMCS", "HIBSES", "HIBMES", "HISUBS", "HITSES", "HISLAS"})
         add(QString::fromLatin1(name), 1);
     add(QStringLiteral("HISALS"), 5);
     return {{QStringLiteral("bankName"), QStringLiteral("Offline-Testbank")},

@@ -108,12 +108,13 @@ protected:
         OnlineBankingTest::TearDown();
     }
 
-    void Send(TBookingType pType)
+    void Send(TBookingType pType, TCommandFileCategory pCategory = fcSEPA)
     {
         TProgramSession session;
         ASSERT_TRUE(session.Start());
         auto command = std::make_shared<TSendCommand>();
         command->SetBookingType(pType);
+        command->SetFileCategory(pCategory);
         session.Executor().Send(command);
         session.DisconnectDatabase();
         TCurrentAccount::DestroyInstance();
@@ -180,6 +181,23 @@ TEST_F(SendOnline, WithoutOnlineBankingNothingIsSent)
     EXPECT_EQ(TExitCode::Get(), 802);
     EXPECT_TRUE(Journal().isEmpty());
     EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 5);
+}
+
+// An account that works with account numbers sends its transfers as a DTAUS file.
+TEST_F(SendOnline, NationalTransfersGoAsADTAFile)
+{
+    fDatabase->Execute(QStringLiteral("UPDATE Kontos SET HBCITyp = 1, Benutzerkennung = 'kunde7' "
+                                      "WHERE Konto = 'National'"));
+    fDatabase->AddNationalBooking(QStringLiteral("National"), false, 4200,
+                                  QStringLiteral("1234567890"), QStringLiteral("12030000"),
+                                  QStringLiteral("Lieferant"));
+    fDatabase->WriteOptions(QStringLiteral("National"));
+    Bank();
+    Send(btTransfer, fcDTA);
+    EXPECT_EQ(TExitCode::Get(), 0) << Texts().join(u'\n').toStdString();
+    ASSERT_EQ(Journal().size(), 1);
+    EXPECT_TRUE(Journal().at(0) == QLatin1String("HKSUB") || Journal().at(0) == QLatin1String("HKTSE"));
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("National")), 0);
 }
 
 struct TProgramCase
