@@ -136,6 +136,52 @@ INSTANTIATE_TEST_SUITE_P(
         TChoiceCase{"NothingSupported", false, 2, 0, {QStringLiteral("HICCSS")}, ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
+struct TDTACase
+{
+    const char* name;
+    const char* file;
+    bool future;
+    QStringList bpd;
+    const char* expected; // empty: refused before any dialogue
+};
+
+class DTATransactionChoice : public BankingSendTest,
+                             public ::testing::WithParamInterface<TDTACase>
+{
+};
+
+TEST_P(DTATransactionChoice, SegmentFollowsFileTypeAndDate)
+{
+    const TDTACase& tc = GetParam();
+    Bank({}, tc.bpd);
+    QString message;
+    const auto segment = fBanking.CreateSegmentSendDTAFile(
+        fContact, fAccount,
+        QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/dta/") + QLatin1String(tc.file), message,
+        tc.future);
+    if (QByteArray(tc.expected).isEmpty())
+    {
+        EXPECT_FALSE(segment);
+        return;
+    }
+    ASSERT_TRUE(segment) << message.toStdString();
+    EXPECT_EQ(segment->Name(), QLatin1String(tc.expected));
+    EXPECT_TRUE(segment->Value(QStringLiteral("DTADatensatz1"), QStringLiteral("1"))
+                    .startsWith(QLatin1String("0128A")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DTATransactionChoice,
+    ::testing::Values(
+        TDTACase{"TransferNow", "gk_one_line.dta", false, {}, "HKSUB"},
+        TDTACase{"TransferLater", "gk_one_line.dta", true, {}, "HKTSE"},
+        TDTACase{"TransferLaterWithoutScheduled", "gk_one_line.dta", true,
+                 {QStringLiteral("HISUBS"), QStringLiteral("HISALS")}, "HKSUB"},
+        TDTACase{"Debits", "lk_fifteen_lines.dta", false, {}, "HKSLA"},
+        TDTACase{"DebitsNotTaken", "lk_fifteen_lines.dta", false,
+                 {QStringLiteral("HISUBS"), QStringLiteral("HISALS")}, ""}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
 struct TCodeCase
 {
     const char* name;
