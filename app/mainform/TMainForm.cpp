@@ -207,8 +207,8 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, AHBCI,
-                           APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, APrint,
+                           AHistory, ATemplates, AImport, AReadCard, ASettings})
         later->setEnabled(false);
     BuildOnlineBankingActions();
 }
@@ -379,6 +379,7 @@ void TMainForm::UpdateActions()
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
     ASendSEPA->setEnabled(ActionSEPAFile->isEnabled());
+    AHBCI->setEnabled(ActionSEPAFile->isEnabled());
     ASaldo->setEnabled(CurrentHBCIType() != 0);
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }

@@ -93,6 +93,8 @@ protected:
 private:
     void BuildActions();
     void BuildOnlineBankingActions();
+    // After a send: the flag, cursor and account dropped, the open bookings shown again.
+    void EndOnlineRoad();
     // The current account's online-banking type; 0 also when there is no account.
     static int CurrentHBCIType();
     void BuildMenus(QMenuBar& pMenuBar);

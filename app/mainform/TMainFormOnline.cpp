@@ -6,6 +6,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "payments/dialogs/TAssetsUI.h"
@@ -31,6 +32,24 @@ void TMainForm::BuildOnlineBankingActions()
     connect(ASendSEPA, &QAction::triggered, this,
             [this] { Guarded([this] { SendSEPAOnline(true, IsDebitChosen(), false); }); });
 
+    connect(AHBCI, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (fExporting)
+                return;
+            fExporting = true;
+            EnableGrid(false);
+            struct TAtEnd
+            {
+                TMainForm& form;
+                ~TAtEnd() { form.EndOnlineRoad(); }
+            } atEnd{*this};
+            TSendDTAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
+                                TCurrentAccount::GetInstance());
+            if (road.Run(IsDebitChosen(), false))
+                SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
+        });
+    });
+
     ASaldo = new QAction(QStringLiteral("&Saldo abfragen"), this);
     ASaldo->setObjectName(QStringLiteral("ASaldo"));
     ASaldo->setStatusTip(QStringLiteral("Fragt das aktuelle Kontoguthaben ab"));
@@ -54,6 +73,15 @@ void TMainForm::BuildOnlineBankingActions()
     connect(AContacts, &QAction::triggered, this,
             [this] { Guarded([this] { AContactsExecute(); }); });
     addAction(AContacts);
+}
+
+void TMainForm::EndOnlineRoad()
+{
+    fExporting = false;
+    TCurrentAccount::DestroyInstance();
+    fDatamod.DoBuchungsRequery();
+    EnableGrid(true);
+    UpdateActions();
 }
 
 int TMainForm::CurrentHBCIType()
@@ -107,15 +135,7 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
     struct TAtEnd
     {
         TMainForm& form;
-        ~TAtEnd()
-        {
-            form.fExporting = false;
-            QApplication::restoreOverrideCursor();
-            TCurrentAccount::DestroyInstance();
-            form.fDatamod.DoBuchungsRequery();
-            form.EnableGrid(true);
-            form.UpdateActions();
-        }
+        ~TAtEnd() { form.EndOnlineRoad(); }
     } atEnd{*this};
     CheckIfOwnAccountIsUsedInBookings();
     if (!ValidateAccountForExport(pDebits))
@@ -134,7 +154,16 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
                                        : pWriteLogFile;
     TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
                          TCurrentAccount::GetInstance());
-    const bool sent = road.Run(pDebits, writeLog);
+    bool sent = false;
+    try
+    {
+        sent = road.Run(pDebits, writeLog);
+    }
+    catch (...)
+    {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
     QApplication::restoreOverrideCursor();
     if (sent)
         SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
