@@ -43,13 +43,10 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
         TExitCode::Set(404);
         return false;
     }
-    const auto banking = GetBankingOnline();
-    const auto contact = account->GetHBCIContact();
-    if (!banking->EnsureContactSynchronized(contact, true))
-    {
-        TExitCode::Set(802);
+    const auto contact = TSendSEPAOnline::UsableContact(*account);
+    if (!contact)
         return false;
-    }
+    const auto banking = GetBankingOnline();
     if (pDebit && (debitType == -1 || debitType >= 2))
     {
         ShowError(QStringLiteral("DTA-Lastschriften sind nicht aktiviert. \r\nWählen Sie einen "

@@ -52,6 +52,15 @@ QString TSendSEPAOnline::LogPathFor(const QString& pLogPath, const QString& pSEP
     return folder + base + QStringLiteral("_log.xls");
 }
 
+std::shared_ptr<IBACCustomer4> TSendSEPAOnline::UsableContact(const ISettingsAccountData& pAccount)
+{
+    const auto contact = pAccount.GetHBCIContact();
+    if (GetBankingOnline()->EnsureContactSynchronized(contact, true))
+        return contact;
+    TExitCode::Set(802);
+    return {};
+}
+
 bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
                                          bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
                                          TRecordSet& pDataset, TDatamodBookings& pDatamod)
@@ -103,15 +112,10 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
         TExitCode::Set(802);
         return false;
     }
-    const auto banking = GetBankingOnline();
-    const auto contact = account->GetHBCIContact();
-    // A contact that cannot be used ends the run like online banking that is not set up, so a
-    // command line never reports a send that did not happen as done.
-    if (!banking->EnsureContactSynchronized(contact, true))
-    {
-        TExitCode::Set(802);
+    const auto contact = UsableContact(*account);
+    if (!contact)
         return false;
-    }
+    const auto banking = GetBankingOnline();
 
     const auto options = TGlobalOptions::GetInstance();
     const bool writeLog = pWriteLogFile || options->WriteExcelLog();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class IBACCustomer4;
 class ISettingsAccountData;
 class TDatamodBookings;
 class TRecordSet;
@@ -35,6 +36,11 @@ public:
     static bool HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
                                    bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
                                    TRecordSet& pDataset, TDatamodBookings& pDatamod);
+
+    // The account's contact when it is synchronised and can be used (the user is asked to
+    // synchronise it when needed); none, with exit code 802, otherwise. A command line so never
+    // reports a send that did not happen as done.
+    static std::shared_ptr<IBACCustomer4> UsableContact(const ISettingsAccountData& pAccount);
 
     // The send log for a log setting: a workbook path is used as it is; a folder gets the SEPA
     // file name's base and "_log.xls".
