@@ -9,6 +9,10 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "files/banking/TBankingOnline.h"
+#include "files/banking/TJustSend.h"
+#include "files/banking/TSendDTAOnline.h"
+#include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
@@ -179,8 +183,42 @@ void TCommandExecutor::Account(const IAccountCommandPtr& pCommand)
 void TCommandExecutor::Balance(const IBalanceCommandPtr& pCommand)
 {
     RequireComplete(*pCommand);
-    throw ECommandException(
-        QStringLiteral("The balance query needs online banking, which is not available yet."));
+    const auto account = CurrentAccount();
+    if (!account->GetIsHBCI())
+        throw EOnlineBankingNotEnabled();
+    const auto banking = GetBankingOnline();
+    const auto contact = account->GetHBCIContact();
+    if (!banking->EnsureContactSynchronized(contact, true))
+    {
+        TExitCode::Set(802);
+        return;
+    }
+    if (!contact)
+    {
+        ShowError(QStringLiteral("Es konnte für die angegebene Kontonummer kein Konto oder "
+                                 "Girokonto gefunden werden. \r\nBitte überprüfen Sie die "
+                                 "Angaben."));
+        TExitCode::Set(801);
+        return;
+    }
+    QString result;
+    const bool success =
+        banking->GetAccountBalance(contact, account->GetHBCIAccount(), result, QString());
+    if (result.compare(QLatin1String("The dialog was aborted"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString number = account->GetKTO();
+    if (!success)
+    {
+        ShowError(QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\r\n\r\n%2")
+                      .arg(number, result));
+        TExitCode::Set(801);
+        return;
+    }
+    TDialog::Show(QStringLiteral("Saldo für Konto %1").arg(number), result, dtInformation,
+                  TQuorDialogButtons{dbOk}, drOk);
+    // A command line asks for the balance to read it: it goes to standard output as well.
+    if (OnBalance)
+        OnBalance(QStringLiteral("Saldo für Konto %1: %2").arg(number, result));
 }
 
 void TCommandExecutor::ClearHistory(const IClearHistoryCommandPtr& pCommand)
@@ -288,8 +326,9 @@ void TCommandExecutor::JustSend(const IJustSendCommandPtr& pCommand)
     const auto account = CurrentAccount();
     if (!account->GetIsHBCI() || !account->GetHBCIContact() || !account->GetHBCIAccount())
         throw EOnlineBankingNotEnabled();
-    throw ECommandException(
-        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+    if (!TJustSend::Execute(account->GetHBCIContact(), account->GetHBCIAccount(),
+                            pCommand->GetFilePath()))
+        throw ECommandException(QStringLiteral("Unknown error while just-sending."));
 }
 
 void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
@@ -297,8 +336,58 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
     RequireComplete(*pCommand);
     if (!DebitsEnabled(pCommand->GetBookingType()))
         return;
-    throw ECommandException(
-        QStringLiteral("Sending through online banking is not available yet; nothing was sent."));
+    switch (pCommand->GetFileCategory())
+    {
+    case fcSEPA:
+        SendSEPAOnline(pCommand->GetBookingType() == btDebit, pCommand->GetTransactionLog());
+        return;
+    case fcDTA:
+        SendDTAOnline(pCommand->GetBookingType() == btDebit, false);
+        return;
+    case fcFile:
+    case fcDB:
+    case fcImportSettings:
+        break;
+    }
+    throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
+}
+
+void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory,
+                                     const QString& pPassphrase)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+    TSendDTAOnline road(fConnection, fBookings, CurrentAccount());
+    road.Run(pDebits, pDeleteHistory, pPassphrase);
+}
+
+void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
+{
+    struct TDropAccount
+    {
+        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
+    } dropAccount;
+
+    CheckIfOwnAccountIsUsedInBookings();
+    if (!ValidateAccountForExport(pDebits))
+    {
+        TExitCode::Set(IsSEPADebitType(CurrentAccount()->GetDebitType()) ? 1 : 303);
+        return;
+    }
+    if (!CurrentAccount()->GetIsHBCI())
+    {
+        TExitCode::Set(802);
+        return;
+    }
+    if (!ConvertSalaryTransfers())
+    {
+        TExitCode::Set(1);
+        return;
+    }
+    TSendSEPAOnline road(fConnection, fBookings, CurrentAccount());
+    road.Run(pDebits, pWriteLogFile);
 }
 
 void TCommandExecutor::Settings(const ISettingsCommandPtr& pCommand)
@@ -586,18 +675,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     timer.start();
     // Debits are split by their mandate's use, so each row carries its stored mandate's facts.
     TRecordSet bookings(fConnection);
-    bookings.SetCommandText(
-        QStringLiteral(
-            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
-            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
-            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
-            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
-            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
-            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
-            "= :debit) ORDER BY Buchungen.ID"),
-        {{QStringLiteral(":konto1"), account->GetAccountName()},
-         {QStringLiteral(":konto2"), account->GetAccountName()},
-         {QStringLiteral(":debit"), debit ? 1 : 0}});
+    TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), debit);
     TExportSEPAManager manager(account);
     manager.SetDatamod(&fBookings);
     manager.SetADODataset(&bookings);
@@ -678,14 +756,8 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
 
     TRecordSet bookings(fConnection);
-    bookings.SetCommandText(
-        QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
-                       "(Lastschrift = :debit) ORDER BY ID"),
-        {{QStringLiteral(":konto"), account->GetAccountName()},
-         {QStringLiteral(":debit"), debit ? 1 : 0}});
     TRecordSet owner(fConnection);
-    owner.SetCommandText(QStringLiteral("SELECT * FROM Kontos WHERE Konto = :konto"),
-                         {{QStringLiteral(":konto"), account->GetAccountName()}});
+    TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), debit);
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
     manager.SetAccount(account);
     manager.SetDatamod(&fBookings);

@@ -17,8 +17,8 @@ class TExportSEPAManager;
 
 // The program's handlers of the command-line commands and the roads they share with the main
 // window, without any window: switching the current account, clearing the lists, writing the
-// open bookings as SEPA or DTAUS files, and the refusals of what needs a part the program does
-// not have yet (import engine, online banking, settings dialog), each with a message and a
+// open bookings as SEPA or DTAUS files, sending them online, the balance query, and the refusal
+// of what needs a part the program does not have yet (settings dialog), with a message and a
 // code that is not 0. Failures are reported through the command exceptions and exit codes.
 class TCommandExecutor
 {
@@ -61,6 +61,16 @@ public:
     // DTA file name.
     void RewriteDTAFile(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
                         bool pInitialWrite);
+
+    // Sends the open bookings of the kind online, marks what the bank accepted; the exit code
+    // tells a failure (802 online banking not set up, 303 the account check, 401 to 404 and 1).
+    void SendSEPAOnline(bool pDebits, bool pWriteLogFile);
+
+    // Sends the open bookings of the kind as a DTAUS file online; marks what the bank accepted.
+    void SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase = QString());
+
+    // Where the command "balance" writes the balance it got, besides the information message.
+    std::function<void(const QString&)> OnBalance;
 
     // Imports without any window; false, with exit code 1 unless the import set its own, when
     // the import failed.

@@ -1,6 +1,7 @@
 #include "app/commands/TLegacyCommandLine.h"
 
 #include "app/commands/TCommandExecutor.h"
+#include "files/banking/TBankingOnline.h"
 #include "app/commands/TCommandLineFacts.h"
 #include "app/commands/TConsoleMessageHandler.h"
 #include "app/commands/THandlerCommandLine.h"
@@ -363,10 +364,29 @@ bool TLegacyCommandLine::Import()
 void TLegacyCommandLine::BalanceQuery()
 {
     const auto account = TCurrentAccount::GetInstance();
-    Refuse(QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\n\n%2")
-               .arg(account->GetKTO(),
-                    QStringLiteral("Online-Banking ist in dieser Version noch nicht verfügbar.")),
-           801);
+    const QString heading =
+        QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\n\n").arg(account->GetKTO());
+    QString result;
+    bool success = false;
+    try
+    {
+        success = GetBankingOnline()->GetAccountBalance(account->GetHBCIContact(),
+                                                        account->GetHBCIAccount(), result, {});
+    }
+    catch (const std::exception&)
+    {
+        return Refuse(heading + QStringLiteral("Bitte stellen Sie sicher, dass HBCI aktivert ist."),
+                      801);
+    }
+    if (result == QLatin1String("The dialog was aborted"))
+        return;
+    if (!success)
+        return Refuse(heading + result, 801);
+    const QString text =
+        QStringLiteral("Saldo für Konto %1\n%2").arg(account->GetKTO(), result);
+    TDialog::Show(text, dtConfirmation, TQuorDialogButtons{dbOk}, drOk);
+    if (fExecutor.OnBalance)
+        fExecutor.OnBalance(text);
 }
 
 bool TLegacyCommandLine::CheckPmtInfId(const QString& pId) const
@@ -473,7 +493,11 @@ void TLegacyCommandLine::WriteHBCI()
             return;
     if (fExecutor.OpenBookingCount() == 0)
         return Refuse(QStringLiteral("Es sind derzeit keine Buchungen offen."), 401);
-    Refuse(QStringLiteral("Das Senden über Online-Banking ist in dieser Version noch nicht "
-                          "verfügbar. Es wurde nichts gesendet."),
-           1);
+    // Every other entry is the passphrase for the dialogue, upper-cased like the whole line.
+    QString passphrase;
+    for (const QString& entry : EntriesAfter(QStringLiteral("/WRITEHBCI")))
+        if (!entry.startsWith(QLatin1String("ID="), Qt::CaseInsensitive))
+            passphrase = entry.toUpper();
+    const bool debit = TCurrentAccount::GetInstance()->GetDefaultBookingType() == btDebit;
+    fExecutor.SendDTAOnline(debit, Has(QStringLiteral("/CLEARHISTORY")), passphrase);
 }

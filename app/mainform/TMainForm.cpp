@@ -219,9 +219,10 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, ASendSEPA,
-                           AHBCI, APrint, AHistory, ATemplates, AReadCard, ASettings})
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, APrint,
+                           AHistory, ATemplates, AReadCard, ASettings})
         later->setEnabled(false);
+    BuildOnlineBankingActions();
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -245,12 +246,16 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     transfer->addAction(ASaveDTA);
     transfer->addAction(AHBCI);
     transfer->addAction(ReSave);
+    transfer->addSeparator();
+    transfer->addAction(ASaldo);
+    transfer->addAction(AJustSendSEPAFile);
 
     QMenu* tools = pMenuBar.addMenu(QStringLiteral("E&xtras"));
     tools->addAction(AHistory);
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();
+    tools->addAction(AContacts);
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));
@@ -385,6 +390,9 @@ void TMainForm::UpdateActions()
     APrint->setEnabled(fPrinting->ActionPrintingUpdate(fExporting, QString()));
     DruckListe->setEnabled(TMainFormPrinting::DruckListeUpdate());
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
+    ASendSEPA->setEnabled(ActionSEPAFile->isEnabled());
+    AHBCI->setEnabled(ActionSEPAFile->isEnabled());
+    ASaldo->setEnabled(CurrentHBCIType() != 0);
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }
 

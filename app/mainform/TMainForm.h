@@ -62,6 +62,15 @@ public:
                                     bool pDTA);
     void UpdateBatchBookingForAccount(bool pBatchBooking);
 
+    // Online banking: the open SEPA bookings go to the bank and exactly those of the files the
+    // bank accepted are marked; the balance query; any SEPA file sent unchanged; the contacts.
+    void SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFile);
+    // Offers to set the account up for online banking; true when it is set up afterwards.
+    bool EnsureOnlineBankingEnabled();
+    void ASaldoExecute();
+    void ActionJustSendSEPAFileExecute();
+    void AContactsExecute();
+
     // Closing the window unbinds the grid; the program's shutdown closes the database.
     void DisconnectDatabase();
 
@@ -89,6 +98,11 @@ protected:
 
 private:
     void BuildActions();
+    void BuildOnlineBankingActions();
+    // After a send: the flag, cursor and account dropped, the open bookings shown again.
+    void EndOnlineRoad();
+    // The current account's online-banking type; 0 also when there is no account.
+    static int CurrentHBCIType();
     void BuildMenus(QMenuBar& pMenuBar);
     void BuildToolBar(QToolBar& pToolBar);
     void BuildLayout();
@@ -138,4 +152,7 @@ private:
     QAction* AAbout = nullptr;
     class TCheckForUpdateAction* ACheckForUpdate = nullptr;
     QAction* AQuit = nullptr;
+    QAction* ASaldo = nullptr;
+    QAction* AJustSendSEPAFile = nullptr;
+    QAction* AContacts = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "core/utils/TDialog.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/ui/banking/TBankingUserInterface.h"
 #include "files/dta/IDTANotePrinter.h"
 #include "files/export/IExportClipboard.h"
 #include "files/importwizard/TImportWizardUI.h"
@@ -95,6 +96,9 @@ public:
     TProgramServices()
     {
         SetBankingBridge(GetBankingOnline());
+        // Without a user the banking layer refuses its questions instead of waiting for one.
+        if (!SilentMode())
+            SetBACUserInterface(std::make_shared<TBankingUserInterface>());
         IPrinterService::SetService(std::make_shared<TPrinterService>());
         IDTANotePrinter::SetService(std::make_shared<TDTANotePrinter>());
         IExportClipboard::SetService(std::make_shared<TExportClipboard>());
@@ -141,6 +145,7 @@ public:
         IExportClipboard::SetService(nullptr);
         IDTANotePrinter::SetService(nullptr);
         IPrinterService::SetService(nullptr);
+        SetBACUserInterface(nullptr);
         SetBankingBridge(nullptr);
         // The bank list may still be loading in the background; that thread must not outlive
         // the application object.

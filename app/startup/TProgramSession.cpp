@@ -25,6 +25,7 @@
 #include "ui/splash/TSplashScreen.h"
 
 #include <QDate>
+#include <QTextStream>
 
 namespace
 {
@@ -128,6 +129,9 @@ bool TProgramSession::ConnectToDatabase()
     fBookings = std::make_unique<TDatamodBookings>(TDatamod::GetInstance().Connection());
     fExecutor =
         std::make_unique<TCommandExecutor>(TDatamod::GetInstance().Connection(), *fBookings);
+    fExecutor->OnBalance = [](const QString& pLine) {
+        QTextStream(stdout) << pLine << Qt::endl;
+    };
     fConnected = true;
     return true;
 }

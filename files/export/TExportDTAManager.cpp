@@ -376,3 +376,14 @@ void TExportDTAManager::AfterCancel()
     if (!FullPath().isEmpty() && FileExists(FullPath()))
         DeleteFile(FullPath(), true);
 }
+
+void TExportDTAManager::SelectOpenBookings(TRecordSet& pBookings, TRecordSet& pOwner,
+                                           const QString& pAccountName, bool pDebit)
+{
+    pBookings.SetCommandText(
+        QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
+                       "(Lastschrift = :debit) ORDER BY ID"),
+        {{QStringLiteral(":konto"), pAccountName}, {QStringLiteral(":debit"), pDebit ? 1 : 0}});
+    pOwner.SetCommandText(QStringLiteral("SELECT * FROM Kontos WHERE Konto = :konto"),
+                          {{QStringLiteral(":konto"), pAccountName}});
+}

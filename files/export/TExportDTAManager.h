@@ -56,6 +56,10 @@ public:
     // Yes. Raises EExportPredictableException "Kein gültiger Dateipfad." for a path without a
     // drive part.
     static void CheckDisketteFolder(const QString& pFolder);
+    // Points pBookings at the open bookings of the account of one kind, in id order, and
+    // pOwner at the account's row.
+    static void SelectOpenBookings(TRecordSet& pBookings, TRecordSet& pOwner,
+                                   const QString& pAccountName, bool pDebit);
 
 protected:
     // Account when one is set, else the current account.

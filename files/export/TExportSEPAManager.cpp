@@ -224,6 +224,7 @@ void TExportSEPAManager::CleanUp()
         if (FileExists(path))
             DeleteFile(path, true);
     fExportPathList.clear();
+    fExportIDLists.clear();
 }
 
 void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
@@ -343,6 +344,7 @@ bool TExportSEPAManager::SaveFile()
 void TExportSEPAManager::SaveFiles()
 {
     fExcelLogFilePath.clear();
+    fExportIDLists.clear();
     TRecordSet& data = Dataset();
     TOpenForWalk open(data);
     const QString initialPath = Path();
@@ -368,11 +370,15 @@ void TExportSEPAManager::SaveFiles()
         try
         {
             const qsizetype invalidBefore = InvalidIDList().size();
+            const qsizetype writtenBefore = written.size();
             const bool result = WriteFile(written);
             if (Cancelled())
                 return restore();
             if (result)
+            {
                 fExportPathList.append(Path());
+                fExportIDLists.append(written.mid(writtenBefore));
+            }
             if (InvalidIDList().size() > invalidBefore && result)
                 errors = SomeInvalidText();
         }
@@ -424,12 +430,14 @@ void TExportSEPAManager::SaveFiles()
             try
             {
                 const qsizetype invalidBefore = InvalidIDList().size();
+                const qsizetype writtenBefore = written.size();
                 const bool result = WriteFile(written);
                 if (Cancelled())
                     return restore();
                 if (result)
                 {
                     fExportPathList.append(Path());
+                    fExportIDLists.append(written.mid(writtenBefore));
                     if (InvalidIDList().size() > invalidBefore)
                         errors += line + SomeInvalidText();
                 }
@@ -469,6 +477,7 @@ void TExportSEPAManager::SaveFiles()
             for (const QString& part : std::as_const(fExportPathList))
                 DeleteFile(part, true);
             fExportPathList = QStringList{initialPath};
+            fExportIDLists = {written};
         }
     }
     restore();
@@ -494,6 +503,23 @@ void TExportSEPAManager::WriteLog()
 {
     TDatamodBookings::SaveToExcel(Dataset(), GetLogFileNameForExport(Path()), fExcelLogFilePath,
                                   InvalidIDList());
+}
+
+void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
+                                            bool pDebit)
+{
+    pBookings.SetCommandText(
+        QStringLiteral(
+            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
+            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
+            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
+            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
+            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
+            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
+            "= :debit) ORDER BY Buchungen.ID"),
+        {{QStringLiteral(":konto1"), pAccountName},
+         {QStringLiteral(":konto2"), pAccountName},
+         {QStringLiteral(":debit"), pDebit ? 1 : 0}});
 }
 
 int TExportSEPAManager::ExitCodeOfMessage(const QString& pText)

@@ -40,6 +40,9 @@ public:
     void SetAccount(std::shared_ptr<ISettingsAccountData> pAccount);
     // The files written by the current run.
     const QStringList& ExportPathList() const { return fExportPathList; }
+    // The ids of the bookings in each file of ExportPathList, in the same order, so a caller
+    // that hands the files on one by one knows whose bookings each one holds.
+    const QList<QList<qint64>>& ExportIDLists() const { return fExportIDLists; }
     bool BatchBooking() const { return fBatchBooking; }
     void SetBatchBooking(bool pBatchBooking) { fBatchBooking = pBatchBooking; }
     const QString& PmtInfId() const { return fPmtInfId; }
@@ -50,6 +53,11 @@ public:
     void SetWriteLogFile(bool pWrite) { fWriteLogFile = pWrite; }
     // The log workbook written by the last SaveFiles; empty when none was.
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
+
+    // Points pBookings at the open bookings of the account of one kind, in id order, each row
+    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split.
+    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
+                                   bool pDebit);
 
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
@@ -80,6 +88,7 @@ private:
 
     std::shared_ptr<ISettingsAccountData> fAccount;
     QStringList fExportPathList;
+    QList<QList<qint64>> fExportIDLists;
     bool fUseTempFileNames = true;
     bool fWriteLogFile = false;
     bool fBatchBooking = true;

@@ -8,9 +8,9 @@
 #include "core/rtl/Windows1252.h"
 #include "core/utils/StringUtils.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/rules/IBACBankParameterData.h"
-#include "payments/rules/IBACContact3.h"
-#include "payments/rules/IBACCustomer4.h"
+#include "platform/bac/IBACBankParameterData.h"
+#include "platform/bac/IBACContact3.h"
+#include "platform/bac/IBACCustomer4.h"
 #include "payments/rules/IBankingBridge.h"
 #include "platform/bac/IBACAccount1.h"
 #include "system/shell/Nodewalk.h"
@@ -234,11 +234,9 @@ std::shared_ptr<IBACAccount1> TSettingsAccountData::GetHBCIAccount() const
         }
         fSupportedPAINVersions.Clear();
     }
-    // The component's account of this platform carries no account number of its own; the IBAN
-    // names it.
     if (fHBCIAccount)
         Debug(QStringLiteral("Return fHBCIAccount with Name=") + fHBCIAccount->Name1() +
-              QStringLiteral(" AccountNumber=") + fHBCIAccount->IBAN());
+              QStringLiteral(" AccountNumber=") + fHBCIAccount->AccountNumber());
     else
         Debug(QStringLiteral("TSettingsAccountData.GetHBCIAccount fHBCIAccount not assigned"));
     return fHBCIAccount;

@@ -56,6 +56,28 @@ public:
         pContact.reset();
         return {};
     }
+    // A new PIN/TAN contact (pDTASecurityType 1), a plain one, or with 2 the one the user makes
+    // in the new-contact wizard; with pSearchForExisting an existing contact of that user is
+    // taken instead. None when nothing was made.
+    virtual std::shared_ptr<IBACCustomer4>
+    CreateContact(const QString& pBankCode, const QString& pUserID, const QString& pContactName,
+                  const QString& pAccountNo, int pDTASecurityType, bool pSearchForExisting)
+    {
+        return {};
+    }
+    // The new-contact wizard with pBankCode already filled in; none when cancelled.
+    virtual std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString& pBankCode)
+    {
+        return {};
+    }
+    // Removes the contact from the component and clears the reference.
+    virtual void DeleteContact(std::shared_ptr<IBACCustomer4>& pContact) { pContact.reset(); }
+    // Fetches the bank's parameter data and accounts into the contact without saving it; false
+    // when the bank refused.
+    virtual bool SynchronizeCustomer(const std::shared_ptr<IBACCustomer4>& pContact)
+    {
+        return false;
+    }
 };
 
 // The bridge installed by the program. Until one is installed the records get no answers: no

@@ -1,5 +1,7 @@
 #include "platform/bac/TBACAccount.h"
 
+#include "platform/bac/TBACSegment.h"
+
 QString TBACAccount::BankCode() const
 {
     if (!fBankCode.isEmpty())
@@ -10,4 +12,13 @@ QString TBACAccount::BankCode() const
     if (iban.size() == 22 && iban.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
         return iban.mid(4, 8);
     return {};
+}
+
+std::shared_ptr<IBACSegment3> TBACAccount::AllowedTransaction(const QString& pSegmentType,
+                                                              int /*pReserved*/) const
+{
+    const auto found = fAllowed.constFind(pSegmentType.toUpper());
+    if (found == fAllowed.constEnd())
+        return {};
+    return TBACSegment::Create(QStringLiteral("HIUPD"), found.value());
 }

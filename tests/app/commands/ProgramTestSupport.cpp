@@ -240,5 +240,6 @@ TProgramRun RunProgram(const QStringList& pArguments)
     TProgramRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromUtf8(process.readAllStandardError());
+    run.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     return run;
 }

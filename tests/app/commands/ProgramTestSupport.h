@@ -8,6 +8,7 @@ struct TProgramRun
 {
     int exitCode = -1;
     QString standardError;
+    QString standardOutput;
 };
 
 // A seeded application database for runs of the real program: three own accounts ("Verein", a

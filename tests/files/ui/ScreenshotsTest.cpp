@@ -1,7 +1,18 @@
 // Renders the error list, a list view and a base window with the input controls and containers
 // to PNG files when REMITRA_SCREENSHOT_DIR names a folder (scripts/screenshots runs it under
 // a virtual display at 100 % and 150 %); otherwise the test is skipped.
+#include "core/cmdline/TProcessParameters.h"
 #include "files/ui/TErrorListForm.h"
+#include "ui/dialogs/TWidgetDialogService.h"
+#include "payments/records/TGlobalOptions.h"
+#include "files/ui/banking/TBankingQuestionDialog.h"
+#include "files/ui/banking/TContactsPanel.h"
+#include "files/ui/banking/TJustSendUI.h"
+#include "files/ui/banking/TNewContactWizard.h"
+#include "platform/bac/TBACAccount.h"
+#include "platform/bac/TBACContact.h"
+#include "platform/bac/TBACContactStore.h"
+#include "platform/bac/TBACSimulatedBank.h"
 #include "ui/containers/TListViewNavigation.h"
 #include "ui/containers/TQUORShadowPanel.h"
 #include "ui/containers/TQuorPageControl.h"
@@ -15,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,5 +162,52 @@ TEST_F(Screenshots, BaseWindowWithControls)
     layout->addLayout(buttons);
     form.resize(640, 340);
     Save(&form, QStringLiteral("quorform"));
+}
+
+// The banking windows with one contact of the offline test bank.
+TEST_F(Screenshots, BankingWindows)
+{
+    // The sender reads its last choices from the options, which are never written here.
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
+    TWidgetDialogService::InstallPlatformTranslation();
+    QFile::remove(TBACContactStore::FilePath());
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein Lindenhof e.V."));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("VL4711"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetProperty(QStringLiteral("BankName"), QStringLiteral("Commerzbank Köln"));
+    contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
+    contact->SetProperty(QStringLiteral("NeedSynchronisation"), QStringLiteral("0"));
+    auto account = std::make_shared<TBACAccount>();
+    account->SetName1(QStringLiteral("Verein Lindenhof e.V."));
+    account->SetAcctName(QStringLiteral("Girokonto"));
+    account->SetIBAN(QStringLiteral("DE89370400440532013000"));
+    account->SetBIC(QStringLiteral("COBADEFFXXX"));
+    account->SetAccountNumber(QStringLiteral("532013000"));
+    contact->AddAccount(account);
+    contact->Save();
+
+    TBankingQuestionDialog pin(
+        QStringLiteral("PIN-Eingabe"),
+        QStringLiteral("Bitte geben Sie die PIN für den Online-Banking-Zugang Verein Lindenhof "
+                       "e.V. (VL4711) ein."),
+        QStringLiteral("PIN:"));
+    pin.Entry().setText(QStringLiteral("12345"));
+    Save(&pin, QStringLiteral("banking-pin"));
+
+    TNewContactWizard wizard(QStringLiteral("37040044"));
+    wizard.UserIDEdit().setText(QStringLiteral("VL4711"));
+    Save(&wizard, QStringLiteral("banking-wizard-access"));
+    wizard.next();
+    Save(&wizard, QStringLiteral("banking-wizard-connection"));
+
+    TContactsPanel panel;
+    Save(&panel, QStringLiteral("banking-contacts"));
+
+    TJustSendUI sender;
+    Save(&sender, QStringLiteral("banking-sepa-sender"));
+    QFile::remove(TBACContactStore::FilePath());
+    TGlobalOptions::DestroyInstance();
+    TProcessParameters::Reset();
 }
 } // namespace

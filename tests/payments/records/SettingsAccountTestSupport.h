@@ -2,9 +2,9 @@
 
 #include "core/log/IMessageHandler.h"
 #include "payments/records/TSettingsAccountData.h"
-#include "payments/rules/IBACBankParameterData.h"
-#include "payments/rules/IBACContact3.h"
-#include "payments/rules/IBACCustomer4.h"
+#include "platform/bac/IBACBankParameterData.h"
+#include "platform/bac/IBACContact3.h"
+#include "platform/bac/IBACCustomer4.h"
 #include "payments/rules/IBankingBridge.h"
 #include "platform/bac/CoBACAccount.h"
 
@@ -45,6 +45,8 @@ public:
             throw std::out_of_range("no such value in the segment");
         return *values[std::size_t(pElement - 1)];
     }
+    int FindSegmentVersion(const QString& pName, int) override { return FindSegment(pName, 0); }
+    int SegmentVersion(int) override { return 1; }
 
     int fFinds = 0;
 
@@ -63,10 +65,18 @@ public:
     QString UserID() const override { return fUserID; }
     QString BankCode() const override { return fBankCode; }
     std::shared_ptr<IBACBankParameterData> BankParameterData() const override { return fData; }
+    QString GetProperty(const QString& pName) const override { return fProperties.value(pName); }
+    void SetProperty(const QString& pName, const QString& pValue) override
+    {
+        fProperties.insert(pName, pValue);
+    }
+    std::shared_ptr<IBACDialog> NewDialog(const QString&) override { return {}; }
+    std::shared_ptr<IBACDialog> NewDialogUI() override { return {}; }
 
     QString fUserID;
     QString fBankCode;
     std::shared_ptr<TFakeBankParameterData> fData;
+    QMap<QString, QString> fProperties;
 };
 
 // A contact of the newer kind.
@@ -74,6 +84,10 @@ class TFakeContact3 : public TFakeContact, public IBACContact3
 {
 public:
     using TFakeContact::TFakeContact;
+    void Save() override {}
+    void Delete() override {}
+    void Synchronize(int, bool& pFailed) override { pFailed = false; }
+    QList<std::shared_ptr<IBACAccount1>> Accounts() const override { return {}; }
 };
 
 // A bridge whose component holds the contacts and accounts a test puts there, and which notes

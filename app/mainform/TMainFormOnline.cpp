@@ -1,0 +1,229 @@
+// The online-banking actions of the main window: sending the open SEPA bookings, the balance
+// query, the SEPA sender and the contact panel.
+#include "app/mainform/TMainForm.h"
+
+#include "app/grid/TXDBGrid.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/TDialog.h"
+#include "files/banking/TBankingOnline.h"
+#include "files/banking/TSendDTAOnline.h"
+#include "files/banking/TSendSEPAOnline.h"
+#include "files/ui/banking/TJustSendUI.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/dialogs/TRemitraDialog.h"
+#include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TProcessingSettings.h"
+#include "payments/rules/TSettingsAccountProcessor.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
+#include "platform/bac/IBACUserInterface.h"
+
+#include <QAction>
+#include <QApplication>
+
+void TMainForm::BuildOnlineBankingActions()
+{
+    ASendSEPA->setToolTip(QStringLiteral("Überträgt die Buchungen im SEPA-Format an Ihre Bank"));
+    ASendSEPA->setStatusTip(ASendSEPA->toolTip());
+    ASendSEPA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(ASendSEPA, &QAction::triggered, this,
+            [this] { Guarded([this] { SendSEPAOnline(true, IsDebitChosen(), false); }); });
+
+    connect(AHBCI, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (fExporting)
+                return;
+            fExporting = true;
+            EnableGrid(false);
+            struct TAtEnd
+            {
+                TMainForm& form;
+                ~TAtEnd() { form.EndOnlineRoad(); }
+            } atEnd{*this};
+            TSendDTAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
+                                TCurrentAccount::GetInstance());
+            if (road.Run(IsDebitChosen(), false))
+                SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
+        });
+    });
+
+    ASaldo = new QAction(QStringLiteral("&Saldo abfragen"), this);
+    ASaldo->setObjectName(QStringLiteral("ASaldo"));
+    ASaldo->setStatusTip(QStringLiteral("Fragt das aktuelle Kontoguthaben ab"));
+    ASaldo->setToolTip(ASaldo->statusTip());
+    connect(ASaldo, &QAction::triggered, this, [this] { Guarded([this] { ASaldoExecute(); }); });
+    addAction(ASaldo);
+
+    AJustSendSEPAFile = new QAction(QStringLiteral("Sende beliebige SEPA-Datei"), this);
+    AJustSendSEPAFile->setObjectName(QStringLiteral("AJustSendSEPAFile"));
+    AJustSendSEPAFile->setStatusTip(
+        QStringLiteral("Sendet eine beliebige existierende SEPA-Datei ohne vorherige Validierung."));
+    AJustSendSEPAFile->setToolTip(AJustSendSEPAFile->statusTip());
+    AJustSendSEPAFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_S));
+    connect(AJustSendSEPAFile, &QAction::triggered, this,
+            [this] { Guarded([this] { ActionJustSendSEPAFileExecute(); }); });
+    addAction(AJustSendSEPAFile);
+
+    // Until the settings dialog exists, the contact panel is reached from the tools menu.
+    AContacts = new QAction(QStringLiteral("Homebanking &Kontakte..."), this);
+    AContacts->setObjectName(QStringLiteral("AContacts"));
+    connect(AContacts, &QAction::triggered, this,
+            [this] { Guarded([this] { AContactsExecute(); }); });
+    addAction(AContacts);
+}
+
+void TMainForm::EndOnlineRoad()
+{
+    fExporting = false;
+    TCurrentAccount::DestroyInstance();
+    fDatamod.DoBuchungsRequery();
+    EnableGrid(true);
+    UpdateActions();
+}
+
+int TMainForm::CurrentHBCIType()
+{
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        return account ? account->GetHBCIType() : 0;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+bool TMainForm::EnsureOnlineBankingEnabled()
+{
+    auto account = TCurrentAccount::GetInstance();
+    if (account->GetIsHBCI())
+        return true;
+    if (TDialog::Show(QStringLiteral("Ihr Konto ist derzeit nicht für die Nutzung von "
+                                     "Online-Banking eingerichtet. Möchten Sie Ihr Konto nun "
+                                     "dafür einrichten?"),
+                      dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drYes) != drYes)
+        return false;
+    // What the settings dialog's online-banking page does: a PIN/TAN contact through the
+    // new-contact wizard, with the account's bank code filled in.
+    auto draft = std::make_shared<TDullSettingsaccountData>();
+    draft->AssignWithDBInfo(account);
+    draft->SetHBCIType(1);
+    auto settings = std::make_shared<TSettingsAccountSettings>();
+    settings->SetOnlineBankingEnsurance(oeWizardUI);
+    settings->SetAutoCorrectAccountDataUI(true);
+    TSettingsAccountProcessor processor;
+    processor.FillRawData(draft, settings);
+    processor.Process();
+    const auto result = processor.GetOutput();
+    if (!result || !result->GetIsHBCI())
+        return false;
+    SetAccountValue(QStringLiteral("HBCITyp"), result->GetHBCIType());
+    SetAccountValue(QStringLiteral("Benutzerkennung"), result->GetHBCIUserID());
+    TCurrentAccount::DestroyInstance();
+    return TCurrentAccount::GetInstance()->GetIsHBCI();
+}
+
+void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFile)
+{
+    if (fExporting)
+        return;
+    fExporting = true;
+    struct TAtEnd
+    {
+        TMainForm& form;
+        ~TAtEnd() { form.EndOnlineRoad(); }
+    } atEnd{*this};
+    CheckIfOwnAccountIsUsedInBookings();
+    if (!ValidateAccountForExport(pDebits))
+    {
+        TExitCode::Set(IsSEPADebitType(TCurrentAccount::GetInstance()->GetDebitType()) ? 1 : 303);
+        return;
+    }
+    if (!EnsureOnlineBankingEnabled())
+    {
+        TExitCode::Set(802);
+        return;
+    }
+    EnableGrid(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool writeLog = pInteractive ? TGlobalOptions::GetInstance()->WriteExcelLog()
+                                       : pWriteLogFile;
+    TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
+                         TCurrentAccount::GetInstance());
+    bool sent = false;
+    try
+    {
+        sent = road.Run(pDebits, writeLog);
+    }
+    catch (...)
+    {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (sent)
+        SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
+    if (!road.LogFile().isEmpty())
+        TRemitraDialog::ShowOpenCreatedFileDialog(road.LogFile());
+}
+
+void TMainForm::ASaldoExecute()
+{
+    if (!EnsureOnlineBankingEnabled())
+        return;
+    const auto account = TCurrentAccount::GetInstance();
+    const auto banking = GetBankingOnline();
+    const auto contact = account->GetHBCIContact();
+    if (!banking->EnsureContactSynchronized(contact, true))
+        return;
+    if (!contact)
+    {
+        TDialog::ShowError(QStringLiteral("Es konnte für die angegebene Kontonummer kein Konto oder "
+                                          "Girokonto gefunden werden. \r\nBitte überprüfen Sie die "
+                                          "Angaben."),
+                           dtError, TQuorDialogButtons{dbOk}, drOk);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString result;
+    bool success = false;
+    try
+    {
+        success = banking->GetAccountBalance(contact, account->GetHBCIAccount(), result, {});
+    }
+    catch (...)
+    {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result.compare(QLatin1String("The dialog was aborted"), Qt::CaseInsensitive) == 0)
+        return;
+    if (success)
+        TDialog::Show(QStringLiteral("Saldo für Konto %1").arg(account->GetKTO()), result,
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+    else
+    {
+        TDialog::ShowError(QStringLiteral("Fehler beim Abrufen des Saldos für Konto %1:\r\n\r\n%2")
+                               .arg(account->GetKTO(), result),
+                           dtError, TQuorDialogButtons{dbOk}, drOk);
+        TExitCode::Set(801);
+    }
+}
+
+void TMainForm::ActionJustSendSEPAFileExecute()
+{
+    TJustSendUI window(this);
+    window.exec();
+}
+
+void TMainForm::AContactsExecute()
+{
+    GetBankingOnline()->RunContactsCPL();
+    TCurrentAccount::DestroyInstance();
+    UpdateActions();
+}

@@ -1,0 +1,223 @@
+#include "files/banking/TSendSEPAOnline.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/errors/SysUtilsExceptions.h"
+#include "core/files/Files.h"
+#include "core/files/TTemporaryFiles.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/utils/TDialog.h"
+#include "files/banking/TBankingOnline.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportSEPAManager.h"
+#include "files/sepa/ESEPAException.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
+
+#include <QSet>
+
+namespace
+{
+void Debug(const QString& pText)
+{
+    TCommonMessageManager::WriteDebug(pText, QStringLiteral("OnlineBanking"));
+}
+
+void ShowError(const QString& pMessage)
+{
+    TDialog::ShowError(pMessage, dtError, TQuorDialogButtons{dbClose}, drClose);
+}
+} // namespace
+
+TSendSEPAOnline::TSendSEPAOnline(const QSqlDatabase& pConnection, TDatamodBookings& pDatamod,
+                                 std::shared_ptr<ISettingsAccountData> pAccount)
+    : fConnection(pConnection), fDatamod(pDatamod), fAccount(std::move(pAccount))
+{}
+
+QString TSendSEPAOnline::LogPathFor(const QString& pLogPath, const QString& pSEPAFileName)
+{
+    if (pLogPath.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ||
+        pLogPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return pLogPath;
+    QString base = TPath::ExtractFileName(pSEPAFileName);
+    const qsizetype dot = base.lastIndexOf(u'.');
+    if (dot > 0)
+        base.truncate(dot);
+    QString folder = pLogPath;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + base + QStringLiteral("_log.xls");
+}
+
+std::shared_ptr<IBACCustomer4> TSendSEPAOnline::UsableContact(const ISettingsAccountData& pAccount)
+{
+    const auto contact = pAccount.GetHBCIContact();
+    if (GetBankingOnline()->EnsureContactSynchronized(contact, true))
+        return contact;
+    TExitCode::Set(802);
+    return {};
+}
+
+bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
+                                         bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
+                                         TRecordSet& pDataset, TDatamodBookings& pDatamod)
+{
+    Debug(QStringLiteral("pSendResult in HBCIResultHandling: ") + QString::number(pSendResult));
+    Debug(QStringLiteral("pMessage in HBCIResultHandling: ") + pMessage);
+    switch (pSendResult)
+    {
+    case hrSuccess:
+        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        TDialog::ShowDoNotAskAgainDialog(pMessage, QStringLiteral("OnlineBankingSuccess"),
+                                         diInformation);
+        return true;
+    case hrInformation:
+        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        TDialog::Show(QStringLiteral("Die Bank hat einen Hinweis zurückgeliefert:\r\n\r\n%1")
+                          .arg(pMessage),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        return true;
+    case hrWarning:
+        TDialog::Show(QStringLiteral("Der Auftrag wurde entgegengenommen, jedoch hat die Bank eine "
+                                     "Warnung zurückgeliefert:\r\n\"%1\"")
+                          .arg(pMessage),
+                      dtWarning, TQuorDialogButtons{dbOk}, drOk);
+        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        return true;
+    case hrFailure:
+        ShowError(QStringLiteral("Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\n%1")
+                      .arg(pMessage));
+        return false;
+    case hrUserCancel:
+        return false;
+    }
+    throw EArgumentOutOfRangeException(
+        QStringLiteral("This should never happen, main:HBCIResultHandling got result: ") +
+        QString::number(pSendResult));
+}
+
+bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtInfId)
+{
+    fResult = hrFailure;
+    fResultMessage.clear();
+    fLogFile.clear();
+    const auto account = fAccount;
+    if (!account->GetIsHBCI())
+    {
+        ShowError(QStringLiteral("Ihr Konto ist derzeit nicht für die Nutzung von Online-Banking "
+                                 "eingerichtet."));
+        TExitCode::Set(802);
+        return false;
+    }
+    const auto contact = UsableContact(*account);
+    if (!contact)
+        return false;
+    const auto banking = GetBankingOnline();
+
+    const auto options = TGlobalOptions::GetInstance();
+    const bool writeLog = pWriteLogFile || options->WriteExcelLog();
+    const QString logPath = LogPathFor(account->GetLogPath(), account->GetExportFileName());
+
+    TRecordSet bookings(fConnection);
+    TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), pDebit);
+
+    TExportSEPAManager manager(account, nullptr,
+                               QStringLiteral("SEPA-Buchungen zwischenspeichern..."));
+    struct TCleanUp
+    {
+        TExportSEPAManager& manager;
+        QString temporary;
+        ~TCleanUp()
+        {
+            manager.CleanUp();
+            if (FileExists(temporary))
+                DeleteFile(temporary, true);
+        }
+    } cleanUp{manager, TTemporaryFiles::Get(QStringLiteral(".xml"))};
+    manager.SetDatamod(&fDatamod);
+    manager.SetADODataset(&bookings);
+    manager.SetAsDebit(pDebit);
+    manager.SetBatchBooking(account->GetBatchBooking());
+    manager.SetPmtInfId(pPmtInfId);
+    manager.SetMarkAsProcessed(false);
+    manager.SetWriteLogFile(false);
+    // Debit sequences stay separate files: the bank answers each one on its own.
+    manager.SetUseTempFileNames(false);
+    manager.SetPath(cleanUp.temporary);
+    try
+    {
+        bookings.Open();
+        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
+        manager.SaveFiles();
+    }
+    catch (const EExportPredictableException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+        return false;
+    }
+    catch (const EExportException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(1);
+        return false;
+    }
+    catch (const ESEPADDBACNotFunctionalException& e)
+    {
+        ShowError(e.Message());
+        TExitCode::Set(1);
+        return false;
+    }
+    TCurrentAccount::DestroyInstance();
+
+    const QStringList files = manager.ExportPathList();
+    if (files.size() > 1 && account->GetHBCIType() == 1)
+        TDialog::Show(QStringLiteral("Im Folgenden werden Sie möglicherweise aufgefordert "
+                                     "nacheinander %1 TANs einzugeben. Dies ist notwendig, wenn "
+                                     "Einzel-, Erst- und Folgelastschriften in einzelnen "
+                                     "Schritten zu Ihrer Bank übertragen werden müssen.")
+                          .arg(files.size()),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+
+    QList<int> failedFiles;
+    fResult = banking->SendFiles(&failedFiles, contact, account->GetHBCIAccount(), files,
+                                 fResultMessage, false, true, fPassphrase);
+    Debug(QStringLiteral("lSendResult directly after OnlineBank.SendFiles: ") +
+          QString::number(fResult));
+
+    // Only the bookings of files the bank confirmed count as sent; everything else in the
+    // dataset, the left-out invalid bookings included, stays open.
+    QSet<qint64> sent;
+    const auto& idLists = manager.ExportIDLists();
+    for (int i = 0; i < idLists.size(); ++i)
+        if (!failedFiles.contains(i))
+            for (qint64 id : idLists.at(i))
+                sent.insert(id);
+    TDatasetIDList unsent;
+    bookings.SetFilter({});
+    for (bookings.First(); !bookings.Eof(); bookings.Next())
+    {
+        const qint64 id = bookings.Value(QStringLiteral("ID")).toLongLong();
+        if (!sent.contains(id))
+            unsent << id;
+    }
+
+    const bool partial = !failedFiles.isEmpty() && failedFiles.size() <= files.size();
+    if (writeLog && (partial || fResult != hrUserCancel))
+        TDatamodBookings::SaveToExcel(bookings, TPath::ExpandSpecialFolder(logPath), fLogFile,
+                                      unsent);
+    if (partial)
+    {
+        Debug(QStringLiteral("lSendResult set to hrFailure: 3"));
+        fDatamod.MarkAsProcessed(bookings, teHBCITransmit, unsent, false);
+        fResult = hrFailure;
+    }
+    const bool handled =
+        HBCIResultHandling(fResult, fResultMessage, false, unsent, bookings, fDatamod);
+    if (!handled && TExitCode::Get() == 0)
+        TExitCode::Set(1);
+    return handled;
+}

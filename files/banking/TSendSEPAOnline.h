@@ -1,0 +1,65 @@
+#pragma once
+
+#include "files/banking/TResultOnline.h"
+#include "payments/records/TBookingType.h"
+#include "payments/storage/TDatasetIDList.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IBACCustomer4;
+class ISettingsAccountData;
+class TDatamodBookings;
+class TRecordSet;
+
+// The road on which the open SEPA bookings of the current account go to the bank: they are
+// written as temporary SEPA files (debits one file per sequence), the files go in one FinTS
+// dialogue with the balance query behind them, and exactly the bookings of the files the bank
+// accepted are marked as sent ("HBCI-Übertragung"). A file the bank did not confirm keeps its
+// bookings open, and every file is handed over once. The temporary files are deleted at the end
+// whatever happened.
+class TSendSEPAOnline
+{
+public:
+    TSendSEPAOnline(const QSqlDatabase& pConnection, TDatamodBookings& pDatamod,
+                    std::shared_ptr<ISettingsAccountData> pAccount);
+
+    // False when nothing was sent; the exit code tells why (802 online banking not set up or
+    // the contact not synchronised, 401 to 404 and 1 from the export, 1 a failed send).
+    bool Run(bool pDebit, bool pWriteLogFile, const QString& pPmtInfId = QString());
+
+    // Reports a send result and marks the sent bookings of pDataset (all but pInvalidIDs);
+    // false for a failure or a cancel, when nothing is marked.
+    static bool HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
+                                   bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
+                                   TRecordSet& pDataset, TDatamodBookings& pDatamod);
+
+    // The account's contact when it is synchronised and can be used (the user is asked to
+    // synchronise it when needed); none, with exit code 802, otherwise. A command line so never
+    // reports a send that did not happen as done.
+    static std::shared_ptr<IBACCustomer4> UsableContact(const ISettingsAccountData& pAccount);
+
+    // The send log for a log setting: a workbook path is used as it is; a folder gets the SEPA
+    // file name's base and "_log.xls".
+    static QString LogPathFor(const QString& pLogPath, const QString& pSEPAFileName);
+
+    TResultOnline Result() const { return fResult; }
+    const QString& ResultMessage() const { return fResultMessage; }
+    // The send log written, if any.
+    const QString& LogFile() const { return fLogFile; }
+
+    // Answers the PIN question when set (tests, a stored passphrase of a later version);
+    // otherwise the component asks the user.
+    QString fPassphrase;
+
+private:
+    QSqlDatabase fConnection;
+    TDatamodBookings& fDatamod;
+    std::shared_ptr<ISettingsAccountData> fAccount;
+    TResultOnline fResult = hrFailure;
+    QString fResultMessage;
+    QString fLogFile;
+};

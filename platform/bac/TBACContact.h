@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/bac/IBACContact3.h"
+#include "platform/bac/IBACCustomer4.h"
+
+#include <QJsonObject>
+#include <QMap>
+
+class TBACAccount;
+class TBACBankParameterData;
+
+// An online-banking contact as the banking layer keeps it: text properties, the accounts the
+// bank reported and its bank parameter data. Dialogues and synchronisation go to the backend the
+// contact names in its property "Backend" ("Simulation" is the offline test bank).
+class TBACContact : public IBACCustomer4,
+                    public IBACContact3,
+                    public std::enable_shared_from_this<TBACContact>
+{
+public:
+    TBACContact();
+    static std::shared_ptr<TBACContact> Create();
+
+    QString UserID() const override { return GetProperty(QStringLiteral("UserID")); }
+    QString BankCode() const override { return GetProperty(QStringLiteral("BankCode")); }
+    std::shared_ptr<IBACBankParameterData> BankParameterData() const override;
+    QString GetProperty(const QString& pName) const override;
+    // Refuses names that would keep a PIN or TAN.
+    void SetProperty(const QString& pName, const QString& pValue) override;
+    std::shared_ptr<IBACDialog> NewDialog(const QString& pPassphrase) override;
+    std::shared_ptr<IBACDialog> NewDialogUI() override;
+
+    void Save() override;
+    void Delete() override;
+    void Synchronize(int pReserved, bool& pFailed) override;
+    QList<std::shared_ptr<IBACAccount1>> Accounts() const override;
+
+    // The contact's line in the store; stays the same when its user ID or bank code change.
+    const QString& Id() const { return fId; }
+    const std::shared_ptr<TBACBankParameterData>& BPD() const { return fBPD; }
+    void SetAccounts(const QList<std::shared_ptr<TBACAccount>>& pAccounts);
+    void AddAccount(const std::shared_ptr<TBACAccount>& pAccount);
+    // "Contact (UserID)" for lists and questions.
+    QString DisplayText() const;
+
+    QJsonObject ToJson() const;
+    static std::shared_ptr<TBACContact> FromJson(const QJsonObject& pObject);
+
+private:
+    QString fId;
+    QMap<QString, QString> fProperties;
+    QList<std::shared_ptr<TBACAccount>> fAccounts;
+    std::shared_ptr<TBACBankParameterData> fBPD;
+};

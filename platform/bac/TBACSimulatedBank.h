@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/bac/IBACBackend.h"
+
+#include <QJsonObject>
+
+// The offline test bank: answers dialogues and synchronisations from a scenario file instead of
+// a bank's server. The scenario (JSON) gives the bank parameter data, the accounts, the balance
+// and the return codes per business transaction or per executed segment; see
+// tests/data/banking/README.md. Without a scenario file the built-in one is used: every
+// business transaction of the program, every pain version, a balance of 1.234,50 EUR, and the
+// accounts the contact already has.
+class TBACSimulatedBank : public IBACBackend
+{
+public:
+    // Raises EOleException for a scenario file that cannot be read.
+    explicit TBACSimulatedBank(const QString& pScenarioFile);
+
+    bool NeedsPIN() const override;
+    void Synchronize(TBACContact& pContact) override;
+    std::shared_ptr<IBACDialog> OpenDialog(const std::shared_ptr<TBACContact>& pContact,
+                                           const QString& pPIN) override;
+
+    // The property value of "Backend" that selects this bank.
+    static QString BackendName() { return QStringLiteral("Simulation"); }
+    static QJsonObject DefaultScenario();
+
+private:
+    QJsonObject fScenario;
+};

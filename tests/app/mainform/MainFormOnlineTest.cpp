@@ -1,0 +1,125 @@
+// The main window's online-banking road against the offline test bank: only what the bank
+// accepted leaves the open bookings, and the send log is written.
+#include "app/mainform/TMainForm.h"
+
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "files/banking/TBankingOnline.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "platform/bac/TBACContactStore.h"
+#include "tests/app/mainform/AppTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MainFormOnlineTest : public TAppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        TExitCode::Set(0);
+        InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
+        InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
+        SetBankingBridge(GetBankingOnline());
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("HBCITyp"), 1);
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("Benutzerkennung"),
+                        QStringLiteral("kunde7"));
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("LogPath"),
+                        Folder() + QStringLiteral("/logs"));
+        TCurrentAccount::DestroyInstance();
+        fJournal = Folder() + QStringLiteral("/journal.txt");
+        QFile::remove(TBACContactStore::FilePath());
+    }
+    void TearDown() override
+    {
+        fWindow.reset();
+        QFile::remove(TBACContactStore::FilePath());
+        TExitCode::Set(0);
+        TAppDatabaseTest::TearDown();
+    }
+
+    void Bank(const QJsonObject& pChanges = {})
+    {
+        TestBankContact(QStringLiteral("kunde7"),
+                        WriteTestBankScenario(Folder() + QStringLiteral("/scenario.json"), fJournal,
+                                              TestBankAccount(
+                                                  QStringLiteral("DE89370400440532013000"),
+                                                  QStringLiteral("532013000")),
+                                              pChanges));
+    }
+
+    TMainForm& Window()
+    {
+        if (!fWindow)
+            fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+        return *fWindow;
+    }
+
+    QString Journal() const
+    {
+        QFile file(fJournal);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<TMainForm> fWindow;
+    QString fJournal;
+};
+
+TEST_F(MainFormOnlineTest, SentTransfersLeaveTheOpenBookingsWithTheirSendLog)
+{
+    Bank();
+    TGlobalOptions::GetInstance()->SetWriteExcelLog(true);
+    EXPECT_TRUE(Window().FindAction(QStringLiteral("ASendSEPA"))->isEnabled());
+    EXPECT_TRUE(Window().FindAction(QStringLiteral("ASaldo"))->isEnabled());
+    Window().SendSEPAOnline(true, false, false);
+
+    QStringList texts;
+    for (const auto& call : fDialogs->Calls())
+        texts << call.Title + u'|' + call.Text;
+    EXPECT_EQ(Journal().count(u'\n'), 1) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'HBCI-Übertragung'")));
+    EXPECT_EQ(QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."), Window().StatusText(0));
+    EXPECT_EQ(QDir(Folder() + QStringLiteral("/logs")).entryList(QDir::Files),
+              QStringList{QStringLiteral("sepa_log.xls")});
+    EXPECT_FALSE(Window().Exporting());
+    EXPECT_EQ(0, TExitCode::Get());
+}
+
+TEST_F(MainFormOnlineTest, RefusedSendKeepsEverythingOpenAndSaysWhy)
+{
+    Bank({{QStringLiteral("transactions"),
+           QJsonObject{{QStringLiteral("HKCME"),
+                        QJsonObject{{QStringLiteral("codes"),
+                                     QJsonArray{QJsonArray{9010, "Auftrag abgelehnt."}}}}}}}});
+    Window().SendSEPAOnline(true, false, false);
+    EXPECT_TRUE(Journal().isEmpty());
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    QStringList texts;
+    for (const auto& call : fDialogs->Calls())
+        texts << call.Text;
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral(
+        "Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\nAuftrag abgelehnt.")))
+        << texts.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormOnlineTest, BalanceOfTheAccount)
+{
+    Bank();
+    Window().ASaldoExecute();
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_EQ(fDialogs->Calls().at(0).Title, QStringLiteral("Saldo für Konto 0532013000"));
+    EXPECT_EQ(fDialogs->Calls().at(0).Text, QStringLiteral("1.234,50 €"));
+}
+} // namespace

@@ -1,0 +1,224 @@
+// The banking windows driven offscreen the way a user would, against the offline test bank.
+#include "core/utils/TDialog.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "files/banking/TBankingOnline.h"
+#include "files/ui/banking/TBankingQuestionDialog.h"
+#include "files/ui/banking/TBankingUserInterface.h"
+#include "files/ui/banking/TContactsPanel.h"
+#include "files/ui/banking/TJustSendUI.h"
+#include "files/ui/banking/TNewContactWizard.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/records/TMemoryAccountStore.h"
+#include "core/cmdline/TProcessParameters.h"
+#include "platform/bac/IBACAccount1.h"
+#include "platform/bac/IBACContact3.h"
+#include "platform/bac/TBACAccount.h"
+#include "platform/bac/TBACContact.h"
+#include "platform/bac/TBACContactStore.h"
+#include "platform/bac/TBACSimulatedBank.h"
+#include "tests/files/banking/BankingSendTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/ui/WhenModalShows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class BankingWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
+        QFile::remove(TBACContactStore::FilePath());
+        TDialog::SetService(fDialogs);
+        SetBACUserInterface(std::make_shared<TBankingUserInterface>());
+        // Reading a SEPA file to send it asks for the current account.
+        auto store = std::make_shared<TMemoryAccountStore>();
+        auto account = std::make_shared<TDullSettingsaccountData>();
+        account->SetAccountName(QStringLiteral("Verein"));
+        store->Add(account);
+        SetAccountStore(store);
+        fJournal = fDir.filePath(QStringLiteral("journal.txt"));
+    }
+    void TearDown() override
+    {
+        SetBACUserInterface(nullptr);
+        TDialog::SetService(nullptr);
+        TCurrentAccount::DestroyInstance();
+        SetAccountStore(nullptr);
+        QFile::remove(TBACContactStore::FilePath());
+        TGlobalOptions::DestroyInstance();
+        TProcessParameters::Reset();
+    }
+
+    QString Scenario(const QJsonObject& pChanges = {})
+    {
+        return WriteTestBankScenario(fDir.filePath(QStringLiteral("scenario.json")), fJournal,
+                                     TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                                     QStringLiteral("532013000")),
+                                     pChanges);
+    }
+
+    static std::shared_ptr<TBACContact> StoredContact(const QString& pUserID,
+                                                      const QString& pScenario)
+    {
+        return TestBankContact(pUserID, pScenario);
+    }
+
+    QString SEPAFile()
+    {
+        const QString path = fDir.filePath(QStringLiteral("datei.xml"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(SEPATransferXml(QStringLiteral("W1"), 1, QDate::currentDate()));
+        return path;
+    }
+
+    QTemporaryDir fDir;
+    QString fJournal;
+    std::shared_ptr<TScriptedDialogService> fDialogs = std::make_shared<TScriptedDialogService>();
+};
+
+TEST_F(BankingWindowsTest, WizardStartsWithTheBankCodeAndMakesASynchronisedContact)
+{
+    const QString scenario = Scenario();
+    std::shared_ptr<IBACCustomer4> made;
+    WhenModalShows([&](QWidget* pWindow) {
+        auto* wizard = qobject_cast<TNewContactWizard*>(pWindow);
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("HBCI/FinTS-Kontakt"));
+        EXPECT_EQ(wizard->BankCodeEdit().text(), QStringLiteral("37040044"));
+        // Without a user ID the wizard cannot go on.
+        EXPECT_FALSE(wizard->button(QWizard::NextButton)->isEnabled());
+        wizard->UserIDEdit().setText(QStringLiteral("kunde7"));
+        wizard->NameEdit().setText(QStringLiteral("Verein"));
+        EXPECT_TRUE(wizard->button(QWizard::NextButton)->isEnabled());
+        wizard->next();
+        EXPECT_TRUE(wizard->TestBankButton().isChecked());
+        wizard->ScenarioEdit().setText(scenario);
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    made = GetBankingOnline()->RunNewContactWizard(QStringLiteral("37040044"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->UserID(), QStringLiteral("kunde7"));
+    EXPECT_EQ(made->GetProperty(QStringLiteral("NeedSynchronisation")), QStringLiteral("0"));
+    EXPECT_EQ(made->GetProperty(QStringLiteral("SecurityMediaType")), QStringLiteral("4"));
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0)->Accounts().size(), 1);
+
+    // Cancelled: no contact, the bridge's error text is shown.
+    WhenModalShows([](QWidget* pWindow) { static_cast<QDialog*>(pWindow)->reject(); });
+    EXPECT_FALSE(GetBankingOnline()->RunNewContactWizard(QString()));
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().at(0).Text.startsWith(
+        QStringLiteral("Fehler beim Aufruf des Dialoges zur HBCI-Konto-Einrichtung.")));
+}
+
+TEST_F(BankingWindowsTest, PinQuestionAnswersOnlyWithAnEntry)
+{
+    WhenModalShows([](QWidget* pWindow) {
+        auto* dialog = qobject_cast<TBankingQuestionDialog*>(pWindow);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->Entry().echoMode(), QLineEdit::Password);
+        dialog->Entry().setText(QStringLiteral("12345"));
+        dialog->accept();
+    });
+    QString pin;
+    EXPECT_TRUE(TBankingUserInterface().AskPIN(QStringLiteral("Verein (kunde7)"), pin));
+    EXPECT_EQ(pin, QStringLiteral("12345"));
+    WhenModalShows([](QWidget* pWindow) { static_cast<QDialog*>(pWindow)->reject(); });
+    QString tan;
+    EXPECT_FALSE(TBankingUserInterface().AskTAN(QStringLiteral("TAN bitte"), tan));
+}
+
+TEST_F(BankingWindowsTest, SEPASenderPicksTheOnlyContactAndSendsTheFile)
+{
+    StoredContact(QStringLiteral("kunde7"), Scenario());
+    TGlobalOptions::GetInstance()->SetJustSendFilePath(fDir.filePath(QStringLiteral("weg.xml")));
+    TJustSendUI window;
+    window.show();
+    EXPECT_EQ(window.ContactBox().currentIndex(), 0);
+    EXPECT_EQ(window.AccountBox().currentText(),
+              QStringLiteral("Verein, Girokonto (DE89370400440532013000)"));
+    // A remembered file that no longer exists is not taken.
+    EXPECT_EQ(window.FilePathEdit().text(), QString());
+    EXPECT_FALSE(window.SendButton().isEnabled());
+    window.FilePathEdit().setText(SEPAFile());
+    EXPECT_TRUE(window.SendButton().isEnabled());
+    fDialogs->Answer(mrOk);
+    window.SendButton().click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    QFile journal(fJournal);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), QByteArray("HKCCS W1\n"));
+    EXPECT_EQ(TGlobalOptions::GetInstance()->JustSendContactUserID(), QStringLiteral("kunde7"));
+    EXPECT_EQ(TGlobalOptions::GetInstance()->JustSendAccountIBAN(),
+              QStringLiteral("DE89370400440532013000"));
+}
+
+TEST_F(BankingWindowsTest, SEPASenderStaysOpenWhenTheBankRefuses)
+{
+    const QString scenario = Scenario(
+        {{QStringLiteral("transactions"),
+          QJsonObject{{QStringLiteral("HKCCS"),
+                       QJsonObject{{QStringLiteral("codes"),
+                                    QJsonArray{QJsonArray{9210, "Nicht unterstützt."}}}}}}}});
+    StoredContact(QStringLiteral("kunde7"), scenario);
+    StoredContact(QStringLiteral("kunde8"), scenario);
+    TJustSendUI window;
+    window.show();
+    // Two contacts and none remembered: the user has to choose.
+    EXPECT_EQ(window.ContactBox().currentIndex(), -1);
+    EXPECT_FALSE(window.AccountBox().isEnabled());
+    window.ContactBox().setCurrentIndex(1);
+    window.FilePathEdit().setText(SEPAFile());
+    window.SendButton().click();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().at(0).Text.startsWith(QStringLiteral("Übertragung fehlgeschlagen")))
+        << fDialogs->Calls().at(0).Text.toStdString();
+    EXPECT_TRUE(window.SendButton().isEnabled());
+}
+
+TEST_F(BankingWindowsTest, ContactPanelListsSynchronisesAndDeletes)
+{
+    StoredContact(QStringLiteral("kunde7"), Scenario());
+    TContactsPanel panel;
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Homebanking Kontakte"));
+    ASSERT_EQ(panel.ContactList().topLevelItemCount(), 1);
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(1), QStringLiteral("kunde7"));
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(4), QStringLiteral("Offline-Testbank"));
+    ASSERT_EQ(panel.AccountList().topLevelItemCount(), 1);
+    EXPECT_EQ(panel.AccountList().topLevelItem(0)->text(2),
+              QStringLiteral("DE89370400440532013000"));
+    panel.SynchronizeSelected();
+    EXPECT_EQ(fDialogs->CallCount(), 0);
+
+    panel.OnConfirmDelete = [](const QString&) { return false; };
+    panel.DeleteSelected();
+    EXPECT_EQ(panel.ContactList().topLevelItemCount(), 1);
+    panel.OnConfirmDelete = [](const QString& pText) {
+        return pText == QStringLiteral("Verein (kunde7)");
+    };
+    panel.DeleteSelected();
+    EXPECT_EQ(panel.ContactList().topLevelItemCount(), 0);
+    EXPECT_TRUE(TBACContactStore::Load().isEmpty());
+}
+} // namespace
