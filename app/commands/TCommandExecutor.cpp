@@ -387,6 +387,7 @@ void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
         return;
     }
     TSendSEPAOnline road(fConnection, fBookings, CurrentAccount());
+    road.OnPrintOverview = OnPrintSEPAOverview;
     road.Run(pDebits, pWriteLogFile);
 }
 

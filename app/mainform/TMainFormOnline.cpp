@@ -3,6 +3,7 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/grid/TXDBGrid.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
@@ -154,6 +155,9 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
                                        : pWriteLogFile;
     TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
                          TCurrentAccount::GetInstance());
+    road.OnPrintOverview = [this](const TExportSEPAManager& pManager) {
+        fPrinting->PrintSEPAOverview(pManager);
+    };
     bool sent = false;
     try
     {

@@ -217,6 +217,9 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     }
     const bool handled =
         HBCIResultHandling(fResult, fResultMessage, false, unsent, bookings, fDatamod);
+    if (handled && fResult < hrFailure && OnPrintOverview)
+        for (int sheet = 0; sheet < options->AnzSepaZettel(); ++sheet)
+            OnPrintOverview(manager);
     if (!handled && TExitCode::Get() == 0)
         TExitCode::Set(1);
     return handled;

@@ -13,6 +13,7 @@
 class IBACCustomer4;
 class ISettingsAccountData;
 class TDatamodBookings;
+class TExportSEPAManager;
 class TRecordSet;
 
 // The road on which the open SEPA bookings of the current account go to the bank: they are
@@ -50,6 +51,10 @@ public:
     const QString& ResultMessage() const { return fResultMessage; }
     // The send log written, if any.
     const QString& LogFile() const { return fLogFile; }
+
+    // Prints one overview sheet of the files sent; called once per sheet the options ask for,
+    // only when the bank took every file (a warning included), before the files are deleted.
+    std::function<void(const TExportSEPAManager& pManager)> OnPrintOverview;
 
     // Answers the PIN question when set (tests, a stored passphrase of a later version);
     // otherwise the component asks the user.

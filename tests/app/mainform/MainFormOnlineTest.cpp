@@ -2,6 +2,8 @@
 // accepted leaves the open bookings, and the send log is written.
 #include "app/mainform/TMainForm.h"
 
+#include "app/printing/TMainFormPrinting.h"
+
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/banking/TBankingOnline.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +125,49 @@ TEST_F(MainFormOnlineTest, BalanceOfTheAccount)
     EXPECT_EQ(fDialogs->Calls().at(0).Title, QStringLiteral("Saldo für Konto 0532013000"));
     EXPECT_EQ(fDialogs->Calls().at(0).Text, QStringLiteral("1.234,50 €"));
 }
+// The overview sheets go with a send the bank took, a warning included, and never with a
+// refused one.
+struct TOverviewCase
+{
+    const char* Name;
+    int Code;
+    int Sheets;
+};
+
+class MainFormOnlineOverviewTest : public MainFormOnlineTest,
+                                   public testing::WithParamInterface<TOverviewCase>
+{
+protected:
+    void TearDown() override
+    {
+        TMainFormPrinting::OnPrintReport = nullptr;
+        MainFormOnlineTest::TearDown();
+    }
+};
+
+TEST_P(MainFormOnlineOverviewTest, PrintsTheOverviewSheetsOnlyForAcceptedSends)
+{
+    const TOverviewCase& c = GetParam();
+    if (c.Code == 0)
+        Bank();
+    else
+        Bank({{QStringLiteral("transactions"),
+               QJsonObject{{QStringLiteral("HKCME"),
+                            QJsonObject{{QStringLiteral("codes"),
+                                         QJsonArray{QJsonArray{c.Code, "Hinweis der Bank."}}}}}}}});
+    TGlobalOptions::GetInstance()->SetAnzSepaZettel(2);
+    int printed = 0;
+    TMainFormPrinting::OnPrintReport = [&printed](const TReport&, const QString&, QString&) {
+        ++printed;
+        return true;
+    };
+    Window().SendSEPAOnline(true, false, false);
+    EXPECT_EQ(c.Sheets, printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, MainFormOnlineOverviewTest,
+    testing::Values(TOverviewCase{"Accepted", 0, 2}, TOverviewCase{"Warning", 3000, 2},
+                    TOverviewCase{"Refused", 9010, 0}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
