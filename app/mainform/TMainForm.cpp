@@ -3,6 +3,7 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/mainform/TExportScope.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -77,23 +78,6 @@ TGlobalOptions& Options()
 {
     return *TGlobalOptions::GetInstance();
 }
-
-// Restores the window after an export in every way out: cursor, open bookings, grid, flag.
-class TExportScope
-{
-public:
-    explicit TExportScope(std::function<void()> pRestore) : fRestore(std::move(pRestore)) {}
-    ~TExportScope()
-    {
-        if (fRestore)
-            fRestore();
-    }
-    TExportScope(const TExportScope&) = delete;
-    TExportScope& operator=(const TExportScope&) = delete;
-
-private:
-    std::function<void()> fRestore;
-};
 
 QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
 {
@@ -178,6 +162,8 @@ void TMainForm::BuildActions()
             [this] { Guarded([this] { ActionSEPAFileExecute(); }); });
     ASaveDTA = action("ASaveDTA", QStringLiteral("DTA-Datei &erstellen"), {},
                       QStringLiteral("Erstellt eine DTA-Datei"));
+    connect(ASaveDTA, &QAction::triggered, this,
+            [this] { Guarded([this] { ASaveDTAExecute(); }); });
     ReSave = action("ReSave", QStringLiteral("DTA e&rneut schreiben"), {},
                     QStringLiteral("Buchungen erneut als DTA-Datei exportieren, z.B. bei defektem "
                                    "Datenträger"));
@@ -207,7 +193,7 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, ASendSEPA,
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ReSave, ASendSEPA,
                            AHBCI, APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
         later->setEnabled(false);
 }
@@ -373,6 +359,7 @@ void TMainForm::UpdateActions()
 {
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
+    ASaveDTA->setEnabled(ActionSEPAFile->isEnabled());
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }
 
@@ -597,23 +584,25 @@ bool TMainForm::RunSEPAExport()
     }
     // Only debits are split by sequence; transfers are always one file.
     const bool split = dialog.SplitDebitFiles() && manager.AsDebit();
+    // Files that go by mail move their bookings to the history only once the mail program has
+    // them; otherwise as soon as each file is complete in its place, the refused ones staying open.
+    const bool mail = TCurrentAccount::GetInstance()->GetEMailSend();
+    std::unique_ptr<TTemporaryDataSetAdaptor> converted;
     try
     {
         if (!AskOverwrite(manager.Path(), split))
             return true;
-        TTemporaryDataSetAdaptor converted(dialog.DataSet());
-        converted.Open();
-        manager.SetADODataset(&converted);
+        converted = std::make_unique<TTemporaryDataSetAdaptor>(dialog.DataSet());
+        converted->Open();
+        manager.SetADODataset(converted.get());
         manager.SetDatamod(&fDatamod);
-        // The bookings of a file move to the history as soon as the file is complete in its
-        // place; the refused ones stay open.
-        manager.SetMarkAsProcessed(true);
+        manager.SetMarkAsProcessed(!mail);
         manager.SetUseTempFileNames(!split);
         manager.SetPmtInfId(dialog.PaymentInformationID());
         manager.SetBatchBooking(!dialog.DisableBatchBooking());
         manager.SetWriteLogFile(dialog.WriteLogFile());
         manager.SetExecutionDate(
-            TDatamodBookings::GetFittingTransactionDate(converted, manager.AsDebit()));
+            TDatamodBookings::GetFittingTransactionDate(*converted, manager.AsDebit()));
         manager.SaveFiles();
     }
     catch (const EExportPredictableException& e)
@@ -633,9 +622,27 @@ bool TMainForm::RunSEPAExport()
     QApplication::restoreOverrideCursor();
 
     const QString fileName = TPath::GetValidFilePath(NamePart(dialog.PathText()));
-    TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
-                                                  ? manager.ExportPathList().first()
-                                                  : manager.Path());
+    const bool logWritten = dialog.WriteLogFile() && !manager.ExcelLogFilePath().isEmpty();
+    bool success = true;
+    if (mail)
+    {
+        const QString zipPath = TPath::ReplaceFileExtension(
+            FolderPart(manager.Path()) + TSystem::ExpandEnvironmentStrings(fileName),
+            QStringLiteral(".zip"));
+        success = ZipAndMail(split ? manager.ExportPathList() : QStringList{manager.Path()},
+                             zipPath, true);
+        if (success && logWritten)
+            TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
+        if (success)
+            fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(), false);
+    }
+    else if (logWritten)
+        TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
+    else
+        TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
+                                                      ? manager.ExportPathList().first()
+                                                      : manager.Path());
+    if (success)
     SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());

@@ -78,8 +78,9 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
               (QStringList{window.AccountBox().itemText(0), window.AccountBox().itemText(1)}));
     EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
+    EXPECT_TRUE(window.FindAction(QStringLiteral("ASaveDTA"))->isEnabled());
     // Windows that come later keep their places without acting.
-    for (const char* later : {"ANewBooking", "ASaveDTA", "APrint", "AHistory", "ASettings"})
+    for (const char* later : {"ANewBooking", "APrint", "AHistory", "ASettings"})
         EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
 }
 
