@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -45,18 +46,33 @@ private:
     std::vector<char*> fPointers;
 };
 
-// The user who elevated this process: sudo and pkexec name them.
-bool InvokingUser(uid_t& pUid)
+// The user who elevated this process, as sudo and pkexec name them.
+struct TInvokingUser
+{
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    QByteArray Name;
+    QString Home;
+};
+
+bool LookUpInvokingUser(TInvokingUser& pUser)
 {
     for (const char* variable : {"SUDO_UID", "PKEXEC_UID"})
     {
         bool ok = false;
         const uint value = qEnvironmentVariable(variable).toUInt(&ok);
-        if (ok && value != 0)
-        {
-            pUid = uid_t(value);
-            return true;
-        }
+        if (!ok || value == 0)
+            continue;
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(uid_t(value), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+            return false;
+        pUser.Uid = entry.pw_uid;
+        pUser.Gid = entry.pw_gid;
+        pUser.Name = QByteArray(entry.pw_name);
+        pUser.Home = QString::fromLocal8Bit(entry.pw_dir);
+        return true;
     }
     return false;
 }
@@ -69,8 +85,8 @@ public:
     void StartNonElevated(const QString& pExecutable, const QString& pParameters,
                           const QString& pDirectory) override
     {
-        uid_t uid = 0;
-        if (!InvokingUser(uid))
+        TInvokingUser user;
+        if (!LookUpInvokingUser(user))
         {
             TCommonMessageManager::WriteWarning(
                 QStringLiteral("TProcess.StartNonElevated: no user elevated this process, %1 "
@@ -80,27 +96,17 @@ public:
         }
         // Everything the child needs is looked up before the fork: between fork and exec only
         // system calls are safe in a process with threads.
-        passwd entry{};
-        passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        {
-            TCommonMessageManager::WriteWarning(
-                QStringLiteral("TProcess.StartNonElevated: user %1 unknown, %2 not started")
-                    .arg(uid)
-                    .arg(pExecutable));
-            return;
-        }
-        const gid_t gid = entry.pw_gid;
+        const uid_t uid = user.Uid;
+        const gid_t gid = user.Gid;
         int groupCount = 64;
         std::vector<gid_t> groups(groupCount);
-        if (getgrouplist(entry.pw_name, gid, groups.data(), &groupCount) < 0)
+        if (getgrouplist(user.Name.constData(), gid, groups.data(), &groupCount) < 0)
         {
             groups.resize(groupCount);
-            getgrouplist(entry.pw_name, gid, groups.data(), &groupCount);
+            getgrouplist(user.Name.constData(), gid, groups.data(), &groupCount);
         }
         groups.resize(qMax(groupCount, 0));
-        const QString home = QString::fromLocal8Bit(entry.pw_dir);
+        const QString home = user.Home;
         const QByteArray directory = (pDirectory.isEmpty() ? home : pDirectory).toLocal8Bit();
         const QByteArray executable = pExecutable.toLocal8Bit();
 
@@ -120,8 +126,8 @@ public:
                 environment.AddRaw(*variable);
         }
         environment.Add(QStringLiteral("HOME=") + home);
-        environment.Add(QStringLiteral("USER=") + QString::fromLocal8Bit(entry.pw_name));
-        environment.Add(QStringLiteral("LOGNAME=") + QString::fromLocal8Bit(entry.pw_name));
+        environment.Add(QStringLiteral("USER=") + QString::fromLocal8Bit(user.Name));
+        environment.Add(QStringLiteral("LOGNAME=") + QString::fromLocal8Bit(user.Name));
         char** argv = arguments.Vector();
         char** envp = environment.Vector();
 
@@ -152,6 +158,18 @@ public:
         }
         int status = 0;
         waitpid(child, &status, 0);
+    }
+
+    void GiveToNonElevatedUser(const QString& pPath) override
+    {
+        TInvokingUser user;
+        if (!LookUpInvokingUser(user))
+            return;
+        if (chown(QFile::encodeName(pPath).constData(), user.Uid, user.Gid) != 0)
+            TCommonMessageManager::WriteWarning(
+                QStringLiteral("TProcess.StartNonElevated: %1 not given to user %2")
+                    .arg(pPath)
+                    .arg(user.Uid));
     }
 
     int Run(const QString& pProgram, const QStringList& pArguments, int pTimeoutMs) override

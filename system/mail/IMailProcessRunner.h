@@ -24,6 +24,9 @@ public:
     // not wait. Without such a user nothing is started, as the copy would be elevated again.
     virtual void StartNonElevated(const QString& pExecutable, const QString& pParameters,
                                   const QString& pDirectory) = 0;
+    // Makes the file this process wrote for the copy that StartNonElevated starts its user's, so
+    // the copy can read it while nobody else can.
+    virtual void GiveToNonElevatedUser(const QString& pPath) = 0;
     // Runs the program and waits at most pTimeoutMs for its end: its exit code, cNotStarted, or
     // cStillRunning when it went on beyond the wait (it is left to run). On the user-interface
     // thread, queued events are handled while waiting.

@@ -100,6 +100,7 @@ void TMapiMessage::HandOverToNonElevatedCopy()
         !CommitWhole(file))
         throw EMailException(
             QStringLiteral("The mail body could not be written to %1.").arg(contentFile));
+    IMailProcessRunner::Service()->GiveToNonElevatedUser(contentFile);
     parameters += QStringLiteral(" /EMAILCONTENTFILE \"%1\"").arg(contentFile);
     for (const QString& attachment : std::as_const(GetAttachments()))
         parameters += QStringLiteral(" /EMAILATTACHMENT \"%1\"").arg(attachment);

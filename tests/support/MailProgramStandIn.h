@@ -63,6 +63,7 @@ private:
         {}
         bool IsElevated() override { return false; }
         void StartNonElevated(const QString&, const QString&, const QString&) override {}
+        void GiveToNonElevatedUser(const QString&) override {}
         int Run(const QString& pProgram, const QStringList& pArguments, int pTimeoutMs) override
         {
             return fReal->Run(pProgram, pArguments, pTimeoutMs);

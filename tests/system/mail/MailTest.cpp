@@ -273,6 +273,7 @@ public:
         Executable = pExecutable;
         Parameters << pParameters;
     }
+    void GiveToNonElevatedUser(const QString& pPath) override { GivenFiles << pPath; }
     int Run(const QString& pProgram, const QStringList&, int) override
     {
         Parameters << QStringLiteral("run ") + pProgram;
@@ -281,6 +282,7 @@ public:
 
     QString Executable;
     QStringList Parameters;
+    QStringList GivenFiles;
 };
 
 TEST_F(MapiMessageTest, ElevatedHtmlMailWithAttachmentIsRefusedBeforeAnythingStarts)
@@ -323,6 +325,7 @@ TEST_F(MapiMessageTest, ElevatedProgramHandsTheMailToANonElevatedCopyOfItself)
         "\"/tmp/c\\.zip\"$"));
     const QRegularExpressionMatch match = pattern.match(runner->Parameters.first());
     ASSERT_TRUE(match.hasMatch()) << runner->Parameters.first().toStdString();
+    EXPECT_EQ(QStringList{match.captured(1)}, runner->GivenFiles);
     QFile content(match.captured(1));
     ASSERT_TRUE(content.open(QIODevice::ReadOnly));
     EXPECT_EQ(QStringLiteral("Grüße aus Köln").toUtf8(), content.readAll());
