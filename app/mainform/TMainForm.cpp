@@ -193,8 +193,8 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ReSave, ASendSEPA,
-                           AHBCI, APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ReSave, ASendSEPA, AHBCI,
+                           APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
         later->setEnabled(false);
 }
 
@@ -496,12 +496,8 @@ void TMainForm::ActionSEPAFileExecute()
 
 bool TMainForm::RunSEPAExport()
 {
-    fExporting = true;
-    UpdateActions();
-    const TExportScope exporting([this] {
-        fExporting = false;
-        UpdateActions();
-    });
+    SetExporting(true);
+    const TExportScope exporting([this] { SetExporting(false); });
 
     CheckIfOwnAccountIsUsedInBookings();
     const bool debits = IsDebitChosen();
@@ -523,13 +519,7 @@ bool TMainForm::RunSEPAExport()
     const auto account = TCurrentAccount::GetInstance();
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);
-    const TExportScope restore([this] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        fDatamod.DoBuchungsRequery();
-        EnableGrid(true);
-        TransactionsSumChanged(fDatamod.TransactionsSum());
-    });
+    const TExportScope restore([this] { RestoreAfterExport(); });
 
     dialog.SetUseSEPA(true);
     dialog.setWindowTitle(QStringLiteral("SEPA-Datei erstellen"));
@@ -643,7 +633,7 @@ bool TMainForm::RunSEPAExport()
                                                       ? manager.ExportPathList().first()
                                                       : manager.Path());
     if (success)
-    SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
+        SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());
     Options().SetSplitDebitFiles(dialog.SplitDebitFiles());
@@ -651,6 +641,21 @@ bool TMainForm::RunSEPAExport()
     UpdateBatchBookingForAccount(manager.BatchBooking());
     TCurrentAccount::DestroyInstance();
     return true;
+}
+
+void TMainForm::SetExporting(bool pExporting)
+{
+    fExporting = pExporting;
+    UpdateActions();
+}
+
+void TMainForm::RestoreAfterExport()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    fDatamod.DoBuchungsRequery();
+    EnableGrid(true);
+    TransactionsSumChanged(fDatamod.TransactionsSum());
 }
 
 bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit)

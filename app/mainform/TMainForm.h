@@ -109,6 +109,10 @@ private:
     bool RunSEPAExport();
     bool IsDebitChosen() const;
     bool AskOverwrite(const QString& pPath, bool pSplit);
+    // The flag of a running export, with the actions that follow it.
+    void SetExporting(bool pExporting);
+    // After an export dialog: default cursor, the open bookings read again, the grid bound.
+    void RestoreAfterExport();
     // The accompanying note of a written DTAUS file, as many times as the options ask.
     void PrintDTAAccompanyingNote(const TExportDTAManager& pManager);
     // Zips the written files into pZipPath and hands the archive to the mail program.

@@ -45,23 +45,13 @@ void TMainForm::ASaveDTAExecute()
 
 void TMainForm::ExportDTA()
 {
-    fExporting = true;
-    UpdateActions();
-    const TExportScope exporting([this] {
-        fExporting = false;
-        UpdateActions();
-    });
+    SetExporting(true);
+    const TExportScope exporting([this] { SetExporting(false); });
     CheckIfOwnAccountIsUsedInBookings();
 
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);
-    const TExportScope restore([this] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        fDatamod.DoBuchungsRequery();
-        EnableGrid(true);
-        TransactionsSumChanged(fDatamod.TransactionsSum());
-    });
+    const TExportScope restore([this] { RestoreAfterExport(); });
     dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
     if (!EnsureExportPath())
         return;
@@ -97,11 +87,9 @@ void TMainForm::ExportDTA()
 bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& pPath)
 {
     const bool wasExporting = fExporting;
-    fExporting = true;
-    UpdateActions();
+    SetExporting(true);
     const TExportScope exporting([this, wasExporting] {
-        fExporting = wasExporting;
-        UpdateActions();
+        SetExporting(wasExporting);
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     });

@@ -174,9 +174,8 @@ public:
 
     int Run(const QString& pProgram, const QStringList& pArguments, int pTimeoutMs) override
     {
-        const QString path = QDir::isAbsolutePath(pProgram)
-                                 ? pProgram
-                                 : QStandardPaths::findExecutable(pProgram);
+        const QString path =
+            QDir::isAbsolutePath(pProgram) ? pProgram : QStandardPaths::findExecutable(pProgram);
         if (path.isEmpty())
             return cNotStarted;
         TCStrings arguments;
@@ -184,8 +183,8 @@ public:
         for (const QString& argument : pArguments)
             arguments.Add(argument);
         pid_t pid = 0;
-        if (posix_spawn(&pid, path.toLocal8Bit().constData(), nullptr, nullptr,
-                        arguments.Vector(), environ) != 0)
+        if (posix_spawn(&pid, path.toLocal8Bit().constData(), nullptr, nullptr, arguments.Vector(),
+                        environ) != 0)
             return cNotStarted;
 
         const bool userInterface = TThread::IsMainThread() && QCoreApplication::instance();

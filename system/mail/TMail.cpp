@@ -217,6 +217,7 @@ QString TMail::Decode64Unicode(const QByteArray& pText)
     // Characters the decoded bytes do not reach stay zero.
     QString result(length, QChar());
     for (qsizetype index = 0; index < length; ++index)
-        result[index] = QChar(char16_t(quint8(bytes[2 * index]) | (quint8(bytes[2 * index + 1]) << 8)));
+        result[index] =
+            QChar(char16_t(quint8(bytes[2 * index]) | (quint8(bytes[2 * index + 1]) << 8)));
     return result;
 }

@@ -127,8 +127,8 @@ void TMapiMessage::SendThroughMailProgram()
     const int result =
         IMailProcessRunner::Service()->Run(MailProgram(), arguments, cMailProgramWaitMs);
     if (result == IMailProcessRunner::cNotStarted)
-        throw EMailException(QStringLiteral("The mail program %1 could not be started.")
-                                 .arg(MailProgram()));
+        throw EMailException(
+            QStringLiteral("The mail program %1 could not be started.").arg(MailProgram()));
     if (result != 0 && result != IMailProcessRunner::cStillRunning)
         throw EMailException(MailProgramFailure(result));
 }
@@ -144,8 +144,8 @@ void TMapiMessage::SendMail(const QStringList& pSendTo, const QString& pSubject,
     message.Send();
 }
 
-void TMapiMessage::SendMail(const QString& pSendTo, const QString& pSubject,
-                            const QString& pBody, bool pShowWindow)
+void TMapiMessage::SendMail(const QString& pSendTo, const QString& pSubject, const QString& pBody,
+                            bool pShowWindow)
 {
     QString addresses = pSendTo;
     addresses.replace(u',', u';');
@@ -164,9 +164,8 @@ void TMapiMessage::ProcessCommandLineOptions()
         if (IsSwitch(TProcessParameters::ParamStr(i), QLatin1String("/EMAILSUBJECT")))
             message->SetSubject(TProcessParameters::ParamStr(++i));
         if (IsSwitch(TProcessParameters::ParamStr(i), QLatin1String("/EMAILFORMAT")))
-            message->SetFormat(TProcessParameters::ParamStr(++i) == QLatin1String("HTML")
-                                   ? mfHtml
-                                   : mfText);
+            message->SetFormat(TProcessParameters::ParamStr(++i) == QLatin1String("HTML") ? mfHtml
+                                                                                          : mfText);
         if (IsSwitch(TProcessParameters::ParamStr(i), QLatin1String("/EMAILCONTENTFILE")))
         {
             const QString path = TProcessParameters::ParamStr(++i);

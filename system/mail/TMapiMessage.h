@@ -23,8 +23,8 @@ public:
     bool ShowMapiClientWindow() const { return fShowMapiClientWindow; }
     void SetShowMapiClientWindow(bool pValue) { fShowMapiClientWindow = pValue; }
 
-    static void SendMail(const QStringList& pSendTo, const QString& pSubject,
-                         const QString& pBody, bool pShowWindow);
+    static void SendMail(const QStringList& pSendTo, const QString& pSubject, const QString& pBody,
+                         bool pShowWindow);
     // pSendTo: addresses separated by "," or ";".
     static void SendMail(const QString& pSendTo, const QString& pSubject, const QString& pBody,
                          bool pShowWindow);

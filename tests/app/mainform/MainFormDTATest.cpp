@@ -33,8 +33,8 @@ QList<TReadPayment> ReadBack(const QString& pPath)
     QList<TReadPayment> payments;
     TQuorDTA reader;
     reader.SetOnExtendedDTAImport([&payments](const QString& pName, const QStringList&,
-                                              const QString&, const QString& pKey,
-                                              Currency pAmount, qint64 pBLZ, qint64 pKonto) {
+                                              const QString&, const QString& pKey, Currency pAmount,
+                                              qint64 pBLZ, qint64 pKonto) {
         payments.append({pName, pKey, pAmount, pBLZ, pKonto});
     });
     reader.ImportDTA(pPath);
@@ -62,16 +62,7 @@ protected:
     {
         TAppDatabaseTest::SetUp();
         TExitCode::Set(0);
-        InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
-        InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
-        InsertMandate(QStringLiteral("M-CARL-1"), QStringLiteral("DE48100205002345678901"));
-        TBooking debit{QStringLiteral("Carl Clemens"), 5000};
-        debit.Debit = true;
-        debit.MandateReference = QStringLiteral("M-CARL-1");
-        InsertBooking(debit);
-        TBooking club{QStringLiteral("Dora Dietz"), 700};
-        club.Account = QStringLiteral("Vereinskonto");
-        InsertBooking(club);
+        InsertOpenBookings();
         fPrinter = std::make_shared<TRecordingNotePrinter>();
         IDTANotePrinter::SetService(fPrinter);
     }
@@ -233,11 +224,12 @@ TEST_P(MainFormMailTest, FailedMailProgramNamesTheArchiveAndTheBookingsCountAsEx
     EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, MainFormMailTest,
-    ::testing::Values(TMailCase{"SEPA", false, QStringLiteral("sepa.zip"),
-                                QStringLiteral("SEPA-XML-Datei im Anhang")},
-                      TMailCase{"DTA", true, QStringLiteral("DTAUS0.zip"),
-                                QStringLiteral("DTA-Datei im Anhang")}),
-    [](const ::testing::TestParamInfo<TMailCase>& pInfo) { return pInfo.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Roads, MainFormMailTest,
+                         ::testing::Values(TMailCase{"SEPA", false, QStringLiteral("sepa.zip"),
+                                                     QStringLiteral("SEPA-XML-Datei im Anhang")},
+                                           TMailCase{"DTA", true, QStringLiteral("DTAUS0.zip"),
+                                                     QStringLiteral("DTA-Datei im Anhang")}),
+                         [](const ::testing::TestParamInfo<TMailCase>& pInfo) {
+                             return pInfo.param.Name;
+                         });
 } // namespace

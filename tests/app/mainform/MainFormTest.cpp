@@ -27,16 +27,7 @@ protected:
     {
         TAppDatabaseTest::SetUp();
         TExitCode::Set(0);
-        InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
-        InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
-        InsertMandate(QStringLiteral("M-CARL-1"), QStringLiteral("DE48100205002345678901"));
-        TBooking debit{QStringLiteral("Carl Clemens"), 5000};
-        debit.Debit = true;
-        debit.MandateReference = QStringLiteral("M-CARL-1");
-        InsertBooking(debit);
-        TBooking club{QStringLiteral("Dora Dietz"), 700};
-        club.Account = QStringLiteral("Vereinskonto");
-        InsertBooking(club);
+        InsertOpenBookings();
         TBooking done{QStringLiteral("Emil Ernst"), 900};
         done.Open = false;
         InsertBooking(done);

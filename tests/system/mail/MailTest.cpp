@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MailAddressTest,
     ::testing::Values(
         TAddressCase{"Plain", QStringLiteral("anna.abel@example.de"), false, false, true},
-        TAddressCase{"TwoJoinedAsList", QStringLiteral("anna@example.de; bernd@example.org"),
-                     true, true, true},
+        TAddressCase{"TwoJoinedAsList", QStringLiteral("anna@example.de; bernd@example.org"), true,
+                     true, true},
         TAddressCase{"OneBadPartInList", QStringLiteral("anna@example.de;bernd@"), true, true,
                      false},
         TAddressCase{"ListNotAllowed", QStringLiteral("anna@example.de;bernd@example.org"), true,
@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("\"a;b\"@example.de;bernd@example.org"), true, true, true},
         TAddressCase{"PlusOnlyStrict", QStringLiteral("anna+rechnung@example.de"), true, false,
                      true},
-        TAddressCase{"PlusSimple", QStringLiteral("anna+rechnung@example.de"), false, false,
-                     false},
+        TAddressCase{"PlusSimple", QStringLiteral("anna+rechnung@example.de"), false, false, false},
         TAddressCase{"BlankInQuotesRefused", QStringLiteral("\"anna abel\"@example.de"), true,
                      false, false},
         TAddressCase{"NoDomainDot", QStringLiteral("anna@localhost"), true, false, false},
@@ -120,9 +119,9 @@ TEST_P(MailHtmlTest, CreateHtmlFromPlain)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MailHtmlTest,
     ::testing::Values(
-        THtmlCase{"LinkEndsBeforeGreaterThan", QStringLiteral("siehe http://example.de/a>b"),
-                  QStringLiteral(
-                      "siehe <a href=\"http://example.de/a\">http://example.de/a</a>&gt;b")},
+        THtmlCase{
+            "LinkEndsBeforeGreaterThan", QStringLiteral("siehe http://example.de/a>b"),
+            QStringLiteral("siehe <a href=\"http://example.de/a\">http://example.de/a</a>&gt;b")},
         THtmlCase{"LessThan", QStringLiteral("a<b"), QStringLiteral("a&lt;b")},
         THtmlCase{"Bold", QStringLiteral("ein *fettes* Wort"),
                   QStringLiteral("ein <b>fettes</b> Wort")},
@@ -138,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("<b>zwei Worte</b>")},
         THtmlCase{"Paragraph", QStringLiteral("eins\r\n\r\nzwei"), QStringLiteral("eins<p>zwei")},
         THtmlCase{"LineBreak", QStringLiteral("eins\r\nzwei"), QStringLiteral("eins<br />zwei")},
-        THtmlCase{"LineFeedAloneStays", QStringLiteral("eins\nzwei"),
-                  QStringLiteral("eins\nzwei")},
+        THtmlCase{"LineFeedAloneStays", QStringLiteral("eins\nzwei"), QStringLiteral("eins\nzwei")},
         THtmlCase{"DoubleBlank", QStringLiteral("eins  zwei"),
                   QStringLiteral("eins&nbsp;&nbsp;zwei")}),
     [](const ::testing::TestParamInfo<THtmlCase>& pInfo) { return pInfo.param.Name; });
@@ -185,9 +183,9 @@ class MapiMessageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFolder = TTestEnvironment::Home() + QStringLiteral("/mail/") +
-                  QString::fromLatin1(
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fFolder =
+            TTestEnvironment::Home() + QStringLiteral("/mail/") +
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         TTestEnvironment::RemoveTree(fFolder);
         QDir().mkpath(fFolder);
         TApplicationHelper::ResetState();
@@ -344,7 +342,8 @@ TEST_F(MapiMessageTest, ReceiverSendsAnHtmlBodyFileAndEnds)
 {
     const TMailProgramStandIn program(fFolder + QStringLiteral("/bin"));
     // No byte-order mark and not UTF-8: the ANSI code page.
-    const QString body = WriteFile(QStringLiteral("body.htm"), "<p>Gr\xFC\xDF""e</p>");
+    const QString body = WriteFile(QStringLiteral("body.htm"), "<p>Gr\xFC\xDF"
+                                                               "e</p>");
     TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/NOGUI"),
                              QStringLiteral("/EMAILTO"), QStringLiteral("anna@example.de"),
                              QStringLiteral("/emailcontentfile"), body});
