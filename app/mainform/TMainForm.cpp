@@ -4,6 +4,7 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
@@ -80,23 +81,6 @@ TGlobalOptions& Options()
 {
     return *TGlobalOptions::GetInstance();
 }
-
-// Restores the window after an export in every way out: cursor, open bookings, grid, flag.
-class TExportScope
-{
-public:
-    explicit TExportScope(std::function<void()> pRestore) : fRestore(std::move(pRestore)) {}
-    ~TExportScope()
-    {
-        if (fRestore)
-            fRestore();
-    }
-    TExportScope(const TExportScope&) = delete;
-    TExportScope& operator=(const TExportScope&) = delete;
-
-private:
-    std::function<void()> fRestore;
-};
 
 QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
 {
@@ -188,6 +172,8 @@ void TMainForm::BuildActions()
             [this] { Guarded([this] { ActionSEPAFileExecute(); }); });
     ASaveDTA = action("ASaveDTA", QStringLiteral("DTA-Datei &erstellen"), {},
                       QStringLiteral("Erstellt eine DTA-Datei"));
+    connect(ASaveDTA, &QAction::triggered, this,
+            [this] { Guarded([this] { ASaveDTAExecute(); }); });
     ReSave = action("ReSave", QStringLiteral("DTA e&rneut schreiben"), {},
                     QStringLiteral("Buchungen erneut als DTA-Datei exportieren, z.B. bei defektem "
                                    "Datenträger"));
@@ -219,8 +205,8 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, APrint,
-                           AHistory, ATemplates, AReadCard, ASettings})
+    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ReSave, APrint, AHistory,
+                           ATemplates, AReadCard, ASettings})
         later->setEnabled(false);
     BuildOnlineBankingActions();
 }
@@ -393,6 +379,7 @@ void TMainForm::UpdateActions()
     ASendSEPA->setEnabled(ActionSEPAFile->isEnabled());
     AHBCI->setEnabled(ActionSEPAFile->isEnabled());
     ASaldo->setEnabled(CurrentHBCIType() != 0);
+    ASaveDTA->setEnabled(ActionSEPAFile->isEnabled());
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
 }
 
@@ -529,12 +516,8 @@ void TMainForm::ActionSEPAFileExecute()
 
 bool TMainForm::RunSEPAExport()
 {
-    fExporting = true;
-    UpdateActions();
-    const TExportScope exporting([this] {
-        fExporting = false;
-        UpdateActions();
-    });
+    SetExporting(true);
+    const TExportScope exporting([this] { SetExporting(false); });
 
     CheckIfOwnAccountIsUsedInBookings();
     const bool debits = IsDebitChosen();
@@ -556,13 +539,7 @@ bool TMainForm::RunSEPAExport()
     const auto account = TCurrentAccount::GetInstance();
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);
-    const TExportScope restore([this] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        fDatamod.DoBuchungsRequery();
-        EnableGrid(true);
-        TransactionsSumChanged(fDatamod.TransactionsSum());
-    });
+    const TExportScope restore([this] { RestoreAfterExport(); });
 
     dialog.SetUseSEPA(true);
     dialog.setWindowTitle(QStringLiteral("SEPA-Datei erstellen"));
@@ -617,23 +594,25 @@ bool TMainForm::RunSEPAExport()
     }
     // Only debits are split by sequence; transfers are always one file.
     const bool split = dialog.SplitDebitFiles() && manager.AsDebit();
+    // Files that go by mail move their bookings to the history only once the mail program has
+    // them; otherwise as soon as each file is complete in its place, the refused ones staying open.
+    const bool mail = TCurrentAccount::GetInstance()->GetEMailSend();
+    std::unique_ptr<TTemporaryDataSetAdaptor> converted;
     try
     {
         if (!AskOverwrite(manager.Path(), split))
             return true;
-        TTemporaryDataSetAdaptor converted(dialog.DataSet());
-        converted.Open();
-        manager.SetADODataset(&converted);
+        converted = std::make_unique<TTemporaryDataSetAdaptor>(dialog.DataSet());
+        converted->Open();
+        manager.SetADODataset(converted.get());
         manager.SetDatamod(&fDatamod);
-        // The bookings of a file move to the history as soon as the file is complete in its
-        // place; the refused ones stay open.
-        manager.SetMarkAsProcessed(true);
+        manager.SetMarkAsProcessed(!mail);
         manager.SetUseTempFileNames(!split);
         manager.SetPmtInfId(dialog.PaymentInformationID());
         manager.SetBatchBooking(!dialog.DisableBatchBooking());
         manager.SetWriteLogFile(dialog.WriteLogFile());
         manager.SetExecutionDate(
-            TDatamodBookings::GetFittingTransactionDate(converted, manager.AsDebit()));
+            TDatamodBookings::GetFittingTransactionDate(*converted, manager.AsDebit()));
         manager.SaveFiles();
     }
     catch (const EExportPredictableException& e)
@@ -653,12 +632,30 @@ bool TMainForm::RunSEPAExport()
     QApplication::restoreOverrideCursor();
 
     const QString fileName = TPath::GetValidFilePath(NamePart(dialog.PathText()));
-    TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
-                                                  ? manager.ExportPathList().first()
-                                                  : manager.Path());
-    SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
+    const bool logWritten = dialog.WriteLogFile() && !manager.ExcelLogFilePath().isEmpty();
+    bool success = true;
+    if (mail)
+    {
+        const QString zipPath = TPath::ReplaceFileExtension(
+            FolderPart(manager.Path()) + TSystem::ExpandEnvironmentStrings(fileName),
+            QStringLiteral(".zip"));
+        success = ZipAndMail(split ? manager.ExportPathList() : QStringList{manager.Path()},
+                             zipPath, true);
+        if (success && logWritten)
+            TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
+        if (success)
+            fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(), false);
+    }
+    else if (logWritten)
+        TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
+    else
+        TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
+                                                      ? manager.ExportPathList().first()
+                                                      : manager.Path());
+    if (success)
+        SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
     // The overview sheets for the bank go with every written file.
-    for (int sheet = 0; sheet < Options().AnzSepaZettel(); ++sheet)
+    for (int sheet = 0; success && sheet < Options().AnzSepaZettel(); ++sheet)
         fPrinting->PrintSEPAOverview(manager);
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());
@@ -667,6 +664,21 @@ bool TMainForm::RunSEPAExport()
     UpdateBatchBookingForAccount(manager.BatchBooking());
     TCurrentAccount::DestroyInstance();
     return true;
+}
+
+void TMainForm::SetExporting(bool pExporting)
+{
+    fExporting = pExporting;
+    UpdateActions();
+}
+
+void TMainForm::RestoreAfterExport()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    fDatamod.DoBuchungsRequery();
+    EnableGrid(true);
+    TransactionsSumChanged(fDatamod.TransactionsSum());
 }
 
 bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit)

@@ -16,6 +16,7 @@ class QStatusBar;
 class QToolBar;
 class TAssetsUI;
 class TMainFormActions;
+class TExportDTAManager;
 class TDatamodBookings;
 class TMainFormPrinting;
 class TOffeneBuchungenForm;
@@ -70,6 +71,19 @@ public:
     void ASaldoExecute();
     void ActionJustSendSEPAFileExecute();
     void AContactsExecute();
+    // The action "DTA-Datei erstellen": the account check, then the export dialog for DTAUS.
+    void ASaveDTAExecute();
+    // The export dialog in its DTAUS mode, then the file of the chosen bookings.
+    void ExportDTA();
+    // Writes the DTAUS file of pBookings at pPath, hands it to the mail program when the account
+    // sends by e-mail, and moves the written bookings to the history. False when nothing was
+    // written, the user declined, or the file could not be handed on (the bookings then stay
+    // open).
+    bool WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& pPath);
+    // Hands a zipped export file to the user's mail program. True also when no mail program took
+    // it (the user is told where the file is, to send it by hand); false when the archive is
+    // missing.
+    bool SendFileByMail(const QString& pFilePath, bool pIsSEPA);
 
     // Closing the window unbinds the grid; the program's shutdown closes the database.
     void DisconnectDatabase();
@@ -116,6 +130,14 @@ private:
     bool RunSEPAExport();
     bool IsDebitChosen() const;
     bool AskOverwrite(const QString& pPath, bool pSplit);
+    // The flag of a running export, with the actions that follow it.
+    void SetExporting(bool pExporting);
+    // After an export dialog: default cursor, the open bookings read again, the grid bound.
+    void RestoreAfterExport();
+    // The accompanying note of a written DTAUS file, as many times as the options ask.
+    void PrintDTAAccompanyingNote(const TExportDTAManager& pManager);
+    // Zips the written files into pZipPath and hands the archive to the mail program.
+    bool ZipAndMail(const QStringList& pFiles, const QString& pZipPath, bool pIsSEPA);
     void SetAccountValue(const QString& pColumn, const QVariant& pValue);
     void Guarded(const std::function<void()>& pAction);
 

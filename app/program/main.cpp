@@ -167,6 +167,20 @@ int Run()
     TQuorCommandLineParser::ReleaseInstance();
     return exitCode;
 }
+
+// A copy of the program started only to hand a mail to the user's mail program shows nothing and
+// ends once the mail program has the mail.
+bool IsMailHandOver()
+{
+    return !TApplicationHelper::ShowMainForm() && !TApplicationHelper::Terminated();
+}
+
+int WaitForMailHandOver()
+{
+    while (!TApplicationHelper::Terminated())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return TExitCode::Get();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,7 +209,7 @@ int main(int argc, char** argv)
         TTranslation::Initialize();
         TCommandLineParser::HandleStandardOptions();
 
-        const int exitCode = Run();
+        const int exitCode = IsMailHandOver() ? WaitForMailHandOver() : Run();
         // The exit code is logged before the debug log closes, so the file shows how the run ended.
         const int processStatus = TExitCode::Finish(exitCode);
         TTranslation::Finalize();

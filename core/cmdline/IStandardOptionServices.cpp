@@ -2,14 +2,15 @@
 
 #include "core/log/TApplicationHelper.h"
 #include "core/rtl/FormatSettings.h"
+#include "system/mail/TMapiMessage.h"
 
 #include <QMutex>
 
 namespace
 {
 // Until the program installs its services, the standard options change the application's state
-// and its format settings only: the shortcut, the logon and the mail hand-over belong to parts
-// above this one.
+// and its format settings and take up a mail handed over: the shortcut and the logon belong to
+// parts above this one.
 class TDefaultStandardOptionServices : public IStandardOptionServices
 {
 public:
@@ -24,7 +25,7 @@ public:
         SetUserShortDateFormat(pFormat, pDateSeparator);
     }
     void SupplyUser(const QString&, const QString&) override {}
-    void ProcessMailCommandLineOptions() override {}
+    void ProcessMailCommandLineOptions() override { TMapiMessage::ProcessCommandLineOptions(); }
 };
 
 struct TServicesSlot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/dta/TDTAAccompanyingNote.h"
 #include "files/dta/TQuorDTA.h"
 #include "files/export/TExportFileManager.h"
 
@@ -50,6 +51,8 @@ public:
     quint64 BankCodeSum() const { return fBankCodeSum; }
     // The name of the volume that holds Path; empty when it has none or cannot be read.
     QString VolumeLabel() const;
+    // The accompanying note of the file written last, for a caller that prints its own.
+    TDTAAccompanyingNote AccompanyingNote() const { return fQuorDTA->AccompanyingNote(); }
 
     // Before a file goes to a removable medium of at most 3,520,000 bytes (a diskette) whose
     // folder is not empty, asks whether the folder's files are to be deleted and deletes them on

@@ -160,6 +160,20 @@ qint64 TAppDatabaseTest::InsertBooking(const TBooking& pBooking)
     return query.LastInsertId().toLongLong();
 }
 
+void TAppDatabaseTest::InsertOpenBookings()
+{
+    InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
+    InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
+    InsertMandate(QStringLiteral("M-CARL-1"), QStringLiteral("DE48100205002345678901"));
+    TBooking debit{QStringLiteral("Carl Clemens"), 5000};
+    debit.Debit = true;
+    debit.MandateReference = QStringLiteral("M-CARL-1");
+    InsertBooking(debit);
+    TBooking club{QStringLiteral("Dora Dietz"), 700};
+    club.Account = QStringLiteral("Vereinskonto");
+    InsertBooking(club);
+}
+
 void TAppDatabaseTest::InsertMandate(const QString& pReference, const QString& pIBAN)
 {
     TQuorSqlQuery::Execute(

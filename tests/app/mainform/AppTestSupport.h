@@ -48,6 +48,9 @@ protected:
 
     // Returns the new booking's id.
     qint64 InsertBooking(const TBooking& pBooking);
+    // Two transfers and a debit with its mandate for the current account, one transfer for the
+    // other: 1.123,45 € of transfers and 50,00 € of debits open in "Hauptkonto".
+    void InsertOpenBookings();
     // A recurring mandate of the current creditor, signed a month ago and not used yet.
     void InsertMandate(const QString& pReference, const QString& pIBAN);
     int Count(const QString& pStatement, const QString& pAccount = QStringLiteral("Hauptkonto"));

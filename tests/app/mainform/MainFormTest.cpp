@@ -27,16 +27,7 @@ protected:
     {
         TAppDatabaseTest::SetUp();
         TExitCode::Set(0);
-        InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
-        InsertBooking(TBooking(QStringLiteral("Bernd Bauer"), 100000));
-        InsertMandate(QStringLiteral("M-CARL-1"), QStringLiteral("DE48100205002345678901"));
-        TBooking debit{QStringLiteral("Carl Clemens"), 5000};
-        debit.Debit = true;
-        debit.MandateReference = QStringLiteral("M-CARL-1");
-        InsertBooking(debit);
-        TBooking club{QStringLiteral("Dora Dietz"), 700};
-        club.Account = QStringLiteral("Vereinskonto");
-        InsertBooking(club);
+        InsertOpenBookings();
         TBooking done{QStringLiteral("Emil Ernst"), 900};
         done.Open = false;
         InsertBooking(done);
@@ -78,8 +69,9 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
               (QStringList{window.AccountBox().itemText(0), window.AccountBox().itemText(1)}));
     EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
+    EXPECT_TRUE(window.FindAction(QStringLiteral("ASaveDTA"))->isEnabled());
     // Windows that come later keep their places without acting.
-    for (const char* later : {"ANewBooking", "ASaveDTA", "APrint", "AHistory", "ASettings"})
+    for (const char* later : {"ANewBooking", "APrint", "AHistory", "ASettings"})
         EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
 }
 

@@ -1,0 +1,179 @@
+// The main window's road from the open bookings to a DTAUS file.
+#include "app/mainform/TMainForm.h"
+
+#include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/mainform/TExportScope.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/files/Files.h"
+#include "core/log/TCommonMessageManager.h"
+#include "core/paths/TPath.h"
+#include "core/utils/TDialog.h"
+#include "core/utils/TSystem.h"
+#include "files/dta/EPrinter.h"
+#include "files/dta/IDTANotePrinter.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportDTAManager.h"
+#include "files/export/TExportSEPAManager.h"
+#include "payments/dialogs/TRemitraDialog.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
+#include "ui/progress/TProgressDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+
+namespace
+{
+QString WithDelimiter(const QString& pFolder)
+{
+    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
+}
+} // namespace
+
+void TMainForm::ASaveDTAExecute()
+{
+    if (fExporting)
+        return;
+    if (ValidateAccountForExport(false))
+        ExportDTA();
+}
+
+void TMainForm::ExportDTA()
+{
+    SetExporting(true);
+    const TExportScope exporting([this] { SetExporting(false); });
+    CheckIfOwnAccountIsUsedInBookings();
+
+    TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
+    EnableGrid(false);
+    const TExportScope restore([this] { RestoreAfterExport(); });
+    dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
+    if (!EnsureExportPath())
+        return;
+    // Read after the folder check, which may have stored a new folder.
+    const auto account = TCurrentAccount::GetInstance();
+    dialog.SetPathText(WithDelimiter(account->GetExportPath()) + account->GetExportFileNameDTA());
+    TGlobalOptions& options = *TGlobalOptions::GetInstance();
+    dialog.SetShowAllBuchungen(options.ShowAllBuchungen());
+    dialog.SetShowDebits(BookingTypeBox().currentIndex() == 1);
+
+    if (dialog.ShowDebits() && account->GetConvertToIBAN())
+    {
+        dialog.ShowAccountMisconfiguredMessage(true);
+        return;
+    }
+    const bool debitsOff = static_cast<qint8>(account->GetDebitType()) == -1;
+    if (dialog.ShowDebits() && debitsOff && !dialog.ShowAccountMisconfiguredMessage(true))
+        return;
+    const int answer = OnShowExportDialog ? OnShowExportDialog(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted)
+        return;
+
+    options.SetShowAllBuchungen(dialog.ShowAllBuchungen());
+    TRecordSet& bookings = dialog.DataSet();
+    if (!bookings.Active())
+        bookings.Open();
+    const bool written = WriteDTAFile(bookings, dialog.AsLastschriften(),
+                                      TPath::GetValidFilePath(dialog.PathText()));
+    SetStatusText(0, written ? QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert")
+                             : QStringLiteral("Fehler bei HBCI-Übertragung"));
+}
+
+bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& pPath)
+{
+    const bool wasExporting = fExporting;
+    SetExporting(true);
+    const TExportScope exporting([this, wasExporting] {
+        SetExporting(wasExporting);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+
+    TProgressDialog progress(this, QStringLiteral("DTA-Datei erstellen..."),
+                             QStringLiteral("Verbleibende Buchungen"),
+                             QStringLiteral("Erledigte Buchungen"), 1000);
+    progress.SetCaptionFrame(QStringLiteral("Fortschritt"));
+    progress.SetCaptionCancel(QStringLiteral("Abbrechen"));
+    TExportDTAManager manager(&progress, QStringLiteral("DTA-Datei erstellen..."));
+    manager.SetPath(TSystem::ExpandEnvironmentStrings(pPath));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (FileExists(manager.Path()) && !AskOverwrite(manager.Path(), false))
+        return false;
+
+    const auto account = TCurrentAccount::GetInstance();
+    // Files that go by mail move their bookings to the history only once the mail program has
+    // them; otherwise as soon as the file is complete in its place, the refused ones staying
+    // open, also when some were refused for being SEPA-only.
+    const bool mail = account->GetEMailSend();
+    TRecordSet& accounts = fDatamod.BetterADODataSetEinst();
+    if (!accounts.Active())
+        accounts.Open();
+    accounts.Locate(QStringLiteral("Konto"), account->GetAccountName(),
+                    TRecordSet::loCaseInsensitive);
+    manager.SetAccount(account);
+    manager.SetADOOwnerDataset(&accounts);
+    manager.SetADODataset(&pBookings);
+    manager.SetAsDebit(pDebit);
+    manager.SetDeleteHistory(false);
+    manager.SetDatamod(&fDatamod);
+    manager.SetMarkAsProcessed(!mail);
+    manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(pBookings, pDebit));
+    manager.SetCustomAccompanyingNote(true);
+    try
+    {
+        if (!manager.SaveFile())
+            return false;
+    }
+    catch (const EExportPredictableException& e)
+    {
+        QApplication::restoreOverrideCursor();
+        TRemitraDialog::ShowError(e.Message());
+        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    PrintDTAAccompanyingNote(manager);
+
+    const QString path = manager.FullPath();
+    UpdateExportPathForAccount(TPath::GetParentFolder(path), TPath::ExtractFileName(path), true);
+    if (!mail)
+    {
+        TRemitraDialog::ShowOpenCreatedFileDialog(path);
+        return true;
+    }
+    if (!ZipAndMail({path}, TPath::ReplaceFileExtension(path, QStringLiteral(".zip")), false))
+        return false;
+    fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.InvalidIDList(), false);
+    return true;
+}
+
+void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)
+{
+    const int copies = TGlobalOptions::GetInstance()->AnzZettel();
+    if (copies <= 0)
+        return;
+    const std::shared_ptr<IDTANotePrinter> printer = IDTANotePrinter::Service();
+    if (!printer)
+    {
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TMainForm.PrintDTAAccompanyingNote: no printer installed"));
+        return;
+    }
+    // The file is written: a printer that refuses the note must not undo that.
+    try
+    {
+        printer->Print(pManager.AccompanyingNote(), quint32(copies));
+    }
+    catch (const EPrinter& e)
+    {
+        TRemitraDialog::ShowError(
+            QStringLiteral("Es kann nicht gedruckt werden. Vermutlich ist kein Standarddrucker im "
+                           "System eingerichtet.\r\n\r\n") +
+            e.Message());
+    }
+}

@@ -1,0 +1,235 @@
+#include "app/mainform/TMainForm.h"
+
+#include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/grid/TXDBGrid.h"
+#include "core/cmdline/TExitCode.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "files/dta/IDTANotePrinter.h"
+#include "files/dta/TDTAAccompanyingNote.h"
+#include "files/dta/TQuorDTA.h"
+#include "payments/dialogs/TAssetsUI.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/MailProgramStandIn.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+
+namespace
+{
+struct TReadPayment
+{
+    QString Name;
+    QString Key;
+    Currency Amount;
+    qint64 BLZ = 0;
+    qint64 Konto = 0;
+};
+
+QList<TReadPayment> ReadBack(const QString& pPath)
+{
+    QList<TReadPayment> payments;
+    TQuorDTA reader;
+    reader.SetOnExtendedDTAImport([&payments](const QString& pName, const QStringList&,
+                                              const QString&, const QString& pKey, Currency pAmount,
+                                              qint64 pBLZ, qint64 pKonto) {
+        payments.append({pName, pKey, pAmount, pBLZ, pKonto});
+    });
+    reader.ImportDTA(pPath);
+    return payments;
+}
+
+class TRecordingNotePrinter : public IDTANotePrinter
+{
+public:
+    void Print(const TDTAAccompanyingNote& pNote, quint32 pCopies) override
+    {
+        Notes.append(pNote);
+        Copies.append(pCopies);
+    }
+    QList<TDTAAccompanyingNote> Notes;
+    QList<quint32> Copies;
+};
+
+// The window's DTAUS and mail roads on the seeded database: two transfers and a debit of the
+// current account, one transfer of the other account.
+class MainFormFileRoadTest : public TAppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        TExitCode::Set(0);
+        InsertOpenBookings();
+        fPrinter = std::make_shared<TRecordingNotePrinter>();
+        IDTANotePrinter::SetService(fPrinter);
+    }
+    void TearDown() override
+    {
+        fWindow.reset();
+        IDTANotePrinter::SetService(nullptr);
+        TAppDatabaseTest::TearDown();
+    }
+
+    TMainForm& Window()
+    {
+        if (!fWindow)
+        {
+            fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+            fWindow->OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
+                pDialog.show();
+                pDialog.accept();
+                return int(QDialog::Accepted);
+            };
+        }
+        return *fWindow;
+    }
+
+    int OpenCount(const QString& pNames)
+    {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                    "Offen = 1 AND EmpfaengerName IN (%1)")
+                         .arg(pNames));
+    }
+    QString DTAPath() const { return ExportFolder() + QStringLiteral("DTAUS0.txt"); }
+    bool AnyCallContains(const QString& pText) const
+    {
+        for (const TScriptedDialogService::TCall& call : fDialogs->Calls())
+            if (call.Text.contains(pText))
+                return true;
+        return false;
+    }
+
+    std::shared_ptr<TRecordingNotePrinter> fPrinter;
+    std::unique_ptr<TMainForm> fWindow;
+};
+
+TEST_F(MainFormFileRoadTest, DTAFileReadsBackAndItsBookingsMoveToTheHistory)
+{
+    TBooking broken(QStringLiteral("Fritz Fehler"), 2000);
+    broken.IBAN = QStringLiteral("DE48100205002345678902");
+    InsertBooking(broken);
+    TGlobalOptions::GetInstance()->SetAnzZettel(2);
+    Window().ASaveDTAExecute();
+
+    const QList<TReadPayment> payments = ReadBack(DTAPath());
+    ASSERT_EQ(2, payments.size());
+    EXPECT_EQ(QStringLiteral("ANNA ABEL"), payments[0].Name);
+    EXPECT_EQ(Currency::FromRaw(1234500), payments[0].Amount);
+    EXPECT_EQ(10020500, payments[0].BLZ);
+    EXPECT_EQ(2345678901, payments[0].Konto);
+    EXPECT_EQ(QStringLiteral("51000"), payments[1].Key);
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'DTA-Datei'")));
+    // The refused booking stays open, and so does the debit that was not chosen.
+    EXPECT_EQ(1, OpenCount(QStringLiteral("'Fritz Fehler'")));
+    EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+    EXPECT_TRUE(AnyCallContains(
+        QStringLiteral("Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.")));
+    EXPECT_EQ(QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert"),
+              Window().StatusText(0));
+    // The window prints its own note, as often as the options say.
+    ASSERT_EQ(1, fPrinter->Notes.size());
+    EXPECT_EQ(2u, fPrinter->Copies.first());
+    EXPECT_EQ(2, fPrinter->Notes.first().AnzahlBuchungen);
+    EXPECT_EQ(QStringLiteral("DTAUS0.txt"), fPrinter->Notes.first().FileName);
+    EXPECT_EQ(2, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+TEST_F(MainFormFileRoadTest, RefusedOverwriteKeepsTheOldDTAFileAndTheOpenBookings)
+{
+    {
+        QFile old(DTAPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    fDialogs->Answer(mrNo);
+    Window().ASaveDTAExecute();
+
+    QFile file(DTAPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("alt"), file.readAll());
+    EXPECT_EQ(2, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+    EXPECT_TRUE(AnyCallContains(
+        QStringLiteral("Eine Datei mit dem Namen \"DTAUS0.txt\" existiert bereits unter")));
+    EXPECT_TRUE(fPrinter->Notes.isEmpty());
+}
+
+TEST_F(MainFormFileRoadTest, DTADebitsOfASEPAAccountAreRefusedWith404)
+{
+    Window().BookingTypeBox().setCurrentIndex(1);
+    Window().ASaveDTAExecute();
+
+    EXPECT_EQ(404, TExitCode::Get());
+    EXPECT_FALSE(QFile::exists(DTAPath()));
+    EXPECT_TRUE(AnyCallContains(QStringLiteral(
+        "Sie möchten Lastschriften im DTA-Format exportieren, aber Ihr Konto ist für SEPA "
+        "konfiguriert.")));
+    EXPECT_EQ(1, OpenCount(QStringLiteral("'Carl Clemens'")));
+}
+
+// --- the mail hand-over after an export ---
+
+struct TMailCase
+{
+    const char* Name;
+    bool DTA;
+    QString Archive;
+    QString Subject;
+};
+
+class MainFormMailTest : public MainFormFileRoadTest,
+                         public ::testing::WithParamInterface<TMailCase>
+{
+protected:
+    void Export()
+    {
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("EMailSend"), 1);
+        if (GetParam().DTA)
+            Window().ASaveDTAExecute();
+        else
+            Window().ActionSEPAFileExecute();
+    }
+};
+
+TEST_P(MainFormMailTest, WrittenFileIsZippedAndHandedToTheMailProgram)
+{
+    const TMailProgramStandIn program(Folder() + QStringLiteral("/bin"));
+    Export();
+
+    const QString archive = ExportFolder() + GetParam().Archive;
+    ASSERT_TRUE(QFile::exists(archive));
+    const QStringList arguments = program.Arguments();
+    EXPECT_TRUE(arguments.contains(GetParam().Subject)) << arguments.join(u' ').toStdString();
+    const qsizetype attach = arguments.indexOf(QStringLiteral("--attach"));
+    ASSERT_GE(attach, 0);
+    EXPECT_EQ(archive, arguments.value(attach + 1));
+    EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+}
+
+TEST_P(MainFormMailTest, FailedMailProgramNamesTheArchiveAndTheBookingsCountAsExported)
+{
+    const TMailProgramStandIn program(Folder() + QStringLiteral("/bin"), 4);
+    Export();
+
+    EXPECT_TRUE(program.WasRun());
+    EXPECT_TRUE(AnyCallContains(
+        QStringLiteral("Der E-Mail Versand ist fehlgeschlagen, da kein E-Mail Programm gefunden "
+                       "wurde. Bitte versenden Sie die ZIP-Datei manuell.\r\nDie exportierten "
+                       "Buchungen befinden sich in der Datei %1")
+            .arg(ExportFolder() + GetParam().Archive)));
+    EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MainFormMailTest,
+                         ::testing::Values(TMailCase{"SEPA", false, QStringLiteral("sepa.zip"),
+                                                     QStringLiteral("SEPA-XML-Datei im Anhang")},
+                                           TMailCase{"DTA", true, QStringLiteral("DTAUS0.zip"),
+                                                     QStringLiteral("DTA-Datei im Anhang")}),
+                         [](const ::testing::TestParamInfo<TMailCase>& pInfo) {
+                             return pInfo.param.Name;
+                         });
+} // namespace
