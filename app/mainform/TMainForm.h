@@ -15,6 +15,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class TAssetsUI;
+class TBookingEditor;
 class TDatamodBookings;
 class TOffeneBuchungenForm;
 class TRecordSet;
@@ -66,6 +67,7 @@ public:
     TXDBGrid& Grid() { return *dbg_offenenav; }
     QComboBox& AccountBox() { return *AccountSelect_ComboBox; }
     QComboBox& BookingTypeBox() { return *fBookingTypeBox; }
+    TBookingEditor& Editor() { return *PanelTransactionForm; }
     QString SummaryText() const;
     QString StatusText(int pPanel) const;
     QAction* FindAction(const QString& pObjectName) const;
@@ -89,6 +91,7 @@ private:
     void UpdateActions();
     void AccountSelectChanged(int pIndex);
     void LastschriftAction();
+    void ConnectEditor();
     void SetStatusText(int pPanel, const QString& pText);
     // The export after the checks; false when the run was asked to start again.
     bool RunSEPAExport();
@@ -104,6 +107,7 @@ private:
     int fBookingListener = 0;
 
     TXDBGrid* dbg_offenenav = nullptr;
+    TBookingEditor* PanelTransactionForm = nullptr;
     QComboBox* AccountSelect_ComboBox = nullptr;
     QComboBox* fBookingTypeBox = nullptr;
     QLabel* buchungenSummaryPan = nullptr;
