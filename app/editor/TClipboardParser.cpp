@@ -41,10 +41,30 @@ QString QuotedPart(const QString& pText)
     return pText;
 }
 
+// An amount with thousands separators ("1.250,00", "1,250.00"), else digits with at most one
+// separator; the patterns keep their group numbers.
+QString Number()
+{
+    return QStringLiteral("(?:\\d{1,3}(?:[\\.,]\\d{3})+[\\.,]\\d{1,2}|\\d+(?:[\\.,]\\d{1,3})?)");
+}
+
+// The last separator is the decimal one; any before it group thousands.
 QString AmountText(QString pText, QChar pDecimalSeparator)
 {
     pText.remove(u' ');
-    return pText.replace(u'.', pDecimalSeparator).replace(u',', pDecimalSeparator);
+    const qsizetype last = std::max(pText.lastIndexOf(u'.'), pText.lastIndexOf(u','));
+    if (last < 0)
+        return pText;
+    QString whole = pText.left(last);
+    whole.remove(u'.').remove(u',');
+    return whole + pDecimalSeparator + pText.mid(last + 1);
+}
+
+// The IBAN as printed in groups of four, where the pattern above finds none.
+QString GroupedIBAN()
+{
+    return QStringLiteral("IBAN.*?[\\s]*([a-zA-Z]{2}[0-9]{2}(?: [a-zA-Z0-9]{4}){2,7}(?: "
+                          "[a-zA-Z0-9]{1,3})?)");
 }
 
 QString PurposePattern(int pLine)
@@ -71,11 +91,13 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
     const QString account = QStringLiteral("K(onto|to\\.?(\\-Nr.?)?|ontonummer|\\-Nr.)\\D*[\\s]*(\\d "
                                            "?\\d ?\\d ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?)[^,.]");
     const QString bank = QStringLiteral("B(ankleitzahl|LZ\\.?).*[\\s]*(\\d{8}|\\d{3} \\d{3} \\d{2})");
+    // The first IBAN after the word: a greedy gap would take the tail of an IBAN whose bank
+    // part holds letters (GB29NWBK...) for one of its own.
     const QString iban = QStringLiteral(
-        "IBAN.*[\\s]*([a-zA-Z]{2}[0-9]{2}[a-zA-Z0-9]{4}[0-9]{7}([a-zA-Z0-9]?){0,16})");
+        "IBAN.*?[\\s]*([a-zA-Z]{2}[0-9]{2}[a-zA-Z0-9]{4}[0-9]{7}([a-zA-Z0-9]?){0,16})");
     const QString bic =
         QStringLiteral("BIC.?[\\s]*([a-zA-Z]{4}[a-zA-Z]{2}[a-zA-Z0-9]{2}([a-zA-Z0-9]{3})?)");
-    const bool hasIBAN = Contains(iban, text);
+    const bool hasIBAN = Contains(iban, text) || Contains(GroupedIBAN(), text);
     result.Recognised =
         hasIBAN || ((Contains(account, text) || hasIBAN) && (Contains(bank, text) || Contains(bic, text)));
     if (!result.Recognised)
@@ -84,22 +106,23 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
 
     QRegularExpressionMatch match = FirstMatch(name, text);
     if (match.hasMatch())
-        result.Name = QuotedPart(match.captured(3)).left(cNameLength);
+        result.Name = QuotedPart(match.captured(3).trimmed()).left(cNameLength);
     if ((match = FirstMatch(account, text)).hasMatch())
         result.Account = match.captured(3).remove(u' ');
     if ((match = FirstMatch(bank, text)).hasMatch())
         result.Bank = match.captured(2).remove(u' ');
-    if ((match = FirstMatch(iban, text)).hasMatch())
+    if ((match = FirstMatch(iban, text)).hasMatch() ||
+        (match = FirstMatch(GroupedIBAN(), text)).hasMatch())
         result.Account = match.captured(1).remove(u' ');
     if ((match = FirstMatch(bic, text)).hasMatch())
         result.Bank = match.captured(1).remove(u' ');
 
-    if ((match = FirstMatch(QStringLiteral("(?:^|\\s)(\\d+(?:[\\.,]\\d{1,3})?)(?:[\\t ]*)?(?:EUR|€)"),
+    if ((match = FirstMatch(QStringLiteral("(?:^|\\s)(%1)(?:[\\t ]*)?(?:EUR|€)").arg(Number()),
                             text))
             .hasMatch())
         result.Amount = AmountText(match.captured(1), pDecimalSeparator);
     if (result.Amount.isEmpty() &&
-        (match = FirstMatch(QStringLiteral("(EUR|€)([\\t ]*)?(\\d+([\\.,]\\d{1,3})?)"), text))
+        (match = FirstMatch(QStringLiteral("(EUR|€)([\\t ]*)?(%1)").arg(Number()), text))
             .hasMatch())
     {
         QString value = match.captured(2);
@@ -109,7 +132,7 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
         result.Amount = AmountText(value, pDecimalSeparator);
     }
     if (result.Amount.isEmpty() &&
-        (match = FirstMatch(QStringLiteral("(Betrag(:)?)([\\s]*)?(\\d+([\\.,]\\d{1,3})?)"), text))
+        (match = FirstMatch(QStringLiteral("(Betrag(:)?)([\\s]*)?(%1)").arg(Number()), text))
             .hasMatch())
         result.Amount = AmountText(match.captured(4), pDecimalSeparator);
 
