@@ -501,8 +501,12 @@ void TBookingEditor::EnsureEditing()
     // Typing into an editor without a row starts a new booking.
     if (set.IsEmpty())
     {
-        const QSignalBlocker block(this);
+        const bool loading = std::exchange(fLoading, true);
         set.Append();
+        fLoading = loading;
+        // The dates the editor shows, on the records' clock.
+        set.SetValue(QStringLiteral("Datum"), dtp_termin->date().startOfDay());
+        set.SetValue(QStringLiteral("SEPAMandateDate"), dtp_debtorMandateRef->date().startOfDay());
     }
     else
         fDatamod.DoEdit();

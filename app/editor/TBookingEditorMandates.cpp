@@ -146,9 +146,13 @@ void TBookingEditor::UpdatemandateUI()
         return;
     TMandateManager* manager = MandateManager();
     TRecordSet& set = fDatamod.BetterADODataSetBuchungen();
+    // The field takes what is typed at once, so the row's reference is the one it was read
+    // with.
+    const QString rowReference = Editing() ? set.OldValue(QStringLiteral("SEPAMandateReference")).toString()
+                                           : set.AsString(QStringLiteral("SEPAMandateReference"));
     // 2. A reference the user cleared is cleared in the row.
     if (edt_debtorMandateRef->hasFocus() && edt_debtorMandateRef->text().isEmpty() &&
-        !set.AsString(QStringLiteral("SEPAMandateReference")).isEmpty())
+        !rowReference.isEmpty())
     {
         WriteField(QStringLiteral("SEPAMandateReference"), QString());
         return;
@@ -169,7 +173,6 @@ void TBookingEditor::UpdatemandateUI()
                       -1, -1);
     QString reference = typed.GetErrors().Contains(deMandateReference) ? QString()
                                                                        : typed.GetReference();
-    const QString rowReference = set.AsString(QStringLiteral("SEPAMandateReference"));
     bool changed;
     if (reference.isEmpty())
     {
