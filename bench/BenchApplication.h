@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 
 // The benchmark program has no application object of its own; the database driver and the
-// options need one. The first benchmark that asks creates it for the rest of the run.
+// options need one, and the booking editor's benchmark needs widgets. The first benchmark that
+// asks creates it for the rest of the run, on the offscreen platform unless one is named. It is
+// never destroyed: its destructor would run the database driver's clean-up after the driver's
+// own statics are gone.
 inline void EnsureApplication()
 {
     static int argc = 1;
@@ -11,6 +14,8 @@ inline void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
     {
-        static QCoreApplication application(argc, argv);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/editor/TVorlagenForm.h"
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/rtl/DateTime.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/StringUtils.h"
 #include "core/utils/TDialog.h"
@@ -12,7 +13,6 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TRecordClock.h"
-#include "core/rtl/DateTime.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TDatamodBookings.h"
@@ -55,8 +55,9 @@ QString NameCharsDefault()
 
 QString SEPAChars()
 {
-    return QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+?/-:().,' "
-                          "äÄöÖüÜß&*$%");
+    return QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+?/-:().,' "
+        "äÄöÖüÜß&*$%");
 }
 
 QString DTAChars()
@@ -115,8 +116,8 @@ void TBookingEditor::BuildLayout()
     top->addWidget(lab_h1_cb);
     top->addStretch();
     outer->addLayout(top);
-    chk_vwzbeh = new QCheckBox(QStringLiteral("Aktuellen Verwendungszweck, Betrag und Termin fixieren"),
-                               this);
+    chk_vwzbeh = new QCheckBox(
+        QStringLiteral("Aktuellen Verwendungszweck, Betrag und Termin fixieren"), this);
     chk_vwzbeh->setObjectName(QStringLiteral("chk_vwzbeh"));
     chk_vwzbeh->setChecked(Options().VwzTerminRestore());
     outer->addWidget(chk_vwzbeh);
@@ -154,7 +155,8 @@ void TBookingEditor::BuildLayout()
     edt_empname = edit("edt_empname", NameCharsDefault(), 70);
     cmb_TemplateByName = new QComboBox(ShapeFormBG);
     cmb_TemplateByName->setObjectName(QStringLiteral("cmb_TemplateByName"));
-    cmb_TemplateByName->setToolTip(QStringLiteral("Vorlagen können in der Liste ausgewählt werden"));
+    cmb_TemplateByName->setToolTip(
+        QStringLiteral("Vorlagen können in der Liste ausgewählt werden"));
     cmb_TemplateByName->setFocusPolicy(Qt::NoFocus);
     cmb_TemplateByName->setFixedWidth(cmb_TemplateByName->sizeHint().height() + 8);
     auto* nameRow = new QHBoxLayout;
@@ -190,10 +192,10 @@ void TBookingEditor::BuildLayout()
     grid->addWidget(Lab_SEPAMandate1, row, 0, 1, 2);
     grid->addWidget(Lab_SEPAMandate2, row, 2);
     grid->addWidget(lab_sepa_debittype, row++, 3);
-    edt_debtorMandateRef =
-        edit("edt_debtorMandateRef",
-             QStringLiteral("'()+,-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
-             35);
+    edt_debtorMandateRef = edit(
+        "edt_debtorMandateRef",
+        QStringLiteral("'()+,-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+        35);
     edt_debtorMandateRef->SetWaterMark(QStringLiteral("wird automatisch erstellt"));
     edt_debtorMandateRef->setToolTip(QStringLiteral("SEPA-Mandatsreferenz des Zahlungspflichtigen; "
                                                     "wird auf Wunsch automatisch erzeugt."));
@@ -223,8 +225,8 @@ void TBookingEditor::BuildLayout()
 
     lab_betrag = label("lab_betrag", QStringLiteral("Betrag "));
     grid->addWidget(lab_betrag, row++, 0, 1, 2);
-    edt_betrag = edit("edt_betrag",
-                      QStringLiteral("0123456789") + FormatSettings()->DecimalSeparator, 12);
+    edt_betrag =
+        edit("edt_betrag", QStringLiteral("0123456789") + FormatSettings()->DecimalSeparator, 12);
     edt_betrag->setAlignment(Qt::AlignRight);
     auto* currency = label("lab_currency", QStringLiteral("E U R"));
     auto* amountRow = new QHBoxLayout;
@@ -254,10 +256,10 @@ void TBookingEditor::BuildLayout()
     }
     EndToEndId_Label = label("EndToEndId_Label", QStringLiteral("Ende-zu-Ende-Referenz"));
     grid->addWidget(EndToEndId_Label, row++, 0, 1, 4);
-    EndToEndId_DBEdit =
-        edit("EndToEndId_DBEdit",
-             QStringLiteral(" '()+,-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
-             35);
+    EndToEndId_DBEdit = edit(
+        "EndToEndId_DBEdit",
+        QStringLiteral(" '()+,-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+        35);
     EndToEndId_DBEdit->SetRemoveInvalidChars(true);
     grid->addWidget(EndToEndId_DBEdit, row++, 0, 1, 4);
 
@@ -293,7 +295,7 @@ void TBookingEditor::BuildLayout()
     setStyleSheet(MarkStyle());
 
     // The tab order follows the form from top to bottom.
-    QList<QWidget*> order{edt_empname, edt_empkto, edt_empblz, edt_debtorMandateRef,
+    QList<QWidget*> order{edt_empname,          edt_empkto,        edt_empblz, edt_debtorMandateRef,
                           dtp_debtorMandateRef, debitTypeComboBox, edt_betrag};
     for (TQuorDBFilterEdit* purpose : std::as_const(VwzEdits))
         order << purpose;
@@ -319,8 +321,9 @@ void TBookingEditor::BuildActions()
         addAction(result);
         return result;
     };
-    DuplicateBuchungAction = action("DuplicateBuchungAction", QStringLiteral("Buchung &duplizieren"),
-                                    {}, {}, [this] { DuplicateBuchungActionExecute(); });
+    DuplicateBuchungAction =
+        action("DuplicateBuchungAction", QStringLiteral("Buchung &duplizieren"), {}, {},
+               [this] { DuplicateBuchungActionExecute(); });
     ActionSmartPaste =
         action("ActionSmartPaste", QStringLiteral("Einfügen aus Zwischenablage"),
                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
@@ -331,8 +334,9 @@ void TBookingEditor::BuildActions()
                QKeySequence(Qt::CTRL | Qt::Key_U),
                QStringLiteral("Legt eine Vorlage aus den eingegebenen Formular-Daten an"),
                [this] { ActionAddTemplateExecute(); });
-    auto* blz = action("ABLZ", QStringLiteral("&Bankleitzahlen"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                       QStringLiteral("Bankleitzahlen suchen"), [this] { InstSuchenExecute(); });
+    auto* blz =
+        action("ABLZ", QStringLiteral("&Bankleitzahlen"), QKeySequence(Qt::CTRL | Qt::Key_B),
+               QStringLiteral("Bankleitzahlen suchen"), [this] { InstSuchenExecute(); });
     Q_UNUSED(blz);
     ActionPrinting = new QAction(QStringLiteral("Übe&rweisungsträger bedrucken"), this);
     ActionPrinting->setObjectName(QStringLiteral("ActionPrinting"));
@@ -615,9 +619,8 @@ void TBookingEditor::ReadFromRow()
         VwzEdits[line]->setText(row ? set.AsString(QStringLiteral("Vwz%1").arg(line + 1))
                                     : QString());
     const Currency amount = row ? set.AsCurrency(QStringLiteral("Betrag")) : Currency();
-    edt_betrag->setText(amount.IsZero() ? QString()
-                                        : amount.ToString(FormatSettings()->DecimalSeparator,
-                                                          QChar()));
+    edt_betrag->setText(
+        amount.IsZero() ? QString() : amount.ToString(FormatSettings()->DecimalSeparator, QChar()));
     const QDateTime date = row ? set.AsDateTime(QStringLiteral("Datum")) : QDateTime();
     dtp_termin->setDate(date.isValid() ? date.date() : Today());
     const QDateTime granted = row ? set.AsDateTime(QStringLiteral("SEPAMandateDate")) : QDateTime();
@@ -707,11 +710,10 @@ void TBookingEditor::AdjustEditorToBookingType(TBookingType pType)
              Lab_SEPAMandate2, lab_sepa_debittype, BitBtnMandateManager})
         widget->setVisible(mandate);
 
-    const QStringList items = IsPAIN3() ? QStringList{QStringLiteral("Einzel"),
-                                                      QStringLiteral("Folge")}
-                                        : QStringList{QStringLiteral("Einzel"),
-                                                      QStringLiteral("Erst"),
-                                                      QStringLiteral("Folge")};
+    const QStringList items = IsPAIN3()
+                                  ? QStringList{QStringLiteral("Einzel"), QStringLiteral("Folge")}
+                                  : QStringList{QStringLiteral("Einzel"), QStringLiteral("Erst"),
+                                                QStringLiteral("Folge")};
     if (debitTypeComboBox->count() != items.size())
     {
         const int remembered = std::max(0, debitTypeComboBox->currentIndex());
@@ -725,16 +727,15 @@ void TBookingEditor::AdjustEditorToBookingType(TBookingType pType)
     EndToEndId_Label->setVisible(endToEnd);
     EndToEndId_DBEdit->setVisible(endToEnd);
 
-    QPalette palette = ShapeFormBG->palette();
     if (pType == btDebit)
     {
         lab_empname->setText(QStringLiteral("Zahlungspflichtiger: Name, Vorname / Firma"));
         lab_empkto->setText(QStringLiteral("Konto-Nr. / IBAN des Zahlungspfl."));
         lab_gebname->setText(QStringLiteral("Empfänger: Name, Vorname / Firma"));
-        palette.setColor(QPalette::Window, QColor(255, 198, 198));
-        ShapeFormBG->setStyleSheet(
-            QStringLiteral("#ShapeFormBG { background: rgb(255,198,198); border: 1px solid "
-                           "rgb(224,89,89); }"));
+        if (std::exchange(fShownColours, btDebit) != btDebit)
+            ShapeFormBG->setStyleSheet(
+                QStringLiteral("#ShapeFormBG { background: rgb(255,198,198); border: 1px solid "
+                               "rgb(224,89,89); }"));
         if (mandate)
         {
             QString reference = RowText(QStringLiteral("SEPAMandateReference"));
@@ -755,9 +756,11 @@ void TBookingEditor::AdjustEditorToBookingType(TBookingType pType)
         lab_empname->setText(QStringLiteral("Empfänger: Name, Vorname / Firma"));
         lab_empkto->setText(QStringLiteral("Konto-Nr. / IBAN des Empfängers"));
         lab_gebname->setText(QStringLiteral("Auftraggeber: Name, Vorname / Firma"));
-        ShapeFormBG->setStyleSheet(
-            QStringLiteral("#ShapeFormBG { background: rgb(255,204,154); border: 1px solid "
-                           "rgb(228,147,30); }"));
+        // Restyling every child costs more than the rest of a save; only a change repaints.
+        if (std::exchange(fShownColours, btTransfer) != btTransfer)
+            ShapeFormBG->setStyleSheet(
+                QStringLiteral("#ShapeFormBG { background: rgb(255,204,154); border: 1px solid "
+                               "rgb(228,147,30); }"));
     }
     {
         const QSignalBlocker block(lab_h1_cb);
@@ -783,10 +786,11 @@ void TBookingEditor::AdjustVerwendungszwecke()
         found = !set.RowValue(row, field).toString().isEmpty();
     if (found)
         TDialog::ShowDoNotAskAgainDialog(
-            QStringLiteral("Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt. "
-                           "Diese überschüssigen Zeilen werden ignoriert. Die Anzahl der "
-                           "Verwendungszweckzeilen können Sie in den Einstellungen unter "
-                           "\"Allgemein\" erhöhen."),
+            QStringLiteral(
+                "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt. "
+                "Diese überschüssigen Zeilen werden ignoriert. Die Anzahl der "
+                "Verwendungszweckzeilen können Sie in den Einstellungen unter "
+                "\"Allgemein\" erhöhen."),
             QStringLiteral("WarnOnInvisiblePurposes"), diWarning);
 }
 
@@ -831,8 +835,8 @@ bool TBookingEditor::AskToEnableDebits()
     const TModalResult answer = TDialog::ShowTaskDialog(
         QStringLiteral("Bitte wählen Sie zunächst die gewünschte Lastschriftart in den "
                        "Einstellungen aus."),
-        QStringLiteral("Lastschriften deaktiviert"), QApplication::applicationName(), diWarning,
-        {}, {QStringLiteral("Einstellungen öffnen"), QStringLiteral("Keine Lastschriften verwenden")},
+        QStringLiteral("Lastschriften deaktiviert"), QApplication::applicationName(), diWarning, {},
+        {QStringLiteral("Einstellungen öffnen"), QStringLiteral("Keine Lastschriften verwenden")},
         {hint, QStringLiteral("Wechselt zurück zur vorherigen Buchungsart.")},
         mrFirstCustomButton + 1);
     if (answer != mrFirstCustomButton || !OnShowSettings)
@@ -932,8 +936,8 @@ void TBookingEditor::FocusFirstMissingField()
         edt_empkto->setFocus();
     else if (edt_debtorMandateRef->isVisible())
         edt_debtorMandateRef->setFocus();
-    else if (HasRow() && fDatamod.BetterADODataSetBuchungen().AsCurrency(QStringLiteral("Betrag"))
-                             .IsZero())
+    else if (HasRow() &&
+             fDatamod.BetterADODataSetBuchungen().AsCurrency(QStringLiteral("Betrag")).IsZero())
         edt_betrag->setFocus();
     else
         VwzEdits[0]->setFocus();
@@ -1047,7 +1051,8 @@ void TBookingEditor::edt_betragChange()
         SetEditText(edt_betrag, text);
         edt_betrag->setCursorPosition(caret);
     }
-    WriteField(QStringLiteral("Betrag"), Currency::Parse(text, separator).value_or(Currency()).Raw());
+    WriteField(QStringLiteral("Betrag"),
+               Currency::Parse(text, separator).value_or(Currency()).Raw());
 }
 
 Currency TBookingEditor::AmountValue() const
@@ -1110,9 +1115,8 @@ void TBookingEditor::InstSuchenExecute()
     if (!fSmartAccount->GetBankName().isEmpty())
     {
         lab_inst->setText(fSmartAccount->GetBankName());
-        lab_inst->setStyleSheet(errors.Contains(deBankUnknown)
-                                    ? QStringLiteral("color: rgb(255,0,0);")
-                                    : QString());
+        lab_inst->setStyleSheet(
+            errors.Contains(deBankUnknown) ? QStringLiteral("color: rgb(255,0,0);") : QString());
     }
 }
 
@@ -1137,8 +1141,8 @@ bool TBookingEditor::NameKeyDown(QKeyEvent* pEvent)
     if (!templates.Active() || templates.RecNo() < 0)
         return false;
     if (edt_empname->text().trimmed().compare(
-            templates.AsString(QStringLiteral("EmpfaengerName")).trimmed(),
-            Qt::CaseInsensitive) != 0)
+            templates.AsString(QStringLiteral("EmpfaengerName")).trimmed(), Qt::CaseInsensitive) !=
+        0)
         return false;
     VorlageEintragen(templates.AsInteger(QStringLiteral("ID")), !Options().VwzTerminRestore());
     FocusFirstMissingField();

@@ -71,8 +71,7 @@ public:
     bool ValidateBuchung();
     bool ValidateBeforePost(bool pSilentMode, bool pBaloonTipNeeded);
     bool ValidateNumerics();
-    void NewBooking(bool pCreateNewRecord, const QString& pAccount = {},
-                    const QString& pBank = {});
+    void NewBooking(bool pCreateNewRecord, const QString& pAccount = {}, const QString& pBank = {});
     void BuchungenNewExecute();
     void ABuchungAbschlussExecute();
     void DuplicateBuchungActionExecute();
@@ -217,6 +216,10 @@ private:
     bool fSyncEnabled = true;
     bool fLoading = false;
     bool fSaving = false;
+    // A template was stored since the templates were last read.
+    bool fTemplateStored = false;
+    // The colours the form shows: the booking type they were set for.
+    int fShownColours = -1;
     int fListener = 0;
     QString fCurrentBookingIBAN;
     QString fCurrentMandateIBAN;

@@ -122,8 +122,8 @@ void TBookingEditor::ConvertEditorAccountToSEPA()
 {
     const auto account = Account();
     const bool convert = account && account->GetConvertToIBAN();
-    fSmartAccount->FillRawData(edt_empkto->text(), edt_empblz->text(), edt_empname->text(),
-                               convert, false);
+    fSmartAccount->FillRawData(edt_empkto->text(), edt_empblz->text(), edt_empname->text(), convert,
+                               false);
     if (fSmartAccount->GetRawDataWasSEPA() && !fSmartAccount->GetHasErrors())
         return;
     if (!AccountIsSEPA() || !fSmartAccount->GetIsValidSEPA())
@@ -148,8 +148,9 @@ void TBookingEditor::UpdatemandateUI()
     TRecordSet& set = fDatamod.BetterADODataSetBuchungen();
     // The field takes what is typed at once, so the row's reference is the one it was read
     // with.
-    const QString rowReference = Editing() ? set.OldValue(QStringLiteral("SEPAMandateReference")).toString()
-                                           : set.AsString(QStringLiteral("SEPAMandateReference"));
+    const QString rowReference =
+        Editing() ? set.OldValue(QStringLiteral("SEPAMandateReference")).toString()
+                  : set.AsString(QStringLiteral("SEPAMandateReference"));
     // 2. A reference the user cleared is cleared in the row.
     if (edt_debtorMandateRef->hasFocus() && edt_debtorMandateRef->text().isEmpty() &&
         !rowReference.isEmpty())
@@ -171,8 +172,8 @@ void TBookingEditor::UpdatemandateUI()
     TSmartMandateData typed;
     typed.FillRawData(QString(), QString(), edt_debtorMandateRef->text().trimmed(), mtOneOff, -1,
                       -1, -1);
-    QString reference = typed.GetErrors().Contains(deMandateReference) ? QString()
-                                                                       : typed.GetReference();
+    QString reference =
+        typed.GetErrors().Contains(deMandateReference) ? QString() : typed.GetReference();
     bool changed;
     if (reference.isEmpty())
     {
@@ -186,9 +187,9 @@ void TBookingEditor::UpdatemandateUI()
     auto old = rowReference.isEmpty() ? nullptr : manager->GetMandateByRef(rowReference);
     const auto current = manager->GetMandateByRef(reference);
     TMandateType type;
-    TDateTime granted;
-    TDateTime first;
-    TDateTime expiry;
+    TDateTime granted = -1;
+    TDateTime first = -1;
+    TDateTime expiry = -1;
     if (const auto known = current ? current : old)
     {
         ShowMandateTypeOfMandate(known);
@@ -249,8 +250,8 @@ void TBookingEditor::UpdatemandateUI()
             }
             else if (old->GetDebitorIBAN() == iban)
             {
-                manager->ModifyMandate(old->GetReference(), QStringLiteral("mandate_ref"), reference,
-                                       true);
+                manager->ModifyMandate(old->GetReference(), QStringLiteral("mandate_ref"),
+                                       reference, true);
                 if (old->GetMandateType() == mtOneOff && !NeverUsed(old))
                 {
                     manager->ModifyMandate(reference, QStringLiteral("multi"), false, true);
@@ -272,9 +273,10 @@ void TBookingEditor::UpdatemandateUI()
         fCurrentMandateIBAN = current->GetDebitorIBAN();
         if (fCurrentBookingIBAN != fCurrentMandateIBAN &&
             TDialog::ShowTaskDialog(
-                QStringLiteral("Für die Mandatsreferenz '%1' existiert bereits ein Mandat\r\nmit der "
-                               "IBAN: %2.\r\nWenn sich die Kontoverbindung des Mandanten geändert "
-                               "hat, \r\nkönnen Sie das bestehende Mandat ändern.")
+                QStringLiteral(
+                    "Für die Mandatsreferenz '%1' existiert bereits ein Mandat\r\nmit der "
+                    "IBAN: %2.\r\nWenn sich die Kontoverbindung des Mandanten geändert "
+                    "hat, \r\nkönnen Sie das bestehende Mandat ändern.")
                     .arg(reference, current->GetDebitorIBAN()),
                 QStringLiteral("Mandatsverwaltung"), QApplication::applicationName(), diWarning, {},
                 {QStringLiteral("Das bestehende Mandat ändern."),
@@ -370,8 +372,9 @@ void TBookingEditor::BitBtnMandateManagerClick()
     const auto hintOf = [](const std::shared_ptr<IMandateData>& pMandate) {
         return QStringLiteral("Ausstellungsdatum: ") + ShortDate(pMandate->GetGrantDate()) +
                QStringLiteral("\r\nZuletzt verwendet: ") +
-               QLocale().toString(DateTimeToQDate(pMandate->GetExpiryDate()).addMonths(-cExpiryMonths),
-                                  QLocale::ShortFormat) +
+               QLocale().toString(
+                   DateTimeToQDate(pMandate->GetExpiryDate()).addMonths(-cExpiryMonths),
+                   QLocale::ShortFormat) +
                QStringLiteral("\r\nMandatsart: ") + MandateTypeName(pMandate->GetMandateType());
     };
     if (current)
@@ -386,7 +389,8 @@ void TBookingEditor::BitBtnMandateManagerClick()
     for (const QString& reference : std::as_const(references))
     {
         const auto stored = manager.GetMandateByRef(reference);
-        if (!stored || (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
+        if (!stored ||
+            (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
             (stored->GetMandateType() == mtOneOff && !NeverUsed(stored)))
             continue;
         captions << QStringLiteral("Mandatsreferenz: ") + reference;
@@ -485,20 +489,21 @@ void TBookingEditor::ChooseMandateForPastedDebit()
             QStringLiteral("Mandatsreferenz: %1\r\nAlte IBAN: %2\r\nNeue IBAN: %3\r\nAlte "
                            "Mandatsart: %4\r\nNeue Mandatsart: %5")
                 .arg(pasted, stored->GetDebitorIBAN(),
-                     mandate->GetDebitorIBAN() +
-                         (sameIBAN ? QStringLiteral(" (unverändert)") : QStringLiteral(" (weicht ab)")),
+                     mandate->GetDebitorIBAN() + (sameIBAN ? QStringLiteral(" (unverändert)")
+                                                           : QStringLiteral(" (weicht ab)")),
                      MandateTypeName(stored->GetMandateType()),
                      MandateTypeName(mandate->GetMandateType()) +
-                         (sameType ? QStringLiteral(" (unverändert)") : QStringLiteral(" (weicht ab)")));
+                         (sameType ? QStringLiteral(" (unverändert)")
+                                   : QStringLiteral(" (weicht ab)")));
         if (TDialog::ShowTaskDialog(
-                QStringLiteral("Für die Mandatsreferenz '%1' existiert bereits ein Mandat.\r\nMöchten "
-                               "Sie das bestehende Mandat überschreiben?\r\n\r\nBitte beachten Sie, "
-                               "dass Remitra danach nicht mehr überprüfen kann, ob beispielsweise "
-                               "eine Einzellastschrift mit der selben Mandatsreferenz bereits "
-                               "ausgeführt wurde.")
+                QStringLiteral(
+                    "Für die Mandatsreferenz '%1' existiert bereits ein Mandat.\r\nMöchten "
+                    "Sie das bestehende Mandat überschreiben?\r\n\r\nBitte beachten Sie, "
+                    "dass Remitra danach nicht mehr überprüfen kann, ob beispielsweise "
+                    "eine Einzellastschrift mit der selben Mandatsreferenz bereits "
+                    "ausgeführt wurde.")
                     .arg(pasted),
-                QStringLiteral("Mandatsverwaltung"), QApplication::applicationName(), diWarning,
-                {},
+                QStringLiteral("Mandatsverwaltung"), QApplication::applicationName(), diWarning, {},
                 {QStringLiteral("Das bestehende Mandat überschreiben."),
                  QStringLiteral("Das bestehende Mandat nicht überschreiben.")},
                 {hint, QStringLiteral("Dadurch wird das gespeicherte Mandat für diese Lastschrift "
@@ -513,15 +518,16 @@ void TBookingEditor::ChooseMandateForPastedDebit()
     if (!TStorageDB::GetInstance()->TryFindMandate(other.GetIBAN(), references))
         return;
     const QString generated = manager.GenerateReference(other.GetIBAN());
-    QStringList captions{QStringLiteral("Neues Mandat mit generierter Mandatsreferenz ") + generated +
-                         QStringLiteral(" verwenden")};
+    QStringList captions{QStringLiteral("Neues Mandat mit generierter Mandatsreferenz ") +
+                         generated + QStringLiteral(" verwenden")};
     QStringList hints{QStringLiteral("Mandatsart: ") + debitTypeComboBox->currentText() +
                       QStringLiteral("lastschrift")};
     QStringList choices{generated};
     for (const QString& reference : std::as_const(references))
     {
         const auto stored = manager.GetMandateByRef(reference);
-        if (!stored || (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
+        if (!stored ||
+            (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
             (stored->GetMandateType() == mtOneOff && !NeverUsed(stored)))
             continue;
         captions << QStringLiteral("Mandatsreferenz: ") + reference;

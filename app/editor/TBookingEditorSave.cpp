@@ -23,16 +23,19 @@
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
-#include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TTemplateStore.h"
+#include "payments/storage/TTransactionGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+
+#include <optional>
 
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
@@ -113,8 +116,7 @@ std::shared_ptr<IBookingData> TBookingEditor::ReadBookingFromEditFieldsCore()
     const auto account = Account();
     const bool convert = account && account->GetConvertToIBAN();
     auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(edt_empkto->text(), edt_empblz->text(), edt_empname->text(), convert,
-                       false);
+    other->FillRawData(edt_empkto->text(), edt_empblz->text(), edt_empname->text(), convert, false);
     const TBookingType type = ReadBookingTypeFromEditField();
     std::shared_ptr<IMandateData> mandate;
     if (type == btDebit && account && IsSEPADebitType(account->GetDebitType()))
@@ -125,10 +127,9 @@ std::shared_ptr<IBookingData> TBookingEditor::ReadBookingFromEditFieldsCore()
         if (!mandate)
         {
             auto raw = std::make_shared<TSmartMandateData>();
-            const QString used =
-                reference.isEmpty() && MandateManager()
-                    ? MandateManager()->GenerateReference(other->GetIBAN())
-                    : reference;
+            const QString used = reference.isEmpty() && MandateManager()
+                                     ? MandateManager()->GenerateReference(other->GetIBAN())
+                                     : reference;
             raw->FillRawData(account->GetCreditorID(), other->GetIBAN(), used,
                              ReadMandateTypeFromEdtiField(),
                              QDateToDateTime(dtp_debtorMandateRef->date()), -1, -1);
@@ -302,7 +303,8 @@ bool TBookingEditor::AskExecutionDateCorrection(const std::shared_ptr<IBookingDa
                                 "auf ein Wochenende oder einen Feiertag fallen.");
     const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
         QStringLiteral("Das Ausführungsdatum ist ungültig.") + QStringLiteral("\r\n") + detail +
-            QStringLiteral("\r\n") + QStringLiteral("Jetzt und in Zukunft automatisch korrigieren?") +
+            QStringLiteral("\r\n") +
+            QStringLiteral("Jetzt und in Zukunft automatisch korrigieren?") +
             QStringLiteral("\r\n"),
         QString(), diWarning, {dbYes, dbNo}, drYes, QStringLiteral("ExecutionDateAutoCorrection"));
     if (answer != drYes)
@@ -380,6 +382,16 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
         processor->Process();
     }
 
+    // 7 to 10 are one change of the file: a failure leaves the booking as it was stored
+    // before, and a save costs one write to the disk instead of one per step.
+    std::optional<TTransactionGuard> transaction;
+    transaction.emplace(TDatamod::GetInstance().Connection(),
+                        QStringLiteral("TBookingEditor.PostTransaction"));
+    const auto refused = [this, &transaction] {
+        transaction->Rollback();
+        fDatamod.DoBuchungsRequery();
+        return false;
+    };
     // 7, 8. The row is stored in any case, with a corrected date.
     try
     {
@@ -397,7 +409,7 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
     }
     catch (const EMultiUserDatabaseException&)
     {
-        return false;
+        return refused();
     }
 
     // 9, 10. A valid booking gets what the rules made of it.
@@ -449,9 +461,10 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
         }
         catch (const EMultiUserDatabaseException&)
         {
-            result = false;
+            return refused();
         }
     }
+    transaction->Commit();
     fSaving = saving;
     ReadFromRow();
     // 11.
@@ -473,9 +486,25 @@ void TBookingEditor::ABuchungAbschlussExecute()
 {
     if (!PostTransaction(false, true))
         return;
-    const QStringList marks = fMarked;
-    BuchungenReopen();
-    fMarked = marks;
+    // The saved row stays current; the list is read again only where others may have changed
+    // it, and the templates only when this save stored one.
+    const bool templates = std::exchange(fTemplateStored, false);
+    {
+        const bool sync = std::exchange(fSyncEnabled, false);
+        const TFinally restore([this, sync] { fSyncEnabled = sync; });
+        fDatamod.RefreshCurrentBooking();
+    }
+    TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    if (HasRow() && MandateManager() && bookings.AsInteger(QStringLiteral("Lastschrift")) == 1)
+    {
+        const QString reference = bookings.AsString(QStringLiteral("SEPAMandateReference"));
+        if (!reference.isEmpty())
+            ShowMandateTypeOfMandate(MandateManager()->GetMandateByRef(reference));
+    }
+    if (templates)
+        VorlagenLaden();
+    if (OnSelectCurrentAccount)
+        OnSelectCurrentAccount();
     const auto account = Account();
     const TRecordSet& set = fDatamod.BetterADODataSetBuchungen();
     if (Options().PrintDebtOrderImmediately() && HasRow() &&
@@ -555,13 +584,12 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
                             : btTransfer;
         }
         catch (const std::exception&)
-        {
-        }
+        {}
         AdjustEditorToBookingType(type);
         if (isVisible())
         {
-            QLineEdit* focus = edt_empname->text().isEmpty() ? static_cast<QLineEdit*>(edt_empname)
-                                                             : edt_betrag;
+            QLineEdit* focus =
+                edt_empname->text().isEmpty() ? static_cast<QLineEdit*>(edt_empname) : edt_betrag;
             focus->setFocus();
             focus->selectAll();
         }
@@ -602,19 +630,19 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
         const auto account = Account();
         const bool dta = account && static_cast<qint8>(account->GetDebitType()) <= 1 &&
                          !account->GetConvertToIBAN();
-        const bool useIBAN = fSmartAccount->GetIsValidSEPA() &&
-                             !(dta && !fSmartAccount->GetKTO().isEmpty() &&
-                               !fSmartAccount->GetBLZ().isEmpty());
+        const bool useIBAN =
+            fSmartAccount->GetIsValidSEPA() &&
+            !(dta && !fSmartAccount->GetKTO().isEmpty() && !fSmartAccount->GetBLZ().isEmpty());
         set.SetValue(QStringLiteral("EmpfaengerKtoNr"),
                      useIBAN ? fSmartAccount->GetIBAN() : fSmartAccount->GetKTO());
         set.SetValue(QStringLiteral("EmpfaengerBLZ"),
                      useIBAN ? fSmartAccount->GetBIC() : fSmartAccount->GetBLZ());
         if (set.AsString(QStringLiteral("EmpfaengerName")).isEmpty())
         {
-            const QString name = TTemplateStore(TDatamod::GetInstance().Connection())
-                                     .NewestNameForBankData(
-                fSmartAccount->GetKTO(), fSmartAccount->GetBLZ(), fSmartAccount->GetIBAN(),
-                fSmartAccount->GetBIC());
+            const QString name =
+                TTemplateStore(TDatamod::GetInstance().Connection())
+                    .NewestNameForBankData(fSmartAccount->GetKTO(), fSmartAccount->GetBLZ(),
+                                           fSmartAccount->GetIBAN(), fSmartAccount->GetBIC());
             set.SetValue(QStringLiteral("EmpfaengerName"),
                          !name.isEmpty() ? name
                          : dta ? QStringLiteral("Kunde ") + fSmartAccount->GetKTO() + u' ' +
@@ -632,8 +660,7 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
     set.SetValue(QStringLiteral("SEPAMandateDate"), Today().startOfDay());
     ReadFromRow();
     const auto account = Account();
-    if (lab_h1_cb->currentIndex() == btDebit && account &&
-        IsSEPADebitType(account->GetDebitType()))
+    if (lab_h1_cb->currentIndex() == btDebit && account && IsSEPADebitType(account->GetDebitType()))
         edt_debtorMandateRef->setFocus();
     InstSuchenExecute();
 }
@@ -812,8 +839,8 @@ void TBookingEditor::BuchungenReopen()
     if (HasRow() && MandateManager())
     {
         const QString reference = set.AsString(QStringLiteral("SEPAMandateReference"));
-        ShowMandateTypeOfMandate(reference.isEmpty() ? nullptr
-                                                     : MandateManager()->GetMandateByRef(reference));
+        ShowMandateTypeOfMandate(
+            reference.isEmpty() ? nullptr : MandateManager()->GetMandateByRef(reference));
     }
     VorlagenLaden();
     if (OnSelectCurrentAccount)

@@ -56,15 +56,17 @@ void TBookingEditor::ActionAddTemplateExecute()
     }
     if (valid)
     {
-        if (TDialog::Show(QStringLiteral("Die Vorlage wurde gespeichert.\r\nMöchten Sie die gültige "
-                                         "Buchung löschen?"),
-                          dtConfirmation, {dbYes, dbNo}, drYes) != drNo)
+        if (TDialog::Show(
+                QStringLiteral("Die Vorlage wurde gespeichert.\r\nMöchten Sie die gültige "
+                               "Buchung löschen?"),
+                dtConfirmation, {dbYes, dbNo}, drYes) != drNo)
             DeleteTransaction();
     }
     else
     {
         DeleteTransaction();
-        TDialog::Show(QStringLiteral("Die Vorlage wurde gespeichert."), dtInformation, {dbOk}, drOk);
+        TDialog::Show(QStringLiteral("Die Vorlage wurde gespeichert."), dtInformation, {dbOk},
+                      drOk);
     }
     VorlagenLaden();
 }
@@ -75,7 +77,8 @@ bool TBookingEditor::AddOrUpdateTemplate(bool pPromtOverwrite)
     if (!set.Active() || !HasRow())
         return false;
     if (!HandleTemplateIsAlreadyAvail(set.AsString(QStringLiteral("EmpfaengerKtoNr")),
-                                      set.AsString(QStringLiteral("EmpfaengerBLZ")), pPromtOverwrite,
+                                      set.AsString(QStringLiteral("EmpfaengerBLZ")),
+                                      pPromtOverwrite,
                                       set.AsString(QStringLiteral("SEPAMandateReference"))))
         return false;
     return InsertTemplateIntoDB();
@@ -101,9 +104,11 @@ qint64 TBookingEditor::IsTemplateAlreadyAvail(const QString& pAccount, const QSt
         const bool bankData =
             (same(bank, fSmartAccount->GetBIC()) && same(account, fSmartAccount->GetIBAN())) ||
             (same(bank, fSmartAccount->GetBLZ()) && same(account, fSmartAccount->GetKTO()));
-        if (!bankData || !same(templates.AsString(QStringLiteral("KontoID")), Options().KontoAktuell()))
+        if (!bankData ||
+            !same(templates.AsString(QStringLiteral("KontoID")), Options().KontoAktuell()))
             continue;
-        const QString reference = templates.AsString(QStringLiteral("SEPAMandateReference")).trimmed();
+        const QString reference =
+            templates.AsString(QStringLiteral("SEPAMandateReference")).trimmed();
         if (withReference && !reference.isEmpty() && reference != pMandateReference.trimmed())
             continue;
         return templates.AsInteger(QStringLiteral("ID"));
@@ -183,6 +188,7 @@ bool TBookingEditor::InsertTemplateIntoDB()
     try
     {
         Store().InsertTemplate(row);
+        fTemplateStored = true;
     }
     catch (const EDatabaseError&)
     {
@@ -222,7 +228,22 @@ void TBookingEditor::VorlagenLaden()
 
 qint64 TBookingEditor::FindTemplateIdByNamePrefix(const QString& pPrefix)
 {
-    return Store().FindTemplateIdByNamePrefix(pPrefix, Options().KontoAktuell());
+    // The templates are in memory already; asking the database at every key would read every
+    // booking of the account each time.
+    if (pPrefix.trimmed().isEmpty())
+        return -1;
+    TRecordSet& templates = fDatamod.BetterADODataSetVorlagen();
+    if (!templates.Active())
+        templates.Open();
+    const int nameField = templates.FieldIndex(QStringLiteral("EmpfaengerName"));
+    const int idField = templates.FieldIndex(QStringLiteral("ID"));
+    const int flagField = templates.FieldIndex(QStringLiteral("Vorlage"));
+    qint64 result = -1;
+    for (int row = 0; row < templates.RecordCount(); ++row)
+        if (templates.RowValue(row, flagField).toLongLong() == 1 &&
+            templates.RowValue(row, nameField).toString().startsWith(pPrefix, Qt::CaseInsensitive))
+            result = std::max(result, templates.RowValue(row, idField).toLongLong());
+    return result;
 }
 
 bool TBookingEditor::AskNewBookingForTemplate(bool& pCancelled)
@@ -233,10 +254,11 @@ bool TBookingEditor::AskNewBookingForTemplate(bool& pCancelled)
         BuchungenNewExecute();
         return false;
     }
-    switch (TDialog::Show(QStringLiteral("Soll für die ausgewählte Vorlage eine neue Buchung erstellt "
-                                         "werden? Wählen Sie 'Nein' um die aktuelle Buchung zu "
-                                         "überschreiben."),
-                          dtConfirmation, {dbYes, dbNo, dbCancel}, drYes))
+    switch (
+        TDialog::Show(QStringLiteral("Soll für die ausgewählte Vorlage eine neue Buchung erstellt "
+                                     "werden? Wählen Sie 'Nein' um die aktuelle Buchung zu "
+                                     "überschreiben."),
+                      dtConfirmation, {dbYes, dbNo, dbCancel}, drYes))
     {
     case drYes:
         BuchungenNewExecute();
@@ -265,7 +287,8 @@ void TBookingEditor::cmb_TemplateByNameChange(int pIndex)
         if (!templates.Active())
             templates.Open();
         if (templates.Locate(QStringLiteral("EmpfaengerName"), name))
-            VorlageEintragen(templates.AsInteger(QStringLiteral("ID")), !Options().VwzTerminRestore());
+            VorlageEintragen(templates.AsInteger(QStringLiteral("ID")),
+                             !Options().VwzTerminRestore());
     }
     catch (const EDatabaseError& e)
     {
@@ -331,8 +354,9 @@ void TBookingEditor::VorlageEintragen(qint64 pID, bool pUseAllTemplateData)
         set.SetValue(QStringLiteral("Lastschrift"), 1);
         set.SetValue(QStringLiteral("Zahlungsschluessel"), QString());
         const QString reference = templates.AsString(QStringLiteral("SEPAMandateReference"));
-        const auto stored =
-            reference.isEmpty() || !MandateManager() ? nullptr : MandateManager()->GetMandateByRef(reference);
+        const auto stored = reference.isEmpty() || !MandateManager()
+                                ? nullptr
+                                : MandateManager()->GetMandateByRef(reference);
         const QDateTime granted = templates.AsDateTime(QStringLiteral("SEPAMandateDate"));
         const auto clear = [&] {
             set.SetValue(QStringLiteral("SEPAMandateReference"), QString());

@@ -80,17 +80,20 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
     // Lines end in CR LF as on the clipboard of the program's first home; text copied on Linux
     // ends its lines in LF alone.
     QString text = pText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QStringLiteral("\r\n"));
     // A bank's name must not be taken for the payee's.
     text.replace(QRegularExpression(QStringLiteral("Name der Bank"),
                                     QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("Institut"));
 
-    const QString name = QStringLiteral(
-        "(Name(,? ?Vorname)?|.*nhaber|Empfänger|Begünstigte.?).?[\\s]*(.*)");
-    const QString account = QStringLiteral("K(onto|to\\.?(\\-Nr.?)?|ontonummer|\\-Nr.)\\D*[\\s]*(\\d "
-                                           "?\\d ?\\d ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?)[^,.]");
-    const QString bank = QStringLiteral("B(ankleitzahl|LZ\\.?).*[\\s]*(\\d{8}|\\d{3} \\d{3} \\d{2})");
+    const QString name =
+        QStringLiteral("(Name(,? ?Vorname)?|.*nhaber|Empfänger|Begünstigte.?).?[\\s]*(.*)");
+    const QString account =
+        QStringLiteral("K(onto|to\\.?(\\-Nr.?)?|ontonummer|\\-Nr.)\\D*[\\s]*(\\d "
+                       "?\\d ?\\d ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?\\d? ?)[^,.]");
+    const QString bank =
+        QStringLiteral("B(ankleitzahl|LZ\\.?).*[\\s]*(\\d{8}|\\d{3} \\d{3} \\d{2})");
     // The first IBAN after the word: a greedy gap would take the tail of an IBAN whose bank
     // part holds letters (GB29NWBK...) for one of its own.
     const QString iban = QStringLiteral(
@@ -98,8 +101,8 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
     const QString bic =
         QStringLiteral("BIC.?[\\s]*([a-zA-Z]{4}[a-zA-Z]{2}[a-zA-Z0-9]{2}([a-zA-Z0-9]{3})?)");
     const bool hasIBAN = Contains(iban, text) || Contains(GroupedIBAN(), text);
-    result.Recognised =
-        hasIBAN || ((Contains(account, text) || hasIBAN) && (Contains(bank, text) || Contains(bic, text)));
+    result.Recognised = hasIBAN || ((Contains(account, text) || hasIBAN) &&
+                                    (Contains(bank, text) || Contains(bic, text)));
     if (!result.Recognised)
         return result;
     const QStringList lines = text.split(u'\r');
@@ -117,8 +120,8 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
     if ((match = FirstMatch(bic, text)).hasMatch())
         result.Bank = match.captured(1).remove(u' ');
 
-    if ((match = FirstMatch(QStringLiteral("(?:^|\\s)(%1)(?:[\\t ]*)?(?:EUR|€)").arg(Number()),
-                            text))
+    if ((match =
+             FirstMatch(QStringLiteral("(?:^|\\s)(%1)(?:[\\t ]*)?(?:EUR|€)").arg(Number()), text))
             .hasMatch())
         result.Amount = AmountText(match.captured(1), pDecimalSeparator);
     if (result.Amount.isEmpty() &&
@@ -150,10 +153,11 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
             .hasMatch())
         result.MandateReference = match.captured(QStringLiteral("MandateRef"));
 
-    if ((match = FirstMatch(QStringLiteral("(Buchung)?s?(\\s|\\-)?([tT]yp)(\\s*:?\\s*)(?<BookingType>"
-                                           "Lastschrift|LS|Überweisung|ÜW|Lohn\\w*|Gehalt\\w*|"
-                                           "Vermögensw\\w*|VW?L)"),
-                            text))
+    if ((match =
+             FirstMatch(QStringLiteral("(Buchung)?s?(\\s|\\-)?([tT]yp)(\\s*:?\\s*)(?<BookingType>"
+                                       "Lastschrift|LS|Überweisung|ÜW|Lohn\\w*|Gehalt\\w*|"
+                                       "Vermögensw\\w*|VW?L)"),
+                        text))
             .hasMatch())
     {
         const QString type = match.captured(QStringLiteral("BookingType"));
@@ -172,16 +176,18 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
         else if (is("VL") || is("VWL") || begins("Vermögensw"))
             result.BookingType = 3;
     }
-    if ((match = FirstMatch(QStringLiteral("(Lastschrift)?s?(\\s|\\-)?([aA]rt)(\\s*:?\\s*)(?<DebitType>"
-                                           "Einzel|OOFF|Erst|FRST|Folge|RCUR|Letzt|FNAL)"),
-                            text))
+    if ((match =
+             FirstMatch(QStringLiteral("(Lastschrift)?s?(\\s|\\-)?([aA]rt)(\\s*:?\\s*)(?<DebitType>"
+                                       "Einzel|OOFF|Erst|FRST|Folge|RCUR|Letzt|FNAL)"),
+                        text))
             .hasMatch())
     {
         const QString type = match.captured(QStringLiteral("DebitType")).toUpper();
         if (type == QLatin1String("EINZEL") || type == QLatin1String("OOFF"))
             result.DebitType = QStringLiteral("Einzel");
         else if (type == QLatin1String("ERST") || type == QLatin1String("FRST"))
-            result.DebitType = pWithoutFirstDebits ? QStringLiteral("Folge") : QStringLiteral("Erst");
+            result.DebitType =
+                pWithoutFirstDebits ? QStringLiteral("Folge") : QStringLiteral("Erst");
         else
             result.DebitType = QStringLiteral("Folge");
     }
@@ -215,9 +221,9 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
         if (number == cFirstNumberedPurpose)
         {
             static const char* const subjects[] = {
-                "Betreff.*",    "Artikelnummer.*", "Artikelnr.*",  "Art\\.\\-Nr\\..*",
-                "Bestellnummer.*", "Bestellnr.*",  "Best\\.\\-Nr\\..*", "Kundennummer.*",
-                "Kundennr.*",   "Kd\\.\\-Nr\\..*"};
+                "Betreff.*",       "Artikelnummer.*", "Artikelnr.*",       "Art\\.\\-Nr\\..*",
+                "Bestellnummer.*", "Bestellnr.*",     "Best\\.\\-Nr\\..*", "Kundennummer.*",
+                "Kundennr.*",      "Kd\\.\\-Nr\\..*"};
             for (const char* subject : subjects)
             {
                 auto found = QRegularExpression(QString::fromLatin1(subject)).globalMatch(text);

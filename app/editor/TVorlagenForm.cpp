@@ -98,7 +98,8 @@ TVorlagenForm::TVorlagenForm(TDatamodBookings& pDatamod, QWidget* pParent)
     auto* remove = buttons->addButton(QStringLiteral("Löschen"), QDialogButtonBox::ActionRole);
     remove->setObjectName(QStringLiteral("ActionDelete"));
     remove->setToolTip(QStringLiteral("Löscht die ausgewählte(n) Vorlage(n)"));
-    auto* all = buttons->addButton(QStringLiteral("Alle selektieren"), QDialogButtonBox::ActionRole);
+    auto* all =
+        buttons->addButton(QStringLiteral("Alle selektieren"), QDialogButtonBox::ActionRole);
     all->setObjectName(QStringLiteral("ActionMarkAll"));
     all->setToolTip(QStringLiteral("Wählt alle Vorlagen aus"));
     buttons->addButton(QStringLiteral("&Schließen"), QDialogButtonBox::RejectRole);
@@ -156,8 +157,7 @@ void TVorlagenForm::FormShow()
         convert = TCurrentAccount::GetInstance()->GetConvertToIBAN();
     }
     catch (const std::exception&)
-    {
-    }
+    {}
     dbg_vorlagen->SetColumnVisible(QStringLiteral("SEPAMandateReference"),
                                    Options().SaveAndLoadTemplatesWithMandateReference() && convert);
     RestoreSelection(0);
@@ -205,7 +205,8 @@ void TVorlagenForm::FilterTemplates(const QString& pText)
         if (pSet.AsString(QStringLiteral("EmpfaengerName")).contains(pText, Qt::CaseInsensitive))
             return true;
         for (int line = 1; line <= shown; ++line)
-            if (pSet.AsString(QStringLiteral("Vwz%1").arg(line)).contains(pText, Qt::CaseInsensitive))
+            if (pSet.AsString(QStringLiteral("Vwz%1").arg(line))
+                    .contains(pText, Qt::CaseInsensitive))
                 return true;
         return false;
     });

@@ -396,7 +396,9 @@ void TMainForm::ConnectEditor()
     editor.OnEnableGrid = [this](bool pEnable) { EnableGrid(pEnable); };
     editor.GridEnabled = [this] { return dbg_offenenav->DataSet() != nullptr; };
     editor.SelectedRows = [this] { return dbg_offenenav->SelectedRows(); };
-    editor.IsActiveWindow = [this] { return isActiveWindow() || QApplication::activeWindow() == nullptr; };
+    editor.IsActiveWindow = [this] {
+        return isActiveWindow() || QApplication::activeWindow() == nullptr;
+    };
     editor.IsExporting = [this] { return fExporting; };
     editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
     const auto run = [this](QAction* pAction, std::function<void()> pRun) {

@@ -890,3 +890,30 @@ void TRecordSet::Notify(TChangeKind pKind, int pRow)
     for (const auto& [id, listener] : fListeners)
         listener(pKind, pRow);
 }
+
+void TRecordSet::MoveCurrentRowTo(int pRecNo)
+{
+    CheckActive();
+    if (fState != dsBrowse || fCurrent < 0 || fVisible.empty())
+        return;
+    const int target = std::clamp(pRecNo, 0, int(fVisible.size()) - 1);
+    if (target == fCurrent)
+        return;
+    const int from = fVisible[fCurrent];
+    const int to = fVisible[target];
+    // Moved one by one: rows of the pool and rows from the heap have different allocators, and
+    // swapping such vectors is undefined, while moving between them copies where it must.
+    TRow moving = std::move(fRows[from]);
+    if (from < to)
+        for (int i = from; i < to; ++i)
+            fRows[i] = std::move(fRows[i + 1]);
+    else
+        for (int i = from; i > to; --i)
+            fRows[i] = std::move(fRows[i - 1]);
+    fRows[to] = std::move(moving);
+    Rebuild(target);
+    const auto found = std::find(fVisible.begin(), fVisible.end(), to);
+    fCurrent = found != fVisible.end() ? int(found - fVisible.begin()) : target;
+    fBof = fEof = false;
+    Notify(ckReset, -1);
+}

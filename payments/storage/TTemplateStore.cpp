@@ -11,13 +11,6 @@ namespace
 {
 constexpr int cPurposeLines = 14;
 
-// LIKE patterns take the text literally.
-QString EscapeLike(QString pText)
-{
-    return pText.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-}
 } // namespace
 
 TTemplateStore::TTemplateStore(const QSqlDatabase& pDatabase) : fDatabase(pDatabase) {}
@@ -57,9 +50,8 @@ qint64 TTemplateStore::InsertTemplate(const TTemplate& pTemplate)
     return query.LastInsertId().toLongLong();
 }
 
-void TTemplateStore::DeleteTemplate(const QString& pOwnAccount, qint64 pID,
-                                    const QString& pAccount, const QString& pBank,
-                                    const QString& pMandateReference,
+void TTemplateStore::DeleteTemplate(const QString& pOwnAccount, qint64 pID, const QString& pAccount,
+                                    const QString& pBank, const QString& pMandateReference,
                                     const QString& pExecutionType, bool pWithReference)
 {
     const QString same =
@@ -93,20 +85,6 @@ void TTemplateStore::DeleteTemplate(const QString& pOwnAccount, qint64 pID,
     remove.Bind(QStringLiteral("kind"), TemplateExecuteTypeText());
     remove.Exec();
     transaction.Commit();
-}
-
-qint64 TTemplateStore::FindTemplateIdByNamePrefix(const QString& pPrefix,
-                                                  const QString& pOwnAccount)
-{
-    if (pPrefix.trimmed().isEmpty())
-        return -1;
-    const QVariant id = TQuorSqlQuery::SelectValue(
-        fDatabase,
-        QStringLiteral("SELECT Max(ID) FROM Buchungen WHERE (Vorlage = 1) AND (EmpfaengerName "
-                       "LIKE :prefix ESCAPE '\\') AND (KontoID LIKE :konto ESCAPE '\\')"),
-        {{QStringLiteral("prefix"), EscapeLike(pPrefix) + u'%'},
-         {QStringLiteral("konto"), EscapeLike(pOwnAccount)}});
-    return id.isNull() ? -1 : id.toLongLong();
 }
 
 QString TTemplateStore::NewestNameForBankData(const QString& pKTO, const QString& pBLZ,

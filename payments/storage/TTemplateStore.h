@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-// The statements of the booking editor on table Buchungen: templates written, found and deleted,
-// name completion from the newest template, and the name last used for some bank data. Every
+// The statements of the booking editor on table Buchungen: templates written and deleted, and
+// the name last used for some bank data. Every
 // value is bound, so names, references and dates never become part of a statement; dates go in
 // the database's own form.
 class TTemplateStore
@@ -38,9 +38,6 @@ public:
     void DeleteTemplate(const QString& pOwnAccount, qint64 pID, const QString& pAccount,
                         const QString& pBank, const QString& pMandateReference,
                         const QString& pExecutionType, bool pWithReference);
-    // The newest booking flagged as template of pOwnAccount whose name begins with pPrefix; -1
-    // for a blank prefix or when there is none.
-    qint64 FindTemplateIdByNamePrefix(const QString& pPrefix, const QString& pOwnAccount);
     // The name of the newest booking with these bank data (national or IBAN/BIC); empty when
     // none.
     QString NewestNameForBankData(const QString& pKTO, const QString& pBLZ, const QString& pIBAN,

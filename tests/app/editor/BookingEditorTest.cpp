@@ -222,21 +222,21 @@ TEST_P(AmountTest, TheAmountIsCleanedWhileItChanges)
     // Text that reaches the field at once, as a paste or a program puts it there.
     editor.AmountEdit().setText(row.Text);
     EXPECT_EQ(row.Shown, editor.AmountEdit().text());
-    EXPECT_EQ(row.Complains, DialogTexts().contains(QStringLiteral("Bitte überprüfen Sie den Betrag ")))
+    EXPECT_EQ(row.Complains,
+              DialogTexts().contains(QStringLiteral("Bitte überprüfen Sie den Betrag ")))
         << DialogTexts().join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AmountTest,
-    ::testing::Values(TAmountCase{"ThousandsAndThreeDecimals", QStringLiteral("1.234,567"), {}, false},
-                      TAmountCase{"ThreeDecimalsAreCut", QStringLiteral("12,345"),
-                                  QStringLiteral("12,34"), false},
-                      TAmountCase{"EuroSignGoes", QStringLiteral("12,50€"), QStringLiteral("12,50"),
-                                  false},
-                      TAmountCase{"PointBecomesComma", QStringLiteral("7.5"), QStringLiteral("7,5"),
-                                  false},
-                      TAmountCase{"BlankIsRefused", QStringLiteral("12 50"), {}, true},
-                      TAmountCase{"LettersAreRefused", QStringLiteral("zwölf"), {}, true}),
+    ::testing::Values(
+        TAmountCase{"ThousandsAndThreeDecimals", QStringLiteral("1.234,567"), {}, false},
+        TAmountCase{"ThreeDecimalsAreCut", QStringLiteral("12,345"), QStringLiteral("12,34"),
+                    false},
+        TAmountCase{"EuroSignGoes", QStringLiteral("12,50€"), QStringLiteral("12,50"), false},
+        TAmountCase{"PointBecomesComma", QStringLiteral("7.5"), QStringLiteral("7,5"), false},
+        TAmountCase{"BlankIsRefused", QStringLiteral("12 50"), {}, true},
+        TAmountCase{"LettersAreRefused", QStringLiteral("zwölf"), {}, true}),
     [](const auto& pInfo) { return pInfo.param.Name; });
 
 TEST_F(BookingEditorTest, ASecondDecimalSeparatorIsNotTyped)
@@ -361,7 +361,7 @@ TEST_P(SaturdayTest, ASaturdayIsCorrectedOnlyWithTheUsersYes)
     const TDateQuestionCase& row = GetParam();
     if (row.Remembered)
         Options().DoNotAskAgainList()->AddOrSetValue(QStringLiteral("ExecutionDateAutoCorrection"),
-                                                      row.Answer);
+                                                     row.Answer);
     else
         fDialogs->Answer(row.Answer);
     TBookingEditor& editor = Editor();
@@ -420,12 +420,11 @@ TEST_P(NumericsTest, TheLargestAmountIsJustBelowOneBillion)
     EXPECT_EQ(GetParam().Passes, editor.ValidateNumerics());
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, NumericsTest,
-                         ::testing::Values(TNumericsCase{"OneBillion", QStringLiteral("1000000000"),
-                                                         false},
-                                           TNumericsCase{"JustBelow", QStringLiteral("999999999,99"),
-                                                         true}),
-                         [](const auto& pInfo) { return pInfo.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, NumericsTest,
+    ::testing::Values(TNumericsCase{"OneBillion", QStringLiteral("1000000000"), false},
+                      TNumericsCase{"JustBelow", QStringLiteral("999999999,99"), true}),
+    [](const auto& pInfo) { return pInfo.param.Name; });
 
 // --- Leaving a booking
 

@@ -78,9 +78,10 @@ QList<TParseCase> Cases()
     c.Purposes = {QStringLiteral("RE 2030-117")};
     cases << c;
 
-    c = Case("IBANInGroupsOfFour", QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\r\nIBAN: DE48 "
-                                                  "1002 0500 2345 6789 01\r\nBIC: BFSWDE33BER\r\n"
-                                                  "Verwendungszweck: RE 2030-118\r\n12,00 EUR"));
+    c = Case("IBANInGroupsOfFour",
+             QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\r\nIBAN: DE48 "
+                            "1002 0500 2345 6789 01\r\nBIC: BFSWDE33BER\r\n"
+                            "Verwendungszweck: RE 2030-118\r\n12,00 EUR"));
     c.Name_ = QStringLiteral("Malerbetrieb Krause GmbH");
     c.Account = cIBAN;
     c.Bank = cBIC;
@@ -88,15 +89,19 @@ QList<TParseCase> Cases()
     c.Purposes = {QStringLiteral("RE 2030-118"), QStringLiteral("12,00 EUR")};
     cases << c;
 
-    c = Case("EnglishInvoice", QStringLiteral("Invoice 4471\r\nBeneficiary: Northwind Traders Ltd\r\n"
-                                              "IBAN: GB29NWBK60161331926819\r\nBIC: NWBKGB2L\r\n"
-                                              "Amount due: EUR 1,250.00\r\nReference: INV-4471"));
+    c = Case("EnglishInvoice",
+             QStringLiteral("Invoice 4471\r\nBeneficiary: Northwind Traders Ltd\r\n"
+                            "IBAN: GB29NWBK60161331926819\r\nBIC: NWBKGB2L\r\n"
+                            "Amount due: EUR 1,250.00\r\nReference: INV-4471"));
     c.Account = QStringLiteral("GB29NWBK60161331926819");
     c.Bank = QStringLiteral("NWBKGB2L");
     c.Amount = QStringLiteral("1250,00");
-    c.Purposes = {QStringLiteral("Invoice 4471"), QStringLiteral("Beneficiary: Northwind Traders Ltd"),
-                  QStringLiteral("IBAN: GB29NWBK60161331926819"), QStringLiteral("BIC: NWBKGB2L"),
-                  QStringLiteral("Amount due: EUR 1,250.00"), QStringLiteral("Reference: INV-4471")};
+    c.Purposes = {QStringLiteral("Invoice 4471"),
+                  QStringLiteral("Beneficiary: Northwind Traders Ltd"),
+                  QStringLiteral("IBAN: GB29NWBK60161331926819"),
+                  QStringLiteral("BIC: NWBKGB2L"),
+                  QStringLiteral("Amount due: EUR 1,250.00"),
+                  QStringLiteral("Reference: INV-4471")};
     cases << c;
 
     c = Case("NameAndAmountWithoutBankData",
@@ -145,9 +150,10 @@ QList<TParseCase> Cases()
     c.Purposes = {QStringLiteral("Spende")};
     cases << c;
 
-    c = Case("AmountBeforeTheCurrencyWins",
-             QStringLiteral("IBAN: DE48100205002345678901\r\nAnzahlung EUR 10,00\r\nRestbetrag 12,50 "
-                            "€\r\nVwz: Rest"));
+    c = Case(
+        "AmountBeforeTheCurrencyWins",
+        QStringLiteral("IBAN: DE48100205002345678901\r\nAnzahlung EUR 10,00\r\nRestbetrag 12,50 "
+                       "€\r\nVwz: Rest"));
     c.Account = cIBAN;
     c.Amount = QStringLiteral("12,50");
     c.Purposes = {QStringLiteral("Rest")};

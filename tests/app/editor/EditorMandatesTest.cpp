@@ -28,14 +28,16 @@ protected:
     int Mandates(const QString& pReference)
     {
         return TQuorSqlQuery::SelectValue(
-                   Connection(), QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE mandate_ref = :ref"),
+                   Connection(),
+                   QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE mandate_ref = :ref"),
                    {{QStringLiteral("ref"), pReference}})
             .toInt();
     }
     QString MandateIBAN(const QString& pReference)
     {
         return TQuorSqlQuery::SelectValue(
-                   Connection(), QStringLiteral("SELECT iban FROM Mandates WHERE mandate_ref = :ref"),
+                   Connection(),
+                   QStringLiteral("SELECT iban FROM Mandates WHERE mandate_ref = :ref"),
                    {{QStringLiteral("ref"), pReference}})
             .toString();
     }
@@ -77,7 +79,8 @@ TEST_F(EditorMandatesTest, ATypedReferenceBecomesAStoredMandate)
 {
     TypeDebit(QStringLiteral("M-BERGER-1"));
     Trigger(QStringLiteral("ACheckAndSave"));
-    EXPECT_EQ(QStringLiteral("M-BERGER-1"), Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
+    EXPECT_EQ(QStringLiteral("M-BERGER-1"),
+              Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
     EXPECT_EQ(1, Mandates(QStringLiteral("M-BERGER-1")));
 }
 
@@ -144,7 +147,8 @@ TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
     };
     Trigger(QStringLiteral("ActionSmartPaste"));
     const qint64 id = NewestID();
-    EXPECT_EQ(QStringLiteral("Malerbetrieb Krause GmbH"), Stored(id, QStringLiteral("EmpfaengerName")));
+    EXPECT_EQ(QStringLiteral("Malerbetrieb Krause GmbH"),
+              Stored(id, QStringLiteral("EmpfaengerName")));
     EXPECT_EQ(cIBAN, Stored(id, QStringLiteral("EmpfaengerKtoNr")));
     EXPECT_EQ(cBIC, Stored(id, QStringLiteral("EmpfaengerBLZ")));
     EXPECT_EQ(QStringLiteral("12500000"), Stored(id, QStringLiteral("Betrag")));

@@ -1,15 +1,15 @@
 #include "tests/app/editor/EditorTestSupport.h"
 
 #include "app/grid/TXDBGrid.h"
-#include "ui/controls/TQuorDBFilterEdit.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/ui/TErrorListForm.h"
 #include "files/ui/TErrorListFrame.h"
-#include "ui/lists/TListViewEx.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
+#include "ui/lists/TListViewEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +40,8 @@ TMainForm& TEditorTest::Window()
             pList.Update();
             QTreeWidget* view = pList.ErrorListFrame()->ErrorListView();
             for (int i = 0; i < view->topLevelItemCount(); ++i)
-                fErrorTexts << view->topLevelItem(i)->text(0) + u' ' + view->topLevelItem(i)->text(1);
+                fErrorTexts << view->topLevelItem(i)->text(0) + u' ' +
+                                   view->topLevelItem(i)->text(1);
         };
         fWindow->show();
         QApplication::setActiveWindow(fWindow.get());
@@ -78,10 +79,10 @@ QWidget* TEditorTest::Focused()
 void TEditorTest::Press(int pKey, Qt::KeyboardModifiers pModifiers)
 {
     QWidget* target = Focused();
-    const QString text = pKey == Qt::Key_Return ? QStringLiteral("\r")
+    const QString text = pKey == Qt::Key_Return      ? QStringLiteral("\r")
                          : pKey == Qt::Key_Backspace ? QStringLiteral("\b")
-                         : pKey == Qt::Key_Tab     ? QStringLiteral("\t")
-                                                   : QString();
+                         : pKey == Qt::Key_Tab       ? QStringLiteral("\t")
+                                                     : QString();
     QKeyEvent press(QEvent::KeyPress, pKey, pModifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, pKey, pModifiers, text);
@@ -116,10 +117,9 @@ void TEditorTest::TypeBooking(const QString& pName, const QString& pAccount, con
 QString TEditorTest::Stored(qint64 pID, const QString& pField)
 {
     // Field names come from the tests themselves.
-    return TQuorSqlQuery::SelectValue(Connection(),
-                                      QStringLiteral("SELECT %1 FROM Buchungen WHERE ID = :id")
-                                          .arg(pField),
-                                      {{QStringLiteral("id"), pID}})
+    return TQuorSqlQuery::SelectValue(
+               Connection(), QStringLiteral("SELECT %1 FROM Buchungen WHERE ID = :id").arg(pField),
+               {{QStringLiteral("id"), pID}})
         .toString();
 }
 
