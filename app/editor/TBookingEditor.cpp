@@ -74,7 +74,7 @@ QString AlphaNum()
 QString MarkStyle()
 {
     return QStringLiteral("TQuorDBFilterEdit[faulty=\"true\"], QDateEdit[faulty=\"true\"] "
-                          "{ background-color: #ffd7d7; border: 1px solid #e05959; }");
+                          "{ background-color: #ffd7d7; border: 2px solid #c00000; }");
 }
 } // namespace
 
@@ -202,6 +202,7 @@ void TBookingEditor::BuildLayout()
     dtp_debtorMandateRef = new QDateEdit(ShapeFormBG);
     dtp_debtorMandateRef->setObjectName(QStringLiteral("dtp_debtorMandateRef"));
     dtp_debtorMandateRef->setCalendarPopup(true);
+    dtp_debtorMandateRef->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtp_debtorMandateRef->setToolTip(QStringLiteral("Datum der Erteilung des SEPA-Mandats"));
     debitTypeComboBox = new TQuorComboBoxEx(ShapeFormBG);
     debitTypeComboBox->setObjectName(QStringLiteral("debitTypeComboBox"));
@@ -280,6 +281,7 @@ void TBookingEditor::BuildLayout()
     dtp_termin = new QDateEdit(ShapeFormBG);
     dtp_termin->setObjectName(QStringLiteral("dtp_termin"));
     dtp_termin->setCalendarPopup(true);
+    dtp_termin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtp_termin->setToolTip(QStringLiteral("Einen Termin für die Buchung auswählen"));
     grid->addWidget(dtp_termin, row++, 2, 1, 2);
     grid->setColumnStretch(0, 3);
