@@ -1,5 +1,6 @@
 #include "app/editor/TBookingEditor.h"
 
+#include "app/editor/TBLZForm.h"
 #include "app/editor/TVorlagenForm.h"
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
@@ -15,6 +16,7 @@
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/rules/TMandateManager.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
 
@@ -420,7 +422,7 @@ void TBookingEditor::ConnectFields()
             [](bool pOn) { Options().SetVorlageRestore(pOn); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(BlzSearchBtn, &QPushButton::clicked, this,
-            [this] { Guarded([this] { InstSuchenExecute(); }); });
+            [this] { Guarded([this] { ABLZExecute(); }); });
     connect(BitBtnMandateManager, &QPushButton::clicked, this,
             [this] { Guarded([this] { BitBtnMandateManagerClick(); }); });
 }
@@ -1122,6 +1124,26 @@ void TBookingEditor::InstSuchenExecute()
     }
 }
 
+void TBookingEditor::ABLZExecute()
+{
+    TSmartAccountData account;
+    account.FillRawData(edt_empkto->text(), QString(), QString(), true, false);
+    TBLZForm form(nullptr, window());
+    const QString chosen = form.SearchForBankDialog(account.GetIsValidSEPA(), OnShowBankSearch);
+    if (chosen.isEmpty())
+        return;
+    try
+    {
+        SetEditText(edt_empblz, chosen);
+        WriteField(QStringLiteral("EmpfaengerBLZ"), chosen);
+    }
+    catch (const EMultiUserDatabaseException&)
+    {
+        // Another user holds the booking; the field keeps its value until the next read.
+    }
+    InstSuchenExecute();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Name completion
 
@@ -1178,9 +1200,7 @@ void TBookingEditor::MarkFaultyFields(TErrors pErrors)
 {
     ClearMarks();
     const auto mark = [this](QWidget* pWidget) {
-        pWidget->setProperty("faulty", true);
-        pWidget->style()->unpolish(pWidget);
-        pWidget->style()->polish(pWidget);
+        SetMarked(*pWidget, true);
         fMarked << pWidget->objectName();
     };
     if (pErrors.Contains(deName) || pErrors.Contains(deAccountNameInvalid))
@@ -1202,15 +1222,19 @@ void TBookingEditor::MarkFaultyFields(TErrors pErrors)
         mark(EndToEndId_DBEdit);
 }
 
+void TBookingEditor::SetMarked(QWidget& pWidget, bool pMarked)
+{
+    // The style sheet reads the property only when the widget is styled again.
+    pWidget.setProperty("faulty", pMarked);
+    pWidget.style()->unpolish(&pWidget);
+    pWidget.style()->polish(&pWidget);
+}
+
 void TBookingEditor::ClearMarks()
 {
     for (const QString& name : std::as_const(fMarked))
         if (auto* widget = ShapeFormBG->findChild<QWidget*>(name))
-        {
-            widget->setProperty("faulty", false);
-            widget->style()->unpolish(widget);
-            widget->style()->polish(widget);
-        }
+            SetMarked(*widget, false);
     fMarked.clear();
 }
 

@@ -56,7 +56,11 @@ public:
     QString GetPurposeText() const;
     void FocusFirstMissingField();
     void InstSuchenExecute();
+    // "Bankleitzahlen suchen": the chosen bank's BIC or bank code into the booking.
+    void ABLZExecute();
     void LastschriftAction();
+    // Bank-card data read by a card reader, as a new booking (or into the empty one).
+    void ApplyECCardData(const QString& pAccount, const QString& pBank);
     void lab_h1_cbSelect(int pIndex);
     // The editor's fields again from the current row.
     void ReadFromRow();
@@ -153,6 +157,8 @@ public:
     std::function<void(TErrorListForm&)> OnShowErrorList;
     // How the templates window is shown; returns the dialog's result.
     std::function<int(class TVorlagenForm&)> OnShowTemplates;
+    // How the bank search is shown; returns the dialog's result.
+    std::function<int(class TBLZForm&)> OnShowBankSearch;
     // The clipboard's text; the system clipboard when not set.
     std::function<QString()> ClipboardText;
 
@@ -195,12 +201,16 @@ private:
     bool AskToEnableDebits();
 
     // Saving.
+    // Scroll handling off while a step moves through the bookings itself; the result switches it
+    // on again when it was on.
+    std::function<void()> PauseScrollHandling();
     std::shared_ptr<IBookingData> ReadBookingFromEditFieldsCore();
     void ShowErrorList(const QList<std::pair<std::shared_ptr<class IBaseData>, TErrors>>& pFaults);
     TErrorListForm& ErrorList();
     bool AskExecutionDateCorrection(const std::shared_ptr<IBookingData>& pBooking);
     void MarkFaultyFields(TErrors pErrors);
     void ClearMarks();
+    static void SetMarked(QWidget& pWidget, bool pMarked);
     void Guarded(const std::function<void()>& pAction);
     QDate Today() const;
     Currency AmountValue() const;

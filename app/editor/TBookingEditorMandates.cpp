@@ -42,6 +42,44 @@ bool NeverUsed(const std::shared_ptr<IMandateData>& pMandate)
     const QDate first = DateTimeToQDate(pMandate->GetFirstDate());
     return !first.isValid() || first.year() == 1899 || pMandate->GetFirstDate() <= 0;
 }
+
+// The buttons of a mandate choice: caption, hint and the reference each stands for.
+struct TMandateButtons
+{
+    QStringList Captions;
+    QStringList Hints;
+    QStringList References;
+};
+
+QString MandateHint(const std::shared_ptr<IMandateData>& pMandate)
+{
+    // The store keeps the expiry date, 36 months after the last use.
+    return QStringLiteral("Ausstellungsdatum: ") + ShortDate(pMandate->GetGrantDate()) +
+           QStringLiteral("\r\nZuletzt verwendet: ") +
+           QLocale().toString(DateTimeToQDate(pMandate->GetExpiryDate()).addMonths(-cExpiryMonths),
+                              QLocale::ShortFormat) +
+           QStringLiteral("\r\nMandatsart: ") +
+           TBookingEditor::MandateTypeName(pMandate->GetMandateType());
+}
+
+// A button for every stored mandate of pReferences that can still be used: not expired, and not
+// a one-off mandate used already.
+void AddUsableMandates(TMandateManager& pManager, const QStringList& pReferences,
+                       TMandateButtons& pButtons)
+{
+    const QDate today = DateTimeToQDate(TRecordClock::Today());
+    for (const QString& reference : pReferences)
+    {
+        const auto stored = pManager.GetMandateByRef(reference);
+        if (!stored ||
+            (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
+            (stored->GetMandateType() == mtOneOff && !NeverUsed(stored)))
+            continue;
+        pButtons.Captions << QStringLiteral("Mandatsreferenz: ") + reference;
+        pButtons.Hints << MandateHint(stored);
+        pButtons.References << reference;
+    }
+}
 } // namespace
 
 TMandateManager* TBookingEditor::MandateManager() const
@@ -366,37 +404,19 @@ void TBookingEditor::BitBtnMandateManagerClick()
     auto current = manager.GetMandateByRef(typedReference);
     if (!current)
         current = manager.GetMandateByRef(edt_debtorMandateRef->text());
-    QStringList captions;
-    QStringList hints;
-    QStringList choices;
-    const auto hintOf = [](const std::shared_ptr<IMandateData>& pMandate) {
-        return QStringLiteral("Ausstellungsdatum: ") + ShortDate(pMandate->GetGrantDate()) +
-               QStringLiteral("\r\nZuletzt verwendet: ") +
-               QLocale().toString(
-                   DateTimeToQDate(pMandate->GetExpiryDate()).addMonths(-cExpiryMonths),
-                   QLocale::ShortFormat) +
-               QStringLiteral("\r\nMandatsart: ") + MandateTypeName(pMandate->GetMandateType());
-    };
+    TMandateButtons buttons;
     if (current)
     {
-        captions << QStringLiteral("Aktuell ausgewähltes Mandat mit Mandatsreferenz ") +
-                        current->GetReference() + QStringLiteral(" beibehalten");
-        hints << hintOf(current);
-        choices << current->GetReference();
+        buttons.Captions << QStringLiteral("Aktuell ausgewähltes Mandat mit Mandatsreferenz ") +
+                                current->GetReference() + QStringLiteral(" beibehalten");
+        buttons.Hints << MandateHint(current);
+        buttons.References << current->GetReference();
         references.removeAll(current->GetReference());
     }
-    const QDate today = DateTimeToQDate(TRecordClock::Today());
-    for (const QString& reference : std::as_const(references))
-    {
-        const auto stored = manager.GetMandateByRef(reference);
-        if (!stored ||
-            (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
-            (stored->GetMandateType() == mtOneOff && !NeverUsed(stored)))
-            continue;
-        captions << QStringLiteral("Mandatsreferenz: ") + reference;
-        hints << hintOf(stored);
-        choices << reference;
-    }
+    AddUsableMandates(manager, references, buttons);
+    QStringList& captions = buttons.Captions;
+    QStringList& hints = buttons.Hints;
+    const QStringList& choices = buttons.References;
     captions << QStringLiteral("Mandatsverwaltung öffnen");
     hints << QString();
     if (captions.size() <= 2)
@@ -518,27 +538,16 @@ void TBookingEditor::ChooseMandateForPastedDebit()
     if (!TStorageDB::GetInstance()->TryFindMandate(other.GetIBAN(), references))
         return;
     const QString generated = manager.GenerateReference(other.GetIBAN());
-    QStringList captions{QStringLiteral("Neues Mandat mit generierter Mandatsreferenz ") +
-                         generated + QStringLiteral(" verwenden")};
-    QStringList hints{QStringLiteral("Mandatsart: ") + debitTypeComboBox->currentText() +
-                      QStringLiteral("lastschrift")};
-    QStringList choices{generated};
-    for (const QString& reference : std::as_const(references))
-    {
-        const auto stored = manager.GetMandateByRef(reference);
-        if (!stored ||
-            (stored->GetExpiryDate() > 0 && DateTimeToQDate(stored->GetExpiryDate()) < today) ||
-            (stored->GetMandateType() == mtOneOff && !NeverUsed(stored)))
-            continue;
-        captions << QStringLiteral("Mandatsreferenz: ") + reference;
-        hints << QStringLiteral("Ausstellungsdatum: ") + ShortDate(stored->GetGrantDate()) +
-                     QStringLiteral("\r\nZuletzt verwendet: ") +
-                     QLocale().toString(
-                         DateTimeToQDate(stored->GetExpiryDate()).addMonths(-cExpiryMonths),
-                         QLocale::ShortFormat) +
-                     QStringLiteral("\r\nMandatsart: ") + MandateTypeName(stored->GetMandateType());
-        choices << reference;
-    }
+    TMandateButtons buttons;
+    buttons.Captions << QStringLiteral("Neues Mandat mit generierter Mandatsreferenz ") +
+                            generated + QStringLiteral(" verwenden");
+    buttons.Hints << QStringLiteral("Mandatsart: ") + debitTypeComboBox->currentText() +
+                         QStringLiteral("lastschrift");
+    buttons.References << generated;
+    AddUsableMandates(manager, references, buttons);
+    const QStringList& captions = buttons.Captions;
+    const QStringList& hints = buttons.Hints;
+    const QStringList& choices = buttons.References;
     const TModalResult answer = TDialog::ShowTaskDialog(
         QStringLiteral("Die folgenden Lastschriftmandate sind für die IBAN ") + other.GetIBAN() +
             QStringLiteral(" in der Mandatsverwaltung von Remitra gespeichert.") +

@@ -4,6 +4,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/FormatSettings.h"
@@ -66,6 +67,17 @@ bool IsDatabaseError(const std::exception& pError)
            dynamic_cast<const EMultiUserDatabaseException*>(&pError);
 }
 } // namespace
+
+std::function<void()> TBookingEditor::PauseScrollHandling()
+{
+    const bool scrolling = fScrollHandling;
+    if (scrolling)
+        DisableDatasetScrollHanding();
+    return [this, scrolling] {
+        if (scrolling)
+            EnableDatasetScrollHandling();
+    };
+}
 
 // ---------------------------------------------------------------------------------------------
 // Empty tests
@@ -173,13 +185,7 @@ int TBookingEditor::ValidateCurrentTransaction()
 bool TBookingEditor::ValidateBuchung()
 {
     fCreatedFromTamplate = false;
-    const bool scrolling = fScrollHandling;
-    if (scrolling)
-        DisableDatasetScrollHanding();
-    const TFinally restore([this, scrolling] {
-        if (scrolling)
-            EnableDatasetScrollHandling();
-    });
+    const TFinally restore(PauseScrollHandling());
     const QChar separator = FormatSettings()->DecimalSeparator;
     QString amount = edt_betrag->text();
     SetEditText(edt_betrag, amount.replace(u'.', separator).replace(u',', separator));
@@ -665,6 +671,29 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
     InstSuchenExecute();
 }
 
+void TBookingEditor::ApplyECCardData(const QString& pAccount, const QString& pBank)
+{
+    if (pAccount.isEmpty() || pBank.isEmpty())
+        return;
+    // Cards of this bank carry a code it no longer uses.
+    const QString bank = pBank == QLatin1String("51100") ? QStringLiteral("51011") : pBank;
+    fSmartAccount->FillRawData(pAccount, bank, QString(), true, true);
+    if (!Options().ECCardLogFilePath().isEmpty())
+    {
+        const auto account = Account();
+        const bool sepa = account && (account->GetConvertToIBAN() ||
+                                      static_cast<qint8>(account->GetDebitType()) >= 2);
+        TCommonMessageManager::WriteDetail(
+            sepa ? QStringLiteral("%1 - %2 - %3 - %4")
+                       .arg(pAccount, bank, fSmartAccount->GetIBAN(), fSmartAccount->GetBIC())
+                 : QStringLiteral("%1 - %2").arg(pAccount, bank),
+            QStringLiteral("ECCardReader"));
+    }
+    NewBooking(!fCreatedFromTamplate && !edt_empname->text().isEmpty() &&
+                   !edt_empkto->text().isEmpty(),
+               pAccount, bank);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Duplicate and delete
 
@@ -727,13 +756,7 @@ void TBookingEditor::DeleteTransaction()
     }
     if (set.RecNo() < 0)
         return;
-    const bool scrolling = fScrollHandling;
-    if (scrolling)
-        DisableDatasetScrollHanding();
-    const TFinally restore([this, scrolling] {
-        if (scrolling)
-            EnableDatasetScrollHandling();
-    });
+    const TFinally restore(PauseScrollHandling());
     if (Editing())
         set.Cancel();
     fDatamod.DoDelete();

@@ -140,13 +140,7 @@ void TVorlagenForm::showEvent(QShowEvent* pEvent)
 
 void TVorlagenForm::FormShow()
 {
-    TRecordSet& templates = fDatamod.BetterADODataSetVorlagen();
-    dbg_vorlagen->SetDataSet(nullptr);
-    templates.ClearFilter();
-    templates.Close();
-    fDatamod.SetCommandTexts();
-    templates.Open();
-    dbg_vorlagen->SetDataSet(&templates);
+    ShowAllTemplates();
     LaKontoName->setText(Options().KontoAktuell());
     const int shown = std::clamp(Options().AnzVwz(), 1, cPurposeLines);
     for (int line = 1; line <= cPurposeLines; ++line)

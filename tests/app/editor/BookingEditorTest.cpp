@@ -465,6 +465,27 @@ TEST_F(BookingEditorTest, SwitchingTheAccountKeepsATypedBooking)
     EXPECT_EQ(QStringLiteral("Hauptkonto"), Stored(NewestID(), QStringLiteral("KontoID")));
 }
 
+TEST_F(BookingEditorTest, CardDataWithoutEarlierBookingNameTheCustomerByIBAN)
+{
+    TBookingEditor& editor = Editor();
+    editor.ApplyECCardData(QStringLiteral("2345678901"), QStringLiteral("10020500"));
+    EXPECT_EQ(cIBAN, editor.AccountEdit().text());
+    EXPECT_EQ(cBIC, editor.BankEdit().text());
+    EXPECT_EQ(QStringLiteral("Kunde ") + cIBAN, editor.NameEdit().text());
+}
+
+TEST_F(BookingEditorTest, CardDataTakeTheNameOfTheNewestBookingWithThatAccount)
+{
+    InsertBooking(TBooking(QStringLiteral("Anna Abel")));
+    TBookingEditor& editor = Editor();
+    editor.ApplyECCardData(QStringLiteral("2345678901"), QStringLiteral("10020500"));
+    EXPECT_EQ(QStringLiteral("Anna Abel"), editor.NameEdit().text());
+    editor.AmountEdit().setFocus();
+    Type(QStringLiteral("20"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(2, OpenCount());
+}
+
 // --- New, duplicate, delete
 
 TEST_F(BookingEditorTest, ANewBookingKeepsTheTypeOfTheOneBefore)
