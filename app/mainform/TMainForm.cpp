@@ -405,6 +405,10 @@ void TMainForm::ConnectEditor()
         pAction->setEnabled(true);
         connect(pAction, &QAction::triggered, this, [this, pRun] { Guarded(pRun); });
     };
+    ACheckAndSave->setToolTip(QStringLiteral("Verifiziert und speichert die aktuelle Buchung"));
+    ADeleteBooking->setText(QStringLiteral("Buchung löschen"));
+    ADeleteBooking->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ATemplates->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     run(ANewBooking, [&editor] { editor.BuchungenNewExecute(); });
     run(ACheckAndSave, [&editor] { editor.ABuchungAbschlussExecute(); });
     run(ADeleteBooking, [&editor] { editor.BuchungLoeschenExecute(); });

@@ -135,6 +135,75 @@ TEST_F(EditorMandatesTest, WithoutFirstDebitsTheSecondItemIsRecurring)
     EXPECT_EQ(QStringLiteral("Folge"), Editor().DebitTypeBox().currentText());
 }
 
+TEST_F(EditorMandatesTest, ThePickerWithOneStoredMandateOpensTheMandateManagement)
+{
+    int opened = 0;
+    Editor().OnOpenMandateManager = [&opened] { ++opened; };
+    TypeDebit(QStringLiteral("M-EINZIG"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    ASSERT_EQ(1, Mandates(QStringLiteral("M-EINZIG")));
+    const int questions = fDialogs->CallCount();
+    Editor().BitBtnMandateManagerClick();
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ(questions, fDialogs->CallCount());
+}
+
+TEST_F(EditorMandatesTest, ThePickerOffersTheOtherMandatesOfTheIBAN)
+{
+    InsertMandate(QStringLiteral("M-ZWEI"), cIBAN);
+    InsertMandate(QStringLiteral("M-DREI"), cIBAN);
+    TypeDebit(QStringLiteral("M-EINS"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    fDialogs->Answer(mrFirstCustomButton + 1); // the first of the other mandates
+    Editor().BitBtnMandateManagerClick();
+    const auto offer = fDialogs->Calls().last();
+    EXPECT_EQ(QStringLiteral("Aus vorhandenen Mandatsreferenzen für diese IBAN wählen"),
+              offer.Title);
+    ASSERT_EQ(4, offer.CustomButtons.size());
+    EXPECT_EQ(QStringLiteral("Aktuell ausgewähltes Mandat mit Mandatsreferenz M-EINS beibehalten"),
+              offer.CustomButtons[0]);
+    EXPECT_EQ(QStringLiteral("Mandatsverwaltung öffnen"), offer.CustomButtons[3]);
+    const QString chosen = offer.CustomButtons[1].mid(QStringLiteral("Mandatsreferenz: ").size());
+    EXPECT_EQ(chosen, Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
+}
+
+struct TLeadTimeCase
+{
+    const char* Name;
+    int PAINCode;
+    QString Text;
+};
+
+class LeadTimeTest : public EditorMandatesTest, public ::testing::WithParamInterface<TLeadTimeCase>
+{
+};
+
+TEST_P(LeadTimeTest, ADebitDueTodayNamesTheBanksLeadTime)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExecutionDateOffset"), 1);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"),
+                    GetParam().PAINCode);
+    TypeDebit(QStringLiteral("M-HEUTE"));
+    Editor().ExecutionDateEdit().setDate(Today());
+    fDialogs->Answer(mrNo);
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_TRUE(DialogTexts().join(u'|').contains(GetParam().Text))
+        << DialogTexts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, LeadTimeTest,
+    ::testing::Values(TLeadTimeCase{"WithoutFirstDebits", 13,
+                                    QStringLiteral("Das Ausführungsdatum muss mindestens 2 "
+                                                   "Bankarbeitstage in der Zukunft liegen.")},
+                      TLeadTimeCase{
+                          "WithFirstDebits", 3,
+                          QStringLiteral("für Folgelastschriften mindestens 3 "
+                                         "Bankarbeitstage in der Zukunft liegen. Bei "
+                                         "Erst- und Einzellastschriften muss das "
+                                         "Ausführungsdatum mindestens 6 Bankarbeitstage")}),
+    [](const auto& pInfo) { return pInfo.param.Name; });
+
 // --- Smart paste
 
 TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
