@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include <cstdlib>
-
 // The benchmark program has no application object of its own; the database driver and the
-// options need one, reports and dialogs a graphical one. The first benchmark that asks creates
-// it for the rest of the run, whichever that is.
+// options need one, reports and the booking editor's benchmark a graphical one. The first
+// benchmark that asks creates it for the rest of the run, on the offscreen platform unless one is
+// named. It is never destroyed: its destructor would run the database driver's clean-up after the
+// driver's own statics are gone.
 inline void EnsureApplication()
 {
     static int argc = 1;
@@ -14,7 +14,8 @@ inline void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static QApplication application(argc, argv);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
     }
 }

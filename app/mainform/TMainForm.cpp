@@ -2,6 +2,7 @@
 
 #include "app/actions/TMainFormActions.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TExportScope.h"
@@ -205,8 +206,7 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ReSave, APrint, AHistory,
-                           ATemplates, AReadCard, ASettings})
+    for (QAction* later : {ReSave, APrint, AHistory, AReadCard, ASettings})
         later->setEnabled(false);
     BuildOnlineBankingActions();
 }
@@ -320,18 +320,11 @@ void TMainForm::BuildLayout()
     buchungenSummaryPan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bookingsLayout->addWidget(buchungenSummaryPan);
 
-    // The booking editor's place; its fields come with the editor.
-    auto* editor = new QGroupBox(QStringLiteral("Buchung"), splitter);
-    editor->setObjectName(QStringLiteral("pnl_editor"));
-    auto* editorLayout = new QVBoxLayout(editor);
-    fBookingTypeBox = new QComboBox(editor);
-    fBookingTypeBox->setObjectName(QStringLiteral("cbo_buchungsart"));
-    fBookingTypeBox->addItems(
-        {QStringLiteral("Überweisung an"), QStringLiteral("Lastschriftauftrag an")});
-    editorLayout->addWidget(fBookingTypeBox);
-    editorLayout->addStretch();
+    PanelTransactionForm = new TBookingEditor(fDatamod, splitter);
+    fBookingTypeBox = &PanelTransactionForm->TypeBox();
+    ConnectEditor();
     splitter->addWidget(bookingsPanel);
-    splitter->addWidget(editor);
+    splitter->addWidget(PanelTransactionForm);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
@@ -395,7 +388,39 @@ void TMainForm::TransactionsSumChanged(double pSum)
 
 void TMainForm::EnableGrid(bool pEnable)
 {
+    // Leaving the row posts the editor's booking only while the grid follows the bookings.
+    if (!pEnable)
+        PanelTransactionForm->DisableDatasetScrollHanding();
     dbg_offenenav->SetDataSet(pEnable ? &fDatamod.BetterADODataSetBuchungen() : nullptr);
+    if (pEnable)
+        PanelTransactionForm->EnableDatasetScrollHandling();
+}
+
+void TMainForm::ConnectEditor()
+{
+    TBookingEditor& editor = *PanelTransactionForm;
+    editor.OnEnableGrid = [this](bool pEnable) { EnableGrid(pEnable); };
+    editor.GridEnabled = [this] { return dbg_offenenav->DataSet() != nullptr; };
+    editor.SelectedRows = [this] { return dbg_offenenav->SelectedRows(); };
+    editor.IsActiveWindow = [this] {
+        return isActiveWindow() || QApplication::activeWindow() == nullptr;
+    };
+    editor.IsExporting = [this] { return fExporting; };
+    editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
+    const auto run = [this](QAction* pAction, std::function<void()> pRun) {
+        pAction->setEnabled(true);
+        connect(pAction, &QAction::triggered, this, [this, pRun] { Guarded(pRun); });
+    };
+    ACheckAndSave->setToolTip(QStringLiteral("Verifiziert und speichert die aktuelle Buchung"));
+    ADeleteBooking->setText(QStringLiteral("Buchung löschen"));
+    ADeleteBooking->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ATemplates->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    run(ANewBooking, [&editor] { editor.BuchungenNewExecute(); });
+    run(ACheckAndSave, [&editor] { editor.ABuchungAbschlussExecute(); });
+    run(ADeleteBooking, [&editor] { editor.BuchungLoeschenExecute(); });
+    run(ATemplates, [&editor] { editor.VorlagenExecute(); });
+    for (QAction* action : editor.Actions())
+        addAction(action);
 }
 
 void TMainForm::FillAccountSelection()
@@ -456,6 +481,8 @@ void TMainForm::Guarded(const std::function<void()>& pAction)
 
 void TMainForm::SwitchAccount(const QString& pAccountName)
 {
+    // A booking typed for the old account is stored before its bookings are closed.
+    PanelTransactionForm->SaveBeforeLeaving();
     TRecordSet& accounts = fDatamod.BetterADODataSetEinst();
     if (!accounts.Active())
         accounts.Open();
@@ -476,23 +503,15 @@ void TMainForm::SwitchAccount(const QString& pAccountName)
         templates.Open();
     bookings.EnableControls();
     LastschriftAction();
+    PanelTransactionForm->ReadFromRow();
+    PanelTransactionForm->AdjustVerwendungszwecke();
     TransactionsSumChanged(fDatamod.TransactionsSum());
     UpdateActions();
 }
 
 void TMainForm::LastschriftAction()
 {
-    std::shared_ptr<ISettingsAccountData> account;
-    try
-    {
-        account = TCurrentAccount::GetInstance();
-    }
-    catch (const std::exception&)
-    {
-        // Without any account the editor starts with a transfer.
-    }
-    const bool debit = account && account->GetDefaultBookingType() == btDebit;
-    fBookingTypeBox->setCurrentIndex(debit ? 1 : 0);
+    PanelTransactionForm->LastschriftAction();
 }
 
 bool TMainForm::IsDebitChosen() const
@@ -902,6 +921,7 @@ void TMainForm::DisconnectDatabase()
 
 void TMainForm::closeEvent(QCloseEvent* pEvent)
 {
+    Guarded([this] { PanelTransactionForm->SaveBeforeLeaving(); });
     DisconnectDatabase();
     TQUORForm::closeEvent(pEvent);
 }

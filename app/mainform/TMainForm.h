@@ -15,8 +15,9 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class TAssetsUI;
-class TMainFormActions;
+class TBookingEditor;
 class TExportDTAManager;
+class TMainFormActions;
 class TDatamodBookings;
 class TMainFormPrinting;
 class TOffeneBuchungenForm;
@@ -91,6 +92,7 @@ public:
     TXDBGrid& Grid() { return *dbg_offenenav; }
     QComboBox& AccountBox() { return *AccountSelect_ComboBox; }
     QComboBox& BookingTypeBox() { return *fBookingTypeBox; }
+    TBookingEditor& Editor() { return *PanelTransactionForm; }
     QString SummaryText() const;
     QString StatusText(int pPanel) const;
     QAction* FindAction(const QString& pObjectName) const;
@@ -125,6 +127,7 @@ private:
     void UpdateActions();
     void AccountSelectChanged(int pIndex);
     void LastschriftAction();
+    void ConnectEditor();
     void SetStatusText(int pPanel, const QString& pText);
     // The export after the checks; false when the run was asked to start again.
     bool RunSEPAExport();
@@ -150,6 +153,7 @@ private:
     TMainFormActions* fActions = nullptr;
 
     TXDBGrid* dbg_offenenav = nullptr;
+    TBookingEditor* PanelTransactionForm = nullptr;
     QComboBox* AccountSelect_ComboBox = nullptr;
     QComboBox* fBookingTypeBox = nullptr;
     QLabel* buchungenSummaryPan = nullptr;

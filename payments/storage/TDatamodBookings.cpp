@@ -245,6 +245,40 @@ void TDatamodBookings::ReopenForCurrentAccount()
         fBuchungen.Open();
 }
 
+void TDatamodBookings::RefreshCurrentBooking()
+{
+    if (!fBuchungen.Active() || fBuchungen.State() != TRecordSet::dsBrowse ||
+        fBuchungen.RecNo() < 0 || Connections() > 1)
+    {
+        DoBuchungsRequery();
+        return;
+    }
+    // The statement's order: names as the database's collation compares them, then by id.
+    const int nameField = fBuchungen.FieldIndex(QStringLiteral("EmpfaengerName"));
+    const int idField = fBuchungen.FieldIndex(QStringLiteral("ID"));
+    const int current = fBuchungen.RecNo();
+    const QString name = fBuchungen.RowValue(current, nameField).toString();
+    const qint64 id = fBuchungen.RowValue(current, idField).toLongLong();
+    const auto before = [&](int pRow) {
+        const int order = QStringView(fBuchungen.RowValue(pRow, nameField).toString())
+                              .compare(QStringView(name), Qt::CaseInsensitive);
+        return order < 0 || (order == 0 && fBuchungen.RowValue(pRow, idField).toLongLong() < id);
+    };
+    // The other rows are in order; the first one not before the current row is its place.
+    int low = 0;
+    int high = fBuchungen.RecordCount() - 1;
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        const int probe = middle < current ? middle : middle + 1;
+        if (before(probe))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    fBuchungen.MoveCurrentRowTo(low);
+}
+
 void TDatamodBookings::DoBuchungsRequery()
 {
     if (!fBuchungen.Active())
@@ -400,10 +434,24 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
 
 void TDatamodBookings::RecalculateTransactionsSum()
 {
-    const QVariant sum = TQuorSqlQuery::SelectValue(
-        fConnection, QStringLiteral("SELECT Sum(Betrag) FROM Offene WHERE (KontoID = :konto)"),
-        {{QStringLiteral("konto"), KontoAktuell()}});
-    fTransactionsSum = Currency::FromRaw(sum.toLongLong()).ToDouble();
+    // With the file to ourselves the open bookings in memory are the ones the database holds;
+    // adding them up there spares a pass over every booking of the file after each saved amount.
+    const int amountField = fBuchungen.FieldIndex(QStringLiteral("Betrag"));
+    if (fBuchungen.Active() && !fBuchungen.Filtered() &&
+        fBuchungen.State() == TRecordSet::dsBrowse && amountField >= 0 && Connections() < 2)
+    {
+        qint64 sum = 0;
+        for (int row = 0; row < fBuchungen.RecordCount(); ++row)
+            sum += fBuchungen.RowValue(row, amountField).toLongLong();
+        fTransactionsSum = Currency::FromRaw(sum).ToDouble();
+    }
+    else
+    {
+        const QVariant sum = TQuorSqlQuery::SelectValue(
+            fConnection, QStringLiteral("SELECT Sum(Betrag) FROM Offene WHERE (KontoID = :konto)"),
+            {{QStringLiteral("konto"), KontoAktuell()}});
+        fTransactionsSum = Currency::FromRaw(sum.toLongLong()).ToDouble();
+    }
     if (OnTransactionsSumChanged)
         OnTransactionsSumChanged(fTransactionsSum);
 }

@@ -68,6 +68,10 @@ public:
 
     // Reads the open bookings again, back on the current booking, and sums them again.
     void DoBuchungsRequery();
+    // After the current booking was posted: with the file to ourselves the posted row already
+    // holds what is stored, so it only moves to its place in the name order; with other users on
+    // the file the open bookings are read again.
+    void RefreshCurrentBooking();
     // Removes blanks from EmpfaengerBLZ in every row.
     void CorrectBLZ(TRecordSet& pDataSet);
     void RecalculateTransactionsSum();

@@ -303,7 +303,8 @@ void TRecordSet::Requery()
             }
         }
     }
-    SetCurrent(std::clamp(recNo, 0, std::max(0, RecordCount() - 1)), false);
+    // An empty result has no current row, so readers of the row see that instead of failing.
+    SetCurrent(fVisible.empty() ? -1 : std::clamp(recNo, 0, RecordCount() - 1), false);
     Notify(ckReset, -1);
     if (!fVisible.empty())
         Fire(AfterScroll);
@@ -889,4 +890,31 @@ void TRecordSet::Notify(TChangeKind pKind, int pRow)
         return;
     for (const auto& [id, listener] : fListeners)
         listener(pKind, pRow);
+}
+
+void TRecordSet::MoveCurrentRowTo(int pRecNo)
+{
+    CheckActive();
+    if (fState != dsBrowse || fCurrent < 0 || fVisible.empty())
+        return;
+    const int target = std::clamp(pRecNo, 0, int(fVisible.size()) - 1);
+    if (target == fCurrent)
+        return;
+    const int from = fVisible[fCurrent];
+    const int to = fVisible[target];
+    // Moved one by one: rows of the pool and rows from the heap have different allocators, and
+    // swapping such vectors is undefined, while moving between them copies where it must.
+    TRow moving = std::move(fRows[from]);
+    if (from < to)
+        for (int i = from; i < to; ++i)
+            fRows[i] = std::move(fRows[i + 1]);
+    else
+        for (int i = from; i > to; --i)
+            fRows[i] = std::move(fRows[i - 1]);
+    fRows[to] = std::move(moving);
+    Rebuild(target);
+    const auto found = std::find(fVisible.begin(), fVisible.end(), to);
+    fCurrent = found != fVisible.end() ? int(found - fVisible.begin()) : target;
+    fBof = fEof = false;
+    Notify(ckReset, -1);
 }

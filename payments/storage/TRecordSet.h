@@ -119,6 +119,10 @@ public:
     void Next();
     void Prior();
     void MoveTo(int pRecNo);
+    // Puts the current row (in browse state) at visible position pRecNo, the rows between moving
+    // by one; for a set whose statement orders its rows, after an edit changed the row's place.
+    // Listeners hear a reset; no scroll events run, as the current row stays the same.
+    void MoveCurrentRowTo(int pRecNo);
 
     // Moves to the first visible row whose fields equal the values (text compared case-
     // insensitively when asked, Unicode-aware, so "müller" finds "MÜLLER"); true when found,

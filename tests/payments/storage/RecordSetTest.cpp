@@ -277,6 +277,12 @@ TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
                            {{QStringLiteral("id"), fOezdemir}});
     set->Requery();
     EXPECT_EQ(2, set->RecNo());
+
+    // When every row is gone there is no current row left to read.
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("DELETE FROM Buchungen"));
+    set->Requery();
+    EXPECT_EQ(-1, set->RecNo());
+    EXPECT_TRUE(set->IsEmpty());
 }
 
 TEST_F(RecordSetTest, NavigationPostsAPendingEdit)

@@ -1,0 +1,97 @@
+// A booking from pasted text.
+#include "app/editor/TBookingEditor.h"
+
+#include "app/editor/TClipboardParser.h"
+#include "core/rtl/FormatSettings.h"
+#include "files/dta/TDeprecatedStuffContainer.h"
+#include "payments/records/ISettingsAccountData.h"
+#include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+
+#include "ui/controls/TQuorComboBoxEx.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
+
+namespace
+{
+constexpr int cPasteLimit = 30000;
+}
+
+void TBookingEditor::ActionSmartPasteExecute()
+{
+    QString text;
+    try
+    {
+        text = ClipboardText ? ClipboardText() : QApplication::clipboard()->text();
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    ParseClipboard(text.trimmed().left(cPasteLimit));
+}
+
+void TBookingEditor::ParseClipboard(const QString& pData)
+{
+    if ((IsActiveWindow && !IsActiveWindow()) || (IsExporting && IsExporting()))
+        return;
+    fLastSmartPastedText = pData;
+    int debitChoice = debitTypeComboBox->currentIndex();
+    const TClipboardParser::TResult parsed =
+        TClipboardParser::Parse(pData, FormatSettings()->DecimalSeparator, IsPAIN3());
+    if (!parsed.Recognised)
+        return;
+    try
+    {
+        BuchungenNewExecute();
+        EnsureEditing();
+    }
+    catch (const EMultiUserDatabaseException&)
+    {
+        return;
+    }
+    TRecordSet& set = fDatamod.BetterADODataSetBuchungen();
+    if (!parsed.Name.isEmpty())
+        set.SetValue(QStringLiteral("EmpfaengerName"), parsed.Name);
+    if (!parsed.Account.isEmpty())
+        set.SetValue(QStringLiteral("EmpfaengerKtoNr"), parsed.Account);
+    if (!parsed.Bank.isEmpty())
+        set.SetValue(QStringLiteral("EmpfaengerBLZ"), parsed.Bank);
+    if (!parsed.Amount.isEmpty())
+        set.SetCurrency(QStringLiteral("Betrag"),
+                        Currency::Parse(parsed.Amount, FormatSettings()->DecimalSeparator)
+                            .value_or(Currency())
+                            .Rounded(2));
+    if (!parsed.EndToEndId.isEmpty())
+        set.SetValue(QStringLiteral("EndToEndId"), parsed.EndToEndId);
+    if (!parsed.MandateReference.isEmpty())
+        set.SetValue(QStringLiteral("SEPAMandateReference"), parsed.MandateReference);
+    fTransactionChanged = true;
+    ReadFromRow();
+    if (parsed.BookingType >= 0)
+    {
+        lab_h1_cb->setCurrentIndex(parsed.BookingType);
+        lab_h1_cbSelect(parsed.BookingType);
+    }
+    if (!parsed.DebitType.isEmpty())
+        debitChoice = debitTypeComboBox->findText(parsed.DebitType);
+
+    QStringList candidates = parsed.Purposes;
+    TDeprecatedStuffContainer::ReArrangePurposes(candidates);
+    EnsureEditing();
+    for (int line = 1; line <= AnzVwz() && !candidates.isEmpty(); ++line)
+    {
+        const QString field = QStringLiteral("Vwz%1").arg(line);
+        if (!set.AsString(field).isEmpty())
+            continue;
+        set.SetValue(field, TClipboardParser::CleanPurpose(candidates.takeFirst()));
+    }
+    ReadFromRow();
+    debitTypeComboBox->setCurrentIndex(debitChoice);
+    ChooseMandateForPastedDebit();
+    PostTransaction(true, true);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Recognises a payment in free text copied from an invoice, an e-mail or a web page: payee,
+// account number or IBAN, bank code or BIC, amount, end-to-end and mandate references, booking
+// and debit type, and purpose lines. It only reads the text; the editor writes the result into
+// a booking.
+class TClipboardParser
+{
+public:
+    struct TResult
+    {
+        // The text names an IBAN, or an account number or IBAN together with a bank code or
+        // BIC; nothing else is taken otherwise.
+        bool Recognised = false;
+        QString Name;    // at most 27 characters
+        QString Account; // without blanks
+        QString Bank;    // without blanks
+        QString Amount;  // with the given decimal separator; empty when none was found
+        QString EndToEndId;
+        QString MandateReference;
+        // The index of the booking-type box, -1 when the text names none.
+        int BookingType = -1;
+        // "Einzel", "Erst" or "Folge" as the debit-type box shows it; empty when none.
+        QString DebitType;
+        // In the order found; lines may be longer than a purpose line.
+        QStringList Purposes;
+    };
+
+    // pWithoutFirstDebits: the account's SEPA rules know no first debits, so "Erst" is "Folge".
+    static TResult Parse(const QString& pText, QChar pDecimalSeparator, bool pWithoutFirstDebits);
+    // A candidate made fit for a purpose line: umlauts spelt out, "&" as "+", "*", "$" and "%" as
+    // ".", other characters outside the SEPA set removed, cut to 27 characters.
+    static QString CleanPurpose(const QString& pCandidate);
+};

@@ -1,0 +1,287 @@
+// The mandate of a debit typed in the editor, and bookings made from pasted text.
+#include "app/editor/TBookingEditor.h"
+
+#include "app/grid/TXDBGrid.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "tests/app/editor/EditorTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+
+#include "ui/controls/TQuorComboBoxEx.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
+
+namespace
+{
+const QString cIBAN = QStringLiteral("DE48100205002345678901");
+const QString cOtherIBAN = QStringLiteral("DE35100205003456789012");
+const QString cBIC = QStringLiteral("BFSWDE33BER");
+
+class EditorMandatesTest : public TEditorTest
+{
+protected:
+    int Mandates(const QString& pReference)
+    {
+        return TQuorSqlQuery::SelectValue(
+                   Connection(),
+                   QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE mandate_ref = :ref"),
+                   {{QStringLiteral("ref"), pReference}})
+            .toInt();
+    }
+    QString MandateIBAN(const QString& pReference)
+    {
+        return TQuorSqlQuery::SelectValue(
+                   Connection(),
+                   QStringLiteral("SELECT iban FROM Mandates WHERE mandate_ref = :ref"),
+                   {{QStringLiteral("ref"), pReference}})
+            .toString();
+    }
+    // A debit typed into a new booking, dated far enough ahead for its lead time.
+    void TypeDebit(const QString& pReference, const QString& pIBAN = cIBAN)
+    {
+        TBookingEditor& editor = Editor();
+        editor.TypeBox().setCurrentIndex(1);
+        emit editor.TypeBox().activated(1);
+        TypeBooking(QStringLiteral("Hans Berger"), pIBAN, cBIC, QStringLiteral("30"),
+                    QStringLiteral("Beitrag"));
+        editor.MandateReferenceEdit().setFocus();
+        Type(pReference);
+        editor.ExecutionDateEdit().setDate(Today().addDays(12));
+    }
+    // The reference field of the current debit replaced as a user does it.
+    void Retype(const QString& pReference)
+    {
+        TBookingEditor& editor = Editor();
+        editor.MandateReferenceEdit().setFocus();
+        editor.MandateReferenceEdit().selectAll();
+        Type(pReference);
+    }
+};
+
+TEST_F(EditorMandatesTest, ADebitWithoutReferenceGetsAGeneratedOneAndAMandate)
+{
+    TypeDebit(QString());
+    Trigger(QStringLiteral("ACheckAndSave"));
+    const QString reference = Stored(NewestID(), QStringLiteral("SEPAMandateReference"));
+    EXPECT_FALSE(reference.isEmpty());
+    EXPECT_EQ(1, Mandates(reference));
+    EXPECT_EQ(cIBAN, MandateIBAN(reference));
+    EXPECT_EQ(reference, Editor().MandateReferenceEdit().text());
+    EXPECT_EQ(0, fErrorListShown) << fErrorTexts.join(u'|').toStdString();
+}
+
+TEST_F(EditorMandatesTest, ATypedReferenceBecomesAStoredMandate)
+{
+    TypeDebit(QStringLiteral("M-BERGER-1"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(QStringLiteral("M-BERGER-1"),
+              Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
+    EXPECT_EQ(1, Mandates(QStringLiteral("M-BERGER-1")));
+}
+
+TEST_F(EditorMandatesTest, ANewReferenceMovesTheMandateOnlyThisBookingUsed)
+{
+    TypeDebit(QStringLiteral("M-ALT"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    ASSERT_EQ(1, Mandates(QStringLiteral("M-ALT")));
+    Retype(QStringLiteral("M-NEU"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(0, Mandates(QStringLiteral("M-ALT")));
+    EXPECT_EQ(1, Mandates(QStringLiteral("M-NEU")));
+    EXPECT_EQ(QStringLiteral("M-NEU"), Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
+}
+
+TEST_F(EditorMandatesTest, AStoredReferenceReplacesTheOldMandate)
+{
+    InsertMandate(QStringLiteral("M-GESPEICHERT"), cIBAN);
+    TypeDebit(QStringLiteral("M-ALT"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    Retype(QStringLiteral("M-GESPEICHERT"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(0, Mandates(QStringLiteral("M-ALT")));
+    EXPECT_EQ(1, Mandates(QStringLiteral("M-GESPEICHERT")));
+}
+
+TEST_F(EditorMandatesTest, AKnownReferenceWithANewIBANIsAskedOnce)
+{
+    InsertMandate(QStringLiteral("M-UMZUG"), cOtherIBAN);
+    fDialogs->Answer(mrFirstCustomButton); // "Das bestehende Mandat ändern."
+    TypeDebit(QStringLiteral("M-UMZUG"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(cIBAN, MandateIBAN(QStringLiteral("M-UMZUG")));
+    int asked = 0;
+    for (const auto& call : fDialogs->Calls())
+        asked += call.Title == QLatin1String("Mandatsverwaltung") ? 1 : 0;
+    EXPECT_EQ(1, asked);
+    Trigger(QStringLiteral("ACheckAndSave"));
+    asked = 0;
+    for (const auto& call : fDialogs->Calls())
+        asked += call.Title == QLatin1String("Mandatsverwaltung") ? 1 : 0;
+    EXPECT_EQ(1, asked);
+}
+
+TEST_F(EditorMandatesTest, WithoutFirstDebitsTheSecondItemIsRecurring)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"), 13);
+    TypeDebit(QStringLiteral("M-FOLGE"));
+    Editor().DebitTypeBox().setCurrentIndex(1);
+    EXPECT_EQ(mtRecurrent, Editor().ReadMandateTypeFromEdtiField());
+    Editor().SetMandateTypeEdit(mtFirst);
+    EXPECT_EQ(QStringLiteral("Folge"), Editor().DebitTypeBox().currentText());
+}
+
+TEST_F(EditorMandatesTest, ThePickerWithOneStoredMandateOpensTheMandateManagement)
+{
+    int opened = 0;
+    Editor().OnOpenMandateManager = [&opened] { ++opened; };
+    TypeDebit(QStringLiteral("M-EINZIG"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    ASSERT_EQ(1, Mandates(QStringLiteral("M-EINZIG")));
+    const int questions = fDialogs->CallCount();
+    Editor().BitBtnMandateManagerClick();
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ(questions, fDialogs->CallCount());
+}
+
+TEST_F(EditorMandatesTest, ThePickerOffersTheOtherMandatesOfTheIBAN)
+{
+    InsertMandate(QStringLiteral("M-ZWEI"), cIBAN);
+    InsertMandate(QStringLiteral("M-DREI"), cIBAN);
+    TypeDebit(QStringLiteral("M-EINS"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    fDialogs->Answer(mrFirstCustomButton + 1); // the first of the other mandates
+    Editor().BitBtnMandateManagerClick();
+    const auto offer = fDialogs->Calls().last();
+    EXPECT_EQ(QStringLiteral("Aus vorhandenen Mandatsreferenzen für diese IBAN wählen"),
+              offer.Title);
+    ASSERT_EQ(4, offer.CustomButtons.size());
+    EXPECT_EQ(QStringLiteral("Aktuell ausgewähltes Mandat mit Mandatsreferenz M-EINS beibehalten"),
+              offer.CustomButtons[0]);
+    EXPECT_EQ(QStringLiteral("Mandatsverwaltung öffnen"), offer.CustomButtons[3]);
+    const QString chosen = offer.CustomButtons[1].mid(QStringLiteral("Mandatsreferenz: ").size());
+    EXPECT_EQ(chosen, Stored(NewestID(), QStringLiteral("SEPAMandateReference")));
+}
+
+struct TLeadTimeCase
+{
+    const char* Name;
+    int PAINCode;
+    QString Text;
+};
+
+class LeadTimeTest : public EditorMandatesTest, public ::testing::WithParamInterface<TLeadTimeCase>
+{
+};
+
+TEST_P(LeadTimeTest, ADebitDueTodayNamesTheBanksLeadTime)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExecutionDateOffset"), 1);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"),
+                    GetParam().PAINCode);
+    TypeDebit(QStringLiteral("M-HEUTE"));
+    Editor().ExecutionDateEdit().setDate(Today());
+    fDialogs->Answer(mrNo);
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_TRUE(DialogTexts().join(u'|').contains(GetParam().Text))
+        << DialogTexts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, LeadTimeTest,
+    ::testing::Values(TLeadTimeCase{"WithoutFirstDebits", 13,
+                                    QStringLiteral("Das Ausführungsdatum muss mindestens 2 "
+                                                   "Bankarbeitstage in der Zukunft liegen.")},
+                      TLeadTimeCase{
+                          "WithFirstDebits", 3,
+                          QStringLiteral("für Folgelastschriften mindestens 3 "
+                                         "Bankarbeitstage in der Zukunft liegen. Bei "
+                                         "Erst- und Einzellastschriften muss das "
+                                         "Ausführungsdatum mindestens 6 Bankarbeitstage")}),
+    [](const auto& pInfo) { return pInfo.param.Name; });
+
+// --- Smart paste
+
+TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
+{
+    TBookingEditor& editor = Editor();
+    editor.ClipboardText = [] {
+        return QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\nIBAN: DE48 1002 0500 2345 "
+                              "6789 01\nBetrag: 1.250,00 EUR\nVerwendungszweck: RE 2030-117\n"
+                              "Grüße & Dank");
+    };
+    Trigger(QStringLiteral("ActionSmartPaste"));
+    const qint64 id = NewestID();
+    EXPECT_EQ(QStringLiteral("Malerbetrieb Krause GmbH"),
+              Stored(id, QStringLiteral("EmpfaengerName")));
+    EXPECT_EQ(cIBAN, Stored(id, QStringLiteral("EmpfaengerKtoNr")));
+    EXPECT_EQ(cBIC, Stored(id, QStringLiteral("EmpfaengerBLZ")));
+    EXPECT_EQ(QStringLiteral("12500000"), Stored(id, QStringLiteral("Betrag")));
+    EXPECT_EQ(QStringLiteral("RE 2030-117"), Stored(id, QStringLiteral("Vwz1")));
+    EXPECT_EQ(QStringLiteral("Gruesse + Dank"), Stored(id, QStringLiteral("Vwz2")));
+    EXPECT_EQ(0, fErrorListShown);
+    EXPECT_EQ(1, OpenCount());
+}
+
+TEST_F(EditorMandatesTest, PastedPurposesGoIntoTheEmptyLinesAfterKeptOnes)
+{
+    TGlobalOptions::GetInstance()->SetAnzVwz(4);
+    TBookingEditor& editor = Editor();
+    editor.PurposeEdit(1).setFocus();
+    Type(QStringLiteral("Behalten"));
+    editor.ParseClipboard(QStringLiteral("IBAN: DE48100205002345678901\r\nVwz: Eine Zeile von "
+                                         "mehr als siebenundzwanzig Zeichen Laenge"));
+    EXPECT_EQ(QStringLiteral("Behalten"), editor.PurposeEdit(1).text());
+    EXPECT_EQ(QStringLiteral("Eine Zeile von mehr als sie"), editor.PurposeEdit(2).text());
+    EXPECT_EQ(QStringLiteral("benundzwanzig Zeichen Laeng"), editor.PurposeEdit(3).text());
+    EXPECT_EQ(QStringLiteral("e"), editor.PurposeEdit(4).text());
+}
+
+TEST_F(EditorMandatesTest, TextWithoutBankDataChangesNothing)
+{
+    InsertBooking(TBooking(QStringLiteral("Anna Abel")));
+    TBookingEditor& editor = Editor();
+    editor.ParseClipboard(QStringLiteral("Name: Max Meier\r\nBetrag: 12,00 EUR"));
+    EXPECT_EQ(1, OpenCount());
+    EXPECT_EQ(QStringLiteral("Anna Abel"), editor.NameEdit().text());
+    EXPECT_EQ(QStringLiteral("Name: Max Meier\r\nBetrag: 12,00 EUR"), editor.LastSmartPastedText());
+}
+
+TEST_F(EditorMandatesTest, NothingIsParsedDuringAnExportOrInTheBackground)
+{
+    TBookingEditor& editor = Editor();
+    for (int blocked = 0; blocked < 2; ++blocked)
+    {
+        editor.IsActiveWindow = [blocked] { return blocked != 0; };
+        editor.IsExporting = [blocked] { return blocked != 0; };
+        editor.ParseClipboard(QStringLiteral("IBAN: DE48100205002345678901"));
+        EXPECT_EQ(0, OpenCount());
+        EXPECT_TRUE(editor.LastSmartPastedText().isEmpty());
+    }
+}
+
+TEST_F(EditorMandatesTest, APastedDebitWithoutReferenceOffersTheStoredMandates)
+{
+    InsertMandate(QStringLiteral("M-VORHANDEN"), cIBAN);
+    TBookingEditor& editor = Editor();
+    fDialogs->Answer(mrCancel);
+    editor.ParseClipboard(QStringLiteral("Buchungstyp: Lastschrift\r\nName: Hans Berger\r\nIBAN: "
+                                         "DE48100205002345678901\r\nBetrag: 30,00 EUR"));
+    const auto calls = fDialogs->Calls();
+    ASSERT_FALSE(calls.isEmpty());
+    const auto& offer = calls.last();
+    EXPECT_EQ(QStringLiteral("Beim Einlesen der Lastschrift aus der Zwischenablage wurde keine "
+                             "Mandatsreferenz gefunden"),
+              offer.Title);
+    ASSERT_EQ(2, offer.CustomButtons.size());
+    EXPECT_EQ(QStringLiteral("Mandatsreferenz: M-VORHANDEN"), offer.CustomButtons[1]);
+    // Cancel keeps the generated reference, which the save stores as a new mandate.
+    const QString reference = Stored(NewestID(), QStringLiteral("SEPAMandateReference"));
+    EXPECT_TRUE(offer.CustomButtons[0].contains(reference)) << reference.toStdString();
+    EXPECT_EQ(1, Mandates(reference));
+}
+} // namespace

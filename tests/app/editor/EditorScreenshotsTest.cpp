@@ -1,0 +1,94 @@
+// Renders the main window with the booking editor, once on a transfer and once on a debit, each
+// after "Kontrollieren und speichern" marked a faulty field, and the templates window, to PNG
+// files for a look by eye; scripts/screenshots runs it under a virtual display. Skipped unless
+// REMITRA_SCREENSHOT_DIR names the folder.
+#include "app/editor/TBookingEditor.h"
+#include "app/editor/TVorlagenForm.h"
+#include "app/mainform/TMainForm.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "tests/app/editor/EditorTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+
+#include "ui/controls/TQuorDBFilterEdit.h"
+
+#include <cstdlib>
+
+namespace
+{
+class EditorScreenshots : public TEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
+        if (!folder || !*folder)
+            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
+        fOutput = QString::fromLocal8Bit(folder);
+        QDir().mkpath(fOutput);
+        TEditorTest::SetUp();
+        TGlobalOptions::GetInstance()->SetAnzVwz(4);
+        for (const char* name : {"Bäckerei Sonnenschein", "Stadtwerke Musterstadt",
+                                 "Büroservice Köhler", "Gärtnerei Blümchen"})
+            InsertBooking(TBooking(QString::fromUtf8(name), 4590));
+    }
+
+    void Save(QWidget& pWindow, const QString& pName)
+    {
+        pWindow.resize(1280, 760);
+        QApplication::processEvents();
+        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")))
+            << pName.toStdString();
+    }
+
+    QString fOutput;
+};
+
+TEST_F(EditorScreenshots, EditorTransferWithFaultyIBAN)
+{
+    TBookingEditor& editor = Editor();
+    Trigger(QStringLiteral("ANewBooking"));
+    TypeBooking(QStringLiteral("Malerbetrieb Krause GmbH"),
+                QStringLiteral("DE48100205002345678902"), QStringLiteral("BFSWDE33BER"),
+                QStringLiteral("1250,00"), QStringLiteral("Rechnung 2030-117"));
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_TRUE(editor.MarkedFields().contains(QStringLiteral("edt_empkto")));
+    Save(Window(), QStringLiteral("editor-transfer"));
+}
+
+TEST_F(EditorScreenshots, EditorDebitWithFaultyDate)
+{
+    TBookingEditor& editor = Editor();
+    Trigger(QStringLiteral("ANewBooking"));
+    editor.TypeBox().setCurrentIndex(1);
+    emit editor.TypeBox().activated(1);
+    TypeBooking(QStringLiteral("Turnverein Jahn e.V."), QStringLiteral("DE48100205002345678901"),
+                QStringLiteral("BFSWDE33BER"), QStringLiteral("25,00"),
+                QStringLiteral("Mitgliedsbeitrag 2030"));
+    editor.MandateReferenceEdit().setFocus();
+    Type(QStringLiteral("TVJ-2030-0017"));
+    fDialogs->Answer(mrNo); // no correction of the execution date
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_TRUE(editor.MarkedFields().contains(QStringLiteral("dtp_termin")))
+        << editor.MarkedFields().join(u',').toStdString();
+    Save(Window(), QStringLiteral("editor-debit"));
+}
+
+TEST_F(EditorScreenshots, TemplatesWindow)
+{
+    TQuorSqlQuery::Execute(
+        Connection(),
+        QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
+                       "EmpfaengerBLZ, Betrag, Vwz1, Offen, Vorlage, Ausfuehrungsart) VALUES "
+                       "('Hauptkonto', 'Stadtwerke Musterstadt', 'DE48100205002345678901', "
+                       "'BFSWDE33BER', 890000, 'Abschlag Strom', 0, 1, 'Vorlage')"));
+    Editor();
+    TVorlagenForm form(*fDatamod, &Window());
+    form.show();
+    Save(form, QStringLiteral("templates-window"));
+}
+} // namespace
