@@ -137,7 +137,7 @@ void TMainFormCards::DoReadGiroCard(const QString& pAccountNo, const QString& pP
 void TMainFormCards::DoReadGiroCardError()
 {
     // The card dialog counts as open even while it closes now, so its user sees no balloon.
-    const bool modal = QApplication::activeModalWidget() != nullptr;
+    const bool modal = QApplication::activeModalWidget() || fECDialog;
     CloseECDialog();
     if (modal)
         return;

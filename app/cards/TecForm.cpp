@@ -22,7 +22,8 @@ TecForm::TecForm(QWidget* pOwner) : TQUORForm(pOwner)
 {
     setObjectName(QStringLiteral("ecForm"));
     setWindowTitle(QStringLiteral("EC-Karte auslesen"));
-    SetBorderStyle(bsDialog);
+    // A fixed dialog border: no minimise or maximise, no resizing (the layout fixes the size).
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     THelp::SetHelpContext(this, cHelpContext);
 
     auto* group = new QGroupBox(this);
@@ -41,7 +42,8 @@ TecForm::TecForm(QWidget* pOwner) : TQUORForm(pOwner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
     layout->addWidget(buttons);
-    setMinimumSize(309, 106);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    group->setMinimumSize(285, 50);
     btn_ecabb->installEventFilter(this);
 
     CloseTimer = new QTimer(this);

@@ -75,14 +75,13 @@ public:
     TScriptedCards(const TScriptedCards&) = delete;
     TScriptedCards& operator=(const TScriptedCards&) = delete;
 
-    // A girocard of short bank number 12345, account 1234567, valid to the end of pExpiry's
-    // month.
-    void GiroCard(const QDate& pExpiry)
+    // A girocard of account 1234567, valid to the end of pExpiry's month.
+    void GiroCard(const QDate& pExpiry, const QString& pPAN = QStringLiteral("12345"))
     {
         Answers = {{SelectGiro(), QStringLiteral("9000")},
                    {SelectFile(), QStringLiteral("9000")},
                    {ReadRecord3(),
-                    QStringLiteral("70185A0A6721234500012345670D") + pExpiry.toString("yyMM") +
+                    QStringLiteral("70185A0A672") + pPAN + QStringLiteral("00012345670D") + pExpiry.toString("yyMM") +
                         QStringLiteral("9000")}};
     }
 
