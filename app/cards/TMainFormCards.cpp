@@ -6,6 +6,8 @@
 #include "app/cards/TGiroCardListeners.h"
 #include "app/cards/TecForm.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/log/TFileMessageHandler.h"
+#include "core/log/TMessageManager.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/utils/TDialog.h"
 #include "payments/records/TCurrentAccount.h"
@@ -25,6 +27,11 @@ namespace
 {
 constexpr int cBalloonMs = 5000;
 constexpr int cBalloonImageAfterCardError = 33;
+
+QString cCardReaderCategory()
+{
+    return QStringLiteral("ECCardReader");
+}
 
 bool AutoDetection()
 {
@@ -49,10 +56,27 @@ TMainFormCards::TMainFormCards(QWidget& pForm, TDatamodBookings& pDatamod, QActi
             [this] { Guarded("AecKarteExecute", [this] { AecKarteExecute(); }); });
     // Key events go to the focused control; the application's filter sees them all first.
     qApp->installEventFilter(this);
+
+    // The card-reader log: the account data of every card put into a booking.
+    const QString logFile = TGlobalOptions::GetInstance()->ECCardLogFilePath();
+    if (!logFile.isEmpty())
+    {
+        auto handler = std::make_shared<TFileMessageHandler>();
+        handler->SetAppend(fmhmAppend);
+        handler->SetPrintHeader(false);
+        handler->SetFilePath(logFile);
+        handler->SetCategories({cCardReaderCategory()});
+        handler->SetMessageLevel(mlDetail);
+        handler->SetMessageFormat(QStringLiteral("%DATE%T%TIME% - %MESSAGE%"));
+        TMessageManager::Enregister(handler);
+        fCardReaderLog = handler;
+    }
 }
 
 TMainFormCards::~TMainFormCards()
 {
+    if (fCardReaderLog)
+        TMessageManager::Deregister(fCardReaderLog);
     // The readers' threads end before the handlers they call go away.
     fGiroCardListeners.reset();
 }
@@ -182,7 +206,7 @@ void TMainFormCards::ApplyECCardData(const QString& pAccountNo, const QString& p
                               .arg(pAccountNo, bank, fSmartAccount->GetIBAN(),
                                    fSmartAccount->GetBIC())
                         : QStringLiteral("%1 - %2").arg(pAccountNo, bank);
-        TCommonMessageManager::WriteDetail(line, QStringLiteral("ECCardReader"));
+        TCommonMessageManager::WriteDetail(line, cCardReaderCategory());
     }
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     const bool rowInUse = !bookings.IsEmpty() &&

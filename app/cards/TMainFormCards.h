@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class IMessageHandler;
 class QAction;
 class QWidget;
 class TBalloonHint;
@@ -58,6 +59,7 @@ private:
     TDatamodBookings& fDatamod;
     std::unique_ptr<TSmartAccountData> fSmartAccount;
     std::unique_ptr<TGiroCardListeners> fGiroCardListeners;
+    std::shared_ptr<IMessageHandler> fCardReaderLog;
     QPointer<TecForm> fECDialog;
     QPointer<TBalloonHint> fBalloonHint;
     // The key event last seen and its first receiver, so that a key handed on to the parents

@@ -5,6 +5,7 @@
 #include "app/cards/TecForm.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -106,6 +109,26 @@ TEST_F(CardMainFormTest, ASwipeTypedIntoTheWindowMakesAnOpenBooking)
     Type(window.Grid(), StripeSamples::WithTrackCharacters());
     EXPECT_EQ(QStringList{cStripeBooking}, CardBookings());
     EXPECT_FALSE(ECCardParser().IsReading());
+}
+
+TEST_F(CardMainFormTest, TheCardReaderLogGetsTheCardsAccountData)
+{
+    const QString log = Folder() + QStringLiteral("/Kartenleser.log");
+    TGlobalOptions::GetInstance()->SetECCardLogFilePath(log);
+    TMainForm& window = Window();
+    TCommonMessageManager::WriteDetail(QStringLiteral("not about cards"));
+    Type(window.Grid(), StripeSamples::WithTrackCharacters());
+    fWindow.reset();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                Qt::SkipEmptyParts);
+    ASSERT_EQ(1, lines.size()) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.front().endsWith(
+        QStringLiteral(" - 0532013000 - 37040044 - DE89370400440532013000 - COBADEFFXXX")))
+        << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().contains(u'T')) << lines.front().toStdString();
 }
 
 TEST_F(CardMainFormTest, TypingThatIsNoCardMakesNoBooking)
