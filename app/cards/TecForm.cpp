@@ -44,7 +44,6 @@ TecForm::TecForm(QWidget* pOwner) : TQUORForm(pOwner)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     group->setMinimumSize(285, 50);
-    btn_ecabb->installEventFilter(this);
 
     CloseTimer = new QTimer(this);
     CloseTimer->setObjectName(QStringLiteral("CloseTimer"));
@@ -57,7 +56,9 @@ TecForm::TecForm(QWidget* pOwner) : TQUORForm(pOwner)
 
 bool TecForm::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (PreviewKey(pEvent))
+    // The form watches the whole application: only the keys of its own controls are its own.
+    auto* widget = qobject_cast<QWidget*>(pWatched);
+    if (widget && widget->window() == this && PreviewKey(pEvent))
         return true;
     return TQUORForm::eventFilter(pWatched, pEvent);
 }

@@ -178,8 +178,10 @@ void TPCSCConnector::StateChanged(quint64 pGeneration, qint64 pResult, quint32 p
 {
     if (pGeneration != fGeneration || !IsOpen())
         return;
+    // A stopped PC/SC service takes its readers with it.
     const bool readerGone = pResult == SCARD_E_UNKNOWN_READER ||
                             pResult == SCARD_E_READER_UNAVAILABLE ||
+                            pResult == SCARD_E_NO_SERVICE || pResult == SCARD_E_SERVICE_STOPPED ||
                             (pResult == SCARD_S_SUCCESS &&
                              (pState & (SCARD_STATE_UNKNOWN | SCARD_STATE_UNAVAILABLE)));
     if (readerGone)
