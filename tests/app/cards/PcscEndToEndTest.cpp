@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -163,7 +165,8 @@ public:
     // Empty on success, else why the daemon is not there.
     QString Start(const QString& pFolder, quint16 pPort)
     {
-        const QString pcscd = QStandardPaths::findExecutable(QStringLiteral("pcscd"), {"/usr/sbin", "/sbin"});
+        const QString pcscd = QStandardPaths::findExecutable(
+            QStringLiteral("pcscd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
         if (pcscd.isEmpty())
             return QStringLiteral("pcscd is not installed (Debian package pcscd)");
@@ -187,6 +190,8 @@ public:
             QStringLiteral("mount -t tmpfs tmpfs /run && mkdir -p /run/pcscd && "
                            "mount --bind \"$1/run\" /run/pcscd && exec \"$2\" -f -c \"$1/conf\"");
         fProcess.setProcessChannelMode(QProcess::MergedChannels);
+        // Should the test program die, the daemon goes with it.
+        fProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         fProcess.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"),
                                  QStringLiteral("private"), QStringLiteral("sh"),
                                  QStringLiteral("-c"), script, QStringLiteral("sh"), pFolder,
