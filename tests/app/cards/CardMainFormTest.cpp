@@ -179,11 +179,22 @@ TEST_F(CardMainFormTest, AnAllZeroAccountMakesNoBooking)
     EXPECT_EQ(0, fDialogs->CallCount());
 }
 
-TEST_F(CardMainFormTest, AnUnreadableCardShowsTheBalloon)
+struct TUnreadableCase
+{
+    const char* Name;
+    QHash<QString, QString> Answers;
+};
+
+class UnreadableCardTest : public CardMainFormTest,
+                           public ::testing::WithParamInterface<TUnreadableCase>
+{
+};
+
+// A record without card data is a read error too: the user is not told the card has expired.
+TEST_P(UnreadableCardTest, ShowsTheBalloon)
 {
     TGlobalOptions::GetInstance()->SetAutoGiroCardDetectionEnabled(true);
-    fCards.Answers = {{TScriptedCards::SelectGiro(), QStringLiteral("6A82")},
-                      {TScriptedCards::SelectVPay(), QStringLiteral("6A82")}};
+    fCards.Answers = GetParam().Answers;
     TMainForm& window = Window();
     TGiroCardListeners* listeners = window.Cards().GiroCardListeners();
     ASSERT_TRUE(listeners);
@@ -196,7 +207,20 @@ TEST_F(CardMainFormTest, AnUnreadableCardShowsTheBalloon)
     EXPECT_EQ(QStringLiteral("Die Karte konnte nicht gelesen werden."), balloon->Text());
     EXPECT_EQ(33, balloon->DefaultImageIndex());
     EXPECT_EQ(QStringList{}, CardBookings());
+    EXPECT_EQ(0, fDialogs->CallCount());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, UnreadableCardTest,
+    ::testing::Values(
+        TUnreadableCase{"NeitherApplication",
+                        {{TScriptedCards::SelectGiro(), QStringLiteral("6A82")},
+                         {TScriptedCards::SelectVPay(), QStringLiteral("6A82")}}},
+        TUnreadableCase{"RecordWithoutCardData",
+                        {{TScriptedCards::SelectGiro(), QStringLiteral("9000")},
+                         {TScriptedCards::SelectFile(), QStringLiteral("9000")},
+                         {TScriptedCards::ReadRecord3(), QStringLiteral("6A83")}}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)
 {
