@@ -6,8 +6,7 @@
 #include <QStyle>
 #include <QTimer>
 
-TBalloonHint::TBalloonHint(QWidget* pOwner)
-    : QFrame(pOwner, Qt::ToolTip | Qt::FramelessWindowHint)
+TBalloonHint::TBalloonHint(QWidget* pOwner) : QFrame(pOwner, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("fBalloonHint"));
     setAttribute(Qt::WA_ShowWithoutActivating);

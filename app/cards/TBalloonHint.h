@@ -15,8 +15,7 @@ public:
     explicit TBalloonHint(QWidget* pOwner);
 
     // Shows the notice above pAnchor's top left corner for pHideAfterMs milliseconds.
-    void ShowHint(QWidget& pAnchor, const QString& pHeader, const QString& pText,
-                  int pHideAfterMs);
+    void ShowHint(QWidget& pAnchor, const QString& pHeader, const QString& pText, int pHideAfterMs);
     QString Header() const;
     QString Text() const;
     // The image shown with the next notice, by its index in the program's image list.

@@ -131,8 +131,8 @@ QString TECCardInfo::ToString() const
            BankNo() + lineEnd + QStringLiteral("Pan: ") + Pan() + lineEnd +
            QStringLiteral("PanInstitut: ") + PanInstitute() + lineEnd +
            QStringLiteral("PanAccountNo: ") + PanAccountNo() + lineEnd +
-           QStringLiteral("Track 1: ") + fTrack1 + lineEnd + QStringLiteral("Track 2: ") +
-           fTrack2 + lineEnd + QStringLiteral("Track 3: ") + fTrack3 + lineEnd;
+           QStringLiteral("Track 1: ") + fTrack1 + lineEnd + QStringLiteral("Track 2: ") + fTrack2 +
+           lineEnd + QStringLiteral("Track 3: ") + fTrack3 + lineEnd;
 }
 
 int TECCardInfo::CalcCheckDigit(const QString& pCardData)

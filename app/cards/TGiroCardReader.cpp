@@ -85,8 +85,8 @@ TGiroCardReader::TGiroCardReader(std::unique_ptr<IPCSCConnector> pConnector)
         }
         catch (const std::exception& error)
         {
-            TCommonMessageManager::WriteError(QStringLiteral("TGiroCardReader.GiroCardCardActive: "),
-                                              error);
+            TCommonMessageManager::WriteError(
+                QStringLiteral("TGiroCardReader.GiroCardCardActive: "), error);
         }
     };
     fGiroCard->OnError = [this](TPCSCErrSource pSource, quint32 pCode) {

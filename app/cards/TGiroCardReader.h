@@ -10,8 +10,8 @@
 
 class TGiroCardReader;
 
-using TGiroCardReaderEvent = std::function<void(const QString& pAccountNo, const QString& pPAN,
-                                                const QDate& pExpireDate)>;
+using TGiroCardReaderEvent =
+    std::function<void(const QString& pAccountNo, const QString& pPAN, const QDate& pExpireDate)>;
 using TGiroCardNotifyEvent = std::function<void(TGiroCardReader& pSender)>;
 
 // Watches one card reader and reads the account data of a German bank card (a girocard, or a

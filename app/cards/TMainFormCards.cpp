@@ -201,11 +201,10 @@ void TMainFormCards::ApplyECCardData(const QString& pAccountNo, const QString& p
     fSmartAccount->FillRawData(pAccountNo, bank, QString(), sepaAccount, true);
     if (!TGlobalOptions::GetInstance()->ECCardLogFilePath().isEmpty())
     {
-        const QString line =
-            sepaAccount ? QStringLiteral("%1 - %2 - %3 - %4")
-                              .arg(pAccountNo, bank, fSmartAccount->GetIBAN(),
-                                   fSmartAccount->GetBIC())
-                        : QStringLiteral("%1 - %2").arg(pAccountNo, bank);
+        const QString line = sepaAccount ? QStringLiteral("%1 - %2 - %3 - %4")
+                                               .arg(pAccountNo, bank, fSmartAccount->GetIBAN(),
+                                                    fSmartAccount->GetBIC())
+                                         : QStringLiteral("%1 - %2").arg(pAccountNo, bank);
         TCommonMessageManager::WriteDetail(line, cCardReaderCategory());
     }
     const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();

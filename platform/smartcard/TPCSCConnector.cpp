@@ -74,8 +74,7 @@ bool TPCSCConnector::Open()
         return true;
     if (!fContext || fReaderNum < 0 || fReaderNum >= fReaders.size())
         return false;
-    const LONG result =
-        SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &fWatchContext);
+    const LONG result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &fWatchContext);
     if (result != SCARD_S_SUCCESS)
     {
         fWatchContext = 0;
@@ -84,8 +83,8 @@ bool TPCSCConnector::Open()
     }
     fStopping = false;
     fCardPresent = false;
-    fWatcher = std::thread(&TPCSCConnector::Watch, this, fReaders[fReaderNum].toUtf8(),
-                           ++fGeneration);
+    fWatcher =
+        std::thread(&TPCSCConnector::Watch, this, fReaders[fReaderNum].toUtf8(), ++fGeneration);
     return true;
 }
 
@@ -136,8 +135,7 @@ QByteArray TPCSCConnector::GetResponseFromCard(const QByteArray& pCommand)
     // The longest short answer: 256 data bytes and the status word.
     std::array<BYTE, 258> answer{};
     DWORD length = DWORD(answer.size());
-    const SCARD_IO_REQUEST* protocol =
-        fProtocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
+    const SCARD_IO_REQUEST* protocol = fProtocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
     const LONG result =
         SCardTransmit(fCard, protocol, reinterpret_cast<const BYTE*>(pCommand.constData()),
                       DWORD(pCommand.size()), nullptr, answer.data(), &length);
@@ -179,11 +177,10 @@ void TPCSCConnector::StateChanged(quint64 pGeneration, qint64 pResult, quint32 p
     if (pGeneration != fGeneration || !IsOpen())
         return;
     // A stopped PC/SC service takes its readers with it.
-    const bool readerGone = pResult == SCARD_E_UNKNOWN_READER ||
-                            pResult == SCARD_E_READER_UNAVAILABLE ||
-                            pResult == SCARD_E_NO_SERVICE || pResult == SCARD_E_SERVICE_STOPPED ||
-                            (pResult == SCARD_S_SUCCESS &&
-                             (pState & (SCARD_STATE_UNKNOWN | SCARD_STATE_UNAVAILABLE)));
+    const bool readerGone =
+        pResult == SCARD_E_UNKNOWN_READER || pResult == SCARD_E_READER_UNAVAILABLE ||
+        pResult == SCARD_E_NO_SERVICE || pResult == SCARD_E_SERVICE_STOPPED ||
+        (pResult == SCARD_S_SUCCESS && (pState & (SCARD_STATE_UNKNOWN | SCARD_STATE_UNAVAILABLE)));
     if (readerGone)
     {
         RaiseError(esWatch, cReaderGone);

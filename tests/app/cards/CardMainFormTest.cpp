@@ -16,9 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -99,8 +99,8 @@ protected:
     std::unique_ptr<TMainForm> fWindow;
 };
 
-const QString cStripeBooking = QStringLiteral(
-    "Kunde DE89370400440532013000|DE89370400440532013000|COBADEFFXXX");
+const QString cStripeBooking =
+    QStringLiteral("Kunde DE89370400440532013000|DE89370400440532013000|COBADEFFXXX");
 
 TEST_F(CardMainFormTest, ASwipeTypedIntoTheWindowMakesAnOpenBooking)
 {
@@ -122,8 +122,8 @@ TEST_F(CardMainFormTest, TheCardReaderLogGetsTheCardsAccountData)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines =
-        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                Qt::SkipEmptyParts);
+        QString::fromUtf8(file.readAll())
+            .split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
     ASSERT_EQ(1, lines.size()) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.front().endsWith(
         QStringLiteral(" - 0532013000 - 37040044 - DE89370400440532013000 - COBADEFFXXX")))
@@ -212,14 +212,13 @@ TEST_P(UnreadableCardTest, ShowsTheBalloon)
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, UnreadableCardTest,
-    ::testing::Values(
-        TUnreadableCase{"NeitherApplication",
-                        {{TScriptedCards::SelectGiro(), QStringLiteral("6A82")},
-                         {TScriptedCards::SelectVPay(), QStringLiteral("6A82")}}},
-        TUnreadableCase{"RecordWithoutCardData",
-                        {{TScriptedCards::SelectGiro(), QStringLiteral("9000")},
-                         {TScriptedCards::SelectFile(), QStringLiteral("9000")},
-                         {TScriptedCards::ReadRecord3(), QStringLiteral("6A83")}}}),
+    ::testing::Values(TUnreadableCase{"NeitherApplication",
+                                      {{TScriptedCards::SelectGiro(), QStringLiteral("6A82")},
+                                       {TScriptedCards::SelectVPay(), QStringLiteral("6A82")}}},
+                      TUnreadableCase{"RecordWithoutCardData",
+                                      {{TScriptedCards::SelectGiro(), QStringLiteral("9000")},
+                                       {TScriptedCards::SelectFile(), QStringLiteral("9000")},
+                                       {TScriptedCards::ReadRecord3(), QStringLiteral("6A83")}}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)

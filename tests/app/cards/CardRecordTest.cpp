@@ -68,16 +68,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRecordCase{"Girocard", pGiro, QStringLiteral("70185A0A6721234500012345670D2712"), true,
                     QStringLiteral("12345"), QStringLiteral("1234567"), QDate(2027, 12, 31)},
-        TRecordCase{"AllZeroAccount", pGiro, QStringLiteral("5A0A672" "50400" "0000000000" "F" "D3002"),
+        TRecordCase{"AllZeroAccount", pGiro,
+                    QStringLiteral("5A0A672"
+                                   "50400"
+                                   "0000000000"
+                                   "F"
+                                   "D3002"),
                     true, QStringLiteral("50400"), QString(), QDate(2030, 2, 28)},
-        TRecordCase{"LeapFebruary", pGiro, QStringLiteral("672" "50400" "0000012345" "F" "D2802"), true,
-                    QStringLiteral("50400"), QStringLiteral("12345"), QDate(2028, 2, 29)},
-        TRecordCase{"MonthThirteenIsNoDate", pGiro, QStringLiteral("672" "50400" "0000012345" "F" "D2813"),
+        TRecordCase{"LeapFebruary", pGiro,
+                    QStringLiteral("672"
+                                   "50400"
+                                   "0000012345"
+                                   "F"
+                                   "D2802"),
+                    true, QStringLiteral("50400"), QStringLiteral("12345"), QDate(2028, 2, 29)},
+        TRecordCase{"MonthThirteenIsNoDate", pGiro,
+                    QStringLiteral("672"
+                                   "50400"
+                                   "0000012345"
+                                   "F"
+                                   "D2813"),
                     true, QStringLiteral("50400"), QStringLiteral("12345"), QDate()},
-        TRecordCase{"ShortAccountIsNoGirocard", pGiro, QStringLiteral("672123450012345FD2712"),
-                    false, {}, {}, {}},
-        TRecordCase{"LowerCaseSeparatorIsNoGirocard", pGiro,
-                    QStringLiteral("6721234500012345670d2712"), false, {}, {}, {}},
+        TRecordCase{"ShortAccountIsNoGirocard",
+                    pGiro,
+                    QStringLiteral("672123450012345FD2712"),
+                    false,
+                    {},
+                    {},
+                    {}},
+        TRecordCase{"LowerCaseSeparatorIsNoGirocard",
+                    pGiro,
+                    QStringLiteral("6721234500012345670d2712"),
+                    false,
+                    {},
+                    {},
+                    {}},
         TRecordCase{"VPayRecord3", pVPAY, QStringLiteral("5A084711234512345678FD2605"), true,
                     QStringLiteral("12345"), QStringLiteral("12345678"), QDate(2026, 5, 31)},
         TRecordCase{"VPayRecord3WithoutAccount", pVPAY, QStringLiteral("47112345FD2605"), true,
@@ -87,8 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         TRecordCase{"VPayRecord4OtherPrefix", pVPAY4,
                     QStringLiteral("3011000000458543210000000042"), true, QStringLiteral("54321"),
                     QStringLiteral("42"), QDate(2030, 11, 30)},
-        TRecordCase{"VPayUnknownPrefix", pVPAY, QStringLiteral("4991234512345678FD2605"), false,
-                    {}, {}, {}}),
+        TRecordCase{"VPayUnknownPrefix",
+                    pVPAY,
+                    QStringLiteral("4991234512345678FD2605"),
+                    false,
+                    {},
+                    {},
+                    {}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TLuhnCase
@@ -107,14 +137,14 @@ TEST_P(LuhnTest, CheckDigit)
     EXPECT_EQ(GetParam().CheckDigit, TECCardInfo::CalcCheckDigit(GetParam().Digits));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Digits, LuhnTest,
-    ::testing::Values(TLuhnCase{"Eighteen", QStringLiteral("18"), 2},
-                      TLuhnCase{"OneTwoThree", QStringLiteral("123"), 0},
-                      TLuhnCase{"DoubledAboveNine", QStringLiteral("7992739871"), 3},
-                      TLuhnCase{"Empty", QString(), 0},
-                      TLuhnCase{"Zeros", QStringLiteral("0000"), 0}),
-    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Digits, LuhnTest,
+                         ::testing::Values(TLuhnCase{"Eighteen", QStringLiteral("18"), 2},
+                                           TLuhnCase{"OneTwoThree", QStringLiteral("123"), 0},
+                                           TLuhnCase{"DoubledAboveNine",
+                                                     QStringLiteral("7992739871"), 3},
+                                           TLuhnCase{"Empty", QString(), 0},
+                                           TLuhnCase{"Zeros", QStringLiteral("0000"), 0}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TStripeCase
 {

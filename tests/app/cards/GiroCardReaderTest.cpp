@@ -119,13 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {cGiro, cVPay}},
         // A card that does not answer gives empty answers.
         TDialogueCase{"Mute", {}, oReadError, {}, {}, {}, {cGiro, cVPay}},
-        TDialogueCase{"NoInfoFile",
-                      {{cGiro, cOk}, {cFile, cNotFound}},
-                      oNothing,
-                      {},
-                      {},
-                      {},
-                      {cGiro, cFile}},
+        TDialogueCase{
+            "NoInfoFile", {{cGiro, cOk}, {cFile, cNotFound}}, oNothing, {}, {}, {}, {cGiro, cFile}},
         // Reported as a read error: as a card of date 0 it would be called expired.
         TDialogueCase{"RecordWithoutCardData",
                       {{cGiro, cOk}, {cFile, cOk}, {cRecord3, QStringLiteral("6A83")}},

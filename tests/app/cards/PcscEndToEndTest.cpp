@@ -192,10 +192,10 @@ public:
         fProcess.setProcessChannelMode(QProcess::MergedChannels);
         // Should the test program die, the daemon goes with it.
         fProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        fProcess.start(unshare, {QStringLiteral("-m"), QStringLiteral("--propagation"),
-                                 QStringLiteral("private"), QStringLiteral("sh"),
-                                 QStringLiteral("-c"), script, QStringLiteral("sh"), pFolder,
-                                 pcscd});
+        fProcess.start(unshare,
+                       {QStringLiteral("-m"), QStringLiteral("--propagation"),
+                        QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        script, QStringLiteral("sh"), pFolder, pcscd});
         if (!fProcess.waitForStarted(3000))
             return QStringLiteral("unshare did not start: ") + fProcess.errorString();
         QElapsedTimer waited;

@@ -12,8 +12,8 @@ inline QString Track3(const QString& pSeparator)
 {
     const QString bank = QStringLiteral("37040044");
     const QString account = QStringLiteral("0532013000");
-    const int check = TECCardInfo::CalcCheckDigit(QStringLiteral("59") + bank +
-                                                  QStringLiteral("0") + account);
+    const int check =
+        TECCardInfo::CalcCheckDigit(QStringLiteral("59") + bank + QStringLiteral("0") + account);
     return QStringLiteral("0159") + bank + pSeparator + account + QString::number(check) +
            pSeparator + QStringLiteral("280") + QString(46, u'1') + QStringLiteral("==1=") +
            QStringLiteral("000001234567890");
@@ -29,8 +29,7 @@ inline QString Track2()
 inline QString WithTrackCharacters()
 {
     return QStringLiteral("%B6723704400532013000^KUNDE/KARL^2712_") + QStringLiteral("\u00f6") +
-           Track2() + QStringLiteral("_`") + Track3(QStringLiteral("=")) +
-           QStringLiteral("_\r");
+           Track2() + QStringLiteral("_`") + Track3(QStringLiteral("=")) + QStringLiteral("_\r");
 }
 
 // As the card dialog passes it: digits and the line end only.

@@ -80,9 +80,9 @@ public:
     {
         Answers = {{SelectGiro(), QStringLiteral("9000")},
                    {SelectFile(), QStringLiteral("9000")},
-                   {ReadRecord3(),
-                    QStringLiteral("70185A0A672") + pPAN + QStringLiteral("00012345670D") + pExpiry.toString("yyMM") +
-                        QStringLiteral("9000")}};
+                   {ReadRecord3(), QStringLiteral("70185A0A672") + pPAN +
+                                       QStringLiteral("00012345670D") + pExpiry.toString("yyMM") +
+                                       QStringLiteral("9000")}};
     }
 
     static QString SelectGiro() { return QStringLiteral("00A4040C07A0000000043060"); }
