@@ -1,6 +1,7 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/actions/TMainFormActions.h"
+#include "app/cards/TMainFormCards.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
@@ -128,12 +129,15 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     SelectCurrentAccount();
     TransactionsSumChanged(fDatamod.TransactionsSum());
     fActions = new TMainFormActions(*this, fDatamod, fAssets);
+    fCards = new TMainFormCards(*this, fDatamod, *AReadCard);
+    fCards->StartCardListeners();
     fStarting = false;
     UpdateActions();
 }
 
 TMainForm::~TMainForm()
 {
+    delete fCards;
     delete fActions;
     fDatamod.BetterADODataSetBuchungen().RemoveListener(fBookingListener);
     fDatamod.OnTransactionsSumChanged = nullptr;

@@ -18,6 +18,7 @@ class TAssetsUI;
 class TBookingEditor;
 class TExportDTAManager;
 class TMainFormActions;
+class TMainFormCards;
 class TDatamodBookings;
 class TMainFormPrinting;
 class TOffeneBuchungenForm;
@@ -101,6 +102,8 @@ public:
     TMainFormPrinting& Printing() { return *fPrinting; }
     // The actions on the open bookings as a set and on the program.
     TMainFormActions& Actions() { return *fActions; }
+    // The bank cards: chip-card listeners, the stripe-card dialog and stripe input.
+    TMainFormCards& Cards() { return *fCards; }
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -151,6 +154,7 @@ private:
     bool fStarting = true;
     int fBookingListener = 0;
     TMainFormActions* fActions = nullptr;
+    TMainFormCards* fCards = nullptr;
 
     TXDBGrid* dbg_offenenav = nullptr;
     TBookingEditor* PanelTransactionForm = nullptr;
