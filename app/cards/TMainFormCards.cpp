@@ -116,6 +116,18 @@ void TMainFormCards::StartCardListeners()
         fGiroCardListeners->Start();
 }
 
+std::shared_ptr<void> TMainFormCards::PauseCardListeners()
+{
+    if (!AutoDetection() || !fGiroCardListeners)
+        return {};
+    fGiroCardListeners->Stop();
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (AutoDetection() && fGiroCardListeners && fGiroCardListeners->Count() > 0 &&
+            !fGiroCardListeners->IsRunning())
+            fGiroCardListeners->Start();
+    });
+}
+
 void TMainFormCards::AecKarteExecute()
 {
     TecForm dialog(&fForm);

@@ -30,6 +30,10 @@ public:
 
     // Creates and starts the listeners when the option asks for them.
     void StartCardListeners();
+    // Stops the running listeners while the banking component or a DTA export may need the
+    // card reader, and starts them again when the returned scope ends; nothing unless the
+    // option asks for listeners.
+    [[nodiscard]] std::shared_ptr<void> PauseCardListeners();
     void AecKarteExecute();
     // Puts a card's account number and bank code (or short bank number) into a new booking of
     // the open bookings; nothing when either is empty.

@@ -1,6 +1,7 @@
 // The main window's road from the open bookings to a DTAUS file.
 #include "app/mainform/TMainForm.h"
 
+#include "app/cards/TMainFormCards.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/mainform/TExportScope.h"
 #include "core/cmdline/TExitCode.h"
@@ -48,6 +49,7 @@ void TMainForm::ExportDTA()
     SetExporting(true);
     const TExportScope exporting([this] { SetExporting(false); });
     CheckIfOwnAccountIsUsedInBookings();
+    const auto cardsPaused = fCards->PauseCardListeners();
 
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);

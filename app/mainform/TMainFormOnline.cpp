@@ -2,6 +2,7 @@
 // query, the SEPA sender and the contact panel.
 #include "app/mainform/TMainForm.h"
 
+#include "app/cards/TMainFormCards.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
@@ -39,6 +40,7 @@ void TMainForm::BuildOnlineBankingActions()
                 return;
             fExporting = true;
             EnableGrid(false);
+            const auto cardsPaused = fCards->PauseCardListeners();
             struct TAtEnd
             {
                 TMainForm& form;
@@ -150,6 +152,7 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
         return;
     }
     EnableGrid(false);
+    const auto cardsPaused = fCards->PauseCardListeners();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool writeLog = pInteractive ? TGlobalOptions::GetInstance()->WriteExcelLog()
                                        : pWriteLogFile;
@@ -192,6 +195,7 @@ void TMainForm::ASaldoExecute()
                            dtError, TQuorDialogButtons{dbOk}, drOk);
         return;
     }
+    const auto cardsPaused = fCards->PauseCardListeners();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString result;
     bool success = false;

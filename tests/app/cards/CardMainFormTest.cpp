@@ -3,6 +3,7 @@
 #include "app/cards/TGiroCardListeners.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/cards/TecForm.h"
+#include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "core/log/TCommonMessageManager.h"
@@ -109,6 +110,28 @@ TEST_F(CardMainFormTest, ASwipeTypedIntoTheWindowMakesAnOpenBooking)
     Type(window.Grid(), StripeSamples::WithTrackCharacters());
     EXPECT_EQ(QStringList{cStripeBooking}, CardBookings());
     EXPECT_FALSE(ECCardParser().IsReading());
+}
+
+// A DTA export may need the reader: the listeners rest while it runs and watch again afterwards.
+TEST_F(CardMainFormTest, TheListenersRestWhileADTAExportRuns)
+{
+    TGlobalOptions::GetInstance()->SetAutoGiroCardDetectionEnabled(true);
+    InsertBooking(TBooking(QStringLiteral("Anna Abel"), 12345));
+    TMainForm& window = Window();
+    TGiroCardListeners* listeners = window.Cards().GiroCardListeners();
+    ASSERT_TRUE(listeners);
+    ASSERT_TRUE(listeners->IsRunning());
+    bool runningDuringExport = true;
+    bool asked = false;
+    window.OnShowExportDialog = [&](TOffeneBuchungenForm&) {
+        asked = true;
+        runningDuringExport = listeners->IsRunning();
+        return int(QDialog::Rejected);
+    };
+    window.ASaveDTAExecute();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(runningDuringExport);
+    EXPECT_TRUE(listeners->IsRunning());
 }
 
 TEST_F(CardMainFormTest, TheCardReaderLogGetsTheCardsAccountData)
