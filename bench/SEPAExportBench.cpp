@@ -121,6 +121,7 @@ public:
     std::unique_ptr<TRecordSet> OpenBookings() const
     {
         auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
+        set->SetForwardOnly(true);
         set->SetCommandText(
             QStringLiteral("SELECT Buchungen.*, Mandates.multi AS Multi, Mandates.frst_date AS "
                            "Frst_Date FROM Buchungen LEFT JOIN Mandates ON "

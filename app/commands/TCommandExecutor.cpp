@@ -583,7 +583,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     QElapsedTimer timer;
     timer.start();
     // Debits are split by their mandate's use, so each row carries its stored mandate's facts.
+    // Only walked: the rows are read as the export reaches them, not held all at once.
     TRecordSet bookings(fConnection);
+    bookings.SetForwardOnly(true);
     bookings.SetCommandText(
         QStringLiteral(
             "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
@@ -610,11 +612,6 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     try
     {
         bookings.Open();
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 open bookings read in %2 ms")
-                .arg(bookings.RecordCount())
-                .arg(timer.restart()),
-            Category());
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         manager.SaveFiles();
     }
@@ -673,7 +670,9 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         return;
     }
 
+    // Only walked: the rows are read as the export reaches them, not held all at once.
     TRecordSet bookings(fConnection);
+    bookings.SetForwardOnly(true);
     bookings.SetCommandText(
         QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
                        "(Lastschrift = :debit) ORDER BY ID"),

@@ -12,6 +12,7 @@
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/IDatamodHost.h"
+#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 
@@ -24,11 +25,12 @@ constexpr int cMarkBatchSize = 100;
 // reported it, so that callers can tell it from other refusals.
 constexpr qint32 cDeletedRowErrorCode = qint32(0x80040E23);
 
-QString Placeholders(const QString& pPrefix, int pCount)
+// ":id0,:id1,..." for a batch of pCount ids.
+QString Placeholders(int pCount)
 {
     QStringList names;
     for (int i = 0; i < pCount; ++i)
-        names.append(QStringLiteral(":%1%2").arg(pPrefix).arg(i));
+        names.append(QStringLiteral(":id%1").arg(i));
     return names.join(u',');
 }
 
@@ -37,27 +39,6 @@ void ShowDatabaseError(const QString& pText, const QString& pMessage)
     TDialog::ShowError(QString(pText).arg(pMessage), dtError, {dbOk}, drOk);
 }
 
-// Opens a closed set for the time of a walk and closes it again, whatever happens.
-class TOpenForWalk
-{
-public:
-    explicit TOpenForWalk(TRecordSet& pSet) : fSet(pSet), fOpened(!pSet.Active())
-    {
-        if (fOpened)
-            fSet.Open();
-    }
-    ~TOpenForWalk()
-    {
-        if (fOpened)
-            fSet.Close();
-    }
-    TOpenForWalk(const TOpenForWalk&) = delete;
-    TOpenForWalk& operator=(const TOpenForWalk&) = delete;
-
-private:
-    TRecordSet& fSet;
-    bool fOpened;
-};
 
 // Takes a set's scroll handlers away for the time of a walk: the main window saves the booking in
 // its editor and shows the position whenever the row changes, which a walk over every row must
@@ -411,6 +392,107 @@ void TDatamodBookings::RecalculateTransactionsSum()
 void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
                                        const TDatasetIDList& pInvalidIDs, bool pClearHistory)
 {
+    QList<qint64> ids;
+    {
+        TOpenForWalk open(pDataset);
+        if (pDataset.IsEmpty())
+        {
+            if (OnDeleteMandateCache)
+                OnDeleteMandateCache();
+            return;
+        }
+        const QString idField = pDataset.HasField(QStringLiteral("ID"))
+                                    ? QStringLiteral("ID")
+                                    : QStringLiteral("offeneTemp.ID");
+        pDataset.DisableControls();
+        try
+        {
+            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+            {
+                const qint64 id = pDataset.AsInteger(idField);
+                if (!pInvalidIDs.contains(id))
+                    ids.append(id);
+            }
+        }
+        catch (...)
+        {
+            pDataset.EnableControls();
+            throw;
+        }
+        pDataset.EnableControls();
+    }
+    MarkAsProcessed(ids, pType, pClearHistory);
+}
+
+// The three statements of a batch of one size, prepared once and run for every batch of it: a
+// statement with a hundred values costs more to prepare than to run.
+class TDatamodBookings::TMarkStatements
+{
+public:
+    TMarkStatements(const QSqlDatabase& pConnection, int pSize, bool pFirstUse)
+        : fBookings(pConnection), fExpiry(pConnection), fFirst(pConnection), fFirstUse(pFirstUse)
+    {
+        const QString ids = Placeholders(pSize);
+        for (int i = 0; i < pSize; ++i)
+            fNames.append(QStringLiteral(":id%1").arg(i));
+        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = :kind, "
+                                         "Abbuchungsauftrag = :debitOrder, Erstelldatum = :stamp "
+                                         "WHERE ID IN (%1)")
+                              .arg(ids));
+        // The batch's mandates are those its bookings name.
+        const QString mandates = QStringLiteral("(creditor_id = :creditor) AND (mandate_ref IN "
+                                                "(SELECT SEPAMandateReference FROM Buchungen "
+                                                "WHERE ID IN (%1)))")
+                                     .arg(ids);
+        // A mandate that was used stays valid for 36 months from now.
+        fExpiry.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = :expiry WHERE ") +
+                        mandates);
+        // Only an order that reached the bank uses a mandate for the first time; the batch's
+        // mandates get the date of its last booking. Dates are stored as ISO text; the former
+        // database's empty date reads as 1899.
+        if (fFirstUse)
+            fFirst.Prepare(QStringLiteral("UPDATE Mandates SET frst_date = coalesce((SELECT Datum "
+                                          "FROM Buchungen WHERE ID = :last), frst_date) WHERE "
+                                          "((frst_date IS NULL) OR (substr(frst_date, 1, 4) = "
+                                          "'1899')) AND ") +
+                           mandates);
+    }
+
+    void Run(const qint64* pIds, const QVariantList& pFixed)
+    {
+        fBookings.Bind({{QStringLiteral("kind"), pFixed[0]},
+                        {QStringLiteral("debitOrder"), pFixed[1]},
+                        {QStringLiteral("stamp"), pFixed[2]}});
+        BindIds(fBookings, pIds);
+        fBookings.Exec();
+        fExpiry.Bind({{QStringLiteral("expiry"), pFixed[3]}, {QStringLiteral("creditor"), pFixed[4]}});
+        BindIds(fExpiry, pIds);
+        fExpiry.Exec();
+        if (!fFirstUse)
+            return;
+        fFirst.Bind({{QStringLiteral("last"), pIds[fNames.size() - 1]},
+                     {QStringLiteral("creditor"), pFixed[4]}});
+        BindIds(fFirst, pIds);
+        fFirst.Exec();
+    }
+
+private:
+    void BindIds(TQuorSqlQuery& pQuery, const qint64* pIds) const
+    {
+        for (qsizetype i = 0; i < fNames.size(); ++i)
+            pQuery.Bind(fNames[i], pIds[i]);
+    }
+
+    TQuorSqlQuery fBookings;
+    TQuorSqlQuery fExpiry;
+    TQuorSqlQuery fFirst;
+    QStringList fNames;
+    bool fFirstUse;
+};
+
+void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+                                       bool pClearHistory)
+{
     struct TClearCache
     {
         std::function<void()>& Clear;
@@ -421,54 +503,24 @@ void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteT
         }
     } clearCache{OnDeleteMandateCache};
 
-    TOpenForWalk open(pDataset);
-    if (pDataset.IsEmpty())
-        return;
-    const QDateTime stamp = QDateTime::currentDateTime();
-    const QString kind = TransactionExecuteTypeText(pType);
-    const bool joined = !pDataset.HasField(QStringLiteral("ID"));
-    const QString idField = joined ? QStringLiteral("offeneTemp.ID") : QStringLiteral("ID");
-    const QString refField = joined ? QStringLiteral("offeneTemp.SEPAMandateReference")
-                                    : QStringLiteral("SEPAMandateReference");
-    const bool withReferences = pDataset.HasField(refField);
-    // Only an order that reached the bank uses a mandate for the first time; the batch's
-    // mandates get the date of its last row (a left-out row after it does not count).
+    const auto account = TCurrentAccount::GetInstance();
+    const QVariantList fixed{TransactionExecuteTypeText(pType), account->GetDebitType() == 1,
+                             QDateTime::currentDateTime(), QDate::currentDate().addMonths(36),
+                             account->GetCreditorID()};
     const bool firstUse = pType == teHBCITransmit || pType == teSEPAFile;
-    QVariant batchDate;
-
     try
     {
         TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
-        QList<QVariant> ids;
-        QStringList references;
-        pDataset.DisableControls();
-        try
+        const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
+        if (full > 0)
         {
-            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
-            {
-                const QVariant id = pDataset.Value(idField);
-                if (pInvalidIDs.contains(id.toLongLong()))
-                    continue;
-                ids.append(id);
-                if (firstUse)
-                    batchDate = pDataset.Value(QStringLiteral("Datum"));
-                if (withReferences)
-                    references.append(pDataset.AsString(refField));
-                if (ids.size() == cMarkBatchSize)
-                {
-                    MarkBatch(ids, references, kind, stamp, batchDate);
-                    ids.clear();
-                    references.clear();
-                }
-            }
-            MarkBatch(ids, references, kind, stamp, batchDate);
+            TMarkStatements batch(fConnection, cMarkBatchSize, firstUse);
+            for (qsizetype start = 0; start < full; start += cMarkBatchSize)
+                batch.Run(pIds.constData() + start, fixed);
         }
-        catch (...)
-        {
-            pDataset.EnableControls();
-            throw;
-        }
-        pDataset.EnableControls();
+        if (full < pIds.size())
+            TMarkStatements(fConnection, int(pIds.size() - full), firstUse)
+                .Run(pIds.constData() + full, fixed);
         transaction.Commit();
     }
     catch (const EDatabaseError& error)
@@ -480,55 +532,6 @@ void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteT
     }
     if (pClearHistory)
         ClearHistory();
-}
-
-void TDatamodBookings::MarkBatch(const QList<QVariant>& pIds, const QStringList& pReferences,
-                                 const QString& pKind, const QDateTime& pStamp,
-                                 const QVariant& pBatchDate)
-{
-    if (pIds.isEmpty())
-        return;
-    const auto account = TCurrentAccount::GetInstance();
-    TQuorSqlQuery bookings(fConnection);
-    bookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = :kind, "
-                                    "Abbuchungsauftrag = :debitOrder, Erstelldatum = :stamp "
-                                    "WHERE ID IN (%1)")
-                         .arg(Placeholders(QStringLiteral("id"), int(pIds.size()))));
-    bookings.Bind({{QStringLiteral("kind"), pKind},
-                   {QStringLiteral("debitOrder"), account->GetDebitType() == 1},
-                   {QStringLiteral("stamp"), pStamp}});
-    for (int i = 0; i < pIds.size(); ++i)
-        bookings.Bind(QStringLiteral("id%1").arg(i), pIds[i]);
-    bookings.Exec();
-
-    if (pReferences.isEmpty())
-        return;
-    const QString refs = Placeholders(QStringLiteral("ref"), int(pReferences.size()));
-    const auto bindReferences = [&](TQuorSqlQuery& pQuery) {
-        for (int i = 0; i < pReferences.size(); ++i)
-            pQuery.Bind(QStringLiteral("ref%1").arg(i), pReferences[i]);
-        pQuery.Bind(QStringLiteral("creditor"), account->GetCreditorID());
-    };
-    // A mandate that was used stays valid for 36 months from now.
-    TQuorSqlQuery expiry(fConnection);
-    expiry.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = :expiry WHERE (mandate_ref "
-                                  "IN (%1)) AND (creditor_id = :creditor)")
-                       .arg(refs));
-    expiry.Bind(QStringLiteral("expiry"), QDate::currentDate().addMonths(36));
-    bindReferences(expiry);
-    expiry.Exec();
-
-    if (pBatchDate.isNull())
-        return;
-    // Dates are stored as ISO text; the former database's empty date reads as 1899.
-    TQuorSqlQuery first(fConnection);
-    first.Prepare(QStringLiteral("UPDATE Mandates SET frst_date = :first WHERE ((frst_date IS "
-                                 "NULL) OR (substr(frst_date, 1, 4) = '1899')) AND (mandate_ref "
-                                 "IN (%1)) AND (creditor_id = :creditor)")
-                      .arg(refs));
-    first.Bind(QStringLiteral("first"), pBatchDate);
-    bindReferences(first);
-    first.Exec();
 }
 
 void TDatamodBookings::ClearBookings(const QString& pStatement,
@@ -572,23 +575,32 @@ void TDatamodBookings::ClearOpen()
                   {{QStringLiteral("konto"), KontoAktuell()}});
 }
 
+QDateTime TFittingTransactionDate::Result() const
+{
+    if (!fAny)
+        return QDate::currentDate().startOfDay();
+    if (fFitting.date() < QDate::currentDate())
+        return QDateTime::currentDateTime();
+    return fFitting;
+}
+
 QDateTime TDatamodBookings::GetFittingTransactionDate(TRecordSet& pDataset, bool pDebit)
 {
     TOpenForWalk open(pDataset);
-    if (pDataset.IsEmpty())
-        return QDate::currentDate().startOfDay();
-    QDateTime fitting;
+    TFittingTransactionDate fitting(pDebit);
     pDataset.DisableControls();
-    for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+    try
     {
-        const QDateTime date = pDataset.AsDateTime(QStringLiteral("Datum"));
-        if (!fitting.isValid() || (pDebit ? date > fitting : date < fitting))
-            fitting = date;
+        for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+            fitting.Add(pDataset.AsDateTime(QStringLiteral("Datum")));
+    }
+    catch (...)
+    {
+        pDataset.EnableControls();
+        throw;
     }
     pDataset.EnableControls();
-    if (fitting.date() < QDate::currentDate())
-        return QDateTime::currentDateTime();
-    return fitting;
+    return fitting.Result();
 }
 
 bool TDatamodBookings::HasTransactionDateInFuture(TRecordSet& pDataset)

@@ -12,6 +12,27 @@
 
 #include <functional>
 
+// The execution date that fits bookings seen one by one: the latest of their dates for debits,
+// the earliest for transfers; now when that lies in the past, today's start without bookings.
+class TFittingTransactionDate
+{
+public:
+    explicit TFittingTransactionDate(bool pDebit) : fDebit(pDebit) {}
+    void Add(const QDateTime& pDate)
+    {
+        fAny = true;
+        if (!fFitting.isValid() || (fDebit ? pDate > fFitting : pDate < fFitting))
+            fFitting = pDate;
+    }
+    bool Empty() const { return !fAny; }
+    QDateTime Result() const;
+
+private:
+    bool fDebit;
+    bool fAny = false;
+    QDateTime fFitting;
+};
+
 // The data module's datasets that windows, exports and print code bind to: the open bookings of
 // the current account (option KontoAktuell), the own accounts, the templates and the manually
 // entered bank codes, with their handlers and the running sum; and the operations on bookings
@@ -79,6 +100,10 @@ public:
     // so an export never leaves part of its bookings open.
     void MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
                          const TDatasetIDList& pInvalidIDs, bool pClearHistory);
+    // The same for the bookings with these ids, batched in the order given; a walk that wrote
+    // the bookings already has them, so the dataset need not be read again.
+    void MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+                         bool pClearHistory);
     // Deletes the processed bookings of the current account, templates excepted.
     void ClearHistory();
     // Deletes the open bookings of the current account.
@@ -117,8 +142,7 @@ private:
     void EinstAfterOpen();
     // Runs a delete of the current account's rows with the two datasets closed around it.
     void ClearBookings(const QString& pStatement, const QList<TRecordSet::TBinding>& pBindings);
-    void MarkBatch(const QList<QVariant>& pIds, const QStringList& pReferences,
-                   const QString& pKind, const QDateTime& pStamp, const QVariant& pBatchDate);
+    class TMarkStatements;
     static QString KontoAktuell();
 
     QSqlDatabase fConnection;
