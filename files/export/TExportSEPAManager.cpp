@@ -128,8 +128,8 @@ QByteArray TExportSEPAManager::JoinSEPAFiles(const QStringList& pFiles)
 void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArray& pContent)
 {
     QSaveFile file(pPath);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(pContent) == pContent.size() && CommitWhole(file);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(pContent) == pContent.size() && CommitWhole(file);
     if (!written)
     {
         const QString error = file.errorString();
@@ -323,9 +323,10 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
         for (data.First(); !data.Eof(); data.Next())
         {
             StepProgress();
-            const auto job = std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
-                return !pJob.Filter || pJob.Filter(data);
-            });
+            const auto job =
+                std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
+                    return !pJob.Filter || pJob.Filter(data);
+                });
             if (job != pJobs.end())
                 Feed(*job, data);
             if (ProgressCancelled())

@@ -25,20 +25,18 @@ constexpr int cMarkBatchSize = 100;
 // reported it, so that callers can tell it from other refusals.
 constexpr qint32 cDeletedRowErrorCode = qint32(0x80040E23);
 
-// ":id0,:id1,..." for a batch of pCount ids.
+// "?,?,..." for a batch of pCount ids.
 QString Placeholders(int pCount)
 {
-    QStringList names;
-    for (int i = 0; i < pCount; ++i)
-        names.append(QStringLiteral(":id%1").arg(i));
-    return names.join(u',');
+    QString marks = QStringLiteral("?,").repeated(pCount);
+    marks.chop(1);
+    return marks;
 }
 
 void ShowDatabaseError(const QString& pText, const QString& pMessage)
 {
     TDialog::ShowError(QString(pText).arg(pMessage), dtError, {dbOk}, drOk);
 }
-
 
 // Takes a set's scroll handlers away for the time of a walk: the main window saves the booking in
 // its editor and shows the position whenever the row changes, which a walk over every row must
@@ -128,7 +126,8 @@ void TDatamodBookings::OpenDatasets()
 {
     fEinst.Open();
     fVorlagen.Open();
-    fBuchungen.Open();
+    if (fOpenBookingsWithDatasets)
+        fBuchungen.Open();
     fBLZ.Open();
 }
 
@@ -424,69 +423,62 @@ void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteT
     MarkAsProcessed(ids, pType, pClearHistory);
 }
 
-// The three statements of a batch of one size, prepared once and run for every batch of it: a
-// statement with a hundred values costs more to prepare than to run.
+// The two statements of a batch of one size, prepared once with the values that are the same
+// for every batch, and run for every batch of that size: a statement with a hundred values costs
+// more to prepare than to run.
 class TDatamodBookings::TMarkStatements
 {
 public:
-    TMarkStatements(const QSqlDatabase& pConnection, int pSize, bool pFirstUse)
-        : fBookings(pConnection), fExpiry(pConnection), fFirst(pConnection), fFirstUse(pFirstUse)
+    TMarkStatements(const QSqlDatabase& pConnection, int pSize, const TMarkValues& pValues)
+        : fBookings(pConnection), fMandates(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse)
     {
         const QString ids = Placeholders(pSize);
-        for (int i = 0; i < pSize; ++i)
-            fNames.append(QStringLiteral(":id%1").arg(i));
-        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = :kind, "
-                                         "Abbuchungsauftrag = :debitOrder, Erstelldatum = :stamp "
-                                         "WHERE ID IN (%1)")
+        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
+                                         "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
+                                         "(%1)")
                               .arg(ids));
-        // The batch's mandates are those its bookings name.
-        const QString mandates = QStringLiteral("(creditor_id = :creditor) AND (mandate_ref IN "
-                                                "(SELECT SEPAMandateReference FROM Buchungen "
-                                                "WHERE ID IN (%1)))")
-                                     .arg(ids);
-        // A mandate that was used stays valid for 36 months from now.
-        fExpiry.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = :expiry WHERE ") +
-                        mandates);
-        // Only an order that reached the bank uses a mandate for the first time; the batch's
-        // mandates get the date of its last booking. Dates are stored as ISO text; the former
-        // database's empty date reads as 1899.
-        if (fFirstUse)
-            fFirst.Prepare(QStringLiteral("UPDATE Mandates SET frst_date = coalesce((SELECT Datum "
-                                          "FROM Buchungen WHERE ID = :last), frst_date) WHERE "
-                                          "((frst_date IS NULL) OR (substr(frst_date, 1, 4) = "
-                                          "'1899')) AND ") +
-                           mandates);
+        fBookings.BindAt(0, pValues.Kind);
+        fBookings.BindAt(1, pValues.DebitOrder);
+        fBookings.BindAt(2, pValues.Stamp);
+        // The batch's mandates are those its bookings name. A mandate that was used stays valid
+        // for 36 months from now. Only an order that reached the bank uses a mandate for the
+        // first time: then a mandate never used gets the date of the batch's last booking (dates
+        // are stored as ISO text; the former database's empty date reads as 1899).
+        const QString firstUse =
+            fFirstUse ? QStringLiteral(", frst_date = CASE WHEN (frst_date IS NULL) OR "
+                                       "(substr(frst_date, 1, 4) = '1899') THEN "
+                                       "coalesce((SELECT Datum FROM Buchungen WHERE ID = ?), "
+                                       "frst_date) ELSE frst_date END")
+                      : QString();
+        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE (creditor_id "
+                                         "= ?) AND (mandate_ref IN (SELECT SEPAMandateReference "
+                                         "FROM Buchungen WHERE ID IN (%2)))")
+                              .arg(firstUse, ids));
+        fMandates.BindAt(0, pValues.Expiry);
+        fMandates.BindAt(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
-    void Run(const qint64* pIds, const QVariantList& pFixed)
+    // pIds holds the batch's size of ids.
+    void Run(const qint64* pIds)
     {
-        fBookings.Bind({{QStringLiteral("kind"), pFixed[0]},
-                        {QStringLiteral("debitOrder"), pFixed[1]},
-                        {QStringLiteral("stamp"), pFixed[2]}});
-        BindIds(fBookings, pIds);
+        BindIds(fBookings, 3, pIds);
         fBookings.Exec();
-        fExpiry.Bind({{QStringLiteral("expiry"), pFixed[3]}, {QStringLiteral("creditor"), pFixed[4]}});
-        BindIds(fExpiry, pIds);
-        fExpiry.Exec();
-        if (!fFirstUse)
-            return;
-        fFirst.Bind({{QStringLiteral("last"), pIds[fNames.size() - 1]},
-                     {QStringLiteral("creditor"), pFixed[4]}});
-        BindIds(fFirst, pIds);
-        fFirst.Exec();
+        if (fFirstUse)
+            fMandates.BindAt(1, pIds[fSize - 1]);
+        BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
+        fMandates.Exec();
     }
 
 private:
-    void BindIds(TQuorSqlQuery& pQuery, const qint64* pIds) const
+    void BindIds(TQuorSqlQuery& pQuery, int pFirst, const qint64* pIds) const
     {
-        for (qsizetype i = 0; i < fNames.size(); ++i)
-            pQuery.Bind(fNames[i], pIds[i]);
+        for (int i = 0; i < fSize; ++i)
+            pQuery.BindAt(pFirst + i, pIds[i]);
     }
 
     TQuorSqlQuery fBookings;
-    TQuorSqlQuery fExpiry;
-    TQuorSqlQuery fFirst;
-    QStringList fNames;
+    TQuorSqlQuery fMandates;
+    int fSize;
     bool fFirstUse;
 };
 
@@ -504,23 +496,23 @@ void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExe
     } clearCache{OnDeleteMandateCache};
 
     const auto account = TCurrentAccount::GetInstance();
-    const QVariantList fixed{TransactionExecuteTypeText(pType), account->GetDebitType() == 1,
-                             QDateTime::currentDateTime(), QDate::currentDate().addMonths(36),
-                             account->GetCreditorID()};
-    const bool firstUse = pType == teHBCITransmit || pType == teSEPAFile;
+    const TMarkValues values{
+        TransactionExecuteTypeText(pType), account->GetDebitType() == 1,
+        QDateTime::currentDateTime(),      QDate::currentDate().addMonths(36),
+        account->GetCreditorID(),          pType == teHBCITransmit || pType == teSEPAFile};
     try
     {
         TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
         const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
         if (full > 0)
         {
-            TMarkStatements batch(fConnection, cMarkBatchSize, firstUse);
+            TMarkStatements batch(fConnection, cMarkBatchSize, values);
             for (qsizetype start = 0; start < full; start += cMarkBatchSize)
-                batch.Run(pIds.constData() + start, fixed);
+                batch.Run(pIds.constData() + start);
         }
         if (full < pIds.size())
-            TMarkStatements(fConnection, int(pIds.size() - full), firstUse)
-                .Run(pIds.constData() + full, fixed);
+            TMarkStatements(fConnection, int(pIds.size() - full), values)
+                .Run(pIds.constData() + full);
         transaction.Commit();
     }
     catch (const EDatabaseError& error)
@@ -537,6 +529,9 @@ void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExe
 void TDatamodBookings::ClearBookings(const QString& pStatement,
                                      const QList<TRecordSet::TBinding>& pBindings)
 {
+    // Only what was open is read again: a run without windows keeps the open bookings closed.
+    const bool bookingsOpen = fBuchungen.Active();
+    const bool templatesOpen = fVorlagen.Active();
     fBuchungen.Close();
     fVorlagen.Close();
     try
@@ -557,8 +552,10 @@ void TDatamodBookings::ClearBookings(const QString& pStatement,
             error.Message());
         return;
     }
-    fBuchungen.Open();
-    fVorlagen.Open();
+    if (bookingsOpen)
+        fBuchungen.Open();
+    if (templatesOpen)
+        fVorlagen.Open();
 }
 
 void TDatamodBookings::ClearHistory()

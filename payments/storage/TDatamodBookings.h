@@ -59,8 +59,12 @@ public:
 
     // Sets the statements of the open bookings and templates for KontoAktuell.
     void SetCommandTexts();
-    // Opens the accounts first (which may switch the current account), then the others.
+    // Opens the accounts first (which may switch the current account), then the others; the open
+    // bookings only while they are to be opened with the others.
     void OpenDatasets();
+    // A run without windows never shows the open bookings, so it does not read them all when it
+    // connects; the main window opens them when it comes up.
+    void SetOpenBookingsWithDatasets(bool pOpen) { fOpenBookingsWithDatasets = pOpen; }
     void CloseDatasets();
     // After KontoAktuell changed: the open bookings and templates of the new account, reopened
     // when they were open.
@@ -142,6 +146,16 @@ private:
     void EinstAfterOpen();
     // Runs a delete of the current account's rows with the two datasets closed around it.
     void ClearBookings(const QString& pStatement, const QList<TRecordSet::TBinding>& pBindings);
+    // What every batch of one marking writes.
+    struct TMarkValues
+    {
+        QString Kind;
+        bool DebitOrder;
+        QDateTime Stamp;
+        QDate Expiry;
+        QString Creditor;
+        bool FirstUse;
+    };
     class TMarkStatements;
     static QString KontoAktuell();
 
@@ -151,5 +165,6 @@ private:
     TRecordSet fVorlagen;
     TRecordSet fBLZ;
     bool fUpdateTransactionsSum = false;
+    bool fOpenBookingsWithDatasets = true;
     double fTransactionsSum = 0;
 };

@@ -181,6 +181,7 @@ void TRecordSet::SetForwardOnly(bool pForwardOnly)
 
 void TRecordSet::RebuildFieldIndexes()
 {
+    fNameCache.fill(TNameCacheEntry{});
     fFieldIndexes.clear();
     for (int i = int(fFields.size()) - 1; i >= 0; --i)
         fFieldIndexes.insert(fFields[i].Name, i);
@@ -654,11 +655,22 @@ QStringList TRecordSet::FieldNames() const
 
 int TRecordSet::FieldIndex(const QString& pName) const
 {
+    // Walks ask for the same few names row after row, mostly as literals whose text stays at one
+    // address: a name met at that address before is checked against its field's name only.
+    TNameCacheEntry& cached =
+        fNameCache[(quintptr(pName.constData()) / alignof(QChar)) % fNameCache.size()];
+    if (cached.Data == pName.constData() && cached.Index >= 0 && cached.Index < fFields.size() &&
+        fFields[cached.Index].Name.size() == pName.size() &&
+        std::equal(pName.cbegin(), pName.cend(), fFields[cached.Index].Name.cbegin()))
+        return cached.Index;
     // Callers nearly always spell the name as the database does; looking that up first keeps
     // walks over large sets cheap.
     const auto exact = fFieldIndexes.constFind(pName);
     if (exact != fFieldIndexes.constEnd())
+    {
+        cached = TNameCacheEntry{pName.constData(), *exact};
         return *exact;
+    }
     for (int i = 0; i < fFields.size(); ++i)
         if (fFields[i].Name.compare(pName, Qt::CaseInsensitive) == 0)
             return i;

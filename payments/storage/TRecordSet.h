@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -238,6 +239,12 @@ private:
     QList<TFieldDef> fFields;
     // Exact field names to their index; the names as the statement spells them.
     QHash<QString, int> fFieldIndexes;
+    struct TNameCacheEntry
+    {
+        const QChar* Data = nullptr;
+        int Index = -1;
+    };
+    mutable std::array<TNameCacheEntry, 64> fNameCache{};
 
     // Declared before fRows, so the rows are gone before their arena.
     std::unique_ptr<std::pmr::unsynchronized_pool_resource> fRowMemory;
