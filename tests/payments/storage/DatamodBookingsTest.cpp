@@ -259,6 +259,27 @@ TEST_F(DatamodBookingsTest, ClearingKeepsTemplatesAndOtherAccounts)
     EXPECT_TRUE(fDialogs->Messages.isEmpty());
 }
 
+// A run without windows reads the open bookings only where a command needs them; clearing does
+// not open them behind its back.
+TEST_F(DatamodBookingsTest, OpenBookingsCanStayClosedWithTheOtherDatasets)
+{
+    InsertBooking({QStringLiteral("offen")});
+    TDatamodBookings datamod(fDb);
+    datamod.SetOpenBookingsWithDatasets(false);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetEinst().Active());
+    EXPECT_TRUE(datamod.BetterADODataSetVorlagen().Active());
+    EXPECT_FALSE(datamod.BetterADODataSetBuchungen().Active());
+    datamod.ClearOpen();
+    EXPECT_FALSE(datamod.BetterADODataSetBuchungen().Active());
+    EXPECT_TRUE(datamod.BetterADODataSetVorlagen().Active());
+    EXPECT_EQ(0, Value(fDb, QStringLiteral("SELECT COUNT(*) FROM Buchungen")).toInt());
+
+    datamod.SetOpenBookingsWithDatasets(true);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
+}
+
 TEST_F(DatamodBookingsTest, OpenBookingsKeepTheSumAndTheirRules)
 {
     InsertBooking({QStringLiteral("Adler"), 1000});
