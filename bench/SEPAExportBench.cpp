@@ -78,8 +78,10 @@ public:
         }
         TDatamod::GetInstance().ConnectToDatabase();
         TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (2, :name)"),
-                               {{QStringLiteral("name"), QString::fromLatin1(cAccount)}});
+                               QStringLiteral("INSERT INTO Kontos (Nr, Konto, SEPACreditorID) "
+                                              "VALUES (2, :name, :creditor)"),
+                               {{QStringLiteral("name"), QString::fromLatin1(cAccount)},
+                                {QStringLiteral("creditor"), QString::fromLatin1(cCreditor)}});
 
         fAccount = std::make_shared<TDullSettingsaccountData>();
         fAccount->SetAccountName(QString::fromLatin1(cAccount));
@@ -132,14 +134,12 @@ public:
     {
         auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
         set->SetForwardOnly(true);
-        set->SetCommandText(
-            QStringLiteral("SELECT Buchungen.*, Mandates.multi AS Multi, Mandates.frst_date AS "
-                           "Frst_Date FROM Buchungen LEFT JOIN Mandates ON "
-                           "(Mandates.mandate_ref = Buchungen.SEPAMandateReference) AND "
-                           "(Mandates.creditor_id = :creditor) WHERE (Buchungen.KontoID = "
-                           ":konto) AND (Buchungen.Offen = 1)"),
-            {{QStringLiteral("creditor"), QString::fromLatin1(cCreditor)},
-             {QStringLiteral("konto"), QString::fromLatin1(cAccount)}});
+        // The statement the command line and the export options read.
+        set->SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
+                                QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
+                                QStringLiteral(" ORDER BY Buchungen.ID"),
+                            {{QStringLiteral("konto1"), QString::fromLatin1(cAccount)},
+                             {QStringLiteral("konto2"), QString::fromLatin1(cAccount)}});
         return set;
     }
 

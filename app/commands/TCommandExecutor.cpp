@@ -587,14 +587,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     TRecordSet bookings(fConnection);
     bookings.SetForwardOnly(true);
     bookings.SetCommandText(
-        QStringLiteral(
-            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
-            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
-            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
-            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
-            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
-            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
-            "= :debit) ORDER BY Buchungen.ID"),
+        TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
+                                                            QStringLiteral("Buchungen")) +
+            QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID"),
         {{QStringLiteral(":konto1"), account->GetAccountName()},
          {QStringLiteral(":konto2"), account->GetAccountName()},
          {QStringLiteral(":debit"), debit ? 1 : 0}});

@@ -646,6 +646,25 @@ bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
     return false;
 }
 
+QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSource,
+                                                            const QString& pAlias)
+{
+    const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
+    // Equal mandates count once: of stored rows that agree in every fact but their id, only the
+    // first joins (a distinct list of the mandates would have to be built for every reading).
+    return QStringLiteral(
+               "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM %2 LEFT JOIN "
+               "Mandates AS mand ON (%1.SEPAMandateReference = mand.mandate_ref) AND "
+               "(mand.creditor_id <> '') AND (mand.creditor_id IN (SELECT SEPACreditorID FROM "
+               "Kontos WHERE Konto = :konto1)) AND NOT EXISTS (SELECT 1 FROM Mandates AS same "
+               "WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
+               "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
+               "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
+               "mand.multi) AND (same.frst_date IS mand.frst_date)) WHERE (%1.Offen = 1) AND "
+               "(%1.KontoID = :konto2)")
+        .arg(pAlias, source);
+}
+
 QString TDatamodBookings::GetBuchungsFields()
 {
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();

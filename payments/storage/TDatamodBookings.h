@@ -120,6 +120,12 @@ public:
     // The banking bridge's name for the bank code, else the manually entered one of the open
     // bank-code table; false with an empty name when neither knows it.
     bool FindBank(const QString& pBLZ, QString& pName);
+    // The open bookings of the account bound as ":konto1" and ":konto2", read from pSource (the
+    // table "Buchungen" or a subquery) under the name pAlias, each with the facts of its stored
+    // mandate ("Multi", "Frst_Date": by reference, among the mandates of the account's
+    // creditor), which split debits by sequence: what an export reads. Conditions ("AND ...")
+    // and an order may follow.
+    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
     // The log workbook of an export: one new sheet in the workbook at pSavePath (environment
