@@ -318,6 +318,7 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     TRecordSet& data = Dataset();
     // A list that is read as it is walked is counted only for a progress display.
     ShowProgress(Visible() || !data.ForwardOnly() ? data.RecordCount() : -1);
+    try
     {
         TWalkGuard walk(data);
         for (data.First(); !data.Eof(); data.Next())
@@ -332,6 +333,11 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
             if (ProgressCancelled())
                 break;
         }
+    }
+    catch (...)
+    {
+        CloseProgress();
+        throw;
     }
     CloseProgress();
     if (!ProgressCancelled())
