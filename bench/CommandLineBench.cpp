@@ -1,7 +1,8 @@
 // The command-line mode as a script meets it, timed around the whole process: a silent start that
-// only refuses its command, and "/nogui /command write /sepa" of 100,000 open bookings into one
-// pain.001 file, with the bookings marked. The database is seeded once, outside the timing; before
-// each write the bookings are opened again. "peak_MB" is the program's peak resident set.
+// only refuses its command, and "/nogui /command write /sepa" of 10,000 and 100,000 open bookings
+// into one pain.001 file, with the bookings marked. The database is seeded once, outside the
+// timing; before each write the bookings are opened again. "peak_MB" is the largest peak resident
+// set of the programs run so far; the smaller write runs first, so each size shows its own.
 
 #include "bench/BenchApplication.h"
 #include "payments/records/TGlobalOptions.h"
@@ -78,11 +79,11 @@ void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
     TGlobalOptions::DestroyInstance();
 }
 
-void BM_WriteSEPA100k(benchmark::State& pState)
+void BM_WriteSEPA(benchmark::State& pState)
 {
-    constexpr int Bookings = 100000;
-    TSeededDatabase database(TBenchHome::Get().Path() + QStringLiteral("/write"));
-    database.AddTransfers(Bookings);
+    TSeededDatabase database(TBenchHome::Get().Path() +
+                             QStringLiteral("/write%1").arg(pState.range(0)));
+    database.AddTransfers(int(pState.range(0)));
     database.WriteOptions();
     const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
     for (auto _ : pState)
@@ -106,4 +107,9 @@ void BM_WriteSEPA100k(benchmark::State& pState)
 
 BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SilentStartRefusingItsCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteSEPA100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WriteSEPA)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

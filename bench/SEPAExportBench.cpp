@@ -1,10 +1,11 @@
-// Speed and peak memory of the SEPA export of 100,000 open bookings stored in the database: one
-// pain.001.001.03 transfer file, and pain.008 debits split into the three sequence files (a
-// third each: one-off, first and recurrent), each read from the database through the export
-// dataset, checked, written and marked as processed in one transaction. The bookings are
-// inserted once; between runs they are opened again outside the timing. "peak_MB" is the
-// process's peak resident set after the run (VmHWM); "database_MB" the peak before the first
-// export.
+// Speed and peak memory of the SEPA export of 10,000 and 100,000 open bookings stored in the
+// database: one pain.001.001.03 transfer file, and pain.008 debits split into the three sequence
+// files (a third each: one-off, first and recurrent), each read from the database through the
+// export dataset (forward-only, as the command line reads it), checked, written and marked as
+// processed in one transaction. The bookings are inserted once; between runs they are opened
+// again outside the timing. "before_MB" is the resident set before the first export, "peak_MB"
+// the peak resident set while exporting (the kernel's high-water mark is reset before the
+// first run), so the two sizes show whether memory grows with the number of bookings.
 
 #include "files/banking/TBankingOnline.h"
 #include "files/export/TExportSEPAManager.h"
@@ -34,27 +35,36 @@
 
 namespace
 {
-constexpr int cBookings = 100000;
 const char* const cCreditor = "DE98ZZZ09999999999";
 const char* const cAccount = "Verein";
 
-double PeakMegabytes()
+// A value of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+double StatusMegabytes(const char* pKey)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray key = QByteArray(pKey) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
-// A database with 100,000 open bookings of one own account, its data module connected and the
+// The high-water mark starts again from the present resident set.
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A database with pCount open bookings of one own account, its data module connected and the
 // account current, for the length of one benchmark.
 class TExportDatabase
 {
 public:
-    explicit TExportDatabase(bool pDebit)
+    TExportDatabase(bool pDebit, int pCount)
     {
         EnsureApplication();
         auto options = std::make_shared<TStorageOptions>();
@@ -68,8 +78,10 @@ public:
         }
         TDatamod::GetInstance().ConnectToDatabase();
         TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                               QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (2, :name)"),
-                               {{QStringLiteral("name"), QString::fromLatin1(cAccount)}});
+                               QStringLiteral("INSERT INTO Kontos (Nr, Konto, SEPACreditorID) "
+                                              "VALUES (2, :name, :creditor)"),
+                               {{QStringLiteral("name"), QString::fromLatin1(cAccount)},
+                                {QStringLiteral("creditor"), QString::fromLatin1(cCreditor)}});
 
         fAccount = std::make_shared<TDullSettingsaccountData>();
         fAccount->SetAccountName(QString::fromLatin1(cAccount));
@@ -87,7 +99,7 @@ public:
         TGlobalOptions::GetInstance()->SetKontoAktuell(fAccount->GetAccountName());
         TCurrentAccount::DestroyInstance();
         SetBankingBridge(GetBankingOnline());
-        Insert(pDebit);
+        Insert(pDebit, pCount);
         fBookings = std::make_unique<TDatamodBookings>(TDatamod::GetInstance().Connection());
     }
 
@@ -121,14 +133,13 @@ public:
     std::unique_ptr<TRecordSet> OpenBookings() const
     {
         auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
-        set->SetCommandText(
-            QStringLiteral("SELECT Buchungen.*, Mandates.multi AS Multi, Mandates.frst_date AS "
-                           "Frst_Date FROM Buchungen LEFT JOIN Mandates ON "
-                           "(Mandates.mandate_ref = Buchungen.SEPAMandateReference) AND "
-                           "(Mandates.creditor_id = :creditor) WHERE (Buchungen.KontoID = "
-                           ":konto) AND (Buchungen.Offen = 1)"),
-            {{QStringLiteral("creditor"), QString::fromLatin1(cCreditor)},
-             {QStringLiteral("konto"), QString::fromLatin1(cAccount)}});
+        set->SetForwardOnly(true);
+        // The statement the command line and the export options read.
+        set->SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
+                                QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
+                                QStringLiteral(" ORDER BY Buchungen.ID"),
+                            {{QStringLiteral("konto1"), QString::fromLatin1(cAccount)},
+                             {QStringLiteral("konto2"), QString::fromLatin1(cAccount)}});
         return set;
     }
 
@@ -137,7 +148,7 @@ public:
 
 private:
     // Debits: a third each one-off ("O"), first ("E", never used) and recurrent ("R", used).
-    void Insert(bool pDebit)
+    void Insert(bool pDebit, int pCount)
     {
         const QSqlDatabase db = TDatamod::GetInstance().Connection();
         TTransactionGuard transaction(db, QStringLiteral("bench bookings"));
@@ -152,7 +163,7 @@ private:
                                "grant_date, frst_date, expiry_date) VALUES (:creditor, :iban, "
                                ":ref, :multi, :grant, :first, :expiry)"));
         const QDate date = QDate::currentDate().addDays(10);
-        for (int i = 0; i < cBookings; ++i)
+        for (int i = 0; i < pCount; ++i)
         {
             QString reference;
             if (pDebit)
@@ -191,8 +202,9 @@ private:
 
 void Export(benchmark::State& pState, bool pDebit)
 {
-    TExportDatabase database(pDebit);
-    const double databasePeak = PeakMegabytes();
+    TExportDatabase database(pDebit, int(pState.range(0)));
+    const double before = StatusMegabytes("VmRSS");
+    ResetPeak();
     qint64 written = 0;
     for (auto _ : pState)
     {
@@ -211,20 +223,28 @@ void Export(benchmark::State& pState, bool pDebit)
         pState.ResumeTiming();
     }
     pState.counters["written"] = double(written) / double(pState.iterations());
-    pState.counters["database_MB"] = databasePeak;
-    pState.counters["peak_MB"] = PeakMegabytes();
+    pState.counters["before_MB"] = before;
+    pState.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
 
-void BM_ExportTransfers100k(benchmark::State& pState)
+void BM_ExportTransfers(benchmark::State& pState)
 {
     Export(pState, false);
 }
 
-void BM_ExportDebitsSplit100k(benchmark::State& pState)
+void BM_ExportDebitsSplit(benchmark::State& pState)
 {
     Export(pState, true);
 }
 } // namespace
 
-BENCHMARK(BM_ExportTransfers100k)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportDebitsSplit100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportTransfers)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ExportDebitsSplit)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -675,7 +675,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     QElapsedTimer timer;
     timer.start();
     // Debits are split by their mandate's use, so each row carries its stored mandate's facts.
+    // Only walked: the rows are read as the export reaches them, not held all at once.
     TRecordSet bookings(fConnection);
+    bookings.SetForwardOnly(true);
     TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), debit);
     TExportSEPAManager manager(account);
     manager.SetDatamod(&fBookings);
@@ -691,11 +693,6 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     try
     {
         bookings.Open();
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TCommandExecutor.ShowWriteSEPA: %1 open bookings read in %2 ms")
-                .arg(bookings.RecordCount())
-                .arg(timer.restart()),
-            Category());
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         manager.SaveFiles();
     }
@@ -756,7 +753,9 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         return;
     }
 
+    // Only walked: the rows are read as the export reaches them, not held all at once.
     TRecordSet bookings(fConnection);
+    bookings.SetForwardOnly(true);
     TRecordSet owner(fConnection);
     TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), debit);
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));

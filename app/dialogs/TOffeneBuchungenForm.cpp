@@ -293,15 +293,9 @@ void TOffeneBuchungenForm::BuildLayout()
 QString TOffeneBuchungenForm::SelectStatement(bool pForExport) const
 {
     // The account is bound, never spliced, so any name is safe.
-    QString statement = QStringLiteral(
-        "SELECT offeneTemp.*, mand.multi AS Multi, mand.frst_date AS Frst_Date "
-        "FROM (SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2) AS offeneTemp "
-        "LEFT JOIN (SELECT DISTINCT Mandates.grant_date, Mandates.expiry_date, "
-        "Mandates.creditor_id, Mandates.multi, Mandates.frst_date, Mandates.mandate_ref "
-        "FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = Kontos.SEPACreditorID "
-        "WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) AS mand "
-        "ON offeneTemp.SEPAMandateReference = mand.mandate_ref "
-        "WHERE offeneTemp.Offen = 1 AND (offeneTemp.KontoID = :konto2)");
+    QString statement = TDatamodBookings::OpenBookingsWithMandatesStatement(
+        QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
+        QStringLiteral("offeneTemp"));
     // The sort field is one of the set's own field names, never a text from outside.
     if (!pForExport)
         return statement + QStringLiteral(" ORDER BY offeneTemp.\"%1\" ASC").arg(fSortField);

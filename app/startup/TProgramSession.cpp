@@ -140,6 +140,10 @@ bool TProgramSession::Start()
 {
     CountStartAndCompact();
     TGlobalOptions::GetInstance()->WriteOptionsIfIntended();
+    const bool silent = FindCmdLineSwitch(QStringLiteral("NoGUI"));
+    // The commands of a silent run read the bookings they work on themselves; the window's list of
+    // every open booking is read only when the window comes up.
+    TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(!silent);
     if (!ConnectToDatabase())
         return false;
     if (FindCmdLineSwitch(QStringLiteral("CorrectExecutionDates")))
@@ -156,11 +160,12 @@ bool TProgramSession::Start()
         return false;
     if (FindCmdLineSwitch(QStringLiteral("RemoveDuplicateMandates")))
         WarnOnMandateRefDuplicates();
-    if (FindCmdLineSwitch(QStringLiteral("NoGUI")) && HandleCommandLine())
+    if (silent && HandleCommandLine())
     {
         TApplicationHelper::Terminate();
         return false;
     }
+    TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(true);
     return true;
 }
 

@@ -89,6 +89,12 @@ QDateTime TExportFileManager::LatestExecutionDate() const
     return maximum > 14 ? EarlierWorkingDay(latest) : latest;
 }
 
+QDateTime TExportFileManager::WithinMaximum(const QDateTime& pDate) const
+{
+    const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
+    return pDate.date() > QDate::currentDate().addDays(maximum) ? LatestExecutionDate() : pDate;
+}
+
 void TExportFileManager::SetExecutionDate(const QDateTime& pDate)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -112,12 +118,7 @@ QDateTime TExportFileManager::RecurringExecutionDate()
     {
         const TOpenForWalk open(*fADODataset);
         if (!fADODataset->IsEmpty())
-        {
-            date = TDatamodBookings::GetFittingTransactionDate(*fADODataset, true);
-            const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
-            if (date.date() > QDate::currentDate().addDays(maximum))
-                date = LatestExecutionDate();
-        }
+            date = WithinMaximum(TDatamodBookings::GetFittingTransactionDate(*fADODataset, true));
     }
     catch (...)
     {
@@ -195,7 +196,9 @@ void TExportFileManager::ShowProgress(int pMax)
 {
     if (!fProgress)
     {
-        TMessageManager::Write(QStringLiteral("%1: %2 Buchungen").arg(fTitle).arg(pMax), mlDebug);
+        if (pMax >= 0)
+            TMessageManager::Write(QStringLiteral("%1: %2 Buchungen").arg(fTitle).arg(pMax),
+                                   mlDebug);
         return;
     }
     fProgress->SetCaption(fTitle);

@@ -114,7 +114,8 @@ protected:
     // The same, leaving out pLeftOut instead of the invalid ones.
     void MarkRowsAsProcessed(const TDatasetIDList& pLeftOut);
 
-    // Progress, shown when a display was given; otherwise start and end are logged.
+    // Progress, shown when a display was given; otherwise start and end are logged (the start
+    // only with a count: pMax -1 when it is not known).
     void ShowProgress(int pMax);
     void StepProgress();
     bool ProgressCancelled() const;
@@ -123,6 +124,8 @@ protected:
     // The latest day the account accepts (midnight), moved back to a working day when the
     // account's maximum exceeds 14 days.
     QDateTime LatestExecutionDate() const;
+    // pDate, or LatestExecutionDate when pDate lies beyond the account's maximum.
+    QDateTime WithinMaximum(const QDateTime& pDate) const;
 
 private:
     TRecordSet* fADODataset = nullptr;

@@ -22,6 +22,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 namespace
 {
 // A decimal amount as the documents write it ("1234.5", "12.00"), exactly, without the rounding
@@ -124,8 +128,8 @@ QByteArray TExportSEPAManager::JoinSEPAFiles(const QStringList& pFiles)
 void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArray& pContent)
 {
     QSaveFile file(pPath);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(pContent) == pContent.size() && CommitWhole(file);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(pContent) == pContent.size() && CommitWhole(file);
     if (!written)
     {
         const QString error = file.errorString();
@@ -231,23 +235,151 @@ void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
 {
     if (!MarkAsProcessed() || !Datamod() || pIds.isEmpty())
         return;
-    const QSet<qint64> written(pIds.begin(), pIds.end());
-    const TRecordSet::TFilter previous = DatasetFilter();
-    SetDatasetFilter([&written](const TRecordSet& pRow) { return written.contains(RowID(pRow)); });
+    // The ids are those of valid bookings only, in the order they were written; the dataset is
+    // not read again for them.
+    Datamod()->MarkAsProcessed(pIds, ExecutionType(), DeleteHistory());
+}
+
+// One file of a run: the rows the walk hands it, its writer (started at its first row) and
+// what became of it.
+struct TExportSEPAManager::TFileJob
+{
+    // The rows of the file; without one, every row of the walk.
+    bool (*Filter)(const TRecordSet&) = nullptr;
+    QString Path;
+    QString PmtInfId;
+    // Names the file when it gets its first row, when it has no Path yet.
+    std::function<QString()> MakePath;
+    // Recurrent debits are dated by their own bookings.
+    bool Recurrent = false;
+    bool HasRows = false;
+    std::unique_ptr<TSEPAStreamFile> Writer;
+    TDatasetIDList Invalid;
+    QList<qint64> Ids;
+    // The predictable failure that stopped the file, empty while it is fine.
+    QString Failure;
+    TFittingTransactionDate Dates{true};
+};
+
+std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
+{
+    // How many rows a file gets is known only when the walk is over; a file without valid
+    // bookings is refused when it is completed.
+    auto writer = std::make_unique<TSEPAStreamFile>(fAccount, std::numeric_limits<int>::max());
+    writer->SetInvalidIDList(&pJob.Invalid);
+    writer->SetTransactionType(AsDebit() ? btDebit : btTransfer);
+    writer->SetPath(pJob.Path);
+    writer->SetB2BDebit(fAccount->GetDebitType() == 3);
+    writer->SetCOR1Debit(fAccount->GetDebitType() == 4);
+    writer->SetAsDebit(AsDebit());
+    writer->SetPmtInfId(pJob.PmtInfId);
+    writer->SetBtchBookg(fBatchBooking);
+    writer->SetResolveVars(true);
+    if (pJob.Path.contains(QLatin1String(" (Einzel).xml")))
+        writer->SetSequenceType(mtOneOff);
+    else if (pJob.Path.contains(QLatin1String(" (Erst).xml")))
+        writer->SetSequenceType(mtFirst);
+    else if (pJob.Path.contains(QLatin1String(" (Folge).xml")))
+        writer->SetSequenceType(mtRecurrent);
+    return writer;
+}
+
+void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow)
+{
+    if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
+        pJob.Path = pJob.MakePath();
+    pJob.HasRows = true;
+    // Every row of the file counts for its date, as it would in a walk of the file's own.
+    if (pJob.Recurrent)
+        pJob.Dates.Add(pRow.AsDateTime(QStringLiteral("Datum")));
+    if (!pJob.Failure.isEmpty())
+        return;
+    const qint64 id = RowID(pRow);
+    if (fWrittenIDsList.contains(id))
+        return;
+    fWrittenIDsList.insert(id);
+    pJob.Ids.append(id);
     try
     {
-        // The filter holds valid bookings only, so no id needs to be looked up as left out.
-        MarkRowsAsProcessed({});
+        if (!pJob.Writer)
+        {
+            pJob.Writer = NewWriter(pJob);
+            pJob.Writer->Start();
+        }
+        pJob.Writer->NextRow(pRow, id);
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        pJob.Failure = e.Message();
+    }
+}
+
+bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
+{
+    TRecordSet& data = Dataset();
+    // A list that is read as it is walked is counted only for a progress display.
+    ShowProgress(Visible() || !data.ForwardOnly() ? data.RecordCount() : -1);
+    try
+    {
+        TWalkGuard walk(data);
+        for (data.First(); !data.Eof(); data.Next())
+        {
+            StepProgress();
+            const auto job =
+                std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
+                    return !pJob.Filter || pJob.Filter(data);
+                });
+            if (job != pJobs.end())
+                Feed(*job, data);
+            if (ProgressCancelled())
+                break;
+        }
     }
     catch (...)
     {
-        SetDatasetFilter(previous);
+        CloseProgress();
         throw;
     }
-    SetDatasetFilter(previous);
+    CloseProgress();
+    if (!ProgressCancelled())
+        return true;
+    AfterCancel();
+    return false;
 }
 
-bool TExportSEPAManager::WriteFile(QList<qint64>& pWritten)
+bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
+{
+    try
+    {
+        if (!pJob.Failure.isEmpty())
+            throw ESEPAPredictableException(pJob.Failure);
+        // Every booking of the file was invalid.
+        if (pJob.Writer->TransactionsCount() == 0)
+            throw ESEPAPredictableException(NoneValidText());
+        const QDateTime date = pJob.Recurrent && !pJob.Dates.Empty()
+                                   ? WithinMaximum(pJob.Dates.Result())
+                                   : ExecutionDate();
+        pJob.Writer->SetDate(date.isValid() ? date.date() : QDate::currentDate());
+        pJob.Writer->Finish();
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        InvalidIDs() += pJob.Invalid;
+        TExitCode::Set(ExitCodeOf(e.Message()));
+        throw EExportPredictableException(e.Message());
+    }
+    InvalidIDs() += pJob.Invalid;
+    const QSet<qint64> invalid(pJob.Invalid.cbegin(), pJob.Invalid.cend());
+    pJob.Ids.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
+    if (pJob.Ids.isEmpty())
+        return false;
+    pWritten += pJob.Ids;
+    AddWritten(pJob.Writer->ControlSum(), pJob.Writer->ConcatIban(),
+               pJob.Writer->TransactionsCount());
+    return true;
+}
+
+bool TExportSEPAManager::SaveFile()
 {
     TRecordSet& data = Dataset();
     TOpenForWalk open(data);
@@ -257,81 +389,16 @@ bool TExportSEPAManager::WriteFile(QList<qint64>& pWritten)
         throw EExportPredictableException(NoOpenBookingsText());
     }
     const qsizetype invalidBefore = InvalidIDList().size();
-    // Recurrent debits carry their own date; it is read from the dataset before the walk.
-    const QDateTime date =
-        Path().contains(QLatin1String(" (Folge).xml")) ? RecurringExecutionDate() : ExecutionDate();
-    TSEPAStreamFile writer(fAccount, data.RecordCount());
-    writer.SetInvalidIDList(&InvalidIDs());
-    writer.SetTransactionType(AsDebit() ? btDebit : btTransfer);
-    writer.SetPath(Path());
-    writer.SetB2BDebit(fAccount->GetDebitType() == 3);
-    writer.SetCOR1Debit(fAccount->GetDebitType() == 4);
-    writer.SetAsDebit(AsDebit());
-    writer.SetPmtInfId(fPmtInfId);
-    writer.SetBtchBookg(fBatchBooking);
-    writer.SetResolveVars(true);
-    writer.SetDate(date.isValid() ? date.date() : QDate::currentDate());
-    if (Path().contains(QLatin1String(" (Einzel).xml")))
-        writer.SetSequenceType(mtOneOff);
-    else if (Path().contains(QLatin1String(" (Erst).xml")))
-        writer.SetSequenceType(mtFirst);
-    else if (Path().contains(QLatin1String(" (Folge).xml")))
-        writer.SetSequenceType(mtRecurrent);
-
-    ShowProgress(data.RecordCount());
-    QList<qint64> ids;
-    try
-    {
-        writer.Start();
-        {
-            TWalkGuard walk(data);
-            for (data.First(); !data.Eof(); data.Next())
-            {
-                StepProgress();
-                const qint64 id = RowID(data);
-                if (fWrittenIDsList.contains(id))
-                    continue;
-                fWrittenIDsList.insert(id);
-                ids.append(id);
-                writer.NextRow(data, id);
-                if (ProgressCancelled())
-                    break;
-            }
-        }
-        if (ProgressCancelled())
-        {
-            CloseProgress();
-            AfterCancel();
-            return false;
-        }
-        writer.Finish();
-    }
-    catch (const ESEPAPredictableException& e)
-    {
-        CloseProgress();
-        TExitCode::Set(ExitCodeOf(e.Message()));
-        throw EExportPredictableException(e.Message());
-    }
-    catch (...)
-    {
-        CloseProgress();
-        throw;
-    }
-    CloseProgress();
-    const QSet<qint64> invalid(InvalidIDList().cbegin() + invalidBefore, InvalidIDList().cend());
-    ids.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
-    if (ids.isEmpty())
+    std::vector<TFileJob> jobs(1);
+    jobs[0].Path = Path();
+    jobs[0].PmtInfId = fPmtInfId;
+    jobs[0].Recurrent = Path().contains(QLatin1String(" (Folge).xml"));
+    if (!Walk(jobs))
         return false;
-    pWritten += ids;
-    AddWritten(writer.ControlSum(), writer.ConcatIban(), writer.TransactionsCount());
-    return true;
-}
-
-bool TExportSEPAManager::SaveFile()
-{
-    const qsizetype invalidBefore = InvalidIDList().size();
+    if (!jobs[0].HasRows)
+        return false;
     QList<qint64> written;
-    const bool result = WriteFile(written);
+    const bool result = FinishFile(jobs[0], written);
     MarkWritten(written);
     if (result && InvalidIDList().size() > invalidBefore)
     {
@@ -367,13 +434,16 @@ void TExportSEPAManager::SaveFiles()
     }
     if (!AsDebit())
     {
+        std::vector<TFileJob> jobs(1);
+        jobs[0].Path = Path();
+        jobs[0].PmtInfId = fPmtInfId;
+        if (!Walk(jobs))
+            return restore();
         try
         {
             const qsizetype invalidBefore = InvalidIDList().size();
             const qsizetype writtenBefore = written.size();
-            const bool result = WriteFile(written);
-            if (Cancelled())
-                return restore();
+            const bool result = FinishFile(jobs[0], written);
             if (result)
             {
                 fExportPathList.append(Path());
@@ -413,28 +483,49 @@ void TExportSEPAManager::SaveFiles()
         QString base = initialPath;
         if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
             base.chop(4);
-        QString oldDebitVersionText;
-        for (const TStep& step : steps)
+        // One walk hands each booking to the file of its sequence; the files are completed
+        // afterwards in this order.
+        std::vector<TFileJob> jobs(steps.size());
+        for (qsizetype i = 0; i < steps.size(); ++i)
         {
-            SetDatasetFilter(step.Filter);
-            if (data.IsEmpty())
+            jobs[i].Filter = steps[i].Filter;
+            jobs[i].Recurrent = QLatin1String(steps[i].NamePart) == QLatin1String(" (Folge)");
+        }
+        const auto pathOf = [&](const TStep& pStep) {
+            const QString ending = QString::fromUtf8(pStep.NamePart) + QStringLiteral(".xml");
+            return fUseTempFileNames ? TTemporaryFiles::Get(ending)
+                                     : TSystem::ExpandEnvironmentStrings(base + ending);
+        };
+        const auto pmtInfIdOf = [&](const TStep& pStep) {
+            return initialPmtInfId.isEmpty() ? initialPmtInfId
+                                             : initialPmtInfId + QStringLiteral("-") +
+                                                   QString::fromUtf8(pStep.NamePart).trimmed();
+        };
+        for (qsizetype i = 0; i < steps.size(); ++i)
+        {
+            jobs[i].PmtInfId = pmtInfIdOf(steps[i]);
+            // Only a file that gets bookings takes a name.
+            jobs[i].MakePath = [&pathOf, step = steps[i]] { return pathOf(step); };
+        }
+        // No file is in place before the walk is over, so a cancel has nothing to delete.
+        SetPath(QString());
+        if (!Walk(jobs))
+            return restore();
+        QString oldDebitVersionText;
+        for (qsizetype i = 0; i < steps.size(); ++i)
+        {
+            TFileJob& job = jobs[i];
+            if (!job.HasRows)
                 continue;
-            const QString namePart = QString::fromUtf8(step.NamePart);
-            const QString ending = namePart + QStringLiteral(".xml");
-            SetPath(fUseTempFileNames ? TTemporaryFiles::Get(ending)
-                                      : TSystem::ExpandEnvironmentStrings(base + ending));
-            if (!initialPmtInfId.isEmpty())
-                fPmtInfId = initialPmtInfId + QStringLiteral("-") + namePart.trimmed();
+            SetPath(job.Path);
+            fPmtInfId = job.PmtInfId;
             const QString line =
-                QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(step.Kind));
+                QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(steps[i].Kind));
             try
             {
                 const qsizetype invalidBefore = InvalidIDList().size();
                 const qsizetype writtenBefore = written.size();
-                const bool result = WriteFile(written);
-                if (Cancelled())
-                    return restore();
-                if (result)
+                if (FinishFile(job, written))
                 {
                     fExportPathList.append(Path());
                     fExportIDLists.append(written.mid(writtenBefore));
@@ -455,7 +546,6 @@ void TExportSEPAManager::SaveFiles()
                     fileFailure = e.Message();
             }
         }
-        SetDatasetFilter(&IsDebitRow);
         if (fExportPathList.isEmpty())
         {
             restore();
@@ -481,21 +571,20 @@ void TExportSEPAManager::SaveFiles()
         }
     }
     restore();
+    // The bookings are read as they were before the marking, which takes them out of a dataset
+    // that reads its rows anew.
+    const bool noneValid = !errors.isEmpty() && InvalidIDList().size() >= data.RecordCount();
+    if (fWriteLogFile && !noneValid)
+        WriteLog();
     MarkWritten(written);
     if (errors.isEmpty())
-    {
-        if (fWriteLogFile)
-            WriteLog();
         return;
-    }
-    if (InvalidIDList().size() >= data.RecordCount())
+    if (noneValid)
     {
         TExitCode::Set(403);
         throw EExportPredictableException(NoneValidText());
     }
     TDialog::ShowError(errors.trimmed(), dtError, {dbClose}, drClose);
-    if (fWriteLogFile)
-        WriteLog();
     TExitCode::Set(402);
 }
 
@@ -509,14 +598,9 @@ void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString
                                             bool pDebit)
 {
     pBookings.SetCommandText(
-        QStringLiteral(
-            "SELECT Buchungen.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM Buchungen "
-            "LEFT JOIN (SELECT DISTINCT Mandates.creditor_id, Mandates.multi, Mandates.frst_date, "
-            "Mandates.mandate_ref FROM Mandates LEFT JOIN Kontos ON Mandates.creditor_id = "
-            "Kontos.SEPACreditorID WHERE Mandates.creditor_id <> '' AND Kontos.Konto = :konto1) "
-            "AS mand ON Buchungen.SEPAMandateReference = mand.mandate_ref WHERE "
-            "(Buchungen.KontoID = :konto2) AND (Buchungen.Offen = 1) AND (Buchungen.Lastschrift "
-            "= :debit) ORDER BY Buchungen.ID"),
+        TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
+                                                            QStringLiteral("Buchungen")) +
+            QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID"),
         {{QStringLiteral(":konto1"), pAccountName},
          {QStringLiteral(":konto2"), pAccountName},
          {QStringLiteral(":debit"), pDebit ? 1 : 0}});

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ISettingsAccountData;
+class TSEPAStreamFile;
 
 // Writes the open bookings of one own account, given as a bookings dataset, as SEPA files: one
 // transfer file, or debit files split by sequence (one-off, first, recurrent) and joined into one
@@ -78,10 +81,19 @@ protected:
     std::shared_ptr<ISettingsAccountData> DateRulesAccount() const override { return fAccount; }
 
 private:
+    struct TFileJob;
+
     TRecordSet& Dataset() const;
-    // Writes the file of the dataset as filtered; the ids of its valid bookings go to pWritten
-    // once the file is in place. Raises EExportPredictableException with the exit code set.
-    bool WriteFile(QList<qint64>& pWritten);
+    std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
+    // The current row goes to the file's writer unless it was written already or the file
+    // failed; a predictable failure of the writer stops the file, not the walk.
+    void Feed(TFileJob& pJob, const TRecordSet& pRow);
+    // Walks the dataset as filtered once and hands each row to the first file whose filter
+    // takes it. False when the user cancelled (AfterCancel has run).
+    bool Walk(std::vector<TFileJob>& pJobs);
+    // Completes a walked file in its place; the ids of its valid bookings go to pWritten.
+    // Raises EExportPredictableException with the exit code set.
+    bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);
     // Marks the rows with these ids (invalid ones excepted) in one transaction.
     void MarkWritten(const QList<qint64>& pIds);
     void WriteLog();

@@ -22,6 +22,29 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+namespace
+{
+// What the order's transaction element (either kind, any case, with or without attributes) holds
+// between its tags; null when pXml is no such element. Read once per booking, so without a
+// regular expression.
+QStringView TransactionContent(const QString& pXml)
+{
+    for (const QLatin1String tag : {QLatin1String("CdtTrfTxInf"), QLatin1String("DrctDbtTxInf")})
+    {
+        if (!pXml.startsWith(u'<') ||
+            QStringView(pXml).mid(1, tag.size()).compare(tag, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype start = pXml.indexOf(u'>', 1 + tag.size());
+        const QString close = QStringLiteral("</") + pXml.mid(1, tag.size()) + u'>';
+        const qsizetype end = pXml.size() - close.size();
+        if (start < 0 || end <= start || !pXml.endsWith(close, Qt::CaseInsensitive))
+            return {};
+        return QStringView(pXml).mid(start + 1, end - start - 1);
+    }
+    return {};
+}
+} // namespace
+
 TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
     : TSEPAXMLFile(std::move(pAccount), pRowCount),
       fBkgSettings(std::make_shared<TBookingSettings>()),
@@ -146,14 +169,14 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
 
     const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
     const QString xml = fOrderAdaptor->XML().trimmed();
-    static const QRegularExpression element(
-        QStringLiteral("^<(CdtTrfTxInf|DrctDbtTxInf)([^>]*?)>(.*?)</\\1>$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = element.match(xml);
-    if (!match.hasMatch())
+    const QStringView content = TransactionContent(xml);
+    if (content.isNull())
         throw ESEPAException(
             QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.").arg(name));
-    QString transaction = QStringLiteral("<%1>%2</%1>").arg(name, match.captured(3));
+    QString transaction;
+    transaction.reserve(content.size() + 2 * name.size() + 5);
+    transaction.append(u'<').append(name).append(u'>').append(content);
+    transaction.append(QLatin1String("</")).append(name).append(u'>');
     if (bic.isEmpty())
         transaction = PatchMissingBIC(transaction);
 

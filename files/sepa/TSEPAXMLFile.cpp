@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 TSEPAXMLFile::TSEPAXMLFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
     : fAccount(std::move(pAccount)), fRowCount(pRowCount), fToAccount(CoBACAccount::Create())
 {
@@ -119,6 +121,15 @@ QString TSEPAXMLFile::GetInitialSegmentString(TBookingType pBookingType, bool pS
 QString TSEPAXMLFile::ReplaceOrRemoveInvalidChars(const QString& pText, int pMaxLength)
 {
     const QString upper = QLocale().toUpper(pText);
+    // Most names need nothing: every character is allowed, so neither the replacements nor the
+    // filter below would change them.
+    const auto allowedChar = [](QChar pChar) {
+        const char16_t c = pChar.unicode();
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+               QStringView(u"':?,-(+.)/ \t\n\v\f\r").contains(pChar);
+    };
+    if (std::all_of(upper.cbegin(), upper.cend(), allowedChar))
+        return upper;
     auto replaceAll = [](QString pValue, const QList<std::pair<const char*, const char*>>& pPairs) {
         for (const auto& [from, to] : pPairs)
             pValue.replace(QString::fromUtf8(from), QString::fromUtf8(to), Qt::CaseInsensitive);

@@ -12,6 +12,7 @@
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/IDatamodHost.h"
+#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 
@@ -24,40 +25,18 @@ constexpr int cMarkBatchSize = 100;
 // reported it, so that callers can tell it from other refusals.
 constexpr qint32 cDeletedRowErrorCode = qint32(0x80040E23);
 
-QString Placeholders(const QString& pPrefix, int pCount)
+// "?,?,..." for a batch of pCount ids.
+QString Placeholders(int pCount)
 {
-    QStringList names;
-    for (int i = 0; i < pCount; ++i)
-        names.append(QStringLiteral(":%1%2").arg(pPrefix).arg(i));
-    return names.join(u',');
+    QString marks = QStringLiteral("?,").repeated(pCount);
+    marks.chop(1);
+    return marks;
 }
 
 void ShowDatabaseError(const QString& pText, const QString& pMessage)
 {
     TDialog::ShowError(QString(pText).arg(pMessage), dtError, {dbOk}, drOk);
 }
-
-// Opens a closed set for the time of a walk and closes it again, whatever happens.
-class TOpenForWalk
-{
-public:
-    explicit TOpenForWalk(TRecordSet& pSet) : fSet(pSet), fOpened(!pSet.Active())
-    {
-        if (fOpened)
-            fSet.Open();
-    }
-    ~TOpenForWalk()
-    {
-        if (fOpened)
-            fSet.Close();
-    }
-    TOpenForWalk(const TOpenForWalk&) = delete;
-    TOpenForWalk& operator=(const TOpenForWalk&) = delete;
-
-private:
-    TRecordSet& fSet;
-    bool fOpened;
-};
 
 // Takes a set's scroll handlers away for the time of a walk: the main window saves the booking in
 // its editor and shows the position whenever the row changes, which a walk over every row must
@@ -147,7 +126,8 @@ void TDatamodBookings::OpenDatasets()
 {
     fEinst.Open();
     fVorlagen.Open();
-    fBuchungen.Open();
+    if (fOpenBookingsWithDatasets)
+        fBuchungen.Open();
     fBLZ.Open();
 }
 
@@ -459,6 +439,100 @@ void TDatamodBookings::RecalculateTransactionsSum()
 void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
                                        const TDatasetIDList& pInvalidIDs, bool pClearHistory)
 {
+    QList<qint64> ids;
+    {
+        TOpenForWalk open(pDataset);
+        if (pDataset.IsEmpty())
+        {
+            if (OnDeleteMandateCache)
+                OnDeleteMandateCache();
+            return;
+        }
+        const QString idField = pDataset.HasField(QStringLiteral("ID"))
+                                    ? QStringLiteral("ID")
+                                    : QStringLiteral("offeneTemp.ID");
+        pDataset.DisableControls();
+        try
+        {
+            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+            {
+                const qint64 id = pDataset.AsInteger(idField);
+                if (!pInvalidIDs.contains(id))
+                    ids.append(id);
+            }
+        }
+        catch (...)
+        {
+            pDataset.EnableControls();
+            throw;
+        }
+        pDataset.EnableControls();
+    }
+    MarkAsProcessed(ids, pType, pClearHistory);
+}
+
+// The two statements of a batch of one size, prepared once with the values that are the same
+// for every batch, and run for every batch of that size: a statement with a hundred values costs
+// more to prepare than to run.
+class TDatamodBookings::TMarkStatements
+{
+public:
+    TMarkStatements(const QSqlDatabase& pConnection, int pSize, const TMarkValues& pValues)
+        : fBookings(pConnection), fMandates(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse)
+    {
+        const QString ids = Placeholders(pSize);
+        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
+                                         "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
+                                         "(%1)")
+                              .arg(ids));
+        fBookings.BindAt(0, pValues.Kind);
+        fBookings.BindAt(1, pValues.DebitOrder);
+        fBookings.BindAt(2, pValues.Stamp);
+        // The batch's mandates are those its bookings name. A mandate that was used stays valid
+        // for 36 months from now. Only an order that reached the bank uses a mandate for the
+        // first time: then a mandate never used gets the date of the batch's last booking (dates
+        // are stored as ISO text; the former database's empty date reads as 1899).
+        const QString firstUse =
+            fFirstUse ? QStringLiteral(", frst_date = CASE WHEN (frst_date IS NULL) OR "
+                                       "(substr(frst_date, 1, 4) = '1899') THEN "
+                                       "coalesce((SELECT Datum FROM Buchungen WHERE ID = ?), "
+                                       "frst_date) ELSE frst_date END")
+                      : QString();
+        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE (creditor_id "
+                                         "= ?) AND (mandate_ref IN (SELECT SEPAMandateReference "
+                                         "FROM Buchungen WHERE ID IN (%2)))")
+                              .arg(firstUse, ids));
+        fMandates.BindAt(0, pValues.Expiry);
+        fMandates.BindAt(fFirstUse ? 2 : 1, pValues.Creditor);
+    }
+
+    // pIds holds the batch's size of ids.
+    void Run(const qint64* pIds)
+    {
+        BindIds(fBookings, 3, pIds);
+        fBookings.Exec();
+        if (fFirstUse)
+            fMandates.BindAt(1, pIds[fSize - 1]);
+        BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
+        fMandates.Exec();
+    }
+
+private:
+    void BindIds(TQuorSqlQuery& pQuery, int pFirst, const qint64* pIds) const
+    {
+        for (int i = 0; i < fSize; ++i)
+            pQuery.BindAt(pFirst + i, pIds[i]);
+    }
+
+    TQuorSqlQuery fBookings;
+    TQuorSqlQuery fMandates;
+    int fSize;
+    bool fFirstUse;
+};
+
+void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+                                       bool pClearHistory)
+{
     struct TClearCache
     {
         std::function<void()>& Clear;
@@ -469,54 +543,24 @@ void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteT
         }
     } clearCache{OnDeleteMandateCache};
 
-    TOpenForWalk open(pDataset);
-    if (pDataset.IsEmpty())
-        return;
-    const QDateTime stamp = QDateTime::currentDateTime();
-    const QString kind = TransactionExecuteTypeText(pType);
-    const bool joined = !pDataset.HasField(QStringLiteral("ID"));
-    const QString idField = joined ? QStringLiteral("offeneTemp.ID") : QStringLiteral("ID");
-    const QString refField = joined ? QStringLiteral("offeneTemp.SEPAMandateReference")
-                                    : QStringLiteral("SEPAMandateReference");
-    const bool withReferences = pDataset.HasField(refField);
-    // Only an order that reached the bank uses a mandate for the first time; the batch's
-    // mandates get the date of its last row (a left-out row after it does not count).
-    const bool firstUse = pType == teHBCITransmit || pType == teSEPAFile;
-    QVariant batchDate;
-
+    const auto account = TCurrentAccount::GetInstance();
+    const TMarkValues values{
+        TransactionExecuteTypeText(pType), account->GetDebitType() == 1,
+        QDateTime::currentDateTime(),      QDate::currentDate().addMonths(36),
+        account->GetCreditorID(),          pType == teHBCITransmit || pType == teSEPAFile};
     try
     {
         TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
-        QList<QVariant> ids;
-        QStringList references;
-        pDataset.DisableControls();
-        try
+        const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
+        if (full > 0)
         {
-            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
-            {
-                const QVariant id = pDataset.Value(idField);
-                if (pInvalidIDs.contains(id.toLongLong()))
-                    continue;
-                ids.append(id);
-                if (firstUse)
-                    batchDate = pDataset.Value(QStringLiteral("Datum"));
-                if (withReferences)
-                    references.append(pDataset.AsString(refField));
-                if (ids.size() == cMarkBatchSize)
-                {
-                    MarkBatch(ids, references, kind, stamp, batchDate);
-                    ids.clear();
-                    references.clear();
-                }
-            }
-            MarkBatch(ids, references, kind, stamp, batchDate);
+            TMarkStatements batch(fConnection, cMarkBatchSize, values);
+            for (qsizetype start = 0; start < full; start += cMarkBatchSize)
+                batch.Run(pIds.constData() + start);
         }
-        catch (...)
-        {
-            pDataset.EnableControls();
-            throw;
-        }
-        pDataset.EnableControls();
+        if (full < pIds.size())
+            TMarkStatements(fConnection, int(pIds.size() - full), values)
+                .Run(pIds.constData() + full);
         transaction.Commit();
     }
     catch (const EDatabaseError& error)
@@ -530,58 +574,12 @@ void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteT
         ClearHistory();
 }
 
-void TDatamodBookings::MarkBatch(const QList<QVariant>& pIds, const QStringList& pReferences,
-                                 const QString& pKind, const QDateTime& pStamp,
-                                 const QVariant& pBatchDate)
-{
-    if (pIds.isEmpty())
-        return;
-    const auto account = TCurrentAccount::GetInstance();
-    TQuorSqlQuery bookings(fConnection);
-    bookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = :kind, "
-                                    "Abbuchungsauftrag = :debitOrder, Erstelldatum = :stamp "
-                                    "WHERE ID IN (%1)")
-                         .arg(Placeholders(QStringLiteral("id"), int(pIds.size()))));
-    bookings.Bind({{QStringLiteral("kind"), pKind},
-                   {QStringLiteral("debitOrder"), account->GetDebitType() == 1},
-                   {QStringLiteral("stamp"), pStamp}});
-    for (int i = 0; i < pIds.size(); ++i)
-        bookings.Bind(QStringLiteral("id%1").arg(i), pIds[i]);
-    bookings.Exec();
-
-    if (pReferences.isEmpty())
-        return;
-    const QString refs = Placeholders(QStringLiteral("ref"), int(pReferences.size()));
-    const auto bindReferences = [&](TQuorSqlQuery& pQuery) {
-        for (int i = 0; i < pReferences.size(); ++i)
-            pQuery.Bind(QStringLiteral("ref%1").arg(i), pReferences[i]);
-        pQuery.Bind(QStringLiteral("creditor"), account->GetCreditorID());
-    };
-    // A mandate that was used stays valid for 36 months from now.
-    TQuorSqlQuery expiry(fConnection);
-    expiry.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = :expiry WHERE (mandate_ref "
-                                  "IN (%1)) AND (creditor_id = :creditor)")
-                       .arg(refs));
-    expiry.Bind(QStringLiteral("expiry"), QDate::currentDate().addMonths(36));
-    bindReferences(expiry);
-    expiry.Exec();
-
-    if (pBatchDate.isNull())
-        return;
-    // Dates are stored as ISO text; the former database's empty date reads as 1899.
-    TQuorSqlQuery first(fConnection);
-    first.Prepare(QStringLiteral("UPDATE Mandates SET frst_date = :first WHERE ((frst_date IS "
-                                 "NULL) OR (substr(frst_date, 1, 4) = '1899')) AND (mandate_ref "
-                                 "IN (%1)) AND (creditor_id = :creditor)")
-                      .arg(refs));
-    first.Bind(QStringLiteral("first"), pBatchDate);
-    bindReferences(first);
-    first.Exec();
-}
-
 void TDatamodBookings::ClearBookings(const QString& pStatement,
                                      const QList<TRecordSet::TBinding>& pBindings)
 {
+    // Only what was open is read again: a run without windows keeps the open bookings closed.
+    const bool bookingsOpen = fBuchungen.Active();
+    const bool templatesOpen = fVorlagen.Active();
     fBuchungen.Close();
     fVorlagen.Close();
     try
@@ -602,8 +600,10 @@ void TDatamodBookings::ClearBookings(const QString& pStatement,
             error.Message());
         return;
     }
-    fBuchungen.Open();
-    fVorlagen.Open();
+    if (bookingsOpen)
+        fBuchungen.Open();
+    if (templatesOpen)
+        fVorlagen.Open();
 }
 
 void TDatamodBookings::ClearHistory()
@@ -620,23 +620,32 @@ void TDatamodBookings::ClearOpen()
                   {{QStringLiteral("konto"), KontoAktuell()}});
 }
 
+QDateTime TFittingTransactionDate::Result() const
+{
+    if (!fAny)
+        return QDate::currentDate().startOfDay();
+    if (fFitting.date() < QDate::currentDate())
+        return QDateTime::currentDateTime();
+    return fFitting;
+}
+
 QDateTime TDatamodBookings::GetFittingTransactionDate(TRecordSet& pDataset, bool pDebit)
 {
     TOpenForWalk open(pDataset);
-    if (pDataset.IsEmpty())
-        return QDate::currentDate().startOfDay();
-    QDateTime fitting;
+    TFittingTransactionDate fitting(pDebit);
     pDataset.DisableControls();
-    for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+    try
     {
-        const QDateTime date = pDataset.AsDateTime(QStringLiteral("Datum"));
-        if (!fitting.isValid() || (pDebit ? date > fitting : date < fitting))
-            fitting = date;
+        for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
+            fitting.Add(pDataset.AsDateTime(QStringLiteral("Datum")));
+    }
+    catch (...)
+    {
+        pDataset.EnableControls();
+        throw;
     }
     pDataset.EnableControls();
-    if (fitting.date() < QDate::currentDate())
-        return QDateTime::currentDateTime();
-    return fitting;
+    return fitting.Result();
 }
 
 bool TDatamodBookings::HasTransactionDateInFuture(TRecordSet& pDataset)
@@ -683,6 +692,25 @@ bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
         }
     }
     return false;
+}
+
+QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSource,
+                                                            const QString& pAlias)
+{
+    const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
+    // Equal mandates count once: of stored rows that agree in every fact but their id, only the
+    // first joins (a distinct list of the mandates would have to be built for every reading).
+    return QStringLiteral(
+               "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM %2 LEFT JOIN "
+               "Mandates AS mand ON (%1.SEPAMandateReference = mand.mandate_ref) AND "
+               "(mand.creditor_id <> '') AND (mand.creditor_id IN (SELECT SEPACreditorID FROM "
+               "Kontos WHERE Konto = :konto1)) AND NOT EXISTS (SELECT 1 FROM Mandates AS same "
+               "WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
+               "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
+               "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
+               "mand.multi) AND (same.frst_date IS mand.frst_date)) WHERE (%1.Offen = 1) AND "
+               "(%1.KontoID = :konto2)")
+        .arg(pAlias, source);
 }
 
 QString TDatamodBookings::GetBuchungsFields()

@@ -12,6 +12,27 @@
 
 #include <functional>
 
+// The execution date that fits bookings seen one by one: the latest of their dates for debits,
+// the earliest for transfers; now when that lies in the past, today's start without bookings.
+class TFittingTransactionDate
+{
+public:
+    explicit TFittingTransactionDate(bool pDebit) : fDebit(pDebit) {}
+    void Add(const QDateTime& pDate)
+    {
+        fAny = true;
+        if (!fFitting.isValid() || (fDebit ? pDate > fFitting : pDate < fFitting))
+            fFitting = pDate;
+    }
+    bool Empty() const { return !fAny; }
+    QDateTime Result() const;
+
+private:
+    bool fDebit;
+    bool fAny = false;
+    QDateTime fFitting;
+};
+
 // The data module's datasets that windows, exports and print code bind to: the open bookings of
 // the current account (option KontoAktuell), the own accounts, the templates and the manually
 // entered bank codes, with their handlers and the running sum; and the operations on bookings
@@ -38,8 +59,12 @@ public:
 
     // Sets the statements of the open bookings and templates for KontoAktuell.
     void SetCommandTexts();
-    // Opens the accounts first (which may switch the current account), then the others.
+    // Opens the accounts first (which may switch the current account), then the others; the open
+    // bookings only while they are to be opened with the others.
     void OpenDatasets();
+    // A run without windows never shows the open bookings, so it does not read them all when it
+    // connects; the main window opens them when it comes up.
+    void SetOpenBookingsWithDatasets(bool pOpen) { fOpenBookingsWithDatasets = pOpen; }
     void CloseDatasets();
     // After KontoAktuell changed: the open bookings and templates of the new account, reopened
     // when they were open.
@@ -83,6 +108,10 @@ public:
     // so an export never leaves part of its bookings open.
     void MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
                          const TDatasetIDList& pInvalidIDs, bool pClearHistory);
+    // The same for the bookings with these ids, batched in the order given; a walk that wrote
+    // the bookings already has them, so the dataset need not be read again.
+    void MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+                         bool pClearHistory);
     // Deletes the processed bookings of the current account, templates excepted.
     void ClearHistory();
     // Deletes the open bookings of the current account.
@@ -95,6 +124,12 @@ public:
     // The banking bridge's name for the bank code, else the manually entered one of the open
     // bank-code table; false with an empty name when neither knows it.
     bool FindBank(const QString& pBLZ, QString& pName);
+    // The open bookings of the account bound as ":konto1" and ":konto2", read from pSource (the
+    // table "Buchungen" or a subquery) under the name pAlias, each with the facts of its stored
+    // mandate ("Multi", "Frst_Date": by reference, among the mandates of the account's
+    // creditor), which split debits by sequence: what an export reads. Conditions ("AND ...")
+    // and an order may follow.
+    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
     // The log workbook of an export: one new sheet in the workbook at pSavePath (environment
@@ -121,8 +156,17 @@ private:
     void EinstAfterOpen();
     // Runs a delete of the current account's rows with the two datasets closed around it.
     void ClearBookings(const QString& pStatement, const QList<TRecordSet::TBinding>& pBindings);
-    void MarkBatch(const QList<QVariant>& pIds, const QStringList& pReferences,
-                   const QString& pKind, const QDateTime& pStamp, const QVariant& pBatchDate);
+    // What every batch of one marking writes.
+    struct TMarkValues
+    {
+        QString Kind;
+        bool DebitOrder;
+        QDateTime Stamp;
+        QDate Expiry;
+        QString Creditor;
+        bool FirstUse;
+    };
+    class TMarkStatements;
     static QString KontoAktuell();
 
     QSqlDatabase fConnection;
@@ -131,5 +175,6 @@ private:
     TRecordSet fVorlagen;
     TRecordSet fBLZ;
     bool fUpdateTransactionsSum = false;
+    bool fOpenBookingsWithDatasets = true;
     double fTransactionsSum = 0;
 };

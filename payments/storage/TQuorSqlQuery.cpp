@@ -32,6 +32,11 @@ void TQuorSqlQuery::Bind(const QString& pName, const QVariant& pValue)
     fQuery.bindValue(name, ToStorage(pValue));
 }
 
+void TQuorSqlQuery::BindAt(int pPosition, const QVariant& pValue)
+{
+    fQuery.bindValue(pPosition, ToStorage(pValue));
+}
+
 void TQuorSqlQuery::Bind(std::initializer_list<TBinding> pBindings)
 {
     for (const TBinding& binding : pBindings)

@@ -26,6 +26,9 @@ public:
     // pName with or without the leading colon.
     void Bind(const QString& pName, const QVariant& pValue);
     void Bind(std::initializer_list<TBinding> pBindings);
+    // The value of the placeholder at pPosition (from 0), for statements written with "?": a
+    // statement run many times with many values binds them faster by place than by name.
+    void BindAt(int pPosition, const QVariant& pValue);
     // Runs the prepared statement with the values bound so far; they stay bound for the next run.
     void Exec();
     // Prepares, binds and runs in one call.

@@ -157,6 +157,7 @@ void TRecordSet::AddFieldDef(const QString& pName, QMetaType::Type pType, bool p
     if (Active())
         throw EInvalidOpException(QStringLiteral("TRecordSet.AddFieldDef: the set is open"));
     fFields.append(TFieldDef{pName, pType, pReadOnly});
+    RebuildFieldIndexes();
     for (TRow& row : fRows)
         row.emplace_back();
 }
@@ -166,7 +167,24 @@ void TRecordSet::SetFieldDefs(const QList<TFieldDef>& pDefs)
     if (Active())
         throw EInvalidOpException(QStringLiteral("TRecordSet.SetFieldDefs: the set is open"));
     fFields = pDefs;
+    RebuildFieldIndexes();
     fRows.clear();
+}
+
+void TRecordSet::SetForwardOnly(bool pForwardOnly)
+{
+    if (Active() || IsInMemory())
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SetForwardOnly: the set is open or kept in memory"));
+    fForwardOnly = pForwardOnly;
+}
+
+void TRecordSet::RebuildFieldIndexes()
+{
+    fNameCache.fill(TNameCacheEntry{});
+    fFieldIndexes.clear();
+    for (int i = int(fFields.size()) - 1; i >= 0; --i)
+        fFieldIndexes.insert(fFields[i].Name, i);
 }
 
 void TRecordSet::Open()
@@ -175,24 +193,51 @@ void TRecordSet::Open()
         return;
     Fire(BeforeOpen);
     if (!IsInMemory())
-        Load();
+    {
+        std::unique_ptr<TQuorSqlQuery> query = RunStatement();
+        sqlite3_stmt* statement = fForwardOnly ? SqliteStatement(*query) : nullptr;
+        QList<TFieldDef> fields = FieldDefsOf(*query);
+        if (statement && sqlite3_column_count(statement) == int(fields.size()))
+        {
+            fFields = std::move(fields);
+            RebuildFieldIndexes();
+            fRows.clear();
+            fRowMemory.reset();
+            fDateTimes.clear();
+            fCursor = std::move(query);
+            fCursorStatement = statement;
+            fCursorCount = -1;
+        }
+        else
+        {
+            query.reset();
+            Load();
+        }
+    }
     fState = dsBrowse;
-    Rebuild(0);
+    if (Streaming())
+        Restart();
+    else
+        Rebuild(0);
     Notify(ckReset, -1);
     Fire(AfterOpen);
-    if (!fVisible.empty())
+    if (!IsEmpty())
         Fire(AfterScroll);
 }
 
-void TRecordSet::Load()
+std::unique_ptr<TQuorSqlQuery> TRecordSet::RunStatement() const
 {
-    TQuorSqlQuery query(fDatabase);
-    query.Prepare(fStatement);
+    auto query = std::make_unique<TQuorSqlQuery>(fDatabase);
+    query->Prepare(fStatement);
     for (const TBinding& binding : fBindings)
-        query.Bind(binding.first, binding.second);
-    query.Exec();
+        query->Bind(binding.first, binding.second);
+    query->Exec();
+    return query;
+}
 
-    const QSqlRecord record = query.Record();
+QList<TRecordSet::TFieldDef> TRecordSet::FieldDefsOf(const TQuorSqlQuery& pQuery)
+{
+    const QSqlRecord record = pQuery.Record();
     QList<TFieldDef> fields;
     fields.reserve(record.count());
     for (int i = 0; i < record.count(); ++i)
@@ -201,6 +246,14 @@ void TRecordSet::Load()
         fields.append(TFieldDef{field.name(), QMetaType::Type(field.metaType().id()),
                                 field.isAutoValue() || field.isReadOnly()});
     }
+    return fields;
+}
+
+void TRecordSet::Load()
+{
+    const std::unique_ptr<TQuorSqlQuery> running = RunStatement();
+    TQuorSqlQuery& query = *running;
+    QList<TFieldDef> fields = FieldDefsOf(query);
     auto memory = std::make_unique<std::pmr::unsynchronized_pool_resource>(
         std::pmr::pool_options{cRowsPerChunk, cLargestPooledRow});
     std::vector<TRow> rows;
@@ -253,6 +306,7 @@ void TRecordSet::Load()
     }
     query.Finish();
     fFields = std::move(fields);
+    RebuildFieldIndexes();
     fRows = std::move(rows);
     fRowMemory = std::move(memory);
     fDateTimes.clear();
@@ -266,6 +320,10 @@ void TRecordSet::Close()
     fState = dsInactive;
     fBuffer.clear();
     fModified.clear();
+    fCursorStatement = nullptr;
+    fCursor.reset();
+    fCursorHasRows = false;
+    fCursorCount = -1;
     if (!IsInMemory())
     {
         fRows.clear();
@@ -282,6 +340,15 @@ void TRecordSet::Close()
 void TRecordSet::Requery()
 {
     CheckBrowse();
+    if (Streaming())
+    {
+        fCursorCount = -1;
+        Restart();
+        Notify(ckReset, -1);
+        if (fCursorHasRows)
+            Fire(AfterScroll);
+        return;
+    }
     const int keyIndex = fKeyField.isEmpty() ? -1 : FieldIndex(fKeyField);
     const TRow* current = CurrentRow();
     const QVariant key = current && keyIndex >= 0 ? Cell(*current, keyIndex) : QVariant();
@@ -320,6 +387,75 @@ void TRecordSet::Rebuild(int pPreferredRow)
     fCurrent = fVisible.empty() ? -1 : std::clamp(pPreferredRow, 0, int(fVisible.size()) - 1);
     fBof = true;
     fEof = fVisible.empty();
+}
+
+void TRecordSet::Restart()
+{
+    sqlite3_reset(fCursorStatement);
+    fCursorHasRows = StepToAccepted();
+    fCurrent = fCursorHasRows ? 0 : -1;
+    fBof = true;
+    fEof = !fCursorHasRows;
+}
+
+bool TRecordSet::StepToAccepted() const
+{
+    for (;;)
+    {
+        const int status = sqlite3_step(fCursorStatement);
+        if (status == SQLITE_DONE)
+            return false;
+        if (status != SQLITE_ROW)
+            throw EDatabaseError(
+                QStringLiteral("TRecordSet.Next"), fStatement,
+                QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fCursorStatement))));
+        // The filter reads the statement's row through the usual accessors.
+        if (!fFilter || fFilter(*this))
+            return true;
+    }
+}
+
+int TRecordSet::RecordCount() const
+{
+    if (!Streaming())
+        return int(fVisible.size());
+    if (fCursorCount < 0)
+    {
+        // A run of its own, so the walk keeps its place.
+        const std::unique_ptr<TQuorSqlQuery> query = RunStatement();
+        sqlite3_stmt* const counting = SqliteStatement(*query);
+        if (!counting)
+            throw EInvalidOpException(QStringLiteral("TRecordSet.RecordCount: no statement"));
+        sqlite3_reset(counting);
+        sqlite3_stmt* const walking = fCursorStatement;
+        fCursorStatement = counting;
+        int count = 0;
+        try
+        {
+            while (StepToAccepted())
+                ++count;
+        }
+        catch (...)
+        {
+            fCursorStatement = walking;
+            throw;
+        }
+        fCursorStatement = walking;
+        fCursorCount = count;
+    }
+    return fCursorCount;
+}
+
+bool TRecordSet::IsEmpty() const
+{
+    return Streaming() ? !fCursorHasRows : fVisible.empty();
+}
+
+void TRecordSet::CheckNotStreaming(const char* pOperation) const
+{
+    if (Streaming())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.%1: the set is forward-only")
+                                      .arg(QLatin1String(pOperation)));
 }
 
 bool TRecordSet::Accepts(const TRow& pRow)
@@ -361,6 +497,20 @@ void TRecordSet::SetCurrent(int pVisibleIndex, bool pEvents)
 void TRecordSet::First()
 {
     CheckBrowse();
+    if (Streaming())
+    {
+        // Standing on the first row already: nothing was read past it.
+        if (fCurrent > 0 || (fCursorHasRows && !sqlite3_stmt_busy(fCursorStatement)))
+        {
+            Fire(BeforeScroll);
+            Restart();
+            Notify(ckScrolled, fCurrent);
+            Fire(AfterScroll);
+        }
+        fBof = true;
+        fEof = !fCursorHasRows;
+        return;
+    }
     if (!fVisible.empty() && fCurrent != 0)
         SetCurrent(0);
     fBof = true;
@@ -370,6 +520,7 @@ void TRecordSet::First()
 void TRecordSet::Last()
 {
     CheckBrowse();
+    CheckNotStreaming("Last");
     const int last = RecordCount() - 1;
     if (last >= 0 && fCurrent != last)
         SetCurrent(last);
@@ -380,6 +531,17 @@ void TRecordSet::Last()
 void TRecordSet::Next()
 {
     CheckBrowse();
+    if (Streaming())
+    {
+        if (!fEof && StepToAccepted())
+        {
+            SetCurrent(fCurrent + 1);
+            fBof = fEof = false;
+        }
+        else
+            fEof = true;
+        return;
+    }
     if (fCurrent + 1 < RecordCount())
     {
         SetCurrent(fCurrent + 1);
@@ -392,6 +554,7 @@ void TRecordSet::Next()
 void TRecordSet::Prior()
 {
     CheckBrowse();
+    CheckNotStreaming("Prior");
     if (fCurrent > 0)
     {
         SetCurrent(fCurrent - 1);
@@ -404,6 +567,7 @@ void TRecordSet::Prior()
 void TRecordSet::MoveTo(int pRecNo)
 {
     CheckBrowse();
+    CheckNotStreaming("MoveTo");
     if (pRecNo < 0 || pRecNo >= RecordCount())
         throw EArgumentOutOfRangeException(
             QStringLiteral("TRecordSet.MoveTo: row %1 of %2").arg(pRecNo).arg(RecordCount()));
@@ -432,6 +596,7 @@ bool TRecordSet::ValuesEqual(const QVariant& pLeft, const QVariant& pRight, bool
 bool TRecordSet::Locate(const QStringList& pFields, const QVariantList& pValues, int pOptions)
 {
     CheckBrowse();
+    CheckNotStreaming("Locate");
     if (pFields.size() != pValues.size())
         throw EArgumentException(QStringLiteral("TRecordSet.Locate: %1 fields but %2 values")
                                      .arg(pFields.size())
@@ -469,9 +634,15 @@ void TRecordSet::SetFilter(TFilter pFilter)
     if (!Active())
         return;
     CheckBrowse();
-    Rebuild(0);
+    if (Streaming())
+    {
+        fCursorCount = -1;
+        Restart();
+    }
+    else
+        Rebuild(0);
     Notify(ckReset, -1);
-    if (!fVisible.empty())
+    if (!IsEmpty())
         Fire(AfterScroll);
 }
 
@@ -485,11 +656,22 @@ QStringList TRecordSet::FieldNames() const
 
 int TRecordSet::FieldIndex(const QString& pName) const
 {
-    // Callers nearly always spell the name as the database does; the exact pass keeps walks
-    // over large sets cheap.
-    for (int i = 0; i < fFields.size(); ++i)
-        if (fFields[i].Name == pName)
-            return i;
+    // Walks ask for the same few names row after row, mostly as literals whose text stays at one
+    // address: a name met at that address before is checked against its field's name only.
+    TNameCacheEntry& cached =
+        fNameCache[(quintptr(pName.constData()) / alignof(QChar)) % fNameCache.size()];
+    if (cached.Data == pName.constData() && cached.Index >= 0 && cached.Index < fFields.size() &&
+        fFields[cached.Index].Name.size() == pName.size() &&
+        std::equal(pName.cbegin(), pName.cend(), fFields[cached.Index].Name.cbegin()))
+        return cached.Index;
+    // Callers nearly always spell the name as the database does; looking that up first keeps
+    // walks over large sets cheap.
+    const auto exact = fFieldIndexes.constFind(pName);
+    if (exact != fFieldIndexes.constEnd())
+    {
+        cached = TNameCacheEntry{pName.constData(), *exact};
+        return *exact;
+    }
     for (int i = 0; i < fFields.size(); ++i)
         if (fFields[i].Name.compare(pName, Qt::CaseInsensitive) == 0)
             return i;
@@ -517,6 +699,15 @@ const TRecordSet::TRow* TRecordSet::CurrentRow() const
 
 QVariant TRecordSet::Value(int pField) const
 {
+    if (Streaming() && fState == dsBrowse)
+    {
+        // The statement stands on a row only while the walk is on one.
+        if (!sqlite3_stmt_busy(fCursorStatement))
+            throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
+        if (pField < 0 || pField >= int(fFields.size()))
+            throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
+        return SqliteValue(fCursorStatement, pField, nullptr);
+    }
     const TRow* row = CurrentRow();
     if (!row)
         throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
@@ -542,6 +733,7 @@ QVariant TRecordSet::OldValue(const QString& pName) const
 
 QVariant TRecordSet::RowValue(int pRecNo, int pField) const
 {
+    CheckNotStreaming("RowValue");
     if (pRecNo < 0 || pRecNo >= RecordCount() || pField < 0 || pField >= fFields.size())
         return {};
     if ((fState == dsEdit) && pRecNo == fCurrent)
@@ -624,6 +816,7 @@ void TRecordSet::SetCurrency(const QString& pName, Currency pValue)
 void TRecordSet::Edit()
 {
     CheckActive();
+    CheckNotStreaming("Edit");
     if (fState == dsEdit || fState == dsInsert)
         return;
     if (fVisible.empty())
@@ -639,6 +832,7 @@ void TRecordSet::Edit()
 void TRecordSet::Insert()
 {
     CheckBrowse();
+    CheckNotStreaming("Insert");
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     fInsertAt = fVisible.empty() ? int(fRows.size()) : fVisible[fCurrent];
@@ -652,6 +846,7 @@ void TRecordSet::Insert()
 void TRecordSet::Append()
 {
     CheckBrowse();
+    CheckNotStreaming("Append");
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     fInsertAt = int(fRows.size());
@@ -806,6 +1001,7 @@ void TRecordSet::Delete()
     }
     if (fState == dsEdit)
         Cancel();
+    CheckNotStreaming("Delete");
     if (fVisible.empty())
         throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: no current row"));
     Fire(BeforeDelete);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -18,12 +19,16 @@
 #include <utility>
 #include <vector>
 
+class TQuorSqlQuery;
+struct sqlite3_stmt;
+
 // Rows of a query (or of a table kept in memory) with a current row, the way windows, exports
 // and print code walk bookings: navigation, typed field access, edit/insert/post/cancel/delete
 // written back to one table by its key with bound values, locate, filters and the before/after
 // events. Rows are held in memory once opened, so walking never touches the database again.
 // Values are held in the file's conventions (booleans 0/1, dates as ISO text, money as integer
 // ten-thousandths); the typed accessors convert.
+// A forward-only set instead holds no rows at all (see SetForwardOnly).
 class TRecordSet
 {
 public:
@@ -88,6 +93,17 @@ public:
     void SetCommandText(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
     void SetCommandText(const QString& pStatement, const QList<TBinding>& pBindings);
     const QString& CommandText() const { return fStatement; }
+    // A set over a statement of the application database that holds no rows: a walk reads each
+    // row from the statement when it gets there, and First() runs the statement again, so
+    // memory does not grow with the number of rows. For long lists that are only walked
+    // (exports): editing, Prior, Last, MoveTo, Locate and RowValue are refused, and a value is
+    // read only on the current row, not after the walk has passed the last one. RecordCount
+    // counts the rows the filter accepts with a run of its own, remembered until the filter
+    // changes or the set is read again. While closed only; with another driver the set reads
+    // its rows as usual.
+    void SetForwardOnly(bool pForwardOnly);
+    bool ForwardOnly() const { return fForwardOnly; }
+
     // The table that edits are written to and its key column; without one the set is read-only.
     void SetUpdateTable(const QString& pTable, const QString& pKeyField = QStringLiteral("ID"));
     const QString& KeyField() const { return fKeyField; }
@@ -108,8 +124,8 @@ public:
     TRecordSetState State() const { return fState; }
 
     // Visible rows (after the filter).
-    int RecordCount() const { return int(fVisible.size()); }
-    bool IsEmpty() const { return fVisible.empty(); }
+    int RecordCount() const;
+    bool IsEmpty() const;
     // Zero-based current row; -1 without rows or while inserting a row not yet posted.
     int RecNo() const;
     bool Bof() const { return fBof; }
@@ -192,6 +208,16 @@ private:
     using TRow = std::pmr::vector<QVariant>;
 
     void Load();
+    // The statement prepared, bound and run; its rows are read by the caller.
+    std::unique_ptr<TQuorSqlQuery> RunStatement() const;
+    static QList<TFieldDef> FieldDefsOf(const TQuorSqlQuery& pQuery);
+    void RebuildFieldIndexes();
+    bool Streaming() const { return fCursorStatement != nullptr; }
+    // Forward-only: runs the statement again and stands on its first row the filter accepts.
+    void Restart();
+    // Forward-only: steps to the next row the filter accepts; false at the end.
+    bool StepToAccepted() const;
+    void CheckNotStreaming(const char* pOperation) const;
     void Rebuild(int pPreferredRow);
     bool Accepts(const TRow& pRow);
     void CheckActive() const;
@@ -215,6 +241,14 @@ private:
     QString fUpdateTable;
     QString fKeyField;
     QList<TFieldDef> fFields;
+    // Exact field names to their index; the names as the statement spells them.
+    QHash<QString, int> fFieldIndexes;
+    struct TNameCacheEntry
+    {
+        const QChar* Data = nullptr;
+        int Index = -1;
+    };
+    mutable std::array<TNameCacheEntry, 64> fNameCache{};
 
     // Declared before fRows, so the rows are gone before their arena.
     std::unique_ptr<std::pmr::unsynchronized_pool_resource> fRowMemory;
@@ -233,6 +267,15 @@ private:
     // Stored date texts already turned into local date-times: that conversion asks the C library
     // for the time-zone rules every time, and a set holds few distinct dates.
     mutable QHash<QString, QDateTime> fDateTimes;
+
+    // Forward-only sets: the running statement, whether it stands on the current row, whether
+    // the filter accepts any row, and the remembered count (-1 while unknown).
+    bool fForwardOnly = false;
+    std::unique_ptr<TQuorSqlQuery> fCursor;
+    mutable sqlite3_stmt* fCursorStatement = nullptr;
+    bool fCursorOnRow = false;
+    bool fCursorHasRows = false;
+    mutable int fCursorCount = -1;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;

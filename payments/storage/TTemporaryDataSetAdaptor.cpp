@@ -204,10 +204,19 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
                        pDataSet.AsString(QStringLiteral("EmpfaengerBLZ")),
                        pDataSet.AsString(QStringLiteral("EmpfaengerName")),
                        ownAccount->GetConvertToIBAN(), false);
+    // Made once: an export asks for them for every booking.
+    static const QStringList purposeFields = [] {
+        QStringList names;
+        for (int line = 1; line <= 14; ++line)
+            names << QStringLiteral("Vwz%1").arg(line);
+        return names;
+    }();
     QStringList purpose;
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
     for (int line = 1; line <= lines; ++line)
-        purpose << pDataSet.AsString(QStringLiteral("Vwz%1").arg(line));
+        purpose << pDataSet.AsString(line <= purposeFields.size()
+                                         ? purposeFields[line - 1]
+                                         : QStringLiteral("Vwz%1").arg(line));
     const TBookingType type = BookingTypeOf(pDataSet.AsString(QStringLiteral("Zahlungsschluessel")),
                                             pDataSet.AsInteger(QStringLiteral("Lastschrift")) == 1);
     std::shared_ptr<IMandateData> mandate;

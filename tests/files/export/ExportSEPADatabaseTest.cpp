@@ -191,6 +191,56 @@ TEST_F(ExportSEPADatabaseTest, VersionThreeWritesNoFirstDebitFile)
     EXPECT_EQ(0, OpenCount());
 }
 
+// A dataset that reads its rows as the walk reaches them (as the command line hands it over):
+// each booking goes to the file of its sequence in one walk, every file carries the count and sum
+// of what it holds, and the log is read before the marking takes the bookings out of the list.
+TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    InsertMandate(QStringLiteral("EINZEL-1"), false);
+    InsertMandate(QStringLiteral("ERST-1"), true);
+    InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Folge Eins"), 500, true, QStringLiteral("FOLGE-1")});
+    InsertBooking({QStringLiteral("Überweisung"), 1250});
+    InsertBooking({QStringLiteral("Einzel"), 100, true, QStringLiteral("EINZEL-1")});
+    InsertBooking({QStringLiteral("Erst"), 300, true, QStringLiteral("ERST-1")});
+    InsertBooking({QStringLiteral("Folge Zwei"), 700, true, QStringLiteral("FOLGE-1")});
+    const auto bookings = OpenBookings();
+    bookings->SetForwardOnly(true);
+    const auto split = MakeManager(*bookings, true, Folder() + QStringLiteral("/Split.xml"));
+    split->SetUseTempFileNames(false);
+    split->SetWriteLogFile(true);
+    split->SaveFiles();
+
+    const QStringList expected{Folder() + QStringLiteral("/Split (Einzel).xml"),
+                               Folder() + QStringLiteral("/Split (Erst).xml"),
+                               Folder() + QStringLiteral("/Split (Folge).xml")};
+    const QList<int> counts{1, 1, 2};
+    const QStringList sums{"1.00", "3.00", "12.00"};
+    EXPECT_EQ(expected, split->ExportPathList());
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        const QByteArray file = ReadBytes(expected.at(i));
+        EXPECT_EQ("", TSepaSchema::Validate(file, QStringLiteral("pain.008.003.02"))) << i;
+        EXPECT_EQ(counts.at(i), CountOf(file, "DrctDbtTxInf")) << i;
+        for (const char* block : {"GrpHdr", "PmtInf"})
+        {
+            const QString path = QStringLiteral("CstmrDrctDbtInitn/%1/").arg(QLatin1String(block));
+            EXPECT_EQ(QString::number(counts.at(i)), Text(file, path + QStringLiteral("NbOfTxs")));
+            EXPECT_EQ(sums.at(i), Text(file, path + QStringLiteral("CtrlSum")));
+        }
+    }
+    EXPECT_EQ(4, split->TransactionCount());
+    EXPECT_EQ(1, OpenCount()) << "the transfer stays open";
+    EXPECT_FALSE(bookings->Active());
+
+    TWorkbook log;
+    log.SetFileName(split->ExcelLogFilePath());
+    TXlsxReader::Read(log);
+    ASSERT_EQ(1, log.Count());
+    EXPECT_EQ(5, log.Sheet(0).RowCount()) << "titles and the four debits";
+}
+
 TEST_F(ExportSEPADatabaseTest, RandomPathIsResolved)
 {
     InsertBooking({QStringLiteral("Eins"), 100});

@@ -259,6 +259,78 @@ TEST_F(DatamodBookingsTest, ClearingKeepsTemplatesAndOtherAccounts)
     EXPECT_TRUE(fDialogs->Messages.isEmpty());
 }
 
+// A run without windows reads the open bookings only where a command needs them; clearing does
+// not open them behind its back.
+TEST_F(DatamodBookingsTest, OpenBookingsCanStayClosedWithTheOtherDatasets)
+{
+    InsertBooking({QStringLiteral("offen")});
+    TDatamodBookings datamod(fDb);
+    datamod.SetOpenBookingsWithDatasets(false);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetEinst().Active());
+    EXPECT_TRUE(datamod.BetterADODataSetVorlagen().Active());
+    EXPECT_FALSE(datamod.BetterADODataSetBuchungen().Active());
+    datamod.ClearOpen();
+    EXPECT_FALSE(datamod.BetterADODataSetBuchungen().Active());
+    EXPECT_TRUE(datamod.BetterADODataSetVorlagen().Active());
+    EXPECT_EQ(0, Value(fDb, QStringLiteral("SELECT COUNT(*) FROM Buchungen")).toInt());
+
+    datamod.SetOpenBookingsWithDatasets(true);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
+}
+
+// An export reads each open booking once with its stored mandate: only the account's creditor's
+// mandates count, and stored rows that agree in every fact count once, while two different
+// mandates under one reference both show.
+TEST_F(DatamodBookingsTest, OpenBookingsWithMandatesJoinTheCreditorsMandates)
+{
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Kontos SET SEPACreditorID = :creditor"),
+                           {{QStringLiteral("creditor"), cCreditor}});
+    const auto mandate = [this](const QString& pReference, const QString& pCreditor, int pMulti,
+                                const QVariant& pFirst) {
+        TQuorSqlQuery::Execute(
+            fDb,
+            QStringLiteral("INSERT INTO Mandates (creditor_id, mandate_ref, multi, grant_date, "
+                           "frst_date, iban) VALUES (:creditor, :ref, :multi, '2025-01-02', "
+                           ":first, :iban)"),
+            {{QStringLiteral("creditor"), pCreditor},
+             {QStringLiteral("ref"), pReference},
+             {QStringLiteral("multi"), pMulti},
+             {QStringLiteral("first"), pFirst},
+             {QStringLiteral("iban"), pReference + QStringLiteral("-IBAN")}});
+    };
+    mandate(QStringLiteral("EINZEL"), cCreditor, 0, QVariant());
+    mandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
+    mandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
+    mandate(QStringLiteral("DOPPELT"), cCreditor, 0, QVariant());
+    mandate(QStringLiteral("DOPPELT"), cCreditor, 1, QVariant());
+    mandate(QStringLiteral("FREMD"), QStringLiteral("DE11ZZZ00000000001"), 1, QVariant());
+    for (const char* reference : {"EINZEL", "FOLGE", "DOPPELT", "FREMD", ""})
+        InsertBooking({QString::fromLatin1(reference), 100, QDate(2026, 1, 15), true,
+                       QStringLiteral("Unbekannt"), QString::fromLatin1(reference)});
+    InsertBooking({QStringLiteral("erledigt"), 100, QDate(2026, 1, 15), false,
+                   QStringLiteral("SEPA-Datei"), QStringLiteral("EINZEL")});
+
+    TRecordSet set(fDb);
+    set.SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
+                           QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
+                           QStringLiteral(" ORDER BY Buchungen.ID, Multi"),
+                       {{QStringLiteral("konto1"), QStringLiteral("Testkonto")},
+                        {QStringLiteral("konto2"), QStringLiteral("Testkonto")}});
+    set.Open();
+    QStringList rows;
+    for (set.First(); !set.Eof(); set.Next())
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(set.AsString(QStringLiteral("EmpfaengerName")),
+                         set.AsString(QStringLiteral("Multi")),
+                         set.AsString(QStringLiteral("Frst_Date")))
+                    .trimmed();
+    EXPECT_EQ(
+        (QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "DOPPELT 0", "DOPPELT 1", "FREMD", ""}),
+        rows);
+}
+
 TEST_F(DatamodBookingsTest, OpenBookingsKeepTheSumAndTheirRules)
 {
     InsertBooking({QStringLiteral("Adler"), 1000});

@@ -257,6 +257,69 @@ TEST_F(RecordSetTest, FilterShowsOnlyAcceptedRowsAndEditsReEvaluateIt)
     EXPECT_EQ(3, set->RecordCount());
 }
 
+// A forward-only set holds no rows: each walk reads the statement again, so it sees rows changed
+// since the last one, and only what a walk can do is allowed.
+TEST_F(RecordSetTest, ForwardOnlySetReadsEachWalkFromTheStatement)
+{
+    auto set = std::make_unique<TRecordSet>(fDb);
+    set->SetForwardOnly(true);
+    set->SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE Offen = :open ORDER BY "
+                                       "EmpfaengerName"),
+                        {{QStringLiteral("open"), true}});
+    set->SetFilter([](const TRecordSet& pSet) {
+        return pSet.AsCurrency(QStringLiteral("Betrag")) >= Currency::FromCents(1000);
+    });
+    set->Open();
+    ASSERT_TRUE(set->ForwardOnly());
+    EXPECT_FALSE(set->IsEmpty());
+    EXPECT_EQ(QStringLiteral("Müller"), set->AsString(QStringLiteral("EmpfaengerName")));
+    const auto walk = [&set] {
+        QStringList names;
+        for (set->First(); !set->Eof(); set->Next())
+            names << QStringLiteral("%1 %2")
+                         .arg(set->RecNo())
+                         .arg(set->AsString(QStringLiteral("EmpfaengerName")));
+        return names;
+    };
+    EXPECT_EQ((QStringList{"0 Müller", "1 Özdemir"}), walk());
+    // Past the last row there is nothing to read.
+    EXPECT_THROW(set->Value(QStringLiteral("EmpfaengerName")), EInvalidOpException);
+
+    // Counting runs on its own and leaves the walk where it is.
+    set->First();
+    EXPECT_EQ(2, set->RecordCount());
+    EXPECT_EQ(QStringLiteral("Müller"), set->AsString(QStringLiteral("EmpfaengerName")));
+    set->Next();
+    EXPECT_EQ(QStringLiteral("Özdemir"), set->AsString(QStringLiteral("EmpfaengerName")));
+
+    TQuorSqlQuery::Execute(
+        fDb, QStringLiteral("UPDATE Buchungen SET Betrag = 500000 WHERE ID = %1").arg(fAdler));
+    EXPECT_EQ((QStringList{"0 Adler", "1 Müller", "2 Özdemir"}), walk());
+    set->Requery();
+    EXPECT_EQ(3, set->RecordCount());
+
+    set->SetFilter([](const TRecordSet&) { return false; });
+    EXPECT_TRUE(set->IsEmpty());
+    EXPECT_EQ(0, set->RecordCount());
+    EXPECT_TRUE(walk().isEmpty());
+
+    set->ClearFilter();
+    EXPECT_THROW(set->Edit(), EInvalidOpException);
+    EXPECT_THROW(set->Append(), EInvalidOpException);
+    EXPECT_THROW(set->Delete(), EInvalidOpException);
+    EXPECT_THROW(set->Prior(), EInvalidOpException);
+    EXPECT_THROW(set->Last(), EInvalidOpException);
+    EXPECT_THROW(set->MoveTo(1), EInvalidOpException);
+    EXPECT_THROW(set->Locate(QStringLiteral("EmpfaengerName"), QStringLiteral("Adler")),
+                 EInvalidOpException);
+    EXPECT_THROW(set->RowValue(0, 0), EInvalidOpException);
+    EXPECT_THROW(set->SetForwardOnly(false), EInvalidOpException);
+    set->Close();
+    set->SetForwardOnly(false);
+    set->Open();
+    EXPECT_EQ(3, set->RecordCount());
+}
+
 TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
 {
     auto set = OpenBookings();
