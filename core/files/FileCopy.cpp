@@ -7,6 +7,7 @@
 #include "core/files/Files.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/TPath.h"
+#include "system/security/TFileSecurity.h"
 #include "system/shell/TMountTable.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,22 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
     return ErrnoToWinError(error);
 }
 
+// The source's access-control list, read before the copy or move changes anything; null (errno
+// set) when it cannot be read.
+std::unique_ptr<TFileSecurity> ReadSecurity(const QString& pPath)
+{
+    auto security = std::make_unique<TFileSecurity>(pPath);
+    try
+    {
+        security->AccessControlList();
+        return security;
+    }
+    catch (const EOSError&)
+    {
+        return nullptr;
+    }
+}
+
 uid_t UserIdOf(const QString& pOwner, bool& pFound)
 {
     pFound = true;
@@ -180,8 +197,12 @@ quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFail
     if (pSource.isEmpty() || pDestination.isEmpty())
         return WinError::cInvalidParameter;
     QString ownerName;
+    std::unique_ptr<TFileSecurity> sourceSecurity;
     if (pCopySecurity)
+    {
         GetFileOwnerName(pSource, ownerName);
+        sourceSecurity = ReadSecurity(pSource);
+    }
     QString destination = pDestination;
     QString retry;
     quint32 result = CopyStep(pSource, destination, pFailIfExists, retry);
@@ -201,6 +222,18 @@ quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFail
         catch (const EOSError& e)
         {
             result = e.ErrorCode();
+        }
+    }
+    if (sourceSecurity)
+    {
+        try
+        {
+            TFileSecurity(destination).SetAccessControlList(sourceSecurity->AccessControlList());
+        }
+        catch (const EOSError& e)
+        {
+            if (result == WinError::cSuccess)
+                result = e.ErrorCode();
         }
     }
     return result;
@@ -240,6 +273,18 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
         EOSError error = EOSError::CreateWithPath(LastError(), pSource);
         error.SetMessage(error.Message() + QStringLiteral(" (while query file owner)"));
         throw error;
+    }
+    std::unique_ptr<TFileSecurity> sourceSecurity;
+    if (pKeepSecurity && !S_ISLNK(sourceInfo.st_mode))
+    {
+        sourceSecurity = ReadSecurity(pSource);
+        if (!sourceSecurity)
+        {
+            EOSError error = EOSError::CreateWithPath(LastError(), pSource);
+            error.SetMessage(error.Message() +
+                             QStringLiteral(" (while query access control list of the file)"));
+            throw error;
+        }
     }
     if (pForceFolder)
         ForceDirectories(AbsoluteFolderOf(pDestination));
@@ -294,12 +339,22 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
             error.SetMessage(error.Message() + QStringLiteral(" (while modify file owner)"));
             throw error;
         }
-        if (!S_ISLNK(sourceInfo.st_mode) && ::chmod(to.constData(), sourceInfo.st_mode & 07777))
+        if (sourceSecurity)
         {
-            EOSError error = EOSError::CreateWithPath(LastError(), pDestination);
-            error.SetMessage(error.Message() +
-                             QStringLiteral(" (while modify access control list of the file)"));
-            throw error;
+            try
+            {
+                if (::chmod(to.constData(), sourceInfo.st_mode & 07777) != 0)
+                    throw EOSError::CreateWithPath(LastError(), pDestination);
+                TFileSecurity(pDestination)
+                    .SetAccessControlList(sourceSecurity->AccessControlList());
+            }
+            catch (const EOSError& e)
+            {
+                EOSError error = e;
+                error.SetMessage(error.Message() +
+                                 QStringLiteral(" (while modify access control list of the file)"));
+                throw error;
+            }
         }
     }
 }
