@@ -8,6 +8,7 @@
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/TPath.h"
 #include "system/security/TFileSecurity.h"
+#include "system/shadow/ShadowCopy.h"
 #include "system/shell/TMountTable.h"
 
 #include <QCoreApplication>
@@ -458,7 +459,13 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
         const QString target = info.symLinkTarget();
         if (target.isEmpty())
             return {};
-        const QString local = QDir::cleanPath(target);
+        QString local = QDir::cleanPath(target);
+        // A link inside a snapshot points into the live drive; when the target is a snapshot of
+        // the same drive, the answer stays inside the snapshot's drive. Without a snapshot
+        // provider the question ends with EShadowCopyException.
+        if (TPath::IsShadowCopy(pPath) &&
+            TCustomShadowCopyProvider::ContainsShadowCopy(local, pPath))
+            local = TPath::Combine(TPath::GetDrive(pPath), TPath::ExtractFullPathWithoutDrive(local));
         // Asked by the share's network path, the answer names the share too.
         if (pPath.startsWith(QLatin1String("//")))
         {

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/files/Directory.h"
 #include "core/files/FileCopy.h"
 #include "system/process/TProcess.h"
 #include "system/security/TUser.h"
@@ -145,6 +146,20 @@ TEST_F(TFileSecurityTest, CopyWithSecurityCarriesTheNamedEntries)
     const QString expected = TFileSecurity::GetPermissions(copy);
     MoveFileWithOptions(copy, moved, 0, false, true, ltNone, false, removed, true, false);
     EXPECT_EQ(TFileSecurity::GetPermissions(moved), expected);
+}
+
+TEST_F(TFileSecurityTest, FolderMadeLikeATemplateTakesItsList)
+{
+    if (!::getpwnam("nobody"))
+        GTEST_SKIP() << "no account nobody";
+    const QString templateFolder = fFolder.filePath(QStringLiteral("template/inner"));
+    ASSERT_TRUE(QDir().mkpath(templateFolder));
+    ASSERT_TRUE(TFileSecurity::SetUserAccessRights(templateFolder, cFileGenericRead,
+                                                   QStringLiteral("nobody")));
+    const QString made = fFolder.filePath(QStringLiteral("made/inner"));
+    ASSERT_EQ(CreateFolderLike(made, templateFolder), 0u);
+    EXPECT_EQ(TFileSecurity::GetPermissions(made), TFileSecurity::GetPermissions(templateFolder));
+    EXPECT_TRUE(TFileSecurity::GetPermissions(made).contains(QStringLiteral("nobody:")));
 }
 
 TEST_F(TFileSecurityTest, MergeWithoutSourcesRaises)
