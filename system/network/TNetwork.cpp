@@ -232,6 +232,35 @@ void TNetwork::RefreshNetworkDriveMappings()
         RefreshNetworkDriveMapping(QChar::fromLatin1(letter), false);
 }
 
+QList<QPair<QString, QString>> TNetwork::LocalShares()
+{
+    QList<QPair<QString, QString>> shares;
+    QFile file(CurrentFiles().Samba);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return shares;
+    bool inShare = false;
+    while (!file.atEnd())
+    {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'['))
+        {
+            const QString name = line.section(u']', 0, 0).mid(1).trimmed();
+            const QString lower = name.toLower();
+            inShare = lower != u"global" && lower != u"homes" && lower != u"printers";
+            if (inShare)
+                shares.append({name, QString()});
+            continue;
+        }
+        const int equals = line.indexOf(u'=');
+        if (inShare && equals > 0 && line.left(equals).trimmed().compare(
+                                         QLatin1String("path"), Qt::CaseInsensitive) == 0)
+            shares.last().second = line.mid(equals + 1).trimmed();
+    }
+    return shares;
+}
+
 void TNetwork::SetConfigurationFiles(const QString& pSambaConfig, const QString& pSssdConfig)
 {
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -58,6 +60,10 @@ public:
     // No drive letter is ever remembered: 67 (bad network name).
     static quint32 RefreshNetworkDriveMapping(QChar pDriveLetter, bool pInteractive);
     static void RefreshNetworkDriveMappings();
+
+    // The disk shares this computer offers through Samba: the sections of smb.conf other than
+    // [global], [homes] and [printers], with their "path" values, in file order.
+    static QList<QPair<QString, QString>> LocalShares();
 
     // The configuration files read; tests point them to files of their own. Empty restores the
     // system's. Both reset the caches.
