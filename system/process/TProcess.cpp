@@ -7,6 +7,7 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/utils/TSystem.h"
+#include "system/security/TUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -623,15 +624,9 @@ void TProcess::StartNonElevated(const QString& pFileName, const QString& pParame
     Debug(QStringLiteral("Starting process non-elevated as user %1.")
               .arg(QString::fromLocal8Bit(account->pw_name)));
     // Everything the child needs is prepared here: between fork and exec only system calls.
-    const gid_t gid = account->pw_gid;
-    int groupCount = 64;
-    std::vector<gid_t> groups(static_cast<std::size_t>(groupCount));
-    if (::getgrouplist(account->pw_name, gid, groups.data(), &groupCount) < 0)
-    {
-        groups.resize(size_t(groupCount));
-        ::getgrouplist(account->pw_name, gid, groups.data(), &groupCount);
-    }
-    groups.resize(size_t(std::max(groupCount, 0)));
+    const TUserToken token = TUser::TokenOf(uid);
+    const gid_t gid = token.Gid;
+    const std::vector<gid_t> groups(token.Groups.begin(), token.Groups.end());
     QProcessEnvironment childEnvironment = environment;
     childEnvironment.insert(QStringLiteral("HOME"), QString::fromLocal8Bit(account->pw_dir));
     childEnvironment.insert(QStringLiteral("USER"), QString::fromLocal8Bit(account->pw_name));
@@ -841,18 +836,10 @@ TElevationType TProcess::GetElevationType(TProcessHandle pProcessHandle, bool pC
     // An administrator's account (a member of the groups that may become the superuser) that
     // runs without it.
     if (const passwd* account = ::getpwuid(uid_t(uid)))
-    {
-        int count = 64;
-        std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        if (::getgrouplist(account->pw_name, account->pw_gid, groups.data(), &count) >= 0)
-            for (int i = 0; i < count; ++i)
-                if (const group* entry = ::getgrgid(groups[size_t(i)]))
-                {
-                    const QByteArray name(entry->gr_name);
-                    if (name == "sudo" || name == "wheel" || name == "admin")
-                        return elLimited;
-                }
-    }
+        if (TUser::IsInGroup(QString::fromLocal8Bit(account->pw_name),
+                             QStringList{QStringLiteral("sudo"), QStringLiteral("wheel"),
+                                         QStringLiteral("admin")}))
+            return elLimited;
     return elDefault;
 }
 

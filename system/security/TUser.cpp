@@ -236,9 +236,7 @@ quint32 TUser::SupplyUser(const QString& pUserName, const QString& pPassword,
     const passwd* account = Account(pUserName);
     if (!account)
         return cLogonFailure;
-    pUserToken.Uid = account->pw_uid;
-    pUserToken.Gid = account->pw_gid;
-    pUserToken.Groups = GroupIds(*account);
+    pUserToken = TokenOf(account->pw_uid);
     TokenCache().AddToCache(pUserName, pUserToken);
     return 0;
 }
@@ -280,6 +278,18 @@ quint32 TUser::LogOn(bool pRequestBackupPrivilege)
             break;
     }
     return result;
+}
+
+TUserToken TUser::TokenOf(uid_t pUid)
+{
+    TUserToken token;
+    if (const passwd* account = ::getpwuid(pUid))
+    {
+        token.Uid = account->pw_uid;
+        token.Gid = account->pw_gid;
+        token.Groups = GroupIds(*account);
+    }
+    return token;
 }
 
 quint32 TUser::LogOff()

@@ -77,6 +77,9 @@ public:
     // 6 (invalid handle) when no token was supplied; else the cached tokens in turn.
     static quint32 LogOn(bool pRequestBackupPrivilege);
     static quint32 LogOff();
+    // The ids an account acts with: its own, its primary group and all its groups; invalid for an
+    // unknown uid.
+    static TUserToken TokenOf(uid_t pUid);
 
     // Empties the process-wide caches (tests, and a change of the account database).
     static void ClearCaches();
