@@ -7,6 +7,7 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/utils/TSystem.h"
+#include "system/security/TPrivilege.h"
 #include "system/security/TUser.h"
 
 #include <QDir>
@@ -780,6 +781,7 @@ quint32 TProcess::GetUserAndDomain(const QString& pProcessName, QString& pUserNa
 {
     pUserName.clear();
     pDomain.clear();
+    TPrivilege::GetDebugPrivilege();
     for (const pid_t pid : ProcessIds())
     {
         if (QFileInfo(ProgramPath(pid)).fileName().compare(pProcessName, Qt::CaseInsensitive) != 0)

@@ -5,11 +5,13 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/files/FileApiPath.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/TPath.h"
 #include "system/security/TPrivilege.h"
 #include "system/security/TUser.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 
 #include <acl/libacl.h>
@@ -901,6 +903,17 @@ bool TFileSecurity::GrandFullAccessPermissions(const QString& pFullPath, const T
 bool TFileSecurity::SetEveryoneRWEDAccessToFileOrFolder(const QString& pFilePath, bool pRecursive,
                                                         bool pInherited)
 {
+    // Opening the system to everyone is never wanted: the root and the system's folders are
+    // refused, also when reached through a link.
+    const QString resolved = QFileInfo(ApiPath(pFilePath)).canonicalFilePath();
+    if (resolved.isEmpty() || resolved == u"/" || TPath::IsSystemFolder(resolved))
+    {
+        TMessageManager::Write(QStringLiteral("TFileSecurity.SetEveryoneRWEDAccessToFileOrFolder: "
+                                              "refused for \"%1\".")
+                                   .arg(pFilePath),
+                               mlWarning);
+        return false;
+    }
     bool result = true;
     const TSid everyone = TSid::Everyone();
     const bool folder = IsFolder(pFilePath);
