@@ -9,6 +9,8 @@
 
 #include <QMutex>
 
+#include <optional>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -24,6 +26,9 @@ constexpr quint32 cPrivilegeNotHeld = 1314;
 constexpr quint32 cNoSuchUser = 1317;
 
 thread_local quint32 tLastError = 0;
+// The thread's own groups from before its first logon, which LogOff gives back: once a logon has
+// changed them, asking the system would only tell the taken-on account's groups.
+thread_local std::optional<QList<gid_t>> tGroupsBeforeLogOn;
 
 struct TNoCaseHash
 {
@@ -95,7 +100,7 @@ QList<gid_t> GroupIds(const passwd& pAccount)
     return QList<gid_t>(groups.begin(), groups.begin() + count);
 }
 
-// The groups of the process itself, which LogOff gives back to the thread.
+// The calling thread's supplementary groups.
 QList<gid_t> ProcessGroups()
 {
     const int count = ::getgroups(0, nullptr);
@@ -255,6 +260,8 @@ quint32 TUser::LogOn(const TUserToken& pUserToken, bool pRequestBackupPrivilege)
         TPrivilege::GetPrivilege(QStringLiteral("SeBackupPrivilege"), pUserToken);
     if (::geteuid() != 0)
         return cPrivilegeNotHeld;
+    if (!tGroupsBeforeLogOn)
+        tGroupsBeforeLogOn = ProcessGroups();
     if (!SetThreadIdentity(pUserToken.Uid, pUserToken.Gid, pUserToken.Groups))
     {
         LogOff();
@@ -294,7 +301,11 @@ TUserToken TUser::TokenOf(uid_t pUid)
 
 quint32 TUser::LogOff()
 {
-    return SetThreadIdentity(::geteuid(), ::getegid(), ProcessGroups()) ? 0 : cPrivilegeNotHeld;
+    const QList<gid_t> groups = tGroupsBeforeLogOn.value_or(ProcessGroups());
+    if (!SetThreadIdentity(::geteuid(), ::getegid(), groups))
+        return cPrivilegeNotHeld;
+    tGroupsBeforeLogOn.reset();
+    return 0;
 }
 
 void TUser::ClearCaches()

@@ -118,6 +118,15 @@ TEST_F(TProcessTest, PowerShellScriptIsStartedThroughPowerShell)
                   script + QStringLiteral("\" -Verbose"));
 }
 
+TEST_F(TProcessTest, UpperCaseScriptExtensionIsNoPowerShellScript)
+{
+    const QString script = fFolder.filePath(QStringLiteral("missing.PS1"));
+    TProcess process(script, QStringLiteral("-Verbose"));
+    EXPECT_FALSE(process.Start()); // a document that does not exist goes to no handler
+    EXPECT_EQ(process.FileName(), script);
+    EXPECT_EQ(process.Arguments(), QStringLiteral("-Verbose"));
+}
+
 TEST_F(TProcessTest, ShellStartOfAProgramWaitsAndReadsTheExitCode)
 {
     const QString marker = fFolder.filePath(QStringLiteral("ran"));

@@ -151,6 +151,9 @@ TEST_F(TUserTest, FileCreatedAfterLogOnBelongsToTheAccount)
     const int directory = ::open(folder.path().toLocal8Bit().constData(), O_DIRECTORY | O_RDONLY);
     ASSERT_GE(directory, 0);
 
+    const int groupsBefore = ::getgroups(0, nullptr);
+    std::vector<gid_t> before(static_cast<std::size_t>(std::max(groupsBefore, 0)));
+    ::getgroups(groupsBefore, before.data());
     TUserToken token;
     ASSERT_EQ(TUser::SupplyUser(QStringLiteral("nobody"), QString(), token), 0u);
     TUserToken again;
@@ -164,6 +167,10 @@ TEST_F(TUserTest, FileCreatedAfterLogOnBelongsToTheAccount)
     ::close(file);
     ::close(directory);
     EXPECT_EQ(TUser::GetLoggedOnUser(), QStringLiteral("root"));
+    // The thread's own groups are back as well.
+    std::vector<gid_t> after(before.size());
+    ASSERT_EQ(::getgroups(int(after.size()), after.data()), groupsBefore);
+    EXPECT_EQ(after, before);
 
     struct stat info = {};
     ASSERT_EQ(::stat(folder.filePath(QStringLiteral("created")).toLocal8Bit().constData(), &info),
