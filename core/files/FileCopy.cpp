@@ -5,6 +5,7 @@
 #include "core/files/Directory.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/TPath.h"
 #include "system/security/TFileSecurity.h"
@@ -462,10 +463,23 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
         QString local = QDir::cleanPath(target);
         // A link inside a snapshot points into the live drive; when the target is a snapshot of
         // the same drive, the answer stays inside the snapshot's drive. Without a snapshot
-        // provider the question ends with EShadowCopyException.
-        if (TPath::IsShadowCopy(pPath) &&
-            TCustomShadowCopyProvider::ContainsShadowCopy(local, pPath))
-            local = TPath::Combine(TPath::GetDrive(pPath), TPath::ExtractFullPathWithoutDrive(local));
+        // provider the target is answered as it is: a walk through a snapshot folder must not
+        // end at its first link.
+        if (TPath::IsShadowCopy(pPath))
+        {
+            try
+            {
+                if (TCustomShadowCopyProvider::ContainsShadowCopy(local, pPath))
+                    local = TPath::Combine(TPath::GetDrive(pPath),
+                                           TPath::ExtractFullPathWithoutDrive(local));
+            }
+            catch (const EShadowCopyException& e)
+            {
+                TMessageManager::Write(QStringLiteral("GetLinkTarget(\"%1\"): ").arg(pPath) +
+                                           e.Message(),
+                                       mlDebug);
+            }
+        }
         // Asked by the share's network path, the answer names the share too.
         if (pPath.startsWith(QLatin1String("//")))
         {

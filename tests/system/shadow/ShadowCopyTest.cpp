@@ -124,14 +124,14 @@ TEST_F(ShadowCopyTest, RegisteredProviderAnswersForItsDrive)
                                                                QStringLiteral("/data")));
 }
 
-TEST_F(ShadowCopyTest, LinkInsideASnapshotEndsWithTheProviderError)
+TEST_F(ShadowCopyTest, LinkInsideASnapshotIsAnsweredWithoutProvider)
 {
     QTemporaryDir folder;
     const QString snapshot = folder.filePath(QStringLiteral("@GMT-2026.03.01-12.00.00"));
     ASSERT_TRUE(QDir().mkpath(snapshot));
     const QString link = snapshot + QStringLiteral("/link");
     ASSERT_TRUE(QFile::link(folder.path(), link));
-    EXPECT_THROW(GetLinkTarget(link), EShadowCopyException);
+    EXPECT_EQ(GetLinkTarget(link), folder.path());
     const QString outside = folder.filePath(QStringLiteral("plain-link"));
     ASSERT_TRUE(QFile::link(folder.path(), outside));
     EXPECT_EQ(GetLinkTarget(outside), folder.path());
