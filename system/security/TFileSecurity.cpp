@@ -197,7 +197,25 @@ void WriteEntries(const QByteArray& pPath, acl_type_t pType, QList<TPosixEntry> 
     }
     const int written = ::acl_set_file(pPath.constData(), pType, acl);
     ::acl_free(acl);
-    if (written != 0)
+    if (written == 0)
+        return;
+    if (errno != ENOTSUP && errno != EOPNOTSUPP)
+        throw LastOSError();
+    // A file system without ACLs keeps what its permission bits can hold: the owner, the owning
+    // group and others; a folder's inheritable list has no place there at all.
+    if (pType == ACL_TYPE_DEFAULT)
+        return;
+    mode_t mode = 0;
+    for (const TPosixEntry& entry : pEntries)
+        if (entry.Tag == ACL_USER_OBJ)
+            mode |= mode_t(entry.Permissions) << 6;
+        else if (entry.Tag == ACL_GROUP_OBJ)
+            mode |= mode_t(entry.Permissions) << 3;
+        else if (entry.Tag == ACL_OTHER)
+            mode |= mode_t(entry.Permissions);
+    struct stat info = {};
+    if (::stat(pPath.constData(), &info) != 0 ||
+        ::chmod(pPath.constData(), (info.st_mode & 07000) | mode) != 0)
         throw LastOSError();
 }
 
@@ -720,13 +738,10 @@ void TFileSecurity::WriteAccessControlList(TAccessControlList& pList)
     {
         // A list without elements stands for no list at all: everyone has full access. A data
         // file does not become a program by it.
-        const mode_t execute = (folder || (info.st_mode & S_IXUSR)) ? 0111 : 0;
-        acl_t acl = ::acl_from_mode((info.st_mode & 07000) | 0666 | execute);
-        const int written = acl ? ::acl_set_file(path.constData(), ACL_TYPE_ACCESS, acl) : -1;
-        if (acl)
-            ::acl_free(acl);
-        if (written != 0)
-            throw LastOSError();
+        const quint8 all =
+            cRead | cWrite | ((folder || (info.st_mode & S_IXUSR)) ? cExecute : quint8(0));
+        WriteEntries(path, ACL_TYPE_ACCESS,
+                     {{ACL_USER_OBJ, 0, all}, {ACL_GROUP_OBJ, 0, all}, {ACL_OTHER, 0, all}});
         if (folder)
             ::acl_delete_def_file(path.constData());
         return;
@@ -777,7 +792,8 @@ void TFileSecurity::WriteAccessControlList(TAccessControlList& pList)
         return;
     if (inheritable.isEmpty())
     {
-        if (::acl_delete_def_file(path.constData()) != 0 && errno != ENOTSUP)
+        if (::acl_delete_def_file(path.constData()) != 0 && errno != ENOTSUP &&
+            errno != EOPNOTSUPP)
             throw LastOSError();
         return;
     }
