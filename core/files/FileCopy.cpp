@@ -475,9 +475,8 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
             }
             catch (const EShadowCopyException& e)
             {
-                TMessageManager::Write(QStringLiteral("GetLinkTarget(\"%1\"): ").arg(pPath) +
-                                           e.Message(),
-                                       mlDebug);
+                TMessageManager::Write(
+                    QStringLiteral("GetLinkTarget(\"%1\"): ").arg(pPath) + e.Message(), mlDebug);
             }
         }
         // Asked by the share's network path, the answer names the share too.

@@ -149,10 +149,8 @@ QStringList TNetworkComputerEnumerator::Load()
 TDomainComputerEnumerator::TDomainComputerEnumerator(quint32 pTypesToList,
                                                      const THierarchicalEnumeratorOptions& pOptions,
                                                      const QString& pDomainName)
-    : TBaseNetworkComputerEnumerator(pOptions), fTypeToList(pTypesToList),
-      fDomainName(pDomainName)
-{
-}
+    : TBaseNetworkComputerEnumerator(pOptions), fTypeToList(pTypesToList), fDomainName(pDomainName)
+{}
 
 IHierarchicalEnumeratorPtr
 TDomainComputerEnumerator::CreateForPath(const QString& pPath,
@@ -232,7 +230,8 @@ TShareEnumerator::TShareEnumerator(const QString& pServerName,
 }
 
 IHierarchicalEnumeratorPtr
-TShareEnumerator::CreateForPath(const QString& pPath, const THierarchicalEnumeratorOptions& pOptions)
+TShareEnumerator::CreateForPath(const QString& pPath,
+                                const THierarchicalEnumeratorOptions& pOptions)
 {
     if (!IsBareServer(pPath) || Slashed(pPath) == u"//*")
         return nullptr;

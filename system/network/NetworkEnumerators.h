@@ -53,9 +53,9 @@ private:
 class TNetworkComputerEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
-    explicit TNetworkComputerEnumerator(const QString& pDomain = {},
-                                        const THierarchicalEnumeratorOptions& pOptions =
-                                            THierarchicalEnumeratorOptions::Empty());
+    explicit TNetworkComputerEnumerator(
+        const QString& pDomain = {},
+        const THierarchicalEnumeratorOptions& pOptions = THierarchicalEnumeratorOptions::Empty());
     // "//*", "//", "\\*" and "\\".
     static IHierarchicalEnumeratorPtr CreateForPath(const QString& pPath,
                                                     const THierarchicalEnumeratorOptions& pOptions);
@@ -74,10 +74,10 @@ private:
 class TDomainComputerEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
-    explicit TDomainComputerEnumerator(quint32 pTypesToList = 0xFFFFFFFF,
-                                       const THierarchicalEnumeratorOptions& pOptions =
-                                           THierarchicalEnumeratorOptions::Empty(),
-                                       const QString& pDomainName = {});
+    explicit TDomainComputerEnumerator(
+        quint32 pTypesToList = 0xFFFFFFFF,
+        const THierarchicalEnumeratorOptions& pOptions = THierarchicalEnumeratorOptions::Empty(),
+        const QString& pDomainName = {});
     // "//" + the computer's domain.
     static IHierarchicalEnumeratorPtr CreateForPath(const QString& pPath,
                                                     const THierarchicalEnumeratorOptions& pOptions);
@@ -96,9 +96,9 @@ private:
 class TIpV4ClassCNetEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
-    explicit TIpV4ClassCNetEnumerator(const QString& pNetwork,
-                                      const THierarchicalEnumeratorOptions& pOptions =
-                                          THierarchicalEnumeratorOptions::Empty());
+    explicit TIpV4ClassCNetEnumerator(
+        const QString& pNetwork,
+        const THierarchicalEnumeratorOptions& pOptions = THierarchicalEnumeratorOptions::Empty());
     static IHierarchicalEnumeratorPtr CreateForPath(const QString& pPath,
                                                     const THierarchicalEnumeratorOptions& pOptions);
     QString GetEnumeratedPath() override;
@@ -117,9 +117,9 @@ class TShareEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
     // An empty name raises EArgumentNilException.
-    explicit TShareEnumerator(const QString& pServerName,
-                              const THierarchicalEnumeratorOptions& pOptions =
-                                  THierarchicalEnumeratorOptions::Empty());
+    explicit TShareEnumerator(
+        const QString& pServerName,
+        const THierarchicalEnumeratorOptions& pOptions = THierarchicalEnumeratorOptions::Empty());
     // A bare server name other than "//*".
     static IHierarchicalEnumeratorPtr CreateForPath(const QString& pPath,
                                                     const THierarchicalEnumeratorOptions& pOptions);

@@ -72,8 +72,9 @@ QString IniValue(const QString& pFileName, const QString& pSection, const QStrin
             continue;
         if (line.startsWith(u'['))
         {
-            inSection = line.section(u']', 0, 0).mid(1).trimmed().compare(
-                            pSection, Qt::CaseInsensitive) == 0;
+            inSection =
+                line.section(u']', 0, 0).mid(1).trimmed().compare(pSection, Qt::CaseInsensitive) ==
+                0;
             continue;
         }
         const int equals = line.indexOf(u'=');
@@ -86,7 +87,8 @@ QString IniValue(const QString& pFileName, const QString& pSection, const QStrin
 TNetJoinInformation ReadJoinInformation()
 {
     const TConfigFiles files = CurrentFiles();
-    const QString sssdDomains = IniValue(files.Sssd, QStringLiteral("sssd"), QStringLiteral("domains"));
+    const QString sssdDomains =
+        IniValue(files.Sssd, QStringLiteral("sssd"), QStringLiteral("domains"));
     if (!sssdDomains.isEmpty())
         return {sssdDomains.section(u',', 0, 0).trimmed(), jsNetSetupDomainName};
     const QString security =
@@ -170,10 +172,10 @@ QString TNetwork::GetDomainController(const QString& pSystem)
     const QString ownDomain = GetMachineDomainName();
     if (pSystem.isEmpty() || pSystem.compare(ownDomain, Qt::CaseInsensitive) == 0)
     {
-        controller = IniValue(files.Samba, QStringLiteral("global"),
-                              QStringLiteral("password server"))
-                         .section(u' ', 0, 0)
-                         .remove(u',');
+        controller =
+            IniValue(files.Samba, QStringLiteral("global"), QStringLiteral("password server"))
+                .section(u' ', 0, 0)
+                .remove(u',');
         if (controller == u"*")
             controller.clear();
         if (controller.isEmpty() && !ownDomain.isEmpty())
@@ -194,8 +196,9 @@ bool TNetwork::IsWindowsServer(const QString& pServerName)
     if (pServerName.isEmpty())
         throw EInvalidArgumentValue(
             QStringLiteral("This function cannot return a result for an empty server name"));
-    const QString server =
-        pServerName.startsWith(QLatin1String("\\\\")) ? pServerName : QStringLiteral("\\\\") + pServerName;
+    const QString server = pServerName.startsWith(QLatin1String("\\\\"))
+                               ? pServerName
+                               : QStringLiteral("\\\\") + pServerName;
     TMessageManager::Write(QStringLiteral("TNetwork.IsWindowsServer: NetServerGetInfo returned "
                                           "error: ") +
                                SysErrorMessage(cNotSupported),
@@ -254,8 +257,8 @@ QList<QPair<QString, QString>> TNetwork::LocalShares()
             continue;
         }
         const int equals = line.indexOf(u'=');
-        if (inShare && equals > 0 && line.left(equals).trimmed().compare(
-                                         QLatin1String("path"), Qt::CaseInsensitive) == 0)
+        if (inShare && equals > 0 &&
+            line.left(equals).trimmed().compare(QLatin1String("path"), Qt::CaseInsensitive) == 0)
             shares.last().second = line.mid(equals + 1).trimmed();
     }
     return shares;

@@ -52,8 +52,7 @@ public:
     // Mounting needs the superuser here, so connections are made by the system's own mounts:
     // 50 (not supported).
     static quint32 ConnectToNetworkResource(const QString& pResourceName, const QString& pUserName,
-                                            const QString& pPassword,
-                                            const QString& pLocalMapping,
+                                            const QString& pPassword, const QString& pLocalMapping,
                                             quint32 pAddtionalFlags);
     // 2250 (not connected) for a share that is not mounted; 50 for a mounted one.
     static quint32 DisconnectNetworkResource(const QString& pResourceName, bool pForce);

@@ -347,7 +347,8 @@ quint32 TProcess::ExitCode() const
     }
     catch (const EOSError&)
     {
-        throw EInvalidOperation(QStringLiteral("TProcess Can only provide ExitCode with \"Wait=True\"."));
+        throw EInvalidOperation(
+            QStringLiteral("TProcess Can only provide ExitCode with \"Wait=True\"."));
     }
 }
 
@@ -382,8 +383,9 @@ bool TProcess::ShellStart()
     QString file = Unquoted(fFileName);
     if (file.endsWith(QLatin1String("ps1")))
     {
-        fArguments = QStringLiteral("-ExecutionPolicy Bypass -NonInteractive -NoProfile -File %1 %2")
-                         .arg(Quoted(file), fArguments);
+        fArguments =
+            QStringLiteral("-ExecutionPolicy Bypass -NonInteractive -NoProfile -File %1 %2")
+                .arg(Quoted(file), fArguments);
         // PowerShell's program on this platform.
         fFileName = QStringLiteral("pwsh");
         file = fFileName;
@@ -513,18 +515,16 @@ bool TProcess::DirectStart()
         fStandardError = CapturedLines(errors);
     if (spawned.Pid < 0)
     {
-        Debug(QStringLiteral("CreateProcess failed with: %1")
-                  .arg(ErrnoToWinError(spawned.Error)));
+        Debug(QStringLiteral("CreateProcess failed with: %1").arg(ErrnoToWinError(spawned.Error)));
         return false;
     }
     if (fWait)
     {
         int status = 0;
         while (::waitpid(spawned.Pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        fExitCode = WIFEXITED(status) ? quint32(WEXITSTATUS(status))
-                                      : 128 + quint32(WTERMSIG(status));
+        {}
+        fExitCode =
+            WIFEXITED(status) ? quint32(WEXITSTATUS(status)) : 128 + quint32(WTERMSIG(status));
         Debug(QStringLiteral("CreateProcess ExitCode is: %1").arg(fExitCode));
         return true;
     }
@@ -541,8 +541,8 @@ bool TProcess::DirectStart()
 bool TProcess::Start(const QString& pFileName, const QString& pParameters, bool pWait,
                      const QString& pExecutingPath, bool pHideWindow, const QString& pOperation)
 {
-    return Start(pFileName, pParameters, pWait, pExecutingPath,
-                 pHideWindow ? pwsHidden : pwsNormal, pOperation);
+    return Start(pFileName, pParameters, pWait, pExecutingPath, pHideWindow ? pwsHidden : pwsNormal,
+                 pOperation);
 }
 
 bool TProcess::Start(const QString& pFileName, const QString& pParameters, bool pWait,

@@ -266,22 +266,20 @@ TAccessControlElement::TAccessControlElement(TAccessControlList* pOwner, TInheri
                                              TAccessElementType pAccessElementType)
     : fInheritance(pInheritance), fSID(pSid), fAccessElementType(pAccessElementType),
       fAccessRights(pAccessRights), fOwner(pOwner)
-{
-}
+{}
 
 TAccessControlElement::TAccessControlElement(TAccessControlList* pOwner,
                                              const TAccessControlElement& pSource)
     : TAccessControlElement(pOwner, pSource.fInheritance, pSource.fSID, pSource.fAccessRights,
                             pSource.fAccessElementType)
-{
-}
+{}
 
 QString TAccessControlElement::UserName()
 {
     if (!fUserNameRead)
     {
-        const QString system = fOwner && fOwner->Owner() ? fOwner->Owner()->RemoteSystemName()
-                                                         : QString();
+        const QString system =
+            fOwner && fOwner->Owner() ? fOwner->Owner()->RemoteSystemName() : QString();
         fUserName = TSID2Username::GetUserNameFromCache(
             fSID, system.isEmpty() ? QString() : QStringLiteral("//") + system);
         // Users and groups share one namespace in these lists, where most accounts here have a
@@ -302,8 +300,8 @@ bool TAccessControlElement::Equals(TAccessControlElement* pACE)
     return UserName().compare(pACE->UserName(), Qt::CaseInsensitive) == 0;
 }
 
-TPrivilegeRelation TAccessControlElement::ComparePrivileges(
-    const TAccessControlElement& pCompare) const
+TPrivilegeRelation
+TAccessControlElement::ComparePrivileges(const TAccessControlElement& pCompare) const
 {
     const TAccessRight own = fAccessRights;
     const TAccessRight other = pCompare.fAccessRights;
@@ -322,9 +320,7 @@ void TAccessControlElement::SetDirectoryDefaultInheritance()
     fInheritance = hfObjectInheritAce | hfContainerInheritAce | hfInheritedAce;
 }
 
-TAccessControlList::TAccessControlList(TObjectWithSecurity* pOwner) : fOwner(pOwner)
-{
-}
+TAccessControlList::TAccessControlList(TObjectWithSecurity* pOwner) : fOwner(pOwner) {}
 
 TAccessControlElement* TAccessControlList::Add(TInheritance pInheritance, const TSid& pSid,
                                                TAccessRight pRights, TAccessElementType pType)
@@ -398,8 +394,7 @@ void TAccessControlList::MergeInto(TAccessControlList& pForeignACL)
             Remove(own);
             AddCopy(*foreign);
             break;
-        case prDifferent:
-        {
+        case prDifferent: {
             TUserPermission ownPermission(*this, own->Sid());
             TUserPermission foreignPermission(pForeignACL, foreign->Sid());
             ownPermission.Merge(foreignPermission);
@@ -514,7 +509,8 @@ void TUserPermission::Merge(TUserPermission& pOtherUser)
 {
     SetDeniedPermissions(pOtherUser.DeniedPermissions() | DeniedPermissions());
     SetAllowedPermissions(pOtherUser.AllowedPermissions() | AllowedPermissions());
-    for (TAccessControlElement** element : {&fAllowedPermissionsElement, &fDeniedPermissionsElement})
+    for (TAccessControlElement** element :
+         {&fAllowedPermissionsElement, &fDeniedPermissionsElement})
         if (*element && (*element)->AccessRights() == 0)
         {
             fOwner.Remove(*element);
@@ -668,8 +664,8 @@ TFileSecurity::TFileSecurity(const QString& pFilePath)
 void TFileSecurity::SetFilePath(const QString& pValue)
 {
     fFilePath = pValue;
-    QString network = pValue.startsWith(QLatin1String("//")) ? pValue
-                                                             : TMountTable::LocalToNetwork(pValue);
+    QString network =
+        pValue.startsWith(QLatin1String("//")) ? pValue : TMountTable::LocalToNetwork(pValue);
     SetRemoteSystemName(network);
 }
 
@@ -697,8 +693,7 @@ void TFileSecurity::ReadAccessControlList(TAccessControlList& pList)
     {
         TInheritance inheritance = 0;
         for (qsizetype i = 0; i < inheritable.size(); ++i)
-            if (inheritable[i].SameTarget(entry) &&
-                inheritable[i].Permissions == entry.Permissions)
+            if (inheritable[i].SameTarget(entry) && inheritable[i].Permissions == entry.Permissions)
             {
                 inheritance = hfObjectInheritAce | hfContainerInheritAce;
                 inheritable.removeAt(i);
@@ -707,8 +702,8 @@ void TFileSecurity::ReadAccessControlList(TAccessControlList& pList)
         pList.Add(inheritance, SidOf(entry, info), RightsOf(entry.Permissions), aetAccessAllowed);
     }
     for (const TPosixEntry& entry : inheritable)
-        pList.Add(hfObjectInheritAce | hfContainerInheritAce | hfInheritOnlyAce,
-                  SidOf(entry, info), RightsOf(entry.Permissions), aetAccessAllowed);
+        pList.Add(hfObjectInheritAce | hfContainerInheritAce | hfInheritOnlyAce, SidOf(entry, info),
+                  RightsOf(entry.Permissions), aetAccessAllowed);
 }
 
 void TFileSecurity::WriteOwner(const TSid& pOwner)
@@ -792,8 +787,7 @@ void TFileSecurity::WriteAccessControlList(TAccessControlList& pList)
         return;
     if (inheritable.isEmpty())
     {
-        if (::acl_delete_def_file(path.constData()) != 0 && errno != ENOTSUP &&
-            errno != EOPNOTSUPP)
+        if (::acl_delete_def_file(path.constData()) != 0 && errno != ENOTSUP && errno != EOPNOTSUPP)
             throw LastOSError();
         return;
     }
@@ -859,8 +853,8 @@ bool TFileSecurity::SetUserAccessRights(const QString& pFullPath, TAccessRight p
         {
             if (found->IsInherited())
             {
-                TAccessControlElement* added = list.Add(0, sid, pRights & ~found->AccessRights(),
-                                                        aetAccessAllowed);
+                TAccessControlElement* added =
+                    list.Add(0, sid, pRights & ~found->AccessRights(), aetAccessAllowed);
                 if (folder)
                     added->SetDirectoryDefaultInheritance();
             }
@@ -955,10 +949,9 @@ bool TFileSecurity::SetEveryoneRWEDAccessToFileOrFolder(const QString& pFilePath
         const QDir directory(ApiPath(pFilePath));
         const QString base = pFilePath.endsWith(u'/') ? pFilePath : pFilePath + u'/';
         for (const QDir::Filters kind : {QDir::Files, QDir::Dirs})
-            for (const QString& name :
-                 directory.entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
-                                         QDir::NoSymLinks,
-                                     QDir::Name))
+            for (const QString& name : directory.entryList(
+                     kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                     QDir::Name))
                 if (!SetEveryoneRWEDAccessToFileOrFolder(base + name, false, true))
                     result = false;
     }

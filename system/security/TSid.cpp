@@ -5,8 +5,7 @@
 TSid::TSid(quint64 pAuthority, QList<quint32> pSubAuthorities)
     : fValid(pAuthority < (quint64(1) << 48)), fAuthority(pAuthority),
       fSubAuthorities(std::move(pSubAuthorities))
-{
-}
+{}
 
 TSid TSid::User(uid_t pUid)
 {

@@ -59,8 +59,7 @@ QString WithDelimiter(const QString& pPath)
 TShadowCopy::TShadowCopy(const QString& pDriveLetter, const QDateTime& pDateTime,
                          const QString& pPath)
     : fDriveLetter(pDriveLetter), fDate(pDateTime), fPath(pPath)
-{
-}
+{}
 
 const QUuid& IShadowCopyProvider::Id()
 {
@@ -87,8 +86,7 @@ QList<IShadowCopyPtr> TCustomShadowCopyProvider::GetShadowCopies(const QString& 
     QList<IShadowCopyPtr> result;
     for (const IShadowCopyPtr& copy : GetShadowCopies())
         if (copy->GetDriveLetter().compare(drive, Qt::CaseInsensitive) == 0)
-            result.append(std::make_shared<TShadowCopy>(copy->GetDriveLetter(),
-                                                        copy->GetDateTime(),
+            result.append(std::make_shared<TShadowCopy>(copy->GetDriveLetter(), copy->GetDateTime(),
                                                         TPath::Combine(copy->GetPath(), rest)));
     Debug(QStringLiteral("GetShadowCopies(\"%1\") finished, %2 items are contained in the result "
                          "set.")
@@ -107,8 +105,8 @@ bool TCustomShadowCopyProvider::ContainsShadowCopy(const QString& pShadowCopyPat
         return false;
     for (const IShadowCopyPtr& copy : provider->GetShadowCopies(drive))
         if (copy->GetDriveLetter() == drive &&
-            WithDelimiter(copy->GetPath()).compare(WithDelimiter(pShadowCopyPath),
-                                                   Qt::CaseInsensitive) == 0)
+            WithDelimiter(copy->GetPath())
+                    .compare(WithDelimiter(pShadowCopyPath), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -128,8 +126,8 @@ void TShadowCopyProviderFactory::RegisterClass(const TShadowCopyProviderClass& p
     classes.insert(position, TRegistration{pShadowCopyProvider, pPriority});
 }
 
-IShadowCopyProviderPtr TShadowCopyProviderFactory::CreateShadowCopyProvider(
-    const QString& pPath, const QUuid& pInterface)
+IShadowCopyProviderPtr TShadowCopyProviderFactory::CreateShadowCopyProvider(const QString& pPath,
+                                                                            const QUuid& pInterface)
 {
     QList<TRegistration> classes;
     {
@@ -166,9 +164,8 @@ IShadowCopyProviderPtr TShadowCopyProviderFactory::CreateShadowCopyProvider(
         }
         Debug(QStringLiteral("Creation failed: ") + reason);
     }
-    throw EShadowCopyException(reason.isEmpty()
-                                   ? QStringLiteral("Unknown exception while creating provider.")
-                                   : reason);
+    throw EShadowCopyException(
+        reason.isEmpty() ? QStringLiteral("Unknown exception while creating provider.") : reason);
 }
 
 IShadowCopyProviderPtr TShadowCopyProviderFactory::CreateShadowCopyProvider(const QString& pPath)

@@ -26,12 +26,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fFolder.isValid());
-        Write(QStringLiteral("mounts"),
-              "/dev/sda1 / ext4 rw 0 0\n"
-              "//fileserver/Daten /mnt/daten cifs rw 0 0\n"
-              "//fileserver/C$ /mnt/c cifs rw 0 0\n"
-              "//fileserver/IPC$ /mnt/ipc cifs rw 0 0\n"
-              "nas:/export/backup /mnt/backup nfs4 rw 0 0\n");
+        Write(QStringLiteral("mounts"), "/dev/sda1 / ext4 rw 0 0\n"
+                                        "//fileserver/Daten /mnt/daten cifs rw 0 0\n"
+                                        "//fileserver/C$ /mnt/c cifs rw 0 0\n"
+                                        "//fileserver/IPC$ /mnt/ipc cifs rw 0 0\n"
+                                        "nas:/export/backup /mnt/backup nfs4 rw 0 0\n");
         TMountTable::SetSourceFile(fFolder.filePath(QStringLiteral("mounts")));
         Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = VEREIN\n[homes]\nbrowseable = no\n"
                                           "[Kasse]\npath = /srv/kasse\n[admin$]\npath = /srv/a\n");
@@ -132,8 +131,7 @@ TEST_F(NetworkEnumeratorsTest, ComputerLeadsToItsShares)
 {
     TNetworkComputerEnumerator computers;
     while (computers.Next() && computers.GetObjectName() != u"nas")
-    {
-    }
+    {}
     ASSERT_EQ(computers.GetObjectName(), QStringLiteral("nas"));
     const IHierarchicalEnumeratorPtr shares = computers.GetChildHierachicalEnumerator();
     ASSERT_NE(shares, nullptr);

@@ -50,17 +50,17 @@ TEST_P(JoinInformationTest, FromTheConfiguration)
 
 INSTANTIATE_TEST_SUITE_P(
     TNetwork, JoinInformationTest,
-    ::testing::Values(
-        TJoinCase{"NothingConfigured", "", "", jsNetSetupUnjoined, ""},
-        TJoinCase{"SambaWorkgroup", "[global]\n  workgroup = VEREIN\n", "",
-                  jsNetSetupWorkgroupName, "VEREIN"},
-        TJoinCase{"SambaActiveDirectory",
-                  "[global]\nworkgroup = FIRMA\nsecurity = ADS\nrealm = FIRMA.LOCAL\n", "",
-                  jsNetSetupDomainName, "FIRMA.LOCAL"},
-        TJoinCase{"SambaOtherSectionIgnored", "[homes]\nworkgroup = X\n", "",
-                  jsNetSetupUnjoined, ""},
-        TJoinCase{"Sssd", "", "[sssd]\ndomains = firma.local, other\n", jsNetSetupDomainName,
-                  "firma.local"}),
+    ::testing::Values(TJoinCase{"NothingConfigured", "", "", jsNetSetupUnjoined, ""},
+                      TJoinCase{"SambaWorkgroup", "[global]\n  workgroup = VEREIN\n", "",
+                                jsNetSetupWorkgroupName, "VEREIN"},
+                      TJoinCase{
+                          "SambaActiveDirectory",
+                          "[global]\nworkgroup = FIRMA\nsecurity = ADS\nrealm = FIRMA.LOCAL\n", "",
+                          jsNetSetupDomainName, "FIRMA.LOCAL"},
+                      TJoinCase{"SambaOtherSectionIgnored", "[homes]\nworkgroup = X\n", "",
+                                jsNetSetupUnjoined, ""},
+                      TJoinCase{"Sssd", "", "[sssd]\ndomains = firma.local, other\n",
+                                jsNetSetupDomainName, "firma.local"}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 class TNetworkTest : public JoinInformationTest
@@ -89,9 +89,9 @@ TEST_F(TNetworkTest, OtherComputersAreNotAsked)
 
 TEST_F(TNetworkTest, DomainControllerFromTheConfigurationIsKept)
 {
-    const QString samba = Write(
-        QStringLiteral("smb.conf"),
-        "[global]\nsecurity = ads\nrealm = FIRMA.LOCAL\npassword server = dc1.firma.local\n");
+    const QString samba =
+        Write(QStringLiteral("smb.conf"),
+              "[global]\nsecurity = ads\nrealm = FIRMA.LOCAL\npassword server = dc1.firma.local\n");
     TNetwork::SetConfigurationFiles(samba, {});
     EXPECT_EQ(TNetwork::GetDomainController(), QStringLiteral("\\\\dc1.firma.local"));
     Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = X\n");

@@ -54,12 +54,12 @@ TEST_F(TProcessTest, ChildFillingTheErrorStreamBeforeItsOutputDoesNotBlock)
 {
     // Ten megabytes to standard error first: a reader that waited for the end of standard output
     // before reading errors would wait for ever on the full error pipe.
-    const QString script = Script(
-        QStringLiteral("heavy.sh"),
-        "line=0123456789012345678901234567890123456789012345678901234567890123456789\n"
-        "yes $line | head -c 10485760 >&2\n"
-        "yes $line | head -c 10485760\n"
-        "exit 0");
+    const QString script =
+        Script(QStringLiteral("heavy.sh"),
+               "line=0123456789012345678901234567890123456789012345678901234567890123456789\n"
+               "yes $line | head -c 10485760 >&2\n"
+               "yes $line | head -c 10485760\n"
+               "exit 0");
     TProcess process(script);
     process.SetUseShellExecute(false);
     process.SetWait(true);
@@ -226,8 +226,8 @@ TEST_F(TProcessTest, OutputOfAProgramJoinedWithCrLf)
     EXPECT_EQ(TProcess::StartAndReturnOutput(QStringLiteral("/bin/sh"),
                                              QStringLiteral("-c \"echo a; echo b\"")),
               QStringLiteral("a\r\nb"));
-    EXPECT_TRUE(TProcess::StartAndReturnOutput(QStringLiteral("no-such-program-here"), {})
-                    .isEmpty());
+    EXPECT_TRUE(
+        TProcess::StartAndReturnOutput(QStringLiteral("no-such-program-here"), {}).isEmpty());
 }
 
 TEST_F(TProcessTest, NonElevatedStartFromTheSuperuserDropsToTheInvokingUser)

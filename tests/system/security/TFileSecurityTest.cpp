@@ -26,7 +26,8 @@ namespace
 QStringList GetFacl(const QString& pPath)
 {
     const QString output = TProcess::StartAndReturnOutput(
-        QStringLiteral("getfacl"), QStringLiteral("--omit-header --absolute-names \"%1\"").arg(pPath));
+        QStringLiteral("getfacl"),
+        QStringLiteral("--omit-header --absolute-names \"%1\"").arg(pPath));
     QStringList lines;
     for (const QString& line : output.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         if (!line.startsWith(u'#'))
@@ -135,8 +136,8 @@ TEST_F(TFileSecurityTest, CopyWithSecurityCarriesTheNamedEntries)
     if (!::getpwnam("nobody"))
         GTEST_SKIP() << "no account nobody";
     const QString source = MakeFile(QStringLiteral("source.txt"));
-    ASSERT_TRUE(TFileSecurity::SetUserAccessRights(source, cFileGenericRead,
-                                                   QStringLiteral("nobody")));
+    ASSERT_TRUE(
+        TFileSecurity::SetUserAccessRights(source, cFileGenericRead, QStringLiteral("nobody")));
     const QString copy = fFolder.filePath(QStringLiteral("copies/copy.txt"));
     ASSERT_EQ(CopyFile(source, copy, true, true), 0u);
     EXPECT_EQ(TFileSecurity::GetPermissions(copy), TFileSecurity::GetPermissions(source));

@@ -1,5 +1,5 @@
-#include "system/security/TPrivilege.h"
 #include "system/security/TUser.h"
+#include "system/security/TPrivilege.h"
 
 #include "core/errors/Exceptions.h"
 #include "core/utils/TSystem.h"
@@ -37,16 +37,16 @@ TEST_P(SidTextTest, ParsesAndPrints)
 
 INSTANTIATE_TEST_SUITE_P(
     TSid, SidTextTest,
-    ::testing::Values(
-        TSidTextCase{"UnixUser", "S-1-22-1-1000", true, "S-1-22-1-1000"},
-        TSidTextCase{"Everyone", "S-1-1-0", true, "S-1-1-0"},
-        TSidTextCase{"LowerCasePrefix", "s-1-5-32-544", true, "S-1-5-32-544"},
-        // Sub-authorities above 2,147,483,647 stay positive.
-        TSidTextCase{"LargeSubAuthority", "S-1-5-21-3623811015-3361044348-30300820-1013", true,
-                     "S-1-5-21-3623811015-3361044348-30300820-1013"},
-        TSidTextCase{"WrongRevision", "S-2-5-32", false, ""},
-        TSidTextCase{"NotANumber", "S-1-5-x", false, ""},
-        TSidTextCase{"Name", "root", false, ""}),
+    ::testing::Values(TSidTextCase{"UnixUser", "S-1-22-1-1000", true, "S-1-22-1-1000"},
+                      TSidTextCase{"Everyone", "S-1-1-0", true, "S-1-1-0"},
+                      TSidTextCase{"LowerCasePrefix", "s-1-5-32-544", true, "S-1-5-32-544"},
+                      // Sub-authorities above 2,147,483,647 stay positive.
+                      TSidTextCase{"LargeSubAuthority",
+                                   "S-1-5-21-3623811015-3361044348-30300820-1013", true,
+                                   "S-1-5-21-3623811015-3361044348-30300820-1013"},
+                      TSidTextCase{"WrongRevision", "S-2-5-32", false, ""},
+                      TSidTextCase{"NotANumber", "S-1-5-x", false, ""},
+                      TSidTextCase{"Name", "root", false, ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 class TUserTest : public ::testing::Test
@@ -122,8 +122,7 @@ TEST_F(TUserTest, UserInformationAndNames)
                  EInvalidArgumentValue);
     EXPECT_TRUE(TUser::IsSID(QStringLiteral("s-1-5")));
     EXPECT_FALSE(TUser::IsSID(QStringLiteral("root")));
-    EXPECT_EQ(TUser::GetLoggedOnUser(),
-              QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+    EXPECT_EQ(TUser::GetLoggedOnUser(), QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
 }
 
 TEST_F(TUserTest, LogOnWithoutSuppliedAccountIsAnInvalidHandle)
