@@ -169,7 +169,7 @@ bool TUser::IsDomainAdmin(const QString& pUserName)
     // administrators at all.
     if (TNetwork::GetMachineDomainName().isEmpty())
         return false;
-    // The directory's group as the name service names it: plain, "DOMAIN\\group" (Winbind) or
+    // The directory's group as the name service names it: plain, "DOMAIN\group" (Winbind) or
     // "group@domain" (SSSD).
     return IsInGroup(pUserName, QStringList{QStringLiteral("domain admins"),
                                             QStringLiteral("*\\domain admins"),
