@@ -24,6 +24,7 @@
 #include "payments/storage/TMDACUtils.h"
 #include "platform/bac/bankinfo/TBankDataFormat.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
+#include "system/network/NetworkEnumerators.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/TSplashScreen.h"
 
@@ -207,6 +208,7 @@ int TStartup::RunWithOptions()
     if (TApplicationHelper::Terminated())
         return TExitCode::Get();
     WriteDebug(QStringLiteral("Main: Begin"));
+    RegisterNetworkEnumerators();
     SetProductId(cProductId);
     if (install)
     {

@@ -13,6 +13,7 @@
 #include "system/enum/TCustomFileSystemEnumerator.h"
 #include "system/enum/THierarchicalEnumeratorFactory.h"
 #include "system/enum/TQuorPathList.h"
+#include "system/security/TFileSecurity.h"
 #include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
@@ -120,9 +121,10 @@ quint32 CreateFolderLike(const QString& pPath, const QString& pTemplateFolder)
 
     mode_t mode = 0777;
     struct stat templateInfo = {};
-    if (!pTemplateFolder.isEmpty() &&
-        ::stat(NativePath(pTemplateFolder).constData(), &templateInfo) == 0 &&
-        S_ISDIR(templateInfo.st_mode))
+    const bool templated = !pTemplateFolder.isEmpty() &&
+                           ::stat(NativePath(pTemplateFolder).constData(), &templateInfo) == 0 &&
+                           S_ISDIR(templateInfo.st_mode);
+    if (templated)
         mode = templateInfo.st_mode & 07777;
     if (::mkdir(NativePath(path).constData(), mode) != 0)
     {
@@ -136,8 +138,14 @@ quint32 CreateFolderLike(const QString& pPath, const QString& pTemplateFolder)
         return ErrnoToWinError(error);
     }
     // The umask must not weaken what the template prescribes.
-    if (mode != 0777)
+    if (templated)
+    {
         ::chmod(NativePath(path).constData(), mode);
+        // Named entries and what new children inherit come with the template's list.
+        TFileSecurity templateSecurity(pTemplateFolder);
+        TFileSecurity folderSecurity(path);
+        TAccessControlList::CopyAccessControlList(templateSecurity, folderSecurity);
+    }
     return WinError::cSuccess;
 }
 

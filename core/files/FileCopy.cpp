@@ -5,8 +5,11 @@
 #include "core/files/Directory.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
+#include "core/log/TMessageManager.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/TPath.h"
+#include "system/security/TFileSecurity.h"
+#include "system/shadow/ShadowCopy.h"
 #include "system/shell/TMountTable.h"
 
 #include <QCoreApplication>
@@ -122,6 +125,22 @@ quint32 CopyStep(const QString& pSource, const QString& pDestination, bool pFail
     return ErrnoToWinError(error);
 }
 
+// The source's access-control list, read before the copy or move changes anything; null (errno
+// set) when it cannot be read.
+std::unique_ptr<TFileSecurity> ReadSecurity(const QString& pPath)
+{
+    auto security = std::make_unique<TFileSecurity>(pPath);
+    try
+    {
+        security->AccessControlList();
+        return security;
+    }
+    catch (const EOSError&)
+    {
+        return nullptr;
+    }
+}
+
 uid_t UserIdOf(const QString& pOwner, bool& pFound)
 {
     pFound = true;
@@ -180,8 +199,12 @@ quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFail
     if (pSource.isEmpty() || pDestination.isEmpty())
         return WinError::cInvalidParameter;
     QString ownerName;
+    std::unique_ptr<TFileSecurity> sourceSecurity;
     if (pCopySecurity)
+    {
         GetFileOwnerName(pSource, ownerName);
+        sourceSecurity = ReadSecurity(pSource);
+    }
     QString destination = pDestination;
     QString retry;
     quint32 result = CopyStep(pSource, destination, pFailIfExists, retry);
@@ -201,6 +224,18 @@ quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFail
         catch (const EOSError& e)
         {
             result = e.ErrorCode();
+        }
+    }
+    if (sourceSecurity)
+    {
+        try
+        {
+            TFileSecurity(destination).SetAccessControlList(sourceSecurity->AccessControlList());
+        }
+        catch (const EOSError& e)
+        {
+            if (result == WinError::cSuccess)
+                result = e.ErrorCode();
         }
     }
     return result;
@@ -240,6 +275,18 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
         EOSError error = EOSError::CreateWithPath(LastError(), pSource);
         error.SetMessage(error.Message() + QStringLiteral(" (while query file owner)"));
         throw error;
+    }
+    std::unique_ptr<TFileSecurity> sourceSecurity;
+    if (pKeepSecurity && !S_ISLNK(sourceInfo.st_mode))
+    {
+        sourceSecurity = ReadSecurity(pSource);
+        if (!sourceSecurity)
+        {
+            EOSError error = EOSError::CreateWithPath(LastError(), pSource);
+            error.SetMessage(error.Message() +
+                             QStringLiteral(" (while query access control list of the file)"));
+            throw error;
+        }
     }
     if (pForceFolder)
         ForceDirectories(AbsoluteFolderOf(pDestination));
@@ -294,12 +341,22 @@ void MoveFileWithOptions(const QString& pSource, const QString& pDestination, qu
             error.SetMessage(error.Message() + QStringLiteral(" (while modify file owner)"));
             throw error;
         }
-        if (!S_ISLNK(sourceInfo.st_mode) && ::chmod(to.constData(), sourceInfo.st_mode & 07777))
+        if (sourceSecurity)
         {
-            EOSError error = EOSError::CreateWithPath(LastError(), pDestination);
-            error.SetMessage(error.Message() +
-                             QStringLiteral(" (while modify access control list of the file)"));
-            throw error;
+            try
+            {
+                if (::chmod(to.constData(), sourceInfo.st_mode & 07777) != 0)
+                    throw EOSError::CreateWithPath(LastError(), pDestination);
+                TFileSecurity(pDestination)
+                    .SetAccessControlList(sourceSecurity->AccessControlList());
+            }
+            catch (const EOSError& e)
+            {
+                EOSError error = e;
+                error.SetMessage(error.Message() +
+                                 QStringLiteral(" (while modify access control list of the file)"));
+                throw error;
+            }
         }
     }
 }
@@ -403,7 +460,25 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
         const QString target = info.symLinkTarget();
         if (target.isEmpty())
             return {};
-        const QString local = QDir::cleanPath(target);
+        QString local = QDir::cleanPath(target);
+        // A link inside a snapshot points into the live drive; when the target is a snapshot of
+        // the same drive, the answer stays inside the snapshot's drive. Without a snapshot
+        // provider the target is answered as it is: a walk through a snapshot folder must not
+        // end at its first link.
+        if (TPath::IsShadowCopy(pPath))
+        {
+            try
+            {
+                if (TCustomShadowCopyProvider::ContainsShadowCopy(local, pPath))
+                    local = TPath::Combine(TPath::GetDrive(pPath),
+                                           TPath::ExtractFullPathWithoutDrive(local));
+            }
+            catch (const EShadowCopyException& e)
+            {
+                TMessageManager::Write(
+                    QStringLiteral("GetLinkTarget(\"%1\"): ").arg(pPath) + e.Message(), mlDebug);
+            }
+        }
         // Asked by the share's network path, the answer names the share too.
         if (pPath.startsWith(QLatin1String("//")))
         {

@@ -16,8 +16,8 @@ enum TLinkType : quint8
 };
 
 // Copies a file. A missing destination folder is created and the copy tried again; a destination
-// that is a folder receives the file inside it. With pCopySecurity the owner and permission bits
-// follow, with pCopyTimes the modification time. 87 for an empty path.
+// that is a folder receives the file inside it. With pCopySecurity the owner and the
+// access-control list follow, with pCopyTimes the modification time. 87 for an empty path.
 quint32 CopyFile(const QString& pSource, const QString& pDestination, bool pFailIfExists,
                  bool pCopySecurity = false, bool pCopyTimes = false);
 // Moves a file or folder, creating the destination's folder; 0, the error code, or 87 for an

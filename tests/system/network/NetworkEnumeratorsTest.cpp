@@ -1,0 +1,157 @@
+#include "system/network/NetworkEnumerators.h"
+
+#include "core/errors/Exceptions.h"
+#include "core/utils/TSystem.h"
+#include "system/network/TNetwork.h"
+#include "system/shell/TMountTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+QStringList Names(IHierarchicalEnumerator& pEnumerator)
+{
+    QStringList names;
+    while (pEnumerator.Next())
+        names.append(pEnumerator.GetObjectName());
+    return names;
+}
+
+class NetworkEnumeratorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fFolder.isValid());
+        Write(QStringLiteral("mounts"), "/dev/sda1 / ext4 rw 0 0\n"
+                                        "//fileserver/Daten /mnt/daten cifs rw 0 0\n"
+                                        "//fileserver/C$ /mnt/c cifs rw 0 0\n"
+                                        "//fileserver/IPC$ /mnt/ipc cifs rw 0 0\n"
+                                        "nas:/export/backup /mnt/backup nfs4 rw 0 0\n");
+        TMountTable::SetSourceFile(fFolder.filePath(QStringLiteral("mounts")));
+        Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = VEREIN\n[homes]\nbrowseable = no\n"
+                                          "[Kasse]\npath = /srv/kasse\n[admin$]\npath = /srv/a\n");
+        TNetwork::SetConfigurationFiles(fFolder.filePath(QStringLiteral("smb.conf")),
+                                        fFolder.filePath(QStringLiteral("none")));
+    }
+    void TearDown() override
+    {
+        TMountTable::SetSourceFile({});
+        TNetwork::SetConfigurationFiles({}, {});
+    }
+
+    void Write(const QString& pName, const QByteArray& pContent)
+    {
+        QFile file(fFolder.filePath(pName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pContent);
+    }
+
+    QTemporaryDir fFolder;
+};
+
+struct TRangeCase
+{
+    const char* name;
+    QString path;
+    QStringList first;
+    qsizetype count;
+};
+
+class IpV4RangeTest : public ::testing::TestWithParam<TRangeCase>
+{
+};
+
+TEST_P(IpV4RangeTest, GeneratesTheMatchingHosts)
+{
+    const IHierarchicalEnumeratorPtr enumerator =
+        TIpV4ClassCNetEnumerator::CreateForPath(GetParam().path, {});
+    if (GetParam().count == 0)
+    {
+        EXPECT_EQ(enumerator, nullptr);
+        return;
+    }
+    ASSERT_NE(enumerator, nullptr);
+    const QStringList names = Names(*enumerator);
+    EXPECT_EQ(names.size(), GetParam().count);
+    EXPECT_EQ(names.mid(0, GetParam().first.size()), GetParam().first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkEnumerators, IpV4RangeTest,
+    ::testing::Values(
+        TRangeCase{"WholeNetwork", "\\\\192.168.10.*", {"192.168.10.2", "192.168.10.3"}, 253},
+        TRangeCase{"Tens", "//192.168.10.1?", {"192.168.10.10", "192.168.10.11"}, 10},
+        TRangeCase{"FullAddressIsNoRange", "//192.168.10.7", {}, 0},
+        TRangeCase{"NoAddress", "//fileserver", {}, 0}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST_F(NetworkEnumeratorsTest, SharesOfAMountedServer)
+{
+    TShareEnumerator shares(QStringLiteral("fileserver"));
+    EXPECT_EQ(shares.GetEnumeratedPath(), QStringLiteral("//fileserver"));
+    ASSERT_TRUE(shares.Next());
+    EXPECT_EQ(shares.GetObjectName(), QStringLiteral("Daten"));
+    EXPECT_EQ(shares.GetFullPath(), QStringLiteral("//fileserver/Daten"));
+    EXPECT_EQ(shares.GetDisplayName(), QStringLiteral("/mnt/daten"));
+    EXPECT_EQ(shares.GetAttributes(), FileAttribute::cDirectory);
+    ASSERT_TRUE(shares.Next());
+    EXPECT_EQ(shares.GetObjectName(), QStringLiteral("C$"));
+    EXPECT_EQ(shares.GetAttributes(), FileAttribute::cDirectory | FileAttribute::cHidden);
+    EXPECT_FALSE(shares.Next()); // IPC$ is never listed
+    EXPECT_FALSE(shares.Next());
+    shares.Reset();
+    EXPECT_EQ(Names(shares), (QStringList{"Daten", "C$"}));
+}
+
+TEST_F(NetworkEnumeratorsTest, SharesOfThisComputerFromSamba)
+{
+    TShareEnumerator shares(QStringLiteral("\\\\localhost"));
+    EXPECT_EQ(Names(shares), (QStringList{"Kasse", "admin$"}));
+    EXPECT_THROW(TShareEnumerator{QString()}, EArgumentNilException);
+}
+
+TEST_F(NetworkEnumeratorsTest, ComputersAreThisOneAndTheMountedServers)
+{
+    const IHierarchicalEnumeratorPtr computers =
+        TNetworkComputerEnumerator::CreateForPath(QStringLiteral("\\\\*"), {});
+    ASSERT_NE(computers, nullptr);
+    QStringList expected;
+    if (!TSystem::GetComputerName().isEmpty())
+        expected.append(TSystem::GetComputerName());
+    expected << QStringLiteral("fileserver") << QStringLiteral("nas");
+    EXPECT_EQ(Names(*computers), expected);
+    EXPECT_EQ(computers->GetEnumeratedPath(), QStringLiteral("//*"));
+}
+
+TEST_F(NetworkEnumeratorsTest, ComputerLeadsToItsShares)
+{
+    TNetworkComputerEnumerator computers;
+    while (computers.Next() && computers.GetObjectName() != u"nas")
+    {}
+    ASSERT_EQ(computers.GetObjectName(), QStringLiteral("nas"));
+    const IHierarchicalEnumeratorPtr shares = computers.GetChildHierachicalEnumerator();
+    ASSERT_NE(shares, nullptr);
+    EXPECT_EQ(Names(*shares), QStringList{"export/backup"});
+}
+
+TEST_F(NetworkEnumeratorsTest, DomainOfAComputerInNoDomainIsNotAsked)
+{
+    EXPECT_EQ(TDomainComputerEnumerator::CreateForPath(QStringLiteral("//VEREIN"), {}), nullptr);
+    TDomainComputerEnumerator domain;
+    EXPECT_EQ(Names(domain), QStringList{"localhost"});
+}
+
+TEST_F(NetworkEnumeratorsTest, DomainPathOfAJoinedComputer)
+{
+    Write(QStringLiteral("sssd.conf"), "[sssd]\ndomains = firma.local\n");
+    TNetwork::SetConfigurationFiles(fFolder.filePath(QStringLiteral("smb.conf")),
+                                    fFolder.filePath(QStringLiteral("sssd.conf")));
+    EXPECT_NE(TDomainComputerEnumerator::CreateForPath(QStringLiteral("//FIRMA.local/"), {}),
+              nullptr);
+    EXPECT_EQ(TShareEnumerator::CreateForPath(QStringLiteral("//*"), {}), nullptr);
+}
+} // namespace
