@@ -3,6 +3,7 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/history/THistoryForm.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -216,6 +217,23 @@ void TMainForm::BuildActions()
     for (QAction* later : {ANewBooking, ACheckAndSave, ADeleteBooking, ASaveDTA, ReSave, ASendSEPA,
                            AHBCI, APrint, AHistory, ATemplates, AImport, AReadCard, ASettings})
         later->setEnabled(false);
+
+    const auto showHistory = [this](bool pMandates) {
+        Guarded([this, pMandates] {
+            THistoryForm::ShowFromMainWindow(fDatamod, this, pMandates, aeNone, [this](bool pBusy) {
+                fExporting = pBusy;
+                EnableGrid(!pBusy);
+            });
+        });
+    };
+    AHistory->setText(QStringLiteral("Buchungs&historie anzeigen"));
+    AHistory->setStatusTip(QStringLiteral("Buchungshistorie anzeigen"));
+    AHistory->setEnabled(true);
+    connect(AHistory, &QAction::triggered, this, [showHistory] { showHistory(false); });
+    QAction* mandates =
+        action("ActionMandateManager", QStringLiteral("&Mandatsverwaltung öffnen"),
+               QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
+    connect(mandates, &QAction::triggered, this, [showHistory] { showHistory(true); });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -244,6 +262,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
 
     QMenu* tools = pMenuBar.addMenu(QStringLiteral("E&xtras"));
     tools->addAction(AHistory);
+    tools->addAction(FindAction(QStringLiteral("ActionMandateManager")));
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();

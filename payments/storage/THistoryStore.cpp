@@ -18,6 +18,18 @@ QString HistoryColumns()
     return columns + QStringLiteral(", Ausfuehrungsart, ID");
 }
 
+QString OrderBy(const QString& pField, bool pDescending)
+{
+    // Only a column of the list may name the order; it never comes from typed text, but the
+    // statement must not depend on that.
+    QString field = QStringLiteral("ErstellDatum");
+    for (const QString& column : HistoryColumns().split(QStringLiteral(", ")))
+        if (column.compare(pField, Qt::CaseInsensitive) == 0)
+            field = column;
+    return QStringLiteral(" ORDER BY ") + field +
+           (pDescending ? QStringLiteral(" DESC") : QString());
+}
+
 // "KontoID IN (:a0, :a1, ...)"; no account matches nothing.
 QString AccountCondition(const QStringList& pAccounts, QList<THistoryStore::TBinding>& pBindings)
 {
@@ -66,16 +78,19 @@ QString NameForReference(bool pAccountBound)
 
 THistoryStore::THistoryStore(const QSqlDatabase& pDatabase) : fDatabase(pDatabase) {}
 
-THistoryStore::TStatement THistoryStore::WholeHistory(const QStringList& pAccounts)
+THistoryStore::TStatement THistoryStore::WholeHistory(const QStringList& pAccounts,
+                                                      const QString& pOrderBy, bool pDescending)
 {
     TStatement result;
     result.Text = QStringLiteral("SELECT %1 FROM Erledigte WHERE %2 AND NOT (Ausfuehrungsart LIKE "
-                                 "'Vorlage') ORDER BY ErstellDatum")
-                      .arg(HistoryColumns(), AccountCondition(pAccounts, result.Bindings));
+                                 "'Vorlage')")
+                      .arg(HistoryColumns(), AccountCondition(pAccounts, result.Bindings)) +
+                  OrderBy(pOrderBy, pDescending);
     return result;
 }
 
-THistoryStore::TStatement THistoryStore::FilteredHistory(const THistoryFilter& pFilter)
+THistoryStore::TStatement THistoryStore::FilteredHistory(const THistoryFilter& pFilter,
+                                                         const QString& pOrderBy, bool pDescending)
 {
     TStatement result;
     QStringList conditions{AccountCondition(pFilter.Accounts, result.Bindings)};
@@ -117,8 +132,9 @@ THistoryStore::TStatement THistoryStore::FilteredHistory(const THistoryFilter& p
     }
     conditions << u'(' + kinds.join(QStringLiteral(" OR ")) + u')';
 
-    result.Text = QStringLiteral("SELECT %1 FROM Erledigte WHERE %2 ORDER BY ErstellDatum")
-                      .arg(HistoryColumns(), conditions.join(QStringLiteral(" AND ")));
+    result.Text = QStringLiteral("SELECT %1 FROM Erledigte WHERE %2")
+                      .arg(HistoryColumns(), conditions.join(QStringLiteral(" AND "))) +
+                  OrderBy(pOrderBy, pDescending);
     return result;
 }
 
@@ -172,6 +188,31 @@ QStringList THistoryStore::Names(const QString& pStatement) const
     while (query.Next())
         names << query.Value(0).toString();
     return names;
+}
+
+bool THistoryStore::ExistsAccountWithSEPA3_0AndDebitsEnabled() const
+{
+    return TQuorSqlQuery::SelectValue(
+               fDatabase, QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE "
+                                         "PAINVersionTransaction = 3 AND DebitType > 1"))
+               .toInt() > 0;
+}
+
+int THistoryStore::PAINVersionCode(const QString& pAccount) const
+{
+    return TQuorSqlQuery::SelectValue(
+               fDatabase,
+               QStringLiteral("SELECT PAINVersionTransaction FROM Kontos WHERE Konto = :konto"),
+               {{QStringLiteral("konto"), pAccount}})
+        .toInt();
+}
+
+int THistoryStore::DebitTypeCode(const QString& pAccount) const
+{
+    const QVariant code = TQuorSqlQuery::SelectValue(
+        fDatabase, QStringLiteral("SELECT DebitType FROM Kontos WHERE Konto = :konto"),
+        {{QStringLiteral("konto"), pAccount}});
+    return code.isNull() ? -1 : code.toInt();
 }
 
 QStringList THistoryStore::AccountNames() const

@@ -60,13 +60,24 @@ public:
 
     explicit THistoryStore(const QSqlDatabase& pDatabase);
 
-    // The executed bookings of the accounts, templates excepted, by completion date.
-    static TStatement WholeHistory(const QStringList& pAccounts);
-    static TStatement FilteredHistory(const THistoryFilter& pFilter);
+    // The executed bookings of the accounts, templates excepted, by completion date or by the
+    // history column pOrderBy (another name falls back to the completion date).
+    static TStatement WholeHistory(const QStringList& pAccounts, const QString& pOrderBy = {},
+                                   bool pDescending = false);
+    static TStatement FilteredHistory(const THistoryFilter& pFilter, const QString& pOrderBy = {},
+                                      bool pDescending = false);
     // The mandates with the name and bank of the first booking that used each; msAccount and
     // msOpenBookings are those of the creditor identifier, the bookings those of the account.
     static TStatement Mandates(TMandateScope pScope, const QString& pCreditorID,
                                const QString& pAccount);
+
+    // Whether an own account writes SEPA version 3.0 and collects SEPA debits.
+    bool ExistsAccountWithSEPA3_0AndDebitsEnabled() const;
+    // The stored SEPA version code of the account (3 for version 3.0); 0 for an unknown account.
+    int PAINVersionCode(const QString& pAccount) const;
+
+    // The stored debit kind of the account; -1 (debits disabled) for an unknown account.
+    int DebitTypeCode(const QString& pAccount) const;
 
     // Names of the own accounts, sorted.
     QStringList AccountNames() const;
