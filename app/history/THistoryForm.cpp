@@ -8,6 +8,7 @@
 #include "core/rtl/NumberText.h"
 #include "core/utils/TDialog.h"
 #include "payments/dialogs/TRemitraDialog.h"
+#include "payments/records/IAccountStore.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/EDatabaseError.h"
@@ -610,8 +611,7 @@ void THistoryForm::showEvent(QShowEvent* pEvent)
             OpenMandatesQuery();
             TGridExport::FitGridColumns(*dbg_mandates);
         }
-        fExistsAccountWithSEPA3_0AndDebitsEnabled =
-            fStore->ExistsAccountWithSEPA3_0AndDebitsEnabled();
+        fExistsAccountWithSEPA3_0AndDebitsEnabled = CheckExistsAccountWithSEPA3_0AndDebitsEnabled();
         UpdateFRSTActionState();
         if (fAutoExecute == aeMandateCleaner)
         {
@@ -931,7 +931,7 @@ void THistoryForm::ReopenSelectedBookings(const QString& pTargetAccount)
         return;
     const TRecordSet& set = *History_ADODataSet;
     const int debitField = set.FieldIndex(QStringLiteral("Lastschrift"));
-    if (fStore->DebitTypeCode(pTargetAccount) == -1)
+    if (GetAccountStore()->SelectAccountByName(pTargetAccount)->GetDebitType() == cNoDebitType)
         for (const int row : rows)
             if (set.RowValue(row, debitField).toInt() == 1)
             {
@@ -986,6 +986,14 @@ void THistoryForm::ReopenSelectedBookings(const QString& pTargetAccount)
     dbg_history->clearSelection();
 }
 
+bool THistoryForm::CheckExistsAccountWithSEPA3_0AndDebitsEnabled()
+{
+    for (const auto& account : GetAccountStore()->SelectAccounts())
+        if (account->GetPAINVersion() == ss00100103 && IsSEPADebitType(account->GetDebitType()))
+            return true;
+    return false;
+}
+
 bool THistoryForm::IsFRSTChangeBlocked() const
 {
     return MandatesAll_RadioButton->isChecked() && fExistsAccountWithSEPA3_0AndDebitsEnabled;
@@ -1006,7 +1014,8 @@ void THistoryForm::UpdateFRSTActionState()
         return;
     }
     UpdateMandatesSetFRST->setToolTip(QString());
-    if (fStore->PAINVersionCode(CurrentAccountName()) == 3 && !MandatesAll_RadioButton->isChecked())
+    if (TCurrentAccount::GetInstance()->GetPAINVersion() == ss00100103 &&
+        !MandatesAll_RadioButton->isChecked())
     {
         UpdateMandatesSetFRST->setVisible(false);
         UpdateMandatesSetFRST->setEnabled(false);

@@ -119,6 +119,7 @@ private:
                                 const std::function<void(const QList<qint64>&)>& pChange);
     void SelectMandateRecord(int pRecNo);
     QString GetMandateButtonHint(const TRecordSet& pDataSet) const;
+    static bool CheckExistsAccountWithSEPA3_0AndDebitsEnabled();
     bool IsFRSTChangeBlocked() const;
     void MandatesChanged();
     QString AskExportFileName() const;

@@ -190,31 +190,6 @@ QStringList THistoryStore::Names(const QString& pStatement) const
     return names;
 }
 
-bool THistoryStore::ExistsAccountWithSEPA3_0AndDebitsEnabled() const
-{
-    return TQuorSqlQuery::SelectValue(
-               fDatabase, QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE "
-                                         "PAINVersionTransaction = 3 AND DebitType > 1"))
-               .toInt() > 0;
-}
-
-int THistoryStore::PAINVersionCode(const QString& pAccount) const
-{
-    return TQuorSqlQuery::SelectValue(
-               fDatabase,
-               QStringLiteral("SELECT PAINVersionTransaction FROM Kontos WHERE Konto = :konto"),
-               {{QStringLiteral("konto"), pAccount}})
-        .toInt();
-}
-
-int THistoryStore::DebitTypeCode(const QString& pAccount) const
-{
-    const QVariant code = TQuorSqlQuery::SelectValue(
-        fDatabase, QStringLiteral("SELECT DebitType FROM Kontos WHERE Konto = :konto"),
-        {{QStringLiteral("konto"), pAccount}});
-    return code.isNull() ? -1 : code.toInt();
-}
-
 QStringList THistoryStore::AccountNames() const
 {
     return Names(QStringLiteral("SELECT DISTINCT Konto FROM Kontos ORDER BY Konto"));

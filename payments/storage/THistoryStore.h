@@ -71,14 +71,6 @@ public:
     static TStatement Mandates(TMandateScope pScope, const QString& pCreditorID,
                                const QString& pAccount);
 
-    // Whether an own account writes SEPA version 3.0 and collects SEPA debits.
-    bool ExistsAccountWithSEPA3_0AndDebitsEnabled() const;
-    // The stored SEPA version code of the account (3 for version 3.0); 0 for an unknown account.
-    int PAINVersionCode(const QString& pAccount) const;
-
-    // The stored debit kind of the account; -1 (debits disabled) for an unknown account.
-    int DebitTypeCode(const QString& pAccount) const;
-
     // Names of the own accounts, sorted.
     QStringList AccountNames() const;
     // Account names that occur only in bookings (their account was deleted), sorted.

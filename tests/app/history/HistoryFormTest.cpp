@@ -224,6 +224,8 @@ TEST_F(MandateTabTest, ClosingTheCleanerDeletesNothing)
 
 TEST_F(MandateTabTest, FirstMandateChangeIsBlockedForAllMandatesUnderVersion3)
 {
+    // SEPA version 3.0 with SEPA debits.
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"), 13);
     auto form = Show(aeNone, true);
     form->MandatesGrid().selectRow(0);
     QAction* first = form->FRSTAction();
