@@ -4,6 +4,7 @@
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/history/THistoryForm.h"
+#include "app/settings/TSettingsUI.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -230,10 +231,21 @@ void TMainForm::BuildActions()
     AHistory->setStatusTip(QStringLiteral("Buchungshistorie anzeigen"));
     AHistory->setEnabled(true);
     connect(AHistory, &QAction::triggered, this, [showHistory] { showHistory(false); });
-    QAction* mandates =
-        action("ActionMandateManager", QStringLiteral("&Mandatsverwaltung öffnen"),
-               QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
+    QAction* mandates = action("ActionMandateManager", QStringLiteral("&Mandatsverwaltung öffnen"),
+                               QKeySequence(Qt::CTRL | Qt::Key_M),
+                               QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
     connect(mandates, &QAction::triggered, this, [showHistory] { showHistory(true); });
+    ASettings->setEnabled(true);
+    connect(ASettings, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            EnableGrid(false);
+            TSettingsUI::ShowSettingsDialog(this, TSettingsUI::pgAccountData);
+            fDatamod.ReopenForCurrentAccount();
+            FillAccountSelection();
+            SelectCurrentAccount();
+            EnableGrid(true);
+        });
+    });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)

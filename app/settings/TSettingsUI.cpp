@@ -1,5 +1,7 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/wizard/TAccountWizardUI.h"
+
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/log/TDebug.h"
 #include "core/options/TQuorGlobalOptions.h"
@@ -15,6 +17,7 @@
 #include "payments/records/TSmartCreditorAccountData.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TDatamod.h"
+#include "payments/storage/TStorageDB.h"
 #include "platform/printing/TPrinter.h"
 
 #include <QAction>
@@ -232,6 +235,49 @@ TSettingsUI::~TSettingsUI()
     // Fields report losing the focus while the children go, after this part is gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
+{
+    TSettingsUI dialog(pOwner);
+    TStorageDB* storage = TStorageDB::GetInstance();
+    dialog.SetAccounts(storage->SelectAccounts());
+    const QString current = TGlobalOptions::GetInstance()->KontoAktuell();
+    for (int i = 0; i < dialog.Accounts().size(); ++i)
+        if (dialog.Accounts()[i]->GetAccountName().compare(current, Qt::CaseInsensitive) == 0)
+            dialog.SetSelectedAccount(i);
+    dialog.OnUpdateAccount = [](const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                bool pConvertFirstMandates) {
+        TSettingsStore::ApplyAccount(pAccount, pConvertFirstMandates);
+    };
+    dialog.OnInsertAccount = [storage](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        storage->InsertAccount(pAccount);
+    };
+    dialog.OnDeleteAccount = [storage](int pDBID) { storage->DeleteAccount(pDBID); };
+    dialog.OnRequeryAccount = [storage](const QString& pName) {
+        return storage->SelectAccountByName(pName);
+    };
+    dialog.OnCountOpenDebits = [storage](const QString& pName) {
+        return storage->NumberOfOpenDebits(pName);
+    };
+    dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) -> std::shared_ptr<ISettingsAccountData> {
+        TAccountWizardUI wizard(&pOwner);
+        wizard.OnInsertAccount = pOwner.OnInsertAccount;
+        wizard.OnRequeryAccount = pOwner.OnRequeryAccount;
+        if (wizard.exec() == QDialog::Rejected)
+            return nullptr;
+        return wizard.CreatedAccount();
+    };
+    dialog.ShowPage(pPage);
+    dialog.exec();
+    if (!dialog.Accounts().isEmpty())
+    {
+        const int selected = qBound(0, dialog.SelectedAccount(), int(dialog.Accounts().size()) - 1);
+        TGlobalOptions::GetInstance()->SetKontoAktuell(
+            dialog.Accounts()[selected]->GetAccountName());
+    }
+    TCurrentAccount::DestroyInstance();
+    return dialog.NeedRestart();
 }
 
 void TSettingsUI::ShowPage(TPage pPage)

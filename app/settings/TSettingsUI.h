@@ -63,6 +63,11 @@ public:
     explicit TSettingsUI(QWidget* pOwner = nullptr);
     ~TSettingsUI() override;
 
+    // Shows the dialog on the stored accounts, the current one selected and pPage open, with the
+    // storage layer behind its events and the account wizard for new accounts; afterwards the
+    // account selected last is the current one. Returns whether the program must restart.
+    static bool ShowSettingsDialog(QWidget* pOwner, TPage pPage);
+
     const TAccounts& Accounts() const { return fAccounts; }
     void SetAccounts(const TAccounts& pAccounts) { fAccounts = pAccounts; }
     int SelectedAccount() const { return fSelectedAccount; }

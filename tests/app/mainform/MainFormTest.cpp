@@ -79,7 +79,7 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
     EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
     // Windows that come later keep their places without acting.
-    for (const char* later : {"ANewBooking", "ASaveDTA", "APrint", "ASettings"})
+    for (const char* later : {"ANewBooking", "ASaveDTA", "APrint"})
         EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
 }
 
