@@ -896,7 +896,7 @@ QString THistoryForm::AskExportFileName() const
                                        TOpenOptions{ofOverwritePrompt}, true);
 }
 
-void THistoryForm::ActionExportExecute()
+void THistoryForm::ExportGrid(TXDBGrid& pGrid, const QStringList& pExcluded, int pHeaderKind)
 {
     const QString fileName = AskExportFileName();
     if (fileName.isEmpty())
@@ -904,14 +904,15 @@ void THistoryForm::ActionExportExecute()
     bool written = false;
     {
         TWaitCursor wait;
-        const bool selectedOnly = dbg_history->SelectedRows().size() > 1;
-        const QString extension = fileName.section(u'.', -1).toLower();
-        if (extension == QStringLiteral("xls") || extension == QStringLiteral("xlsx"))
-            written = TGridExport::ExportGridToWorkbook(*dbg_history, fileName, fIgnoreCols,
-                                                        selectedOnly, 1);
+        // One selected row is only the cursor: then every row goes.
+        const bool selectedOnly = pGrid.SelectedRows().size() > 1;
+        const TFileFilter kind = TFileFilterUtils::GetFileType(fileName);
+        if (kind == ffExcelSave || kind == ffExcelOpen)
+            written = TGridExport::ExportGridToWorkbook(pGrid, fileName, pExcluded, selectedOnly,
+                                                        pHeaderKind);
         else
-            written = TGridExport::ExportGridToText(*dbg_history, fileName, fIgnoreCols, u';',
-                                                    selectedOnly, true);
+            written =
+                TGridExport::ExportGridToText(pGrid, fileName, pExcluded, u';', selectedOnly, true);
     }
     if (written)
         TDialog::Show(QStringLiteral("Export der Datei %1 erfolgreich.").arg(fileName),
@@ -922,6 +923,11 @@ void THistoryForm::ActionExportExecute()
                            "die Datei in einer anderen Anwendung geöffnet oder Sie besitzen in dem "
                            "Verzeichnis keine Schreibrechte.")
                 .arg(fileName));
+}
+
+void THistoryForm::ActionExportExecute()
+{
+    ExportGrid(*dbg_history, fIgnoreCols, 1);
 }
 
 void THistoryForm::ReopenSelectedBookings(const QString& pTargetAccount)
@@ -1168,30 +1174,7 @@ void THistoryForm::ActionMandatesDeleteExecute()
 
 void THistoryForm::ActionMandatesExportExecute()
 {
-    const QString fileName = AskExportFileName();
-    if (fileName.isEmpty())
-        return;
-    bool written = false;
-    {
-        TWaitCursor wait;
-        const bool selectedOnly = dbg_mandates->SelectedRows().size() > 1;
-        if (TFileFilterUtils::GetFileType(fileName) == ffExcelSave ||
-            TFileFilterUtils::GetFileType(fileName) == ffExcelOpen)
-            written =
-                TGridExport::ExportGridToWorkbook(*dbg_mandates, fileName, {}, selectedOnly, 0);
-        else
-            written = TGridExport::ExportGridToText(*dbg_mandates, fileName, {}, u';', selectedOnly,
-                                                    true);
-    }
-    if (written)
-        TDialog::Show(QStringLiteral("Export der Datei %1 erfolgreich.").arg(fileName),
-                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
-    else
-        TRemitraDialog::ShowError(
-            QStringLiteral("Der Export der Datei \"%1\" ist fehlgeschlagen. Möglicherweise ist "
-                           "die Datei in einer anderen Anwendung geöffnet oder Sie besitzen in dem "
-                           "Verzeichnis keine Schreibrechte.")
-                .arg(fileName));
+    ExportGrid(*dbg_mandates, {}, 0);
 }
 
 QString THistoryForm::GetMandateButtonHint(const TRecordSet& pDataSet) const

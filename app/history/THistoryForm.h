@@ -123,6 +123,8 @@ private:
     bool IsFRSTChangeBlocked() const;
     void MandatesChanged();
     QString AskExportFileName() const;
+    // Asks for the file and writes the grid as a workbook or a separated text file.
+    void ExportGrid(TXDBGrid& pGrid, const QStringList& pExcluded, int pHeaderKind);
 
     QSqlDatabase fConnection;
     std::unique_ptr<THistoryStore> fStore;

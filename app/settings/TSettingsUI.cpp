@@ -19,6 +19,7 @@
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
 #include "platform/printing/TPrinter.h"
+#include "ui/forms/FormUtils.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -95,6 +96,14 @@ QString MethodText(int pHBCIType)
     default:
         return QStringLiteral("Online-Banking deaktiviert");
     }
+}
+
+QString DatabaseMoveFailedText()
+{
+    return QStringLiteral("Es ist ein Problem beim Verschieben der Datenbank aufgetreten. Die "
+                          "Datenbank verbleibt am aktuellen Speicherort. Bitte stellen Sie sicher, "
+                          "dass Sie Schreibrechte für den gewählten Ordner besitzen, oder wählen "
+                          "Sie einen anderen Ordner.");
 }
 
 int DefaultVersionIndex()
@@ -429,11 +438,7 @@ QWidget* TSettingsUI::BuildAccountDataPage()
         });
     for (QLineEdit* edit : {IBAN_Edit, BIC_Edit})
     {
-        connect(edit, &QLineEdit::textEdited, edit, [edit] {
-            const int cursor = edit->cursorPosition();
-            edit->setText(edit->text().toUpper());
-            edit->setCursorPosition(cursor);
-        });
+        SetUpperCaseInput(edit);
         connect(edit, &QLineEdit::editingFinished, this, &TSettingsUI::IBANOrBICExit);
     }
     for (QLineEdit* edit : {KTO_Edit, BLZ_Edit})
@@ -614,11 +619,7 @@ QWidget* TSettingsUI::BuildDebitsPage()
         Changed();
         CheckCreditor();
     });
-    connect(CreditorID_Edit, &QLineEdit::textEdited, CreditorID_Edit, [this] {
-        const int cursor = CreditorID_Edit->cursorPosition();
-        CreditorID_Edit->setText(CreditorID_Edit->text().toUpper());
-        CreditorID_Edit->setCursorPosition(cursor);
-    });
+    SetUpperCaseInput(CreditorID_Edit);
     connect(CreditorID_Edit, &QLineEdit::editingFinished, this, [this] {
         if (!fBlockFieldSettingEvents && !fCreditorAccount->GetCreditorID().isEmpty())
             CreditorID_Edit->setText(fCreditorAccount->GetCreditorID());
@@ -1287,6 +1288,17 @@ void TSettingsUI::CheckCreditor()
                       fCreditorAccount->GetErrors().Contains(deCreditorID) ? fsInvalid : fsValid);
 }
 
+void TSettingsUI::TakeDerived(QLineEdit* pFirst, const QString& pFirstValue, QLineEdit* pSecond,
+                              const QString& pSecondValue, bool pOnlyIntoEmpty)
+{
+    if (pFirstValue.isEmpty() || pSecondValue.isEmpty())
+        return;
+    for (const auto& [edit, value] :
+         {std::pair{pFirst, pFirstValue}, std::pair{pSecond, pSecondValue}})
+        if (!pOnlyIntoEmpty || edit->text().isEmpty())
+            edit->setText(value);
+}
+
 void TSettingsUI::IBANOrBICExit()
 {
     if (fBlockFieldSettingEvents)
@@ -1296,17 +1308,8 @@ void TSettingsUI::IBANOrBICExit()
     fBlockFieldSettingEvents = true;
     if (BIC_Edit->text().isEmpty() && !errors.Contains(deBIC) && !errors.Contains(deBankUnknown))
         BIC_Edit->setText(fSEPAAccount->GetBIC());
-    if (!fSEPAAccount->GetKTO().isEmpty() && !fSEPAAccount->GetBLZ().isEmpty())
-    {
-        if (KTO_Edit->text().isEmpty())
-            KTO_Edit->setText(fSEPAAccount->GetKTO());
-        if (BLZ_Edit->text().isEmpty())
-            BLZ_Edit->setText(fSEPAAccount->GetBLZ());
-    }
-    if (!fSEPAAccount->GetIBAN().isEmpty())
-        IBAN_Edit->setText(fSEPAAccount->GetIBAN());
-    if (!fSEPAAccount->GetBIC().isEmpty())
-        BIC_Edit->setText(fSEPAAccount->GetBIC());
+    TakeDerived(KTO_Edit, fSEPAAccount->GetKTO(), BLZ_Edit, fSEPAAccount->GetBLZ(), true);
+    TakeDerived(IBAN_Edit, fSEPAAccount->GetIBAN(), BIC_Edit, fSEPAAccount->GetBIC(), false);
     fBlockFieldSettingEvents = false;
     CheckSEPAFields();
     CheckDTAFields();
@@ -1318,17 +1321,8 @@ void TSettingsUI::KTOOrBLZExit()
         return;
     CheckDTAFields();
     fBlockFieldSettingEvents = true;
-    if (!fDTAAccount->GetIBAN().isEmpty() && !fDTAAccount->GetBIC().isEmpty())
-    {
-        if (IBAN_Edit->text().isEmpty())
-            IBAN_Edit->setText(fDTAAccount->GetIBAN());
-        if (BIC_Edit->text().isEmpty())
-            BIC_Edit->setText(fDTAAccount->GetBIC());
-    }
-    if (!fDTAAccount->GetKTO().isEmpty())
-        KTO_Edit->setText(fDTAAccount->GetKTO());
-    if (!fDTAAccount->GetBLZ().isEmpty())
-        BLZ_Edit->setText(fDTAAccount->GetBLZ());
+    TakeDerived(IBAN_Edit, fDTAAccount->GetIBAN(), BIC_Edit, fDTAAccount->GetBIC(), true);
+    TakeDerived(KTO_Edit, fDTAAccount->GetKTO(), BLZ_Edit, fDTAAccount->GetBLZ(), false);
     fBlockFieldSettingEvents = false;
     CheckSEPAFields();
     CheckDTAFields();
@@ -1555,11 +1549,7 @@ bool TSettingsUI::HandleDatabaseFolder(bool& pCopyAfterApply)
         if (TSettingsStore::CreateEmptyDatabase(fChosenDatabaseFolder))
             useFolder();
         else
-            TRemitraDialog::ShowError(
-                QStringLiteral("Es ist ein Problem beim Verschieben der Datenbank aufgetreten. "
-                               "Die Datenbank verbleibt am aktuellen Speicherort. Bitte stellen "
-                               "Sie sicher, dass Sie Schreibrechte für den gewählten Ordner "
-                               "besitzen, oder wählen Sie einen anderen Ordner."));
+            TRemitraDialog::ShowError(DatabaseMoveFailedText());
         accept();
         return false;
     }
@@ -1726,11 +1716,7 @@ bool TSettingsUI::DoApply()
             TGlobalOptions::GetInstance()->WriteOptions();
         }
         else
-            TRemitraDialog::ShowError(
-                QStringLiteral("Es ist ein Problem beim Verschieben der Datenbank aufgetreten. "
-                               "Die Datenbank verbleibt am aktuellen Speicherort. Bitte stellen "
-                               "Sie sicher, dass Sie Schreibrechte für den gewählten Ordner "
-                               "besitzen, oder wählen Sie einen anderen Ordner."));
+            TRemitraDialog::ShowError(DatabaseMoveFailedText());
         accept();
     }
     return true;

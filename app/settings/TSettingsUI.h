@@ -147,6 +147,10 @@ private:
     void CheckDTAFields();
     void CheckOwner();
     void CheckCreditor();
+    // Both fields take the values when the record derived both (with pOnlyIntoEmpty only the
+    // empty ones), so a field never shows half of a derived pair.
+    void TakeDerived(QLineEdit* pFirst, const QString& pFirstValue, QLineEdit* pSecond,
+                     const QString& pSecondValue, bool pOnlyIntoEmpty);
     void IBANOrBICExit();
     void KTOOrBLZExit();
     void OwnerExit();

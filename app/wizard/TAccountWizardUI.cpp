@@ -9,6 +9,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "ui/forms/FormUtils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,20 +50,6 @@ QLabel* Example(const QString& pText, QWidget* pParent)
     label->setEnabled(false);
     label->setWordWrap(true);
     return label;
-}
-
-// Letters and digits typed in lower case appear in upper case.
-void MakeUpperCase(QLineEdit* pEdit)
-{
-    QObject::connect(pEdit, &QLineEdit::textEdited, pEdit, [pEdit](const QString& pText) {
-        const QString upper = pText.toUpper();
-        if (upper != pText)
-        {
-            const int cursor = pEdit->cursorPosition();
-            pEdit->setText(upper);
-            pEdit->setCursorPosition(cursor);
-        }
-    });
 }
 
 QRegularExpressionValidator* Allowed(const QString& pPattern, QObject* pParent)
@@ -199,12 +186,12 @@ QWidget* TAccountWizardUI::BuildAccountPage()
     EdAccountNo = new QLineEdit(content);
     EdAccountNo->setObjectName(QStringLiteral("EdAccountNo"));
     EdAccountNo->setValidator(Allowed(QStringLiteral("[0-9a-zA-Z]*"), EdAccountNo));
-    MakeUpperCase(EdAccountNo);
+    SetUpperCaseInput(EdAccountNo);
     EdBankCode = new QLineEdit(content);
     EdBankCode->setObjectName(QStringLiteral("EdBankCode"));
     EdBankCode->setMaxLength(11);
     EdBankCode->setValidator(Allowed(QStringLiteral("[0-9a-zA-Z]*"), EdBankCode));
-    MakeUpperCase(EdBankCode);
+    SetUpperCaseInput(EdBankCode);
     BlzSearchBtn = new QToolButton(content);
     BlzSearchBtn->setObjectName(QStringLiteral("BlzSearchBtn"));
     BlzSearchBtn->setText(QStringLiteral("…"));
@@ -309,7 +296,7 @@ QWidget* TAccountWizardUI::BuildSEPAPage()
     EdCreditorID = new QLineEdit(PanelSEPA);
     EdCreditorID->setObjectName(QStringLiteral("EdCreditorID"));
     EdCreditorID->setMaxLength(18);
-    MakeUpperCase(EdCreditorID);
+    SetUpperCaseInput(EdCreditorID);
     MemoAddress = new QPlainTextEdit(PanelSEPA);
     MemoAddress->setObjectName(QStringLiteral("MemoAddress"));
     MemoAddress->setToolTip(QStringLiteral(

@@ -19,8 +19,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include <cstdlib>
-
 namespace
 {
 class HistoryFormTest : public TAppDatabaseTest
@@ -287,18 +285,10 @@ class HistoryScreenshots : public HistoryFormTest
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
+        fOutput = ScreenshotFolder();
+        if (fOutput.isEmpty())
             GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
         HistoryFormTest::SetUp();
-    }
-
-    void Save(QWidget& pWindow, const QString& pName)
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")));
     }
 
     QString fOutput;
@@ -317,8 +307,8 @@ TEST_F(HistoryScreenshots, BothTabs)
                                                         "SEPAMandateReference = 'MANDAT-001'"));
     auto form = Show();
     form->HistoryGrid().selectRow(1);
-    Save(*form, QStringLiteral("history-bookings"));
+    SaveScreenshot(*form, fOutput, QStringLiteral("history-bookings"));
     form->ShowMandatesTab();
-    Save(*form, QStringLiteral("history-mandates"));
+    SaveScreenshot(*form, fOutput, QStringLiteral("history-mandates"));
 }
 } // namespace

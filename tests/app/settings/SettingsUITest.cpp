@@ -22,8 +22,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <cstdlib>
-
 namespace
 {
 class SettingsUITest : public TAppDatabaseTest
@@ -340,11 +338,9 @@ class SettingsScreenshots : public SettingsUITest
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
+        fOutput = ScreenshotFolder();
+        if (fOutput.isEmpty())
             GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
         SettingsUITest::SetUp();
     }
 

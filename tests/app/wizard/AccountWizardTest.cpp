@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include <cstdlib>
-
 namespace
 {
 class AccountWizardTest : public TAppDatabaseTest
@@ -179,19 +177,13 @@ class AccountWizardScreenshots : public AccountWizardTest
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
+        fOutput = ScreenshotFolder();
+        if (fOutput.isEmpty())
             GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
         AccountWizardTest::SetUp();
     }
 
-    void Save(const QString& pName)
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(fWizard->grab().save(fOutput + u'/' + pName + QStringLiteral(".png")));
-    }
+    void Save(const QString& pName) { SaveScreenshot(*fWizard, fOutput, pName); }
 
     QString fOutput;
 };
