@@ -104,6 +104,22 @@ std::unique_ptr<TProgressDialog> IdListProgress(QObject* pOwner, const QString& 
     return progress;
 }
 
+// The grid is read again after the work, also when the database refused it; the work's error
+// passes on.
+void RunThenRefresh(const std::function<void()>& pWork, const std::function<void()>& pRefresh)
+{
+    try
+    {
+        pWork();
+    }
+    catch (...)
+    {
+        pRefresh();
+        throw;
+    }
+    pRefresh();
+}
+
 QString CurrentCreditorID()
 {
     return TCurrentAccount::GetInstance()->GetCreditorID();
@@ -864,29 +880,24 @@ void THistoryForm::ActionDeleteExecute()
                       dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drNo) != drYes)
         return;
     const QList<qint64> ids = CollectSelectedIds(*dbg_history);
-    const auto refresh = [this] {
-        if (OnBookingsChanged)
-            OnBookingsChanged();
-        History_ADODataSet->Requery();
-        dbg_history->clearSelection();
-        UpdateActions();
-    };
-    try
-    {
-        std::unique_ptr<TProgressDialog> progress;
-        if (ids.size() > THistoryStore::cIdsPerStatement)
-            progress = IdListProgress(this, QStringLiteral("Datenbank-Operation wird ausgeführt"),
-                                      int(ids.size()), true);
-        fStore->DeleteBookings(ids, progress.get());
-        if (progress)
-            progress->Close();
-    }
-    catch (...)
-    {
-        refresh();
-        throw;
-    }
-    refresh();
+    RunThenRefresh(
+        [&] {
+            std::unique_ptr<TProgressDialog> progress;
+            if (ids.size() > THistoryStore::cIdsPerStatement)
+                progress =
+                    IdListProgress(this, QStringLiteral("Datenbank-Operation wird ausgeführt"),
+                                   int(ids.size()), true);
+            fStore->DeleteBookings(ids, progress.get());
+            if (progress)
+                progress->Close();
+        },
+        [this] {
+            if (OnBookingsChanged)
+                OnBookingsChanged();
+            History_ADODataSet->Requery();
+            dbg_history->clearSelection();
+            UpdateActions();
+        });
 }
 
 QString THistoryForm::AskExportFileName() const
@@ -974,22 +985,18 @@ void THistoryForm::ReopenSelectedBookings(const QString& pTargetAccount)
 
     TWaitCursor wait;
     const QList<qint64> ids = CollectSelectedIds(*dbg_history);
-    try
-    {
-        fStore->ReopenBookings(pTargetAccount, ids, [](const EDatabaseError&) {
-            TRemitraDialog::ShowError(
-                QStringLiteral("Die Buchungen konnten nicht wieder geöffnet werden. Vermutlich "
-                               "ist ein anderer Benutzer auf dem gleichen Konto aktiv."));
+    RunThenRefresh(
+        [&] {
+            fStore->ReopenBookings(pTargetAccount, ids, [](const EDatabaseError&) {
+                TRemitraDialog::ShowError(
+                    QStringLiteral("Die Buchungen konnten nicht wieder geöffnet werden. Vermutlich "
+                                   "ist ein anderer Benutzer auf dem gleichen Konto aktiv."));
+            });
+        },
+        [this] {
+            History_ADODataSet->Requery();
+            dbg_history->clearSelection();
         });
-    }
-    catch (...)
-    {
-        History_ADODataSet->Requery();
-        dbg_history->clearSelection();
-        throw;
-    }
-    History_ADODataSet->Requery();
-    dbg_history->clearSelection();
 }
 
 bool THistoryForm::CheckExistsAccountWithSEPA3_0AndDebitsEnabled()
@@ -1084,21 +1091,12 @@ void THistoryForm::ChangeSelectedMandates(const QString& pQuestion,
     if (TDialog::Show(pQuestion, dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drNo) != drYes)
         return;
     MandatesChanged();
-    const auto refresh = [this] {
-        ADODataSetMandates->Requery();
-        dbg_mandates->clearSelection();
-        UpdateActions();
-    };
-    try
-    {
-        pChange(CollectSelectedIds(*dbg_mandates));
-    }
-    catch (...)
-    {
-        refresh();
-        throw;
-    }
-    refresh();
+    RunThenRefresh([&] { pChange(CollectSelectedIds(*dbg_mandates)); },
+                   [this] {
+                       ADODataSetMandates->Requery();
+                       dbg_mandates->clearSelection();
+                       UpdateActions();
+                   });
 }
 
 void THistoryForm::UpdateMandatesSetFRSTExecute()
@@ -1154,22 +1152,13 @@ void THistoryForm::ActionMandatesDeleteExecute()
         return;
     MandatesChanged();
     const int remembered = ADODataSetMandates->RecNo() + 1;
-    const auto refresh = [this, remembered] {
-        ADODataSetMandates->Requery();
-        dbg_mandates->clearSelection();
-        SelectMandateRecord(remembered);
-        UpdateActions();
-    };
-    try
-    {
-        fStore->DeleteMandates(CollectSelectedIds(*dbg_mandates));
-    }
-    catch (...)
-    {
-        refresh();
-        throw;
-    }
-    refresh();
+    RunThenRefresh([&] { fStore->DeleteMandates(CollectSelectedIds(*dbg_mandates)); },
+                   [this, remembered] {
+                       ADODataSetMandates->Requery();
+                       dbg_mandates->clearSelection();
+                       SelectMandateRecord(remembered);
+                       UpdateActions();
+                   });
 }
 
 void THistoryForm::ActionMandatesExportExecute()
@@ -1196,59 +1185,54 @@ void THistoryForm::ActionManateCleanerExecute()
     if (creditor.isEmpty() || !mandates.Active() || mandates.IsEmpty())
         return;
     MandatesChanged();
-    const auto refresh = [this] {
-        ADODataSetMandates->Requery();
-        dbg_mandates->clearSelection();
-        UpdateActions();
-    };
-    try
-    {
-        QStringList handled;
-        for (const THistoryStore::TDuplicateMandate& duplicate :
-             fStore->DuplicateMandates(creditor))
-        {
-            if (handled.contains(duplicate.Reference, Qt::CaseInsensitive))
-                continue;
-            handled << duplicate.Reference;
-            QList<qint64> ids;
-            QStringList buttons;
-            QStringList hints;
-            int recordNumber = 0;
-            for (mandates.First(); !mandates.Eof(); mandates.Next())
+    RunThenRefresh(
+        [&] {
+            QStringList handled;
+            for (const THistoryStore::TDuplicateMandate& duplicate :
+                 fStore->DuplicateMandates(creditor))
             {
-                ++recordNumber;
-                if (mandates.AsString(QStringLiteral("mandate_ref"))
-                        .compare(duplicate.Reference, Qt::CaseInsensitive) != 0)
+                if (handled.contains(duplicate.Reference, Qt::CaseInsensitive))
                     continue;
-                ids << mandates.AsInteger(QStringLiteral("id"));
-                buttons << QStringLiteral("Mandat %1").arg(recordNumber);
-                hints << GetMandateButtonHint(mandates);
+                handled << duplicate.Reference;
+                QList<qint64> ids;
+                QStringList buttons;
+                QStringList hints;
+                int recordNumber = 0;
+                for (mandates.First(); !mandates.Eof(); mandates.Next())
+                {
+                    ++recordNumber;
+                    if (mandates.AsString(QStringLiteral("mandate_ref"))
+                            .compare(duplicate.Reference, Qt::CaseInsensitive) != 0)
+                        continue;
+                    ids << mandates.AsInteger(QStringLiteral("id"));
+                    buttons << QStringLiteral("Mandat %1").arg(recordNumber);
+                    hints << GetMandateButtonHint(mandates);
+                }
+                buttons << QStringLiteral("Überspringen");
+                hints << QString();
+                const TModalResult answer = TDialog::ShowTaskDialog(
+                    QStringLiteral(
+                        "Für Ihr Konto mit der Gläubiger-ID %1 liegen die folgenden "
+                        "doppelten Mandate vor. Bitte wählen Sie aus, welches Mandat Sie "
+                        "beibehalten möchten. Alle anderen Mandate mit der gleichen "
+                        "Referenz werden gelöscht. Die Groß- und Kleinschreibung wird "
+                        "gemäß Richtlinien des European Payments Council nicht beachtet.")
+                        .arg(creditor),
+                    QStringLiteral("Mandatsreferenz ") + duplicate.Reference, QString(), diQuestion,
+                    TQuorDialogButtons{dbClose}, buttons, hints, mrClose);
+                const int chosen = answer - mrFirstCustomButton;
+                if (chosen == buttons.size() - 1)
+                    continue;
+                if (chosen < 0 || chosen >= ids.size())
+                    break;
+                for (int i = 0; i < ids.size(); ++i)
+                    if (i != chosen)
+                        fStore->DeleteMandate(ids[i]);
             }
-            buttons << QStringLiteral("Überspringen");
-            hints << QString();
-            const TModalResult answer = TDialog::ShowTaskDialog(
-                QStringLiteral("Für Ihr Konto mit der Gläubiger-ID %1 liegen die folgenden "
-                               "doppelten Mandate vor. Bitte wählen Sie aus, welches Mandat Sie "
-                               "beibehalten möchten. Alle anderen Mandate mit der gleichen "
-                               "Referenz werden gelöscht. Die Groß- und Kleinschreibung wird "
-                               "gemäß Richtlinien des European Payments Council nicht beachtet.")
-                    .arg(creditor),
-                QStringLiteral("Mandatsreferenz ") + duplicate.Reference, QString(), diQuestion,
-                TQuorDialogButtons{dbClose}, buttons, hints, mrClose);
-            const int chosen = answer - mrFirstCustomButton;
-            if (chosen == buttons.size() - 1)
-                continue;
-            if (chosen < 0 || chosen >= ids.size())
-                break;
-            for (int i = 0; i < ids.size(); ++i)
-                if (i != chosen)
-                    fStore->DeleteMandate(ids[i]);
-        }
-    }
-    catch (...)
-    {
-        refresh();
-        throw;
-    }
-    refresh();
+        },
+        [this] {
+            ADODataSetMandates->Requery();
+            dbg_mandates->clearSelection();
+            UpdateActions();
+        });
 }
