@@ -18,6 +18,7 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TRecordSetModel.h"
 #include "system/enum/TFileFilterUtils.h"
+#include "ui/forms/THelp.h"
 #include "ui/graphics/Clipboard.h"
 #include "ui/progress/TProgressDialog.h"
 
@@ -666,6 +667,7 @@ void THistoryForm::keyPressEvent(QKeyEvent* pEvent)
 void THistoryForm::PageControl1Change()
 {
     const bool mandates = PageControl1->currentWidget() == TabSheetMandates;
+    THelp::SetHelpContext(this, mandates ? 35 : 30);
     setWindowTitle(mandates ? QStringLiteral("Mandatsverwaltung")
                             : QStringLiteral("Buchungshistorie"));
     UpdateActions();

@@ -20,12 +20,14 @@
 #include "payments/storage/TStorageDB.h"
 #include "platform/printing/TPrinter.h"
 #include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -201,6 +203,9 @@ TSettingsUI::TSettingsUI(QWidget* pOwner)
                                         QDialogButtonBox::Cancel | QDialogButtonBox::Ok,
                                     this);
     fButtons->button(QDialogButtonBox::Help)->setText(QStringLiteral("Hilfe"));
+    THelp::SetHelpContext(this, 50);
+    connect(fButtons, &QDialogButtonBox::helpRequested, this,
+            [this] { Guarded([] { THelp::ShowHelpContext(50); }); });
     fButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     fButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     Apply_Button = fButtons->button(QDialogButtonBox::Apply);
@@ -517,6 +522,8 @@ QWidget* TSettingsUI::BuildExportPage()
     EMailSend_CheckBox->setObjectName(QStringLiteral("EMailSend_CheckBox"));
     EMailPassword_Edit = StateEdit("EMailPassword_Edit", page);
     EMailPassword_Edit->setEchoMode(QLineEdit::Password);
+    // Entering the field empties it: the stored password is never shown, only replaced.
+    EMailPassword_Edit->installEventFilter(this);
     ExportPath_Edit = new QLineEdit(page);
     ExportPath_Edit->setObjectName(QStringLiteral("ExportPath_Edit"));
     ExportFileName_Edit = StateEdit("ExportFileName_Edit", page);
@@ -896,6 +903,13 @@ void TSettingsUI::FillTemplates()
     if (OnTemplateNames)
         Templates_ListBox->addItems(OnTemplateNames());
     UpdateState();
+}
+
+bool TSettingsUI::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == EMailPassword_Edit && pEvent->type() == QEvent::FocusIn)
+        EMailPassword_Edit->clear();
+    return TQUORForm::eventFilter(pWatched, pEvent);
 }
 
 void TSettingsUI::showEvent(QShowEvent* pEvent)

@@ -121,6 +121,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     QWidget* BuildAccountDataPage();

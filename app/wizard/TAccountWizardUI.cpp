@@ -10,6 +10,7 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
 #include "ui/forms/FormUtils.h"
+#include "ui/forms/THelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -78,6 +79,17 @@ TAccountWizardUI::TAccountWizardUI(QWidget* pOwner) : QWizard(pOwner)
     setButtonText(QWizard::CancelButton, QStringLiteral("&Abbrechen"));
     setButtonText(QWizard::HelpButton, QStringLiteral("&Hilfe"));
     setMinimumSize(600, 480);
+    THelp::SetHelpContext(this, 130);
+    connect(this, &QWizard::helpRequested, this, [] {
+        try
+        {
+            THelp::ShowHelpContext(130);
+        }
+        catch (const std::exception& error)
+        {
+            TDialog::ShowError(error, QString());
+        }
+    });
     CreateRecords();
 
     const auto add = [this](int pId, QWidget* pContent, const QString& pTitle,
