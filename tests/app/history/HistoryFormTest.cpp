@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -125,6 +126,32 @@ TEST_F(HistoryFormTest, CopiesTheSelectionAsATextTable)
         "| 09.01.30 | Stadtwerke Musterstadt mit langem Namen | DE48100205002345678901 | "
         "BFSWDE33BER | Rechnung 4711               |  1234,56 € |\r\n");
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+TEST_F(HistoryFormTest, ExportsAllRowsOrTheSelectedOnes)
+{
+    for (int i = 0; i < 4; ++i)
+        Done(QStringLiteral("Zeile %1").arg(i));
+    auto form = Show();
+    const auto exportedLines = [&](const QString& pName) {
+        const QString path = Folder() + u'/' + pName;
+        fDialogs->AnswerFileName(path);
+        Find<QAction>(*form, "ActionExport")->trigger();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pName.toStdString();
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    form->HistoryGrid().selectRow(0);
+    // The header line and every row: one selected row is only the cursor.
+    const QStringList all = exportedLines(QStringLiteral("alle.csv"));
+    EXPECT_EQ(all.size(), 5);
+    EXPECT_FALSE(all.first().contains(QStringLiteral("Verwendungszweck 4")));
+    form->HistoryGrid().selectionModel()->select(form->HistoryGrid().model()->index(2, 0),
+                                                 QItemSelectionModel::Select |
+                                                     QItemSelectionModel::Rows);
+    EXPECT_EQ(exportedLines(QStringLiteral("auswahl.csv")).size(), 3);
+    EXPECT_TRUE(fDialogs->Calls().last().Text.contains(QStringLiteral("erfolgreich")) ||
+                fDialogs->Calls().last().Title.contains(QStringLiteral("erfolgreich")));
 }
 
 TEST_F(HistoryFormTest, DeletesTheSelectedBookingsAfterTheQuestion)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -253,6 +254,38 @@ TEST_F(SettingsUITest, AMismatchOfIBANAndAccountNumberIsResolvedByChoice)
                                          QStringLiteral("SELECT IBAN FROM Kontos WHERE Nr = 1"))
                   .toString(),
               QStringLiteral("DE14100205001234567890"));
+}
+
+TEST_F(SettingsUITest, AMissingAddressOnlyCountsForSEPADebits)
+{
+    // "Vereinskonto" collects no debits and has no creditor address.
+    auto* accounts = Find<QComboBox>("AccountSelect_ComboBox");
+    accounts->setCurrentIndex(1);
+    emit accounts->activated(1);
+    ASSERT_EQ(Find<QLineEdit>("AccountName_Edit")->text(), QStringLiteral("Vereinskonto"));
+    Type("ExportPath_Edit", Folder());
+    EXPECT_TRUE(fDialog->DoApply());
+
+    accounts->setCurrentIndex(0);
+    emit accounts->activated(0);
+    Find<QPlainTextEdit>("CreditorAddress_Memo")->clear();
+    CloseNextModalWindow();
+    EXPECT_FALSE(fDialog->DoApply());
+}
+
+TEST_F(SettingsUITest, DeletesAnAccountAfterTheQuestion)
+{
+    QList<int> deleted;
+    fDialog->OnDeleteAccount = [&](int pDBID) { deleted << pDBID; };
+    fDialogs->Answer(mrNo);
+    Find<QPushButton>("DeleteAccount_Button")->click();
+    EXPECT_TRUE(deleted.isEmpty());
+    fDialogs->Answer(mrYes);
+    Find<QPushButton>("DeleteAccount_Button")->click();
+    EXPECT_EQ(deleted, QList<int>{1});
+    EXPECT_EQ(fDialog->Accounts().size(), 1);
+    EXPECT_EQ(Find<QLineEdit>("AccountName_Edit")->text(), QStringLiteral("Vereinskonto"));
+    EXPECT_FALSE(Find<QPushButton>("DeleteAccount_Button")->isEnabled());
 }
 
 TEST_F(SettingsUITest, OKWithoutChangesClosesWithoutChecking)
