@@ -273,6 +273,49 @@ TEST_F(SettingsUITest, AMissingAddressOnlyCountsForSEPADebits)
     EXPECT_FALSE(fDialog->DoApply());
 }
 
+TEST_F(SettingsUITest, SEPAVersion3ConvertsTheFirstMandatesWithTheAccount)
+{
+    InsertMandate(QStringLiteral("M-1"), QStringLiteral("DE35100205003456789012"));
+    const auto choose = [this](int pIndex) {
+        auto* versions = Find<QComboBox>("SEPAVersion_ComboBox");
+        versions->setCurrentIndex(pIndex);
+        emit versions->activated(pIndex);
+    };
+    const auto unused = [this] {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE frst_date IS NULL"));
+    };
+    choose(3);
+    fDialogs->Answer(mrNo);
+    EXPECT_FALSE(fDialog->DoApply());
+    EXPECT_EQ(Find<QComboBox>("SEPAVersion_ComboBox")->currentIndex(), 1);
+    EXPECT_EQ(unused(), 1);
+
+    choose(3);
+    fDialogs->Answer(mrYes);
+    EXPECT_TRUE(fDialog->DoApply());
+    EXPECT_EQ(DialogText(-1).left(36), QStringLiteral("SEPA Standard Version 3.0 verwenden?"));
+    EXPECT_EQ(unused(), 0);
+    EXPECT_EQ(TStorageDB::GetInstance()
+                  ->SelectAccountByName(QStringLiteral("Hauptkonto"))
+                  ->GetPAINVersion(),
+              ss00100103);
+}
+
+TEST_F(SettingsUITest, AnUntouchedPasswordFieldKeepsThePassword)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("EMailSend"), 1);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("EMailPassword"),
+                    QStringLiteral("verschlüsselt"));
+    fDialog->SetAccounts(TStorageDB::GetInstance()->SelectAccounts());
+    fDialog->FillSelectedAccount(0);
+    Type("ExportFileName_Edit", QStringLiteral("lauf.xml"));
+    EXPECT_TRUE(fDialog->DoApply());
+    EXPECT_EQ(TQuorSqlQuery::SelectValue(
+                  Connection(), QStringLiteral("SELECT EMailPassword FROM Kontos WHERE Nr = 1"))
+                  .toString(),
+              QStringLiteral("verschlüsselt"));
+}
+
 TEST_F(SettingsUITest, DeletesAnAccountAfterTheQuestion)
 {
     QList<int> deleted;
