@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -290,6 +291,27 @@ TEST_F(MandateTabTest, TypeChangesAndDeletionFollowTheSelection)
     Find<QAction>(*form, "ActionMandatesDelete")->trigger();
     EXPECT_EQ(Mandates(), 4);
     EXPECT_EQ(form->MandatesGrid().SelectedRows(), QList<int>{3});
+}
+
+TEST_F(MandateTabTest, TheHiddenKeyPushesTheExpiryDate)
+{
+    auto form = Show(aeNone, true);
+    form->MandatesGrid().selectRow(0);
+    fDialogs->Answer(mrYes);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_G,
+                  Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(form.get(), &key);
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().first().Title.contains(
+                    QDate::currentDate().addMonths(36).toString(QStringLiteral("dd.MM.yyyy"))) ||
+                fDialogs->Calls().first().Text.contains(
+                    QDate::currentDate().addMonths(36).toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_EQ(TQuorSqlQuery::SelectValue(
+                  Connection(),
+                  QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE expiry_date = :expiry"),
+                  {{QStringLiteral("expiry"), QDate::currentDate().addMonths(36)}})
+                  .toInt(),
+              1);
 }
 
 TEST_F(MandateTabTest, FilterFindsReferencesWithoutRegardToCase)
