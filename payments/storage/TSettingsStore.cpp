@@ -1,5 +1,6 @@
 #include "payments/storage/TSettingsStore.h"
 
+#include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/storage/TDatamod.h"
@@ -81,7 +82,7 @@ bool TSettingsStore::CreateEmptyDatabase(const QString& pFolder)
 
 bool TSettingsStore::CopyDatabaseTo(const QSqlDatabase& pConnection, const QString& pFolder)
 {
-    if (pFolder.trimmed().isEmpty() || !QDir().mkpath(pFolder))
+    if (pFolder.trimmed().isEmpty() || !ForceDirectories(pFolder))
         return false;
     const QString target = QDir(pFolder).filePath(TDatamod::DatabaseFileName());
     const QString partial = target + QStringLiteral(".part");
