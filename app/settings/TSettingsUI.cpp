@@ -1205,6 +1205,9 @@ void TSettingsUI::UpdateState()
                                               : fsValid);
 
     const bool hbci = HBCIEnabled_CheckBox->isChecked();
+    // Without the banking bridge online banking can be switched off, never on.
+    HBCIEnabled_CheckBox->setEnabled(hbci || bool(OnEnsureOnlineBanking));
+    HBCIAdvanced_Button->setEnabled(bool(OnRunContactsCPL));
     for (QWidget* widget : QList<QWidget*>{HBCIReset_Button, HBCISync_Button, HBCIUserID_Edit,
                                            HBCIMethod_Edit, HBCIUserID_Label, HBCIMethod_Label})
         widget->setEnabled(hbci);

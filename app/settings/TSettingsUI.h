@@ -95,7 +95,7 @@ public:
         const std::shared_ptr<ISettingsAccountData>& pAccount, TErrors pIgnored, TErrors& pFaults)>
         OnCheckAccount;
     // The online-banking set-up of the account (the processor with the banking component's
-    // wizard); the bridge's contact operations. Unset, online banking stays off.
+    // wizard); the bridge's contact operations. Unset, online banking cannot be switched on.
     std::function<std::shared_ptr<ISettingsAccountData>(
         const std::shared_ptr<ISettingsAccountData>& pAccount)>
         OnEnsureOnlineBanking;

@@ -132,6 +132,11 @@ TAccountWizardUI::TAccountWizardUI(QWidget* pOwner) : QWizard(pOwner)
         if (pId == JvWizardPageAccount && !EdAccountNo->text().isEmpty() &&
             !EdBankCode->text().isEmpty())
             PageAccount_Check();
+        // Without the banking bridge no contact can be found or made, so only "off" can work.
+        if (pId == JvWizardPageHomebanking)
+            for (QRadioButton* button :
+                 {OnlineBankingPINTAN_RadioButton, OnlineBankingRHDChip_RadioButton})
+                button->setEnabled(bool(OnOnlineBankingStep));
     });
     EdOwnerName->setFocus();
 }

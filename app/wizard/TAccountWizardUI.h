@@ -52,8 +52,8 @@ public:
 
     TInsertAccountEvent OnInsertAccount;
     TSelectAccountByNameEvent OnRequeryAccount;
-    // Until the banking bridge installs one, online banking can only be switched off: the
-    // account keeps no contact, so "PIN / TAN" and "RDH-Datei / Chipkarte" never complete.
+    // Until the banking bridge installs one, online banking can only be switched off: "PIN / TAN"
+    // and "RDH-Datei / Chipkarte" are disabled.
     TOnlineBankingStep OnOnlineBankingStep;
     // Deletes the banking component's contact of the account.
     std::function<void(const std::shared_ptr<ISettingsAccountData>&)> OnDeleteContact;

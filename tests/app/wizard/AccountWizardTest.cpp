@@ -161,6 +161,42 @@ TEST_F(AccountWizardTest, FinishStoresTheAccount)
     EXPECT_EQ(stored->GetName(), QStringLiteral("Erika Mustermann"));
 }
 
+TEST_F(AccountWizardTest, OnlineBankingNeedsTheBankingBridge)
+{
+    PassBasicPage(QStringLiteral("Onlinekonto"));
+    PassAccountPage();
+    auto* pinTan =
+        fWizard->findChild<QRadioButton*>(QStringLiteral("OnlineBankingPINTAN_RadioButton"));
+    EXPECT_FALSE(pinTan->isEnabled());
+    fWizard->back();
+    // A bridge that makes a PIN/TAN contact for the user id when asked to.
+    QList<TOnlineBankingEnsurance> steps;
+    fWizard->OnOnlineBankingStep = [&steps](const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                            TOnlineBankingEnsurance pEnsurance) {
+        steps << pEnsurance;
+        auto account = std::dynamic_pointer_cast<IDullSettingsAccountData>(pAccount);
+        if (pEnsurance != oeCreatePINTAN)
+        {
+            account->SetHBCIType(0);
+            account->SetHBCIUserID(QString());
+        }
+        return pAccount;
+    };
+    Next();
+    ASSERT_TRUE(pinTan->isEnabled());
+    pinTan->click();
+    EXPECT_FALSE(NextEnabled());
+    Type("EdUserID", QStringLiteral("KUNDE42"));
+    EXPECT_TRUE(NextEnabled());
+    Next();
+    ASSERT_EQ(fWizard->currentId(), TAccountWizardUI::JvWizardPageSEPA);
+    EXPECT_EQ(steps, (QList<TOnlineBankingEnsurance>{oeExisting, oeExisting, oeCreatePINTAN}));
+    fWizard->button(QWizard::FinishButton)->click();
+    const auto stored = GetAccountStore()->SelectAccountByName(QStringLiteral("Onlinekonto"));
+    EXPECT_EQ(stored->GetHBCIType(), 1);
+    EXPECT_EQ(stored->GetHBCIUserID(), QStringLiteral("KUNDE42"));
+}
+
 TEST_F(AccountWizardTest, WithoutDebitsTheAccountHasNoDebitType)
 {
     PassBasicPage(QStringLiteral("Sparkonto"));
@@ -190,6 +226,8 @@ protected:
 
 TEST_F(AccountWizardScreenshots, EveryPage)
 {
+    fWizard->OnOnlineBankingStep = [](const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                      TOnlineBankingEnsurance) { return pAccount; };
     Type("EdOwnerName", QStringLiteral("Erika Mustermann"));
     Save(QStringLiteral("wizard-1-basic"));
     Next();
