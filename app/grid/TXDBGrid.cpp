@@ -61,6 +61,11 @@ void TXDBGrid::SetColumns(const QList<TColumn>& pColumns)
 
 void TXDBGrid::SetColumnVisible(const QString& pFieldName, bool pVisible)
 {
+    // Kept by name, so the choice outlives a reopened set and holds for a set not yet open.
+    if (pVisible)
+        fHiddenFields.remove(pFieldName.toLower());
+    else
+        fHiddenFields.insert(pFieldName.toLower());
     if (!fDataSet)
         return;
     const int index = fDataSet->FieldIndex(pFieldName);
@@ -169,7 +174,7 @@ void TXDBGrid::ApplyColumns()
         if (field < 0)
             continue;
         fModel->SetDisplayLabel(column.FieldName, column.Caption);
-        setColumnHidden(field, false);
+        setColumnHidden(field, fHiddenFields.contains(column.FieldName.toLower()));
         header->moveSection(header->visualIndex(field), visual++);
         header->resizeSection(field, column.Width);
     }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTableView>
 
@@ -97,6 +98,8 @@ private:
     bool fFollowing = false;
     bool fFitColumns = false;
     QHash<QString, Qt::Alignment> fAlignments;
+    // Lower-case names of the fields whose columns are hidden.
+    QSet<QString> fHiddenFields;
     const TQuorImageList* fBookingTypeIcons = nullptr;
     const TQuorImageList* fValidationIcons = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
+#include "app/history/THistoryForm.h"
+#include "app/settings/TSettingsUI.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -210,9 +212,37 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ReSave, APrint, AHistory, AReadCard, ASettings})
+    for (QAction* later : {ReSave, APrint})
         later->setEnabled(false);
     BuildOnlineBankingActions();
+
+    const auto showHistory = [this](bool pMandates) {
+        Guarded([this, pMandates] {
+            THistoryForm::ShowFromMainWindow(fDatamod, this, pMandates, aeNone, [this](bool pBusy) {
+                fExporting = pBusy;
+                EnableGrid(!pBusy);
+            });
+        });
+    };
+    AHistory->setText(QStringLiteral("Buchungs&historie anzeigen"));
+    AHistory->setStatusTip(QStringLiteral("Buchungshistorie anzeigen"));
+    AHistory->setEnabled(true);
+    connect(AHistory, &QAction::triggered, this, [showHistory] { showHistory(false); });
+    QAction* mandates = action("ActionMandateManager", QStringLiteral("&Mandatsverwaltung öffnen"),
+                               QKeySequence(Qt::CTRL | Qt::Key_M),
+                               QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
+    connect(mandates, &QAction::triggered, this, [showHistory] { showHistory(true); });
+    ASettings->setEnabled(true);
+    connect(ASettings, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            EnableGrid(false);
+            TSettingsUI::ShowSettingsDialog(this, TSettingsUI::pgAccountData);
+            fDatamod.ReopenForCurrentAccount();
+            FillAccountSelection();
+            SelectCurrentAccount();
+            EnableGrid(true);
+        });
+    });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -242,6 +272,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
 
     QMenu* tools = pMenuBar.addMenu(QStringLiteral("E&xtras"));
     tools->addAction(AHistory);
+    tools->addAction(FindAction(QStringLiteral("ActionMandateManager")));
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();

@@ -229,19 +229,24 @@ bool TUpdateDB::CopyDatabaseTemplateTo(const QString& pTargetPath)
     }
 }
 
+void TUpdateDB::ConvertFirstMandates(const QSqlDatabase& pConnection, const QString& pCreditorID)
+{
+    TQuorSqlQuery::Execute(
+        pConnection,
+        QStringLiteral("UPDATE Mandates SET frst_date = :frst_date WHERE "
+                       "(strftime('%Y', frst_date) = '1899' OR frst_date IS NULL) AND "
+                       "(creditor_id = :creditor_id)"),
+        {{QStringLiteral("frst_date"), QDate::currentDate()},
+         {QStringLiteral("creditor_id"), pCreditorID}});
+}
+
 bool TUpdateDB::ConvertFirstMandatesToRecurringMandates(const QString& pCreditorID)
 {
     try
     {
         TTransactionGuard transaction(
             fConnection, QStringLiteral("TUpdateDB.ConvertFirstMandatesToRecurringMandates"));
-        TQuorSqlQuery::Execute(
-            fConnection,
-            QStringLiteral("UPDATE Mandates SET frst_date = :frst_date WHERE "
-                           "(strftime('%Y', frst_date) = '1899' OR frst_date IS NULL) AND "
-                           "(creditor_id = :creditor_id)"),
-            {{QStringLiteral("frst_date"), QDate::currentDate()},
-             {QStringLiteral("creditor_id"), pCreditorID}});
+        ConvertFirstMandates(fConnection, pCreditorID);
         transaction.Commit();
         return true;
     }

@@ -25,6 +25,9 @@ public:
 
     bool CopyDatabaseTemplateTo(const QString& pTargetPath) override;
     bool ConvertFirstMandatesToRecurringMandates(const QString& pCreditorID) override;
+    // The conversion's statement alone, for callers that hold a transaction of their own;
+    // database errors pass on.
+    static void ConvertFirstMandates(const QSqlDatabase& pConnection, const QString& pCreditorID);
     // Raises ENewerDBVersionException, before anything is written, for a version above the
     // current one; database errors pass to the caller.
     void Execute(const QSqlDatabase& pConnection) override;

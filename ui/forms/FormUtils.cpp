@@ -1,6 +1,7 @@
 #include "ui/forms/FormUtils.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 
@@ -33,4 +34,16 @@ QString ShiftStateToText(Qt::KeyboardModifiers pShift)
     if (pShift & Qt::ControlModifier)
         result += QStringLiteral("Ctrl;");
     return result;
+}
+
+void SetUpperCaseInput(QLineEdit* pEdit)
+{
+    QObject::connect(pEdit, &QLineEdit::textEdited, pEdit, [pEdit](const QString& pText) {
+        const QString upper = pText.toUpper();
+        if (upper == pText)
+            return;
+        const int cursor = pEdit->cursorPosition();
+        pEdit->setText(upper);
+        pEdit->setCursorPosition(cursor);
+    });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -14,3 +15,5 @@ int ScaleForDpi(const QObject* pComponent, int pValue);
 void FocusIfFormActive(QWidget* pControl);
 // "Alt;", "Shift;", "Ctrl;" in this order for the modifiers held; empty for none.
 QString ShiftStateToText(Qt::KeyboardModifiers pShift);
+// Letters typed into the edit appear in upper case, the cursor staying where it was.
+void SetUpperCaseInput(QLineEdit* pEdit);

@@ -25,7 +25,9 @@
 #include "tests/payments/records/RecordsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QWidget>
 
 namespace
 {
@@ -202,4 +204,20 @@ void TAppDatabaseTest::SetAccountValue(const QString& pAccount, const QString& p
         QStringLiteral("UPDATE Kontos SET %1 = :value WHERE Konto = :konto").arg(pColumn),
         {{QStringLiteral("value"), pValue}, {QStringLiteral("konto"), pAccount}});
     TCurrentAccount::DestroyInstance();
+}
+
+QString TAppDatabaseTest::ScreenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+void TAppDatabaseTest::SaveScreenshot(QWidget& pWindow, const QString& pFolder,
+                                      const QString& pName)
+{
+    QApplication::processEvents();
+    EXPECT_TRUE(pWindow.grab().save(pFolder + u'/' + pName + QStringLiteral(".png")))
+        << pName.toStdString();
 }

@@ -71,7 +71,7 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ASaveDTA"))->isEnabled());
     // Windows that come later keep their places without acting.
-    for (const char* later : {"APrint", "AHistory", "ASettings"})
+    for (const char* later : {"APrint"})
         EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
 }
 
