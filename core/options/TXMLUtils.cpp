@@ -5,34 +5,11 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/options/TQUORXMLDomElement.h"
+#include "core/utils/StringUtils.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamAttributes>
-
-namespace
-{
-QStringList SplitTagPath(const QString& pTagName)
-{
-    QStringList parts;
-    QString part;
-    bool quoted = false;
-    for (const QChar c : pTagName)
-    {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (c == u'.' && !quoted)
-        {
-            parts.append(part);
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    parts.append(part);
-    return parts;
-}
-} // namespace
 
 bool TXMLUtils::WriteXMLDocumentToFile(const QDomDocument& pXMLDocument, const QString& pFileName)
 {
@@ -115,7 +92,7 @@ bool TXMLUtils::ReplaceTagContent(const QString& pXMLFile, const QString& pTagNa
         return false;
     file.close();
     QDomNode node = document;
-    for (const QString& part : SplitTagPath(pTagName))
+    for (const QString& part : SplitOutsideQuotes(pTagName, u'.', false))
     {
         QDomNode found;
         for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())

@@ -224,6 +224,31 @@ void SplitString(const QString& pText, QStringList& pList, QChar pDelimiter, QCh
     }
 }
 
+QStringList SplitOutsideQuotes(const QString& pText, QChar pDelimiter, bool pKeepQuotes)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar character : pText)
+    {
+        if (character == u'"')
+        {
+            quoted = !quoted;
+            if (pKeepQuotes)
+                part += character;
+        }
+        else if (character == pDelimiter && !quoted)
+        {
+            parts << part;
+            part.clear();
+        }
+        else
+            part += character;
+    }
+    parts << part;
+    return parts;
+}
+
 void SplitTrimmed(const QString& pText, QStringList& pList, const QString& pSeparator)
 {
     qsizetype pos = 0;

@@ -45,6 +45,10 @@ QString RegExReplace(const QString& pInput, const QString& pPattern, const QStri
 // empty last item; an empty text gives no items.
 void SplitString(const QString& pText, QStringList& pList, QChar pDelimiter, QChar pQuote = u'"',
                  bool pKeepQuotes = false, bool pTrim = false);
+// The parts of pText between the occurrences of pDelimiter that stand outside double quotes, in
+// order and untrimmed, empty ones included (an empty text gives one empty part). The quotes stay
+// in the parts only with pKeepQuotes.
+QStringList SplitOutsideQuotes(const QString& pText, QChar pDelimiter, bool pKeepQuotes);
 // Appends (does not clear) each trimmed part before an occurrence of pSeparator, empty parts
 // included, and the trimmed rest after the last one unless it is empty.
 void SplitTrimmed(const QString& pText, QStringList& pList, const QString& pSeparator);

@@ -7,7 +7,7 @@
 
 // What the mail hand-over needs of starting processes: whether this process is elevated, a start
 // of another program as the user who elevated it, and a run of the mail helper with its exit
-// code. The default runs real processes; tests install their own.
+// code. The default runs real processes through TProcess; tests install their own.
 class IMailProcessRunner
 {
 public:

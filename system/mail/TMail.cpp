@@ -4,6 +4,7 @@
 #include "core/log/TApplicationHelper.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
+#include "core/utils/StringUtils.h"
 
 #include <QRegularExpression>
 
@@ -57,22 +58,9 @@ constexpr char cBase64Alphabet[] =
 QStringList SplitEmailAddresses(const QString& pAddresses)
 {
     QStringList result;
-    QString part;
-    bool quoted = false;
-    for (const QChar character : pAddresses)
-    {
-        if (character == u'"')
-            quoted = !quoted;
-        if (character == u';' && !quoted)
-        {
+    for (const QString& part : SplitOutsideQuotes(pAddresses, u';', true))
+        if (!part.trimmed().isEmpty())
             result << part.trimmed();
-            part.clear();
-        }
-        else
-            part += character;
-    }
-    result << part.trimmed();
-    result.removeAll(QString());
     return result;
 }
 

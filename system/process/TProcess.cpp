@@ -601,13 +601,8 @@ void TProcess::StartNonElevated(const QString& pFileName, const QString& pParame
         }
         return;
     }
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString invoking = environment.value(QStringLiteral("SUDO_UID"));
-    if (invoking.isEmpty())
-        invoking = environment.value(QStringLiteral("PKEXEC_UID"));
-    bool numeric = false;
-    const uid_t uid = uid_t(invoking.toUInt(&numeric));
-    const passwd* account = numeric && uid != 0 ? ::getpwuid(uid) : nullptr;
+    const TUserToken token = InvokingUser();
+    const passwd* account = token.IsValid() ? ::getpwuid(token.Uid) : nullptr;
     if (!account)
     {
         TMessageManager::Write(QStringLiteral("StartNonElevated: no invoking user is known, \"%1\" "
@@ -625,10 +620,15 @@ void TProcess::StartNonElevated(const QString& pFileName, const QString& pParame
     Debug(QStringLiteral("Starting process non-elevated as user %1.")
               .arg(QString::fromLocal8Bit(account->pw_name)));
     // Everything the child needs is prepared here: between fork and exec only system calls.
-    const TUserToken token = TUser::TokenOf(uid);
+    const uid_t uid = token.Uid;
     const gid_t gid = token.Gid;
     const std::vector<gid_t> groups(token.Groups.begin(), token.Groups.end());
-    QProcessEnvironment childEnvironment = environment;
+    // The child is no elevated process: nothing of the elevation is handed on to it.
+    QProcessEnvironment childEnvironment;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+        if (!name.startsWith(QLatin1String("SUDO_")) && name != u"PKEXEC_UID")
+            childEnvironment.insert(name, environment.value(name));
     childEnvironment.insert(QStringLiteral("HOME"), QString::fromLocal8Bit(account->pw_dir));
     childEnvironment.insert(QStringLiteral("USER"), QString::fromLocal8Bit(account->pw_name));
     childEnvironment.insert(QStringLiteral("LOGNAME"), QString::fromLocal8Bit(account->pw_name));
@@ -645,8 +645,10 @@ void TProcess::StartNonElevated(const QString& pFileName, const QString& pParame
     const pid_t pid = ::fork();
     if (pid == 0)
     {
+        // Rights are dropped for good, groups first, or nothing is started: a child that could
+        // become the superuser again never runs the program.
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
-            ::setuid(uid) != 0 || ::getuid() != uid)
+            ::setuid(uid) != 0 || ::getuid() != uid || ::setuid(0) == 0)
             ::_exit(126);
         if (!folder.isEmpty() ? ::chdir(folder.constData()) != 0 : ::chdir(home.constData()) != 0)
             ::chdir("/");
@@ -657,6 +659,27 @@ void TProcess::StartNonElevated(const QString& pFileName, const QString& pParame
         TMessageManager::Write(EOSError::CreateWithCode(LastError()));
     else
         ReapLater(pid);
+}
+
+TUserToken TProcess::InvokingUser()
+{
+    for (const char* variable : {"SUDO_UID", "PKEXEC_UID"})
+    {
+        bool numeric = false;
+        const uint uid = qEnvironmentVariable(variable).toUInt(&numeric);
+        if (!numeric || uid == 0)
+            continue;
+        return TUser::TokenOf(uid_t(uid));
+    }
+    return {};
+}
+
+QString TProcess::JoinArguments(const QStringList& pArguments)
+{
+    QStringList quoted;
+    for (QString argument : pArguments)
+        quoted << u'"' + argument.replace(u'"', QLatin1String("\"\"\"")) + u'"';
+    return quoted.join(u' ');
 }
 
 QString TProcess::GetFileName(quint32 pProcessID)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/security/TUser.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -119,6 +121,12 @@ public:
     // elevated process with no invoking user starts nothing rather than run it as the superuser.
     static void StartNonElevated(const QString& pFileName, const QString& pParameters,
                                  const QString& pWorkingDirectory);
+    // The account that StartNonElevated drops to: the user named by SUDO_UID, else by PKEXEC_UID
+    // (the superuser's id and unknown ids do not count); an invalid token when there is none.
+    static TUserToken InvokingUser();
+    // The arguments as one text that a direct start splits back into the same list: each in
+    // double quotes, a double quote inside one written three times. Empty arguments are lost.
+    static QString JoinArguments(const QStringList& pArguments);
 
     static QString GetFileName(quint32 pProcessID);
     static quint32 GetPID(const QString& pProcessName);

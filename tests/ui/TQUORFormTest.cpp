@@ -155,6 +155,21 @@ TEST_F(QUORFormTest, DialogsKeepNothingAndCentredWindowsStoreButNeverRestore)
     EXPECT_FALSE(centred->RestoreWindowPlacement());
 }
 
+TEST_F(QUORFormTest, AFormWithAParentStaysItsOwnWindowInEveryBorderStyle)
+{
+    QWidget owner;
+    TQUORForm form(&owner);
+    for (const TFormBorderStyle style :
+         {bsToolWindow, bsSizeable, bsSizeToolWin, bsDialog, bsNone, bsSingle})
+    {
+        form.SetBorderStyle(style);
+        EXPECT_TRUE(form.isWindow()) << int(style);
+        EXPECT_EQ(form.windowType(),
+                  style == bsToolWindow || style == bsSizeToolWin ? Qt::Tool : Qt::Dialog)
+            << int(style);
+    }
+}
+
 TEST_F(QUORFormTest, APlacementOutsideTheScreensIsIgnored)
 {
     CreateOptions();

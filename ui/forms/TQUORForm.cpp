@@ -105,7 +105,15 @@ void TQUORForm::SetBorderStyle(TFormBorderStyle pValue)
     fBorderStyle = pValue;
     const bool fixed = pValue == bsSingle || pValue == bsDialog || pValue == bsToolWindow;
     setWindowFlag(Qt::WindowMinMaxButtonsHint, pValue == bsSizeable || pValue == bsSingle);
-    setWindowFlag(Qt::Tool, pValue == bsToolWindow || pValue == bsSizeToolWin);
+    // Qt::Tool shares its bits with Qt::Window and Qt::Dialog: it is a window type, swapped whole
+    // for the type the form had before, never cleared bit by bit (that would make a form with a
+    // parent a child widget).
+    const bool tool = pValue == bsToolWindow || pValue == bsSizeToolWin;
+    const Qt::WindowType type = windowType();
+    if (tool && type != Qt::Tool)
+        fTypeOutsideTool = type;
+    const Qt::WindowType wanted = tool ? Qt::Tool : type == Qt::Tool ? fTypeOutsideTool : type;
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | wanted);
     if (fixed && isVisible())
         setFixedSize(size());
 }

@@ -122,6 +122,8 @@ private:
     void CommitDataRequest(QSessionManager& pManager);
 
     TFormBorderStyle fBorderStyle = bsSizeable;
+    // What the form goes back to when it stops being a tool window.
+    Qt::WindowType fTypeOutsideTool = Qt::Dialog;
     TFormPosition fPosition = poDesigned;
     bool fPreserveFormSettings = true;
     bool FDoNotQueryClose = false;

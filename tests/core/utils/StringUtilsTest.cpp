@@ -58,6 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Empty", "", ',', false, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StringUtils, SplitOutsideQuotes)
+{
+    // A quoted delimiter does not split, wherever the quotes stand in the part.
+    EXPECT_EQ(SplitOutsideQuotes(U("\"Müller; Anna\" <a@b.de>; c@d.de"), u';', true),
+              (QStringList{"\"Müller; Anna\" <a@b.de>", " c@d.de"}));
+    EXPECT_EQ(SplitOutsideQuotes(U("Root.\"a.b\".c"), u'.', false),
+              (QStringList{"Root", "a.b", "c"}));
+    EXPECT_EQ(SplitOutsideQuotes(U("a..b."), u'.', false), (QStringList{"a", "", "b", ""}));
+    EXPECT_EQ(SplitOutsideQuotes(QString(), u'.', false), QStringList{QString()});
+}
+
 TEST(StringUtils, SplitTrimmedAppends)
 {
     QStringList list{QStringLiteral("first")};

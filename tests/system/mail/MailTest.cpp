@@ -6,15 +6,19 @@
 #include "system/mail/EMailException.h"
 #include "system/mail/IMailProcessRunner.h"
 #include "system/mail/TMapiMessage.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/MailProgramStandIn.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -258,6 +262,34 @@ TEST_F(MapiMessageTest, FailingOrMissingMailProgramRaisesMailException)
     TMapiMessage message;
     EXPECT_THROW(message.Send(), EMailException);
     EXPECT_FALSE(TMapiMessage::IsMailProgramAvailable());
+}
+
+TEST_F(MapiMessageTest, MailProgramThatStaysOpenIsLeftRunning)
+{
+    const TMailProgramStandIn program(fFolder + QStringLiteral("/bin"));
+    QFile script(fFolder + QStringLiteral("/bin/stays-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec /bin/sleep 0.3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(IMailProcessRunner::cStillRunning,
+              IMailProcessRunner::Service()->Run(script.fileName(), {}, 20));
+    EXPECT_EQ(IMailProcessRunner::cNotStarted,
+              IMailProcessRunner::Service()->Run(QStringLiteral("no-such-mail-program"), {}, 20));
+}
+
+TEST_F(MapiMessageTest, ContentFileIsGivenToTheInvokingUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser";
+    const QString path = WriteFile(QStringLiteral("body"), "Text");
+    {
+        const TEnvironmentVariable sudo("SUDO_UID", "65534");
+        IMailProcessRunner::Service()->GiveToNonElevatedUser(path);
+    }
+    const QFileInfo info(path);
+    EXPECT_EQ(65534u, info.ownerId());
+    EXPECT_EQ(65534u, info.groupId());
 }
 
 // An elevated program whose starts are recorded instead of made.

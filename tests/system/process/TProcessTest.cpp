@@ -1,6 +1,7 @@
 #include "system/process/TProcess.h"
 
 #include "core/errors/Exceptions.h"
+#include "tests/support/EnvironmentVariable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -230,6 +231,58 @@ TEST_F(TProcessTest, OutputOfAProgramJoinedWithCrLf)
         TProcess::StartAndReturnOutput(QStringLiteral("no-such-program-here"), {}).isEmpty());
 }
 
+struct TInvokingUserCase
+{
+    const char* Name;
+    const char* SudoUid;
+    const char* PkexecUid;
+    uid_t Expected; // uid_t(-1): none
+};
+
+class TInvokingUserTest : public ::testing::TestWithParam<TInvokingUserCase>
+{
+};
+
+TEST_P(TInvokingUserTest, ComesFromSudoThenPkexec)
+{
+    const TInvokingUserCase& row = GetParam();
+    const TEnvironmentVariable sudo("SUDO_UID", row.SudoUid);
+    const TEnvironmentVariable pkexec("PKEXEC_UID", row.PkexecUid);
+    const TUserToken user = TProcess::InvokingUser();
+    EXPECT_EQ(user.Uid, row.Expected);
+    if (row.Expected != uid_t(-1))
+    {
+        EXPECT_EQ(user.Gid, gid_t(65534)); // nobody's group
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, TInvokingUserTest,
+    ::testing::Values(TInvokingUserCase{"Sudo", "65534", nullptr, 65534},
+                      TInvokingUserCase{"Pkexec", nullptr, "65534", 65534},
+                      TInvokingUserCase{"SuperuserIsNoInvokingUser", "0", "65534", 65534},
+                      TInvokingUserCase{"NotANumber", "nobody", nullptr, uid_t(-1)},
+                      TInvokingUserCase{"UnknownAccount", "3999999999", nullptr, uid_t(-1)},
+                      TInvokingUserCase{"Neither", nullptr, nullptr, uid_t(-1)}),
+    [](const ::testing::TestParamInfo<TInvokingUserCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(TProcessTest, JoinedArgumentsReachTheProgramUnchanged)
+{
+    const QStringList arguments{QStringLiteral("a b"), QStringLiteral("say \"hi\""),
+                                QStringLiteral("\""), QStringLiteral("\"\"x\""),
+                                QStringLiteral("Grüße\tTab")};
+    TProcess process(QStringLiteral("/bin/sh"),
+                     TProcess::JoinArguments(QStringList{QStringLiteral("-c"),
+                                                         QStringLiteral("printf '%s|' \"$@\""),
+                                                         QStringLiteral("sh")} +
+                                             arguments));
+    process.SetUseShellExecute(false);
+    process.SetWait(true);
+    process.SetRedirectStandardOutput(true);
+    ASSERT_TRUE(process.Start());
+    EXPECT_EQ(process.StandardOutput(), QStringList{arguments.join(u'|') + u'|'});
+}
+
 TEST_F(TProcessTest, NonElevatedStartFromTheSuperuserDropsToTheInvokingUser)
 {
     if (::geteuid() != 0)
@@ -242,13 +295,12 @@ TEST_F(TProcessTest, NonElevatedStartFromTheSuperuserDropsToTheInvokingUser)
     const int savedOutput = ::dup(1);
     ::dup2(fds[1], 1);
     ::close(fds[1]);
-    const QByteArray previous = qgetenv("SUDO_UID");
-    qputenv("SUDO_UID", "65534");
-    TProcess::StartNonElevated(QStringLiteral("/bin/sh"), QStringLiteral("-c \"id -u\""), {});
-    if (previous.isNull())
-        qunsetenv("SUDO_UID");
-    else
-        qputenv("SUDO_UID", previous);
+    {
+        const TEnvironmentVariable sudo("SUDO_UID", "65534");
+        // The elevation is not handed on: the child sees no variable of sudo.
+        TProcess::StartNonElevated(QStringLiteral("/bin/sh"),
+                                   QStringLiteral("-c \"id -u; echo ${SUDO_UID-none}\""), {});
+    }
     ::dup2(savedOutput, 1);
     ::close(savedOutput);
     QByteArray answer;
@@ -256,7 +308,7 @@ TEST_F(TProcessTest, NonElevatedStartFromTheSuperuserDropsToTheInvokingUser)
     for (ssize_t read; (read = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         answer.append(buffer, read);
     ::close(fds[0]);
-    EXPECT_EQ(answer.trimmed(), QByteArray("65534"));
+    EXPECT_EQ(answer.trimmed(), QByteArray("65534\nnone"));
 }
 
 TEST_F(TProcessTest, NonElevatedStartOfAnOrdinaryUserRunsTheProgram)
