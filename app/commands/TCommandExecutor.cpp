@@ -615,6 +615,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
 }
 
 std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
+std::function<void(const TExportDTAManager&)> TCommandExecutor::OnPrintDTAAccompanyingNote;
 
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,
@@ -769,7 +770,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
     manager.SetPath(path);
-    manager.SetAccompanyingNotes(quint32(qMax(0, TGlobalOptions::GetInstance()->AnzZettel())));
+    manager.SetCustomAccompanyingNote(true);
     try
     {
         bookings.Open();
@@ -795,4 +796,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
         TExitCode::Set(402);
+    const int notes = TGlobalOptions::GetInstance()->AnzZettel();
+    for (int note = 0; OnPrintDTAAccompanyingNote && note < notes; ++note)
+        OnPrintDTAAccompanyingNote(manager);
 }

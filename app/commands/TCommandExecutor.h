@@ -13,6 +13,7 @@
 class IImportSettings;
 class ISettingsAccountData;
 class TDatamodBookings;
+class TExportDTAManager;
 class TExportSEPAManager;
 
 // The program's handlers of the command-line commands and the roads they share with the main
@@ -61,6 +62,9 @@ public:
     // DTA file name.
     void RewriteDTAFile(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
                         bool pInitialWrite);
+    // Prints one accompanying note of a written DTAUS file; the program installs it, and without
+    // it the option AnzZettel prints nothing.
+    static std::function<void(const TExportDTAManager& pManager)> OnPrintDTAAccompanyingNote;
 
     // Sends the open bookings of the kind online, marks what the bank accepted; the exit code
     // tells a failure (802 online banking not set up, 303 the account check, 401 to 404 and 1).

@@ -3,14 +3,12 @@
 
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/mainform/TExportScope.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
-#include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
-#include "files/dta/EPrinter.h"
-#include "files/dta/IDTANotePrinter.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
@@ -154,26 +152,8 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
 
 void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)
 {
-    const int copies = TGlobalOptions::GetInstance()->AnzZettel();
-    if (copies <= 0)
-        return;
-    const std::shared_ptr<IDTANotePrinter> printer = IDTANotePrinter::Service();
-    if (!printer)
-    {
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TMainForm.PrintDTAAccompanyingNote: no printer installed"));
-        return;
-    }
-    // The file is written: a printer that refuses the note must not undo that.
-    try
-    {
-        printer->Print(pManager.AccompanyingNote(), quint32(copies));
-    }
-    catch (const EPrinter& e)
-    {
-        TRemitraDialog::ShowError(
-            QStringLiteral("Es kann nicht gedruckt werden. Vermutlich ist kein Standarddrucker im "
-                           "System eingerichtet.\r\n\r\n") +
-            e.Message());
-    }
+    // The note comes from its template like every other sheet; a refused job is said there and
+    // leaves the written file as it is.
+    for (int copy = 0; copy < TGlobalOptions::GetInstance()->AnzZettel(); ++copy)
+        fPrinting->PrintDTAAccompanyingNote(pManager);
 }
