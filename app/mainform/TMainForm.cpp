@@ -33,6 +33,7 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "ui/about/TQuorAboutBox.h"
+#include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/forms/THelp.h"
 #include "ui/update/TCheckForUpdateAction.h"
 
@@ -949,6 +950,13 @@ void TMainForm::ConnectPrinting()
     APrint->setStatusTip(APrint->toolTip());
     connect(APrint, &QAction::triggered, this,
             [this] { Guarded([this] { fPrinting->ActionPrintingExecute(); }); });
+    // A form shows the booking as saved, and ticks the several-mandates box when the editor's
+    // debit is not a one-off.
+    fPrinting->OnPostEditor = [this] { PanelTransactionForm->PostTransaction(true, true); };
+    fPrinting->IsMultiMandate = [this] {
+        return PanelTransactionForm->DebitTypeBox().currentIndex() > 0;
+    };
+    PanelTransactionForm->OnPrintDebitForm = [this] { fPrinting->ActionPrintingExecute(); };
     DruckListe = new QAction(QStringLiteral("Buchungs&liste drucken"), this);
     DruckListe->setObjectName(QStringLiteral("DruckListe"));
     DruckListe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));

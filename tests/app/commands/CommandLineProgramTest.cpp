@@ -708,11 +708,12 @@ TEST_P(WrittenFileSheet, IsPrintedAfterTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WrittenFileSheet,
-    ::testing::Values(
-        TSheetCase{"SEPAOverview", {"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"},
-                   "pay.xml"},
-        TSheetCase{"DTANote", {"/nogui", "/command", "write", "/dta", "%OUT%/DTAUS0.txt"},
-                   "DTAUS0.txt"}),
+    ::testing::Values(TSheetCase{"SEPAOverview",
+                                 {"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"},
+                                 "pay.xml"},
+                      TSheetCase{"DTANote",
+                                 {"/nogui", "/command", "write", "/dta", "%OUT%/DTAUS0.txt"},
+                                 "DTAUS0.txt"}),
     [](const ::testing::TestParamInfo<TSheetCase>& pInfo) { return pInfo.param.Name; });
 
 // German amounts with thousands separators arrive as the same sums, in the current account, and the
