@@ -352,8 +352,7 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
     throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
 }
 
-void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory,
-                                     const QString& pPassphrase)
+void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase)
 {
     struct TDropAccount
     {
@@ -729,7 +728,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
 }
 
 void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
-                                      TBookingType pBookingType, bool pInitialWrite)
+                                      TBookingType pBookingType, bool pInitialWrite,
+                                      TRecordSet* pBookings)
 {
     struct TDropAccount
     {
@@ -757,9 +757,10 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         return;
     }
 
-    TRecordSet bookings(fConnection);
+    TRecordSet openBookings(fConnection);
     TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), debit);
+    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), debit);
+    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
     manager.SetAccount(account);
     manager.SetDatamod(&fBookings);
@@ -773,7 +774,8 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     manager.SetCustomAccompanyingNote(true);
     try
     {
-        bookings.Open();
+        if (!bookings.Active())
+            bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         if (!manager.SaveFile())
         {

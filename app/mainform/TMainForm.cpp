@@ -131,6 +131,7 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     fActions = new TMainFormActions(*this, fDatamod, fAssets);
     fStarting = false;
     UpdateActions();
+    ReSaveUpdate();
 }
 
 TMainForm::~TMainForm()
@@ -179,6 +180,7 @@ void TMainForm::BuildActions()
     ReSave = action("ReSave", QStringLiteral("DTA e&rneut schreiben"), {},
                     QStringLiteral("Buchungen erneut als DTA-Datei exportieren, z.B. bei defektem "
                                    "Datenträger"));
+    connect(ReSave, &QAction::triggered, this, [this] { Guarded([this] { ReSaveExecute(); }); });
     ASendSEPA = action("ASendSEPA", QStringLiteral("Im SEPA-Format senden"));
     ASendSEPA->setIcon(large.Icon(TAssetsUI::aiSend));
     AHBCI = action("AHBCI", QStringLiteral("Im D&TA-Format senden"), {},
@@ -207,7 +209,7 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ReSave, APrint, AHistory, AReadCard, ASettings})
+    for (QAction* later : {APrint, AHistory, AReadCard, ASettings})
         later->setEnabled(false);
     BuildOnlineBankingActions();
 }
@@ -508,6 +510,7 @@ void TMainForm::SwitchAccount(const QString& pAccountName)
     PanelTransactionForm->AdjustVerwendungszwecke();
     TransactionsSumChanged(fDatamod.TransactionsSum());
     UpdateActions();
+    ReSaveUpdate();
 }
 
 void TMainForm::LastschriftAction()

@@ -37,8 +37,11 @@ void TMainForm::ASaveDTAExecute()
 {
     if (fExporting)
         return;
-    if (ValidateAccountForExport(false))
-        ExportDTA();
+    if (!ValidateAccountForExport(false))
+        return;
+    ExportDTA();
+    // The file just written may be the account's first one to write again.
+    ReSaveUpdate();
 }
 
 void TMainForm::ExportDTA()

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/printing/TListeDruckAuswahlDlg.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/printing/TTemplateSettings.h"
 #include "core/cmdline/TExitCode.h"
@@ -10,6 +11,7 @@
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "platform/report/TReport.h"
 #include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QPushButton>
 
 namespace
 {
@@ -183,6 +186,86 @@ TEST_F(MainFormFileRoadTest, DTADebitsOfASEPAAccountAreRefusedWith404)
         "Sie möchten Lastschriften im DTA-Format exportieren, aber Ihr Konto ist für SEPA "
         "konfiguriert.")));
     EXPECT_EQ(1, OpenCount(QStringLiteral("'Carl Clemens'")));
+}
+
+// --- writing an executed DTAUS batch again ---
+
+struct TReSaveCase
+{
+    const char* Name;
+    QString Batch; // the names of the batch's bookings
+    bool DebitAccount;
+    int Payments;
+    bool Debits;
+};
+
+class MainFormReSaveTest : public MainFormFileRoadTest,
+                           public ::testing::WithParamInterface<TReSaveCase>
+{
+protected:
+    void MarkDTABatch(const QString& pNames)
+    {
+        TQuorSqlQuery::Execute(
+            Connection(),
+            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = 'DTA-Datei', "
+                           "Erstelldatum = '2030-01-06 09:00:00' WHERE EmpfaengerName IN (%1)")
+                .arg(pNames));
+    }
+    void ChooseFirstBatch()
+    {
+        Window().OnShowListDialog = [](TListeDruckAuswahlDlg& pDialog) {
+            pDialog.show();
+            pDialog.OkButton().click();
+            return int(QDialog::Accepted);
+        };
+    }
+};
+
+TEST_P(MainFormReSaveTest, ChosenBatchIsWrittenAgainAsItWas)
+{
+    const TReSaveCase& tc = GetParam();
+    if (tc.DebitAccount)
+    {
+        // An account for DTAUS debits: national account data, debits by direct-debit order.
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ConvertToIBAN"), 0);
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("DebitType"), 0);
+    }
+    MarkDTABatch(tc.Batch);
+    Window().ReSaveUpdate();
+    ASSERT_TRUE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
+    ChooseFirstBatch();
+    Window().FindAction(QStringLiteral("ReSave"))->trigger();
+
+    const QList<TReadPayment> payments = ReadBack(DTAPath());
+    ASSERT_EQ(tc.Payments, payments.size()) << fDialogs->Calls().value(0).Text.toStdString();
+    for (const TReadPayment& payment : payments)
+        EXPECT_EQ(tc.Debits, payment.Key.startsWith(QLatin1String("05")))
+            << payment.Key.toStdString();
+    // The batch stays in the history; the open bookings are untouched and shown again.
+    EXPECT_EQ(tc.Payments, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
+                                                ":konto AND Offen = 0 AND Ausfuehrungsart = "
+                                                "'DTA-Datei'")));
+    EXPECT_EQ(3 - tc.Payments, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, MainFormReSaveTest,
+    ::testing::Values(TReSaveCase{"Transfers", QStringLiteral("'Anna Abel', 'Bernd Bauer'"), false,
+                                  2, false},
+                      TReSaveCase{"Debits", QStringLiteral("'Carl Clemens'"), true, 1, true}),
+    [](const ::testing::TestParamInfo<TReSaveCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(MainFormFileRoadTest, ReSaveWaitsForAWrittenDTAFileAndSaysWhenThereIsNone)
+{
+    EXPECT_FALSE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
+    Window().ReSaveExecute();
+    EXPECT_TRUE(AnyCallContains(QStringLiteral("Es sind keine Buchungen vorhanden, die von diesem "
+                                               "Konto aus als Datei exportiert wurden.")));
+    EXPECT_FALSE(QFile::exists(DTAPath()));
+
+    Window().ASaveDTAExecute();
+    EXPECT_TRUE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
 }
 
 // --- the mail hand-over after an export ---
