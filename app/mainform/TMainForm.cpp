@@ -373,7 +373,7 @@ void TMainForm::UpdateActions()
     DruckListe->setEnabled(TMainFormPrinting::DruckListeUpdate());
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
     ASendSEPA->setEnabled(ActionSEPAFile->isEnabled());
-    AHBCI->setEnabled(ActionSEPAFile->isEnabled());
+    AHBCI->setEnabled(ActionSEPAFile->isEnabled() && AHBCI->isVisible());
     ASaldo->setEnabled(CurrentHBCIType() != 0);
     ASaveDTA->setEnabled(ActionSEPAFile->isEnabled());
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
@@ -955,6 +955,19 @@ void TMainForm::ConnectPrinting()
             [this] { Guarded([this] { fPrinting->ActionPrintingExecute(); }); });
     // A form shows the booking as saved, and ticks the several-mandates box when the editor's
     // debit is not a one-off.
+    // The editor names the form of its booking type; the window's action prints it, so the
+    // editor's action is only the caption's source and a second way in.
+    if (QAction* form = PanelTransactionForm->findChild<QAction*>(QStringLiteral("ActionPrinting")))
+    {
+        const auto follow = [this, form] {
+            APrint->setText(form->text());
+            APrint->setToolTip(form->toolTip());
+            APrint->setStatusTip(form->toolTip());
+        };
+        follow();
+        connect(form, &QAction::changed, this, follow);
+        connect(form, &QAction::triggered, APrint, &QAction::trigger);
+    }
     fPrinting->OnPostEditor = [this] { PanelTransactionForm->PostTransaction(true, true); };
     fPrinting->IsMultiMandate = [this] {
         return PanelTransactionForm->DebitTypeBox().currentIndex() > 0;
