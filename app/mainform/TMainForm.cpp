@@ -209,7 +209,7 @@ void TMainForm::BuildActions()
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
     // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {APrint, AHistory, AReadCard, ASettings})
+    for (QAction* later : {AHistory, AReadCard, ASettings})
         later->setEnabled(false);
     BuildOnlineBankingActions();
 }
