@@ -6,6 +6,7 @@
 #include "app/dialogs/TChangePurposeDlg.h"
 #include "app/dialogs/TDiscountForm.h"
 #include "app/dialogs/TFindReplaceDialog.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "core/log/TDebug.h"
@@ -1451,6 +1452,13 @@ void TMainFormActions::BuildRibbon()
 
     if (auto* layout = qobject_cast<QVBoxLayout*>(fForm.layout()))
         layout->insertWidget(0, fRibbon);
+
+    // Working in the editor brings back the page of the booking's own actions.
+    connect(qApp, &QApplication::focusChanged, fRibbon, [this](QWidget*, QWidget* pNow) {
+        if (pNow && fRibbon->isVisible() && fRibbon->currentIndex() != 0 &&
+            fForm.Editor().isAncestorOf(pNow))
+            fRibbon->setCurrentIndex(0);
+    });
 }
 
 void TMainFormActions::ApplyRibbonLayout(bool pUseRibbon)

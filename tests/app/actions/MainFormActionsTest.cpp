@@ -24,8 +24,10 @@
 #include "payments/storage/TStorageDB.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "ui/controls/TQUOREdit.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -513,6 +515,23 @@ TEST_F(MainFormActionsTest, MenusAndRibbonOfferTheSameActionsOnce)
           "ActionSmartPaste", "ActionAddTemplate", "ABLZ", "ATemplates", "AQuit"})
         EXPECT_TRUE(ribbon.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(QStringLiteral("Bearbeiten"), Actions().Ribbon()->tabText(0));
+}
+
+TEST_F(MainFormActionsTest, EnteringTheEditorBringsBackTheRibbonsFirstPage)
+{
+    Actions().ApplyRibbonLayout(true);
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    Window().activateWindow();
+    QApplication::processEvents();
+    QTabWidget& ribbon = *Actions().Ribbon();
+    ribbon.setCurrentIndex(3);
+    Window().Grid().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(3, ribbon.currentIndex());
+    Window().Editor().NameEdit().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(0, ribbon.currentIndex());
 }
 
 TEST_F(MainFormActionsTest, DTASendIsOfferedOnlyWhenTheOptionAsksForIt)
