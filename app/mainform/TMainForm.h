@@ -75,8 +75,11 @@ public:
     void AContactsExecute();
     // The action "DTA-Datei erstellen": the account check, then the export dialog for DTAUS.
     void ASaveDTAExecute();
-    // The export dialog in its DTAUS mode, then the file of the chosen bookings.
-    void ExportDTA();
+    // The export dialog in its DTAUS mode, then the file of the chosen bookings, or with
+    // pSendOnline their send to the bank as DTA data.
+    void ExportDTA(bool pSendOnline = false);
+    // "Im DTA-Format senden": the account and online-banking checks, then the export dialog.
+    void AHBCIExecute();
     // Writes the DTAUS file of pBookings at pPath, hands it to the mail program when the account
     // sends by e-mail, and moves the written bookings to the history. False when nothing was
     // written, the user declined, or the file could not be handed on (the bookings then stay

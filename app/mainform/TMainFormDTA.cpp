@@ -9,6 +9,7 @@
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
+#include "files/banking/TSendDTAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 
 namespace
 {
@@ -44,7 +47,14 @@ void TMainForm::ASaveDTAExecute()
     ReSaveUpdate();
 }
 
-void TMainForm::ExportDTA()
+void TMainForm::AHBCIExecute()
+{
+    if (fExporting || !ValidateAccountForExport(false) || !EnsureOnlineBankingEnabled())
+        return;
+    ExportDTA(true);
+}
+
+void TMainForm::ExportDTA(bool pSendOnline)
 {
     SetExporting(true);
     const TExportScope exporting([this] { SetExporting(false); });
@@ -53,12 +63,25 @@ void TMainForm::ExportDTA()
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);
     const TExportScope restore([this] { RestoreAfterExport(); });
-    dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
-    if (!EnsureExportPath())
-        return;
-    // Read after the folder check, which may have stored a new folder.
+    if (pSendOnline)
+    {
+        dialog.setWindowTitle(QStringLiteral("DTA Buchungen übertragen"));
+        // A send writes no file the user keeps.
+        if (auto* destination = dialog.findChild<QLineEdit*>(QStringLiteral("EdDestination")))
+            if (auto* group = qobject_cast<QGroupBox*>(destination->parentWidget()))
+                group->hide();
+    }
+    else
+    {
+        dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
+        if (!EnsureExportPath())
+            return;
+        // Read after the folder check, which may have stored a new folder.
+        const auto account = TCurrentAccount::GetInstance();
+        dialog.SetPathText(WithDelimiter(account->GetExportPath()) +
+                           account->GetExportFileNameDTA());
+    }
     const auto account = TCurrentAccount::GetInstance();
-    dialog.SetPathText(WithDelimiter(account->GetExportPath()) + account->GetExportFileNameDTA());
     TGlobalOptions& options = *TGlobalOptions::GetInstance();
     dialog.SetShowAllBuchungen(options.ShowAllBuchungen());
     dialog.SetShowDebits(BookingTypeBox().currentIndex() == 1);
@@ -79,6 +102,14 @@ void TMainForm::ExportDTA()
     TRecordSet& bookings = dialog.DataSet();
     if (!bookings.Active())
         bookings.Open();
+    if (pSendOnline)
+    {
+        const bool sent = TSendDTAOnline(TDatamod::GetInstance().Connection(), fDatamod, account)
+                              .Run(dialog.AsLastschriften(), false, QString(), &bookings);
+        SetStatusText(0, sent ? QStringLiteral("Buchungen erfolgreich über HBCI übertragen")
+                              : QStringLiteral("Fehler bei HBCI-Übertragung"));
+        return;
+    }
     const bool written = WriteDTAFile(bookings, dialog.AsLastschriften(),
                                       TPath::GetValidFilePath(dialog.PathText()));
     SetStatusText(0, written ? QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert")

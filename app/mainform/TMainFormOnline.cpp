@@ -7,7 +7,6 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
-#include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "payments/dialogs/TAssetsUI.h"
@@ -33,23 +32,7 @@ void TMainForm::BuildOnlineBankingActions()
     connect(ASendSEPA, &QAction::triggered, this,
             [this] { Guarded([this] { SendSEPAOnline(true, IsDebitChosen(), false); }); });
 
-    connect(AHBCI, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (fExporting)
-                return;
-            fExporting = true;
-            EnableGrid(false);
-            struct TAtEnd
-            {
-                TMainForm& form;
-                ~TAtEnd() { form.EndOnlineRoad(); }
-            } atEnd{*this};
-            TSendDTAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
-                                TCurrentAccount::GetInstance());
-            if (road.Run(IsDebitChosen(), false))
-                SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
-        });
-    });
+    connect(AHBCI, &QAction::triggered, this, [this] { Guarded([this] { AHBCIExecute(); }); });
 
     ASaldo = new QAction(QStringLiteral("&Saldo abfragen"), this);
     ASaldo->setObjectName(QStringLiteral("ASaldo"));
