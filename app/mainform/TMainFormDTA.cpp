@@ -25,8 +25,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QGroupBox>
-#include <QLineEdit>
 
 namespace
 {
@@ -66,10 +64,7 @@ void TMainForm::ExportDTA(bool pSendOnline)
     if (pSendOnline)
     {
         dialog.setWindowTitle(QStringLiteral("DTA Buchungen übertragen"));
-        // A send writes no file the user keeps.
-        if (auto* destination = dialog.findChild<QLineEdit*>(QStringLiteral("EdDestination")))
-            if (auto* group = qobject_cast<QGroupBox*>(destination->parentWidget()))
-                group->hide();
+        dialog.HidePathGroup();
     }
     else
     {
