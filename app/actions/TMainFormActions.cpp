@@ -6,6 +6,7 @@
 #include "app/dialogs/TChangePurposeDlg.h"
 #include "app/dialogs/TDiscountForm.h"
 #include "app/dialogs/TFindReplaceDialog.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "core/log/TDebug.h"
@@ -46,6 +47,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,6 +113,50 @@ QString WithoutEllipsis(QString pText)
     pText.remove(QStringLiteral("..."));
     return pText;
 }
+// One group of a ribbon page: an action with an icon gets a large button, the others are
+// stacked three high beside it, as a ribbon lays them out, so a page fits the window's width.
+QWidget* RibbonGroup(const QList<QAction*>& pActions, QWidget* pParent)
+{
+    constexpr int cRows = 3;
+    auto* group = new QWidget(pParent);
+    // Groups keep their own width; the room left stays at the page's end.
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(0);
+    int column = 0;
+    int row = 0;
+    for (QAction* action : pActions)
+    {
+        auto* button = new QToolButton(group);
+        button->setAutoRaise(true);
+        button->setDefaultAction(action);
+        // A button follows its action's text and state, but not whether it is shown.
+        button->setVisible(action->isVisible());
+        QObject::connect(action, &QAction::visibleChanged, button,
+                         [button, action] { button->setVisible(action->isVisible()); });
+        if (!action->icon().isNull())
+        {
+            if (row > 0)
+                ++column;
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setIconSize(QSize(32, 32));
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            layout->addWidget(button, 0, column++, cRows, 1);
+            row = 0;
+            continue;
+        }
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        layout->addWidget(button, row, column);
+        if (++row == cRows)
+        {
+            row = 0;
+            ++column;
+        }
+    }
+    return group;
+}
 } // namespace
 
 TMainFormActions::TMainFormActions(TMainForm& pForm, TDatamodBookings& pDatamod,
@@ -133,6 +179,12 @@ TMainFormActions::TMainFormActions(TMainForm& pForm, TDatamodBookings& pDatamod,
     connect(fUpdateTimer, &QTimer::timeout, this, &TMainFormActions::UpdateActions);
     fUpdateTimer->start();
     ApplyRibbonLayout(Options().UseRibbonMenu());
+    // Sending in the DTA format is offered only to those who ask for it in the settings.
+    if (QAction* dta = Action(QStringLiteral("AHBCI")); dta && !Options().ShowHBCIDTAButton())
+    {
+        dta->setEnabled(false);
+        dta->setVisible(false);
+    }
     // The hint of the action under the mouse goes into the status bar.
     fForm.installEventFilter(this);
     UpdateActions();
@@ -369,6 +421,9 @@ void TMainFormActions::AddToMenus()
     file->insertAction(quit, Action(QStringLiteral("RestoreAccessDB")));
     file->insertSeparator(quit);
 
+    // The editor's own actions on its booking sit with the other booking actions.
+    edit->addAction(Action(QStringLiteral("DuplicateBuchungAction")));
+    edit->addAction(Action(QStringLiteral("ActionSmartPaste")));
     edit->addSeparator();
     edit->addAction(Action(QStringLiteral("ABuchungSuchen")));
     edit->addAction(Action(QStringLiteral("ActionReplace")));
@@ -385,6 +440,9 @@ void TMainFormActions::AddToMenus()
     for (const char* name : {"BuchungenFirst", "BuchungenBack", "BuchungenNext", "BuchungenLast"})
         go->addAction(Action(QString::fromLatin1(name)));
 
+    QAction* afterTemplates = fForm.FindAction(QStringLiteral("AReadCard"));
+    tools->insertAction(afterTemplates, Action(QStringLiteral("ActionAddTemplate")));
+    tools->insertAction(afterTemplates, Action(QStringLiteral("ABLZ")));
     tools->addSeparator();
     tools->addAction(Action(QStringLiteral("ACalc")));
     tools->addAction(Action(QStringLiteral("FilePrintSetup1")));
@@ -1328,15 +1386,19 @@ void TMainFormActions::BuildRibbon()
         {
             if (!bar->actions().isEmpty())
                 bar->addSeparator();
+            QList<QAction*> actions;
             for (const char* name : group)
                 if (QAction* action = Action(QString::fromLatin1(name)))
-                    bar->addAction(action);
+                    actions << action;
+            bar->addWidget(RibbonGroup(actions, bar));
         }
         fRibbon->addTab(bar, pTitle);
         return bar;
     };
-    tab(QStringLiteral("Start"),
-        {{"ANewBooking", "ACheckAndSave", "ADeleteBooking"},
+    // The editor's fields bring this first page back (the booking's own actions).
+    tab(QStringLiteral("Bearbeiten"),
+        {{"ANewBooking", "ACheckAndSave", "ADeleteBooking", "DuplicateBuchungAction",
+          "ActionSmartPaste"},
          {"ABuchungSuchen", "ActionReplace"},
          {"ASkonto", "SelectAllTransactions"},
          {"BuchungenFirst", "BuchungenBack", "BuchungenNext", "BuchungenLast"}});
@@ -1360,14 +1422,20 @@ void TMainFormActions::BuildRibbon()
         imports->addWidget(button);
         fImportButtons.append({button, fileType});
     }
-    tab(QStringLiteral("Übertragen"),
-        {{"ActionSEPAFile", "ASendSEPA"}, {"ASaveDTA", "AHBCI", "ReSave"}, {"APrint"}});
+    // The online-banking group starts with the DTA send, which the option ShowHBCIDTAButton
+    // takes away.
+    tab(QStringLiteral("Übertragen"), {{"ActionSEPAFile", "ASaveDTA", "ReSave"},
+                                       {"AHBCI", "ASendSEPA", "ASaldo", "AJustSendSEPAFile"},
+                                       {"APrint", "DruckListe"}})
+        ->setObjectName(QStringLiteral("RibbonTransmit"));
     tab(QStringLiteral("Extras"),
-        {{"AHistory", "ATemplates", "AReadCard"},
+        {{"AHistory", "ActionMandateManager", "ATemplates", "ActionAddTemplate", "AReadCard",
+          "ABLZ"},
          {"BackupAccessDB", "RestoreAccessDB"},
-         {"ACalc", "FilePrintSetup1", "ASettings"}});
+         {"ACalc", "FilePrintSetup1", "AContacts", "ASettings"}});
     tab(QStringLiteral("Hilfe"), {{"HelpInhalt", "HelpIndex", "WhatsNew", "ActionFAQ"},
-                                  {"ActionManual", "ActionExtendSupport", "AAbout"}});
+                                  {"ActionManual", "ActionExtendSupport"},
+                                  {"ACheckForUpdate", "AAbout"}});
 
     // The application menu: recent imports and the end of the program.
     auto* application = new QToolButton(fRibbon);
@@ -1385,6 +1453,13 @@ void TMainFormActions::BuildRibbon()
 
     if (auto* layout = qobject_cast<QVBoxLayout*>(fForm.layout()))
         layout->insertWidget(0, fRibbon);
+
+    // Working in the editor brings back the page of the booking's own actions.
+    connect(qApp, &QApplication::focusChanged, fRibbon, [this](QWidget*, QWidget* pNow) {
+        if (pNow && fRibbon->isVisible() && fRibbon->currentIndex() != 0 &&
+            fForm.Editor().isAncestorOf(pNow))
+            fRibbon->setCurrentIndex(0);
+    });
 }
 
 void TMainFormActions::ApplyRibbonLayout(bool pUseRibbon)

@@ -352,8 +352,7 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
     throw EInvalidArgumentValue(QStringLiteral("Unsupported send file category."));
 }
 
-void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory,
-                                     const QString& pPassphrase)
+void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase)
 {
     struct TDropAccount
     {
@@ -615,6 +614,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
 }
 
 std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
+std::function<void(const TExportDTAManager&)> TCommandExecutor::OnPrintDTAAccompanyingNote;
 
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,
@@ -725,7 +725,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
 }
 
 void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
-                                      TBookingType pBookingType, bool pInitialWrite)
+                                      TBookingType pBookingType, bool pInitialWrite,
+                                      TRecordSet* pBookings)
 {
     struct TDropAccount
     {
@@ -754,10 +755,11 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
 
     // Only walked: the rows are read as the export reaches them, not held all at once.
-    TRecordSet bookings(fConnection);
-    bookings.SetForwardOnly(true);
+    TRecordSet openBookings(fConnection);
+    openBookings.SetForwardOnly(true);
     TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), debit);
+    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), debit);
+    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
     manager.SetAccount(account);
     manager.SetDatamod(&fBookings);
@@ -768,10 +770,11 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
     manager.SetPath(path);
-    manager.SetAccompanyingNotes(quint32(qMax(0, TGlobalOptions::GetInstance()->AnzZettel())));
+    manager.SetCustomAccompanyingNote(true);
     try
     {
-        bookings.Open();
+        if (!bookings.Active())
+            bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         if (!manager.SaveFile())
         {
@@ -794,4 +797,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
         TExitCode::Set(402);
+    const int notes = TGlobalOptions::GetInstance()->AnzZettel();
+    for (int note = 0; OnPrintDTAAccompanyingNote && note < notes; ++note)
+        OnPrintDTAAccompanyingNote(manager);
 }

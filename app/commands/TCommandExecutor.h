@@ -13,7 +13,9 @@
 class IImportSettings;
 class ISettingsAccountData;
 class TDatamodBookings;
+class TExportDTAManager;
 class TExportSEPAManager;
+class TRecordSet;
 
 // The program's handlers of the command-line commands and the roads they share with the main
 // window, without any window: switching the current account, clearing the lists, writing the
@@ -58,9 +60,13 @@ public:
 
     // Writes the open bookings of the type as a DTAUS file without asking for anything but the
     // overwrite question; marks what was written. pPath empty: the account's export folder and
-    // DTA file name.
+    // DTA file name. pBookings, when given, are written instead: the main window's re-write of
+    // a batch already executed.
     void RewriteDTAFile(bool pDeleteHistory, const QString& pPath, TBookingType pBookingType,
-                        bool pInitialWrite);
+                        bool pInitialWrite, TRecordSet* pBookings = nullptr);
+    // Prints one accompanying note of a written DTAUS file; the program installs it, and without
+    // it the option AnzZettel prints nothing.
+    static std::function<void(const TExportDTAManager& pManager)> OnPrintDTAAccompanyingNote;
 
     // Sends the open bookings of the kind online, marks what the bank accepted; the exit code
     // tells a failure (802 online banking not set up, 303 the account check, 401 to 404 and 1).

@@ -341,6 +341,11 @@ void TOffeneBuchungenForm::SetSendHBCI(bool pValue)
     fBrowseButton->setVisible(!cb_WriteLog->isHidden());
 }
 
+void TOffeneBuchungenForm::HidePathGroup()
+{
+    fPathGroup->hide();
+}
+
 void TOffeneBuchungenForm::SetUsePrinting(bool pValue)
 {
     fUsePrinting = pValue;

@@ -40,6 +40,8 @@ public:
     void SetUseSEPA(bool pValue);
     bool SendHBCI() const { return fSendHBCI; }
     void SetSendHBCI(bool pValue);
+    // A print or a DTA send keeps no file, so it hides the path group.
+    void HidePathGroup();
     bool UsePrinting() const { return fUsePrinting; }
     void SetUsePrinting(bool pValue);
     bool ShowDebits() const { return fShowDebits; }

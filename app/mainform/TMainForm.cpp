@@ -6,9 +6,9 @@
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/history/THistoryForm.h"
 #include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
-#include "app/history/THistoryForm.h"
 #include "app/settings/TSettingsUI.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
@@ -36,6 +36,7 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "ui/about/TQuorAboutBox.h"
+#include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/forms/THelp.h"
 #include "ui/update/TCheckForUpdateAction.h"
 
@@ -135,6 +136,7 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     fCards->StartCardListeners();
     fStarting = false;
     UpdateActions();
+    ReSaveUpdate();
 }
 
 TMainForm::~TMainForm()
@@ -184,6 +186,7 @@ void TMainForm::BuildActions()
     ReSave = action("ReSave", QStringLiteral("DTA e&rneut schreiben"), {},
                     QStringLiteral("Buchungen erneut als DTA-Datei exportieren, z.B. bei defektem "
                                    "Datenträger"));
+    connect(ReSave, &QAction::triggered, this, [this] { Guarded([this] { ReSaveExecute(); }); });
     ASendSEPA = action("ASendSEPA", QStringLiteral("Im SEPA-Format senden"));
     ASendSEPA->setIcon(large.Icon(TAssetsUI::aiSend));
     AHBCI = action("AHBCI", QStringLiteral("Im D&TA-Format senden"), {},
@@ -211,9 +214,6 @@ void TMainForm::BuildActions()
     AQuit = action("AQuit", QStringLiteral("&Beenden"), QKeySequence::Quit);
     connect(AQuit, &QAction::triggered, this, &QWidget::close);
 
-    // Their windows and roads come later; until then they keep their places, disabled.
-    for (QAction* later : {ReSave, APrint})
-        later->setEnabled(false);
     BuildOnlineBankingActions();
 
     const auto showHistory = [this](bool pMandates) {
@@ -405,7 +405,7 @@ void TMainForm::UpdateActions()
     DruckListe->setEnabled(TMainFormPrinting::DruckListeUpdate());
     ActionSEPAFile->setEnabled(!fExporting && bookings.Active() && bookings.RecNo() >= 0);
     ASendSEPA->setEnabled(ActionSEPAFile->isEnabled());
-    AHBCI->setEnabled(ActionSEPAFile->isEnabled());
+    AHBCI->setEnabled(ActionSEPAFile->isEnabled() && AHBCI->isVisible());
     ASaldo->setEnabled(CurrentHBCIType() != 0);
     ASaveDTA->setEnabled(ActionSEPAFile->isEnabled());
     SelectAllTransactions->setEnabled(bookings.Active() && !bookings.IsEmpty());
@@ -542,6 +542,7 @@ void TMainForm::SwitchAccount(const QString& pAccountName)
     PanelTransactionForm->AdjustVerwendungszwecke();
     TransactionsSumChanged(fDatamod.TransactionsSum());
     UpdateActions();
+    ReSaveUpdate();
 }
 
 void TMainForm::LastschriftAction()
@@ -984,6 +985,26 @@ void TMainForm::ConnectPrinting()
     APrint->setStatusTip(APrint->toolTip());
     connect(APrint, &QAction::triggered, this,
             [this] { Guarded([this] { fPrinting->ActionPrintingExecute(); }); });
+    // A form shows the booking as saved, and ticks the several-mandates box when the editor's
+    // debit is not a one-off.
+    // The editor names the form of its booking type; the window's action prints it, so the
+    // editor's action is only the caption's source and a second way in.
+    if (QAction* form = PanelTransactionForm->findChild<QAction*>(QStringLiteral("ActionPrinting")))
+    {
+        const auto follow = [this, form] {
+            APrint->setText(form->text());
+            APrint->setToolTip(form->toolTip());
+            APrint->setStatusTip(form->toolTip());
+        };
+        follow();
+        connect(form, &QAction::changed, this, follow);
+        connect(form, &QAction::triggered, APrint, &QAction::trigger);
+    }
+    fPrinting->OnPostEditor = [this] { PanelTransactionForm->PostTransaction(true, true); };
+    fPrinting->IsMultiMandate = [this] {
+        return PanelTransactionForm->DebitTypeBox().currentIndex() > 0;
+    };
+    PanelTransactionForm->OnPrintDebitForm = [this] { fPrinting->ActionPrintingExecute(); };
     DruckListe = new QAction(QStringLiteral("Buchungs&liste drucken"), this);
     DruckListe->setObjectName(QStringLiteral("DruckListe"));
     DruckListe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));

@@ -17,6 +17,7 @@ class QToolBar;
 class TAssetsUI;
 class TBookingEditor;
 class TExportDTAManager;
+class TListeDruckAuswahlDlg;
 class TMainFormActions;
 class TMainFormCards;
 class TDatamodBookings;
@@ -75,13 +76,21 @@ public:
     void AContactsExecute();
     // The action "DTA-Datei erstellen": the account check, then the export dialog for DTAUS.
     void ASaveDTAExecute();
-    // The export dialog in its DTAUS mode, then the file of the chosen bookings.
-    void ExportDTA();
+    // The export dialog in its DTAUS mode, then the file of the chosen bookings, or with
+    // pSendOnline their send to the bank as DTA data.
+    void ExportDTA(bool pSendOnline = false);
+    // "Im DTA-Format senden": the account and online-banking checks, then the export dialog.
+    void AHBCIExecute();
     // Writes the DTAUS file of pBookings at pPath, hands it to the mail program when the account
     // sends by e-mail, and moves the written bookings to the history. False when nothing was
     // written, the user declined, or the file could not be handed on (the bookings then stay
     // open).
     bool WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& pPath);
+    // "DTA erneut schreiben": the user chooses a batch written as a DTAUS file before, and it is
+    // written again in the account's export folder (a lost or broken medium).
+    void ReSaveExecute();
+    // Enables the re-write when the current account has bookings written as DTAUS files.
+    void ReSaveUpdate();
     // Hands a zipped export file to the user's mail program. True also when no mail program took
     // it (the user is told where the file is, to send it by hand); false when the archive is
     // missing.
@@ -107,6 +116,8 @@ public:
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
+    // How the batch to write again is chosen; tests answer it without a user.
+    std::function<int(TListeDruckAuswahlDlg&)> OnShowListDialog;
     // How a folder is chosen when the account has no usable export folder.
     std::function<QString(const QString& pTitle)> OnBrowseForFolder;
 

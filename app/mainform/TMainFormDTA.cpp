@@ -4,14 +4,13 @@
 #include "app/cards/TMainFormCards.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/mainform/TExportScope.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
-#include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
-#include "files/dta/EPrinter.h"
-#include "files/dta/IDTANotePrinter.h"
+#include "files/banking/TSendDTAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
@@ -40,11 +39,21 @@ void TMainForm::ASaveDTAExecute()
 {
     if (fExporting)
         return;
-    if (ValidateAccountForExport(false))
-        ExportDTA();
+    if (!ValidateAccountForExport(false))
+        return;
+    ExportDTA();
+    // The file just written may be the account's first one to write again.
+    ReSaveUpdate();
 }
 
-void TMainForm::ExportDTA()
+void TMainForm::AHBCIExecute()
+{
+    if (fExporting || !ValidateAccountForExport(false) || !EnsureOnlineBankingEnabled())
+        return;
+    ExportDTA(true);
+}
+
+void TMainForm::ExportDTA(bool pSendOnline)
 {
     SetExporting(true);
     const TExportScope exporting([this] { SetExporting(false); });
@@ -54,12 +63,22 @@ void TMainForm::ExportDTA()
     TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
     EnableGrid(false);
     const TExportScope restore([this] { RestoreAfterExport(); });
-    dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
-    if (!EnsureExportPath())
-        return;
-    // Read after the folder check, which may have stored a new folder.
+    if (pSendOnline)
+    {
+        dialog.setWindowTitle(QStringLiteral("DTA Buchungen übertragen"));
+        dialog.HidePathGroup();
+    }
+    else
+    {
+        dialog.setWindowTitle(QStringLiteral("DTAUS-Datei erstellen"));
+        if (!EnsureExportPath())
+            return;
+        // Read after the folder check, which may have stored a new folder.
+        const auto account = TCurrentAccount::GetInstance();
+        dialog.SetPathText(WithDelimiter(account->GetExportPath()) +
+                           account->GetExportFileNameDTA());
+    }
     const auto account = TCurrentAccount::GetInstance();
-    dialog.SetPathText(WithDelimiter(account->GetExportPath()) + account->GetExportFileNameDTA());
     TGlobalOptions& options = *TGlobalOptions::GetInstance();
     dialog.SetShowAllBuchungen(options.ShowAllBuchungen());
     dialog.SetShowDebits(BookingTypeBox().currentIndex() == 1);
@@ -80,6 +99,14 @@ void TMainForm::ExportDTA()
     TRecordSet& bookings = dialog.DataSet();
     if (!bookings.Active())
         bookings.Open();
+    if (pSendOnline)
+    {
+        const bool sent = TSendDTAOnline(TDatamod::GetInstance().Connection(), fDatamod, account)
+                              .Run(dialog.AsLastschriften(), false, QString(), &bookings);
+        SetStatusText(0, sent ? QStringLiteral("Buchungen erfolgreich über HBCI übertragen")
+                              : QStringLiteral("Fehler bei HBCI-Übertragung"));
+        return;
+    }
     const bool written = WriteDTAFile(bookings, dialog.AsLastschriften(),
                                       TPath::GetValidFilePath(dialog.PathText()));
     SetStatusText(0, written ? QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert")
@@ -156,26 +183,8 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
 
 void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)
 {
-    const int copies = TGlobalOptions::GetInstance()->AnzZettel();
-    if (copies <= 0)
-        return;
-    const std::shared_ptr<IDTANotePrinter> printer = IDTANotePrinter::Service();
-    if (!printer)
-    {
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TMainForm.PrintDTAAccompanyingNote: no printer installed"));
-        return;
-    }
-    // The file is written: a printer that refuses the note must not undo that.
-    try
-    {
-        printer->Print(pManager.AccompanyingNote(), quint32(copies));
-    }
-    catch (const EPrinter& e)
-    {
-        TRemitraDialog::ShowError(
-            QStringLiteral("Es kann nicht gedruckt werden. Vermutlich ist kein Standarddrucker im "
-                           "System eingerichtet.\r\n\r\n") +
-            e.Message());
-    }
+    // The note comes from its template like every other sheet; a refused job is said there and
+    // leaves the written file as it is.
+    for (int copy = 0; copy < TGlobalOptions::GetInstance()->AnzZettel(); ++copy)
+        fPrinting->PrintDTAAccompanyingNote(pManager);
 }

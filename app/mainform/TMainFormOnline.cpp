@@ -8,13 +8,12 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
-#include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
-#include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TCurrentAccount.h"
+#include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TProcessingSettings.h"
 #include "payments/rules/TSettingsAccountProcessor.h"
@@ -34,24 +33,7 @@ void TMainForm::BuildOnlineBankingActions()
     connect(ASendSEPA, &QAction::triggered, this,
             [this] { Guarded([this] { SendSEPAOnline(true, IsDebitChosen(), false); }); });
 
-    connect(AHBCI, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (fExporting)
-                return;
-            fExporting = true;
-            EnableGrid(false);
-            const auto cardsPaused = fCards->PauseCardListeners();
-            struct TAtEnd
-            {
-                TMainForm& form;
-                ~TAtEnd() { form.EndOnlineRoad(); }
-            } atEnd{*this};
-            TSendDTAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
-                                TCurrentAccount::GetInstance());
-            if (road.Run(IsDebitChosen(), false))
-                SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
-        });
-    });
+    connect(AHBCI, &QAction::triggered, this, [this] { Guarded([this] { AHBCIExecute(); }); });
 
     ASaldo = new QAction(QStringLiteral("&Saldo abfragen"), this);
     ASaldo->setObjectName(QStringLiteral("ASaldo"));
@@ -62,8 +44,8 @@ void TMainForm::BuildOnlineBankingActions()
 
     AJustSendSEPAFile = new QAction(QStringLiteral("Sende beliebige SEPA-Datei"), this);
     AJustSendSEPAFile->setObjectName(QStringLiteral("AJustSendSEPAFile"));
-    AJustSendSEPAFile->setStatusTip(
-        QStringLiteral("Sendet eine beliebige existierende SEPA-Datei ohne vorherige Validierung."));
+    AJustSendSEPAFile->setStatusTip(QStringLiteral(
+        "Sendet eine beliebige existierende SEPA-Datei ohne vorherige Validierung."));
     AJustSendSEPAFile->setToolTip(AJustSendSEPAFile->statusTip());
     AJustSendSEPAFile->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_S));
     connect(AJustSendSEPAFile, &QAction::triggered, this,
@@ -154,8 +136,8 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
     EnableGrid(false);
     const auto cardsPaused = fCards->PauseCardListeners();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool writeLog = pInteractive ? TGlobalOptions::GetInstance()->WriteExcelLog()
-                                       : pWriteLogFile;
+    const bool writeLog =
+        pInteractive ? TGlobalOptions::GetInstance()->WriteExcelLog() : pWriteLogFile;
     TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
                          TCurrentAccount::GetInstance());
     road.OnPrintOverview = [this](const TExportSEPAManager& pManager) {
@@ -189,10 +171,11 @@ void TMainForm::ASaldoExecute()
         return;
     if (!contact)
     {
-        TDialog::ShowError(QStringLiteral("Es konnte für die angegebene Kontonummer kein Konto oder "
-                                          "Girokonto gefunden werden. \r\nBitte überprüfen Sie die "
-                                          "Angaben."),
-                           dtError, TQuorDialogButtons{dbOk}, drOk);
+        TDialog::ShowError(
+            QStringLiteral("Es konnte für die angegebene Kontonummer kein Konto oder "
+                           "Girokonto gefunden werden. \r\nBitte überprüfen Sie die "
+                           "Angaben."),
+            dtError, TQuorDialogButtons{dbOk}, drOk);
         return;
     }
     const auto cardsPaused = fCards->PauseCardListeners();

@@ -23,9 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPrinterInfo>
 
 namespace
@@ -320,10 +318,7 @@ void TMainFormPrinting::PrintOpenBookingForms()
     dialog.setWindowTitle(QStringLiteral("Überweisungen drucken"));
     dialog.SetUsePrinting(true);
     dialog.SetShowAllBuchungen(Options().ShowAllBuchungen());
-    // The target path means nothing to a print.
-    if (auto* destination = dialog.findChild<QLineEdit*>(QStringLiteral("EdDestination")))
-        if (auto* group = qobject_cast<QGroupBox*>(destination->parentWidget()))
-            group->hide();
+    dialog.HidePathGroup();
     const QDate fitting = TDatamodBookings::GetFittingTransactionDate(open, false).date();
     for (QLabel* label : dialog.findChildren<QLabel*>())
         if (label->text().startsWith(QLatin1String("Ausführungsdatum")))

@@ -25,11 +25,9 @@
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
 #include "files/ui/banking/TBankingUserInterface.h"
-#include "files/dta/IDTANotePrinter.h"
 #include "files/export/IExportClipboard.h"
 #include "files/importwizard/TImportWizardUI.h"
 #include "files/importwizard/TWizardControl.h"
-#include "files/ui/TDTANotePrinter.h"
 #include "files/ui/TExportClipboard.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/rules/IBankingBridge.h"
@@ -100,7 +98,6 @@ public:
         if (!SilentMode())
             SetBACUserInterface(std::make_shared<TBankingUserInterface>());
         IPrinterService::SetService(std::make_shared<TPrinterService>());
-        IDTANotePrinter::SetService(std::make_shared<TDTANotePrinter>());
         IExportClipboard::SetService(std::make_shared<TExportClipboard>());
         // Silent runs keep it installed too: the dialog service itself never asks it then.
         TWidgetDialogService::Install();
@@ -128,14 +125,19 @@ public:
             }
             wizard.exec();
         });
-        // The command line's SEPA files get their overview sheets as the window's do.
+        // The command line's files get their overview sheets and notes as the window's do.
         TCommandExecutor::OnPrintSEPAOverview = [](const TExportSEPAManager& pManager) {
             TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
             printing.PrintSEPAOverview(pManager);
         };
+        TCommandExecutor::OnPrintDTAAccompanyingNote = [](const TExportDTAManager& pManager) {
+            TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
+            printing.PrintDTAAccompanyingNote(pManager);
+        };
     }
     ~TProgramServices()
     {
+        TCommandExecutor::OnPrintDTAAccompanyingNote = nullptr;
         TCommandExecutor::OnPrintSEPAOverview = nullptr;
         TImportWizardLauncher::Install({});
         TPath::SetTextWidthMeasure({});
@@ -143,7 +145,6 @@ public:
         SetMainWindowFactory({});
         TDialog::SetService(nullptr);
         IExportClipboard::SetService(nullptr);
-        IDTANotePrinter::SetService(nullptr);
         IPrinterService::SetService(nullptr);
         SetBACUserInterface(nullptr);
         SetBankingBridge(nullptr);

@@ -30,7 +30,8 @@ TSendDTAOnline::TSendDTAOnline(const QSqlDatabase& pConnection, TDatamodBookings
     : fConnection(pConnection), fDatamod(pDatamod), fAccount(std::move(pAccount))
 {}
 
-bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassphrase)
+bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassphrase,
+                         TRecordSet* pBookings)
 {
     const auto account = fAccount;
     const auto debitType = static_cast<qint8>(account->GetDebitType());
@@ -65,9 +66,10 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
                 DeleteFile(path, true);
         }
     } temporary;
-    TRecordSet bookings(fConnection);
+    TRecordSet openBookings(fConnection);
     TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(bookings, owner, account->GetAccountName(), pDebit);
+    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), pDebit);
+    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
     TExportDTAManager manager(nullptr, QStringLiteral("DTA-Buchungen zwischenspeichern..."));
     manager.SetAccount(account);
     manager.SetDatamod(&fDatamod);
@@ -80,7 +82,8 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
     bool future = false;
     try
     {
-        bookings.Open();
+        if (!bookings.Active())
+            bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
         // A later date goes as a scheduled order only where the bank takes those.
         if (manager.ExecutionDate().date() != QDate::currentDate())

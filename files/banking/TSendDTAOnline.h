@@ -7,6 +7,7 @@
 
 class ISettingsAccountData;
 class TDatamodBookings;
+class TRecordSet;
 
 // The road on which the open bookings of an account that works with DTA go to the bank: they
 // are written as one temporary DTAUS file, sent as a transfer or debit order (a future transfer
@@ -20,7 +21,10 @@ public:
 
     // False when nothing was sent; the exit code tells why (404 SEPA debits on this road, 802
     // the contact, 303 DTA debits off, 401 to 404 and 1 from the export, 1 a failed send).
-    bool Run(bool pDebit, bool pDeleteHistory, const QString& pPassphrase = QString());
+    // pBookings, when given, are sent instead of all open bookings of the kind: the main
+    // window's choice in its export dialog.
+    bool Run(bool pDebit, bool pDeleteHistory, const QString& pPassphrase = QString(),
+             TRecordSet* pBookings = nullptr);
 
 private:
     QSqlDatabase fConnection;

@@ -6,9 +6,10 @@
 
 struct TDTAAccompanyingNote;
 
-// Prints the accompanying note of a DTAUS file. The DTAUS component has no display and no print
-// system of its own; the user interface installs the implementation at start-up. Without one,
-// nothing is printed and the component logs that.
+// Prints the accompanying note of a DTAUS file for a writer asked to print its own notes. The
+// DTAUS component has no display and no print system of its own; whoever asks it to print
+// installs the implementation. The program's roads print the note from its report template
+// instead and install none, so a writer asked to print logs that nothing was printed.
 class IDTANotePrinter
 {
 public:

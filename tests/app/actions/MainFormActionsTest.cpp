@@ -4,6 +4,7 @@
 #include "app/dialogs/TChangePurposeDlg.h"
 #include "app/dialogs/TDiscountForm.h"
 #include "app/dialogs/TFindReplaceDialog.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "core/log/TDebug.h"
@@ -23,8 +24,10 @@
 #include "payments/storage/TStorageDB.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "ui/controls/TQUOREdit.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +35,7 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace
 {
@@ -453,6 +457,105 @@ TEST_F(MainFormActionsTest, RibbonAndClassicMenuTakeTurns)
     Actions().ApplyRibbonLayout(false);
     EXPECT_FALSE(Actions().RibbonShown());
     EXPECT_FALSE(Window().findChild<QMenuBar*>()->isHidden());
+}
+
+// The named actions a menu offers, its submenus included; recent imports have no name.
+void CollectMenu(const QMenu& pMenu, QStringList& pNames)
+{
+    for (QAction* action : pMenu.actions())
+        if (action->menu())
+            CollectMenu(*action->menu(), pNames);
+        else if (!action->isSeparator() && !action->objectName().isEmpty())
+            pNames << action->objectName();
+}
+
+QStringList ClassicMenuActions(TMainForm& pWindow)
+{
+    QStringList names;
+    for (QAction* entry : pWindow.findChild<QMenuBar*>()->actions())
+        CollectMenu(*entry->menu(), names);
+    return names;
+}
+
+QStringList RibbonActions(QTabWidget& pRibbon)
+{
+    QStringList names;
+    for (int tab = 0; tab < pRibbon.count(); ++tab)
+        for (const QToolButton* button : pRibbon.widget(tab)->findChildren<QToolButton*>())
+            if (button->defaultAction())
+                names << button->defaultAction()->objectName();
+    if (auto* application = pRibbon.findChild<QToolButton*>(QStringLiteral("RibbonApplicationMenu")))
+        CollectMenu(*application->menu(), names);
+    return names;
+}
+
+// Every action of the menus is in the ribbon too, each once in either; so is each of the
+// actions the program's parts added after the menus were first laid out.
+TEST_F(MainFormActionsTest, MenusAndRibbonOfferTheSameActionsOnce)
+{
+    TGlobalOptions::GetInstance()->SetShowHBCIDTAButton(true);
+    const QStringList classic = ClassicMenuActions(Window());
+    Actions().ApplyRibbonLayout(true);
+    const QStringList ribbon = RibbonActions(*Actions().Ribbon());
+
+    for (const QStringList& names : {classic, ribbon})
+    {
+        QStringList once = names;
+        once.removeDuplicates();
+        EXPECT_EQ(names.size(), once.size()) << names.join(u' ').toStdString();
+    }
+    QStringList sortedClassic = classic;
+    QStringList sortedRibbon = ribbon;
+    sortedClassic.sort();
+    sortedRibbon.sort();
+    EXPECT_EQ(sortedClassic, sortedRibbon);
+    for (const char* name :
+         {"ACheckForUpdate", "ASendSEPA", "AHBCI", "ASaldo", "AJustSendSEPAFile", "AContacts",
+          "ASaveDTA", "ReSave", "APrint", "DruckListe", "DuplicateBuchungAction",
+          "ActionSmartPaste", "ActionAddTemplate", "ABLZ", "ATemplates", "AQuit"})
+        EXPECT_TRUE(ribbon.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(QStringLiteral("Bearbeiten"), Actions().Ribbon()->tabText(0));
+}
+
+TEST_F(MainFormActionsTest, EnteringTheEditorBringsBackTheRibbonsFirstPage)
+{
+    Actions().ApplyRibbonLayout(true);
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    Window().activateWindow();
+    QApplication::processEvents();
+    QTabWidget& ribbon = *Actions().Ribbon();
+    ribbon.setCurrentIndex(3);
+    Window().Grid().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(3, ribbon.currentIndex());
+    Window().Editor().NameEdit().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(0, ribbon.currentIndex());
+}
+
+TEST_F(MainFormActionsTest, DTASendIsOfferedOnlyWhenTheOptionAsksForIt)
+{
+    TGlobalOptions::GetInstance()->SetShowHBCIDTAButton(false);
+    QAction* dta = Window().FindAction(QStringLiteral("AHBCI"));
+    EXPECT_FALSE(dta->isVisible());
+    Actions().UpdateActions();
+    EXPECT_FALSE(dta->isEnabled());
+}
+
+// The window's print action is named for the booking the editor shows, and the editor's own
+// print action prints through it.
+TEST_F(MainFormActionsTest, PrintActionIsNamedForTheEditorsBookingType)
+{
+    QAction* print = Window().FindAction(QStringLiteral("APrint"));
+    Window().Editor().AdjustEditorToBookingType(btTransfer);
+    EXPECT_EQ(QStringLiteral("Übe&rweisungsträger bedrucken"), print->text());
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("DebitType"), 3);
+    TCurrentAccount::DestroyInstance();
+    Window().Editor().AdjustEditorToBookingType(btDebit);
+    EXPECT_EQ(QStringLiteral("Lastschriftmandat drucken"), print->text());
+    EXPECT_EQ(QStringLiteral("Drucken eines SEPA-Mandats für Firmenlastschriften"),
+              print->toolTip());
 }
 
 TEST_F(MainFormActionsTest, HelpTopicsOpenTheirOwnPages)

@@ -675,23 +675,46 @@ TEST_F(ProgramRunTest, InvalidBookingStaysOpenAndTheRunSaysSo)
     EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), 4);
 }
 
-// The overview sheets of a written file are printed on the command line too; without a printer
-// the run says so and the written file stands.
-TEST_F(ProgramRunTest, WrittenFileGetsItsOverviewSheet)
+struct TSheetCase
 {
+    const char* Name;
+    QStringList Arguments;
+    const char* File;
+};
+
+// The overview sheet of a SEPA file and the accompanying note of a DTAUS file are printed on the
+// command line too, from the same templates as in the window; without a printer the run says
+// so and the written file stands.
+class WrittenFileSheet : public TSeededProgramTest, public ::testing::WithParamInterface<TSheetCase>
+{
+};
+
+TEST_P(WrittenFileSheet, IsPrintedAfterTheFile)
+{
+    const TSheetCase& tc = GetParam();
     TGlobalOptions* options = TGlobalOptions::GetInstance();
     options->SetDBPath(fDatabase->DatabaseFolder());
     options->SetKontoAktuell(QStringLiteral("Verein"));
     options->SetAnzSepaZettel(1);
+    options->SetAnzZettel(1);
     options->WriteOptions();
     TGlobalOptions::DestroyInstance();
-    const TProgramRun run =
-        RunProgram(Arguments({"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"}));
+    const TProgramRun run = RunProgram(Arguments(tc.Arguments));
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(fDatabase->OutputFolder() + QStringLiteral("/pay.xml")));
+    EXPECT_TRUE(QFileInfo::exists(fDatabase->OutputFolder() + u'/' + QString::fromUtf8(tc.File)));
     EXPECT_TRUE(run.standardError.contains(QStringLiteral("Printer Error: ")))
         << run.standardError.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrittenFileSheet,
+    ::testing::Values(TSheetCase{"SEPAOverview",
+                                 {"/nogui", "/command", "write", "/sepa", "%OUT%/pay.xml"},
+                                 "pay.xml"},
+                      TSheetCase{"DTANote",
+                                 {"/nogui", "/command", "write", "/dta", "%OUT%/DTAUS0.txt"},
+                                 "DTAUS0.txt"}),
+    [](const ::testing::TestParamInfo<TSheetCase>& pInfo) { return pInfo.param.Name; });
 
 // German amounts with thousands separators arrive as the same sums, in the current account, and the
 // import's settings are kept for the next import of the file.

@@ -2,20 +2,25 @@
 
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/printing/TListeDruckAuswahlDlg.h"
+#include "app/printing/TMainFormPrinting.h"
+#include "app/printing/TTemplateSettings.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TScriptedDialogService.h"
-#include "files/dta/IDTANotePrinter.h"
-#include "files/dta/TDTAAccompanyingNote.h"
 #include "files/dta/TQuorDTA.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "platform/report/TReport.h"
+#include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/MailProgramStandIn.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QPushButton>
 
 namespace
 {
@@ -41,17 +46,15 @@ QList<TReadPayment> ReadBack(const QString& pPath)
     return payments;
 }
 
-class TRecordingNotePrinter : public IDTANotePrinter
+// What the prepared report shows in the object of that name.
+QString PreparedText(const TReport& pReport, const QString& pName)
 {
-public:
-    void Print(const TDTAAccompanyingNote& pNote, quint32 pCopies) override
-    {
-        Notes.append(pNote);
-        Copies.append(pCopies);
-    }
-    QList<TDTAAccompanyingNote> Notes;
-    QList<quint32> Copies;
-};
+    for (const TPreparedPage& page : pReport.Pages())
+        for (const TPreparedItem& item : page.Items)
+            if (item.Object && item.Object->Name == pName)
+                return item.Text;
+    return QString();
+}
 
 // The window's DTAUS and mail roads on the seeded database: two transfers and a debit of the
 // current account, one transfer of the other account.
@@ -63,13 +66,20 @@ protected:
         TAppDatabaseTest::SetUp();
         TExitCode::Set(0);
         InsertOpenBookings();
-        fPrinter = std::make_shared<TRecordingNotePrinter>();
-        IDTANotePrinter::SetService(fPrinter);
+        TTemplateSettings::ResetPaths();
+        // The notes are made from their template; the test keeps the memos each one showed.
+        TMainFormPrinting::OnPrintReport = [this](const TReport& pReport, const QString&,
+                                                  QString&) {
+            fNotes.append({PreparedText(pReport, QStringLiteral("MemoTransactionCount")),
+                           PreparedText(pReport, QStringLiteral("MemoFullPath"))});
+            return true;
+        };
     }
     void TearDown() override
     {
         fWindow.reset();
-        IDTANotePrinter::SetService(nullptr);
+        TMainFormPrinting::OnPrintReport = nullptr;
+        TTemplateSettings::ResetPaths();
         TAppDatabaseTest::TearDown();
     }
 
@@ -102,7 +112,12 @@ protected:
         return false;
     }
 
-    std::shared_ptr<TRecordingNotePrinter> fPrinter;
+    struct TPrintedNote
+    {
+        QString Count;
+        QString FullPath;
+    };
+    QList<TPrintedNote> fNotes;
     std::unique_ptr<TMainForm> fWindow;
 };
 
@@ -130,11 +145,13 @@ TEST_F(MainFormFileRoadTest, DTAFileReadsBackAndItsBookingsMoveToTheHistory)
         QStringLiteral("Eine oder mehrere Buchungen sind ungültig und werden nicht verarbeitet.")));
     EXPECT_EQ(QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert"),
               Window().StatusText(0));
-    // The window prints its own note, as often as the options say.
-    ASSERT_EQ(1, fPrinter->Notes.size());
-    EXPECT_EQ(2u, fPrinter->Copies.first());
-    EXPECT_EQ(2, fPrinter->Notes.first().AnzahlBuchungen);
-    EXPECT_EQ(QStringLiteral("DTAUS0.txt"), fPrinter->Notes.first().FileName);
+    // The window prints its note from the template, as often as the options say.
+    ASSERT_EQ(2, fNotes.size());
+    for (const TPrintedNote& note : std::as_const(fNotes))
+    {
+        EXPECT_EQ(QStringLiteral("2"), note.Count);
+        EXPECT_EQ(DTAPath(), note.FullPath);
+    }
     EXPECT_EQ(2, Window().Grid().model()->rowCount());
     EXPECT_FALSE(Window().Exporting());
 }
@@ -155,7 +172,7 @@ TEST_F(MainFormFileRoadTest, RefusedOverwriteKeepsTheOldDTAFileAndTheOpenBooking
     EXPECT_EQ(2, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
     EXPECT_TRUE(AnyCallContains(
         QStringLiteral("Eine Datei mit dem Namen \"DTAUS0.txt\" existiert bereits unter")));
-    EXPECT_TRUE(fPrinter->Notes.isEmpty());
+    EXPECT_TRUE(fNotes.isEmpty());
 }
 
 TEST_F(MainFormFileRoadTest, DTADebitsOfASEPAAccountAreRefusedWith404)
@@ -169,6 +186,86 @@ TEST_F(MainFormFileRoadTest, DTADebitsOfASEPAAccountAreRefusedWith404)
         "Sie möchten Lastschriften im DTA-Format exportieren, aber Ihr Konto ist für SEPA "
         "konfiguriert.")));
     EXPECT_EQ(1, OpenCount(QStringLiteral("'Carl Clemens'")));
+}
+
+// --- writing an executed DTAUS batch again ---
+
+struct TReSaveCase
+{
+    const char* Name;
+    QString Batch; // the names of the batch's bookings
+    bool DebitAccount;
+    int Payments;
+    bool Debits;
+};
+
+class MainFormReSaveTest : public MainFormFileRoadTest,
+                           public ::testing::WithParamInterface<TReSaveCase>
+{
+protected:
+    void MarkDTABatch(const QString& pNames)
+    {
+        TQuorSqlQuery::Execute(
+            Connection(),
+            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = 'DTA-Datei', "
+                           "Erstelldatum = '2030-01-06 09:00:00' WHERE EmpfaengerName IN (%1)")
+                .arg(pNames));
+    }
+    void ChooseFirstBatch()
+    {
+        Window().OnShowListDialog = [](TListeDruckAuswahlDlg& pDialog) {
+            pDialog.show();
+            pDialog.OkButton().click();
+            return int(QDialog::Accepted);
+        };
+    }
+};
+
+TEST_P(MainFormReSaveTest, ChosenBatchIsWrittenAgainAsItWas)
+{
+    const TReSaveCase& tc = GetParam();
+    if (tc.DebitAccount)
+    {
+        // An account for DTAUS debits: national account data, debits by direct-debit order.
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ConvertToIBAN"), 0);
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("DebitType"), 0);
+    }
+    MarkDTABatch(tc.Batch);
+    Window().ReSaveUpdate();
+    ASSERT_TRUE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
+    ChooseFirstBatch();
+    Window().FindAction(QStringLiteral("ReSave"))->trigger();
+
+    const QList<TReadPayment> payments = ReadBack(DTAPath());
+    ASSERT_EQ(tc.Payments, payments.size()) << fDialogs->Calls().value(0).Text.toStdString();
+    for (const TReadPayment& payment : payments)
+        EXPECT_EQ(tc.Debits, payment.Key.startsWith(QLatin1String("05")))
+            << payment.Key.toStdString();
+    // The batch stays in the history; the open bookings are untouched and shown again.
+    EXPECT_EQ(tc.Payments, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
+                                                ":konto AND Offen = 0 AND Ausfuehrungsart = "
+                                                "'DTA-Datei'")));
+    EXPECT_EQ(3 - tc.Payments, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, MainFormReSaveTest,
+    ::testing::Values(TReSaveCase{"Transfers", QStringLiteral("'Anna Abel', 'Bernd Bauer'"), false,
+                                  2, false},
+                      TReSaveCase{"Debits", QStringLiteral("'Carl Clemens'"), true, 1, true}),
+    [](const ::testing::TestParamInfo<TReSaveCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(MainFormFileRoadTest, ReSaveWaitsForAWrittenDTAFileAndSaysWhenThereIsNone)
+{
+    EXPECT_FALSE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
+    Window().ReSaveExecute();
+    EXPECT_TRUE(AnyCallContains(QStringLiteral("Es sind keine Buchungen vorhanden, die von diesem "
+                                               "Konto aus als Datei exportiert wurden.")));
+    EXPECT_FALSE(QFile::exists(DTAPath()));
+
+    Window().ASaveDTAExecute();
+    EXPECT_TRUE(Window().FindAction(QStringLiteral("ReSave"))->isEnabled());
 }
 
 // --- the mail hand-over after an export ---

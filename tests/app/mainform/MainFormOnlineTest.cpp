@@ -2,6 +2,7 @@
 // accepted leaves the open bookings, and the send log is written.
 #include "app/mainform/TMainForm.h"
 
+#include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/printing/TMainFormPrinting.h"
 
 #include "core/cmdline/TExitCode.h"
@@ -16,9 +17,11 @@
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,33 @@ TEST_F(MainFormOnlineTest, SentTransfersLeaveTheOpenBookingsWithTheirSendLog)
               QStringList{QStringLiteral("sepa_log.xls")});
     EXPECT_FALSE(Window().Exporting());
     EXPECT_EQ(0, TExitCode::Get());
+}
+
+// The DTA send goes through the export dialog like the DTA file, and sends what it chose.
+TEST_F(MainFormOnlineTest, DTASendOfTheBookingsChosenInTheExportDialog)
+{
+    Bank();
+    TGlobalOptions::GetInstance()->SetShowHBCIDTAButton(true);
+    QString caption;
+    bool pathShown = true;
+    Window().OnShowExportDialog = [&](TOffeneBuchungenForm& pDialog) {
+        caption = pDialog.windowTitle();
+        pDialog.show();
+        pathShown = pDialog.findChild<QLineEdit*>(QStringLiteral("EdDestination"))->isVisible();
+        pDialog.accept();
+        return int(QDialog::Accepted);
+    };
+    QAction* send = Window().FindAction(QStringLiteral("AHBCI"));
+    ASSERT_TRUE(send->isEnabled());
+    send->trigger();
+
+    EXPECT_EQ(QStringLiteral("DTA Buchungen übertragen"), caption);
+    EXPECT_FALSE(pathShown);
+    EXPECT_EQ(Journal().count(u'\n'), 1);
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'HBCI-Übertragung'")));
+    EXPECT_EQ(QStringLiteral("Buchungen erfolgreich über HBCI übertragen"), Window().StatusText(0));
+    EXPECT_FALSE(Window().Exporting());
 }
 
 TEST_F(MainFormOnlineTest, RefusedSendKeepsEverythingOpenAndSaysWhy)

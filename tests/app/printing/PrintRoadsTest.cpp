@@ -1,4 +1,5 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/mainform/TMainForm.h"
 #include "app/printing/TListeDruckAuswahlDlg.h"
 #include "app/printing/TMainFormPrinting.h"
@@ -10,9 +11,12 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "platform/report/TReport.h"
+#include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/controls/TQuorComboBoxEx.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -279,6 +283,81 @@ TEST_F(PrintRoadsTest, MandateFormUsesTheReceiptTemplateOnTheReceiptPrinter)
     // Printing a form processes nothing.
     EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                       "Offen = 1")));
+}
+
+// The window's form print: what the editor shows is saved before the form reads the booking,
+// and a debit whose mandate is not a one-off ticks the several-mandates box.
+struct TWindowFormCase
+{
+    const char* Name;
+    int StoredMulti;
+    bool MultiMandate;
+};
+
+class PrintRoadsWindowFormTest : public PrintRoadsTest,
+                                 public testing::WithParamInterface<TWindowFormCase>
+{
+protected:
+    // The printed form's text of the named object, and whether it is ticked.
+    void Capture()
+    {
+        TMainFormPrinting::OnPrintReport = [this](const TReport& pReport, const QString&,
+                                                  QString&) {
+            for (const TPreparedPage& page : pReport.Pages())
+                for (const TPreparedItem& item : page.Items)
+                    if (item.Object && item.Object->Name == QLatin1String("MultiMandate"))
+                        fTicked << item.Checked;
+            fPrinted << TPdfFacts{pReport.Title(), int(pReport.Pages().size())};
+            return true;
+        };
+    }
+    TMainForm& ShowDebitInWindow()
+    {
+        // The test's print system has no printers; a named receipt printer is enough.
+        TGlobalOptions::GetInstance()->SetBonDrucker(true);
+        TGlobalOptions::GetInstance()->SetBonDruckerName(QStringLiteral("Bon-80"));
+        fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+        EXPECT_TRUE(fDatamod->BetterADODataSetBuchungen().Locate(QStringLiteral("ID"), fDebitId));
+        fWindow->Editor().ReadFromRow();
+        return *fWindow;
+    }
+    QList<bool> fTicked;
+};
+
+TEST_P(PrintRoadsWindowFormTest, FormShowsTheSavedEditorAndItsMandateUse)
+{
+    Capture();
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Mandates SET multi = :multi"),
+                           {{QStringLiteral("multi"), GetParam().StoredMulti}});
+    TMainForm& window = ShowDebitInWindow();
+    window.Editor().NameEdit().setText(QStringLiteral("Carla Clemens"));
+    ASSERT_TRUE(window.FindAction(QStringLiteral("APrint"))->isEnabled());
+    window.FindAction(QStringLiteral("APrint"))->trigger();
+
+    ASSERT_EQ(1, fPrinted.size()) << ErrorTexts().join(u'\n').toStdString();
+    ASSERT_EQ(1, fTicked.size());
+    EXPECT_EQ(GetParam().MultiMandate, fTicked.first());
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName = 'Carla Clemens'")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintRoadsWindowFormTest,
+                         testing::Values(TWindowFormCase{"OneOff", 0, false},
+                                         TWindowFormCase{"Recurring", 1, true}),
+                         [](const auto& pInfo) { return pInfo.param.Name; });
+
+TEST_F(PrintRoadsWindowFormTest, CheckedDebitPrintsItsFormWhenTheOptionSaysSo)
+{
+    Capture();
+    TMainForm& window = ShowDebitInWindow();
+    window.FindAction(QStringLiteral("ACheckAndSave"))->trigger();
+    EXPECT_TRUE(fPrinted.isEmpty());
+
+    TGlobalOptions::GetInstance()->SetPrintDebtOrderImmediately(true);
+    ASSERT_TRUE(fDatamod->BetterADODataSetBuchungen().Locate(QStringLiteral("ID"), fDebitId));
+    window.Editor().ReadFromRow();
+    window.FindAction(QStringLiteral("ACheckAndSave"))->trigger();
+    EXPECT_EQ(1, fPrinted.size()) << ErrorTexts().join(u'\n').toStdString();
 }
 
 TEST_F(PrintRoadsTest, ListDialogOffersOpenBookingsAndBatches)
