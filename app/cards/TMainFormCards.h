@@ -9,23 +9,24 @@
 
 class IMessageHandler;
 class QAction;
+class QLineEdit;
 class QWidget;
 class TBalloonHint;
-class TDatamodBookings;
+class TBookingEditor;
 class TGiroCardListeners;
-class TSmartAccountData;
 class TecForm;
 
 // The main window's side of the bank cards: the chip-card listeners and their handlers, the
-// stripe-card dialog, the stripe characters typed anywhere in the window, and the new booking
-// that a card's account data become. The window owns it; it owns the listeners.
+// stripe-card dialog and the stripe characters typed anywhere in the window. A card's account
+// data become a new booking through the booking editor. The window owns it; it owns the
+// listeners.
 class TMainFormCards : public QObject
 {
     Q_OBJECT
 
 public:
     // pReadCard is the window's action that shows the stripe-card dialog.
-    TMainFormCards(QWidget& pForm, TDatamodBookings& pDatamod, QAction& pReadCard);
+    TMainFormCards(QWidget& pForm, TBookingEditor& pEditor, QAction& pReadCard);
     ~TMainFormCards() override;
 
     // Creates and starts the listeners when the option asks for them.
@@ -35,9 +36,6 @@ public:
     // option asks for listeners.
     [[nodiscard]] std::shared_ptr<void> PauseCardListeners();
     void AecKarteExecute();
-    // Puts a card's account number and bank code (or short bank number) into a new booking of
-    // the open bookings; nothing when either is empty.
-    void ApplyECCardData(const QString& pAccountNo, const QString& pBankNo);
     void DoReadGiroCard(const QString& pAccountNo, const QString& pPAN, const QDate& pExpireDate);
     void DoReadGiroCardError();
     void CloseECDialog();
@@ -53,15 +51,16 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    void FormKeyPress(QChar pKey);
+    // True when the character completed the data of a card.
+    bool FormKeyPress(QChar pKey);
     void CreateListeners();
-    void NewBooking(bool pCreateNewRecord);
+    // The focused field took the stripe as typed text: it gets back what it held before.
+    void RestoreSwipedField();
     // Runs a handler of the event loop: nothing may leave it.
     void Guarded(const char* pWhere, const std::function<void()>& pAction);
 
     QWidget& fForm;
-    TDatamodBookings& fDatamod;
-    std::unique_ptr<TSmartAccountData> fSmartAccount;
+    TBookingEditor& fEditor;
     std::unique_ptr<TGiroCardListeners> fGiroCardListeners;
     std::shared_ptr<IMessageHandler> fCardReaderLog;
     QPointer<TecForm> fECDialog;
@@ -70,4 +69,7 @@ private:
     // of its control is parsed once.
     const QEvent* fLastKeyEvent = nullptr;
     QPointer<QWidget> fLastKeyTarget;
+    // The field focused when the stripe parser began to collect, and its text then.
+    QPointer<QLineEdit> fSwipedField;
+    QString fSwipedFieldText;
 };

@@ -9,7 +9,9 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
 #include "tests/app/cards/StripeSamples.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
@@ -81,9 +83,13 @@ protected:
         return *fWindow;
     }
 
-    // Name, account field and bank field of the open bookings made from a card.
+    // Name, account field and bank field of the open bookings made from a card, the one in the
+    // editor stored first.
     QStringList CardBookings()
     {
+        const TRecordSet& bookings = fDatamod->BetterADODataSetBuchungen();
+        if (bookings.State() == TRecordSet::dsEdit || bookings.State() == TRecordSet::dsInsert)
+            fDatamod->DoPost();
         QStringList rows;
         QSqlQuery query(Connection());
         query.exec(QStringLiteral("SELECT EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ FROM "
