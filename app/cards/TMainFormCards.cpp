@@ -221,37 +221,56 @@ bool TMainFormCards::FormKeyPress(QChar pKey)
         fEditor.EnsureEditing();
         return false;
     }
+    NoteSwipeStart(pKey);
     TECCardOnTheFlyParser& parser = ECCardParser();
-    const bool reading = parser.IsReading();
     parser.AppendBuffer(pKey);
-    if (!reading && parser.IsReading())
-    {
-        fSwipedField = qobject_cast<TQuorDBFilterEdit*>(QApplication::focusWidget());
-        fSwipedFieldText = fSwipedField ? fSwipedField->text() : QString();
-    }
     const std::unique_ptr<TECCardInfo> info = parser.GetEcCardInfo();
     if (!info)
         return false;
     // The buffer is emptied first: the booking may ask questions, and keys typed meanwhile
     // belong to the next card.
     parser.ResetBuffer();
-    RestoreSwipedField();
+    RestoreSwipedFields(!info->OnlyNumeric());
     fEditor.ApplyECCardData(info->AccountNo(), info->BankNo());
     return true;
 }
 
-void TMainFormCards::RestoreSwipedField()
+void TMainFormCards::NoteSwipeStart(QChar pKey)
 {
-    auto* field = qobject_cast<TQuorDBFilterEdit*>(QApplication::focusWidget());
-    if (!field || field->isReadOnly())
+    // Track 1 begins with "%"; a reader without it begins with the sentinel of track 2 or 3,
+    // which inside a stripe follow the end sentinel of the track before.
+    const bool start =
+        pKey == u'%' || ((pKey == u'\u00f6' || pKey == u'`') && fPreviousKey != u'_');
+    fPreviousKey = pKey;
+    if (!start)
         return;
-    // Emptying alone would lose what the user had typed there before the swipe; a field that
-    // was not focused when the stripe began cannot tell, and is emptied. Changed as typing
-    // changes it, so that a bound field writes its row.
-    const QString before = field == fSwipedField ? fSwipedFieldText : QString();
-    field->selectAll();
-    if (before.isEmpty())
-        field->del();
-    else
-        field->insert(before);
+    fTextsBeforeSwipe.clear();
+    for (TQuorDBFilterEdit* field : fForm.findChildren<TQuorDBFilterEdit*>())
+        fTextsBeforeSwipe.append({field, field->text()});
+}
+
+void TMainFormCards::RestoreSwipedFields(bool pSentinels)
+{
+    const auto restore = [](QLineEdit& pField, const QString& pText) {
+        if (pField.text() == pText || pField.isReadOnly())
+            return;
+        // Changed as typing changes it, so that a bound field writes its row.
+        pField.selectAll();
+        if (pText.isEmpty())
+            pField.del();
+        else
+            pField.insert(pText);
+    };
+    const auto before = std::exchange(fTextsBeforeSwipe, {});
+    if (pSentinels && !before.isEmpty())
+    {
+        // The reader's keys go where the focus goes, also on into the next purpose line.
+        for (const auto& [field, text] : before)
+            if (field)
+                restore(*field, text);
+        return;
+    }
+    // Without sentinels the stripe's start is unknown: the focused field held nothing else.
+    if (auto* field = qobject_cast<TQuorDBFilterEdit*>(QApplication::focusWidget()))
+        restore(*field, QString());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class IMessageHandler;
 class QAction;
@@ -54,8 +56,11 @@ private:
     // True when the character completed the data of a card.
     bool FormKeyPress(QChar pKey);
     void CreateListeners();
-    // The focused field took the stripe as typed text: it gets back what it held before.
-    void RestoreSwipedField();
+    // A stripe reader types its sentinels first: the fields' texts then are what they get back
+    // once the card is recognised.
+    void NoteSwipeStart(QChar pKey);
+    // The fields took the stripe as typed text: each gets back what it held before.
+    void RestoreSwipedFields(bool pSentinels);
     // Runs a handler of the event loop: nothing may leave it.
     void Guarded(const char* pWhere, const std::function<void()>& pAction);
 
@@ -69,7 +74,7 @@ private:
     // of its control is parsed once.
     const QEvent* fLastKeyEvent = nullptr;
     QPointer<QWidget> fLastKeyTarget;
-    // The field focused when the stripe parser began to collect, and its text then.
-    QPointer<QLineEdit> fSwipedField;
-    QString fSwipedFieldText;
+    // The fields' texts when the last stripe began, and the key typed before the current one.
+    QList<std::pair<QPointer<QLineEdit>, QString>> fTextsBeforeSwipe;
+    QChar fPreviousKey;
 };
