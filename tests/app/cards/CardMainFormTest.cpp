@@ -12,6 +12,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "tests/app/cards/StripeDialogWatch.h"
 #include "tests/app/cards/StripeSamples.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
@@ -44,21 +45,6 @@ void Type(QWidget& pTarget, const QString& pText)
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(&pTarget, &release);
     }
-}
-
-// Runs pAction once the main window's stripe-card dialog is on screen.
-void WhenTheStripeDialogShows(TMainForm& pWindow, std::function<void()> pAction)
-{
-    auto* poll = new QTimer(&pWindow);
-    QObject::connect(poll, &QTimer::timeout, &pWindow, [&pWindow, poll, pAction] {
-        TecForm* dialog = pWindow.Cards().ECDialog();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        pAction();
-    });
-    poll->start(5);
 }
 
 class CardMainFormTest : public TAppDatabaseTest
@@ -257,7 +243,7 @@ TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)
     TMainForm& window = Window();
     EXPECT_FALSE(window.Cards().GiroCardListeners());
     bool dialogWasOpen = false;
-    WhenTheStripeDialogShows(window, [&] {
+    WhenTheStripeDialogShows(window, [&](TecForm&) {
         dialogWasOpen = true;
         fCards.Made.back()->InsertCard();
     });
@@ -278,7 +264,7 @@ TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)
 TEST_F(CardMainFormTest, AnUnreadableChipCardClosesTheStripeDialogWithoutBalloon)
 {
     TMainForm& window = Window();
-    WhenTheStripeDialogShows(window, [&] { fCards.Made.back()->InsertCard(); });
+    WhenTheStripeDialogShows(window, [&](TecForm&) { fCards.Made.back()->InsertCard(); });
     window.FindAction(QStringLiteral("AReadCard"))->trigger();
     EXPECT_FALSE(window.Cards().ECDialog());
     EXPECT_FALSE(window.Cards().BalloonHint());

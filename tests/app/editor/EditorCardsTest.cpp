@@ -4,12 +4,10 @@
 #include "app/cards/TMainFormCards.h"
 #include "app/cards/TecForm.h"
 #include "app/editor/TBookingEditor.h"
-#include "app/editor/TVorlagenForm.h"
-#include "app/grid/TXDBGrid.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "tests/app/cards/StripeDialogWatch.h"
 #include "tests/app/cards/StripeSamples.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -17,11 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTimer>
 
 namespace
 {
@@ -46,21 +41,6 @@ protected:
     }
 
     const TRecordSet& Bookings() const { return fDatamod->BetterADODataSetBuchungen(); }
-
-    // Runs pAction once the stripe-card dialog is on screen.
-    void WhenTheStripeDialogShows(std::function<void(TecForm&)> pAction)
-    {
-        auto* poll = new QTimer(&Window());
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, pAction] {
-            TecForm* dialog = Window().Cards().ECDialog();
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            pAction(*dialog);
-        });
-        poll->start(5);
-    }
 
     TScriptedCards fCards;
 };
@@ -112,24 +92,9 @@ TEST_F(EditorCardsTest, ASwipeIntoAnEmptyEditorFillsItsBooking)
 // A booking made from a template gets the card's account; no second booking is started.
 TEST_F(EditorCardsTest, AChipCardAfterATemplateFillsTheTemplatesBooking)
 {
-    TQuorSqlQuery::Execute(
-        Connection(),
-        QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
-                       "EmpfaengerBLZ, Betrag, Vwz1, Offen, Vorlage, Ausfuehrungsart, Datum) "
-                       "VALUES ('Hauptkonto', 'Mitgliedsbeitrag', :iban, :bic, 150000, "
-                       "'Beitrag 2027', 0, 1, 'Vorlage', :datum)"),
-        {{QStringLiteral("iban"), cIBAN},
-         {QStringLiteral("bic"), cBIC},
-         {QStringLiteral("datum"), Today()}});
+    StoreTemplate(QStringLiteral("Mitgliedsbeitrag"), QStringLiteral("Beitrag 2027"));
     TBookingEditor& editor = Editor();
-    editor.OnShowTemplates = [](TVorlagenForm& pForm) {
-        pForm.FormShow();
-        TXDBGrid& grid = pForm.Grid();
-        grid.selectionModel()->select(grid.model()->index(0, 0), QItemSelectionModel::Select |
-                                                                      QItemSelectionModel::Rows);
-        pForm.accept();
-        return int(QDialog::Accepted);
-    };
+    ChooseInWindow({0});
     Trigger(QStringLiteral("ATemplates"));
     ASSERT_EQ(QStringLiteral("Mitgliedsbeitrag"), editor.NameEdit().text());
     const qint64 booking = NewestID();
@@ -166,7 +131,7 @@ TEST_P(StripeDialogFocusTest, LeavesTheFocusOnAmountOrName)
 {
     TBookingEditor& editor = Editor();
     editor.PurposeEdit(1).setFocus();
-    WhenTheStripeDialogShows([](TecForm& pDialog) {
+    WhenTheStripeDialogShows(Window(), [](TecForm& pDialog) {
         if (GetParam().Typed.isEmpty())
         {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier,
