@@ -89,6 +89,18 @@ TEST_F(EditorCardsTest, ASwipeIntoAnEmptyEditorFillsItsBooking)
     EXPECT_EQ(QStringLiteral("Beitrag"), Stored(NewestID(), QStringLiteral("Vwz1")));
 }
 
+// A reader that types no track characters leaves no start to go back to: the field it typed into
+// is emptied before the card fills the booking.
+TEST_F(EditorCardsTest, ASwipeOfDigitsOnlyEmptiesTheFieldItWentInto)
+{
+    TBookingEditor& editor = Editor();
+    editor.AmountEdit().setFocus();
+    Type(StripeSamples::DigitsOnly());
+    EXPECT_EQ(QString(), editor.AmountEdit().text());
+    EXPECT_EQ(QStringLiteral("Kunde ") + cCardIBAN, editor.NameEdit().text());
+    EXPECT_EQ(cCardIBAN, editor.AccountEdit().text());
+}
+
 // A booking made from a template gets the card's account; no second booking is started.
 TEST_F(EditorCardsTest, AChipCardAfterATemplateFillsTheTemplatesBooking)
 {
