@@ -5,18 +5,14 @@
 #include "app/cards/TECCardOnTheFlyParser.h"
 #include "app/cards/TGiroCardListeners.h"
 #include "app/cards/TecForm.h"
+#include "app/editor/TBookingEditor.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/utils/TDialog.h"
-#include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/records/TSmartAccountData.h"
-#include "payments/storage/TDatamod.h"
-#include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
-#include "payments/storage/TRecordSet.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,16 +33,10 @@ bool AutoDetection()
 {
     return TGlobalOptions::GetInstance()->AutoGiroCardDetectionEnabled();
 }
-
-bool IsEditing(const TRecordSet& pSet)
-{
-    return pSet.State() == TRecordSet::dsEdit || pSet.State() == TRecordSet::dsInsert;
-}
 } // namespace
 
-TMainFormCards::TMainFormCards(QWidget& pForm, TDatamodBookings& pDatamod, QAction& pReadCard)
-    : QObject(&pForm), fForm(pForm), fDatamod(pDatamod),
-      fSmartAccount(std::make_unique<TSmartAccountData>())
+TMainFormCards::TMainFormCards(QWidget& pForm, TBookingEditor& pEditor, QAction& pReadCard)
+    : QObject(&pForm), fForm(pForm), fEditor(pEditor)
 {
     setObjectName(QStringLiteral("MainFormCards"));
     pReadCard.setText(QStringLiteral("&EC-Karte auslesen"));
@@ -137,11 +127,12 @@ void TMainFormCards::AecKarteExecute()
     if (!fGiroCardListeners->IsRunning())
         fGiroCardListeners->Start();
     if (dialog.exec() == QDialog::Accepted)
-        ApplyECCardData(dialog.KtoNr(), dialog.BLZ());
+        fEditor.ApplyECCardData(dialog.KtoNr(), dialog.BLZ());
     ECCardParser().ResetBuffer();
     fECDialog = nullptr;
     if (!AutoDetection())
         fGiroCardListeners->Stop();
+    fEditor.FocusNameOrAmount();
 }
 
 void TMainFormCards::CloseECDialog()
@@ -167,7 +158,7 @@ void TMainFormCards::DoReadGiroCard(const QString& pAccountNo, const QString& pP
                       {dbOk}, drOk);
         return;
     }
-    ApplyECCardData(pAccountNo, pPAN);
+    fEditor.ApplyECCardData(pAccountNo, pPAN);
 }
 
 void TMainFormCards::DoReadGiroCardError()
@@ -201,95 +192,6 @@ TBalloonHint& TMainFormCards::GetBalloonHint()
     return *fBalloonHint;
 }
 
-void TMainFormCards::ApplyECCardData(const QString& pAccountNo, const QString& pBankNo)
-{
-    if (pAccountNo.isEmpty() || pBankNo.isEmpty())
-        return;
-    // The card's short bank number of one institute that the bank directory knows by another.
-    const QString bank = pBankNo == QStringLiteral("51100") ? QStringLiteral("51011") : pBankNo;
-    const std::shared_ptr<ISettingsAccountData> account = TCurrentAccount::GetInstance();
-    const bool sepaAccount =
-        account->GetConvertToIBAN() || IsSEPADebitType(account->GetDebitType());
-    fSmartAccount->FillRawData(pAccountNo, bank, QString(), sepaAccount, true);
-    if (!TGlobalOptions::GetInstance()->ECCardLogFilePath().isEmpty())
-    {
-        const QString line = sepaAccount ? QStringLiteral("%1 - %2 - %3 - %4")
-                                               .arg(pAccountNo, bank, fSmartAccount->GetIBAN(),
-                                                    fSmartAccount->GetBIC())
-                                         : QStringLiteral("%1 - %2").arg(pAccountNo, bank);
-        TCommonMessageManager::WriteDetail(line, cCardReaderCategory());
-    }
-    const TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
-    const bool rowInUse = !bookings.IsEmpty() &&
-                          !bookings.AsString(QStringLiteral("EmpfaengerName")).isEmpty() &&
-                          !bookings.AsString(QStringLiteral("EmpfaengerKtoNr")).isEmpty();
-    NewBooking(bookings.IsEmpty() || rowInUse);
-}
-
-void TMainFormCards::NewBooking(bool pCreateNewRecord)
-{
-    TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
-    if (pCreateNewRecord)
-    {
-        QVariant key;
-        QVariant debit;
-        if (IsEditing(bookings))
-            bookings.Post();
-        if (!bookings.IsEmpty())
-        {
-            key = bookings.Value(QStringLiteral("Zahlungsschluessel"));
-            debit = bookings.Value(QStringLiteral("Lastschrift"));
-        }
-        bookings.Append();
-        // The new booking is of the kind of the one before it.
-        if (!key.isNull())
-        {
-            bookings.SetValue(QStringLiteral("Zahlungsschluessel"), key);
-            bookings.SetValue(QStringLiteral("Lastschrift"), debit);
-        }
-        if (bookings.Value(QStringLiteral("Betrag")).isNull())
-            bookings.SetValue(QStringLiteral("Betrag"), 0);
-    }
-    else
-        TDatamodBookings::EnsureDataSetInEditMode(bookings);
-
-    const std::shared_ptr<ISettingsAccountData> account = TCurrentAccount::GetInstance();
-    const TSmartAccountData& card = *fSmartAccount;
-    const QString accountNo = card.GetKTO();
-    const QString bankCode = card.GetBLZ();
-    const bool dtaAccount =
-        !IsSEPADebitType(account->GetDebitType()) && !account->GetConvertToIBAN();
-    const bool national = dtaAccount && !accountNo.isEmpty() && !bankCode.isEmpty();
-    const bool useIBAN = card.GetIsValidSEPA() && !national;
-    bookings.SetValue(QStringLiteral("EmpfaengerKtoNr"), useIBAN ? card.GetIBAN() : accountNo);
-    bookings.SetValue(QStringLiteral("EmpfaengerBLZ"), useIBAN ? card.GetBIC() : bankCode);
-    if (bookings.AsString(QStringLiteral("EmpfaengerName")).isEmpty())
-    {
-        // The payee of the newest booking with these bank data, else a name from them.
-        const QString known =
-            TQuorSqlQuery::SelectValue(
-                TDatamod::GetInstance().Connection(),
-                QStringLiteral(
-                    "SELECT EmpfaengerName FROM Buchungen WHERE (EmpfaengerKtoNr = :kto AND "
-                    "EmpfaengerBLZ = :blz) OR (EmpfaengerKtoNr = :iban AND EmpfaengerBLZ = :bic) "
-                    "ORDER BY Datum DESC"),
-                {{QStringLiteral("kto"), accountNo},
-                 {QStringLiteral("blz"), bankCode},
-                 {QStringLiteral("iban"), card.GetIBAN()},
-                 {QStringLiteral("bic"), card.GetBIC()}})
-                .toString();
-        QString name = known;
-        if (name.isEmpty())
-            name = national ? QStringLiteral("Kunde %1 %2").arg(accountNo, bankCode)
-                            : QStringLiteral("Kunde ") + card.GetIBAN();
-        bookings.SetValue(QStringLiteral("EmpfaengerName"), name);
-    }
-    const QDateTime today = QDate::currentDate().startOfDay();
-    bookings.SetValue(QStringLiteral("Datum"), today);
-    bookings.SetValue(QStringLiteral("SEPAMandateDate"), today);
-    bookings.Post();
-}
-
 bool TMainFormCards::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType())
@@ -304,20 +206,71 @@ bool TMainFormCards::eventFilter(QObject* pWatched, QEvent* pEvent)
     fLastKeyEvent = pEvent;
     fLastKeyTarget = widget;
     const QString text = static_cast<QKeyEvent*>(pEvent)->text();
+    bool card = false;
     for (QChar c : text)
-        Guarded("FormKeyPress", [&] { FormKeyPress(c); });
-    return false;
+        Guarded("FormKeyPress", [&] { card = FormKeyPress(c) || card; });
+    // The line end that closed a card's data is the reader's, not the user's.
+    return card;
 }
 
-void TMainFormCards::FormKeyPress(QChar pKey)
+bool TMainFormCards::FormKeyPress(QChar pKey)
 {
+    // Ctrl+A selects a field's text to type over it: the booking is about to change.
+    if (pKey == QChar(1))
+    {
+        fEditor.EnsureEditing();
+        return false;
+    }
+    NoteSwipeStart(pKey);
     TECCardOnTheFlyParser& parser = ECCardParser();
     parser.AppendBuffer(pKey);
     const std::unique_ptr<TECCardInfo> info = parser.GetEcCardInfo();
     if (!info)
-        return;
+        return false;
     // The buffer is emptied first: the booking may ask questions, and keys typed meanwhile
     // belong to the next card.
     parser.ResetBuffer();
-    ApplyECCardData(info->AccountNo(), info->BankNo());
+    RestoreSwipedFields(!info->OnlyNumeric());
+    fEditor.ApplyECCardData(info->AccountNo(), info->BankNo());
+    return true;
+}
+
+void TMainFormCards::NoteSwipeStart(QChar pKey)
+{
+    // Track 1 begins with "%"; a reader without it begins with the sentinel of track 2 or 3,
+    // which inside a stripe follow the end sentinel of the track before.
+    const bool start =
+        pKey == u'%' || ((pKey == u'\u00f6' || pKey == u'`') && fPreviousKey != u'_');
+    fPreviousKey = pKey;
+    if (!start)
+        return;
+    fTextsBeforeSwipe.clear();
+    for (TQuorDBFilterEdit* field : fForm.findChildren<TQuorDBFilterEdit*>())
+        fTextsBeforeSwipe.append({field, field->text()});
+}
+
+void TMainFormCards::RestoreSwipedFields(bool pSentinels)
+{
+    const auto restore = [](QLineEdit& pField, const QString& pText) {
+        if (pField.text() == pText || pField.isReadOnly())
+            return;
+        // Changed as typing changes it, so that a bound field writes its row.
+        pField.selectAll();
+        if (pText.isEmpty())
+            pField.del();
+        else
+            pField.insert(pText);
+    };
+    const auto before = std::exchange(fTextsBeforeSwipe, {});
+    if (pSentinels && !before.isEmpty())
+    {
+        // The reader's keys go where the focus goes, also on into the next purpose line.
+        for (const auto& [field, text] : before)
+            if (field)
+                restore(*field, text);
+        return;
+    }
+    // Without sentinels the stripe's start is unknown: the focused field held nothing else.
+    if (auto* field = qobject_cast<TQuorDBFilterEdit*>(QApplication::focusWidget()))
+        restore(*field, QString());
 }

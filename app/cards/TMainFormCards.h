@@ -1,31 +1,34 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class IMessageHandler;
 class QAction;
+class QLineEdit;
 class QWidget;
 class TBalloonHint;
-class TDatamodBookings;
+class TBookingEditor;
 class TGiroCardListeners;
-class TSmartAccountData;
 class TecForm;
 
 // The main window's side of the bank cards: the chip-card listeners and their handlers, the
-// stripe-card dialog, the stripe characters typed anywhere in the window, and the new booking
-// that a card's account data become. The window owns it; it owns the listeners.
+// stripe-card dialog and the stripe characters typed anywhere in the window. A card's account
+// data become a new booking through the booking editor. The window owns it; it owns the
+// listeners.
 class TMainFormCards : public QObject
 {
     Q_OBJECT
 
 public:
     // pReadCard is the window's action that shows the stripe-card dialog.
-    TMainFormCards(QWidget& pForm, TDatamodBookings& pDatamod, QAction& pReadCard);
+    TMainFormCards(QWidget& pForm, TBookingEditor& pEditor, QAction& pReadCard);
     ~TMainFormCards() override;
 
     // Creates and starts the listeners when the option asks for them.
@@ -35,9 +38,6 @@ public:
     // option asks for listeners.
     [[nodiscard]] std::shared_ptr<void> PauseCardListeners();
     void AecKarteExecute();
-    // Puts a card's account number and bank code (or short bank number) into a new booking of
-    // the open bookings; nothing when either is empty.
-    void ApplyECCardData(const QString& pAccountNo, const QString& pBankNo);
     void DoReadGiroCard(const QString& pAccountNo, const QString& pPAN, const QDate& pExpireDate);
     void DoReadGiroCardError();
     void CloseECDialog();
@@ -53,15 +53,19 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    void FormKeyPress(QChar pKey);
+    // True when the character completed the data of a card.
+    bool FormKeyPress(QChar pKey);
     void CreateListeners();
-    void NewBooking(bool pCreateNewRecord);
+    // A stripe reader types its sentinels first: the fields' texts then are what they get back
+    // once the card is recognised.
+    void NoteSwipeStart(QChar pKey);
+    // The fields took the stripe as typed text: each gets back what it held before.
+    void RestoreSwipedFields(bool pSentinels);
     // Runs a handler of the event loop: nothing may leave it.
     void Guarded(const char* pWhere, const std::function<void()>& pAction);
 
     QWidget& fForm;
-    TDatamodBookings& fDatamod;
-    std::unique_ptr<TSmartAccountData> fSmartAccount;
+    TBookingEditor& fEditor;
     std::unique_ptr<TGiroCardListeners> fGiroCardListeners;
     std::shared_ptr<IMessageHandler> fCardReaderLog;
     QPointer<TecForm> fECDialog;
@@ -70,4 +74,7 @@ private:
     // of its control is parsed once.
     const QEvent* fLastKeyEvent = nullptr;
     QPointer<QWidget> fLastKeyTarget;
+    // The fields' texts when the last stripe began, and the key typed before the current one.
+    QList<std::pair<QPointer<QLineEdit>, QString>> fTextsBeforeSwipe;
+    QChar fPreviousKey;
 };

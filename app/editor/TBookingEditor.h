@@ -55,6 +55,8 @@ public:
     void SetPurposeLines(const QString& pText);
     QString GetPurposeText() const;
     void FocusFirstMissingField();
+    // The amount with its text selected when the name is filled, else the name.
+    void FocusNameOrAmount();
     void InstSuchenExecute();
     // "Bankleitzahlen suchen": the chosen bank's BIC or bank code into the booking.
     void ABLZExecute();
@@ -76,6 +78,8 @@ public:
     bool ValidateBeforePost(bool pSilentMode, bool pBaloonTipNeeded);
     bool ValidateNumerics();
     void NewBooking(bool pCreateNewRecord, const QString& pAccount = {}, const QString& pBank = {});
+    // The current booking in edit state; typing into an editor without a row starts one.
+    void EnsureEditing();
     void BuchungenNewExecute();
     void ABuchungAbschlussExecute();
     void DuplicateBuchungActionExecute();
@@ -178,7 +182,6 @@ private:
     // The bound row.
     bool HasRow() const;
     bool Editing() const;
-    void EnsureEditing();
     void WriteField(const QString& pField, const QVariant& pValue);
     QString RowText(const QString& pField) const;
     void WriteEditToRow(QLineEdit* pEdit);

@@ -2,6 +2,8 @@
 // duplicated and deleted bookings.
 #include "app/editor/TBookingEditor.h"
 
+#include "app/cards/TECCardOnTheFlyParser.h"
+
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/log/TCommonMessageManager.h"
@@ -186,6 +188,8 @@ bool TBookingEditor::ValidateBuchung()
 {
     fCreatedFromTamplate = false;
     const TFinally restore(PauseScrollHandling());
+    // Stripe characters collected so far belong to no card once a booking is checked.
+    ECCardParser().ResetBuffer();
     const QChar separator = FormatSettings()->DecimalSeparator;
     QString amount = edt_betrag->text();
     SetEditText(edt_betrag, amount.replace(u'.', separator).replace(u',', separator));
@@ -593,12 +597,7 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
         {}
         AdjustEditorToBookingType(type);
         if (isVisible())
-        {
-            QLineEdit* focus =
-                edt_empname->text().isEmpty() ? static_cast<QLineEdit*>(edt_empname) : edt_betrag;
-            focus->setFocus();
-            focus->selectAll();
-        }
+            FocusNameOrAmount();
     });
     Currency amount;
     QDate date = Today();
@@ -632,7 +631,8 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
 
     if (!pAccount.isEmpty() || !pBank.isEmpty())
     {
-        fSmartAccount->FillRawData(pAccount, pBank, QString(), true, false);
+        // Cards carry a short bank number in place of the bank code.
+        fSmartAccount->FillRawData(pAccount, pBank, QString(), true, true);
         const auto account = Account();
         const bool dta = account && static_cast<qint8>(account->GetDebitType()) <= 1 &&
                          !account->GetConvertToIBAN();
@@ -669,6 +669,14 @@ void TBookingEditor::NewBooking(bool pCreateNewRecord, const QString& pAccount,
     if (lab_h1_cb->currentIndex() == btDebit && account && IsSEPADebitType(account->GetDebitType()))
         edt_debtorMandateRef->setFocus();
     InstSuchenExecute();
+}
+
+void TBookingEditor::FocusNameOrAmount()
+{
+    QLineEdit* focus =
+        edt_empname->text().isEmpty() ? static_cast<QLineEdit*>(edt_empname) : edt_betrag;
+    focus->setFocus();
+    focus->selectAll();
 }
 
 void TBookingEditor::ApplyECCardData(const QString& pAccount, const QString& pBank)

@@ -132,7 +132,7 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     SelectCurrentAccount();
     TransactionsSumChanged(fDatamod.TransactionsSum());
     fActions = new TMainFormActions(*this, fDatamod, fAssets);
-    fCards = new TMainFormCards(*this, fDatamod, *AReadCard);
+    fCards = new TMainFormCards(*this, *PanelTransactionForm, *AReadCard);
     fCards->StartCardListeners();
     fStarting = false;
     UpdateActions();

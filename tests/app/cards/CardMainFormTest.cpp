@@ -9,7 +9,10 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "tests/app/cards/StripeDialogWatch.h"
 #include "tests/app/cards/StripeSamples.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
@@ -44,21 +47,6 @@ void Type(QWidget& pTarget, const QString& pText)
     }
 }
 
-// Runs pAction once the main window's stripe-card dialog is on screen.
-void WhenTheStripeDialogShows(TMainForm& pWindow, std::function<void()> pAction)
-{
-    auto* poll = new QTimer(&pWindow);
-    QObject::connect(poll, &QTimer::timeout, &pWindow, [&pWindow, poll, pAction] {
-        TecForm* dialog = pWindow.Cards().ECDialog();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        pAction();
-    });
-    poll->start(5);
-}
-
 class CardMainFormTest : public TAppDatabaseTest
 {
 protected:
@@ -81,9 +69,13 @@ protected:
         return *fWindow;
     }
 
-    // Name, account field and bank field of the open bookings made from a card.
+    // Name, account field and bank field of the open bookings made from a card, the one in the
+    // editor stored first.
     QStringList CardBookings()
     {
+        const TRecordSet& bookings = fDatamod->BetterADODataSetBuchungen();
+        if (bookings.State() == TRecordSet::dsEdit || bookings.State() == TRecordSet::dsInsert)
+            fDatamod->DoPost();
         QStringList rows;
         QSqlQuery query(Connection());
         query.exec(QStringLiteral("SELECT EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ FROM "
@@ -251,7 +243,7 @@ TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)
     TMainForm& window = Window();
     EXPECT_FALSE(window.Cards().GiroCardListeners());
     bool dialogWasOpen = false;
-    WhenTheStripeDialogShows(window, [&] {
+    WhenTheStripeDialogShows(window, [&](TecForm&) {
         dialogWasOpen = true;
         fCards.Made.back()->InsertCard();
     });
@@ -272,7 +264,7 @@ TEST_F(CardMainFormTest, AChipCardInsertedWhileTheStripeDialogWaitsClosesIt)
 TEST_F(CardMainFormTest, AnUnreadableChipCardClosesTheStripeDialogWithoutBalloon)
 {
     TMainForm& window = Window();
-    WhenTheStripeDialogShows(window, [&] { fCards.Made.back()->InsertCard(); });
+    WhenTheStripeDialogShows(window, [&](TecForm&) { fCards.Made.back()->InsertCard(); });
     window.FindAction(QStringLiteral("AReadCard"))->trigger();
     EXPECT_FALSE(window.Cards().ECDialog());
     EXPECT_FALSE(window.Cards().BalloonHint());

@@ -39,39 +39,6 @@ protected:
         return Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                     "Ausfuehrungsart = 'Vorlage'"));
     }
-    // A template as the program writes it.
-    void StoreTemplate(const QString& pName, const QString& pPurpose,
-                       const QString& pReference = {}, const QString& pIBAN = cIBAN)
-    {
-        TQuorSqlQuery::Execute(
-            Connection(),
-            QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
-                           "EmpfaengerBLZ, Betrag, Vwz1, SEPAMandateReference, Offen, Vorlage, "
-                           "Ausfuehrungsart, Datum) VALUES ('Hauptkonto', :name, :iban, :bic, "
-                           "150000, :vwz, :ref, 0, 1, 'Vorlage', :datum)"),
-            {{QStringLiteral("name"), pName},
-             {QStringLiteral("iban"), pIBAN},
-             {QStringLiteral("bic"), cBIC},
-             {QStringLiteral("vwz"), pPurpose},
-             {QStringLiteral("ref"), pReference},
-             {QStringLiteral("datum"), Today()}});
-    }
-    // The templates window answered as a user would: the given rows chosen, then "Erstellen".
-    void ChooseInWindow(const QList<int>& pRows, bool pOnlyAccountData = false)
-    {
-        Editor().OnShowTemplates = [pRows, pOnlyAccountData](TVorlagenForm& pForm) {
-            pForm.FormShow();
-            pForm.SetUseOnlyAccountData(pOnlyAccountData);
-            TXDBGrid& grid = pForm.Grid();
-            grid.clearSelection();
-            for (int row : pRows)
-                grid.selectionModel()->select(grid.model()->index(row, 0),
-                                              QItemSelectionModel::Select |
-                                                  QItemSelectionModel::Rows);
-            pForm.accept();
-            return int(QDialog::Accepted);
-        };
-    }
 };
 
 TEST_F(EditorTemplatesTest, StoringATemplateTwiceAsksBeforeReplacingIt)

@@ -1,5 +1,6 @@
 #include "tests/app/editor/EditorTestSupport.h"
 
+#include "app/editor/TVorlagenForm.h"
 #include "app/grid/TXDBGrid.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/ui/TErrorListForm.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -112,6 +115,38 @@ void TEditorTest::TypeBooking(const QString& pName, const QString& pAccount, con
     Type(pAmount);
     Press(Qt::Key_Tab);
     Type(pPurpose);
+}
+
+void TEditorTest::StoreTemplate(const QString& pName, const QString& pPurpose,
+                                const QString& pReference, const QString& pIBAN)
+{
+    TQuorSqlQuery::Execute(
+        Connection(),
+        QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
+                       "EmpfaengerBLZ, Betrag, Vwz1, SEPAMandateReference, Offen, Vorlage, "
+                       "Ausfuehrungsart, Datum) VALUES ('Hauptkonto', :name, :iban, :bic, "
+                       "150000, :vwz, :ref, 0, 1, 'Vorlage', :datum)"),
+        {{QStringLiteral("name"), pName},
+         {QStringLiteral("iban"), pIBAN},
+         {QStringLiteral("bic"), QStringLiteral("BFSWDE33BER")},
+         {QStringLiteral("vwz"), pPurpose},
+         {QStringLiteral("ref"), pReference},
+         {QStringLiteral("datum"), Today()}});
+}
+
+void TEditorTest::ChooseInWindow(const QList<int>& pRows, bool pOnlyAccountData)
+{
+    Editor().OnShowTemplates = [pRows, pOnlyAccountData](TVorlagenForm& pForm) {
+        pForm.FormShow();
+        pForm.SetUseOnlyAccountData(pOnlyAccountData);
+        TXDBGrid& grid = pForm.Grid();
+        grid.clearSelection();
+        for (int row : pRows)
+            grid.selectionModel()->select(grid.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        pForm.accept();
+        return int(QDialog::Accepted);
+    };
 }
 
 QString TEditorTest::Stored(qint64 pID, const QString& pField)

@@ -5,6 +5,7 @@
 #include "tests/app/mainform/AppTestSupport.h"
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -35,6 +36,13 @@ protected:
     // A new booking typed field after field with Tab.
     void TypeBooking(const QString& pName, const QString& pAccount, const QString& pBank,
                      const QString& pAmount, const QString& pPurpose);
+
+    // A template as the program writes it, with the BIC of the default IBAN.
+    void StoreTemplate(const QString& pName, const QString& pPurpose,
+                       const QString& pReference = {},
+                       const QString& pIBAN = QStringLiteral("DE48100205002345678901"));
+    // The templates window answered as a user would: the given rows chosen, then "Erstellen".
+    void ChooseInWindow(const QList<int>& pRows, bool pOnlyAccountData = false);
 
     QString Stored(qint64 pID, const QString& pField);
     qint64 NewestID();
