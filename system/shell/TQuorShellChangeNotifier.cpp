@@ -328,6 +328,36 @@ void TQuorShellChangeNotifier::RegisterFolder(const QString& pFolder, bool pRecu
     }
 }
 
+void TQuorShellChangeNotifier::ForgetFolderTree(const QString& pFolder)
+{
+    // The watches of a moved folder and of everything below it still carry the old paths.
+    const QString prefix = pFolder + u'/';
+    for (auto it = fDescriptorOfFolder.begin(); it != fDescriptorOfFolder.end();)
+        if (it.key() == pFolder || it.key().startsWith(prefix))
+        {
+            ::inotify_rm_watch(fInotify, it.value());
+            fFolderOfDescriptor.remove(it.value());
+            it = fDescriptorOfFolder.erase(it);
+        }
+        else
+            ++it;
+}
+
+void TQuorShellChangeNotifier::RegisterNewFolder(const QString& pFolder)
+{
+    RegisterFolder(pFolder, true);
+    // What was put into the folder before its watch existed would otherwise never be reported.
+    QDir dir(pFolder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+    {
+        Report(entry.isDir() && !entry.isSymLink() ? neFolderCreate : neFileCreate,
+               entry.filePath());
+        if (entry.isDir() && !entry.isSymLink())
+            RegisterNewFolder(entry.filePath());
+    }
+}
+
 void TQuorShellChangeNotifier::ReadInotify()
 {
     alignas(inotify_event) char buffer[16384];
@@ -354,9 +384,9 @@ void TQuorShellChangeNotifier::ReadInotify()
             }
             if (event->mask & IN_CREATE)
             {
-                if (isFolder && fFolderRecursive.value(folder))
-                    RegisterFolder(path, true);
                 Report(isFolder ? neFolderCreate : neFileCreate, path);
+                if (isFolder && fFolderRecursive.value(folder))
+                    RegisterNewFolder(path);
             }
             else if (event->mask & IN_DELETE)
                 Report(isFolder ? neFolderDelete : neFileDelete, path);
@@ -369,24 +399,26 @@ void TQuorShellChangeNotifier::ReadInotify()
                     if (fPendingMoves[i].fCookie == event->cookie)
                     {
                         const QString from = fPendingMoves.takeAt(i).fPath;
-                        if (isFolder)
-                        {
-                            const int old = fDescriptorOfFolder.value(from, -1);
-                            if (old >= 0)
-                            {
-                                ::inotify_rm_watch(fInotify, old);
-                                fFolderOfDescriptor.remove(old);
-                                fDescriptorOfFolder.remove(from);
-                            }
-                            if (fFolderRecursive.value(folder))
-                                RegisterFolder(path, true);
-                        }
+                        const int old = isFolder ? fDescriptorOfFolder.value(from, -1) : -1;
+                        if (old >= 0)
+                            ForgetFolderTree(from);
                         Report(isFolder ? neFolderRename : neFileRename, from, path);
+                        if (isFolder && fFolderRecursive.value(folder))
+                        {
+                            if (old >= 0)
+                                RegisterFolder(path, true);
+                            else
+                                RegisterNewFolder(path);
+                        }
                         paired = true;
                         break;
                     }
                 if (!paired)
+                {
                     Report(isFolder ? neFolderCreate : neFileCreate, path);
+                    if (isFolder && fFolderRecursive.value(folder))
+                        RegisterNewFolder(path);
+                }
             }
             else if (event->mask & IN_CLOSE_WRITE)
                 Report(neFileChange, path);

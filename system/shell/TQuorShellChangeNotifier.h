@@ -128,6 +128,9 @@ private:
                   TNotificationEvents pFilter);
     void RegisterWatch(TWatch& pWatch);
     void RegisterFolder(const QString& pFolder, bool pRecursive, int pDepth = 0);
+    // A folder that appeared below a recursive watch, with what is already inside it.
+    void RegisterNewFolder(const QString& pFolder);
+    void ForgetFolderTree(const QString& pFolder);
     void DeregisterAll();
     void DropDefaultWatch();
     void ReadInotify();
