@@ -1,6 +1,7 @@
 #include "system/shell/TQuorShellChangeNotifier.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/utils/TThread.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 #include "system/shell/TNamespaceProvider.h"
@@ -518,8 +519,8 @@ void TQuorShellChangeNotifier::PostFoundObject(const IItemIdListPtr& pItemIdList
         if (OnChangePIDL)
             OnChangePIDL(this, pEvent, pItemIdList, TQuorItemIdList::InvalidList());
     };
-    if (QThread::currentThread() == thread())
+    if (TThread::IsMainThread())
         deliver();
     else
-        QMetaObject::invokeMethod(this, deliver, Qt::BlockingQueuedConnection);
+        TThread::Synchronize(deliver);
 }
