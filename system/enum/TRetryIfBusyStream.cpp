@@ -90,7 +90,9 @@ qint32 TFileContentStream::Commit()
 
 qint32 TFileContentStream::Stat(qint64* pSize)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fHandle, &info) != 0)
         return ResultOfErrno();
     if (pSize)
@@ -107,8 +109,7 @@ TRetryIfBusyStreamAdapter::TRetryIfBusyStreamAdapter(IContentStreamPtr pStreamTo
                                                      int pRetryCount)
     : Sleep([](int pMilliseconds) { QThread::msleep(static_cast<unsigned long>(pMilliseconds)); }),
       fStream(std::move(pStreamToWrap)), fRetryCount(pRetryCount)
-{
-}
+{}
 
 qint32 TRetryIfBusyStreamAdapter::Retry(const std::function<qint32()>& pCall)
 {

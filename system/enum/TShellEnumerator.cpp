@@ -14,8 +14,7 @@ TShellEnumerator::TShellEnumerator(const IItemIdListPtr& pItemIdList,
                        QCoreApplication::instance() &&
                            QThread::currentThread() == QCoreApplication::instance()->thread(),
                        pOptions)
-{
-}
+{}
 
 TShellEnumerator::TShellEnumerator(const IItemIdListPtr& pItemIdList, bool pShowErrorMessages,
                                    const THierarchicalEnumeratorOptions& pOptions)

@@ -6,5 +6,4 @@ ENodewalkError::ENodewalkError(quint32 pErrorCode, const QString& pMessage)
     : EQuorException(pMessage.isEmpty() ? GetErrorMessageText(pErrorCode)
                                         : GetErrorMessageText(pErrorCode) + u' ' + pMessage),
       fErrorCode(pErrorCode)
-{
-}
+{}

@@ -5,9 +5,7 @@
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 
-TMultiObjects::TMultiObjects(IItemIdListPtr pBaseFolder) : fBaseFolder(std::move(pBaseFolder))
-{
-}
+TMultiObjects::TMultiObjects(IItemIdListPtr pBaseFolder) : fBaseFolder(std::move(pBaseFolder)) {}
 
 void TMultiObjects::Add(const QString& pPath)
 {

@@ -1,6 +1,7 @@
 #include "system/shell/TNodewalk.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/TQuorTrash.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/ENodewalkError.h"
@@ -47,7 +48,9 @@ qint64 Ms(const statx_timestamp& pTime)
 // Reads the status of one entry (following a link for its kind, not for its own dates).
 template <typename TEntryType> void StatEntry(int pDirFd, const char* pName, TEntryType& pEntry)
 {
-    struct statx info{};
+    struct statx info
+    {
+    };
     pEntry.fStatted = true;
     if (::statx(pDirFd, pName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                 STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME,
@@ -65,7 +68,9 @@ template <typename TEntryType> void StatEntry(int pDirFd, const char* pName, TEn
     pEntry.fCreateMs = (info.stx_mask & STATX_BTIME) ? Ms(info.stx_btime) : pEntry.fWriteMs;
     if (pEntry.fIsLink)
     {
-        struct stat target{};
+        struct stat target
+        {
+        };
         if (::fstatat(pDirFd, pName, &target, 0) == 0)
         {
             pEntry.fIsDir = S_ISDIR(target.st_mode);
@@ -186,8 +191,8 @@ QString AttributesToString(quint32 pAttributes)
 {
     if (pAttributes == 0xFFFFFFFF)
         return {};
-    static const std::pair<quint32, char> letters[] = {{0x1, 'R'},   {0x2, 'H'},   {0x4, 'S'},
-                                                       {0x10, 'D'},  {0x20, 'A'},  {0x800, 'C'},
+    static const std::pair<quint32, char> letters[] = {{0x1, 'R'},   {0x2, 'H'},    {0x4, 'S'},
+                                                       {0x10, 'D'},  {0x20, 'A'},   {0x800, 'C'},
                                                        {0x400, 'L'}, {0x1000, 'O'}, {0x2000, 'I'}};
     QString result;
     for (const auto& [bit, letter] : letters)
@@ -229,9 +234,7 @@ QString VariantToString(const QVariant& pVariant, const TShellColumnId& pColumnI
 
 // ---------------------------------------------------------------------------------------------
 
-TNodewalk::TNodewalk(QObject* pOwner) : fOwner(pOwner)
-{
-}
+TNodewalk::TNodewalk(QObject* pOwner) : fOwner(pOwner) {}
 
 TNodewalk::TNodewalk(const TNodewalk* pCopyFrom)
 {
@@ -570,8 +573,7 @@ bool TNodewalk::Next()
     {
         SetCurrentEntry(static_cast<int>(index));
         fLastObjectIndex = index;
-        if (FileSystemOnly &&
-            GetAttributes(SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) == 0)
+        if (FileSystemOnly && GetAttributes(SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) == 0)
         {
             const TQuorShellFolder special = GetSpecialObject();
             const bool keep = ObjectName().left(7).toUpper() == QLatin1String("RECYCLE") ||
@@ -725,9 +727,9 @@ quint32 TNodewalk::GetAttributes(quint32 Attributes)
         {
             // Renaming, moving and deleting need write access to the folder that holds the entry.
             const QString parent = LocalOf(path).section(u'/', 0, -2);
-            if (::access(QFile::encodeName(parent.isEmpty() ? QStringLiteral("/") : parent)
-                             .constData(),
-                         W_OK) == 0)
+            if (::access(
+                    QFile::encodeName(parent.isEmpty() ? QStringLiteral("/") : parent).constData(),
+                    W_OK) == 0)
                 result |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
         }
     }
@@ -821,7 +823,6 @@ bool TNodewalk::FilterMatch()
 bool TNodewalk::RenameObject(QString& pNewName)
 {
     const QString oldPath = LocalPathOfObject();
-    const QString before = GetShellObjectName(true);
     const bool valid = !oldPath.isEmpty() && !pNewName.isEmpty() && !pNewName.contains(u'/') &&
                        pNewName != QLatin1String(".") && pNewName != QLatin1String("..") &&
                        GetAttributes(SFGAO_CANRENAME) != 0;
@@ -830,21 +831,21 @@ bool TNodewalk::RenameObject(QString& pNewName)
     {
         const QString newPath = oldPath.section(u'/', 0, -2) + u'/' + pNewName;
         // A rename never replaces another object of that name.
-        renamed = newPath == oldPath ||
-                  (!QFileInfo::exists(newPath) && !QFileInfo(newPath).isSymLink() &&
-                   ::rename(QFile::encodeName(oldPath).constData(),
-                            QFile::encodeName(newPath).constData()) == 0);
+        renamed =
+            newPath == oldPath || (!QFileInfo::exists(newPath) && !QFileInfo(newPath).isSymLink() &&
+                                   ::rename(QFile::encodeName(oldPath).constData(),
+                                            QFile::encodeName(newPath).constData()) == 0);
         if (renamed)
         {
             DropEnumeration();
-            SetItemIdList(
-                std::make_shared<TQuorItemIdList>(TItemIdChain{{K::Entry, pNewName}}));
+            SetItemIdList(std::make_shared<TQuorItemIdList>(TItemIdChain{{K::Entry, pNewName}}));
         }
     }
     if (!renamed)
-        qDebug("Renaming failed: %s", qPrintable(oldPath));
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("TNodewalk.RenameObject: Renaming failed: ") + oldPath +
+            QStringLiteral(" -> ") + pNewName);
     pNewName = GetShellObjectName(true);
-    Q_UNUSED(before);
     return renamed;
 }
 

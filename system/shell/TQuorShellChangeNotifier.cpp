@@ -44,8 +44,7 @@ QString Join(const QString& pFolder, const QString& pName)
 
 TQuorShellChangeNotifier::TQuorShellChangeNotifier(QObject* pParent)
     : QObject(pParent), fTicks(&MonotonicMs)
-{
-}
+{}
 
 TQuorShellChangeNotifier::~TQuorShellChangeNotifier()
 {
@@ -458,10 +457,10 @@ void TQuorShellChangeNotifier::CheckMounts()
     for (const QString& mount : before)
         if (!current.contains(mount))
             // The mount point is named by its text: after unmounting nothing need be there.
-            HandleShellEvent(neDriveRemove,
-                             std::make_shared<TQuorItemIdList>(
-                                 TNamespaceProvider::ChainOfPath(mount)),
-                             TQuorItemIdList::InvalidList());
+            HandleShellEvent(
+                neDriveRemove,
+                std::make_shared<TQuorItemIdList>(TNamespaceProvider::ChainOfPath(mount)),
+                TQuorItemIdList::InvalidList());
 }
 
 void TQuorShellChangeNotifier::HandleShellEvent(TNotificationEvent pEvent,

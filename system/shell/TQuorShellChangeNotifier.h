@@ -53,9 +53,9 @@ class TQuorShellChangeNotifier : public QObject
     Q_OBJECT
 
 public:
-    using TOnChange = std::function<void(TQuorShellChangeNotifier* pSender,
-                                         TNotificationEvent pEvent, const QString& pPath1,
-                                         const QString& pPath2)>;
+    using TOnChange =
+        std::function<void(TQuorShellChangeNotifier* pSender, TNotificationEvent pEvent,
+                           const QString& pPath1, const QString& pPath2)>;
     using TOnChangePIDL =
         std::function<void(TQuorShellChangeNotifier* pSender, TNotificationEvent pEvent,
                            const IItemIdListPtr& pPidl1, const IItemIdListPtr& pPidl2)>;

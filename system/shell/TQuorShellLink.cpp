@@ -34,8 +34,7 @@ QString TQuorBaseComponent::GetVersion() const
 
 TQuorShellLink::TQuorShellLink(QObject* pOwner)
     : TQuorBaseComponent(pOwner), fSelectionList(std::make_unique<TQuorSelectionList>(this))
-{
-}
+{}
 
 TQuorShellLink::~TQuorShellLink()
 {

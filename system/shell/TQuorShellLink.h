@@ -44,7 +44,8 @@ public:
     virtual void SetShellLink(TQuorShellLink* pLink) = 0;
     virtual TQuorShellLink* GetShellLink() = 0;
     virtual void PathChanged(const IItemIdListPtr& pPIDL) = 0;
-    virtual void FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL) = 0;
+    virtual void FileChanged(const IItemIdListPtr& pFolderPIDL,
+                             const IItemIdListPtr& pFilePIDL) = 0;
     virtual void SelectAll() = 0;
     virtual void Refresh(TRefreshLevel pLevel, const IItemIdListPtr& pPIDL) = 0;
     // Whether the control went to the parent folder.

@@ -14,13 +14,34 @@ const char* const cImage = "{6444048F-4C8B-11D1-8B70-080036B11A03}";
 const char* const cCustom = "{4D91EDC5-E746-417F-8005-102A96A266C2}";
 } // namespace
 
-TShellColumnId TShellColumns::Name() { return Key(cStorage, 10); }
-TShellColumnId TShellColumns::Size() { return Key(cStorage, 12); }
-TShellColumnId TShellColumns::StorageType() { return Key(cStorage, 4); }
-TShellColumnId TShellColumns::WriteTime() { return Key(cStorage, 14); }
-TShellColumnId TShellColumns::CreateTime() { return Key(cStorage, 15); }
-TShellColumnId TShellColumns::AccessTime() { return Key(cStorage, 16); }
-TShellColumnId TShellColumns::Attributes() { return Key(cStorage, 13); }
+TShellColumnId TShellColumns::Name()
+{
+    return Key(cStorage, 10);
+}
+TShellColumnId TShellColumns::Size()
+{
+    return Key(cStorage, 12);
+}
+TShellColumnId TShellColumns::StorageType()
+{
+    return Key(cStorage, 4);
+}
+TShellColumnId TShellColumns::WriteTime()
+{
+    return Key(cStorage, 14);
+}
+TShellColumnId TShellColumns::CreateTime()
+{
+    return Key(cStorage, 15);
+}
+TShellColumnId TShellColumns::AccessTime()
+{
+    return Key(cStorage, 16);
+}
+TShellColumnId TShellColumns::Attributes()
+{
+    return Key(cStorage, 13);
+}
 TShellColumnId TShellColumns::ElementType()
 {
     return Key("{28636AA6-953D-11D2-B5D6-00C04FD918D0}", 11);
@@ -33,14 +54,38 @@ TShellColumnId TShellColumns::FileExtension()
 {
     return Key("{E4F10A3C-49E6-405D-8288-A23BD4EEAA6C}", 100);
 }
-TShellColumnId TShellColumns::Owner() { return Key("{9B174B33-40FF-11D2-A27E-00C04FC30871}", 4); }
-TShellColumnId TShellColumns::Title() { return Key(cSummary, 2); }
-TShellColumnId TShellColumns::Author() { return Key(cSummary, 4); }
-TShellColumnId TShellColumns::Comment() { return Key(cSummary, 6); }
-TShellColumnId TShellColumns::SaveTime() { return Key(cSummary, 13); }
-TShellColumnId TShellColumns::Volume_FreeSpace() { return Key(cVolume, 2); }
-TShellColumnId TShellColumns::Volume_TotalSpace() { return Key(cVolume, 3); }
-TShellColumnId TShellColumns::FileSystem() { return Key(cVolume, 4); }
+TShellColumnId TShellColumns::Owner()
+{
+    return Key("{9B174B33-40FF-11D2-A27E-00C04FC30871}", 4);
+}
+TShellColumnId TShellColumns::Title()
+{
+    return Key(cSummary, 2);
+}
+TShellColumnId TShellColumns::Author()
+{
+    return Key(cSummary, 4);
+}
+TShellColumnId TShellColumns::Comment()
+{
+    return Key(cSummary, 6);
+}
+TShellColumnId TShellColumns::SaveTime()
+{
+    return Key(cSummary, 13);
+}
+TShellColumnId TShellColumns::Volume_FreeSpace()
+{
+    return Key(cVolume, 2);
+}
+TShellColumnId TShellColumns::Volume_TotalSpace()
+{
+    return Key(cVolume, 3);
+}
+TShellColumnId TShellColumns::FileSystem()
+{
+    return Key(cVolume, 4);
+}
 TShellColumnId TShellColumns::ParentFolder()
 {
     return Key("{E3E0584C-B788-4A5A-BB20-7F5A44C9ACDD}", 6);
@@ -49,10 +94,22 @@ TShellColumnId TShellColumns::QuorDriveListFreePercentage()
 {
     return Key("{F00DFA49-BAE7-47EA-8A4A-722D0E703962}", 2);
 }
-TShellColumnId TShellColumns::Image_HorizontalSize() { return Key(cImage, 3); }
-TShellColumnId TShellColumns::Image_VerticalSize() { return Key(cImage, 4); }
-TShellColumnId TShellColumns::Image_Dimensions() { return Key(cImage, 13); }
-TShellColumnId TShellColumns::CreateCustomId(quint32 p_Pid) { return Key(cCustom, p_Pid); }
+TShellColumnId TShellColumns::Image_HorizontalSize()
+{
+    return Key(cImage, 3);
+}
+TShellColumnId TShellColumns::Image_VerticalSize()
+{
+    return Key(cImage, 4);
+}
+TShellColumnId TShellColumns::Image_Dimensions()
+{
+    return Key(cImage, 13);
+}
+TShellColumnId TShellColumns::CreateCustomId(quint32 p_Pid)
+{
+    return Key(cCustom, p_Pid);
+}
 
 bool TShellColumns::IsCustomColumnId(const TShellColumnId& pShellColumnId)
 {

@@ -9,8 +9,7 @@
 
 TShellFolderEnumeratorWorkItem::TShellFolderEnumeratorWorkItem(
     TQuorShellChangeNotifier* pShellChangeNotifier, const TNodewalk& pNodewalk)
-    : fShellChangeNotifier(pShellChangeNotifier),
-      fNodewalk(std::make_unique<TNodewalk>(&pNodewalk))
+    : fShellChangeNotifier(pShellChangeNotifier), fNodewalk(std::make_unique<TNodewalk>(&pNodewalk))
 {
     SetGroupTag(reinterpret_cast<qintptr>(pNodewalk.Owner()));
     Sleep = [](int pMilliseconds) { QThread::msleep(static_cast<unsigned long>(pMilliseconds)); };
@@ -24,8 +23,9 @@ TShellFolderEnumeratorWorkItem::TShellFolderEnumeratorWorkItem(
 
 TShellFolderEnumeratorWorkItem::~TShellFolderEnumeratorWorkItem() = default;
 
-std::shared_ptr<TShellFolderEnumeratorWorkItem> TShellFolderEnumeratorWorkItem::Create(
-    TQuorShellChangeNotifier* pShellChangeNotifier, const TNodewalk& pNodewalk)
+std::shared_ptr<TShellFolderEnumeratorWorkItem>
+TShellFolderEnumeratorWorkItem::Create(TQuorShellChangeNotifier* pShellChangeNotifier,
+                                       const TNodewalk& pNodewalk)
 {
     auto item = std::make_shared<TShellFolderEnumeratorWorkItem>(pShellChangeNotifier, pNodewalk);
     TWorkerThreadPool::Instance()->AddWorkItem(item);
@@ -45,9 +45,9 @@ void TShellFolderEnumeratorWorkItem::DoWork()
             {
                 ++count;
                 if (fShellChangeNotifier)
-                    fShellChangeNotifier->PostFoundObject(
-                        fNodewalk->AbsoluteItemIdList(),
-                        fNodewalk->IsFolder() ? neFolderCreate : neFileCreate);
+                    fShellChangeNotifier->PostFoundObject(fNodewalk->AbsoluteItemIdList(),
+                                                          fNodewalk->IsFolder() ? neFolderCreate
+                                                                                : neFileCreate);
             }
             if (CheckCanceled())
                 return;

@@ -21,8 +21,8 @@ public:
     ~TShellFolderEnumeratorWorkItem() override;
 
     // Creates the item with its own copy of the cursor and queues it on the global pool.
-    static std::shared_ptr<TShellFolderEnumeratorWorkItem> Create(
-        TQuorShellChangeNotifier* pShellChangeNotifier, const TNodewalk& pNodewalk);
+    static std::shared_ptr<TShellFolderEnumeratorWorkItem>
+    Create(TQuorShellChangeNotifier* pShellChangeNotifier, const TNodewalk& pNodewalk);
 
     void DoWork() override;
 

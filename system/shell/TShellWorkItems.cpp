@@ -6,8 +6,8 @@
 #include "system/shell/TQuorItemIdList.h"
 
 TQuorItemIdListWorkItem::TQuorItemIdListWorkItem(const QString& pPath,
-                                                 IItemIDListViewer* pItemIDListViewer,
-                                                 qintptr pTag, qintptr pGroupTag)
+                                                 IItemIDListViewer* pItemIDListViewer, qintptr pTag,
+                                                 qintptr pGroupTag)
     : fPath(pPath), fItemIdListViewer(pItemIDListViewer)
 {
     SetTag(pTag);
@@ -16,8 +16,8 @@ TQuorItemIdListWorkItem::TQuorItemIdListWorkItem(const QString& pPath,
 }
 
 TQuorItemIdListWorkItem::TQuorItemIdListWorkItem(const IItemIdListPtr& pItemIdList,
-                                                 IItemIDListViewer* pItemIDListViewer,
-                                                 qintptr pTag, qintptr pGroupTag)
+                                                 IItemIDListViewer* pItemIDListViewer, qintptr pTag,
+                                                 qintptr pGroupTag)
     : fItemIdList(pItemIdList), fItemIdListViewer(pItemIDListViewer)
 {
     SetTag(pTag);
@@ -37,14 +37,12 @@ void TQuorItemIdListWorkItem::DoWork()
         try
         {
             cursor.SetAbsoluteItemIdList(fItemIdList);
-            for (const TShellColumnId& key :
-                 {TShellColumns::Name(), TShellColumns::ElementType(), TShellColumns::Size(),
-                  TShellColumns::FreeSize()})
+            for (const TShellColumnId& key : {TShellColumns::Name(), TShellColumns::ElementType(),
+                                              TShellColumns::Size(), TShellColumns::FreeSize()})
                 cursor.GetColumnText(key, false);
         }
         catch (const ENodewalkError&)
-        {
-        }
+        {}
     }
     if (!fItemIdList->IsInvalid() && fCheckIfReady && IsFileSystemPath(fPath))
     {

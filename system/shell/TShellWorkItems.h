@@ -35,8 +35,8 @@ class TQuorItemIdListWorkItem : public TBasicWorkItem
 public:
     TQuorItemIdListWorkItem(const QString& pPath, IItemIDListViewer* pItemIDListViewer,
                             qintptr pTag, qintptr pGroupTag);
-    TQuorItemIdListWorkItem(const IItemIdListPtr& pItemIdList,
-                            IItemIDListViewer* pItemIDListViewer, qintptr pTag, qintptr pGroupTag);
+    TQuorItemIdListWorkItem(const IItemIdListPtr& pItemIdList, IItemIDListViewer* pItemIDListViewer,
+                            qintptr pTag, qintptr pGroupTag);
 
     void DoWork() override;
     void Terminate() override;

@@ -1,5 +1,7 @@
 #include "system/shellui/TDesktopEntries.h"
 
+#include "system/shell/TNamespaceProvider.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,21 +22,16 @@ QString Env(const char* pName, const QString& pDefault)
     return value && *value ? QString::fromLocal8Bit(value) : pDefault;
 }
 
-QString Home()
-{
-    return Env("HOME", QDir::homePath());
-}
-
 QStringList ConfigDirs()
 {
-    QStringList dirs{Env("XDG_CONFIG_HOME", Home() + QStringLiteral("/.config"))};
+    QStringList dirs{TNamespaceProvider::SpecialFolderLocation(SF_APPDATA)};
     dirs += Env("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")).split(u':', Qt::SkipEmptyParts);
     return dirs;
 }
 
 QStringList ApplicationDirs()
 {
-    QStringList dirs{Env("XDG_DATA_HOME", Home() + QStringLiteral("/.local/share"))};
+    QStringList dirs{TNamespaceProvider::SpecialFolderLocation(SF_LOCAL_APPDATA)};
     dirs += Env("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
                 .split(u':', Qt::SkipEmptyParts);
     for (QString& dir : dirs)
@@ -67,7 +64,8 @@ QHash<QString, QHash<QString, QString>> ReadKeyFile(const QString& pFileName)
         const QString value = line.mid(equals + 1).trimmed();
         auto& entries = groups[group];
         if (key == QLatin1String("Name[de]") || key == QLatin1String("Name[de_DE]"))
-            entries.insert(QStringLiteral("Name"), value), entries.insert(QStringLiteral("@de"), {});
+            entries.insert(QStringLiteral("Name"), value),
+                entries.insert(QStringLiteral("@de"), {});
         else if (key == QLatin1String("Name") && entries.contains(QStringLiteral("@de")))
             continue;
         else if (!key.contains(u'['))
@@ -115,7 +113,8 @@ void ReadEntries(TCache& pCache)
             entry.fName = main.value(QStringLiteral("Name"));
             entry.fExec = main.value(QStringLiteral("Exec"));
             entry.fIcon = main.value(QStringLiteral("Icon"));
-            entry.fMimeTypes = main.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
+            entry.fMimeTypes =
+                main.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
             pCache.entries.insert(name, entry);
             for (const QString& type : entry.fMimeTypes)
                 if (!pCache.associated[type].contains(name))
@@ -248,14 +247,13 @@ bool TDesktopEntries::Launch(const TDesktopEntry& pEntry, const QStringList& pFi
         return false;
     }
     // A program that takes one file at a time is started once per file.
-    const QList<QStringList> starts = pEntry.TakesSeveralFiles() || pFiles.size() <= 1
-                                          ? QList<QStringList>{pFiles}
-                                          : [&] {
-                                                QList<QStringList> single;
-                                                for (const QString& file : pFiles)
-                                                    single.append({file});
-                                                return single;
-                                            }();
+    const QList<QStringList> starts =
+        pEntry.TakesSeveralFiles() || pFiles.size() <= 1 ? QList<QStringList>{pFiles} : [&] {
+            QList<QStringList> single;
+            for (const QString& file : pFiles)
+                single.append({file});
+            return single;
+        }();
     for (const QStringList& files : starts)
     {
         QStringList command = pEntry.CommandLine(files);

@@ -22,9 +22,9 @@ QIcon StandardIcon(const QString& pName)
         return {};
     QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
     if (pName.startsWith(QLatin1String("folder")) || pName.startsWith(QLatin1String("user-")))
-        pixmap = pName == QLatin1String("folder-remote") ? QStyle::SP_DriveNetIcon
+        pixmap = pName == QLatin1String("folder-remote")         ? QStyle::SP_DriveNetIcon
                  : pName.startsWith(QLatin1String("user-trash")) ? QStyle::SP_TrashIcon
-                 : pName == QLatin1String("folder-open")        ? QStyle::SP_DirOpenIcon
+                 : pName == QLatin1String("folder-open")         ? QStyle::SP_DirOpenIcon
                                                                  : QStyle::SP_DirIcon;
     else if (pName == QLatin1String("computer"))
         pixmap = QStyle::SP_ComputerIcon;
@@ -112,8 +112,7 @@ int TQuorSystemImageList::GetIndexFromPath(const QString& pFullPath, bool pOpene
 
 int TQuorSystemImageList::GetIndexFromPathByExt(const QString& pPath, bool pOpened)
 {
-    if (pPath.endsWith(u'/') ||
-        (pPath.startsWith(QLatin1String("//")) && pPath.count(u'/') <= 3))
+    if (pPath.endsWith(u'/') || (pPath.startsWith(QLatin1String("//")) && pPath.count(u'/') <= 3))
         return GetFolderIconNumber(pOpened);
     const QString name = pPath.section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');

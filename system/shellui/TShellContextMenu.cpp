@@ -61,8 +61,8 @@ bool CopyTree(const QString& pSource, const QString& pTarget)
         return QFile::copy(pSource, pTarget);
     if (!QDir().mkdir(pTarget))
         return false;
-    for (const QString& name :
-         QDir(pSource).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    for (const QString& name : QDir(pSource).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System))
         if (!CopyTree(pSource + u'/' + name, pTarget + u'/' + name))
             return false;
     return true;
@@ -140,8 +140,7 @@ void SetFilenamesToClipboard(const QStringList& pFiles, bool pCut)
 TShellContextMenu::TShellContextMenu(TNodewalk& pNodewalk, QWidget* pOwner)
     : MenuRunner([](QMenu& pMenu, const QPoint& pPosition) { return pMenu.exec(pPosition); }),
       fNodewalk(pNodewalk), fOwner(pOwner)
-{
-}
+{}
 
 TShellContextMenu::~TShellContextMenu() = default;
 
@@ -258,9 +257,8 @@ QString TShellContextMenu::ChooseAndRun(QMenu& pMenu, const QPoint& pPosition, Q
     if (fNodewalk.OnContextMenuSelect)
         fNodewalk.OnContextMenuSelect(verb, execute);
     const QString upper = verb.toUpper();
-    if (fNodewalk.ReadOnly &&
-        (upper == QLatin1String("DELETE") || upper == QLatin1String("CUT") ||
-         upper == QLatin1String("PASTE")))
+    if (fNodewalk.ReadOnly && (upper == QLatin1String("DELETE") || upper == QLatin1String("CUT") ||
+                               upper == QLatin1String("PASTE")))
         execute = false;
     if (!execute)
     {
@@ -334,9 +332,8 @@ bool TShellContextMenu::InvokeContextMenuCommand(const QString& pCommand)
     if (upper == QLatin1String("DELETE") && !fNodewalk.HasMultiObjects() &&
         fNodewalk.GetAttributes(SFGAO_CANDELETE) == 0)
         return false;
-    if (fNodewalk.ReadOnly &&
-        (upper == QLatin1String("DELETE") || upper == QLatin1String("CUT") ||
-         upper == QLatin1String("PASTE")))
+    if (fNodewalk.ReadOnly && (upper == QLatin1String("DELETE") || upper == QLatin1String("CUT") ||
+                               upper == QLatin1String("PASTE")))
         return false;
     if (fNodewalk.OnBeforeShellCommand)
     {
@@ -413,7 +410,8 @@ bool TShellContextMenu::RunVerb(const QString& pVerb)
     if (verb == QLatin1String("default") || verb == QLatin1String("open") ||
         verb == QLatin1String("explore"))
     {
-        if (verb == QLatin1String("default") && fNodewalk.IsFolder() && !fNodewalk.HasMultiObjects())
+        if (verb == QLatin1String("default") && fNodewalk.IsFolder() &&
+            !fNodewalk.HasMultiObjects())
             return fNodewalk.BrowseObject();
         QStringList local;
         for (const QString& path : paths)
@@ -421,7 +419,8 @@ bool TShellContextMenu::RunVerb(const QString& pVerb)
                 local << path;
         if (local.isEmpty())
         {
-            fLastError = QStringLiteral("Dieses Objekt kann nicht mit einem Programm geöffnet werden.");
+            fLastError =
+                QStringLiteral("Dieses Objekt kann nicht mit einem Programm geöffnet werden.");
             return false;
         }
         return TDesktopEntries::Open(local, &fLastError);
@@ -448,8 +447,7 @@ bool TShellContextMenu::RunVerb(const QString& pVerb)
             return false;
         const QByteArray line = QUrl::fromLocalFile(paths.first()).toEncoded();
         const QByteArray content = file.readAll();
-        if (!content.split('\n').contains(line) &&
-            !content.contains(line + ' '))
+        if (!content.split('\n').contains(line) && !content.contains(line + ' '))
         {
             if (!content.isEmpty() && !content.endsWith('\n'))
                 file.write("\n");
@@ -514,7 +512,8 @@ bool TShellContextMenu::Paste()
             done = CopyTree(file, target);
         if (!done)
         {
-            fLastError = QStringLiteral("„%1“ konnte nicht eingefügt werden.").arg(source.fileName());
+            fLastError =
+                QStringLiteral("„%1“ konnte nicht eingefügt werden.").arg(source.fileName());
             return false;
         }
     }

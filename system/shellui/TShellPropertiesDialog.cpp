@@ -79,11 +79,11 @@ TShellPropertiesDialog::TShellPropertiesDialog(TNodewalk& pNodewalk, QWidget* pP
     }
     form->addRow(QStringLiteral("Größe:"), ValueLabel(SizeText(size)));
     if (folders > 0)
-        form->addRow(QStringLiteral("Inhalt:"),
-                     ValueLabel((files == 1 ? QStringLiteral("1 Datei")
-                                            : QStringLiteral("%1 Dateien").arg(files)) +
-                                QStringLiteral(", %1 Ordner")
-                                    .arg(std::max(folders - (several ? 0 : 1), 0))));
+        form->addRow(
+            QStringLiteral("Inhalt:"),
+            ValueLabel(
+                (files == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(files)) +
+                QStringLiteral(", %1 Ordner").arg(std::max(folders - (several ? 0 : 1), 0))));
     if (!several)
     {
         for (const auto& [key, caption] :
@@ -103,7 +103,8 @@ TShellPropertiesDialog::TShellPropertiesDialog(TNodewalk& pNodewalk, QWidget* pP
         if (pNodewalk.IsLink())
             flags << QStringLiteral("Verknüpfung");
         if (!flags.isEmpty())
-            form->addRow(QStringLiteral("Attribute:"), ValueLabel(flags.join(QStringLiteral(", "))));
+            form->addRow(QStringLiteral("Attribute:"),
+                         ValueLabel(flags.join(QStringLiteral(", "))));
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);

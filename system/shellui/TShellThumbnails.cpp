@@ -119,7 +119,8 @@ void StoreInCache(const QString& pCacheFile, QImage pImage, const QString& pPath
     pImage.setText(QStringLiteral("Thumb::MTime"),
                    QString::number(pInfo.lastModified().toSecsSinceEpoch()));
     pImage.setText(QStringLiteral("Thumb::Size"), QString::number(pInfo.size()));
-    pImage.setText(QStringLiteral("Thumb::Mimetype"), QMimeDatabase().mimeTypeForFile(pInfo).name());
+    pImage.setText(QStringLiteral("Thumb::Mimetype"),
+                   QMimeDatabase().mimeTypeForFile(pInfo).name());
     if (size.isValid())
     {
         pImage.setText(QStringLiteral("Thumb::Image::Width"), QString::number(size.width()));
@@ -169,8 +170,7 @@ QImage TShellThumbnails::GetThumbnail(const QString& pPath, int pWidth, int pHei
     }
     if (image.isNull())
         return AskProvider(path, width, height);
-    if (!defaultSize &&
-        (image.width() > width * 101 / 100 || image.height() > height * 101 / 100))
+    if (!defaultSize && (image.width() > width * 101 / 100 || image.height() > height * 101 / 100))
         image = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
@@ -220,10 +220,10 @@ bool SaveThumbnailToJPEG(const QString& pSourceFilename, const QString& pThumbna
     return file.commit();
 }
 
-TThumbnailWorkItem::TThumbnailWorkItem(const IItemIdListPtr& absItemIdList, int aWidth,
-                                       int aHeight, IThumbnailViewer* aThumbnailViewer,
-                                       int aIndex, qintptr aTag, qintptr aGroupTag,
-                                       bool pIconInstead, const QColor& pBackgroundColor)
+TThumbnailWorkItem::TThumbnailWorkItem(const IItemIdListPtr& absItemIdList, int aWidth, int aHeight,
+                                       IThumbnailViewer* aThumbnailViewer, int aIndex, qintptr aTag,
+                                       qintptr aGroupTag, bool pIconInstead,
+                                       const QColor& pBackgroundColor)
     : fWidth(aWidth), fHeight(aHeight), fBackgroundColor(pBackgroundColor),
       fAbsoluteItemIdList(absItemIdList), fThumbnailViewer(aThumbnailViewer), fIndex(aIndex),
       fIconInstead(pIconInstead)

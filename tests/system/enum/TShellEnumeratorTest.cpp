@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRetryCase{"StaysBusy", {STREAM_E_BUSY}, 100, 102, STREAM_E_BUSY},
         TRetryCase{"OtherErrorAtOnce", {STREAM_E_FAIL}, 100, 1, STREAM_E_FAIL},
-        TRetryCase{"BusyThenFails", {STREAM_E_BUSY, STREAM_E_FAIL, STREAM_S_OK}, 100, 3,
-                   STREAM_S_OK},
+        TRetryCase{
+            "BusyThenFails", {STREAM_E_BUSY, STREAM_E_FAIL, STREAM_S_OK}, 100, 3, STREAM_S_OK},
         TRetryCase{"BusyCodeAlone", {170, STREAM_S_OK}, 100, 2, STREAM_S_OK},
         TRetryCase{"NegativeCountNoRepeat", {STREAM_E_BUSY}, -1, 1, STREAM_E_BUSY}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/TestEnvironment.h"
 #include "system/shell/TMountTable.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +22,10 @@ protected:
         ASSERT_TRUE(fWork.path().startsWith(TTestEnvironment::Home()));
         for (const char* folder : {"Schreibtisch", "Dokumente", "Downloads", "Bilder"})
             QDir(Home()).mkpath(QString::fromLatin1(folder));
-        WriteFile(Config() + "/user-dirs.dirs",
-                  "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-                  "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
-                  "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
-                  "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        WriteFile(Config() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                                                "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
         TQuorItemIdList::ResetSpecialFolderCache();
     }
     void TearDown() override

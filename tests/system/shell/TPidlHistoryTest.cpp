@@ -177,8 +177,9 @@ TEST(QuorShellLink, BroadcastsToTheOthersOnce)
         EXPECT_EQ(list.fPathChanges, 1);
         EXPECT_EQ(changes, 2);
 
-        link.FileChanged(&list, ListOf("/A"), std::make_shared<TQuorItemIdList>(TItemIdChain{
-                                                  {TNamespaceItemKind::Entry, "x.txt"}}));
+        link.FileChanged(
+            &list, ListOf("/A"),
+            std::make_shared<TQuorItemIdList>(TItemIdChain{{TNamespaceItemKind::Entry, "x.txt"}}));
         EXPECT_EQ(tree.fFileChanges, 1);
         EXPECT_EQ(link.CurrentFileItemIdList()->Path(), "/A/x.txt");
         link.SelectAll();

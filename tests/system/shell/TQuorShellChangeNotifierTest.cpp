@@ -73,8 +73,8 @@ TEST_F(ChangeNotifierTest, AScriptsChangesArriveAsEvents)
     ASSERT_TRUE(fNotifier.IsWatching());
     // Each step waits for its reports, so that the order is the script's.
     const std::pair<const char*, int> steps[] = {
-        {"echo x > a.txt", 2},      {"mv a.txt b.txt", 1},  {"mv b.txt b.txt 2>/dev/null; true", 0},
-        {"mkdir Ordner", 1},        {"mv Ordner Ablage", 1}, {"echo y > Ablage/innen.txt", 2},
+        {"echo x > a.txt", 2}, {"mv a.txt b.txt", 1},   {"mv b.txt b.txt 2>/dev/null; true", 0},
+        {"mkdir Ordner", 1},   {"mv Ordner Ablage", 1}, {"echo y > Ablage/innen.txt", 2},
         {"rm b.txt", 1}};
     qsizetype expected = 0;
     for (const auto& [script, reports] : steps)
@@ -84,15 +84,14 @@ TEST_F(ChangeNotifierTest, AScriptsChangesArriveAsEvents)
         WaitFor(expected);
     }
     const QString w = Work();
-    EXPECT_EQ(fReports,
-              QList<TReport>({{neFileCreate, w + "/a.txt", ""},
-                              {neFileChange, w + "/a.txt", ""},
-                              {neFileRename, w + "/a.txt", w + "/b.txt"},
-                              {neFolderCreate, w + "/Ordner", ""},
-                              {neFolderRename, w + "/Ordner", w + "/Ablage"},
-                              {neFileCreate, w + "/Ablage/innen.txt", ""},
-                              {neFileChange, w + "/Ablage/innen.txt", ""},
-                              {neFileDelete, w + "/b.txt", ""}}));
+    EXPECT_EQ(fReports, QList<TReport>({{neFileCreate, w + "/a.txt", ""},
+                                        {neFileChange, w + "/a.txt", ""},
+                                        {neFileRename, w + "/a.txt", w + "/b.txt"},
+                                        {neFolderCreate, w + "/Ordner", ""},
+                                        {neFolderRename, w + "/Ordner", w + "/Ablage"},
+                                        {neFileCreate, w + "/Ablage/innen.txt", ""},
+                                        {neFileChange, w + "/Ablage/innen.txt", ""},
+                                        {neFileDelete, w + "/b.txt", ""}}));
 }
 
 TEST_F(ChangeNotifierTest, NothingArrivesWhileDisabledOrFromOutside)
@@ -170,8 +169,8 @@ TEST_F(ChangeNotifierTest, ObjectsWithoutPathReachOnlyTheListEvent)
     int listEvents = 0;
     fNotifier.OnChangePIDL = [&](TQuorShellChangeNotifier*, TNotificationEvent,
                                  const IItemIdListPtr&, const IItemIdListPtr&) { ++listEvents; };
-    fNotifier.HandleShellEvent(neFileCreate,
-                               TQuorItemIdList::CreateForSpecialFolder(SF_BITBUCKET), nullptr);
+    fNotifier.HandleShellEvent(neFileCreate, TQuorItemIdList::CreateForSpecialFolder(SF_BITBUCKET),
+                               nullptr);
     EXPECT_TRUE(fReports.isEmpty());
     EXPECT_EQ(listEvents, 1);
 }

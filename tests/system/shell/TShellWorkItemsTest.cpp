@@ -59,8 +59,8 @@ TEST_F(ShellWorkItemsTest, CheckStateOfASelectedFolder)
     TQuorSelectionList selection;
     selection.AddPathToSelection(Work() + "/Ablage");
     TListViewer viewer;
-    auto item = std::make_shared<TCheckBoxWorkItem>(TQuorItemIdList::Parse(Work() + "/Ablage/x.txt"),
-                                                    &selection, &viewer, 0, 0);
+    auto item = std::make_shared<TCheckBoxWorkItem>(
+        TQuorItemIdList::Parse(Work() + "/Ablage/x.txt"), &selection, &viewer, 0, 0);
     TWorkerThreadPool::Instance()->AddWorkItem(item);
     ASSERT_TRUE(WaitUntil([&] { return viewer.fCalls == 1; }));
     EXPECT_EQ(viewer.fState, ssChecked);

@@ -183,7 +183,8 @@ TEST_F(ShellUiTest, VerbsComeFromTheDesktopEntries)
     const QString program = MarkerProgram();
     WriteFile(Data() + "/applications/remitra-test.desktop",
               "[Desktop Entry]\nType=Application\nName=Test Editor\nName[de]=Testeditor\n"
-              "Exec=" + program.toUtf8() + " --datei %f\nMimeType=text/plain;\n");
+              "Exec=" +
+                  program.toUtf8() + " --datei %f\nMimeType=text/plain;\n");
     WriteFile(Config() + "/mimeapps.list",
               "[Default Applications]\ntext/plain=remitra-test.desktop\n");
     TDesktopEntries::Reset();
@@ -255,7 +256,8 @@ TEST_F(ShellUiTest, AThumbnailOfAPngIsWrittenScaled)
     picture.save(Work() + "/Beleg.png");
     QFile changed(Work() + "/Beleg.png");
     ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
-    changed.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime);
+    changed.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                        QFileDevice::FileModificationTime);
     changed.close();
     EXPECT_EQ(TShellThumbnails::GetThumbnail(Work() + "/Beleg.png", 100, 100).pixelColor(50, 25),
               QColor(Qt::red));
