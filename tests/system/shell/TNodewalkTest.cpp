@@ -219,6 +219,27 @@ TEST_F(NodewalkCursorTest, RemovableMediaAreNamedSo)
         EXPECT_EQ(cursor.ObjectName(), "/media/stick");
 }
 
+TEST_F(NodewalkCursorTest, ShowOptionsHideWhatTheViewDoesNotWant)
+{
+    TNodewalk cursor;
+    cursor.SetFolder(Work());
+    cursor.SetObjectName(".versteckt");
+    EXPECT_FALSE(cursor.ShowObjectAccordingShowOptions(soShowFiles));
+    EXPECT_TRUE(cursor.ShowObjectAccordingShowOptions(soShowFiles | soShowHidden));
+    cursor.SetObjectName("brief.txt");
+    EXPECT_FALSE(cursor.ShowObjectAccordingShowOptions(soShowHidden));
+    cursor.SetObjectName("Ablage");
+    EXPECT_TRUE(cursor.ShowObjectAccordingShowOptions(soFileSystemOnly));
+
+    cursor.SetSpecialFolder(SF_DESKTOP);
+    cursor.SetObjectName("Papierkorb");
+    EXPECT_FALSE(cursor.ShowObjectAccordingShowOptions(soShowFiles));
+    EXPECT_TRUE(cursor.ShowObjectAccordingShowOptions(soShowFiles | soShowRecycleBin));
+    cursor.SetObjectName("Netzwerk");
+    EXPECT_FALSE(cursor.ShowObjectAccordingShowOptions(soShowFiles | soShowRecycleBin));
+    EXPECT_TRUE(cursor.ShowObjectAccordingShowOptions(soShowFiles | soShowNethood));
+}
+
 TEST(NodewalkTexts, AttributeLettersAndNullValues)
 {
     EXPECT_EQ(AttributesToString(0x821), "RAC");
