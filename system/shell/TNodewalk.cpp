@@ -1017,7 +1017,10 @@ QString TNodewalk::TypeText()
     const QString path = absolute->Path();
     const TEntry* entry = CurrentEntry();
     const bool folder = entry ? entry->fIsDir : absolute->IsFolder();
-    if (chain->last().fKind == K::Root || (folder && IsMountPoint(path)))
+    // A mount point is a drive even while its folder cannot be read; a plain file never is one,
+    // which spares every file of a large folder a look into the mount table.
+    const bool mayBeMount = folder || !entry || entry->fMissing;
+    if (chain->last().fKind == K::Root || (mayBeMount && IsMountPoint(path)))
     {
         if (TMountTable::IsNetworkFileSystem(TMountTable::MountOf(path).fFileSystemType))
             return QStringLiteral("Netzlaufwerk");
@@ -1185,9 +1188,9 @@ QString TNodewalk::IconName(bool pOpened)
         break;
     }
     const QString type = TypeText();
-    if (type == QLatin1String("Lokaler Datenträger"))
+    if (type == QStringLiteral("Lokaler Datenträger"))
         return QStringLiteral("drive-harddisk");
-    if (type == QLatin1String("Wechseldatenträger"))
+    if (type == QStringLiteral("Wechseldatenträger"))
         return QStringLiteral("drive-removable-media");
     if (type == QLatin1String("Netzlaufwerk"))
         return QStringLiteral("folder-remote");

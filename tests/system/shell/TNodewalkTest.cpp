@@ -215,8 +215,8 @@ TEST_F(NodewalkCursorTest, RemovableMediaAreNamedSo)
     ASSERT_TRUE(cursor.Next());
     ASSERT_TRUE(cursor.Next());
     EXPECT_EQ(cursor.FullPath(), "/media/stick");
-    if (!QFileInfo::exists("/media/stick"))
-        EXPECT_EQ(cursor.ObjectName(), "/media/stick");
+    EXPECT_EQ(cursor.GetColumnText(TShellColumns::ElementType(), false), "Wechseldatenträger");
+    EXPECT_EQ(cursor.IconName(false), "drive-removable-media");
 }
 
 TEST_F(NodewalkCursorTest, ShowOptionsHideWhatTheViewDoesNotWant)
