@@ -720,7 +720,7 @@ quint32 TNodewalk::GetAttributes(quint32 Attributes)
         if (!(entry->fMode & S_IWUSR))
             result |= SFGAO_READONLY;
         const QString path = absolute->Path();
-        const bool mountPoint = kind == K::Root || IsMountPoint(path);
+        const bool mountPoint = kind == K::Root || (entry->fIsDir && IsMountPoint(path));
         if (mountPoint && IsRemovableMount(path))
             result |= SFGAO_REMOVABLE;
         if (!mountPoint)
