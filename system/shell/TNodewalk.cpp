@@ -646,6 +646,10 @@ QString TNodewalk::GetShellObjectName(bool pInFolderName)
 {
     if (!fItemIdList)
         return {};
+    // An entry of a file-system folder is shown by its own name.
+    if (pInFolderName && fObjects && fObjectIndex >= 0 &&
+        !(*fObjects)[fObjectIndex].fName.isEmpty())
+        return (*fObjects)[fObjectIndex].fName;
     const IItemIdListPtr absolute = AbsoluteItemIdList();
     if (!absolute)
         return {};
@@ -991,6 +995,13 @@ QString TNodewalk::GetColumnText(const TShellColumnId& pColumnID, bool pHeader,
 
 QString TNodewalk::TypeText()
 {
+    // The common case of a large folder: a plain file read with the folder.
+    if (fObjects && fObjectIndex >= 0)
+    {
+        const TEntry& entry = (*fObjects)[fObjectIndex];
+        if (entry.fStatted && !entry.fMissing && !entry.fIsDir && !entry.fName.isEmpty())
+            return ShellFileTypeText(entry.fName);
+    }
     const IItemIdListPtr absolute = AbsoluteItemIdList();
     const TItemIdChain* chain = absolute ? absolute->WindowsPointer() : nullptr;
     if (!chain)
