@@ -1,4 +1,4 @@
-# remitra_library(<name> DIRS <dir>... [QT <component>...] [DEPS <target>...]
+# remitra_library(<name> DIRS <dir>... [EXCLUDE <dir>...] [QT <component>...] [DEPS <target>...]
 #                 [TESTLIBS <target>...] [UI])
 #
 # Declares one static library from every .cpp below its folders, and its GoogleTest binary from
@@ -18,7 +18,7 @@ target_compile_definitions(remitra_testmain PUBLIC
     REMITRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
 function(remitra_library name)
-    cmake_parse_arguments(ARG "UI" "" "DIRS;QT;DEPS;TESTLIBS" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "" "DIRS;EXCLUDE;QT;DEPS;TESTLIBS" ${ARGN})
     if(NOT ARG_UI AND "Widgets" IN_LIST ARG_QT)
         message(FATAL_ERROR "${name}: Qt Widgets is only for UI libraries (mark it UI)")
     endif()
@@ -42,6 +42,11 @@ function(remitra_library name)
         file(GLOB_RECURSE foundTests CONFIGURE_DEPENDS
             ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
         list(APPEND testSources ${foundTests})
+    endforeach()
+    # A folder below one of DIRS that is a library of its own.
+    foreach(dir IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+        list(FILTER testSources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${dir}/")
     endforeach()
 
     set(qtTargets)

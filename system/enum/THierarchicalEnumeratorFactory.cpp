@@ -6,6 +6,7 @@
 #include "system/enum/TDriveEnumerator.h"
 #include "system/enum/TFileFilterEnumerator.h"
 #include "system/enum/TFileSystemEnumerator.h"
+#include "system/enum/TShellEnumerator.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -27,6 +28,9 @@ QList<THierarchicalEnumeratorClass>& Registry()
         QList<THierarchicalEnumeratorClass> builtIn;
         builtIn.append(
             THierarchicalEnumeratorClass::Of<TDriveEnumerator>(QStringLiteral("TDriveEnumerator")));
+        // The namespace's other virtual places; it leaves rooted paths to the file system.
+        builtIn.append(
+            THierarchicalEnumeratorClass::Of<TShellEnumerator>(QStringLiteral("TShellEnumerator")));
         builtIn.append(THierarchicalEnumeratorClass::Of<TFileSystemEnumerator>(
             QStringLiteral("TFileSystemEnumerator")));
         return builtIn;

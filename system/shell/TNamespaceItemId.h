@@ -15,7 +15,8 @@ enum class TNamespaceItemKind : quint8
     RecentItem, // one recently used file; its name is the file's full path
     Network,    // the mounted network file systems
     Server,     // a server below Network
-    Share       // a share below its server
+    Share,      // a share below its server
+    QuickAccess // the user's bookmarked folders; its items are RecentItem elements
 };
 
 // One element of an item-id chain: the namespace's own identifier of one step from the desktop.

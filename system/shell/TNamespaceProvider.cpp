@@ -204,6 +204,7 @@ QString TNamespaceProvider::PathOf(const TItemIdChain& pChain)
         return path;
     }
     case K::Recent:
+    case K::QuickAccess:
         return pChain.size() == 2 ? pChain[1].fName : QString();
     case K::Root:
     case K::Entry:
@@ -230,6 +231,8 @@ QString TNamespaceProvider::InFolderNameOf(const TItemIdChain& pChain)
         return QStringLiteral("Zuletzt verwendet");
     case K::Network:
         return QStringLiteral("Netzwerk");
+    case K::QuickAccess:
+        return QStringLiteral("Schnellzugriff");
     case K::RecentItem:
         return QFileInfo(last.fName).fileName();
     case K::Root:
@@ -267,6 +270,7 @@ bool TNamespaceProvider::IsFolder(const TItemIdChain& pChain)
     case K::Network:
     case K::Server:
     case K::Share:
+    case K::QuickAccess:
         return true;
     case K::Entry:
     case K::RecentItem: {
@@ -301,7 +305,7 @@ QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
     QList<TItemIdChain> result;
     if (pFolder.isEmpty())
     {
-        for (K kind : {K::Computer, K::Network, K::Trash, K::Recent})
+        for (K kind : {K::QuickAccess, K::Computer, K::Network, K::Trash, K::Recent})
             result.append(TItemIdChain{Item(kind)});
         const QString desktop = PathOf(pFolder);
         for (const QString& name :
@@ -325,6 +329,12 @@ QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
     {
         for (const QString& file : RecentFiles())
             result.append(TItemIdChain{Item(K::Recent), Item(K::RecentItem, file)});
+        return result;
+    }
+    if (pFolder.size() == 1 && pFolder[0].fKind == K::QuickAccess)
+    {
+        for (const QString& folder : Bookmarks())
+            result.append(TItemIdChain{Item(K::QuickAccess), Item(K::RecentItem, folder)});
         return result;
     }
     if (pFolder.size() == 1 && pFolder[0].fKind == K::Network)
@@ -467,6 +477,8 @@ std::optional<TItemIdChain> TNamespaceProvider::SpecialFolderChain(TQuorShellFol
         return TItemIdChain{Item(K::Recent)};
     if (pFolder == SF_NETWORK)
         return TItemIdChain{Item(K::Network)};
+    if (pFolder == SF_LINKS || pFolder == SF_QUICKACCESS)
+        return TItemIdChain{Item(K::QuickAccess)};
     const QString location = SpecialFolderLocation(pFolder);
     if (location.isEmpty())
         return std::nullopt;
@@ -494,6 +506,23 @@ QStringList TNamespaceProvider::RecentFiles()
         const QUrl url(reader.attributes().value(QLatin1String("href")).toString());
         if (url.isLocalFile() && !result.contains(url.toLocalFile()))
             result.append(url.toLocalFile());
+    }
+    return result;
+}
+
+QStringList TNamespaceProvider::Bookmarks()
+{
+    // The bookmarks of the desktop's file dialogs: "file:///path Label" per line.
+    QStringList result;
+    QFile file(ConfigHome() + QStringLiteral("/gtk-3.0/bookmarks"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return result;
+    while (!file.atEnd())
+    {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QUrl url(line.section(u' ', 0, 0));
+        if (url.isLocalFile() && !result.contains(url.toLocalFile()))
+            result.append(QDir::cleanPath(url.toLocalFile()));
     }
     return result;
 }

@@ -44,4 +44,6 @@ public:
 
     static QString TrashFilesFolder();
     static QStringList RecentFiles();
+    // The bookmarked folders of the desktop, shown as quick access.
+    static QStringList Bookmarks();
 };

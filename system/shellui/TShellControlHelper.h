@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QLineEdit;
+class QMimeData;
+class QTreeView;
+class QWidget;
+
+// Helpers that give the browsing controls the desktop's look and settings, and move file lists
+// between the program and the clipboard or drag and drop. A class without instances.
+class TShellControlHelper
+{
+public:
+    TShellControlHelper() = delete;
+
+    // Completion of typed paths from the file system; all false switches it off.
+    static bool EnableAutoComplete(QLineEdit* pEdit, bool pFileSystem, bool pURL);
+    static QStringList GetFilenamesFromClipboard();
+    // The file list as drag-and-drop data (URLs and the file managers' own form).
+    static QMimeData* GetDataObjectForMultiFiles(const QStringList& pFiles);
+    static QStringList GetFileNamesFromDataObject(const QMimeData* pData);
+    static void ApplyExplorerFont(QFont& pFont);
+    static void ApplyExplorerStyle(QTreeView* pTreeView);
+    static int ScaledPixels(int pPixels);
+    static QWidget* GetOwningWindowHandle();
+    // 0 when the folder can be listed, 3 when not.
+    static quint32 Authenticate(const QString& pPath);
+    static int GetTextWidth(const QString& pText, const QWidget* pControl);
+
+    // The desktop's settings as the views ask them; this platform shows extensions and has no
+    // confirmation setting of its own for the trash.
+    static bool ShellShowExtensions() { return true; }
+    static bool ShellNoConfirmRecycle() { return true; }
+    static bool ShellShowInfoTip() { return true; }
+    static bool ShellSingleClickActivate() { return false; }
+    static bool ShellShowLibraries() { return false; }
+    static bool ShellShowOneDrive() { return false; }
+    static bool ShellShowAllFolders() { return false; }
+    static bool ShellExpandToCurrentFolder() { return true; }
+    // Quick access (the bookmarks) is always there.
+    static bool ShellShowFavorites() { return true; }
+};

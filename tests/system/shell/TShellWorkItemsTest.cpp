@@ -1,0 +1,113 @@
+#include "system/shell/TShellWorkItems.h"
+
+#include "ShellTestHome.h"
+#include "system/pool/TWorkerThreadPool.h"
+#include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorShellChangeNotifier.h"
+#include "system/shell/TShellFolderEnumeratorWorkItem.h"
+#include "tests/system/pool/PoolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TListViewer : public IItemIDListViewer, public ICheckBoxViewer
+{
+public:
+    void SetItemIdList(TQuorItemIdListWorkItem* pWorkItem) override
+    {
+        fList = pWorkItem->ItemIdList();
+        ++fCalls;
+    }
+    void SetCheckState(TCheckBoxWorkItem* pWorkItem) override
+    {
+        fState = pWorkItem->CheckState();
+        fSubItem = pWorkItem->IsSubItemOf();
+        ++fCalls;
+    }
+    IItemIdListPtr fList;
+    TQuorSelectionState fState = ssUnused;
+    bool fSubItem = false;
+    std::atomic<int> fCalls{0};
+};
+
+class ShellWorkItemsTest : public ShellTestHome
+{
+};
+
+TEST_F(ShellWorkItemsTest, AMissingPathBecomesTheInvalidListWhenChecked)
+{
+    WriteFile(Work() + "/da.txt", "x");
+    TListViewer viewer;
+    auto present = std::make_shared<TQuorItemIdListWorkItem>(Work() + "/da.txt", &viewer, 1, 0);
+    present->SetCheckIfReady(true);
+    TWorkerThreadPool::Instance()->AddWorkItem(present);
+    ASSERT_TRUE(WaitUntil([&] { return viewer.fCalls == 1; }));
+    EXPECT_EQ(viewer.fList->Path(), Work() + "/da.txt");
+
+    auto missing = std::make_shared<TQuorItemIdListWorkItem>(Work() + "/weg.txt", &viewer, 1, 0);
+    missing->SetCheckIfReady(true);
+    TWorkerThreadPool::Instance()->AddWorkItem(missing);
+    ASSERT_TRUE(WaitUntil([&] { return viewer.fCalls == 2; }));
+    EXPECT_TRUE(viewer.fList->IsInvalid());
+}
+
+TEST_F(ShellWorkItemsTest, CheckStateOfASelectedFolder)
+{
+    QDir(Work()).mkpath("Ablage");
+    WriteFile(Work() + "/Ablage/x.txt", "x");
+    TQuorSelectionList selection;
+    selection.AddPathToSelection(Work() + "/Ablage");
+    TListViewer viewer;
+    auto item = std::make_shared<TCheckBoxWorkItem>(
+        TQuorItemIdList::Parse(Work() + "/Ablage/x.txt"), &selection, &viewer, 0, 0);
+    TWorkerThreadPool::Instance()->AddWorkItem(item);
+    ASSERT_TRUE(WaitUntil([&] { return viewer.fCalls == 1; }));
+    EXPECT_EQ(viewer.fState, ssChecked);
+    EXPECT_TRUE(viewer.fSubItem);
+}
+
+TEST_F(ShellWorkItemsTest, AGrowingSlowFolderIsWalkedTenTimesAtMost)
+{
+    WriteFile(Work() + "/0.txt", "");
+    TQuorShellChangeNotifier notifier;
+    int reports = 0;
+    notifier.OnChangePIDL = [&](TQuorShellChangeNotifier*, TNotificationEvent pEvent,
+                                const IItemIdListPtr&, const IItemIdListPtr&) {
+        EXPECT_EQ(pEvent, neFileCreate);
+        ++reports;
+    };
+    TNodewalk cursor;
+    cursor.SetFolder(Work());
+    TShellFolderEnumeratorWorkItem item(&notifier, cursor);
+    int sleeps = 0;
+    item.Sleep = [&](int pMilliseconds) {
+        EXPECT_EQ(pMilliseconds, 3000);
+        WriteFile(Work() + QString("/%1.txt").arg(++sleeps), "");
+    };
+    item.Ticks = [] { return qint64(0); };
+    item.DoWork();
+    EXPECT_EQ(sleeps, 9);
+    EXPECT_EQ(reports, 55); // 1 + 2 + ... + 10
+
+    // A pass that takes longer than 1.5 s is the last.
+    qint64 now = 0;
+    TShellFolderEnumeratorWorkItem slow(&notifier, cursor);
+    slow.Sleep = [&](int) { ++sleeps; };
+    slow.Ticks = [&] { return now += 1600; };
+    sleeps = 0;
+    slow.DoWork();
+    EXPECT_EQ(sleeps, 0);
+}
+
+TEST_F(ShellWorkItemsTest, SlowFoldersAreWalkedInTheBackground)
+{
+    TNodewalk cursor;
+    cursor.SetSpecialFolder(SF_NETWORK);
+    TQuorShellChangeNotifier notifier;
+    EXPECT_EQ(cursor.Next(&notifier), sbnAsync);
+    cursor.SetFolder(Work());
+    EXPECT_EQ(cursor.Next(&notifier), sbnNoMoreItems);
+    TWorkerThreadPool::Instance()->TerminateWorkItems();
+}
+} // namespace
