@@ -58,22 +58,6 @@ IHierarchicalEnumeratorPtr AskPathHook(const THierarchicalEnumeratorClass& pClas
     }
     return pClass.CreateForPath(pPath, pOptions);
 }
-
-// A path "\\a.b.c.d" or "//a.b.c.d" whose last octet may hold wildcards names a network range.
-bool IsIpV4Range(const QString& pPath)
-{
-    static const QRegularExpression ipV4(
-        QStringLiteral(
-            "^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5\\?\\*]|2[0-4\\?]"
-            "[0-9\\?\\*]|[01\\?]?[0-9\\?][0-9\\?\\*]|[012]\\*|\\*?|\\?)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString trimmed = pPath;
-    while (!trimmed.isEmpty() && (trimmed.front() == u'\\' || trimmed.front() == u'/'))
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == u'\\' || trimmed.back() == u'/'))
-        trimmed.chop(1);
-    return ipV4.match(trimmed).hasMatch();
-}
 } // namespace
 
 void THierarchicalEnumeratorFactory::RegisterEnumerator(
@@ -95,7 +79,7 @@ THierarchicalEnumeratorFactory::CreateForPath(const QString& pPath,
                                     QStringLiteral("Path may not be empty"));
     QString basePath = pPath;
     QString wildcardPart;
-    if (!IsIpV4Range(pPath))
+    if (IpV4RangeOfPath(pPath).isEmpty())
         basePath = TPath::SplitPathWithWildcards(pPath, wildcardPart);
 
     IHierarchicalEnumeratorPtr result;
@@ -173,4 +157,19 @@ QStringList THierarchicalEnumeratorFactory::RegisteredNames()
     for (const THierarchicalEnumeratorClass& enumeratorClass : Snapshot())
         names.append(enumeratorClass.Name);
     return names;
+}
+
+QString THierarchicalEnumeratorFactory::IpV4RangeOfPath(const QString& pPath)
+{
+    static const QRegularExpression ipV4(
+        QStringLiteral(
+            "^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5\\?\\*]|2[0-4\\?]"
+            "[0-9\\?\\*]|[01\\?]?[0-9\\?][0-9\\?\\*]|[012]\\*|\\*?|\\?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString trimmed = pPath;
+    while (!trimmed.isEmpty() && (trimmed.front() == u'\\' || trimmed.front() == u'/'))
+        trimmed.remove(0, 1);
+    while (!trimmed.isEmpty() && (trimmed.back() == u'\\' || trimmed.back() == u'/'))
+        trimmed.chop(1);
+    return ipV4.match(trimmed).hasMatch() ? trimmed : QString();
 }

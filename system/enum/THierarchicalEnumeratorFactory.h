@@ -56,4 +56,7 @@ public:
                                  QString& pPassword);
     // The registered class names in the order they are asked.
     static QStringList RegisteredNames();
+    // The address range that a path "//a.b.c.d" (or "\\a.b.c.d") names, its last octet possibly
+    // with wildcards, without the slashes; empty when the path names no such range.
+    static QString IpV4RangeOfPath(const QString& pPath);
 };

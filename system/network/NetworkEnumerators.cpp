@@ -10,7 +10,6 @@
 #include "system/shell/ShellApi.h"
 #include "system/shell/TMountTable.h"
 
-#include <QRegularExpression>
 
 namespace
 {
@@ -186,17 +185,8 @@ IHierarchicalEnumeratorPtr
 TIpV4ClassCNetEnumerator::CreateForPath(const QString& pPath,
                                         const THierarchicalEnumeratorOptions& pOptions)
 {
-    static const QRegularExpression ipV4(
-        QStringLiteral(
-            "^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5\\?\\*]|2[0-4\\?]"
-            "[0-9\\?\\*]|[01\\?]?[0-9\\?][0-9\\?\\*]|[012]\\*|\\*?|\\?)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString rest = pPath;
-    while (!rest.isEmpty() && (rest.front() == u'\\' || rest.front() == u'/'))
-        rest.remove(0, 1);
-    while (!rest.isEmpty() && (rest.back() == u'\\' || rest.back() == u'/'))
-        rest.chop(1);
-    if ((!rest.contains(u'*') && !rest.contains(u'?')) || !ipV4.match(rest).hasMatch())
+    const QString rest = THierarchicalEnumeratorFactory::IpV4RangeOfPath(pPath);
+    if (!rest.contains(u'*') && !rest.contains(u'?'))
         return nullptr;
     return std::make_shared<TIpV4ClassCNetEnumerator>(rest, pOptions);
 }
