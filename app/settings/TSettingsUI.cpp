@@ -1,5 +1,6 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/settings/TOwnAccountCheck.h"
 #include "app/wizard/TAccountWizardUI.h"
 
 #include "core/errors/SysUtilsExceptions.h"
@@ -242,6 +243,17 @@ TSettingsUI::TSettingsUI(QWidget* pOwner)
     layout->addLayout(body, 1);
     layout->addWidget(fButtons);
     ShowPage(pgAccountData);
+
+    // The own-account processor with the banking bridge; a caller may put others in their place.
+    OnCheckAccount = &TOwnAccountCheck::Check;
+    OnEnsureOnlineBanking = [](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        return TOwnAccountCheck::EnsureOnlineBanking(pAccount, oeWizardUI, false);
+    };
+    OnDeleteContact = [](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        TOwnAccountCheck::DeleteContact(pAccount);
+    };
+    OnSynchronizeContact = &TOwnAccountCheck::SynchronizeContact;
+    OnRunContactsCPL = &TOwnAccountCheck::RunContactsPanel;
 }
 
 TSettingsUI::~TSettingsUI()
@@ -474,6 +486,9 @@ QWidget* TSettingsUI::BuildOnlineBankingPage()
     HBCISync_Button = new QPushButton(
         QStringLiteral("Zugangseinstellungen testen und mit Bank synchronisieren"), page);
     HBCIAdvanced_Button = new QPushButton(QStringLiteral("Erweiterte Einstellungen öffnen"), page);
+    HBCIReset_Button->setObjectName(QStringLiteral("HBCIReset_Button"));
+    HBCISync_Button->setObjectName(QStringLiteral("HBCISync_Button"));
+    HBCIAdvanced_Button->setObjectName(QStringLiteral("HBCIAdvanced_Button"));
     auto* hint = new QLabel(
         QStringLiteral("Wenn Sie die Zugangsdaten eines anderen in Remitra eingerichteten Kontos "
                        "verwenden möchten und dies nicht automatisch erkannt wird, wählen Sie das "

@@ -1,6 +1,7 @@
 #include "app/settings/TSettingsUI.h"
 
 #include "core/utils/TScriptedDialogService.h"
+#include "files/banking/TBankingOnline.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -8,7 +9,9 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TSettingsStore.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +117,36 @@ TEST_F(SettingsUITest, LoadsTheSelectedAccount)
     Type("IBAN_Edit", QStringLiteral("DE89370400440532013001"));
     EXPECT_EQ(fDialog->FieldState(QStringLiteral("IBAN_Edit")), TSettingsUI::fsInvalid);
     EXPECT_TRUE(fDialog->ChangesPresent());
+}
+
+// The real own-account processor and banking bridge behind the online-banking page, against
+// the offline test bank's contact of user kunde7 for this account.
+TEST_F(SettingsUITest, SynchronisingTakesTheContactOfTheBank)
+{
+    SetBankingBridge(GetBankingOnline());
+    QFile::remove(TBACContactStore::FilePath());
+    TestBankContact(QStringLiteral("kunde7"),
+                    WriteTestBankScenario(Folder() + QStringLiteral("/scenario.json"), QString(),
+                                          TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                                          QStringLiteral("532013000"))),
+                    false);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("HBCITyp"), 1);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("Benutzerkennung"),
+                    QStringLiteral("kunde7"));
+    fDialog->SetAccounts(TStorageDB::GetInstance()->SelectAccounts());
+    fDialog->FillSelectedAccount(0);
+    fDialog->ShowPage(TSettingsUI::pgOnlineBanking);
+    Find<QPushButton>("HBCISync_Button")->click();
+    EXPECT_TRUE(Find<QCheckBox>("HBCIEnabled_CheckBox")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("HBCIUserID_Edit")->text(), QStringLiteral("kunde7"));
+    EXPECT_EQ(Find<QLineEdit>("HBCIMethod_Edit")->text(), QStringLiteral("PIN / TAN"));
+    // The stored account number has a leading zero the bank does not send: the processor
+    // offers the bank's data.
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().first().Text.startsWith(
+        QStringLiteral("Ihre Angaben zu den Kontodaten unterscheiden sich")));
+    QFile::remove(TBACContactStore::FilePath());
+    SetBankingBridge(nullptr);
 }
 
 TEST_F(SettingsUITest, AppliesAChangedAccount)
