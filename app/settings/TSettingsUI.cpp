@@ -1,5 +1,7 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/printing/TMainFormPrinting.h"
+#include "app/printing/TTemplateSettings.h"
 #include "app/settings/TOwnAccountCheck.h"
 #include "app/wizard/TAccountWizardUI.h"
 
@@ -254,6 +256,16 @@ TSettingsUI::TSettingsUI(QWidget* pOwner)
     };
     OnSynchronizeContact = &TOwnAccountCheck::SynchronizeContact;
     OnRunContactsCPL = &TOwnAccountCheck::RunContactsPanel;
+    // The print templates of the user's folder, the program's where the user has none.
+    OnTemplateNames = &TTemplateSettings::GetPreferedTemplatesNames;
+    OnEditTemplate = [](const QString& pName, QWidget*) { TTemplateSettings::EditTemplate(pName); };
+    OnResetTemplate = [](const QString& pName, QWidget*) {
+        TTemplateSettings::ResetTemplate(pName);
+    };
+    OnImportTemplate = &TTemplateSettings::ImportTemplate;
+    OnExportTemplate = [](const QString& pName, QWidget* pParent) {
+        TTemplateSettings::ExportTemplate(pParent, pName);
+    };
 }
 
 TSettingsUI::~TSettingsUI()
@@ -285,6 +297,9 @@ bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
     };
     dialog.OnCountOpenDebits = [storage](const QString& pName) {
         return storage->NumberOfOpenDebits(pName);
+    };
+    dialog.OnPrintAccounts = [&dialog] {
+        TMainFormPrinting(TDatamod::GetInstance().Bookings(), &dialog).PrintAccountOverview();
     };
     dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) -> std::shared_ptr<ISettingsAccountData> {
         TAccountWizardUI wizard(&pOwner);

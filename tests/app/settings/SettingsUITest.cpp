@@ -1,5 +1,6 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/printing/TTemplateSettings.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/banking/TBankingOnline.h"
 #include "payments/records/ISettingsAccountData.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,6 +149,25 @@ TEST_F(SettingsUITest, SynchronisingTakesTheContactOfTheBank)
         QStringLiteral("Ihre Angaben zu den Kontodaten unterscheiden sich")));
     QFile::remove(TBACContactStore::FilePath());
     SetBankingBridge(nullptr);
+}
+
+TEST_F(SettingsUITest, TheTemplatesPageListsAndEditsThePrintTemplates)
+{
+    QString edited;
+    TTemplateSettings::OnEditTemplate = [&edited](const QString& pPath) { edited = pPath; };
+    fDialog->ShowPage(TSettingsUI::pgTemplates);
+    auto* list = Find<QListWidget>("Templates_ListBox");
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->item(0)->text(), TTemplateSettings::GetPreferedTemplatesNames().value(0));
+    list->setCurrentRow(0);
+    for (QPushButton* button : fDialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Ausgewählte Vorlage bearbeiten"))
+            button->click();
+    EXPECT_TRUE(edited.endsWith(TTemplateSettings::GetFileNameByTemplateName(list->item(0)->text())))
+        << edited.toStdString();
+    TTemplateSettings::OnEditTemplate = nullptr;
+    QDir(TTemplateSettings::GetUserTemplatesPath()).removeRecursively();
+    TTemplateSettings::ResetPaths();
 }
 
 TEST_F(SettingsUITest, AppliesAChangedAccount)
