@@ -233,16 +233,8 @@ void TMainForm::BuildActions()
                                QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
     connect(mandates, &QAction::triggered, this, [showHistory] { showHistory(true); });
     ASettings->setEnabled(true);
-    connect(ASettings, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            EnableGrid(false);
-            TSettingsUI::ShowSettingsDialog(this, TSettingsUI::pgAccountData);
-            fDatamod.ReopenForCurrentAccount();
-            FillAccountSelection();
-            SelectCurrentAccount();
-            EnableGrid(true);
-        });
-    });
+    connect(ASettings, &QAction::triggered, this,
+            [this] { Guarded([this] { ShowSettingsDialog(-1); }); });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -442,6 +434,7 @@ void TMainForm::ConnectEditor()
     };
     editor.IsExporting = [this] { return fExporting; };
     editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
+    editor.OnShowSettings = [this](int pPage) { ShowSettingsDialog(pPage); };
     const auto run = [this](QAction* pAction, std::function<void()> pRun) {
         pAction->setEnabled(true);
         connect(pAction, &QAction::triggered, this, [this, pRun] { Guarded(pRun); });
@@ -778,11 +771,13 @@ bool TMainForm::ValidateAccountForExport(bool pDebits)
                                           "fehlende Angaben. Wie möchten Sie verfahren?");
     const QString text =
         valid ? QStringLiteral("Es sind keine SEPA-Lastschriften durchführbar. ") + second : second;
-    // The settings dialog comes later; both answers end the export for now.
-    TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
-                            QApplication::applicationName(), diWarning, {},
-                            {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")}, {},
-                            mrFirstCustomButton + 1);
+    // The export ends with either answer; the settings are only offered to mend the account.
+    if (TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
+                                QApplication::applicationName(), diWarning, {},
+                                {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")},
+                                {}, mrFirstCustomButton + 1) == mrFirstCustomButton)
+        ShowSettingsDialog(account && !IsSEPADebitType(account->GetDebitType()) ? TSettingsUI::pgDebits
+                                                                                : -1);
     return false;
 }
 

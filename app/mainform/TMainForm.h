@@ -105,6 +105,12 @@ public:
     // The bank cards: chip-card listeners, the stripe-card dialog and stripe input.
     TMainFormCards& Cards() { return *fCards; }
 
+    // The settings dialog on page pPage (-1: its own choice); afterwards the account chosen there
+    // is current and the card listeners run. A change that needs a restart runs
+    // OnRestartProgram, which ends the program and starts it again.
+    void ShowSettingsDialog(int pPage = -1);
+    static std::function<void()> OnRestartProgram;
+
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
     // How a folder is chosen when the account has no usable export folder.

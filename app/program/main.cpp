@@ -27,6 +27,7 @@
 #include "files/ui/banking/TBankingUserInterface.h"
 #include "files/dta/IDTANotePrinter.h"
 #include "files/export/IExportClipboard.h"
+#include "files/importwizard/TAccountFrames.h"
 #include "files/importwizard/TImportWizardUI.h"
 #include "files/importwizard/TWizardControl.h"
 #include "files/ui/TDTANotePrinter.h"
@@ -44,6 +45,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -77,7 +79,21 @@ void SelectPlatform()
 class TProgramMainWindow final : public IMainWindow
 {
 public:
-    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets) {}
+    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets)
+    {
+        // The import wizard and the command line open the settings through the window, which
+        // brings its account and card listeners up to date afterwards.
+        TAccountSelectionFrame::SetShowSettingsDialog(
+            [this](int pPage) { fForm.ShowSettingsDialog(pPage); });
+        TCommandExecutor::OnShowSettings = [this] { fForm.ShowSettingsDialog(-1); };
+    }
+    ~TProgramMainWindow() override
+    {
+        TCommandExecutor::OnShowSettings = nullptr;
+        TAccountSelectionFrame::SetShowSettingsDialog({});
+    }
+    TProgramMainWindow(const TProgramMainWindow&) = delete;
+    TProgramMainWindow& operator=(const TProgramMainWindow&) = delete;
 
     void Show() override { fForm.show(); }
     bool IsVisible() const override { return fForm.isVisible(); }
@@ -129,6 +145,11 @@ public:
             wizard.exec();
         });
         // The command line's SEPA files get their overview sheets as the window's do.
+        // A settings change that needs a restart starts a new instance without arguments.
+        TMainForm::OnRestartProgram = [] {
+            TApplicationHelper::Terminate();
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        };
         TCommandExecutor::OnPrintSEPAOverview = [](const TExportSEPAManager& pManager) {
             TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
             printing.PrintSEPAOverview(pManager);
@@ -137,6 +158,7 @@ public:
     ~TProgramServices()
     {
         TCommandExecutor::OnPrintSEPAOverview = nullptr;
+        TMainForm::OnRestartProgram = nullptr;
         TImportWizardLauncher::Install({});
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);

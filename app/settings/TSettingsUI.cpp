@@ -275,7 +275,7 @@ TSettingsUI::~TSettingsUI()
         child->disconnect(this);
 }
 
-bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
+bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, int pPage)
 {
     TSettingsUI dialog(pOwner);
     TStorageDB* storage = TStorageDB::GetInstance();
@@ -309,7 +309,8 @@ bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
             return nullptr;
         return wizard.CreatedAccount();
     };
-    dialog.ShowPage(pPage);
+    if (pPage >= 0)
+        dialog.ShowPage(TPage(pPage));
     dialog.exec();
     if (!dialog.Accounts().isEmpty())
     {
