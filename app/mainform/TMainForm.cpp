@@ -268,7 +268,6 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();
-    tools->addAction(AContacts);
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));

@@ -66,13 +66,12 @@ public:
     void UpdateBatchBookingForAccount(bool pBatchBooking);
 
     // Online banking: the open SEPA bookings go to the bank and exactly those of the files the
-    // bank accepted are marked; the balance query; any SEPA file sent unchanged; the contacts.
+    // bank accepted are marked; the balance query; any SEPA file sent unchanged.
     void SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFile);
     // Offers to set the account up for online banking; true when it is set up afterwards.
     bool EnsureOnlineBankingEnabled();
     void ASaldoExecute();
     void ActionJustSendSEPAFileExecute();
-    void AContactsExecute();
     // The action "DTA-Datei erstellen": the account check, then the export dialog for DTAUS.
     void ASaveDTAExecute();
     // The export dialog in its DTAUS mode, then the file of the chosen bookings.
@@ -190,5 +189,4 @@ private:
     QAction* AQuit = nullptr;
     QAction* ASaldo = nullptr;
     QAction* AJustSendSEPAFile = nullptr;
-    QAction* AContacts = nullptr;
 };

@@ -69,13 +69,6 @@ void TMainForm::BuildOnlineBankingActions()
     connect(AJustSendSEPAFile, &QAction::triggered, this,
             [this] { Guarded([this] { ActionJustSendSEPAFileExecute(); }); });
     addAction(AJustSendSEPAFile);
-
-    // Until the settings dialog exists, the contact panel is reached from the tools menu.
-    AContacts = new QAction(QStringLiteral("Homebanking &Kontakte..."), this);
-    AContacts->setObjectName(QStringLiteral("AContacts"));
-    connect(AContacts, &QAction::triggered, this,
-            [this] { Guarded([this] { AContactsExecute(); }); });
-    addAction(AContacts);
 }
 
 void TMainForm::EndOnlineRoad()
@@ -229,9 +222,3 @@ void TMainForm::ActionJustSendSEPAFileExecute()
     window.exec();
 }
 
-void TMainForm::AContactsExecute()
-{
-    GetBankingOnline()->RunContactsCPL();
-    TCurrentAccount::DestroyInstance();
-    UpdateActions();
-}

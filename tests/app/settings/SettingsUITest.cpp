@@ -10,6 +10,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TSettingsStore.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
@@ -168,6 +169,29 @@ TEST_F(SettingsUITest, TheTemplatesPageListsAndEditsThePrintTemplates)
     TTemplateSettings::OnEditTemplate = nullptr;
     QDir(TTemplateSettings::GetUserTemplatesPath()).removeRecursively();
     TTemplateSettings::ResetPaths();
+}
+
+// The banking component's own windows, counted instead of shown.
+class TCountingBankingWindows : public IBACUserInterface
+{
+public:
+    bool AskPIN(const QString&, QString&) override { return false; }
+    bool AskTAN(const QString&, QString&) override { return false; }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override { ++Panels; }
+    int Panels = 0;
+};
+
+TEST_F(SettingsUITest, TheAdvancedButtonOpensTheContactsPanel)
+{
+    const auto windows = std::make_shared<TCountingBankingWindows>();
+    SetBACUserInterface(windows);
+    fDialog->ShowPage(TSettingsUI::pgOnlineBanking);
+    auto* advanced = Find<QPushButton>("HBCIAdvanced_Button");
+    ASSERT_TRUE(advanced->isEnabled());
+    advanced->click();
+    EXPECT_EQ(windows->Panels, 1);
+    SetBACUserInterface(nullptr);
 }
 
 TEST_F(SettingsUITest, AppliesAChangedAccount)
