@@ -235,6 +235,9 @@ void TMainForm::BuildActions()
     ASettings->setEnabled(true);
     connect(ASettings, &QAction::triggered, this,
             [this] { Guarded([this] { ShowSettingsDialog(-1); }); });
+    QAction* wizard = action("ActionAccountWizard", QStringLiteral("Konto-Assistent"));
+    connect(wizard, &QAction::triggered, this,
+            [this] { Guarded([this] { ShowAccountWizard(); }); });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -268,6 +271,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();
+    tools->addAction(FindAction(QStringLiteral("ActionAccountWizard")));
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));

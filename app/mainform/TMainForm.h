@@ -109,6 +109,8 @@ public:
     // OnRestartProgram, which ends the program and starts it again.
     void ShowSettingsDialog(int pPage = -1);
     static std::function<void()> OnRestartProgram;
+    // The account wizard; a new account becomes the current one.
+    void ShowAccountWizard();
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;

@@ -3,6 +3,7 @@
 #include "app/cards/TMainFormCards.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/settings/TSettingsUI.h"
+#include "app/wizard/TAccountWizardUI.h"
 #include "core/utils/TDialog.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TDatamod.h"
@@ -53,4 +54,23 @@ void TMainForm::ShowSettingsDialog(int pPage)
     fCards->StartCardListeners();
     if (CurrentDebitType() != debitType)
         PanelTransactionForm->PostTransaction(true, true);
+}
+
+void TMainForm::ShowAccountWizard()
+{
+    PanelTransactionForm->PostTransaction(true, true);
+    EnableGrid(false);
+    struct TAtEnd
+    {
+        TMainForm& form;
+        ~TAtEnd() { form.EnableGrid(true); }
+    } atEnd{*this};
+    const auto created = TAccountWizardUI::RunOnStorage(this);
+    if (!created)
+        return;
+    TCurrentAccount::DestroyInstance();
+    fDatamod.BetterADODataSetEinst().Requery();
+    FillAccountSelection();
+    SwitchAccount(created->GetAccountName());
+    SelectCurrentAccount();
 }

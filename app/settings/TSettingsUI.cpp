@@ -301,13 +301,8 @@ bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, int pPage)
     dialog.OnPrintAccounts = [&dialog] {
         TMainFormPrinting(TDatamod::GetInstance().Bookings(), &dialog).PrintAccountOverview();
     };
-    dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) -> std::shared_ptr<ISettingsAccountData> {
-        TAccountWizardUI wizard(&pOwner);
-        wizard.OnInsertAccount = pOwner.OnInsertAccount;
-        wizard.OnRequeryAccount = pOwner.OnRequeryAccount;
-        if (wizard.exec() == QDialog::Rejected)
-            return nullptr;
-        return wizard.CreatedAccount();
+    dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) {
+        return TAccountWizardUI::RunOnStorage(&pOwner);
     };
     if (pPage >= 0)
         dialog.ShowPage(TPage(pPage));

@@ -12,6 +12,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/storage/TStorageDB.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 
@@ -161,6 +162,21 @@ TAccountWizardUI::~TAccountWizardUI()
     // A focused field reports losing the focus while the children go, after this part is gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+std::shared_ptr<ISettingsAccountData> TAccountWizardUI::RunOnStorage(QWidget* pOwner)
+{
+    TAccountWizardUI wizard(pOwner);
+    TStorageDB* storage = TStorageDB::GetInstance();
+    wizard.OnInsertAccount = [storage](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        storage->InsertAccount(pAccount);
+    };
+    wizard.OnRequeryAccount = [storage](const QString& pName) {
+        return storage->SelectAccountByName(pName);
+    };
+    if (wizard.exec() == QDialog::Rejected)
+        return nullptr;
+    return wizard.CreatedAccount();
 }
 
 void TAccountWizardUI::CreateRecords()

@@ -51,6 +51,10 @@ public:
     explicit TAccountWizardUI(QWidget* pOwner = nullptr);
     ~TAccountWizardUI() override;
 
+    // Runs the wizard modally over the storage layer; the stored new account, or null when the
+    // wizard was cancelled.
+    static std::shared_ptr<ISettingsAccountData> RunOnStorage(QWidget* pOwner);
+
     TInsertAccountEvent OnInsertAccount;
     TSelectAccountByNameEvent OnRequeryAccount;
     // Without it online banking can only be switched off: "PIN / TAN" and

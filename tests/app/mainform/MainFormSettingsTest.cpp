@@ -2,6 +2,7 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/settings/TSettingsUI.h"
+#include "app/wizard/TAccountWizardUI.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -85,5 +87,28 @@ TEST_F(MainFormSettingsTest, AChangeThatNeedsARestartRestartsTheProgram)
     ASSERT_GE(fDialogs->CallCount(), 1);
     EXPECT_TRUE(fDialogs->Calls().last().Text.contains(
         QStringLiteral("erfordert, dass Remitra jetzt neu gestartet wird")));
+}
+TEST_F(MainFormSettingsTest, AnAccountMadeInTheWizardBecomesCurrent)
+{
+    Window().show();
+    QTimer::singleShot(0, [] {
+        auto* wizard = qobject_cast<TAccountWizardUI*>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        const auto type = [wizard](const char* pName, const QString& pText) {
+            auto* edit = wizard->findChild<QLineEdit*>(QString::fromLatin1(pName));
+            edit->setText(pText);
+            emit edit->editingFinished();
+        };
+        type("EdOwnerName", QStringLiteral("Erika Mustermann"));
+        type("EdAccountName", QStringLiteral("Sparkonto"));
+        wizard->next();
+        type("EdAccountNo", QStringLiteral("DE89370400440532013000"));
+        wizard->next();
+        wizard->next();
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    Window().FindAction(QStringLiteral("ActionAccountWizard"))->trigger();
+    EXPECT_EQ(TGlobalOptions::GetInstance()->KontoAktuell(), QStringLiteral("Sparkonto"));
+    EXPECT_EQ(Window().AccountBox().currentText(), QStringLiteral("Sparkonto"));
 }
 } // namespace
