@@ -83,6 +83,9 @@ TEST_F(MainFormSettingsTest, AChangeThatNeedsARestartRestartsTheProgram)
         pDialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     Window().FindAction(QStringLiteral("ASettings"))->trigger();
+    // Card detection would keep the card reader of later tests busy.
+    TGlobalOptions::GetInstance()->SetAutoGiroCardDetectionEnabled(false);
+    TGlobalOptions::GetInstance()->WriteOptions();
     EXPECT_EQ(restarts, 1);
     ASSERT_GE(fDialogs->CallCount(), 1);
     EXPECT_TRUE(fDialogs->Calls().last().Text.contains(
