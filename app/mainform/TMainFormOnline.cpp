@@ -5,6 +5,7 @@
 #include "app/cards/TMainFormCards.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/printing/TMainFormPrinting.h"
+#include "app/settings/TOwnAccountCheck.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
@@ -16,8 +17,6 @@
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/records/TProcessingSettings.h"
-#include "payments/rules/TSettingsAccountProcessor.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
@@ -108,13 +107,7 @@ bool TMainForm::EnsureOnlineBankingEnabled()
     auto draft = std::make_shared<TDullSettingsaccountData>();
     draft->AssignWithDBInfo(account);
     draft->SetHBCIType(1);
-    auto settings = std::make_shared<TSettingsAccountSettings>();
-    settings->SetOnlineBankingEnsurance(oeWizardUI);
-    settings->SetAutoCorrectAccountDataUI(true);
-    TSettingsAccountProcessor processor;
-    processor.FillRawData(draft, settings);
-    processor.Process();
-    const auto result = processor.GetOutput();
+    const auto result = TOwnAccountCheck::EnsureOnlineBanking(draft, oeWizardUI, false);
     if (!result || !result->GetIsHBCI())
         return false;
     SetAccountValue(QStringLiteral("HBCITyp"), result->GetHBCIType());
