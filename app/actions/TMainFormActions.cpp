@@ -1432,7 +1432,7 @@ void TMainFormActions::BuildRibbon()
         {{"AHistory", "ActionMandateManager", "ATemplates", "ActionAddTemplate", "AReadCard",
           "ABLZ"},
          {"BackupAccessDB", "RestoreAccessDB"},
-         {"ACalc", "FilePrintSetup1", "AContacts", "ASettings"}});
+         {"ACalc", "FilePrintSetup1", "ActionAccountWizard", "ASettings"}});
     tab(QStringLiteral("Hilfe"), {{"HelpInhalt", "HelpIndex", "WhatsNew", "ActionFAQ"},
                                   {"ActionManual", "ActionExtendSupport"},
                                   {"ACheckForUpdate", "AAbout"}});

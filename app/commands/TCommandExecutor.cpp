@@ -393,7 +393,9 @@ void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
 void TCommandExecutor::Settings(const ISettingsCommandPtr& pCommand)
 {
     RequireComplete(*pCommand);
-    throw ECommandException(QStringLiteral("The settings dialog is not available yet."));
+    if (!OnShowSettings)
+        throw ECommandException(QStringLiteral("The settings dialog needs the program window."));
+    OnShowSettings();
 }
 
 bool TCommandExecutor::DebitsEnabled(TBookingType pType) const
@@ -615,6 +617,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
 
 std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
 std::function<void(const TExportDTAManager&)> TCommandExecutor::OnPrintDTAAccompanyingNote;
+std::function<void()> TCommandExecutor::OnShowSettings;
 
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,

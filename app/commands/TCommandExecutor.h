@@ -57,6 +57,8 @@ public:
     // Prints one overview sheet of a written SEPA file; the program installs it, and without it
     // the option AnzSepaZettel prints nothing.
     static std::function<void(const TExportSEPAManager& pManager)> OnPrintSEPAOverview;
+    // The settings dialog of the program window; unset while there is no window to show it on.
+    static std::function<void()> OnShowSettings;
 
     // Writes the open bookings of the type as a DTAUS file without asking for anything but the
     // overwrite question; marks what was written. pPath empty: the account's export folder and

@@ -233,16 +233,11 @@ void TMainForm::BuildActions()
                                QStringLiteral("Öffnet die SEPA-Mandatsverwaltung"));
     connect(mandates, &QAction::triggered, this, [showHistory] { showHistory(true); });
     ASettings->setEnabled(true);
-    connect(ASettings, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            EnableGrid(false);
-            TSettingsUI::ShowSettingsDialog(this, TSettingsUI::pgAccountData);
-            fDatamod.ReopenForCurrentAccount();
-            FillAccountSelection();
-            SelectCurrentAccount();
-            EnableGrid(true);
-        });
-    });
+    connect(ASettings, &QAction::triggered, this,
+            [this] { Guarded([this] { ShowSettingsDialog(-1); }); });
+    QAction* wizard = action("ActionAccountWizard", QStringLiteral("Konto-Assistent"));
+    connect(wizard, &QAction::triggered, this,
+            [this] { Guarded([this] { ShowAccountWizard(); }); });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -276,7 +271,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     tools->addAction(ATemplates);
     tools->addAction(AReadCard);
     tools->addSeparator();
-    tools->addAction(AContacts);
+    tools->addAction(FindAction(QStringLiteral("ActionAccountWizard")));
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));
@@ -442,6 +437,7 @@ void TMainForm::ConnectEditor()
     };
     editor.IsExporting = [this] { return fExporting; };
     editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
+    editor.OnShowSettings = [this](int pPage) { ShowSettingsDialog(pPage); };
     const auto run = [this](QAction* pAction, std::function<void()> pRun) {
         pAction->setEnabled(true);
         connect(pAction, &QAction::triggered, this, [this, pRun] { Guarded(pRun); });
@@ -779,11 +775,13 @@ bool TMainForm::ValidateAccountForExport(bool pDebits)
                                           "fehlende Angaben. Wie möchten Sie verfahren?");
     const QString text =
         valid ? QStringLiteral("Es sind keine SEPA-Lastschriften durchführbar. ") + second : second;
-    // The settings dialog comes later; both answers end the export for now.
-    TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
-                            QApplication::applicationName(), diWarning, {},
-                            {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")}, {},
-                            mrFirstCustomButton + 1);
+    // The export ends with either answer; the settings are only offered to mend the account.
+    if (TDialog::ShowTaskDialog(text, QStringLiteral("Ungültige oder fehlende Angaben."),
+                                QApplication::applicationName(), diWarning, {},
+                                {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")},
+                                {}, mrFirstCustomButton + 1) == mrFirstCustomButton)
+        ShowSettingsDialog(account && !IsSEPADebitType(account->GetDebitType()) ? TSettingsUI::pgDebits
+                                                                                : -1);
     return false;
 }
 

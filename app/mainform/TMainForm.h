@@ -67,13 +67,12 @@ public:
     void UpdateBatchBookingForAccount(bool pBatchBooking);
 
     // Online banking: the open SEPA bookings go to the bank and exactly those of the files the
-    // bank accepted are marked; the balance query; any SEPA file sent unchanged; the contacts.
+    // bank accepted are marked; the balance query; any SEPA file sent unchanged.
     void SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFile);
     // Offers to set the account up for online banking; true when it is set up afterwards.
     bool EnsureOnlineBankingEnabled();
     void ASaldoExecute();
     void ActionJustSendSEPAFileExecute();
-    void AContactsExecute();
     // The action "DTA-Datei erstellen": the account check, then the export dialog for DTAUS.
     void ASaveDTAExecute();
     // The export dialog in its DTAUS mode, then the file of the chosen bookings, or with
@@ -113,6 +112,14 @@ public:
     TMainFormActions& Actions() { return *fActions; }
     // The bank cards: chip-card listeners, the stripe-card dialog and stripe input.
     TMainFormCards& Cards() { return *fCards; }
+
+    // The settings dialog on page pPage (-1: its own choice); afterwards the account chosen there
+    // is current and the card listeners run. A change that needs a restart runs
+    // OnRestartProgram, which ends the program and starts it again.
+    void ShowSettingsDialog(int pPage = -1);
+    static std::function<void()> OnRestartProgram;
+    // The account wizard; a new account becomes the current one.
+    void ShowAccountWizard();
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -195,5 +202,4 @@ private:
     QAction* AQuit = nullptr;
     QAction* ASaldo = nullptr;
     QAction* AJustSendSEPAFile = nullptr;
-    QAction* AContacts = nullptr;
 };

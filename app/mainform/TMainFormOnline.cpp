@@ -5,6 +5,7 @@
 #include "app/cards/TMainFormCards.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/printing/TMainFormPrinting.h"
+#include "app/settings/TOwnAccountCheck.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
@@ -15,8 +16,6 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/records/TProcessingSettings.h"
-#include "payments/rules/TSettingsAccountProcessor.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
@@ -51,13 +50,6 @@ void TMainForm::BuildOnlineBankingActions()
     connect(AJustSendSEPAFile, &QAction::triggered, this,
             [this] { Guarded([this] { ActionJustSendSEPAFileExecute(); }); });
     addAction(AJustSendSEPAFile);
-
-    // Until the settings dialog exists, the contact panel is reached from the tools menu.
-    AContacts = new QAction(QStringLiteral("Homebanking &Kontakte..."), this);
-    AContacts->setObjectName(QStringLiteral("AContacts"));
-    connect(AContacts, &QAction::triggered, this,
-            [this] { Guarded([this] { AContactsExecute(); }); });
-    addAction(AContacts);
 }
 
 void TMainForm::EndOnlineRoad()
@@ -97,13 +89,7 @@ bool TMainForm::EnsureOnlineBankingEnabled()
     auto draft = std::make_shared<TDullSettingsaccountData>();
     draft->AssignWithDBInfo(account);
     draft->SetHBCIType(1);
-    auto settings = std::make_shared<TSettingsAccountSettings>();
-    settings->SetOnlineBankingEnsurance(oeWizardUI);
-    settings->SetAutoCorrectAccountDataUI(true);
-    TSettingsAccountProcessor processor;
-    processor.FillRawData(draft, settings);
-    processor.Process();
-    const auto result = processor.GetOutput();
+    const auto result = TOwnAccountCheck::EnsureOnlineBanking(draft, oeWizardUI, false);
     if (!result || !result->GetIsHBCI())
         return false;
     SetAccountValue(QStringLiteral("HBCITyp"), result->GetHBCIType());
@@ -212,9 +198,3 @@ void TMainForm::ActionJustSendSEPAFileExecute()
     window.exec();
 }
 
-void TMainForm::AContactsExecute()
-{
-    GetBankingOnline()->RunContactsCPL();
-    TCurrentAccount::DestroyInstance();
-    UpdateActions();
-}

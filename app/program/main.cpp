@@ -26,6 +26,7 @@
 #include "files/banking/TBankingOnline.h"
 #include "files/ui/banking/TBankingUserInterface.h"
 #include "files/export/IExportClipboard.h"
+#include "files/importwizard/TAccountFrames.h"
 #include "files/importwizard/TImportWizardUI.h"
 #include "files/importwizard/TWizardControl.h"
 #include "files/ui/TExportClipboard.h"
@@ -42,6 +43,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -75,7 +77,21 @@ void SelectPlatform()
 class TProgramMainWindow final : public IMainWindow
 {
 public:
-    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets) {}
+    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets)
+    {
+        // The import wizard and the command line open the settings through the window, which
+        // brings its account and card listeners up to date afterwards.
+        TAccountSelectionFrame::SetShowSettingsDialog(
+            [this](int pPage) { fForm.ShowSettingsDialog(pPage); });
+        TCommandExecutor::OnShowSettings = [this] { fForm.ShowSettingsDialog(-1); };
+    }
+    ~TProgramMainWindow() override
+    {
+        TCommandExecutor::OnShowSettings = nullptr;
+        TAccountSelectionFrame::SetShowSettingsDialog({});
+    }
+    TProgramMainWindow(const TProgramMainWindow&) = delete;
+    TProgramMainWindow& operator=(const TProgramMainWindow&) = delete;
 
     void Show() override { fForm.show(); }
     bool IsVisible() const override { return fForm.isVisible(); }
@@ -125,6 +141,11 @@ public:
             }
             wizard.exec();
         });
+        // A settings change that needs a restart starts a new instance without arguments.
+        TMainForm::OnRestartProgram = [] {
+            TApplicationHelper::Terminate();
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        };
         // The command line's files get their overview sheets and notes as the window's do.
         TCommandExecutor::OnPrintSEPAOverview = [](const TExportSEPAManager& pManager) {
             TMainFormPrinting printing(TDatamod::GetInstance().Bookings(), nullptr);
@@ -139,6 +160,7 @@ public:
     {
         TCommandExecutor::OnPrintDTAAccompanyingNote = nullptr;
         TCommandExecutor::OnPrintSEPAOverview = nullptr;
+        TMainForm::OnRestartProgram = nullptr;
         TImportWizardLauncher::Install({});
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);

@@ -1,5 +1,8 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/printing/TMainFormPrinting.h"
+#include "app/printing/TTemplateSettings.h"
+#include "app/settings/TOwnAccountCheck.h"
 #include "app/wizard/TAccountWizardUI.h"
 
 #include "core/errors/SysUtilsExceptions.h"
@@ -242,6 +245,27 @@ TSettingsUI::TSettingsUI(QWidget* pOwner)
     layout->addLayout(body, 1);
     layout->addWidget(fButtons);
     ShowPage(pgAccountData);
+
+    // The own-account processor with the banking bridge; a caller may put others in their place.
+    OnCheckAccount = &TOwnAccountCheck::Check;
+    OnEnsureOnlineBanking = [](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        return TOwnAccountCheck::EnsureOnlineBanking(pAccount, oeWizardUI, false);
+    };
+    OnDeleteContact = [](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        TOwnAccountCheck::DeleteContact(pAccount);
+    };
+    OnSynchronizeContact = &TOwnAccountCheck::SynchronizeContact;
+    OnRunContactsCPL = &TOwnAccountCheck::RunContactsPanel;
+    // The print templates of the user's folder, the program's where the user has none.
+    OnTemplateNames = &TTemplateSettings::GetPreferedTemplatesNames;
+    OnEditTemplate = [](const QString& pName, QWidget*) { TTemplateSettings::EditTemplate(pName); };
+    OnResetTemplate = [](const QString& pName, QWidget*) {
+        TTemplateSettings::ResetTemplate(pName);
+    };
+    OnImportTemplate = &TTemplateSettings::ImportTemplate;
+    OnExportTemplate = [](const QString& pName, QWidget* pParent) {
+        TTemplateSettings::ExportTemplate(pParent, pName);
+    };
 }
 
 TSettingsUI::~TSettingsUI()
@@ -251,7 +275,7 @@ TSettingsUI::~TSettingsUI()
         child->disconnect(this);
 }
 
-bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
+bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, int pPage)
 {
     TSettingsUI dialog(pOwner);
     TStorageDB* storage = TStorageDB::GetInstance();
@@ -274,15 +298,14 @@ bool TSettingsUI::ShowSettingsDialog(QWidget* pOwner, TPage pPage)
     dialog.OnCountOpenDebits = [storage](const QString& pName) {
         return storage->NumberOfOpenDebits(pName);
     };
-    dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) -> std::shared_ptr<ISettingsAccountData> {
-        TAccountWizardUI wizard(&pOwner);
-        wizard.OnInsertAccount = pOwner.OnInsertAccount;
-        wizard.OnRequeryAccount = pOwner.OnRequeryAccount;
-        if (wizard.exec() == QDialog::Rejected)
-            return nullptr;
-        return wizard.CreatedAccount();
+    dialog.OnPrintAccounts = [&dialog] {
+        TMainFormPrinting(TDatamod::GetInstance().Bookings(), &dialog).PrintAccountOverview();
     };
-    dialog.ShowPage(pPage);
+    dialog.OnRunAccountWizard = [](TSettingsUI& pOwner) {
+        return TAccountWizardUI::RunOnStorage(&pOwner);
+    };
+    if (pPage >= 0)
+        dialog.ShowPage(TPage(pPage));
     dialog.exec();
     if (!dialog.Accounts().isEmpty())
     {
@@ -474,6 +497,9 @@ QWidget* TSettingsUI::BuildOnlineBankingPage()
     HBCISync_Button = new QPushButton(
         QStringLiteral("Zugangseinstellungen testen und mit Bank synchronisieren"), page);
     HBCIAdvanced_Button = new QPushButton(QStringLiteral("Erweiterte Einstellungen öffnen"), page);
+    HBCIReset_Button->setObjectName(QStringLiteral("HBCIReset_Button"));
+    HBCISync_Button->setObjectName(QStringLiteral("HBCISync_Button"));
+    HBCIAdvanced_Button->setObjectName(QStringLiteral("HBCIAdvanced_Button"));
     auto* hint = new QLabel(
         QStringLiteral("Wenn Sie die Zugangsdaten eines anderen in Remitra eingerichteten Kontos "
                        "verwenden möchten und dies nicht automatisch erkannt wird, wählen Sie das "

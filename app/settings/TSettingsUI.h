@@ -65,8 +65,9 @@ public:
 
     // Shows the dialog on the stored accounts, the current one selected and pPage open, with the
     // storage layer behind its events and the account wizard for new accounts; afterwards the
-    // account selected last is the current one. Returns whether the program must restart.
-    static bool ShowSettingsDialog(QWidget* pOwner, TPage pPage);
+    // account selected last is the current one; pPage -1 leaves the dialog's own choice.
+    // Returns whether the program must restart.
+    static bool ShowSettingsDialog(QWidget* pOwner, int pPage);
 
     const TAccounts& Accounts() const { return fAccounts; }
     void SetAccounts(const TAccounts& pAccounts) { fAccounts = pAccounts; }

@@ -1,6 +1,9 @@
 #include "app/wizard/TAccountWizardUI.h"
 
+#include "app/settings/TOwnAccountCheck.h"
+
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "payments/dialogs/TBLZForm.h"
 #include "payments/dialogs/TRemitraDialog.h"
@@ -9,9 +12,11 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/storage/TStorageDB.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -139,6 +144,17 @@ TAccountWizardUI::TAccountWizardUI(QWidget* pOwner) : QWizard(pOwner)
                 button->setEnabled(bool(OnOnlineBankingStep));
     });
     EdOwnerName->setFocus();
+
+    // The own-account processor with the banking bridge; a caller may put others in their place.
+    OnOnlineBankingStep = [](const std::shared_ptr<ISettingsAccountData>& pAccount,
+                             TOnlineBankingEnsurance pEnsurance) {
+        return TOwnAccountCheck::EnsureOnlineBanking(pAccount, pEnsurance, true);
+    };
+    OnDeleteContact = [](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        TOwnAccountCheck::DeleteContact(pAccount);
+    };
+    OnFindClashingContact = &TOwnAccountCheck::FindClashingContact;
+    OnDeleteClashingContact = &TOwnAccountCheck::DeleteBankContact;
 }
 
 TAccountWizardUI::~TAccountWizardUI()
@@ -146,6 +162,21 @@ TAccountWizardUI::~TAccountWizardUI()
     // A focused field reports losing the focus while the children go, after this part is gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+std::shared_ptr<ISettingsAccountData> TAccountWizardUI::RunOnStorage(QWidget* pOwner)
+{
+    TAccountWizardUI wizard(pOwner);
+    TStorageDB* storage = TStorageDB::GetInstance();
+    wizard.OnInsertAccount = [storage](const std::shared_ptr<ISettingsAccountData>& pAccount) {
+        storage->InsertAccount(pAccount);
+    };
+    wizard.OnRequeryAccount = [storage](const QString& pName) {
+        return storage->SelectAccountByName(pName);
+    };
+    if (wizard.exec() == QDialog::Rejected)
+        return nullptr;
+    return wizard.CreatedAccount();
 }
 
 void TAccountWizardUI::CreateRecords()
@@ -541,6 +572,8 @@ bool TAccountWizardUI::JvWizardPageHomebankingNextButtonClick()
     }
     if (OnlineBankingPINTAN_RadioButton->isChecked())
     {
+        if (!EdUserID->text().isEmpty() && !ResolveContactClash())
+            return false;
         RunOnlineBankingStep(oeExisting);
         if (fOnlineBankingAccount->GetHBCIType() != 1)
             RunOnlineBankingStep(oeCreatePINTAN);
@@ -552,6 +585,60 @@ bool TAccountWizardUI::JvWizardPageHomebankingNextButtonClick()
     fCreateAccount->SetPAINVersion(fOnlineBankingAccount->GetPAINVersion());
     fCreateAccount->SetDebitType(fOnlineBankingAccount->GetDebitType());
     return true;
+}
+
+bool TAccountWizardUI::ResolveContactClash()
+{
+    try
+    {
+        if (!OnFindClashingContact)
+            return true;
+        const auto clash =
+            OnFindClashingContact(fCreateAccount->GetAccountName(), fCreateAccount->GetBLZ(),
+                                  fCreateAccount->GetBIC(), EdUserID->text());
+        if (!clash)
+            return true;
+        const TModalResult answer = TDialog::ShowTaskDialog(
+            QStringLiteral("Der Kontoname \"%1\" wird bereits für ein Online-Banking Konto "
+                           "verwendet.\r\n\r\nMöchten Sie das bestehende Online-Banking Konto "
+                           "entfernen oder das neu anzulegende Konto umbenennen?")
+                .arg(fCreateAccount->GetAccountName()),
+            QStringLiteral("Kontoname ungültig"), QApplication::applicationName(), diQuestion, {},
+            {QStringLiteral("Neues Konto umbenennen"),
+             QStringLiteral("Bestehendes Online-Banking Konto entfernen")},
+            {QStringLiteral("Dem Namen des mit diesem Assistenten erstellten Kontos wird eine "
+                            "Nummer hinzugefügt.\r\nZusätzlich wird die erste Seite dieses "
+                            "Assistenten angezeigt, falls Sie den Kontonamen manuell ändern "
+                            "möchten."),
+             QStringLiteral("Das in der Systemsteuerung unter \"Homebanking Kontakte\" bereits "
+                            "vorhandene Konto wird gelöscht.\r\nDies betrifft nur die "
+                            "\"Homebanking Kontakte\". Es wird kein Konto aus Remitra "
+                            "entfernt.\r\nAnschließend kann das neue Konto angelegt werden.")},
+            0);
+        if (answer == mrFirstCustomButton + 1)
+        {
+            if (OnDeleteClashingContact)
+                OnDeleteClashingContact(clash);
+            return true;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        // The comparison is a courtesy; the online-banking step itself still runs.
+        TCommonMessageManager::WriteDebug(
+            QStringLiteral("Checking existing DDBAC accounts in account wizard failed with "
+                           "exception: "),
+            error);
+        return true;
+    }
+    // Renaming starts over on the first page with the new name, so every record is made anew.
+    fOnlineBankingAccount->HBCIReset();
+    CreateRecords();
+    EdAccountName->setText(EdAccountName->text() + QStringLiteral("1"));
+    while (currentId() != JvWizardPageBasic && currentId() != -1)
+        back();
+    PageBasic_Check();
+    return false;
 }
 
 void TAccountWizardUI::PageSepa_Check()

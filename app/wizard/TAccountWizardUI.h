@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class IBACCustomer4;
 class IDullSettingsAccountData;
 class ISettingsAccountData;
 class ISmartAccountData;
@@ -50,13 +51,24 @@ public:
     explicit TAccountWizardUI(QWidget* pOwner = nullptr);
     ~TAccountWizardUI() override;
 
+    // Runs the wizard modally over the storage layer; the stored new account, or null when the
+    // wizard was cancelled.
+    static std::shared_ptr<ISettingsAccountData> RunOnStorage(QWidget* pOwner);
+
     TInsertAccountEvent OnInsertAccount;
     TSelectAccountByNameEvent OnRequeryAccount;
-    // Until the banking bridge installs one, online banking can only be switched off: "PIN / TAN"
-    // and "RDH-Datei / Chipkarte" are disabled.
+    // Without it online banking can only be switched off: "PIN / TAN" and
+    // "RDH-Datei / Chipkarte" are disabled.
     TOnlineBankingStep OnOnlineBankingStep;
     // Deletes the banking component's contact of the account.
     std::function<void(const std::shared_ptr<ISettingsAccountData>&)> OnDeleteContact;
+    // The banking component's contact that stands in the way of a new PIN/TAN account of this
+    // name at this bank for this user id, and its deletion.
+    std::function<std::shared_ptr<IBACCustomer4>(const QString& pAccountName,
+                                                 const QString& pBankCode, const QString& pBIC,
+                                                 const QString& pUserID)>
+        OnFindClashingContact;
+    std::function<void(std::shared_ptr<IBACCustomer4> pContact)> OnDeleteClashingContact;
 
     std::shared_ptr<ISettingsAccountData> CreatedAccount() const { return fCreatedAccount; }
     // The account being built.
@@ -87,6 +99,8 @@ private:
     void BlzSearchBtnClick();
     void DeleteAccount_ButtonClick();
     void RunOnlineBankingStep(TOnlineBankingEnsurance pEnsurance);
+    // False when the user chose to rename the new account: the wizard is back on its first page.
+    bool ResolveContactClash();
     void SynchronizeControls();
 
     std::shared_ptr<ISmartAccountData> fAccountDataAccount;

@@ -510,8 +510,8 @@ TEST_F(MainFormActionsTest, MenusAndRibbonOfferTheSameActionsOnce)
     sortedRibbon.sort();
     EXPECT_EQ(sortedClassic, sortedRibbon);
     for (const char* name :
-         {"ACheckForUpdate", "ASendSEPA", "AHBCI", "ASaldo", "AJustSendSEPAFile", "AContacts",
-          "ASaveDTA", "ReSave", "APrint", "DruckListe", "DuplicateBuchungAction",
+         {"ACheckForUpdate", "ASendSEPA", "AHBCI", "ASaldo", "AJustSendSEPAFile",
+          "ActionAccountWizard", "ASaveDTA", "ReSave", "APrint", "DruckListe", "DuplicateBuchungAction",
           "ActionSmartPaste", "ActionAddTemplate", "ABLZ", "ATemplates", "AQuit"})
         EXPECT_TRUE(ribbon.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(QStringLiteral("Bearbeiten"), Actions().Ribbon()->tabText(0));

@@ -1,6 +1,8 @@
 #include "app/settings/TSettingsUI.h"
 
+#include "app/printing/TTemplateSettings.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "files/banking/TBankingOnline.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -8,7 +10,10 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TSettingsStore.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/IBACUserInterface.h"
+#include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +120,78 @@ TEST_F(SettingsUITest, LoadsTheSelectedAccount)
     Type("IBAN_Edit", QStringLiteral("DE89370400440532013001"));
     EXPECT_EQ(fDialog->FieldState(QStringLiteral("IBAN_Edit")), TSettingsUI::fsInvalid);
     EXPECT_TRUE(fDialog->ChangesPresent());
+}
+
+// The real own-account processor and banking bridge behind the online-banking page, against
+// the offline test bank's contact of user kunde7 for this account.
+TEST_F(SettingsUITest, SynchronisingTakesTheContactOfTheBank)
+{
+    SetBankingBridge(GetBankingOnline());
+    QFile::remove(TBACContactStore::FilePath());
+    TestBankContact(QStringLiteral("kunde7"),
+                    WriteTestBankScenario(Folder() + QStringLiteral("/scenario.json"), QString(),
+                                          TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                                          QStringLiteral("532013000"))),
+                    false);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("HBCITyp"), 1);
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("Benutzerkennung"),
+                    QStringLiteral("kunde7"));
+    fDialog->SetAccounts(TStorageDB::GetInstance()->SelectAccounts());
+    fDialog->FillSelectedAccount(0);
+    fDialog->ShowPage(TSettingsUI::pgOnlineBanking);
+    Find<QPushButton>("HBCISync_Button")->click();
+    EXPECT_TRUE(Find<QCheckBox>("HBCIEnabled_CheckBox")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("HBCIUserID_Edit")->text(), QStringLiteral("kunde7"));
+    EXPECT_EQ(Find<QLineEdit>("HBCIMethod_Edit")->text(), QStringLiteral("PIN / TAN"));
+    // The stored account number has a leading zero the bank does not send: the processor
+    // offers the bank's data.
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().first().Text.startsWith(
+        QStringLiteral("Ihre Angaben zu den Kontodaten unterscheiden sich")));
+    QFile::remove(TBACContactStore::FilePath());
+    SetBankingBridge(nullptr);
+}
+
+TEST_F(SettingsUITest, TheTemplatesPageListsAndEditsThePrintTemplates)
+{
+    QString edited;
+    TTemplateSettings::OnEditTemplate = [&edited](const QString& pPath) { edited = pPath; };
+    fDialog->ShowPage(TSettingsUI::pgTemplates);
+    auto* list = Find<QListWidget>("Templates_ListBox");
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->item(0)->text(), TTemplateSettings::GetPreferedTemplatesNames().value(0));
+    list->setCurrentRow(0);
+    for (QPushButton* button : fDialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Ausgewählte Vorlage bearbeiten"))
+            button->click();
+    EXPECT_TRUE(edited.endsWith(TTemplateSettings::GetFileNameByTemplateName(list->item(0)->text())))
+        << edited.toStdString();
+    TTemplateSettings::OnEditTemplate = nullptr;
+    QDir(TTemplateSettings::GetUserTemplatesPath()).removeRecursively();
+    TTemplateSettings::ResetPaths();
+}
+
+// The banking component's own windows, counted instead of shown.
+class TCountingBankingWindows : public IBACUserInterface
+{
+public:
+    bool AskPIN(const QString&, QString&) override { return false; }
+    bool AskTAN(const QString&, QString&) override { return false; }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override { ++Panels; }
+    int Panels = 0;
+};
+
+TEST_F(SettingsUITest, TheAdvancedButtonOpensTheContactsPanel)
+{
+    const auto windows = std::make_shared<TCountingBankingWindows>();
+    SetBACUserInterface(windows);
+    fDialog->ShowPage(TSettingsUI::pgOnlineBanking);
+    auto* advanced = Find<QPushButton>("HBCIAdvanced_Button");
+    ASSERT_TRUE(advanced->isEnabled());
+    advanced->click();
+    EXPECT_EQ(windows->Panels, 1);
+    SetBACUserInterface(nullptr);
 }
 
 TEST_F(SettingsUITest, AppliesAChangedAccount)

@@ -1,10 +1,14 @@
 #include "app/wizard/TAccountWizardUI.h"
 
 #include "core/utils/TScriptedDialogService.h"
+#include "files/banking/TBankingOnline.h"
 #include "payments/records/IAccountStore.h"
 #include "payments/records/IDullSettingsAccountData.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/TBACBanking.h"
+#include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,6 +171,10 @@ TEST_F(AccountWizardTest, OnlineBankingNeedsTheBankingBridge)
     PassAccountPage();
     auto* pinTan =
         fWizard->findChild<QRadioButton*>(QStringLiteral("OnlineBankingPINTAN_RadioButton"));
+    // A caller that takes the online-banking step away leaves only "off".
+    fWizard->OnOnlineBankingStep = nullptr;
+    fWizard->back();
+    Next();
     EXPECT_FALSE(pinTan->isEnabled());
     fWizard->back();
     // A bridge that makes a PIN/TAN contact for the user id when asked to.
@@ -205,6 +213,76 @@ TEST_F(AccountWizardTest, WithoutDebitsTheAccountHasNoDebitType)
     fWizard->button(QWizard::FinishButton)->click();
     EXPECT_EQ(GetAccountStore()->SelectAccountByName(QStringLiteral("Sparkonto"))->GetDebitType(),
               cNoDebitType);
+}
+
+// The real own-account processor against the offline test bank, which has the PIN/TAN contact
+// "Verein" of user kunde7 for the account DE89370400440532013000.
+class AccountWizardBankTest : public AccountWizardTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountWizardTest::SetUp();
+        SetBankingBridge(GetBankingOnline());
+        QFile::remove(TBACContactStore::FilePath());
+        TestBankContact(QStringLiteral("kunde7"),
+                        WriteTestBankScenario(Folder() + QStringLiteral("/scenario.json"), QString(),
+                                              TestBankAccount(
+                                                  QStringLiteral("DE89370400440532013000"),
+                                                  QStringLiteral("532013000"))));
+    }
+    void TearDown() override
+    {
+        QFile::remove(TBACContactStore::FilePath());
+        SetBankingBridge(nullptr);
+        AccountWizardTest::TearDown();
+    }
+    void ChoosePINTAN(const QString& pUserID)
+    {
+        PassBasicPage(QStringLiteral("Verein"));
+        PassAccountPage();
+        fWizard->findChild<QRadioButton*>(QStringLiteral("OnlineBankingPINTAN_RadioButton"))
+            ->click();
+        Type("EdUserID", pUserID);
+        Next();
+    }
+    static QStringList ContactUsers()
+    {
+        QStringList users;
+        const auto contacts = GetBankingOnline()->Contacts();
+        for (int i = 0; i < contacts->Count(); ++i)
+            users << contacts->Item(i)->UserID();
+        return users;
+    }
+};
+
+TEST_F(AccountWizardBankTest, TheExistingContactOfTheUserIsTaken)
+{
+    ChoosePINTAN(QStringLiteral("kunde7"));
+    ASSERT_EQ(fWizard->currentId(), TAccountWizardUI::JvWizardPageSEPA);
+    EXPECT_EQ(fWizard->Account()->GetHBCIType(), 1);
+    EXPECT_EQ(fWizard->Account()->GetHBCIUserID(), QStringLiteral("kunde7"));
+    EXPECT_EQ(ContactUsers(), QStringList{QStringLiteral("kunde7")});
+}
+
+TEST_F(AccountWizardBankTest, AClashingContactNameLeadsBackToRenaming)
+{
+    fDialogs->Answer(mrFirstCustomButton);
+    ChoosePINTAN(QStringLiteral("kunde8"));
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_TRUE(fDialogs->Calls().first().Text.contains(
+        QStringLiteral("Der Kontoname \"Verein\" wird bereits für ein Online-Banking Konto")));
+    EXPECT_EQ(fWizard->currentId(), TAccountWizardUI::JvWizardPageBasic);
+    EXPECT_EQ(Edit("EdAccountName")->text(), QStringLiteral("Verein1"));
+    EXPECT_EQ(ContactUsers(), QStringList{QStringLiteral("kunde7")});
+}
+
+TEST_F(AccountWizardBankTest, AClashingContactCanBeRemoved)
+{
+    fDialogs->Answer(mrFirstCustomButton + 1);
+    ChoosePINTAN(QStringLiteral("kunde8"));
+    EXPECT_FALSE(ContactUsers().contains(QStringLiteral("kunde7")));
+    EXPECT_NE(fWizard->currentId(), TAccountWizardUI::JvWizardPageBasic);
 }
 
 // Renders every page for a look by eye; skipped unless REMITRA_SCREENSHOT_DIR names the folder.

@@ -1,0 +1,76 @@
+#include "app/mainform/TMainForm.h"
+
+#include "app/cards/TMainFormCards.h"
+#include "app/editor/TBookingEditor.h"
+#include "app/settings/TSettingsUI.h"
+#include "app/wizard/TAccountWizardUI.h"
+#include "core/utils/TDialog.h"
+#include "payments/records/TCurrentAccount.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+
+std::function<void()> TMainForm::OnRestartProgram;
+
+namespace
+{
+int CurrentDebitType()
+{
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        return account ? account->GetDebitType() : cNoDebitType;
+    }
+    catch (const std::exception&)
+    {
+        return cNoDebitType;
+    }
+}
+} // namespace
+
+void TMainForm::ShowSettingsDialog(int pPage)
+{
+    if (TDatamod::GetInstance().IsConnected())
+        PanelTransactionForm->PostTransaction(true, true);
+    const int debitType = CurrentDebitType();
+    EnableGrid(false);
+    struct TAtEnd
+    {
+        TMainForm& form;
+        ~TAtEnd() { form.EnableGrid(true); }
+    } atEnd{*this};
+    if (TSettingsUI::ShowSettingsDialog(this, pPage))
+    {
+        TDialog::Show(QStringLiteral("Eine von Ihnen veränderte Einstellung erfordert, dass "
+                                     "Remitra jetzt neu gestartet wird."),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        // The program knows how to end and start itself again.
+        if (OnRestartProgram)
+            OnRestartProgram();
+        return;
+    }
+    fDatamod.ReopenForCurrentAccount();
+    FillAccountSelection();
+    SelectCurrentAccount();
+    fCards->StartCardListeners();
+    if (CurrentDebitType() != debitType)
+        PanelTransactionForm->PostTransaction(true, true);
+}
+
+void TMainForm::ShowAccountWizard()
+{
+    PanelTransactionForm->PostTransaction(true, true);
+    EnableGrid(false);
+    struct TAtEnd
+    {
+        TMainForm& form;
+        ~TAtEnd() { form.EnableGrid(true); }
+    } atEnd{*this};
+    const auto created = TAccountWizardUI::RunOnStorage(this);
+    if (!created)
+        return;
+    TCurrentAccount::DestroyInstance();
+    fDatamod.BetterADODataSetEinst().Requery();
+    FillAccountSelection();
+    SwitchAccount(created->GetAccountName());
+    SelectCurrentAccount();
+}
