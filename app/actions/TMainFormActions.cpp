@@ -1432,7 +1432,8 @@ void TMainFormActions::BuildRibbon()
         {{"AHistory", "ActionMandateManager", "ATemplates", "ActionAddTemplate", "AReadCard",
           "ABLZ"},
          {"BackupAccessDB", "RestoreAccessDB"},
-         {"ACalc", "FilePrintSetup1", "ActionAccountWizard", "ASettings"}});
+         {"ACalc", "FilePrintSetup1", "ActionAccountWizard", "InitialAccountWizard",
+          "ASettings"}});
     tab(QStringLiteral("Hilfe"), {{"HelpInhalt", "HelpIndex", "WhatsNew", "ActionFAQ"},
                                   {"ActionManual", "ActionExtendSupport"},
                                   {"ACheckForUpdate", "AAbout"}});

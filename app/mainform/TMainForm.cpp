@@ -238,6 +238,10 @@ void TMainForm::BuildActions()
     QAction* wizard = action("ActionAccountWizard", QStringLiteral("Konto-Assistent"));
     connect(wizard, &QAction::triggered, this,
             [this] { Guarded([this] { ShowAccountWizard(); }); });
+    QAction* initialWizard =
+        action("InitialAccountWizard", QStringLiteral("Konto erstmalig einrichten"));
+    connect(initialWizard, &QAction::triggered, this,
+            [this] { Guarded([this] { ShowAccountWizard(true); }); });
 }
 
 void TMainForm::BuildMenus(QMenuBar& pMenuBar)
@@ -272,6 +276,7 @@ void TMainForm::BuildMenus(QMenuBar& pMenuBar)
     tools->addAction(AReadCard);
     tools->addSeparator();
     tools->addAction(FindAction(QStringLiteral("ActionAccountWizard")));
+    tools->addAction(FindAction(QStringLiteral("InitialAccountWizard")));
     tools->addAction(ASettings);
 
     QMenu* help = pMenuBar.addMenu(QStringLiteral("&Hilfe"));

@@ -118,8 +118,10 @@ public:
     // OnRestartProgram, which ends the program and starts it again.
     void ShowSettingsDialog(int pPage = -1);
     static std::function<void()> OnRestartProgram;
-    // The account wizard; a new account becomes the current one.
-    void ShowAccountWizard();
+    // The account wizard; a new account becomes the current one. The first-time wizard
+    // (pInitial) sets up the account that replaces the sample account of a new database, which
+    // it then deletes.
+    void ShowAccountWizard(bool pInitial = false);
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
@@ -130,6 +132,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void reject() override;
 
@@ -170,6 +173,7 @@ private:
     std::unique_ptr<TMainFormPrinting> fPrinting;
     bool fExporting = false;
     bool fStarting = true;
+    bool fShownOnce = false;
     int fBookingListener = 0;
     TMainFormActions* fActions = nullptr;
     TMainFormCards* fCards = nullptr;

@@ -8,11 +8,19 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+
+#include <QTimer>
+
+#include <utility>
 
 std::function<void()> TMainForm::OnRestartProgram;
 
 namespace
 {
+// The bank code of the sample account that a new database starts with.
+constexpr char cSampleAccountBLZ[] = "99999999";
+
 int CurrentDebitType()
 {
     try
@@ -56,9 +64,10 @@ void TMainForm::ShowSettingsDialog(int pPage)
         PanelTransactionForm->PostTransaction(true, true);
 }
 
-void TMainForm::ShowAccountWizard()
+void TMainForm::ShowAccountWizard(bool pInitial)
 {
-    PanelTransactionForm->PostTransaction(true, true);
+    if (!pInitial)
+        PanelTransactionForm->PostTransaction(true, true);
     EnableGrid(false);
     struct TAtEnd
     {
@@ -68,9 +77,37 @@ void TMainForm::ShowAccountWizard()
     const auto created = TAccountWizardUI::RunOnStorage(this);
     if (!created)
         return;
+    if (pInitial)
+        TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                               QStringLiteral("DELETE FROM Kontos WHERE BLZ = :blz"),
+                               {{QStringLiteral("blz"), QString::fromLatin1(cSampleAccountBLZ)}});
     TCurrentAccount::DestroyInstance();
     fDatamod.BetterADODataSetEinst().Requery();
     FillAccountSelection();
     SwitchAccount(created->GetAccountName());
     SelectCurrentAccount();
+}
+
+void TMainForm::showEvent(QShowEvent* pEvent)
+{
+    TQUORForm::showEvent(pEvent);
+    if (std::exchange(fShownOnce, true))
+        return;
+    bool sample = false;
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        sample = account && account->GetBLZ() == QLatin1String(cSampleAccountBLZ);
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    // After the window is on the screen and the start has finished, so that the wizard opens
+    // over the window and a scripted start can still end its run.
+    if (sample)
+        QTimer::singleShot(0, this, [this] {
+            if (QAction* wizard = FindAction(QStringLiteral("InitialAccountWizard")))
+                wizard->trigger();
+        });
 }

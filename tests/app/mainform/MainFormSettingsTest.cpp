@@ -5,6 +5,7 @@
 #include "app/wizard/TAccountWizardUI.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/dialogs/TAssetsUI.h"
+#include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "tests/app/mainform/AppTestSupport.h"
 
@@ -91,12 +92,17 @@ TEST_F(MainFormSettingsTest, AChangeThatNeedsARestartRestartsTheProgram)
     EXPECT_TRUE(fDialogs->Calls().last().Text.contains(
         QStringLiteral("erfordert, dass Remitra jetzt neu gestartet wird")));
 }
-TEST_F(MainFormSettingsTest, AnAccountMadeInTheWizardBecomesCurrent)
+// Once the account wizard is up, a user sets up the account "Sparkonto" in it; or leaves it.
+void AnswerTheWizard(bool pFinish)
 {
-    Window().show();
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [pFinish] {
         auto* wizard = qobject_cast<TAccountWizardUI*>(QApplication::activeModalWidget());
         ASSERT_NE(wizard, nullptr);
+        if (!pFinish)
+        {
+            wizard->reject();
+            return;
+        }
         const auto type = [wizard](const char* pName, const QString& pText) {
             auto* edit = wizard->findChild<QLineEdit*>(QString::fromLatin1(pName));
             edit->setText(pText);
@@ -110,8 +116,35 @@ TEST_F(MainFormSettingsTest, AnAccountMadeInTheWizardBecomesCurrent)
         wizard->next();
         wizard->button(QWizard::FinishButton)->click();
     });
+}
+
+TEST_F(MainFormSettingsTest, AnAccountMadeInTheWizardBecomesCurrent)
+{
+    Window().show();
+    AnswerTheWizard(true);
     Window().FindAction(QStringLiteral("ActionAccountWizard"))->trigger();
     EXPECT_EQ(TGlobalOptions::GetInstance()->KontoAktuell(), QStringLiteral("Sparkonto"));
     EXPECT_EQ(Window().AccountBox().currentText(), QStringLiteral("Sparkonto"));
+}
+
+// A new database starts on a sample account; the window asks for a real one as soon as it is up,
+// and the sample account goes only when a real one was made.
+TEST_F(MainFormSettingsTest, TheFirstTimeWizardReplacesTheSampleAccount)
+{
+    for (const bool finish : {false, true})
+    {
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("BLZ"),
+                        QStringLiteral("99999999"));
+        TCurrentAccount::DestroyInstance();
+        fWindow.reset();
+        Window().show();
+        AnswerTheWizard(finish);
+        // The window opens the wizard from its event loop, once it is shown.
+        QCoreApplication::processEvents();
+        const QString expected = finish ? QStringLiteral("Sparkonto") : QStringLiteral("Hauptkonto");
+        EXPECT_EQ(TGlobalOptions::GetInstance()->KontoAktuell(), expected) << finish;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE BLZ = '99999999'")),
+                  finish ? 0 : 1);
+    }
 }
 } // namespace
