@@ -141,7 +141,8 @@ TEST_F(MainFormSettingsTest, TheFirstTimeWizardReplacesTheSampleAccount)
         AnswerTheWizard(finish);
         // The window opens the wizard from its event loop, once it is shown.
         QCoreApplication::processEvents();
-        const QString expected = finish ? QStringLiteral("Sparkonto") : QStringLiteral("Hauptkonto");
+        const QString expected =
+            finish ? QStringLiteral("Sparkonto") : QStringLiteral("Hauptkonto");
         EXPECT_EQ(TGlobalOptions::GetInstance()->KontoAktuell(), expected) << finish;
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE BLZ = '99999999'")),
                   finish ? 0 : 1);
