@@ -172,7 +172,11 @@ void TQuorPathEdit::Browse()
     if (fFolderMode)
     {
         TQuorBrowseForFolder chooser(parent() ? parent() : this);
-        chooser.SetPath(Path().isEmpty() ? fInitialDialogPath : Path());
+        QString start = Path().isEmpty() ? fInitialDialogPath : Path();
+        // A path that names a file starts the chooser in the file's folder.
+        if (!start.isEmpty() && !DirectoryExists(start) && !IsDriveOrShareRoot(start))
+            start = start.section(u'/', 0, -2, QString::SectionIncludeLeadingSep);
+        chooser.SetPath(start);
         chooser.SetDialogButtonCaption(fDialogButtonCaption);
         chooser.SetTitle(fDialogTitle);
         chooser.SetOptions(bfNewDialogStyle | bfFileSystemOnly | bfEditBox);
