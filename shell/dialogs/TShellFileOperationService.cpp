@@ -3,6 +3,7 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "ui/progress/TProgressDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,28 @@ constexpr quint32 cAccessDenied = 5;
 constexpr quint32 cInvalidParameter = 87;
 constexpr quint32 cAlreadyExists = 183;
 constexpr quint32 cCancelled = 1223;
+
+TShellFileOperationService::TProgressFactory& ProgressFactory()
+{
+    static TShellFileOperationService::TProgressFactory factory;
+    return factory;
+}
+
+// The progress display of an operation: none when silenced.
+std::unique_ptr<IQuorProgressControl> MakeProgress(const TQuorFileOperation& pOperation)
+{
+    if (pOperation.Options().Contains(soSilent))
+        return nullptr;
+    const QString title =
+        pOperation.Title().isEmpty() ? QStringLiteral("Dateivorgang") : pOperation.Title();
+    if (ProgressFactory())
+        return ProgressFactory()(title);
+    auto progress = std::make_unique<TProgressDialog>(nullptr, title, QStringLiteral("Zu erledigen:"),
+                                                      QStringLiteral("Erledigt:"), 500);
+    progress->SetCaptionCancel(QStringLiteral("Abbrechen"));
+    progress->SetCaptionFrame(QStringLiteral("Fortschritt"));
+    return progress;
+}
 
 bool Asks(const TQuorFileOperation& pOperation)
 {
@@ -76,6 +99,11 @@ bool Exists(const QString& pPath)
     return std::filesystem::exists(std::filesystem::symlink_status(FsPath(pPath), error));
 }
 } // namespace
+
+void TShellFileOperationService::SetProgressFactory(TProgressFactory pFactory)
+{
+    ProgressFactory() = std::move(pFactory);
+}
 
 TQuorFileOperationResult TShellFileOperationService::Execute(const TQuorFileOperation& pOperation)
 {
@@ -159,8 +187,25 @@ TQuorFileOperationResult TShellFileOperationService::Execute(const TQuorFileOper
         if (!QDir().mkpath(folder))
             return fail(ErrnoToWinError(errno), folder);
     }
+    const std::unique_ptr<IQuorProgressControl> progress = MakeProgress(pOperation);
+    if (progress)
+    {
+        progress->SetMax(int(sources.size()));
+        progress->Show();
+    }
     for (const QString& source : sources)
     {
+        if (progress)
+        {
+            // What is done stays done; the rest is left where it is.
+            if (progress->IsCancelled())
+            {
+                progress->Close();
+                result.Aborted = true;
+                return fail(cCancelled, QString());
+            }
+            progress->StepIt(1, source, folder);
+        }
         const QString cleanSource = QDir::cleanPath(source);
         // A folder never goes into itself or below itself.
         if (folder == cleanSource || folder.startsWith(cleanSource + u'/'))
@@ -199,6 +244,8 @@ TQuorFileOperationResult TShellFileOperationService::Execute(const TQuorFileOper
         if (const quint32 code = Transfer(pOperation, source, target))
             return fail(code, source);
     }
+    if (progress)
+        progress->Close();
     result.Success = true;
     return result;
 }

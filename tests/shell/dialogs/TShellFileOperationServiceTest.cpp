@@ -1,5 +1,6 @@
 #include "shell/dialogs/TShellFileOperationService.h"
 
+#include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TQuorTrash.h"
 #include "core/utils/TScriptedDialogService.h"
@@ -135,5 +136,63 @@ TEST_F(ShellFileOperationTest, NeverTouchesTheRootOrSystemFolders)
                                 {soNoErrorUI});
     EXPECT_FALSE(intoItself.Execute());
     EXPECT_EQ(intoItself.LastErrorCode(), 5u);
+}
+
+// A progress display whose user presses Cancel after the first item.
+class TCancellingProgress : public IQuorProgressControl
+{
+public:
+    explicit TCancellingProgress(QStringList* pSteps) : fSteps(pSteps) {}
+    int GetMax() const override { return fMax; }
+    QString GetCaption() const override { return {}; }
+    void SetMax(int pMax) override { fMax = pMax; }
+    void SetCaption(const QString&) override {}
+    void StepIt() override {}
+    void StepIt(int, const QString& pLine1, const QString&) override
+    {
+        *fSteps << pLine1;
+        fCancelled = true;
+    }
+    void StepBy(int) override {}
+    void Show() override {}
+    void Close() override {}
+    void Cancel() override { fCancelled = true; }
+    bool IsCancelled() const override { return fCancelled; }
+
+private:
+    QStringList* fSteps;
+    int fMax = 0;
+    bool fCancelled = false;
+};
+
+TEST_F(ShellFileOperationTest, CancelInTheProgressStopsBeforeTheNextItem)
+{
+    QStringList steps;
+    QString title;
+    TShellFileOperationService::SetProgressFactory([&](const QString& pTitle) {
+        title = pTitle;
+        return std::make_unique<TCancellingProgress>(&steps);
+    });
+    auto copy = Operation(otCopy, {Work() + "/quelle/ablage", Work() + "/quelle/brief.txt"},
+                          Work() + "/kopie", {soNoConfirmation});
+    copy.SetTitle("Dateien kopieren");
+    EXPECT_FALSE(copy.Execute());
+    TShellFileOperationService::SetProgressFactory(nullptr);
+    EXPECT_TRUE(copy.OperationAborted());
+    EXPECT_EQ(title, "Dateien kopieren");
+    EXPECT_EQ(steps, QStringList{Work() + "/quelle/ablage"});
+    EXPECT_TRUE(QFile::exists(Work() + "/kopie/ablage/a.txt"));
+    EXPECT_FALSE(QFile::exists(Work() + "/kopie/brief.txt"));
+
+    // Silent operations show no progress at all.
+    steps.clear();
+    TShellFileOperationService::SetProgressFactory([&](const QString&) {
+        return std::make_unique<TCancellingProgress>(&steps);
+    });
+    auto silent = Operation(otCopy, {Work() + "/quelle/ablage", Work() + "/quelle/brief.txt"},
+                            Work() + "/still", {soNoConfirmation, soSilent});
+    EXPECT_TRUE(silent.Execute());
+    TShellFileOperationService::SetProgressFactory(nullptr);
+    EXPECT_TRUE(steps.isEmpty());
 }
 } // namespace
