@@ -63,8 +63,8 @@ void TQuorImageFromImageList::ChooseImage()
     if (!isEnabled() && fDisabledImageIndex >= 0)
         fCurrentImageIndex = fDisabledImageIndex;
     else if (fIsHot && fHotImageIndex >= 0)
-        fCurrentImageIndex = fPressed && fPressedImageIndex >= 0 ? fPressedImageIndex
-                                                                 : fHotImageIndex;
+        fCurrentImageIndex =
+            fPressed && fPressedImageIndex >= 0 ? fPressedImageIndex : fHotImageIndex;
     else
         fCurrentImageIndex = fImageIndex;
     update();
@@ -74,8 +74,8 @@ double TQuorImageFromImageList::Scale(const QSize& pClient, const QSize& pImage,
 {
     if (!pStretch || pImage.isEmpty())
         return 1.0;
-    const double scale = qMin(double(pClient.width()) / pImage.width(),
-                              double(pClient.height()) / pImage.height());
+    const double scale =
+        qMin(double(pClient.width()) / pImage.width(), double(pClient.height()) / pImage.height());
     return scale >= 1.2 || scale < 0.98 ? scale : 1.0;
 }
 

@@ -126,8 +126,9 @@ void TQuorPathEdit::SetPopupMenu(QMenu* pMenu)
         target->setContextMenuPolicy(pMenu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
         disconnect(target, &QWidget::customContextMenuRequested, nullptr, nullptr);
         if (pMenu)
-            connect(target, &QWidget::customContextMenuRequested, pMenu,
-                    [pMenu, target](const QPoint& pPos) { pMenu->popup(target->mapToGlobal(pPos)); });
+            connect(
+                target, &QWidget::customContextMenuRequested, pMenu,
+                [pMenu, target](const QPoint& pPos) { pMenu->popup(target->mapToGlobal(pPos)); });
     }
 }
 
@@ -194,8 +195,9 @@ void TQuorPathEdit::Browse()
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.constFirst());
     }
-    const QString start =
-        Path().isEmpty() ? fInitialDialogPath : Path().section(u'/', 0, -2, QString::SectionIncludeLeadingSep);
+    const QString start = Path().isEmpty()
+                              ? fInitialDialogPath
+                              : Path().section(u'/', 0, -2, QString::SectionIncludeLeadingSep);
     if (!start.isEmpty())
         dialog.setDirectory(start);
     if (!fDefaultExt.isEmpty())
@@ -259,8 +261,7 @@ bool TQuorPathEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
         if (pWatched == fEdit && OnDblClick)
             OnDblClick(this);
         break;
-    case QEvent::FocusOut:
-    {
+    case QEvent::FocusOut: {
         // Leaving for the button (or back) stays inside the path edit.
         QWidget* next = QApplication::focusWidget();
         if (OnExit && next != fEdit && next != fButton)

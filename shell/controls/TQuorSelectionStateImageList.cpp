@@ -36,9 +36,9 @@ TQuorSelectionStateImageList::TQuorSelectionStateImageList(int pRightMargin)
     const int box = BoxSize();
     QPixmap unused(ImageSize());
     unused.fill(Qt::transparent);
-    Add(unused);                                  // ssUnused
-    Add(Box(box, pRightMargin, false, false));    // ssDisabled
-    Add(Box(box, pRightMargin, true, true));      // ssChecked
-    Add(Box(box, pRightMargin, false, true));     // ssUnChecked
-    Add(Box(box, pRightMargin, true, false));     // ssGrayed
+    Add(unused);                               // ssUnused
+    Add(Box(box, pRightMargin, false, false)); // ssDisabled
+    Add(Box(box, pRightMargin, true, true));   // ssChecked
+    Add(Box(box, pRightMargin, false, true));  // ssUnChecked
+    Add(Box(box, pRightMargin, true, false));  // ssGrayed
 }

@@ -60,8 +60,7 @@ void TNamespaceFolderModel::Fetch(TNode* pNode) const
         }
     }
     catch (const std::exception&)
-    {
-    }
+    {}
 }
 
 IItemIdListPtr TNamespaceFolderModel::ItemIdList(const QModelIndex& pIndex) const
@@ -74,7 +73,8 @@ QModelIndex TNamespaceFolderModel::FindItemIdList(const IItemIdListPtr& pList)
     if (!pList || pList->IsInvalid())
         return {};
     TNode* node = fRoot->fChildren.front().get();
-    if (!node->fList || !(node->fList->Equals(pList, ilcCanonical) || node->fList->IsParentOf(pList)))
+    if (!node->fList ||
+        !(node->fList->Equals(pList, ilcCanonical) || node->fList->IsParentOf(pList)))
         return {};
     QModelIndex current = createIndex(0, 0, node);
     while (!node->fList->Equals(pList, ilcCanonical))

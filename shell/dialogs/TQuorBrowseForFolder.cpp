@@ -207,8 +207,8 @@ void TQuorBrowseForFolder::PlaceDialog()
         fDialogHandle->move(fDialogLeft, fDialogTop);
         return;
     }
-    const QScreen* screen = fDialogHandle->screen() ? fDialogHandle->screen()
-                                                    : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        fDialogHandle->screen() ? fDialogHandle->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
@@ -333,9 +333,9 @@ bool TQuorBrowseForFolder::ExecuteClassic(QWidget* pParentWnd)
                     dialog.accept();
                     return;
                 }
-                TDialog::ShowError(QStringLiteral("Der Ordner \"%1\" wurde nicht gefunden.")
-                                       .arg(typed),
-                                   dtError, TQuorDialogButtons{dbOk}, drOk);
+                TDialog::ShowError(
+                    QStringLiteral("Der Ordner \"%1\" wurde nicht gefunden.").arg(typed), dtError,
+                    TQuorDialogButtons{dbOk}, drOk);
                 return;
             }
             fItemIdList = named;

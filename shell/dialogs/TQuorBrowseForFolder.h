@@ -9,7 +9,6 @@
 
 #include <functional>
 
-
 class QWidget;
 
 enum TQuorBrowseFlag : quint8

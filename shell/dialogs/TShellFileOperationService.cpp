@@ -33,8 +33,8 @@ std::unique_ptr<IQuorProgressControl> MakeProgress(const TQuorFileOperation& pOp
         pOperation.Title().isEmpty() ? QStringLiteral("Dateivorgang") : pOperation.Title();
     if (ProgressFactory())
         return ProgressFactory()(title);
-    auto progress = std::make_unique<TProgressDialog>(nullptr, title, QStringLiteral("Zu erledigen:"),
-                                                      QStringLiteral("Erledigt:"), 500);
+    auto progress = std::make_unique<TProgressDialog>(
+        nullptr, title, QStringLiteral("Zu erledigen:"), QStringLiteral("Erledigt:"), 500);
     progress->SetCaptionCancel(QStringLiteral("Abbrechen"));
     progress->SetCaptionFrame(QStringLiteral("Fortschritt"));
     return progress;

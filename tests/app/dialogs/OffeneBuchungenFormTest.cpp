@@ -8,8 +8,8 @@
 #include "shell/controls/TQuorPathEdit.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "tests/ui/WhenModalShows.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/ui/WhenModalShows.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -200,8 +200,8 @@ TEST(FileOperationSources, SortedWithoutDuplicatesAndWithoutTrailingAsterisk)
 {
     TQuorFileOperation operation;
     operation.SetSourceFiles({"/data/b.txt", "/data/A.txt", "/data/a.TXT", "/data/ordner/*", "*"});
-    EXPECT_EQ(operation.SourceFiles(), QStringList({"*", "/data/A.txt", "/data/b.txt",
-                                                    "/data/ordner"}));
+    EXPECT_EQ(operation.SourceFiles(),
+              QStringList({"*", "/data/A.txt", "/data/b.txt", "/data/ordner"}));
 }
 
 TEST_F(Trash, DeletionRefusesTheRootAndSystemFolders)

@@ -3,8 +3,8 @@
 #include "shell/controls/TQuorPathEdit.h"
 #include "shell/controls/TQuorSelectionStateImageList.h"
 
-#include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
+#include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
@@ -13,8 +13,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -224,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"Pressed", 1, 2, 3, true, true, true, 2},
                       ImageCase{"PressedWithoutHotImage", -1, 2, 3, true, true, true, 0},
                       ImageCase{"Disabled", 1, 2, 3, true, false, false, 3},
-                      ImageCase{"DisabledWithoutDisabledImage", 1, 2, -1, false, false, false,
-                                0}),
+                      ImageCase{"DisabledWithoutDisabledImage", 1, 2, -1, false, false, false, 0}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST(ImageButtonScale, StretchesOnlyBeyondANearFit)

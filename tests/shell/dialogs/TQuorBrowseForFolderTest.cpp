@@ -43,16 +43,15 @@ TEST_P(BrowseOptionsTest, NormalisesTheWrittenSet)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrowseOptionsTest,
-    ::testing::Values(
-        OptionsCase{"NewStyleAloneGetsTheNameField", 0, bfNewDialogStyle,
-                    bfNewDialogStyle | bfEditBox},
-        OptionsCase{"TakingTheNameFieldAwayDropsTheNewStyle", bfNewDialogStyle | bfEditBox,
-                    bfNewDialogStyle, 0},
-        OptionsCase{"ComputerChooserHasNoNewStyle", 0,
-                    bfNewDialogStyle | bfEditBox | bfBrowseForComputer,
-                    bfEditBox | bfBrowseForComputer},
-        OptionsCase{"FileSystemOnlyStaysAsWritten", bfNewDialogStyle | bfEditBox,
-                    bfFileSystemOnly, bfFileSystemOnly}),
+    ::testing::Values(OptionsCase{"NewStyleAloneGetsTheNameField", 0, bfNewDialogStyle,
+                                  bfNewDialogStyle | bfEditBox},
+                      OptionsCase{"TakingTheNameFieldAwayDropsTheNewStyle",
+                                  bfNewDialogStyle | bfEditBox, bfNewDialogStyle, 0},
+                      OptionsCase{"ComputerChooserHasNoNewStyle", 0,
+                                  bfNewDialogStyle | bfEditBox | bfBrowseForComputer,
+                                  bfEditBox | bfBrowseForComputer},
+                      OptionsCase{"FileSystemOnlyStaysAsWritten", bfNewDialogStyle | bfEditBox,
+                                  bfFileSystemOnly, bfFileSystemOnly}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 class BrowseForFolderTest : public ShellTestHome
@@ -82,8 +81,8 @@ protected:
             registry.DeleteKey(QStringLiteral("Software\\Microsoft\\Windows NT"));
             return;
         }
-        ASSERT_TRUE(registry.OpenKey(QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion"),
-                                     true));
+        ASSERT_TRUE(registry.OpenKey(
+            QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion"), true));
         registry.WriteString(QStringLiteral("InstallationType"), pType);
     }
 
@@ -216,7 +215,8 @@ TEST_F(BrowseForFolderTest, TypedNameThatDoesNotExist)
         TDialog::SetService(nullptr);
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(messages->CallCount(), 1);
-        EXPECT_EQ(messages->Calls().constFirst().Text, "Der Ordner \"Fehlt\" wurde nicht gefunden.");
+        EXPECT_EQ(messages->Calls().constFirst().Text,
+                  "Der Ordner \"Fehlt\" wurde nicht gefunden.");
     }
     // With it the dialog closes, Path holds the text and the last choice stays.
     {

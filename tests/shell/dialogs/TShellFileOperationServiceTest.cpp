@@ -91,8 +91,7 @@ TEST_F(ShellFileOperationTest, MovesIntoANewFolderAfterAsking)
 
 TEST_F(ShellFileOperationTest, RenamesAndRefusesATakenName)
 {
-    auto taken = Operation(otRename, {Work() + "/quelle/brief.txt"}, "ablage",
-                           {soNoErrorUI});
+    auto taken = Operation(otRename, {Work() + "/quelle/brief.txt"}, "ablage", {soNoErrorUI});
     EXPECT_FALSE(taken.Execute());
     EXPECT_EQ(taken.LastErrorCode(), 183u);
 
@@ -132,8 +131,8 @@ TEST_F(ShellFileOperationTest, NeverTouchesTheRootOrSystemFolders)
     }
     // The refusal of a move is shown; the silenced deletions are not.
     EXPECT_EQ(fDialogs->CallCount(), 3);
-    auto intoItself = Operation(otCopy, {Work() + "/quelle"}, Work() + "/quelle/ablage",
-                                {soNoErrorUI});
+    auto intoItself =
+        Operation(otCopy, {Work() + "/quelle"}, Work() + "/quelle/ablage", {soNoErrorUI});
     EXPECT_FALSE(intoItself.Execute());
     EXPECT_EQ(intoItself.LastErrorCode(), 5u);
 }
@@ -186,9 +185,8 @@ TEST_F(ShellFileOperationTest, CancelInTheProgressStopsBeforeTheNextItem)
 
     // Silent operations show no progress at all.
     steps.clear();
-    TShellFileOperationService::SetProgressFactory([&](const QString&) {
-        return std::make_unique<TCancellingProgress>(&steps);
-    });
+    TShellFileOperationService::SetProgressFactory(
+        [&](const QString&) { return std::make_unique<TCancellingProgress>(&steps); });
     auto silent = Operation(otCopy, {Work() + "/quelle/ablage", Work() + "/quelle/brief.txt"},
                             Work() + "/still", {soNoConfirmation, soSilent});
     EXPECT_TRUE(silent.Execute());
