@@ -267,7 +267,11 @@ TEST(SelectionStateImages, OnePerStateAndTheMarginWidensThem)
     EXPECT_NE(list.Image(ssGrayed).toImage(), list.Image(ssDisabled).toImage());
 }
 
-TEST_F(PathEditTest, Screenshot)
+class PathEditScreenshots : public PathEditTest
+{
+};
+
+TEST_F(PathEditScreenshots, PathEdit)
 {
     const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
     if (!folder || !*folder)
