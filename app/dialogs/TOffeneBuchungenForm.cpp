@@ -21,6 +21,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTransactionGuard.h"
+#include "shell/controls/TQuorPathEdit.h"
 #include "ui/forms/THelp.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,9 +210,11 @@ void TOffeneBuchungenForm::BuildLayout()
 
     fPathGroup = new QGroupBox(QStringLiteral("Dateipfad für Ausgabe"), this);
     auto* pathLayout = new QGridLayout(fPathGroup);
-    EdDestination = new QLineEdit(fPathGroup);
+    EdDestination = new TQuorPathEdit(fPathGroup);
     EdDestination->setObjectName(QStringLiteral("EdDestination"));
-    fBrowseButton = new QPushButton(QStringLiteral("Durchsuchen..."), fPathGroup);
+    EdDestination->SetFolderMode(true);
+    EdDestination->SetDialogTitle(
+        QStringLiteral("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll."));
     cb_WriteLog = new QCheckBox(QStringLiteral("Zusätzlich &Protokolldatei schreiben"), fPathGroup);
     SplitDebitFiles_CheckBox = new QCheckBox(
         QStringLiteral(
@@ -219,13 +222,13 @@ void TOffeneBuchungenForm::BuildLayout()
         fPathGroup);
     cb_WriteLog->setVisible(false);
     SplitDebitFiles_CheckBox->setVisible(false);
-    pathLayout->addWidget(EdDestination, 0, 0);
-    pathLayout->addWidget(fBrowseButton, 0, 1);
+    pathLayout->addWidget(EdDestination, 0, 0, 1, 2);
     pathLayout->addWidget(cb_WriteLog, 1, 0, 1, 2);
     pathLayout->addWidget(SplitDebitFiles_CheckBox, 2, 0, 1, 2);
-    connect(EdDestination, &QLineEdit::editingFinished, this,
-            &TOffeneBuchungenForm::NormalizeDestination);
-    connect(fBrowseButton, &QPushButton::clicked, this, &TOffeneBuchungenForm::BrowseDestination);
+    EdDestination->OnChange = [this](QObject*) { DestinationChanged(); };
+    EdDestination->OnExit = [this](QObject*) { NormalizeDestination(); };
+    EdDestination->OnKeyDown = [this](QObject*, QKeyEvent*) { fDestinationKeyHeld = true; };
+    EdDestination->OnKeyUp = [this](QObject*, QKeyEvent*) { fDestinationKeyHeld = false; };
     connect(cb_WriteLog, &QCheckBox::toggled, this, [this](bool pChecked) {
         // In send mode the path only names the folder of the log workbook.
         if (fSendHBCI)
@@ -338,7 +341,6 @@ void TOffeneBuchungenForm::SetSendHBCI(bool pValue)
     fSendHBCI = pValue;
     fPaymentInformationGroup->setVisible(true);
     EdDestination->setVisible(!cb_WriteLog->isHidden());
-    fBrowseButton->setVisible(!cb_WriteLog->isHidden());
 }
 
 void TOffeneBuchungenForm::HidePathGroup()
@@ -351,7 +353,6 @@ void TOffeneBuchungenForm::SetUsePrinting(bool pValue)
     fUsePrinting = pValue;
     SetAllowDebits(false);
     EdDestination->setVisible(!cb_WriteLog->isHidden());
-    fBrowseButton->setVisible(!cb_WriteLog->isHidden());
     fKindGroup->setVisible(false);
 }
 
@@ -367,7 +368,7 @@ void TOffeneBuchungenForm::SetAllowDebits(bool pValue)
 
 QString TOffeneBuchungenForm::PathText() const
 {
-    return EdDestination->text();
+    return EdDestination->Path();
 }
 
 void TOffeneBuchungenForm::SetPathText(const QString& pValue)
@@ -375,8 +376,11 @@ void TOffeneBuchungenForm::SetPathText(const QString& pValue)
     if (!fSendHBCI)
         fFileName = NamePart(pValue);
     fFolder = FolderPart(pValue);
-    const QSignalBlocker blocker(EdDestination);
-    EdDestination->setText(pValue);
+    // Out of folder mode for the moment, so a file path is taken as it is and not normalised.
+    const QScopedValueRollback<bool> quiet(fNormalizingDestination, true);
+    EdDestination->SetFolderMode(false);
+    EdDestination->SetPath(pValue);
+    EdDestination->SetFolderMode(true);
 }
 
 bool TOffeneBuchungenForm::AsLastschriften() const
@@ -771,7 +775,10 @@ void TOffeneBuchungenForm::WarnAboutPurposeLines(int pLimit, const QString& pMes
 
 void TOffeneBuchungenForm::NormalizeDestination()
 {
-    const QString path = EdDestination->text().trimmed();
+    if (fNormalizingDestination)
+        return;
+    const QScopedValueRollback<bool> quiet(fNormalizingDestination, true);
+    const QString path = EdDestination->Path().trimmed();
     QString combined;
     if (!path.isEmpty() && DirectoryExists(path))
     {
@@ -788,20 +795,13 @@ void TOffeneBuchungenForm::NormalizeDestination()
         combined = TPath::GetValidFilePath(combined);
     fFolder = FolderPart(combined);
     fFileName = NamePart(combined);
-    const QSignalBlocker blocker(EdDestination);
-    EdDestination->setText(combined);
+    EdDestination->SetPath(combined);
 }
 
-void TOffeneBuchungenForm::BrowseDestination()
+void TOffeneBuchungenForm::DestinationChanged()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll."),
-        fFolder);
-    if (folder.isEmpty())
-        return;
-    const QSignalBlocker blocker(EdDestination);
-    EdDestination->setText(folder);
-    NormalizeDestination();
+    if (!fDestinationKeyHeld)
+        NormalizeDestination();
 }
 
 void TOffeneBuchungenForm::PaymentInformationIDChanged(const QString& pText)

@@ -16,6 +16,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TQuorPathEdit;
 class QPushButton;
 class QRadioButton;
 class TRecordSet;
@@ -103,7 +104,7 @@ private:
     void WarnAboutPurposeLines(int pLimit, const QString& pMessage);
     void NormalizeDestination();
     void PaymentInformationIDChanged(const QString& pText);
-    void BrowseDestination();
+    void DestinationChanged();
     void SetExecutionDateHint();
     void SortByColumn(int pLogicalIndex);
     // Offers to move execution dates the bank would refuse to the earliest valid day.
@@ -143,8 +144,10 @@ private:
     QRadioButton* buchungueberweisung = nullptr;
     QRadioButton* buchunglastschrift = nullptr;
     QGroupBox* fPathGroup = nullptr;
-    QLineEdit* EdDestination = nullptr;
-    QPushButton* fBrowseButton = nullptr;
+    TQuorPathEdit* EdDestination = nullptr;
+    // While a key is held in the path edit, typing does not normalise on every keystroke.
+    bool fDestinationKeyHeld = false;
+    bool fNormalizingDestination = false;
     QCheckBox* cb_WriteLog = nullptr;
     QCheckBox* SplitDebitFiles_CheckBox = nullptr;
     QGroupBox* fPaymentInformationGroup = nullptr;

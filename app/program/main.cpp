@@ -22,6 +22,7 @@
 #include "core/paths/TPath.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/TDialog.h"
+#include "core/utils/TQuorFileOperation.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
 #include "files/ui/banking/TBankingUserInterface.h"
@@ -35,6 +36,7 @@
 #include "payments/rules/TBankData.h"
 #include "payments/storage/TDatamod.h"
 #include "platform/printing/TPrintUtils.h"
+#include "shell/dialogs/TShellFileOperationService.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/TSplashScreen.h"
@@ -117,6 +119,7 @@ public:
         IExportClipboard::SetService(std::make_shared<TExportClipboard>());
         // Silent runs keep it installed too: the dialog service itself never asks it then.
         TWidgetDialogService::Install();
+        TQuorFileOperation::SetService(std::make_shared<TShellFileOperationService>());
         SetMainWindowFactory([](TProgramSession& pSession) -> std::unique_ptr<IMainWindow> {
             return std::make_unique<TProgramMainWindow>(pSession);
         });
@@ -165,6 +168,7 @@ public:
         TPath::SetTextWidthMeasure({});
         TSplashScreen::Hide(0);
         SetMainWindowFactory({});
+        TQuorFileOperation::SetService(nullptr);
         TDialog::SetService(nullptr);
         IExportClipboard::SetService(nullptr);
         IPrinterService::SetService(nullptr);

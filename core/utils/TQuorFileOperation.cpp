@@ -1,10 +1,13 @@
 #include "core/utils/TQuorFileOperation.h"
 
 #include "core/errors/ErrnoToWinError.h"
+#include "core/paths/TPath.h"
 #include "core/utils/TQuorTrash.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -37,21 +40,7 @@ public:
             result.ErrorCode = 50; // not supported without the shell's implementation
             return result;
         }
-        if (pOperation.SourceFiles().isEmpty())
-        {
-            result.ErrorCode = 87;
-            return result;
-        }
-        const bool toTrash = pOperation.Options().Contains(soAllowUndo);
-        for (const QString& source : pOperation.SourceFiles())
-        {
-            result.ErrorCode =
-                toTrash ? TQuorTrash::MoveToTrash(source) : DeletePermanently(source);
-            if (result.ErrorCode != 0)
-                return result;
-        }
-        result.Success = true;
-        return result;
+        return TQuorFileOperation::DeleteSources(pOperation);
     }
 };
 
@@ -75,6 +64,64 @@ std::shared_ptr<IQuorFileOperationService> CurrentService()
     return InstalledService();
 }
 } // namespace
+
+void TQuorFileOperation::SetSourceFiles(const QStringList& pSourceFiles)
+{
+    QStringList sources;
+    for (QString source : pSourceFiles)
+    {
+        if (source.size() >= 2 && source.endsWith(u'*') && source.at(source.size() - 2) == u'/')
+            source.chop(2);
+        const bool known = std::any_of(sources.cbegin(), sources.cend(), [&](const QString& p) {
+            return p.compare(source, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            sources << source;
+    }
+    std::sort(sources.begin(), sources.end(), [](const QString& pA, const QString& pB) {
+        return pA.compare(pB, Qt::CaseInsensitive) < 0;
+    });
+    fSourceFiles = sources;
+}
+
+bool TQuorFileOperation::IsProtectedPath(const QString& pPath)
+{
+    const QString path = QDir::cleanPath(pPath);
+    if (pPath.trimmed().isEmpty() || path == QLatin1String("/") ||
+        path == QDir::cleanPath(QDir::homePath()) || TPath::IsSystemFolder(path))
+        return true;
+    // A mount point is a whole drive.
+    struct stat self = {};
+    struct stat parent = {};
+    return ::stat(QFile::encodeName(path).constData(), &self) == 0 &&
+           ::stat(QFile::encodeName(path + QLatin1String("/..")).constData(), &parent) == 0 &&
+           S_ISDIR(self.st_mode) && self.st_dev != parent.st_dev;
+}
+
+TQuorFileOperationResult TQuorFileOperation::DeleteSources(const TQuorFileOperation& pOperation)
+{
+    TQuorFileOperationResult result;
+    if (pOperation.SourceFiles().isEmpty())
+    {
+        result.ErrorCode = 87;
+        return result;
+    }
+    for (const QString& source : pOperation.SourceFiles())
+        if (IsProtectedPath(source))
+        {
+            result.ErrorCode = 5;
+            return result;
+        }
+    const bool toTrash = pOperation.Options().Contains(soAllowUndo);
+    for (const QString& source : pOperation.SourceFiles())
+    {
+        result.ErrorCode = toTrash ? TQuorTrash::MoveToTrash(source) : DeletePermanently(source);
+        if (result.ErrorCode != 0)
+            return result;
+    }
+    result.Success = true;
+    return result;
+}
 
 bool TQuorFileOperation::Execute()
 {

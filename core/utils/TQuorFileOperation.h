@@ -2,6 +2,7 @@
 
 #include "core/rtl/TSet.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -53,8 +54,15 @@ public:
 class TQuorFileOperation
 {
 public:
-    void SetSourceFiles(const QStringList& pSourceFiles) { fSourceFiles = pSourceFiles; }
+    // Kept sorted without duplicates (ignoring case); "folder/*" stands for the folder itself.
+    void SetSourceFiles(const QStringList& pSourceFiles);
     const QStringList& SourceFiles() const { return fSourceFiles; }
+    // The target folder of a copy or move, or the new path of a rename.
+    const QString& Destination() const { return fDestination; }
+    void SetDestination(const QString& pValue) { fDestination = pValue; }
+    // The title of the progress display.
+    const QString& Title() const { return fTitle; }
+    void SetTitle(const QString& pValue) { fTitle = pValue; }
 
     TQuorOperationType Operation() const { return fOperation; }
     void SetOperation(TQuorOperationType pOperation) { fOperation = pOperation; }
@@ -70,8 +78,17 @@ public:
     // Null restores the built-in implementation.
     static void SetService(std::shared_ptr<IQuorFileOperationService> pService);
 
+    // "/", a mount root, the home folder itself and the system folders are never deleted,
+    // moved or renamed by a file operation.
+    static bool IsProtectedPath(const QString& pPath);
+    // Deletes the sources without asking: to the trash with soAllowUndo, else for good. Stops at
+    // the first failure; a protected path fails with access denied and nothing is touched.
+    static TQuorFileOperationResult DeleteSources(const TQuorFileOperation& pOperation);
+
 private:
     QStringList fSourceFiles;
+    QString fDestination;
+    QString fTitle;
     TQuorOperationType fOperation = otCopy;
     TQuorShowOptions fOptions;
     bool fOperationAborted = false;

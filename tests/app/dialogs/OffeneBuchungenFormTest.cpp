@@ -5,9 +5,17 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "shell/controls/TQuorPathEdit.h"
+#include "shell/dialogs/TNamespaceFolderModel.h"
+#include "system/shell/TQuorItemIdList.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/ui/WhenModalShows.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
 
 namespace
 {
@@ -165,10 +173,28 @@ TEST_F(OffeneBuchungenFormTest, PathNamingAFolderKeepsTheFileName)
 {
     Form().SetPathText(ExportFolder() + QStringLiteral("lauf.xml"));
     Form().show();
-    auto* edit = Form().findChild<QLineEdit*>(QStringLiteral("EdDestination"));
+    auto* edit = Form().findChild<TQuorPathEdit*>(QStringLiteral("EdDestination"));
     ASSERT_NE(nullptr, edit);
-    edit->setText(Folder());
-    emit edit->editingFinished();
+    edit->SetPath(Folder());
+    EXPECT_EQ(Folder() + QStringLiteral("/lauf.xml"), Form().PathText());
+}
+
+TEST_F(OffeneBuchungenFormTest, BrowsedFolderKeepsTheFileName)
+{
+    Form().SetPathText(ExportFolder() + QStringLiteral("lauf.xml"));
+    Form().show();
+    auto* edit = Form().findChild<TQuorPathEdit*>(QStringLiteral("EdDestination"));
+    ASSERT_NE(nullptr, edit);
+    QString startedAt;
+    WhenModalShows([&](QWidget* pWindow) {
+        auto* tree = pWindow->findChild<QTreeView*>(QStringLiteral("FolderTree"));
+        auto* model = static_cast<TNamespaceFolderModel*>(tree->model());
+        startedAt = model->ItemIdList(tree->currentIndex())->Path();
+        tree->setCurrentIndex(model->FindItemIdList(TQuorItemIdList::Create(Folder())));
+        pWindow->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    edit->Button()->click();
+    EXPECT_EQ(Folder() + QStringLiteral("/export"), startedAt);
     EXPECT_EQ(Folder() + QStringLiteral("/lauf.xml"), Form().PathText());
 }
 } // namespace

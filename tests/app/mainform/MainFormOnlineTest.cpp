@@ -13,6 +13,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "platform/bac/TBACContactStore.h"
+#include "shell/controls/TQuorPathEdit.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
@@ -112,7 +113,7 @@ TEST_F(MainFormOnlineTest, DTASendOfTheBookingsChosenInTheExportDialog)
     Window().OnShowExportDialog = [&](TOffeneBuchungenForm& pDialog) {
         caption = pDialog.windowTitle();
         pDialog.show();
-        pathShown = pDialog.findChild<QLineEdit*>(QStringLiteral("EdDestination"))->isVisible();
+        pathShown = pDialog.findChild<TQuorPathEdit*>(QStringLiteral("EdDestination"))->isVisible();
         pDialog.accept();
         return int(QDialog::Accepted);
     };

@@ -195,4 +195,26 @@ TEST_F(Trash, InstalledServiceTakesOver)
     EXPECT_EQ(service->fSeen, QStringList{"/nowhere"});
     TQuorFileOperation::SetService(nullptr);
 }
+
+TEST(FileOperationSources, SortedWithoutDuplicatesAndWithoutTrailingAsterisk)
+{
+    TQuorFileOperation operation;
+    operation.SetSourceFiles({"/data/b.txt", "/data/A.txt", "/data/a.TXT", "/data/ordner/*", "*"});
+    EXPECT_EQ(operation.SourceFiles(),
+              QStringList({"*", "/data/A.txt", "/data/b.txt", "/data/ordner"}));
+}
+
+TEST_F(Trash, DeletionRefusesTheRootAndSystemFolders)
+{
+    for (const QString& path : {QString("/"), QString("/usr"), QString("/etc/"), QString(""),
+                                QDir::homePath(), QString("/proc")})
+    {
+        TQuorFileOperation operation;
+        operation.SetSourceFiles({fWork + "/harmless.txt", path});
+        operation.SetOperation(otDelete);
+        EXPECT_FALSE(operation.Execute()) << path.toStdString();
+        EXPECT_EQ(operation.LastErrorCode(), 5u) << path.toStdString();
+    }
+    EXPECT_FALSE(TQuorFileOperation::IsProtectedPath(fWork));
+}
 } // namespace
