@@ -369,7 +369,7 @@ void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
         ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
     } dropAccount;
 
-    CheckIfOwnAccountIsUsedInBookings();
+    CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     if (!ValidateAccountForExport(pDebits))
     {
         TExitCode::Set(IsSEPADebitType(CurrentAccount()->GetDebitType()) ? 1 : 303);
@@ -582,20 +582,20 @@ bool TCommandExecutor::ConvertSalaryTransfers()
     return true;
 }
 
-void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings() const
+void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pConnection,
+                                                         const ISettingsAccountData& pAccount)
 {
     try
     {
-        const auto account = CurrentAccount();
-        const bool sepa = account->GetConvertToIBAN();
+        const bool sepa = pAccount.GetConvertToIBAN();
         const QVariant count = TQuorSqlQuery::SelectValue(
-            fConnection,
+            pConnection,
             QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE KontoID = "
                            ":KontoID AND Offen = 1 AND EmpfaengerKtoNr = :EmpfaengerKtoNr AND "
                            "EmpfaengerBLZ = :EmpfaengerBLZ"),
-            {{QStringLiteral(":KontoID"), account->GetAccountName()},
-             {QStringLiteral(":EmpfaengerKtoNr"), sepa ? account->GetIBAN() : account->GetKTO()},
-             {QStringLiteral(":EmpfaengerBLZ"), sepa ? account->GetBIC() : account->GetBLZ()}});
+            {{QStringLiteral(":KontoID"), pAccount.GetAccountName()},
+             {QStringLiteral(":EmpfaengerKtoNr"), sepa ? pAccount.GetIBAN() : pAccount.GetKTO()},
+             {QStringLiteral(":EmpfaengerBLZ"), sepa ? pAccount.GetBIC() : pAccount.GetBLZ()}});
         if (count.toInt() <= 0)
             return;
         TDialog::ShowDoNotAskAgainDialog(
@@ -639,7 +639,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(1);
         return;
     }
-    CheckIfOwnAccountIsUsedInBookings();
+    CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
 
     const auto account = CurrentAccount();
     const bool debit = pBookingType == btDebit;
@@ -736,7 +736,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
     } dropAccount;
 
-    CheckIfOwnAccountIsUsedInBookings();
+    CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     const auto account = CurrentAccount();
     const QString path =
         pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileNameDTA())

@@ -60,6 +60,12 @@ public:
     // The settings dialog of the program window; unset while there is no window to show it on.
     static std::function<void()> OnShowSettings;
 
+    // Warns (once, unless the user silenced it) when open bookings of pAccount pay to or collect
+    // from the account itself; an export may then be broken off. Shared by the command line and the
+    // main window's file and send roads.
+    static void CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pConnection,
+                                                  const ISettingsAccountData& pAccount);
+
     // Writes the open bookings of the type as a DTAUS file without asking for anything but the
     // overwrite question; marks what was written. pPath empty: the account's export folder and
     // DTA file name. pBookings, when given, are written instead: the main window's re-write of
@@ -101,7 +107,6 @@ private:
     // 501, when it cannot be.
     static QString WriteableFolderOf(const QString& pPath);
     bool ConvertSalaryTransfers();
-    void CheckIfOwnAccountIsUsedInBookings() const;
     void WriteOneAccount(const IWriteCommandPtr& pCommand);
     std::shared_ptr<ISettingsAccountData> CurrentAccount() const;
     // The settings of an import command: a settings file as it is, else the stored settings of

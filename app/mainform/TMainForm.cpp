@@ -2,6 +2,7 @@
 
 #include "app/actions/TMainFormActions.h"
 #include "app/cards/TMainFormCards.h"
+#include "app/commands/TCommandExecutor.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
@@ -785,8 +786,8 @@ bool TMainForm::ValidateAccountForExport(bool pDebits)
                                 QApplication::applicationName(), diWarning, {},
                                 {QStringLiteral("Einstellungen öffnen"), QStringLiteral("&Cancel")},
                                 {}, mrFirstCustomButton + 1) == mrFirstCustomButton)
-        ShowSettingsDialog(account && !IsSEPADebitType(account->GetDebitType()) ? TSettingsUI::pgDebits
-                                                                                : -1);
+        ShowSettingsDialog(
+            account && !IsSEPADebitType(account->GetDebitType()) ? TSettingsUI::pgDebits : -1);
     return false;
 }
 
@@ -851,38 +852,8 @@ bool TMainForm::IsPathWriteable(const QString& pDir)
 
 void TMainForm::CheckIfOwnAccountIsUsedInBookings()
 {
-    try
-    {
-        const auto account = TCurrentAccount::GetInstance();
-        const bool sepa = account->GetConvertToIBAN();
-        const int count =
-            TQuorSqlQuery::SelectValue(
-                TDatamod::GetInstance().Connection(),
-                QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE "
-                               "KontoID = :KontoID AND Offen = 1 AND EmpfaengerKtoNr = "
-                               ":EmpfaengerKtoNr AND EmpfaengerBLZ = :EmpfaengerBLZ"),
-                {{QStringLiteral("KontoID"), account->GetAccountName()},
-                 {QStringLiteral("EmpfaengerKtoNr"), sepa ? account->GetIBAN() : account->GetKTO()},
-                 {QStringLiteral("EmpfaengerBLZ"), sepa ? account->GetBIC() : account->GetBLZ()}})
-                .toInt();
-        if (count <= 0)
-            return;
-        const QString title =
-            QString::number(count) + QStringLiteral(" Buchung(en) mit eigener Bankverbindung");
-        TDialog::ShowDoNotAskAgainDialog(
-            QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
-                           "eingetragen haben. D.h. Sie würden eine Überweisung auf Ihr eigenes "
-                           "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
-                           "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
-                           "die Buchungen."),
-            title, diInformation, {dbOk}, drOk, QStringLiteral("WarnOnOwnIBANInOpenBookings"));
-    }
-    catch (const std::exception& e)
-    {
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("Something went wrong in CheckIfOwnAccountIsUsedInBookings: ") +
-            QString::fromUtf8(e.what()));
-    }
+    TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(TDatamod::GetInstance().Connection(),
+                                                        *TCurrentAccount::GetInstance());
 }
 
 bool TMainForm::ConvertSalaryTransfers(TRecordSet& pBookings)
