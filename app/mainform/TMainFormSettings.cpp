@@ -8,7 +8,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageDB.h"
 
 #include <QTimer>
 
@@ -78,9 +78,7 @@ void TMainForm::ShowAccountWizard(bool pInitial)
     if (!created)
         return;
     if (pInitial)
-        TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                               QStringLiteral("DELETE FROM Kontos WHERE BLZ = :blz"),
-                               {{QStringLiteral("blz"), QString::fromLatin1(cSampleAccountBLZ)}});
+        TStorageDB::GetInstance()->DeleteAccountsWithBLZ(QString::fromLatin1(cSampleAccountBLZ));
     TCurrentAccount::DestroyInstance();
     fDatamod.BetterADODataSetEinst().Requery();
     FillAccountSelection();

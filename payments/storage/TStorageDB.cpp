@@ -489,6 +489,12 @@ void TStorageDB::DeleteAccount(int pDBID)
     query.Exec();
 }
 
+void TStorageDB::DeleteAccountsWithBLZ(const QString& pBLZ)
+{
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("DELETE FROM Kontos WHERE BLZ = :blz"),
+                           {{QStringLiteral("blz"), pBLZ}});
+}
+
 // --- bookings ---
 
 void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,

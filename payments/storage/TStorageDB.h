@@ -40,6 +40,8 @@ public:
     void UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
     // The account's bookings go with it.
     void DeleteAccount(int pDBID);
+    // Every account with bank code pBLZ, as the placeholder code of the sample account.
+    void DeleteAccountsWithBLZ(const QString& pBLZ);
 
     // --- bookings ---
     // Files the booking under the current account; a booking that is also a template is stored a
