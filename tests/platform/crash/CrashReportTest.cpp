@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -82,9 +83,22 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(pProgram, {pMode});
-    // The server answers while the program runs, in case it tries to send.
+    // The server answers while the program runs, in case it tries to send. A crash handler that
+    // hangs must fail the case, not stall the whole test program until its time limit.
+    QElapsedTimer running;
+    running.start();
     while (!process.waitForFinished(50))
+    {
         QCoreApplication::processEvents();
+        if (running.elapsed() > 60000)
+        {
+            ADD_FAILURE() << "the crash program did not end within 60 s in mode "
+                          << pMode.toStdString();
+            process.kill();
+            process.waitForFinished();
+            break;
+        }
+    }
     QCoreApplication::processEvents();
 
     CrashRun run;
