@@ -11,7 +11,7 @@ public:
     {
         RaiseBACError(QStringLiteral("Die PIN kann ohne Benutzeroberfläche nicht abgefragt werden."));
     }
-    bool AskTAN(const QString&, QString&) override
+    bool AskTAN(const TBACTanChallenge&, QString&) override
     {
         RaiseBACError(QStringLiteral("Die TAN kann ohne Benutzeroberfläche nicht abgefragt werden."));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bac/TBACTanChallenge.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,7 +19,8 @@ public:
 
     // False when the user cancels.
     virtual bool AskPIN(const QString& pContactText, QString& pPIN) = 0;
-    virtual bool AskTAN(const QString& pChallenge, QString& pTAN) = 0;
+    // For a decoupled challenge, true means the user confirmed in the app and pTAN stays empty.
+    virtual bool AskTAN(const TBACTanChallenge& pChallenge, QString& pTAN) = 0;
     // A new contact made and saved by the user, with pBankCode filled in at the start; none when
     // the user cancels.
     virtual std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString& pBankCode) = 0;

@@ -93,9 +93,10 @@ public:
             RaiseBACError(error);
         if (rule.value(QStringLiteral("tan")).toBool())
         {
+            TBACTanChallenge challenge;
+            challenge.Text = QStringLiteral("Bitte geben Sie die TAN für den Auftrag %1 ein.").arg(name);
             QString tan;
-            if (!GetBACUserInterface()->AskTAN(
-                    QStringLiteral("Bitte geben Sie die TAN für den Auftrag %1 ein.").arg(name), tan))
+            if (!GetBACUserInterface()->AskTAN(challenge, tan))
             {
                 fState = dsAborted;
                 return {};

@@ -17,9 +17,9 @@ bool TBankingUserInterface::AskPIN(const QString& pContactText, QString& pPIN)
     return TBankingQuestionDialog::AskPIN(pContactText, pPIN, Parent());
 }
 
-bool TBankingUserInterface::AskTAN(const QString& pChallenge, QString& pTAN)
+bool TBankingUserInterface::AskTAN(const TBACTanChallenge& pChallenge, QString& pTAN)
 {
-    return TBankingQuestionDialog::AskTAN(pChallenge, pTAN, Parent());
+    return TBankingQuestionDialog::AskTAN(pChallenge.Text, pTAN, Parent());
 }
 
 std::shared_ptr<IBACCustomer4> TBankingUserInterface::RunNewContactWizard(const QString& pBankCode)

@@ -10,7 +10,7 @@ class TBankingUserInterface : public IBACUserInterface
 {
 public:
     bool AskPIN(const QString& pContactText, QString& pPIN) override;
-    bool AskTAN(const QString& pChallenge, QString& pTAN) override;
+    bool AskTAN(const TBACTanChallenge& pChallenge, QString& pTAN) override;
     std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString& pBankCode) override;
     void RunContactsPanel() override;
 

@@ -176,7 +176,7 @@ class TCountingBankingWindows : public IBACUserInterface
 {
 public:
     bool AskPIN(const QString&, QString&) override { return false; }
-    bool AskTAN(const QString&, QString&) override { return false; }
+    bool AskTAN(const TBACTanChallenge&, QString&) override { return false; }
     std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
     void RunContactsPanel() override { ++Panels; }
     int Panels = 0;

@@ -145,7 +145,9 @@ TEST_F(BankingWindowsTest, PinQuestionAnswersOnlyWithAnEntry)
     EXPECT_EQ(pin, QStringLiteral("12345"));
     WhenModalShows([](QWidget* pWindow) { static_cast<QDialog*>(pWindow)->reject(); });
     QString tan;
-    EXPECT_FALSE(TBankingUserInterface().AskTAN(QStringLiteral("TAN bitte"), tan));
+    TBACTanChallenge challenge;
+    challenge.Text = QStringLiteral("TAN bitte");
+    EXPECT_FALSE(TBankingUserInterface().AskTAN(challenge, tan));
 }
 
 TEST_F(BankingWindowsTest, SEPASenderPicksTheOnlyContactAndSendsTheFile)
