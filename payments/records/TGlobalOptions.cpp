@@ -163,6 +163,8 @@ void TGlobalOptions::InitializeValues()
     fSkonto = 0.0;
     fSmallDiscount = false;
     fSplitDebitFiles = false;
+    fTanFlickerSpeed = 20;
+    fTanFlickerWidth = 260;
     fTimesSinceLastCompact = 0;
     fUbwRandL = 0;
     fUbwRandO = 0;

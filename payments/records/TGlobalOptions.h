@@ -125,6 +125,8 @@ class TGlobalOptions : public TQUORCommonGlobalOptions
     Q_PROPERTY(double Skonto MEMBER fSkonto)
     Q_PROPERTY(bool SmallDiscount MEMBER fSmallDiscount)
     Q_PROPERTY(bool SplitDebitFiles MEMBER fSplitDebitFiles)
+    Q_PROPERTY(int TanFlickerSpeed MEMBER fTanFlickerSpeed)
+    Q_PROPERTY(int TanFlickerWidth MEMBER fTanFlickerWidth)
     Q_PROPERTY(int TimesSinceLastCompact MEMBER fTimesSinceLastCompact)
     Q_PROPERTY(int UbwRandL MEMBER fUbwRandL)
     Q_PROPERTY(int UbwRandO MEMBER fUbwRandO)
@@ -496,6 +498,12 @@ public:
     void SetSmallDiscount(bool pValue) { fSmallDiscount = pValue; }
     bool SplitDebitFiles() const { return fSplitDebitFiles; }
     void SetSplitDebitFiles(bool pValue) { fSplitDebitFiles = pValue; }
+    // The chipTAN flicker code as the user last set it for their generator: frames per second
+    // and the width of the bars in pixels.
+    int TanFlickerSpeed() const { return fTanFlickerSpeed; }
+    void SetTanFlickerSpeed(int pValue) { fTanFlickerSpeed = pValue; }
+    int TanFlickerWidth() const { return fTanFlickerWidth; }
+    void SetTanFlickerWidth(int pValue) { fTanFlickerWidth = pValue; }
     int TimesSinceLastCompact() const { return fTimesSinceLastCompact; }
     void SetTimesSinceLastCompact(int pValue) { fTimesSinceLastCompact = pValue; }
     int UbwRandL() const { return fUbwRandL; }
@@ -606,6 +614,8 @@ private:
     double fSkonto{};
     bool fSmallDiscount{};
     bool fSplitDebitFiles{};
+    int fTanFlickerSpeed{};
+    int fTanFlickerWidth{};
     int fTimesSinceLastCompact{};
     int fUbwRandL{};
     int fUbwRandO{};

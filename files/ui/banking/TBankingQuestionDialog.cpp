@@ -41,24 +41,13 @@ QString TBankingQuestionDialog::Value() const
     return fEntry->text();
 }
 
-bool TBankingQuestionDialog::AskPIN(const QString& pContactText, QString& pValue,
-                                    QWidget* pParent)
+bool TBankingQuestionDialog::AskPIN(const QString& pContactText, QString& pValue, QWidget* pParent)
 {
     TBankingQuestionDialog dialog(
         QStringLiteral("PIN-Eingabe"),
         QStringLiteral("Bitte geben Sie die PIN für den Online-Banking-Zugang %1 ein.")
             .arg(pContactText),
         QStringLiteral("PIN:"), pParent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    pValue = dialog.Value();
-    return true;
-}
-
-bool TBankingQuestionDialog::AskTAN(const QString& pChallenge, QString& pValue, QWidget* pParent)
-{
-    TBankingQuestionDialog dialog(QStringLiteral("TAN-Eingabe"), pChallenge,
-                                  QStringLiteral("TAN:"), pParent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     pValue = dialog.Value();

@@ -5,8 +5,8 @@
 class QLabel;
 class QLineEdit;
 
-// The banking layer's PIN and TAN question: one hidden entry, OK and Cancel. The entry is never
-// kept beyond the answer.
+// The banking layer's PIN question: one hidden entry, OK and Cancel. The entry is never kept
+// beyond the answer. The TAN has a window of its own (TTanDialog).
 class TBankingQuestionDialog : public QDialog
 {
     Q_OBJECT
@@ -20,7 +20,6 @@ public:
 
     // False when the user cancels; pValue holds the entry otherwise.
     static bool AskPIN(const QString& pContactText, QString& pValue, QWidget* pParent = nullptr);
-    static bool AskTAN(const QString& pChallenge, QString& pValue, QWidget* pParent = nullptr);
 
 private:
     QLineEdit* fEntry = nullptr;

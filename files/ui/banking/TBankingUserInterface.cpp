@@ -3,6 +3,7 @@
 #include "files/ui/banking/TBankingQuestionDialog.h"
 #include "files/ui/banking/TContactsPanel.h"
 #include "files/ui/banking/TNewContactWizard.h"
+#include "files/ui/banking/TTanDialog.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -19,7 +20,7 @@ bool TBankingUserInterface::AskPIN(const QString& pContactText, QString& pPIN)
 
 bool TBankingUserInterface::AskTAN(const TBACTanChallenge& pChallenge, QString& pTAN)
 {
-    return TBankingQuestionDialog::AskTAN(pChallenge.Text, pTAN, Parent());
+    return TTanDialog::Ask(pChallenge, pTAN, Parent());
 }
 
 std::shared_ptr<IBACCustomer4> TBankingUserInterface::RunNewContactWizard(const QString& pBankCode)
