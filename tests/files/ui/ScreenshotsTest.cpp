@@ -3,16 +3,18 @@
 // a virtual display at 100 % and 150 %); otherwise the test is skipped.
 #include "core/cmdline/TProcessParameters.h"
 #include "files/ui/TErrorListForm.h"
-#include "ui/dialogs/TWidgetDialogService.h"
-#include "payments/records/TGlobalOptions.h"
 #include "files/ui/banking/TBankingQuestionDialog.h"
 #include "files/ui/banking/TContactsPanel.h"
+#include "files/ui/banking/TFlickerWidget.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "files/ui/banking/TNewContactWizard.h"
+#include "files/ui/banking/TTanDialog.h"
+#include "payments/records/TGlobalOptions.h"
 #include "platform/bac/TBACAccount.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "tests/files/ui/banking/TanChallengeSamples.h"
 #include "ui/containers/TListViewNavigation.h"
 #include "ui/containers/TQUORShadowPanel.h"
 #include "ui/containers/TQuorPageControl.h"
@@ -21,16 +23,17 @@
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 #include "ui/controls/TQuorPrinterComboBox.h"
+#include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/forms/TQUORForm.h"
 #include "ui/lists/TListViewEx.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -207,6 +210,34 @@ TEST_F(Screenshots, BankingWindows)
     TJustSendUI sender;
     Save(&sender, QStringLiteral("banking-sepa-sender"));
     QFile::remove(TBACContactStore::FilePath());
+    TGlobalOptions::DestroyInstance();
+    TProcessParameters::Reset();
+}
+// The TAN question for each procedure, and for a picture the bank sent broken.
+TEST_F(Screenshots, TanQuestions)
+{
+    TProcessParameters::Set({QStringLiteral("remitra"), QStringLiteral("/ForgetSettings")});
+    TWidgetDialogService::InstallPlatformTranslation();
+    const std::pair<TBACTanChallenge::TKind, const char*> kinds[] = {
+        {TBACTanChallenge::TKind::Text, "banking-tan-text"},
+        {TBACTanChallenge::TKind::ChipTanOptical, "banking-tan-chiptan"},
+        {TBACTanChallenge::TKind::Image, "banking-tan-image"},
+        {TBACTanChallenge::TKind::Decoupled, "banking-tan-decoupled"}};
+    for (const auto& [kind, name] : kinds)
+    {
+        TTanDialog dialog(SampleTanChallenge(kind));
+        if (dialog.TanEdit())
+            dialog.TanEdit()->setText(QStringLiteral("123456"));
+        // Past the sync pattern, so that the picture shows a half-byte.
+        if (dialog.Flicker())
+            while (dialog.Flicker()->FrameIndex() != 10)
+                dialog.Flicker()->Step();
+        Save(&dialog, QString::fromLatin1(name));
+    }
+    TBACTanChallenge broken = SampleTanChallenge(TBACTanChallenge::TKind::Image);
+    broken.Image = "kein Bild";
+    TTanDialog dialog(broken);
+    Save(&dialog, QStringLiteral("banking-tan-image-unreadable"));
     TGlobalOptions::DestroyInstance();
     TProcessParameters::Reset();
 }

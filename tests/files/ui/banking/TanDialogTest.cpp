@@ -1,20 +1,16 @@
 // The TAN question for every procedure a bank offers, answered and cancelled the way a user
-// would, offscreen; and rendered to PNG files when REMITRA_SCREENSHOT_DIR names a folder.
+// would, offscreen.
 #include "core/cmdline/TProcessParameters.h"
 #include "files/ui/banking/TBankingUserInterface.h"
 #include "files/ui/banking/TFlickerCode.h"
 #include "files/ui/banking/TFlickerWidget.h"
 #include "files/ui/banking/TTanDialog.h"
 #include "payments/records/TGlobalOptions.h"
+#include "tests/files/ui/banking/TanChallengeSamples.h"
 #include "tests/ui/WhenModalShows.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -22,65 +18,6 @@
 
 namespace
 {
-// A worked example of a transfer: start code, account, amount.
-constexpr char TransferChallenge[] = "039870110490631098765432100812345678041,00";
-
-QByteArray EncodedImage(const QImage& pImage, const char* pFormat)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pImage.save(&buffer, pFormat);
-    return bytes;
-}
-
-// Something like the squares of a QR code, enough to tell a decoded picture on screen.
-QImage Squares(int pSide)
-{
-    QImage image(pSide, pSide, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const int cell = qMax(1, pSide / 21);
-    for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 21; ++x)
-            if ((x * 7 + y * 3 + x * y) % 5 < 2 || (x < 7 && y < 7 && (x % 6 == 0 || y % 6 == 0)))
-                painter.fillRect(x * cell, y * cell, cell, cell, Qt::black);
-    return image;
-}
-
-TBACTanChallenge Challenge(TBACTanChallenge::TKind pKind)
-{
-    TBACTanChallenge challenge;
-    challenge.Kind = pKind;
-    switch (pKind)
-    {
-    case TBACTanChallenge::TKind::Text:
-        challenge.MethodName = QStringLiteral("mobileTAN");
-        challenge.Text = QStringLiteral("Die TAN für die Überweisung von <b>1,00 EUR</b> an "
-                                        "DE02 1203 0000 0000 2020 51 wurde an Ihr Telefon "
-                                        "gesendet.");
-        break;
-    case TBACTanChallenge::TKind::ChipTanOptical:
-        challenge.MethodName = QStringLiteral("chipTAN optisch");
-        challenge.Text = QStringLiteral("Bitte „TAN“ drücken, Flickercode übertragen, Daten "
-                                        "prüfen und die TAN eingeben.");
-        challenge.HhdCode = TransferChallenge;
-        break;
-    case TBACTanChallenge::TKind::Image:
-        challenge.MethodName = QStringLiteral("photoTAN");
-        challenge.Text = QStringLiteral("Bitte scannen Sie die Grafik.");
-        challenge.Image = EncodedImage(Squares(210), "PNG");
-        challenge.ImageMimeType = QStringLiteral("image/png");
-        break;
-    case TBACTanChallenge::TKind::Decoupled:
-        challenge.MethodName = QStringLiteral("pushTAN 2.0");
-        challenge.Text = QStringLiteral("Sie haben eine Freigabeanfrage erhalten: Überweisung "
-                                        "über 1,00 EUR an Müller & Söhne GmbH.");
-        break;
-    }
-    return challenge;
-}
-
 class TanDialogFixture : public ::testing::Test
 {
 protected:
@@ -134,7 +71,7 @@ TEST_P(TanDialogKindTest, AnswersWithTheTanOrNothing)
             dialog->reject();
     });
     QString tan = QStringLiteral("unverändert");
-    EXPECT_EQ(TBankingUserInterface().AskTAN(Challenge(tc.kind), tan), tc.answer);
+    EXPECT_EQ(TBankingUserInterface().AskTAN(SampleTanChallenge(tc.kind), tan), tc.answer);
     EXPECT_EQ(tan, QString::fromUtf8(tc.tan));
 }
 
@@ -157,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TanDialogFixture, BanksTextIsShownWithoutWhatCouldLoadOrLink)
 {
-    TBACTanChallenge challenge = Challenge(TBACTanChallenge::TKind::Text);
+    TBACTanChallenge challenge = SampleTanChallenge(TBACTanChallenge::TKind::Text);
     challenge.Text = QStringLiteral("<b>TAN</b> <img src=\"https://bank.example/p.png\">"
                                     "<a href=\"https://bank.example\">Hilfe</a>");
     TTanDialog dialog(challenge);
@@ -181,7 +118,7 @@ class TanDialogImageTest : public TanDialogFixture, public ::testing::WithParamI
 TEST_P(TanDialogImageTest, ShowsOnlyReadablePngOrJpeg)
 {
     const TImageCase& tc = GetParam();
-    TBACTanChallenge challenge = Challenge(TBACTanChallenge::TKind::Image);
+    TBACTanChallenge challenge = SampleTanChallenge(TBACTanChallenge::TKind::Image);
     challenge.Image = tc.bytes;
     challenge.ImageMimeType = QString::fromLatin1(tc.mimeType);
     TTanDialog dialog(challenge);
@@ -199,13 +136,14 @@ TEST_P(TanDialogImageTest, ShowsOnlyReadablePngOrJpeg)
 INSTANTIATE_TEST_SUITE_P(
     Images, TanDialogImageTest,
     ::testing::Values(
-        TImageCase{"Png", EncodedImage(Squares(105), "PNG"), "image/png", true},
-        TImageCase{"Jpeg", EncodedImage(Squares(105), "JPEG"), "image/jpeg", true},
-        TImageCase{"PngWithoutType", EncodedImage(Squares(105), "PNG"), "", true},
+        TImageCase{"Png", EncodedImage(QrLikeSquares(105), "PNG"), "image/png", true},
+        TImageCase{"Jpeg", EncodedImage(QrLikeSquares(105), "JPEG"), "image/jpeg", true},
+        TImageCase{"PngWithoutType", EncodedImage(QrLikeSquares(105), "PNG"), "", true},
         TImageCase{"Garbage", QByteArray("\x89PNG\r\n\x1a\n kaputt"), "image/png", false},
         TImageCase{"Empty", QByteArray(), "image/png", false},
-        TImageCase{"OtherFormat", EncodedImage(Squares(105), "BMP"), "", false},
-        TImageCase{"TypeThatIsNoPicture", EncodedImage(Squares(105), "PNG"), "text/html", false},
+        TImageCase{"OtherFormat", EncodedImage(QrLikeSquares(105), "BMP"), "", false},
+        TImageCase{"TypeThatIsNoPicture", EncodedImage(QrLikeSquares(105), "PNG"), "text/html",
+                   false},
         TImageCase{"TooLarge", EncodedImage(QImage(5000, 1, QImage::Format_Mono), "PNG"),
                    "image/png", false}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
@@ -215,7 +153,7 @@ TEST_F(TanDialogFixture, FlickerCodeKeepsTheUsersSpeedAndSize)
     TGlobalOptions::GetInstance()->SetTanFlickerSpeed(12);
     TGlobalOptions::GetInstance()->SetTanFlickerWidth(300);
     {
-        TTanDialog dialog(Challenge(TBACTanChallenge::TKind::ChipTanOptical));
+        TTanDialog dialog(SampleTanChallenge(TBACTanChallenge::TKind::ChipTanOptical));
         ASSERT_TRUE(dialog.Flicker());
         EXPECT_EQ(dialog.Flicker()->Speed(), 12);
         EXPECT_EQ(dialog.Flicker()->CodeWidth(), 300);
@@ -228,14 +166,14 @@ TEST_F(TanDialogFixture, FlickerCodeKeepsTheUsersSpeedAndSize)
     EXPECT_EQ(TGlobalOptions::GetInstance()->TanFlickerWidth(), 400);
     // A value from a hand-edited options file is brought into range.
     TGlobalOptions::GetInstance()->SetTanFlickerSpeed(1000);
-    TTanDialog dialog(Challenge(TBACTanChallenge::TKind::ChipTanOptical));
+    TTanDialog dialog(SampleTanChallenge(TBACTanChallenge::TKind::ChipTanOptical));
     EXPECT_EQ(dialog.Flicker()->Speed(), TFlickerWidget::MaxSpeed);
     EXPECT_EQ(dialog.SpeedSlider()->value(), TFlickerWidget::MaxSpeed);
 }
 
 TEST_F(TanDialogFixture, UnreadableFlickerCodeIsSaidAndTheTanCanStillBeTyped)
 {
-    TBACTanChallenge challenge = Challenge(TBACTanChallenge::TKind::ChipTanOptical);
+    TBACTanChallenge challenge = SampleTanChallenge(TBACTanChallenge::TKind::ChipTanOptical);
     challenge.HhdCode = "0398701104906310987654";
     TTanDialog dialog(challenge);
     EXPECT_FALSE(dialog.Flicker());
@@ -276,47 +214,4 @@ TEST(FlickerWidgetTest, BarsShowTheFramesAndTheRoundStartsAgain)
     EXPECT_FALSE(widget.IsRunning());
 }
 
-class TanDialogScreenshots : public TanDialogFixture
-{
-protected:
-    void SetUp() override
-    {
-        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
-        if (fFolder.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
-        QDir().mkpath(fFolder);
-        TanDialogFixture::SetUp();
-    }
-
-    void Save(TBACTanChallenge::TKind pKind, const QString& pName,
-              const std::function<void(TBACTanChallenge&)>& pChange = {})
-    {
-        TBACTanChallenge challenge = Challenge(pKind);
-        if (pChange)
-            pChange(challenge);
-        TTanDialog dialog(challenge);
-        if (dialog.TanEdit() && pKind != TBACTanChallenge::TKind::Decoupled)
-            dialog.TanEdit()->setText(QStringLiteral("123456"));
-        dialog.show();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        // Past the sync pattern, so that the picture shows a half-byte.
-        if (dialog.Flicker())
-            while (dialog.Flicker()->FrameIndex() != 10)
-                dialog.Flicker()->Step();
-        EXPECT_TRUE(dialog.grab().save(fFolder + u'/' + pName + QStringLiteral(".png")));
-    }
-
-    QString fFolder;
-};
-
-TEST_F(TanDialogScreenshots, EveryProcedure)
-{
-    Save(TBACTanChallenge::TKind::Text, QStringLiteral("banking-tan-text"));
-    Save(TBACTanChallenge::TKind::ChipTanOptical, QStringLiteral("banking-tan-chiptan"));
-    Save(TBACTanChallenge::TKind::Image, QStringLiteral("banking-tan-image"));
-    Save(TBACTanChallenge::TKind::Decoupled, QStringLiteral("banking-tan-decoupled"));
-    Save(TBACTanChallenge::TKind::Image, QStringLiteral("banking-tan-image-unreadable"),
-         [](TBACTanChallenge& pChallenge) { pChallenge.Image = "kein Bild"; });
-}
 } // namespace
