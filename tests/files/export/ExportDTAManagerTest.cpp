@@ -584,7 +584,9 @@ TEST_P(ExportDTAWriteFailures, FailedWriteMarksNothing)
     EXPECT_EQ(failure.Predictable, predictable);
     EXPECT_EQ(20, OpenCount());
     if (failure.FileSizeLimit)
+    {
         EXPECT_EQ(QStringList(), QDir(fFolder).entryList(QDir::Files | QDir::NoDotAndDotDot));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
