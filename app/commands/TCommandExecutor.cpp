@@ -24,11 +24,10 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TStorageDB.h"
-#include "payments/storage/TTransactionGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -153,18 +152,8 @@ void TCommandExecutor::UpdateCurrentAccountColumn(const QString& pColumn, const 
 
 int TCommandExecutor::OpenBookingCount(bool pOnlyOfType, TBookingType pType) const
 {
-    const QString statement =
-        pOnlyOfType ? QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
-                                     "(Offen = 1) AND (Lastschrift = :debit)")
-                    : QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
-                                     "(Offen = 1)");
-    TQuorSqlQuery query(fConnection);
-    if (pOnlyOfType)
-        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()},
-                               {QStringLiteral(":debit"), pType == btDebit ? 1 : 0}});
-    else
-        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()}});
-    return query.Next() ? query.Value(0).toInt() : 0;
+    const TAccountBookings bookings(fConnection, CurrentAccountName());
+    return pOnlyOfType ? bookings.OpenCount(pType == btDebit) : bookings.OpenCount();
 }
 
 void TCommandExecutor::Account(const IAccountCommandPtr& pCommand)
@@ -535,18 +524,17 @@ bool TCommandExecutor::ValidateAccountForExport(bool pDebits) const
 
 bool TCommandExecutor::ConvertSalaryTransfers()
 {
-    const auto account = CurrentAccount();
-    const int version = account->GetPAINVersion();
+    return ConvertSalaryTransfers(fConnection, *CurrentAccount());
+}
+
+bool TCommandExecutor::ConvertSalaryTransfers(const QSqlDatabase& pConnection,
+                                              const ISettingsAccountData& pAccount)
+{
+    const int version = pAccount.GetPAINVersion();
     if (version >= 1 && version <= 3)
         return true;
-    const QVariant salaries = TQuorSqlQuery::SelectValue(
-        fConnection,
-        QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
-                       "AND ((Zahlungsschluessel = :salary) OR (Zahlungsschluessel LIKE :vwl))"),
-        {{QStringLiteral(":konto"), account->GetAccountName()},
-         {QStringLiteral(":salary"), QStringLiteral("53000")},
-         {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
-    if (salaries.toInt() == 0)
+    TAccountBookings bookings(pConnection, pAccount.GetAccountName());
+    if (bookings.OpenSalaryCount() == 0)
         return true;
     const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
         QStringLiteral("Einige Buchungen sind Gehalts-Überweisungen oder Überweisungen für "
@@ -558,18 +546,7 @@ bool TCommandExecutor::ConvertSalaryTransfers()
         return false;
     try
     {
-        TTransactionGuard transaction(fConnection,
-                                      QStringLiteral("TCommandExecutor.ConvertSalaryTransfers"));
-        TQuorSqlQuery::Execute(
-            fConnection,
-            QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = :transfer WHERE (KontoID = "
-                           ":konto) AND (Offen = 1) AND ((Zahlungsschluessel = :salary) OR "
-                           "(Zahlungsschluessel LIKE :vwl))"),
-            {{QStringLiteral(":transfer"), QStringLiteral("51000")},
-             {QStringLiteral(":konto"), account->GetAccountName()},
-             {QStringLiteral(":salary"), QStringLiteral("53000")},
-             {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
-        transaction.Commit();
+        bookings.ConvertSalaryToTransfers();
     }
     catch (const std::exception& e)
     {
@@ -588,15 +565,10 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
     try
     {
         const bool sepa = pAccount.GetConvertToIBAN();
-        const QVariant count = TQuorSqlQuery::SelectValue(
-            pConnection,
-            QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE KontoID = "
-                           ":KontoID AND Offen = 1 AND EmpfaengerKtoNr = :EmpfaengerKtoNr AND "
-                           "EmpfaengerBLZ = :EmpfaengerBLZ"),
-            {{QStringLiteral(":KontoID"), pAccount.GetAccountName()},
-             {QStringLiteral(":EmpfaengerKtoNr"), sepa ? pAccount.GetIBAN() : pAccount.GetKTO()},
-             {QStringLiteral(":EmpfaengerBLZ"), sepa ? pAccount.GetBIC() : pAccount.GetBLZ()}});
-        if (count.toInt() <= 0)
+        const int count = TAccountBookings(pConnection, pAccount.GetAccountName())
+                              .OpenToOwnAccountCount(sepa ? pAccount.GetIBAN() : pAccount.GetKTO(),
+                                                     sepa ? pAccount.GetBIC() : pAccount.GetBLZ());
+        if (count <= 0)
             return;
         TDialog::ShowDoNotAskAgainDialog(
             QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
@@ -604,7 +576,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
                            "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
                            "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
                            "die Buchungen."),
-            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count.toInt()),
+            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count),
             diInformation, TQuorDialogButtons{dbOk}, drOk,
             QStringLiteral("WarnOnOwnIBANInOpenBookings"));
     }

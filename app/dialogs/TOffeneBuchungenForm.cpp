@@ -17,10 +17,10 @@
 #include "payments/records/TSmartSEPADocumentData.h"
 #include "payments/rules/TBookingProcessor.h"
 #include "payments/rules/TDatesLib.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TRecordSet.h"
-#include "payments/storage/TTransactionGuard.h"
 #include "shell/controls/TQuorPathEdit.h"
 #include "ui/forms/THelp.h"
 
@@ -718,12 +718,7 @@ bool TOffeneBuchungenForm::ShowAccountMisconfiguredMessage(bool pCalledFromMain)
     }
 
     // Transfers can still go when debits are merely switched off.
-    const bool transfersAvailable =
-        TQuorSqlQuery::SelectValue(fConnection,
-                                   QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
-                                                  ":konto AND Offen = 1 AND Lastschrift = 0"),
-                                   {{QStringLiteral("konto"), fAccountName}})
-            .toInt() > 0;
+    const bool transfersAvailable = TAccountBookings(fConnection, fAccountName).OpenCount(false) > 0;
     const TModalResult answer = TDialog::ShowTaskDialog(
         text, QStringLiteral("Fehlerhafte Einstellungen"), QApplication::applicationName(),
         diWarning, {}, {QStringLiteral("Einstellungen öffnen"), QStringLiteral("Abbrechen")},
@@ -956,17 +951,7 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
         }
         if (!correct)
             break;
-        TTransactionGuard transaction(
-            fConnection, QStringLiteral("TOffeneBuchungenForm.CorrectInvalidExecutionDates"));
-        TQuorSqlQuery update(fConnection, QStringLiteral("UPDATE Buchungen SET Datum = :datum "
-                                                         "WHERE ID = :id AND Datum < :datum"));
-        update.Bind(QStringLiteral("datum"), valid);
-        for (qint64 id : std::as_const(late))
-        {
-            update.Bind(QStringLiteral("id"), id);
-            update.Exec();
-        }
-        transaction.Commit();
+        TOpenBookingChanges(fConnection).MoveExecutionDatesTo(late, valid);
         changed = true;
     }
     if (changed)
