@@ -14,6 +14,7 @@
 #include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
+#include "files/export/TDTAExportRun.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "files/import/TImportLib.h"
@@ -730,27 +731,16 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
 
     // Only walked: the rows are read as the export reaches them, not held all at once.
-    TRecordSet openBookings(fConnection);
-    openBookings.SetForwardOnly(true);
-    TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), debit);
-    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
-    TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
-    manager.SetAccount(account);
-    manager.SetDatamod(&fBookings);
-    manager.SetADOOwnerDataset(&owner);
-    manager.SetADODataset(&bookings);
-    manager.SetAsDebit(debit);
+    TDTAExportRun run(fConnection, fBookings, account, debit, path,
+                      QStringLiteral("DTA-Datei erstellen..."), pBookings, true);
+    TExportDTAManager& manager = run.Manager();
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
-    manager.SetPath(path);
     manager.SetCustomAccompanyingNote(true);
     try
     {
-        if (!bookings.Active())
-            bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+        run.OpenAndDate();
         if (!manager.SaveFile())
         {
             if (TExitCode::Get() == 0)
