@@ -13,6 +13,7 @@
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "platform/bac/TBACBanking.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QAbstractButton>
