@@ -1,5 +1,6 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 
+#include "app/dialogs/ExportPathText.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
 #include "core/cmdline/TExitCode.h"
@@ -82,23 +83,6 @@ QDate Today()
 QString DateText(const QDate& pDate)
 {
     return pDate.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// The folder part of a path with its trailing "/", and the name after it; pure text, so a path
-// of a folder that does not exist yet splits the same way.
-QString FolderPart(const QString& pPath)
-{
-    return pPath.left(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString NamePart(const QString& pPath)
-{
-    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString WithDelimiter(const QString& pFolder)
-{
-    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
 }
 } // namespace
 

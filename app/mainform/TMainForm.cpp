@@ -3,6 +3,7 @@
 #include "app/actions/TMainFormActions.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/commands/TCommandExecutor.h"
+#include "app/dialogs/ExportPathText.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
@@ -66,21 +67,6 @@ constexpr int cInitialWidth = 1050;
 constexpr int cInitialHeight = 670;
 constexpr int cMinimumWidth = 800;
 constexpr int cStatusPanels = 3;
-
-QString FolderPart(const QString& pPath)
-{
-    return pPath.left(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString NamePart(const QString& pPath)
-{
-    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString WithDelimiter(const QString& pFolder)
-{
-    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
-}
 
 TGlobalOptions& Options()
 {
