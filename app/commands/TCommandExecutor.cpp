@@ -47,6 +47,34 @@ void ShowError(const QString& pMessage)
     TDialog::ShowError(pMessage, dtError, TQuorDialogButtons{dbClose}, drClose);
 }
 
+// Runs one step of an export. A failure is shown and becomes the exit code: the message's own
+// for what the user can fix, else 1. False after a failure.
+bool ExportStepSucceeds(const std::function<void()>& pStep)
+{
+    const auto fail = [](const QString& pMessage, int pExitCode) {
+        ShowError(pMessage);
+        TExitCode::Set(pExitCode);
+        return false;
+    };
+    try
+    {
+        pStep();
+        return true;
+    }
+    catch (const EExportPredictableException& e)
+    {
+        return fail(e.Message(), TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    }
+    catch (const EExportException& e)
+    {
+        return fail(e.Message(), 1);
+    }
+    catch (const ESEPADDBACNotFunctionalException& e)
+    {
+        return fail(e.Message(), 1);
+    }
+}
+
 QString TargetFolderError(const QString& pPath)
 {
     return QStringLiteral("Das Zielverzeichnis \"%1\" konnte nicht erstellt werden. Der Dateipfad "
@@ -666,30 +694,12 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
-    try
-    {
-        bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
-        manager.SaveFiles();
-    }
-    catch (const EExportPredictableException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    if (!ExportStepSucceeds([&] {
+            bookings.Open();
+            manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+            manager.SaveFiles();
+        }))
         return;
-    }
-    catch (const EExportException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(1);
-        return;
-    }
-    catch (const ESEPADDBACNotFunctionalException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(1);
-        return;
-    }
     TCommonMessageManager::WriteDebug(
         QStringLiteral("TCommandExecutor.ShowWriteSEPA: written and marked in %1 ms")
             .arg(timer.elapsed()),
@@ -738,26 +748,16 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
     manager.SetCustomAccompanyingNote(true);
-    try
-    {
-        run.OpenAndDate();
-        if (!manager.SaveFile())
-        {
-            if (TExitCode::Get() == 0)
-                TExitCode::Set(1);
-            return;
-        }
-    }
-    catch (const EExportPredictableException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    bool saved = false;
+    if (!ExportStepSucceeds([&] {
+            run.OpenAndDate();
+            saved = manager.SaveFile();
+        }))
         return;
-    }
-    catch (const EExportException& e)
+    if (!saved)
     {
-        ShowError(e.Message());
-        TExitCode::Set(1);
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
         return;
     }
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)
