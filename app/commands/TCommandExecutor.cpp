@@ -47,6 +47,16 @@ void ShowError(const QString& pMessage)
     TDialog::ShowError(pMessage, dtError, TQuorDialogButtons{dbClose}, drClose);
 }
 
+// Drops the cached current account when a road ends, however it ends, so that what the road
+// changed in the account is read again.
+struct TDropCurrentAccount
+{
+    TDropCurrentAccount() = default;
+    TDropCurrentAccount(const TDropCurrentAccount&) = delete;
+    TDropCurrentAccount& operator=(const TDropCurrentAccount&) = delete;
+    ~TDropCurrentAccount() { TCurrentAccount::DestroyInstance(); }
+};
+
 // Runs one step of an export. A failure is shown and becomes the exit code: the message's own
 // for what the user can fix, else 1. False after a failure.
 bool ExportStepSucceeds(const std::function<void()>& pStep)
@@ -372,20 +382,14 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
 
 void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
     TSendDTAOnline road(fConnection, fBookings, CurrentAccount());
     road.Run(pDebits, pDeleteHistory, pPassphrase);
 }
 
 void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     if (!ValidateAccountForExport(pDebits))
@@ -624,10 +628,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,
                                      const QString& pPmtInfId, bool pWriteLogFile)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     // A road that stops without writing must not end as a success.
     if (!ConvertSalaryTransfers())
@@ -714,10 +715,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
                                       TBookingType pBookingType, bool pInitialWrite,
                                       TRecordSet* pBookings)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     const auto account = CurrentAccount();

@@ -17,9 +17,9 @@
 #include "payments/storage/ENewerDBVersionException.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/THistoryStore.h"
 #include "payments/storage/TMDBUtils.h"
 #include "payments/storage/TOpenBookingChanges.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageAccountStore.h"
 #include "payments/storage/TStorageDB.h"
 #include "ui/splash/TSplashScreen.h"
@@ -190,14 +190,7 @@ void TProgramSession::WarnOnMandateRefDuplicates()
     const QString creditor = TCurrentAccount::GetInstance()->GetCreditorID();
     if (creditor.isEmpty())
         return;
-    const QVariant duplicate = TQuorSqlQuery::SelectValue(
-        TDatamod::GetInstance().Connection(),
-        QStringLiteral("SELECT m1.id FROM Mandates AS m1 INNER JOIN Mandates AS m2 ON "
-                       "(m1.mandate_ref = m2.mandate_ref) AND (m1.id <> m2.id) AND "
-                       "(m1.creditor_id = m2.creditor_id) WHERE m1.creditor_id = :creditor "
-                       "LIMIT 1"),
-        {{QStringLiteral(":creditor"), creditor}});
-    if (duplicate.isNull())
+    if (THistoryStore(TDatamod::GetInstance().Connection()).DuplicateMandates(creditor).isEmpty())
         return;
     // The choice between the mandate windows needs the main window; every run shows the warning.
     TDialog::ShowError(QStringLiteral("Sie haben mehrere Mandate mit der gleichen "
