@@ -277,27 +277,10 @@ void TOffeneBuchungenForm::BuildLayout()
     });
 }
 
-QString TOffeneBuchungenForm::SelectStatement(bool pForExport) const
-{
-    // The account is bound, never spliced, so any name is safe.
-    QString statement = TDatamodBookings::OpenBookingsWithMandatesStatement(
-        QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
-        QStringLiteral("offeneTemp"));
-    // The sort field is one of the set's own field names, never a text from outside.
-    if (!pForExport)
-        return statement + QStringLiteral(" ORDER BY offeneTemp.\"%1\" ASC").arg(fSortField);
-    // Bookings of 0 are shown but only exported when the options say so.
-    if (!TGlobalOptions::GetInstance()->DruckLeereBetraege())
-        statement += QStringLiteral(" AND (offeneTemp.Betrag > 0)");
-    return statement + QStringLiteral(" ORDER BY offeneTemp.ID ASC");
-}
-
 void TOffeneBuchungenForm::OpenForDisplay()
 {
     fGrid->SetDataSet(nullptr);
-    fDataSet->Close();
-    fDataSet->SetCommandText(SelectStatement(false), {{QStringLiteral("konto1"), fAccountName},
-                                                      {QStringLiteral("konto2"), fAccountName}});
+    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet, fSortField);
     fDataSet->Open();
 }
 
@@ -803,9 +786,10 @@ void TOffeneBuchungenForm::done(int pResult)
     // The filter stays, so the caller gets exactly the chosen bookings, ordered by id.
     fGrid->SetDataSet(nullptr);
     const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
-    fDataSet->Close();
-    fDataSet->SetCommandText(SelectStatement(true), {{QStringLiteral("konto1"), fAccountName},
-                                                     {QStringLiteral("konto2"), fAccountName}});
+    // Bookings of 0 are shown but only exported when the options say so.
+    TAccountBookings(fConnection, fAccountName)
+        .SelectOpenWithMandatesForExport(*fDataSet,
+                                         TGlobalOptions::GetInstance()->DruckLeereBetraege());
     fDataSet->Open();
     if (filter)
         fDataSet->SetFilter(filter);

@@ -164,6 +164,37 @@ void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings,
         bindings);
 }
 
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QString& pConditions,
+                                              const QString& pOrder) const
+{
+    pBookings.Close();
+    pBookings.SetCommandText(
+        TDatamodBookings::OpenBookingsWithMandatesStatement(
+            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
+            QStringLiteral("offeneTemp")) +
+            pConditions + QStringLiteral(" ORDER BY ") + pOrder,
+        {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings,
+                                              const QString& pSortField) const
+{
+    // A field name cannot be bound; quoted with its quotes doubled, it stays one identifier.
+    QString field = pSortField;
+    field.replace(u'"', QStringLiteral("\"\""));
+    SelectOpenWithMandates(pBookings, QString(),
+                           QStringLiteral("offeneTemp.\"%1\" ASC").arg(field));
+}
+
+void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,
+                                                       bool pWithZeroAmounts) const
+{
+    SelectOpenWithMandates(pBookings,
+                           pWithZeroAmounts ? QString()
+                                            : QStringLiteral(" AND (offeneTemp.Betrag > 0)"),
+                           QStringLiteral("offeneTemp.ID ASC"));
+}
+
 void TAccountBookings::SelectOpenBooking(TRecordSet& pBooking, qint64 pId)
 {
     pBooking.Close();

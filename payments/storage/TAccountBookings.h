@@ -63,10 +63,18 @@ public:
     // Puts the bookings of pFilter, with the print columns, by recipient name on pBookings.
     void SelectBatchBookings(TRecordSet& pBookings, const TBatchFilter& pFilter) const;
 
+    // Puts the open bookings of the account as both print sides see them, each with the facts of
+    // its stored mandate, on pBookings: sorted by the set's own field pSortField to be shown, or
+    // in id order to be exported, bookings of 0 only with pWithZeroAmounts.
+    void SelectOpenWithMandates(TRecordSet& pBookings, const QString& pSortField) const;
+    void SelectOpenWithMandatesForExport(TRecordSet& pBookings, bool pWithZeroAmounts) const;
+
     // Puts the open booking pId of any account, with the print columns, on pBooking.
     static void SelectOpenBooking(TRecordSet& pBooking, qint64 pId);
 
 private:
+    void SelectOpenWithMandates(TRecordSet& pBookings, const QString& pConditions,
+                                const QString& pOrder) const;
     int Count(const QString& pCondition, const QList<TRecordSet::TBinding>& pBindings) const;
 
     QSqlDatabase fConnection;

@@ -221,6 +221,30 @@ TEST_F(AccountBookingsTest, OpenBookingIsReadWithThePrintColumns)
     EXPECT_TRUE(Names(booking, QStringLiteral("RcptName")).isEmpty());
 }
 
+TEST_F(AccountBookingsTest, OpenBookingsAreShownSortedAndExportedInIdOrder)
+{
+    Insert({QStringLiteral("Carl"), 100}, 0);
+    Insert({QStringLiteral("Anna"), 0}, 0);
+    Insert({QStringLiteral("Bernd"), 250}, 0);
+    Insert({QStringLiteral("Dora"), 100, QDate(2026, 1, 15), false, QStringLiteral("SEPA-Datei")},
+           0);
+    const TAccountBookings bookings = Bookings();
+    TRecordSet set(fDb);
+    bookings.SelectOpenWithMandates(set, QStringLiteral("EmpfaengerName"));
+    EXPECT_EQ((QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Carl")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    bookings.SelectOpenWithMandatesForExport(set, true);
+    EXPECT_EQ((QStringList{QStringLiteral("Carl"), QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    bookings.SelectOpenWithMandatesForExport(set, false);
+    EXPECT_EQ((QStringList{QStringLiteral("Carl"), QStringLiteral("Bernd")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    // A sort field is one identifier, however it is spelt.
+    bookings.SelectOpenWithMandates(set, QStringLiteral("ID\"; DELETE FROM Buchungen; --"));
+    EXPECT_ANY_THROW(set.Open());
+    EXPECT_EQ(4, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")));
+}
+
 TEST_F(AccountBookingsTest, ExecutionDatesMoveForwardOnly)
 {
     const qint64 early = Insert({QStringLiteral("Anna"), 100, QDate(2026, 1, 10)}, 0);
