@@ -58,17 +58,15 @@ int TOpenBookingChanges::ChangeExecutionDate(const QList<qint64>& pIds, const QD
 
 void TOpenBookingChanges::MoveExecutionDatesTo(const QList<qint64>& pIds, const QDate& pDate)
 {
-    TTransactionGuard transaction(fConnection,
-                                  QStringLiteral("TOpenBookingChanges.MoveExecutionDatesTo"));
-    TQuorSqlQuery update(fConnection, QStringLiteral("UPDATE Buchungen SET Datum = :datum "
-                                                     "WHERE ID = :id AND Datum < :datum"));
-    update.Bind(QStringLiteral("datum"), pDate);
+    // One statement over all ids changes all of them or, when refused, none.
+    QStringList ids;
     for (qint64 id : pIds)
-    {
-        update.Bind(QStringLiteral("id"), id);
-        update.Exec();
-    }
-    transaction.Commit();
+        ids << QString::number(id);
+    TQuorSqlQuery::Execute(fConnection,
+                           QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE Datum < "
+                                          ":datum AND ID IN (SELECT value FROM json_each(:ids))"),
+                           {{QStringLiteral("datum"), pDate},
+                            {QStringLiteral("ids"), u'[' + ids.join(u',') + u']'}});
 }
 
 int TOpenBookingChanges::ChangeMandateDate(const QList<qint64>& pIds, const QDate& pDate)
