@@ -14,6 +14,7 @@
 #include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
+#include "files/export/TDTAExportRun.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "files/import/TImportLib.h"
@@ -24,11 +25,10 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TStorageDB.h"
-#include "payments/storage/TTransactionGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +45,44 @@ QString Category()
 void ShowError(const QString& pMessage)
 {
     TDialog::ShowError(pMessage, dtError, TQuorDialogButtons{dbClose}, drClose);
+}
+
+// Drops the cached current account when a road ends, however it ends, so that what the road
+// changed in the account is read again.
+struct TDropCurrentAccount
+{
+    TDropCurrentAccount() = default;
+    TDropCurrentAccount(const TDropCurrentAccount&) = delete;
+    TDropCurrentAccount& operator=(const TDropCurrentAccount&) = delete;
+    ~TDropCurrentAccount() { TCurrentAccount::DestroyInstance(); }
+};
+
+// Runs one step of an export. A failure is shown and becomes the exit code: the message's own
+// for what the user can fix, else 1. False after a failure.
+bool ExportStepSucceeds(const std::function<void()>& pStep)
+{
+    const auto fail = [](const QString& pMessage, int pExitCode) {
+        ShowError(pMessage);
+        TExitCode::Set(pExitCode);
+        return false;
+    };
+    try
+    {
+        pStep();
+        return true;
+    }
+    catch (const EExportPredictableException& e)
+    {
+        return fail(e.Message(), TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    }
+    catch (const EExportException& e)
+    {
+        return fail(e.Message(), 1);
+    }
+    catch (const ESEPADDBACNotFunctionalException& e)
+    {
+        return fail(e.Message(), 1);
+    }
 }
 
 QString TargetFolderError(const QString& pPath)
@@ -153,18 +191,8 @@ void TCommandExecutor::UpdateCurrentAccountColumn(const QString& pColumn, const 
 
 int TCommandExecutor::OpenBookingCount(bool pOnlyOfType, TBookingType pType) const
 {
-    const QString statement =
-        pOnlyOfType ? QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
-                                     "(Offen = 1) AND (Lastschrift = :debit)")
-                    : QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND "
-                                     "(Offen = 1)");
-    TQuorSqlQuery query(fConnection);
-    if (pOnlyOfType)
-        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()},
-                               {QStringLiteral(":debit"), pType == btDebit ? 1 : 0}});
-    else
-        query.Exec(statement, {{QStringLiteral(":konto"), CurrentAccountName()}});
-    return query.Next() ? query.Value(0).toInt() : 0;
+    const TAccountBookings bookings(fConnection, CurrentAccountName());
+    return pOnlyOfType ? bookings.OpenCount(pType == btDebit) : bookings.OpenCount();
 }
 
 void TCommandExecutor::Account(const IAccountCommandPtr& pCommand)
@@ -354,20 +382,14 @@ void TCommandExecutor::Send(const ISendCommandPtr& pCommand)
 
 void TCommandExecutor::SendDTAOnline(bool pDebits, bool pDeleteHistory, const QString& pPassphrase)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
     TSendDTAOnline road(fConnection, fBookings, CurrentAccount());
     road.Run(pDebits, pDeleteHistory, pPassphrase);
 }
 
 void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     if (!ValidateAccountForExport(pDebits))
@@ -535,18 +557,17 @@ bool TCommandExecutor::ValidateAccountForExport(bool pDebits) const
 
 bool TCommandExecutor::ConvertSalaryTransfers()
 {
-    const auto account = CurrentAccount();
-    const int version = account->GetPAINVersion();
+    return ConvertSalaryTransfers(fConnection, *CurrentAccount());
+}
+
+bool TCommandExecutor::ConvertSalaryTransfers(const QSqlDatabase& pConnection,
+                                              const ISettingsAccountData& pAccount)
+{
+    const int version = pAccount.GetPAINVersion();
     if (version >= 1 && version <= 3)
         return true;
-    const QVariant salaries = TQuorSqlQuery::SelectValue(
-        fConnection,
-        QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
-                       "AND ((Zahlungsschluessel = :salary) OR (Zahlungsschluessel LIKE :vwl))"),
-        {{QStringLiteral(":konto"), account->GetAccountName()},
-         {QStringLiteral(":salary"), QStringLiteral("53000")},
-         {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
-    if (salaries.toInt() == 0)
+    TAccountBookings bookings(pConnection, pAccount.GetAccountName());
+    if (bookings.OpenSalaryCount() == 0)
         return true;
     const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
         QStringLiteral("Einige Buchungen sind Gehalts-Überweisungen oder Überweisungen für "
@@ -558,18 +579,7 @@ bool TCommandExecutor::ConvertSalaryTransfers()
         return false;
     try
     {
-        TTransactionGuard transaction(fConnection,
-                                      QStringLiteral("TCommandExecutor.ConvertSalaryTransfers"));
-        TQuorSqlQuery::Execute(
-            fConnection,
-            QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = :transfer WHERE (KontoID = "
-                           ":konto) AND (Offen = 1) AND ((Zahlungsschluessel = :salary) OR "
-                           "(Zahlungsschluessel LIKE :vwl))"),
-            {{QStringLiteral(":transfer"), QStringLiteral("51000")},
-             {QStringLiteral(":konto"), account->GetAccountName()},
-             {QStringLiteral(":salary"), QStringLiteral("53000")},
-             {QStringLiteral(":vwl"), QStringLiteral("5400%")}});
-        transaction.Commit();
+        bookings.ConvertSalaryToTransfers();
     }
     catch (const std::exception& e)
     {
@@ -588,15 +598,10 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
     try
     {
         const bool sepa = pAccount.GetConvertToIBAN();
-        const QVariant count = TQuorSqlQuery::SelectValue(
-            pConnection,
-            QStringLiteral("SELECT COUNT(*) AS NUMBER_OF_BOOKINGS FROM Buchungen WHERE KontoID = "
-                           ":KontoID AND Offen = 1 AND EmpfaengerKtoNr = :EmpfaengerKtoNr AND "
-                           "EmpfaengerBLZ = :EmpfaengerBLZ"),
-            {{QStringLiteral(":KontoID"), pAccount.GetAccountName()},
-             {QStringLiteral(":EmpfaengerKtoNr"), sepa ? pAccount.GetIBAN() : pAccount.GetKTO()},
-             {QStringLiteral(":EmpfaengerBLZ"), sepa ? pAccount.GetBIC() : pAccount.GetBLZ()}});
-        if (count.toInt() <= 0)
+        const int count = TAccountBookings(pConnection, pAccount.GetAccountName())
+                              .OpenToOwnAccountCount(sepa ? pAccount.GetIBAN() : pAccount.GetKTO(),
+                                                     sepa ? pAccount.GetBIC() : pAccount.GetBLZ());
+        if (count <= 0)
             return;
         TDialog::ShowDoNotAskAgainDialog(
             QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
@@ -604,7 +609,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
                            "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
                            "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
                            "die Buchungen."),
-            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count.toInt()),
+            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count),
             diInformation, TQuorDialogButtons{dbOk}, drOk,
             QStringLiteral("WarnOnOwnIBANInOpenBookings"));
     }
@@ -623,10 +628,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,
                                      const QString& pPmtInfId, bool pWriteLogFile)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     // A road that stops without writing must not end as a success.
     if (!ConvertSalaryTransfers())
@@ -693,30 +695,12 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
-    try
-    {
-        bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
-        manager.SaveFiles();
-    }
-    catch (const EExportPredictableException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    if (!ExportStepSucceeds([&] {
+            bookings.Open();
+            manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+            manager.SaveFiles();
+        }))
         return;
-    }
-    catch (const EExportException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(1);
-        return;
-    }
-    catch (const ESEPADDBACNotFunctionalException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(1);
-        return;
-    }
     TCommonMessageManager::WriteDebug(
         QStringLiteral("TCommandExecutor.ShowWriteSEPA: written and marked in %1 ms")
             .arg(timer.elapsed()),
@@ -731,10 +715,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
                                       TBookingType pBookingType, bool pInitialWrite,
                                       TRecordSet* pBookings)
 {
-    struct TDropAccount
-    {
-        ~TDropAccount() { TCurrentAccount::DestroyInstance(); }
-    } dropAccount;
+    const TDropCurrentAccount dropAccount;
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     const auto account = CurrentAccount();
@@ -758,44 +739,23 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     }
 
     // Only walked: the rows are read as the export reaches them, not held all at once.
-    TRecordSet openBookings(fConnection);
-    openBookings.SetForwardOnly(true);
-    TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), debit);
-    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
-    TExportDTAManager manager(nullptr, QStringLiteral("DTA-Datei erstellen..."));
-    manager.SetAccount(account);
-    manager.SetDatamod(&fBookings);
-    manager.SetADOOwnerDataset(&owner);
-    manager.SetADODataset(&bookings);
-    manager.SetAsDebit(debit);
+    TDTAExportRun run(fConnection, fBookings, account, debit, path,
+                      QStringLiteral("DTA-Datei erstellen..."), pBookings, true);
+    TExportDTAManager& manager = run.Manager();
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
-    manager.SetPath(path);
     manager.SetCustomAccompanyingNote(true);
-    try
-    {
-        if (!bookings.Active())
-            bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
-        if (!manager.SaveFile())
-        {
-            if (TExitCode::Get() == 0)
-                TExitCode::Set(1);
-            return;
-        }
-    }
-    catch (const EExportPredictableException& e)
-    {
-        ShowError(e.Message());
-        TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+    bool saved = false;
+    if (!ExportStepSucceeds([&] {
+            run.OpenAndDate();
+            saved = manager.SaveFile();
+        }))
         return;
-    }
-    catch (const EExportException& e)
+    if (!saved)
     {
-        ShowError(e.Message());
-        TExitCode::Set(1);
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
         return;
     }
     if (!manager.InvalidIDList().isEmpty() && TExitCode::Get() == 0)

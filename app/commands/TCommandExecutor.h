@@ -65,6 +65,11 @@ public:
     // main window's file and send roads.
     static void CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pConnection,
                                                   const ISettingsAccountData& pAccount);
+    // Under the oldest SEPA standard, salary and capital-forming payments cannot go out: after
+    // the user's consent (silenceable) they become plain transfers. False when the user cancels
+    // or the conversion fails (with a message). Shared by the command line and the main window.
+    static bool ConvertSalaryTransfers(const QSqlDatabase& pConnection,
+                                       const ISettingsAccountData& pAccount);
 
     // Writes the open bookings of the type as a DTAUS file without asking for anything but the
     // overwrite question; marks what was written. pPath empty: the account's export folder and

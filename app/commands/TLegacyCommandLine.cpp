@@ -431,12 +431,21 @@ bool TLegacyCommandLine::ResolveTarget(const QString& pEntry, QString& pFolder,
     return true;
 }
 
-void TLegacyCommandLine::WriteDTA()
+bool TLegacyCommandLine::CanWriteFile() const
 {
     if (fExecutor.OpenBookingCount() < 1)
-        return Refuse(NoBookingsText(), 401);
-    if (!fTypeGiven)
-        return Refuse(TypeMissingText(), 112);
+        Refuse(NoBookingsText(), 401);
+    else if (!fTypeGiven)
+        Refuse(TypeMissingText(), 112);
+    else
+        return true;
+    return false;
+}
+
+void TLegacyCommandLine::WriteDTA()
+{
+    if (!CanWriteFile())
+        return;
     const auto account = TCurrentAccount::GetInstance();
     QString folder = account->GetExportPath();
     QString fileName = account->GetExportFileNameDTA();
@@ -459,10 +468,8 @@ void TLegacyCommandLine::WriteDTA()
 
 void TLegacyCommandLine::WriteSEPA()
 {
-    if (fExecutor.OpenBookingCount() < 1)
-        return Refuse(NoBookingsText(), 401);
-    if (!fTypeGiven)
-        return Refuse(TypeMissingText(), 112);
+    if (!CanWriteFile())
+        return;
     const auto account = TCurrentAccount::GetInstance();
     QString folder = account->GetExportPath();
     QString fileName = account->GetExportFileName();

@@ -47,6 +47,8 @@ private:
     bool CheckPmtInfId(const QString& pId) const;
     // Reads a target entry: false after refusing with 501.
     bool ResolveTarget(const QString& pEntry, QString& pFolder, QString& pFileName) const;
+    // A file is written only of open bookings of a given type: false after refusing.
+    bool CanWriteFile() const;
     void WriteDTA();
     void WriteSEPA();
     void WriteHBCI();

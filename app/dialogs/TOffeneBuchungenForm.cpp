@@ -1,5 +1,6 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 
+#include "app/dialogs/ExportPathText.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
 #include "core/cmdline/TExitCode.h"
@@ -17,10 +18,10 @@
 #include "payments/records/TSmartSEPADocumentData.h"
 #include "payments/rules/TBookingProcessor.h"
 #include "payments/rules/TDatesLib.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TRecordSet.h"
-#include "payments/storage/TTransactionGuard.h"
 #include "shell/controls/TQuorPathEdit.h"
 #include "ui/forms/THelp.h"
 
@@ -82,23 +83,6 @@ QDate Today()
 QString DateText(const QDate& pDate)
 {
     return pDate.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// The folder part of a path with its trailing "/", and the name after it; pure text, so a path
-// of a folder that does not exist yet splits the same way.
-QString FolderPart(const QString& pPath)
-{
-    return pPath.left(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString NamePart(const QString& pPath)
-{
-    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString WithDelimiter(const QString& pFolder)
-{
-    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
 }
 } // namespace
 
@@ -293,27 +277,10 @@ void TOffeneBuchungenForm::BuildLayout()
     });
 }
 
-QString TOffeneBuchungenForm::SelectStatement(bool pForExport) const
-{
-    // The account is bound, never spliced, so any name is safe.
-    QString statement = TDatamodBookings::OpenBookingsWithMandatesStatement(
-        QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
-        QStringLiteral("offeneTemp"));
-    // The sort field is one of the set's own field names, never a text from outside.
-    if (!pForExport)
-        return statement + QStringLiteral(" ORDER BY offeneTemp.\"%1\" ASC").arg(fSortField);
-    // Bookings of 0 are shown but only exported when the options say so.
-    if (!TGlobalOptions::GetInstance()->DruckLeereBetraege())
-        statement += QStringLiteral(" AND (offeneTemp.Betrag > 0)");
-    return statement + QStringLiteral(" ORDER BY offeneTemp.ID ASC");
-}
-
 void TOffeneBuchungenForm::OpenForDisplay()
 {
     fGrid->SetDataSet(nullptr);
-    fDataSet->Close();
-    fDataSet->SetCommandText(SelectStatement(false), {{QStringLiteral("konto1"), fAccountName},
-                                                      {QStringLiteral("konto2"), fAccountName}});
+    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet, fSortField);
     fDataSet->Open();
 }
 
@@ -718,12 +685,7 @@ bool TOffeneBuchungenForm::ShowAccountMisconfiguredMessage(bool pCalledFromMain)
     }
 
     // Transfers can still go when debits are merely switched off.
-    const bool transfersAvailable =
-        TQuorSqlQuery::SelectValue(fConnection,
-                                   QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
-                                                  ":konto AND Offen = 1 AND Lastschrift = 0"),
-                                   {{QStringLiteral("konto"), fAccountName}})
-            .toInt() > 0;
+    const bool transfersAvailable = TAccountBookings(fConnection, fAccountName).OpenCount(false) > 0;
     const TModalResult answer = TDialog::ShowTaskDialog(
         text, QStringLiteral("Fehlerhafte Einstellungen"), QApplication::applicationName(),
         diWarning, {}, {QStringLiteral("Einstellungen öffnen"), QStringLiteral("Abbrechen")},
@@ -824,9 +786,10 @@ void TOffeneBuchungenForm::done(int pResult)
     // The filter stays, so the caller gets exactly the chosen bookings, ordered by id.
     fGrid->SetDataSet(nullptr);
     const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
-    fDataSet->Close();
-    fDataSet->SetCommandText(SelectStatement(true), {{QStringLiteral("konto1"), fAccountName},
-                                                     {QStringLiteral("konto2"), fAccountName}});
+    // Bookings of 0 are shown but only exported when the options say so.
+    TAccountBookings(fConnection, fAccountName)
+        .SelectOpenWithMandatesForExport(*fDataSet,
+                                         TGlobalOptions::GetInstance()->DruckLeereBetraege());
     fDataSet->Open();
     if (filter)
         fDataSet->SetFilter(filter);
@@ -956,17 +919,7 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
         }
         if (!correct)
             break;
-        TTransactionGuard transaction(
-            fConnection, QStringLiteral("TOffeneBuchungenForm.CorrectInvalidExecutionDates"));
-        TQuorSqlQuery update(fConnection, QStringLiteral("UPDATE Buchungen SET Datum = :datum "
-                                                         "WHERE ID = :id AND Datum < :datum"));
-        update.Bind(QStringLiteral("datum"), valid);
-        for (qint64 id : std::as_const(late))
-        {
-            update.Bind(QStringLiteral("id"), id);
-            update.Exec();
-        }
-        transaction.Commit();
+        TOpenBookingChanges(fConnection).MoveExecutionDatesTo(late, valid);
         changed = true;
     }
     if (changed)

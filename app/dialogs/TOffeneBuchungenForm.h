@@ -94,7 +94,6 @@ protected:
 private:
     void BuildLayout();
     void OpenForDisplay();
-    QString SelectStatement(bool pForExport) const;
     void ShowPurposeColumns();
     void BuildFilter();
     void UpdateExecutionDateLabel();

@@ -3,6 +3,7 @@
 #include "app/actions/TMainFormActions.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/commands/TCommandExecutor.h"
+#include "app/dialogs/ExportPathText.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TBookingRowReader.h"
@@ -33,7 +34,6 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "ui/about/TQuorAboutBox.h"
@@ -67,21 +67,6 @@ constexpr int cInitialWidth = 1050;
 constexpr int cInitialHeight = 670;
 constexpr int cMinimumWidth = 800;
 constexpr int cStatusPanels = 3;
-
-QString FolderPart(const QString& pPath)
-{
-    return pPath.left(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString NamePart(const QString& pPath)
-{
-    return pPath.mid(pPath.lastIndexOf(u'/') + 1);
-}
-
-QString WithDelimiter(const QString& pFolder)
-{
-    return pFolder.isEmpty() || pFolder.endsWith(u'/') ? pFolder : pFolder + u'/';
-}
 
 TGlobalOptions& Options()
 {
@@ -590,7 +575,7 @@ bool TMainForm::RunSEPAExport()
     TRecordSet& open = fDatamod.BetterADODataSetBuchungen();
     if (!open.Active() || open.RecNo() < 0)
         return true;
-    if (!ConvertSalaryTransfers(open))
+    if (!ConvertSalaryTransfers())
         return true;
 
     const auto account = TCurrentAccount::GetInstance();
@@ -856,45 +841,11 @@ void TMainForm::CheckIfOwnAccountIsUsedInBookings()
                                                         *TCurrentAccount::GetInstance());
 }
 
-bool TMainForm::ConvertSalaryTransfers(TRecordSet& pBookings)
+bool TMainForm::ConvertSalaryTransfers()
 {
-    const auto account = TCurrentAccount::GetInstance();
-    if (account->GetPAINVersion() != ss001X02)
-        return true;
-    const int keyField = pBookings.FieldIndex(QStringLiteral("Zahlungsschluessel"));
-    const int kindField = pBookings.FieldIndex(QStringLiteral("Lastschrift"));
-    bool salary = false;
-    for (int row = 0; keyField >= 0 && row < pBookings.RecordCount() && !salary; ++row)
-    {
-        const QString key = pBookings.RowValue(row, keyField).toString();
-        salary = pBookings.RowValue(row, kindField).toLongLong() != 1 &&
-                 (key == QLatin1String("53000") || key.startsWith(QLatin1String("5400")));
-    }
-    if (!salary)
-        return true;
-    if (TDialog::ShowDoNotAskAgainDialog(
-            QStringLiteral("Einige Buchungen sind Gehalts-Überweisungen oder Überweisungen für "
-                           "vermögenswirksame Leistungen. Solche können nach dem im Konto "
-                           "eingestellten SEPA-Standard 2.3 nicht durchgeführt werden und werden "
-                           "automatisch in normale Überweisungen umgewandelt."),
-            QString(), diWarning, {dbOk, dbCancel}, drOk,
-            QStringLiteral("SALACBFFSEPA23")) == drCancel)
+    if (!TCommandExecutor::ConvertSalaryTransfers(TDatamod::GetInstance().Connection(),
+                                                  *TCurrentAccount::GetInstance()))
         return false;
-    try
-    {
-        TQuorSqlQuery::Execute(
-            TDatamod::GetInstance().Connection(),
-            QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = '51000' WHERE KontoID = "
-                           ":konto AND Offen = 1 AND Lastschrift <> 1 AND (Zahlungsschluessel = "
-                           "'53000' OR Zahlungsschluessel LIKE '5400%')"),
-            {{QStringLiteral("konto"), Options().KontoAktuell()}});
-    }
-    catch (const std::exception&)
-    {
-        TRemitraDialog::ShowError(
-            QStringLiteral("Konvertierung konnte nicht durchgeführt werden. Vorgang abgebrochen."));
-        return false;
-    }
     fDatamod.DoBuchungsRequery();
     return true;
 }

@@ -58,7 +58,7 @@ public:
     bool ValidateAccountForExport(bool pDebits);
     bool EnsureExportPath();
     void CheckIfOwnAccountIsUsedInBookings();
-    bool ConvertSalaryTransfers(TRecordSet& pBookings);
+    bool ConvertSalaryTransfers();
     // Whether files can be created in the folder (which is created and removed again when it
     // does not exist yet).
     static bool IsPathWriteable(const QString& pDir);

@@ -6,8 +6,8 @@
 #include "app/printing/TListeDruckAuswahlDlg.h"
 #include "core/utils/TDialog.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamod.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 
 #include <QAction>
@@ -15,13 +15,9 @@
 
 void TMainForm::ReSaveUpdate()
 {
-    const int count =
-        TQuorSqlQuery::SelectValue(
-            TDatamod::GetInstance().Connection(),
-            QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = "
-                           ":konto) AND (Ausfuehrungsart IN ('DTA-Datei'))"),
-            {{QStringLiteral("konto"), TGlobalOptions::GetInstance()->KontoAktuell()}})
-            .toInt();
+    const int count = TAccountBookings(TDatamod::GetInstance().Connection(),
+                                       TGlobalOptions::GetInstance()->KontoAktuell())
+                          .DTAFileCount();
     ReSave->setEnabled(count > 0);
 }
 

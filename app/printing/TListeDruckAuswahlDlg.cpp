@@ -3,8 +3,7 @@
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TRecordSet.h"
 
 #include <QButtonGroup>
@@ -28,12 +27,6 @@ const QString& AllOpen()
 QString Account()
 {
     return TGlobalOptions::GetInstance()->KontoAktuell();
-}
-
-QString KindCondition(bool pWriteAgain)
-{
-    return pWriteAgain ? QStringLiteral("Ausfuehrungsart IN ('DTA-Datei')")
-                       : QStringLiteral("Ausfuehrungsart NOT IN ('Benutzer', 'Vorlage')");
 }
 } // namespace
 
@@ -94,29 +87,9 @@ TListeDruckAuswahlDlg::~TListeDruckAuswahlDlg() = default;
 
 bool TListeDruckAuswahlDlg::HasTransactions()
 {
-    const QString condition = KindCondition(fWriteAgainMode);
-    const int count =
-        TQuorSqlQuery::SelectValue(fConnection,
-                                   QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE (KontoID = "
-                                                  ":konto) AND ((%1) OR Ausfuehrungsart IS NULL)")
-                                       .arg(condition),
-                                   {{QStringLiteral("konto"), Account()}})
-            .toInt();
-    fFill->Close();
-    if (fWriteAgainMode)
-        fFill->SetCommandText(QStringLiteral("SELECT DISTINCT Erstelldatum, Ausfuehrungsart, "
-                                             "Lastschrift FROM Buchungen WHERE (KontoID = :konto) "
-                                             "AND (%1) ORDER BY Erstelldatum DESC")
-                                  .arg(condition),
-                              {{QStringLiteral("konto"), Account()}});
-    else
-        fFill->SetCommandText(
-            QStringLiteral("SELECT DISTINCT Erstelldatum, Ausfuehrungsart, Lastschrift FROM "
-                           "Buchungen WHERE (KontoID = :konto1) AND (Ausfuehrungsart NOT IN "
-                           "('Benutzer', 'Vorlage', 'Unbekannt')) UNION SELECT DISTINCT Datum AS "
-                           "Erstelldatum, 'offen' AS Ausfuehrungsart, Lastschrift FROM Buchungen "
-                           "WHERE (Offen = 1) AND (KontoID = :konto2) ORDER BY Erstelldatum DESC"),
-            {{QStringLiteral("konto1"), Account()}, {QStringLiteral("konto2"), Account()}});
+    const TAccountBookings bookings(fConnection, Account());
+    const int count = bookings.ListableCount(fWriteAgainMode);
+    bookings.SelectBatches(*fFill, fWriteAgainMode);
     fFill->Open();
     return count > 0;
 }
@@ -193,44 +166,23 @@ void TListeDruckAuswahlDlg::btn_ldruckformokClick()
         return;
     const QString text = lsb_listdruck->item(index)->text();
     const TEntry& entry = fEntries[index];
-    QList<TRecordSet::TBinding> bindings{
-        {QStringLiteral("printVerw1"), OnlyFirstPurposeCB->isChecked()},
-        {QStringLiteral("konto"), Account()}};
-    QString condition;
-    bool open = true;
+    TAccountBookings::TBatchFilter filter;
+    filter.OnlyFirstPurpose = OnlyFirstPurposeCB->isChecked();
     if (text.compare(AllOpen(), Qt::CaseInsensitive) == 0)
-    {}
+        filter.Scope = TAccountBookings::TBatchFilter::bfAllOpen;
     else if (text.startsWith(AllOpen(), Qt::CaseInsensitive))
     {
-        // Dates are stored as ISO text, so the day is the text's first ten characters.
-        condition = OpenBookingsFrom_RadioButton->isChecked()
-                        ? QStringLiteral(" AND (substr(Datum, 1, 10) = :day)")
-                        : QStringLiteral(" AND (substr(Datum, 1, 10) <= :day)");
-        bindings << TRecordSet::TBinding{QStringLiteral("day"),
-                                         entry.Date.date().toString(Qt::ISODate)};
+        filter.Scope = OpenBookingsFrom_RadioButton->isChecked()
+                           ? TAccountBookings::TBatchFilter::bfOpenOn
+                           : TAccountBookings::TBatchFilter::bfOpenUntil;
+        filter.Day = entry.Date.date();
     }
     else
     {
-        open = false;
-        static const QStringList kinds{
-            QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei"), QStringLiteral("Ausdruck"),
-            QStringLiteral("HBCI-Übertragung"), QStringLiteral("Benutzer")};
-        const QString kind = entry.SEPAFile ? QStringLiteral("SEPA-Datei") : entry.Kind;
-        if (kinds.contains(kind))
-        {
-            condition = QStringLiteral(" AND Ausfuehrungsart = :kind");
-            bindings << TRecordSet::TBinding{QStringLiteral("kind"), kind};
-        }
-        condition += QStringLiteral(" AND (substr(Erstelldatum, 1, 19) = :stamp)");
-        bindings << TRecordSet::TBinding{
-            QStringLiteral("stamp"), entry.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        filter.Scope = TAccountBookings::TBatchFilter::bfExecuted;
+        filter.Kind = entry.SEPAFile ? QStringLiteral("SEPA-Datei") : entry.Kind;
+        filter.Stamp = entry.Date;
     }
-    bindings << TRecordSet::TBinding{QStringLiteral("offen"), open};
-    fSelection->Close();
-    fSelection->SetCommandText(
-        QStringLiteral("SELECT :printVerw1 AS PrintVerw1, %1 FROM Buchungen WHERE (KontoID = "
-                       ":konto) AND (Offen = :offen)%2 ORDER BY EmpfaengerName ASC")
-            .arg(TDatamodBookings::GetBuchungsFields(), condition),
-        bindings);
+    TAccountBookings(fConnection, Account()).SelectBatchBookings(*fSelection, filter);
     fSelection->Open();
 }

@@ -14,6 +14,7 @@
 #include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
@@ -260,11 +261,7 @@ void TMainFormPrinting::PrintBookingForm()
     const auto account = TCurrentAccount::GetInstance();
     const int debitType = account ? static_cast<qint8>(account->GetDebitType()) : -1;
     TRecordSet booking(TDatamod::GetInstance().Connection());
-    booking.SetCommandText(
-        QStringLiteral("SELECT %1 FROM (SELECT * FROM AllBuUnion1 UNION SELECT * FROM "
-                       "AllBuUnion2) WHERE (Offen = 1) AND (ID = :id)")
-            .arg(TDatamodBookings::GetBuchungsFields()),
-        {{QStringLiteral("id"), open.Value(QStringLiteral("ID"))}});
+    TAccountBookings::SelectOpenBooking(booking, open.Value(QStringLiteral("ID")).toLongLong());
     booking.Open();
     auto converted =
         TTemporaryDataSetAdaptor::GetConvertedBankData(booking, IsSEPADebit(debitType), false);

@@ -17,11 +17,11 @@
 #include "payments/storage/ENewerDBVersionException.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/THistoryStore.h"
 #include "payments/storage/TMDBUtils.h"
-#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TStorageAccountStore.h"
 #include "payments/storage/TStorageDB.h"
-#include "payments/storage/TTransactionGuard.h"
 #include "ui/splash/TSplashScreen.h"
 
 #include <QDate>
@@ -179,35 +179,8 @@ bool TProgramSession::HandleCommandLine()
 
 void TProgramSession::CorrectExecutionDates()
 {
-    const QSqlDatabase connection = TDatamod::GetInstance().Connection();
-    const QDate today = QDate::currentDate();
-    TTransactionGuard transaction(connection, QStringLiteral("TMainForm.CorrectExecutionDates"));
-    TQuorSqlQuery::Execute(
-        connection,
-        QStringLiteral("UPDATE Buchungen SET Datum = :newDate WHERE Offen = 1 "
-                       "AND Datum < :wrongDate"),
-        {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
-    TQuorSqlQuery mandateDates(connection);
-    mandateDates.Exec(
-        QStringLiteral("UPDATE Buchungen SET SEPAMandateDate = :newDate WHERE "
-                       "Offen = 1 AND SEPAMandateDate < :wrongDate"),
-        {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
-    if (mandateDates.NumRowsAffected() > 0)
-    {
-        TQuorSqlQuery::Execute(
-            connection,
-            QStringLiteral("UPDATE Mandates SET frst_date = :newDate WHERE "
-                           "grant_date < :wrongDate AND frst_date IS NOT NULL"),
-            {{QStringLiteral(":newDate"), today}, {QStringLiteral(":wrongDate"), DateLimit()}});
-        TQuorSqlQuery::Execute(
-            connection,
-            QStringLiteral("UPDATE Mandates SET grant_date = :newDate, expiry_date = "
-                           ":newExpiryDate WHERE grant_date < :wrongDate"),
-            {{QStringLiteral(":newDate"), today},
-             {QStringLiteral(":newExpiryDate"), today.addMonths(36)},
-             {QStringLiteral(":wrongDate"), DateLimit()}});
-    }
-    transaction.Commit();
+    TOpenBookingChanges(TDatamod::GetInstance().Connection())
+        .CorrectDatesBefore(DateLimit(), QDate::currentDate());
     if (TMandateManager::HasInstance())
         TMandateManager::DestroyInstance();
 }
@@ -217,14 +190,7 @@ void TProgramSession::WarnOnMandateRefDuplicates()
     const QString creditor = TCurrentAccount::GetInstance()->GetCreditorID();
     if (creditor.isEmpty())
         return;
-    const QVariant duplicate = TQuorSqlQuery::SelectValue(
-        TDatamod::GetInstance().Connection(),
-        QStringLiteral("SELECT m1.id FROM Mandates AS m1 INNER JOIN Mandates AS m2 ON "
-                       "(m1.mandate_ref = m2.mandate_ref) AND (m1.id <> m2.id) AND "
-                       "(m1.creditor_id = m2.creditor_id) WHERE m1.creditor_id = :creditor "
-                       "LIMIT 1"),
-        {{QStringLiteral(":creditor"), creditor}});
-    if (duplicate.isNull())
+    if (THistoryStore(TDatamod::GetInstance().Connection()).DuplicateMandates(creditor).isEmpty())
         return;
     // The choice between the mandate windows needs the main window; every run shows the warning.
     TDialog::ShowError(QStringLiteral("Sie haben mehrere Mandate mit der gleichen "

@@ -7,6 +7,7 @@
 #include "files/banking/TBankingOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
+#include "files/export/TDTAExportRun.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "payments/records/ISettingsAccountData.h"
@@ -66,25 +67,16 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
                 DeleteFile(path, true);
         }
     } temporary;
-    TRecordSet openBookings(fConnection);
-    TRecordSet owner(fConnection);
-    TExportDTAManager::SelectOpenBookings(openBookings, owner, account->GetAccountName(), pDebit);
-    TRecordSet& bookings = pBookings ? *pBookings : openBookings;
-    TExportDTAManager manager(nullptr, QStringLiteral("DTA-Buchungen zwischenspeichern..."));
-    manager.SetAccount(account);
-    manager.SetDatamod(&fDatamod);
-    manager.SetADOOwnerDataset(&owner);
-    manager.SetADODataset(&bookings);
-    manager.SetAsDebit(pDebit);
-    manager.SetPath(temporary.path);
+    TDTAExportRun run(fConnection, fDatamod, account, pDebit, temporary.path,
+                      QStringLiteral("DTA-Buchungen zwischenspeichern..."), pBookings);
+    TExportDTAManager& manager = run.Manager();
+    TRecordSet& bookings = run.Bookings();
     manager.SetMarkAsProcessed(false);
     manager.SetAccompanyingNotes(0);
     bool future = false;
     try
     {
-        if (!bookings.Active())
-            bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
+        run.OpenAndDate();
         // A later date goes as a scheduled order only where the bank takes those.
         if (manager.ExecutionDate().date() != QDate::currentDate())
         {

@@ -56,6 +56,19 @@ int TOpenBookingChanges::ChangeExecutionDate(const QList<qint64>& pIds, const QD
     return changed;
 }
 
+void TOpenBookingChanges::MoveExecutionDatesTo(const QList<qint64>& pIds, const QDate& pDate)
+{
+    // One statement over all ids changes all of them or, when refused, none.
+    QStringList ids;
+    for (qint64 id : pIds)
+        ids << QString::number(id);
+    TQuorSqlQuery::Execute(fConnection,
+                           QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE Datum < "
+                                          ":datum AND ID IN (SELECT value FROM json_each(:ids))"),
+                           {{QStringLiteral("datum"), pDate},
+                            {QStringLiteral("ids"), u'[' + ids.join(u',') + u']'}});
+}
+
 int TOpenBookingChanges::ChangeMandateDate(const QList<qint64>& pIds, const QDate& pDate)
 {
     TTransactionGuard transaction(fConnection,
@@ -103,6 +116,36 @@ bool TOpenBookingChanges::MarkAsDone(qint64 pId, const QDateTime& pWhen)
                                "'Benutzer', Offen = 0 WHERE ID = :id AND Offen = 1"),
                 {{QStringLiteral("when"), pWhen}, {QStringLiteral("id"), pId}});
     return update.NumRowsAffected() > 0;
+}
+
+void TOpenBookingChanges::CorrectDatesBefore(const QDate& pLimit, const QDate& pToday)
+{
+    TTransactionGuard transaction(fConnection,
+                                  QStringLiteral("TOpenBookingChanges.CorrectDatesBefore"));
+    TQuorSqlQuery::Execute(fConnection,
+                           QStringLiteral("UPDATE Buchungen SET Datum = :newDate WHERE Offen = 1 "
+                                          "AND Datum < :wrongDate"),
+                           {{QStringLiteral("newDate"), pToday}, {QStringLiteral("wrongDate"), pLimit}});
+    TQuorSqlQuery mandateDates(fConnection);
+    mandateDates.Exec(QStringLiteral("UPDATE Buchungen SET SEPAMandateDate = :newDate WHERE "
+                                     "Offen = 1 AND SEPAMandateDate < :wrongDate"),
+                      {{QStringLiteral("newDate"), pToday}, {QStringLiteral("wrongDate"), pLimit}});
+    if (mandateDates.NumRowsAffected() > 0)
+    {
+        TQuorSqlQuery::Execute(
+            fConnection,
+            QStringLiteral("UPDATE Mandates SET frst_date = :newDate WHERE grant_date < "
+                           ":wrongDate AND frst_date IS NOT NULL"),
+            {{QStringLiteral("newDate"), pToday}, {QStringLiteral("wrongDate"), pLimit}});
+        TQuorSqlQuery::Execute(
+            fConnection,
+            QStringLiteral("UPDATE Mandates SET grant_date = :newDate, expiry_date = "
+                           ":newExpiryDate WHERE grant_date < :wrongDate"),
+            {{QStringLiteral("newDate"), pToday},
+             {QStringLiteral("newExpiryDate"), pToday.addMonths(36)},
+             {QStringLiteral("wrongDate"), pLimit}});
+    }
+    transaction.Commit();
 }
 
 int TOpenBookingChanges::DeleteAllOpen(const QString& pAccountName)

@@ -24,6 +24,9 @@ public:
     // The number of open bookings changed. A booking whose update the database refuses is
     // written to the debug log ("Could not set bookmark: ...") and the others still change.
     int ChangeExecutionDate(const QList<qint64>& pIds, const QDate& pDate);
+    // Moves every booking of pIds whose execution date lies before pDate to pDate. Unlike the
+    // change above, a refused row raises and leaves every booking as it was.
+    void MoveExecutionDatesTo(const QList<qint64>& pIds, const QDate& pDate);
     // Only the debits among pIds get the date.
     int ChangeMandateDate(const QList<qint64>& pIds, const QDate& pDate);
     // pLines holds the new text of purpose line 1, 2, ...; an empty entry, and every line beyond
@@ -31,6 +34,11 @@ public:
     int ChangePurposes(const QList<qint64>& pIds, const QStringList& pLines, int pLineCount);
     // Moves one open booking to the history as executed by the user ("Benutzer") at pWhen.
     bool MarkAsDone(qint64 pId, const QDateTime& pWhen);
+    // Open bookings of every account whose execution or mandate date lies before pLimit (the
+    // mark of a date that was never set) get pToday. When a mandate date moved, the mandates
+    // granted before pLimit are granted pToday, expire 36 months later and, when used before,
+    // were first used pToday. One transaction.
+    void CorrectDatesBefore(const QDate& pLimit, const QDate& pToday);
     // Deletes every open booking of the own account; the number deleted.
     int DeleteAllOpen(const QString& pAccountName);
 

@@ -1,6 +1,7 @@
 // Renders the library's windows to PNG files for a look by eye; scripts/screenshots runs it under
 // a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names the folder.
 #include "core/utils/TDialog.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/about/TQuorAboutForm.h"
 #include "ui/dialogs/TInputQuery.h"
@@ -13,35 +14,28 @@
 #include "ui/splash/TSplashScreen.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
-class Screenshots : public ::testing::Test
+class Screenshots : public TScreenshotTest<>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fFolder = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fFolder);
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         TWidgetDialogService::InstallPlatformTranslation();
         TDialog::SetService(std::make_shared<TWidgetDialogService>([](const QString&) {}));
     }
-    void TearDown() override { TDialog::SetService(nullptr); }
-
-    void Save(QWidget* pWindow, const QString& pName)
+    void TearDown() override
     {
-        QApplication::processEvents();
-        EXPECT_TRUE(pWindow->grab().save(fFolder + u'/' + pName + QStringLiteral(".png")))
-            << pName.toStdString();
+        TDialog::SetService(nullptr);
+        TScreenshotTest::TearDown();
     }
 
     // Saves the next modal window, then closes it as Escape (or its only button) would.
@@ -57,8 +51,6 @@ protected:
                 static_cast<QDialog*>(pWindow)->reject();
         });
     }
-
-    QString fFolder;
 };
 
 TEST_F(Screenshots, MessageDialogs)

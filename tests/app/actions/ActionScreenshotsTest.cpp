@@ -11,30 +11,26 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "ui/controls/TQUOREdit.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTabWidget>
 
-#include <cstdlib>
 
 namespace
 {
-class ActionScreenshots : public TAppDatabaseTest
+class ActionScreenshots : public TScreenshotTest<TAppDatabaseTest>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
-        TAppDatabaseTest::SetUp();
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         const QStringList names{QStringLiteral("Bäckerei Sonnenschein"),
                                 QStringLiteral("Stadtwerke Musterstadt"),
                                 QStringLiteral("Müller & Söhne Logistik"),
@@ -43,12 +39,7 @@ protected:
             InsertBooking(TBooking(names[i], 1999 + i * 12345));
     }
 
-    void Save(QWidget& pWindow, const QString& pName)
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")))
-            << pName.toStdString();
-    }
+    void Save(QWidget& pWindow, const QString& pName) { SaveScreenshot(pWindow, fFolder, pName); }
 
     // The window with one of its menus dropped down, as one picture.
     void SaveWithMenu(TMainForm& pWindow, QMenu& pMenu, const QPoint& pAt, const QString& pName)
@@ -60,10 +51,9 @@ protected:
         painter.drawPixmap(pAt, pMenu.grab());
         painter.end();
         pMenu.hide();
-        EXPECT_TRUE(picture.save(fOutput + u'/' + pName + QStringLiteral(".png")));
+        EXPECT_TRUE(picture.save(fFolder + u'/' + pName + QStringLiteral(".png")));
     }
 
-    QString fOutput;
 };
 
 TEST_F(ActionScreenshots, MainWindowClassicMenu)

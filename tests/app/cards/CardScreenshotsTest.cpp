@@ -7,37 +7,31 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScreen>
 
-#include <cstdlib>
 
 namespace
 {
-class CardScreenshots : public TAppDatabaseTest
+class CardScreenshots : public TScreenshotTest<TAppDatabaseTest>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
-        TAppDatabaseTest::SetUp();
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         InsertBooking(TBooking(QStringLiteral("Bäckerei Sonnenschein"), 1999));
         InsertBooking(TBooking(QStringLiteral("Stadtwerke Musterstadt"), 12345));
     }
 
     void Save(const QPixmap& pPicture, const QString& pName)
     {
-        EXPECT_TRUE(pPicture.save(fOutput + u'/' + pName + QStringLiteral(".png")))
+        EXPECT_TRUE(pPicture.save(fFolder + u'/' + pName + QStringLiteral(".png")))
             << pName.toStdString();
     }
-
-    QString fOutput;
 };
 
 TEST_F(CardScreenshots, StripeCardDialog)

@@ -9,28 +9,24 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 
 #include "ui/controls/TQuorDBFilterEdit.h"
 
-#include <cstdlib>
 
 namespace
 {
-class EditorScreenshots : public TEditorTest
+class EditorScreenshots : public TScreenshotTest<TEditorTest>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
-        TEditorTest::SetUp();
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         TGlobalOptions::GetInstance()->SetAnzVwz(4);
         for (const char* name : {"Bäckerei Sonnenschein", "Stadtwerke Musterstadt",
                                  "Büroservice Köhler", "Gärtnerei Blümchen"})
@@ -40,12 +36,8 @@ protected:
     void Save(QWidget& pWindow, const QString& pName)
     {
         pWindow.resize(1280, 760);
-        QApplication::processEvents();
-        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")))
-            << pName.toStdString();
+        SaveScreenshot(pWindow, fFolder, pName);
     }
-
-    QString fOutput;
 };
 
 TEST_F(EditorScreenshots, EditorTransferWithFaultyIBAN)

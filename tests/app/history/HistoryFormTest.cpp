@@ -8,6 +8,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,19 +330,7 @@ TEST_F(MandateTabTest, FilterFindsReferencesWithoutRegardToCase)
 }
 
 // Renders both tabs for a look by eye; skipped unless REMITRA_SCREENSHOT_DIR names the folder.
-class HistoryScreenshots : public HistoryFormTest
-{
-protected:
-    void SetUp() override
-    {
-        fOutput = ScreenshotFolder();
-        if (fOutput.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        HistoryFormTest::SetUp();
-    }
-
-    QString fOutput;
-};
+using HistoryScreenshots = TScreenshotTest<HistoryFormTest>;
 
 TEST_F(HistoryScreenshots, BothTabs)
 {
@@ -356,8 +345,8 @@ TEST_F(HistoryScreenshots, BothTabs)
                                                         "SEPAMandateReference = 'MANDAT-001'"));
     auto form = Show();
     form->HistoryGrid().selectRow(1);
-    SaveScreenshot(*form, fOutput, QStringLiteral("history-bookings"));
+    SaveScreenshot(*form, fFolder, QStringLiteral("history-bookings"));
     form->ShowMandatesTab();
-    SaveScreenshot(*form, fOutput, QStringLiteral("history-mandates"));
+    SaveScreenshot(*form, fFolder, QStringLiteral("history-mandates"));
 }
 } // namespace

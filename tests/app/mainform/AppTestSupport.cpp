@@ -25,7 +25,6 @@
 #include "tests/payments/records/RecordsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -206,18 +205,3 @@ void TAppDatabaseTest::SetAccountValue(const QString& pAccount, const QString& p
     TCurrentAccount::DestroyInstance();
 }
 
-QString TAppDatabaseTest::ScreenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    return folder;
-}
-
-void TAppDatabaseTest::SaveScreenshot(QWidget& pWindow, const QString& pFolder,
-                                      const QString& pName)
-{
-    QApplication::processEvents();
-    EXPECT_TRUE(pWindow.grab().save(pFolder + u'/' + pName + QStringLiteral(".png")))
-        << pName.toStdString();
-}

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class QWidget;
 class TAssetsUI;
 class TDatamodBookings;
 class TScriptedDialogService;
@@ -63,10 +62,6 @@ protected:
     // answer on every day the tests run; booking dates count from it.
     static QDate Today() { return QDate(2030, 1, 9); }
     void SetAccountValue(const QString& pAccount, const QString& pColumn, const QVariant& pValue);
-    // The folder named by REMITRA_SCREENSHOT_DIR, created; empty when the variable is not set.
-    static QString ScreenshotFolder();
-    // Renders the window into pFolder/pName.png once pending events are done.
-    static void SaveScreenshot(QWidget& pWindow, const QString& pFolder, const QString& pName);
 
     std::shared_ptr<TScriptedDialogService> fDialogs;
     std::unique_ptr<TDatamodBookings> fDatamod;

@@ -10,26 +10,21 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 
-#include <QApplication>
-#include <QDir>
 
-#include <cstdlib>
 
 namespace
 {
-class Screenshots : public TAppDatabaseTest
+class Screenshots : public TScreenshotTest<TAppDatabaseTest>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fOutput = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fOutput);
-        TAppDatabaseTest::SetUp();
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         SeedBookings();
     }
 
@@ -71,22 +66,13 @@ protected:
             InsertBooking(booking);
         }
     }
-
-    void Save(QWidget& pWindow, const QString& pName)
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(pWindow.grab().save(fOutput + u'/' + pName + QStringLiteral(".png")))
-            << pName.toStdString();
-    }
-
-    QString fOutput;
 };
 
 TEST_F(Screenshots, MainWindow)
 {
     TMainForm window(*fDatamod, *fAssets);
     window.show();
-    Save(window, QStringLiteral("mainwindow"));
+    Save(&window, QStringLiteral("mainwindow"));
 }
 
 TEST_F(Screenshots, ExportOptionsDialog)
@@ -98,9 +84,9 @@ TEST_F(Screenshots, ExportOptionsDialog)
     dialog.SetPathText(ExportFolder() + QStringLiteral("sepa.xml"));
     dialog.SetWriteLogFile(true);
     dialog.show();
-    Save(dialog, QStringLiteral("exportoptions"));
+    Save(&dialog, QStringLiteral("exportoptions"));
     dialog.SetBookingKindDebit(true);
-    Save(dialog, QStringLiteral("exportoptions-debits"));
+    Save(&dialog, QStringLiteral("exportoptions-debits"));
     dialog.reject();
 }
 
@@ -114,7 +100,7 @@ TEST_F(Screenshots, ListSelectionDialog)
     TListeDruckAuswahlDlg dialog(Connection(), true);
     ASSERT_TRUE(dialog.HasTransactions());
     dialog.show();
-    Save(dialog, QStringLiteral("listselection"));
+    Save(&dialog, QStringLiteral("listselection"));
     dialog.reject();
 }
 
@@ -124,7 +110,7 @@ TEST_F(Screenshots, TemplateEditor)
     TTemplateSettings::EnsureThatUserTemplatesExist();
     TTemplateEditor editor(TTemplateSettings::GetUserTemplatesPath() + QStringLiteral("Liste.fr3"));
     editor.show();
-    Save(editor, QStringLiteral("templateeditor"));
+    Save(&editor, QStringLiteral("templateeditor"));
     editor.reject();
     TTemplateSettings::ResetPaths();
 }

@@ -13,6 +13,7 @@
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QApplication>
@@ -487,19 +488,7 @@ TEST_F(SettingsStoreTest, StandardFoldersAndTheirDatabases)
 }
 
 // Renders every page for a look by eye; skipped unless REMITRA_SCREENSHOT_DIR names the folder.
-class SettingsScreenshots : public SettingsUITest
-{
-protected:
-    void SetUp() override
-    {
-        fOutput = ScreenshotFolder();
-        if (fOutput.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        SettingsUITest::SetUp();
-    }
-
-    QString fOutput;
-};
+using SettingsScreenshots = TScreenshotTest<SettingsUITest>;
 
 TEST_F(SettingsScreenshots, EveryPage)
 {
@@ -512,7 +501,7 @@ TEST_F(SettingsScreenshots, EveryPage)
         fDialog->ShowPage(TSettingsUI::TPage(page));
         QApplication::processEvents();
         EXPECT_TRUE(fDialog->grab().save(
-            fOutput + QStringLiteral("/settings-%1-%2.png").arg(page + 1).arg(names[page])));
+            fFolder + QStringLiteral("/settings-%1-%2.png").arg(page + 1).arg(names[page])));
     }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/bac/TBACBanking.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QAbstractButton>
@@ -286,20 +287,10 @@ TEST_F(AccountWizardBankTest, AClashingContactCanBeRemoved)
 }
 
 // Renders every page for a look by eye; skipped unless REMITRA_SCREENSHOT_DIR names the folder.
-class AccountWizardScreenshots : public AccountWizardTest
+class AccountWizardScreenshots : public TScreenshotTest<AccountWizardTest>
 {
 protected:
-    void SetUp() override
-    {
-        fOutput = ScreenshotFolder();
-        if (fOutput.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        AccountWizardTest::SetUp();
-    }
-
-    void Save(const QString& pName) { SaveScreenshot(*fWizard, fOutput, pName); }
-
-    QString fOutput;
+    void Save(const QString& pName) { SaveScreenshot(*fWizard, fFolder, pName); }
 };
 
 TEST_F(AccountWizardScreenshots, EveryPage)

@@ -7,10 +7,9 @@
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TWizardControl.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,40 +18,22 @@
 
 namespace
 {
-class Screenshots : public TImportWizardTest
+class Screenshots : public TScreenshotTest<TImportWizardTest>
 {
 protected:
-    void SetUp() override
+    // Numbered, so the files sort in the order the pages were shown.
+    void SaveNumbered(QWidget* pWindow, const QString& pName)
     {
-        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
-        if (fFolder.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
-        QDir().mkpath(fFolder);
-        TImportWizardTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!fFolder.isEmpty())
-            TImportWizardTest::TearDown();
-    }
-
-    void Save(QWidget* pWindow, const QString& pName)
-    {
-        pWindow->show();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QString name =
-            QStringLiteral("ImportWizard-%1-%2.png").arg(++fNumber, 2, 10, QChar(u'0')).arg(pName);
-        EXPECT_TRUE(pWindow->grab().save(fFolder + u'/' + name));
+        Save(pWindow,
+             QStringLiteral("ImportWizard-%1-%2").arg(++fNumber, 2, 10, QChar(u'0')).arg(pName));
     }
     void SavePage(TImportWizardUI& pWizard, const QString& pSuffix = {})
     {
         QString name = Caption(pWizard);
         name.replace(u' ', u'_').replace(u'.', QString()).replace(u'-', u'_');
-        Save(&pWizard, name + pSuffix);
+        SaveNumbered(&pWizard, name + pSuffix);
     }
 
-    QString fFolder;
     int fNumber = 0;
 };
 
@@ -145,6 +126,6 @@ TEST_F(Screenshots, ImportWizardDatabasePages)
     TDataLinkDialog dialog(
         QStringLiteral("Provider=QPSQL;Data Source=db.example.org;Initial "
                        "Catalog=verein;User ID=kasse;Password=geheim;Port=5432"));
-    Save(&dialog, QStringLiteral("Datenverknuepfung"));
+    SaveNumbered(&dialog, QStringLiteral("Datenverknuepfung"));
 }
 } // namespace

@@ -25,10 +25,9 @@
 #include "ui/controls/TQuorPrinterComboBox.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/forms/TQUORForm.h"
+#include "tests/support/ScreenshotTest.h"
 #include "ui/lists/TListViewEx.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,27 +39,7 @@
 
 namespace
 {
-class Screenshots : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
-        if (fFolder.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
-        QDir().mkpath(fFolder);
-    }
-
-    void Save(QWidget* pWindow, const QString& pName) const
-    {
-        pWindow->show();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        EXPECT_TRUE(pWindow->grab().save(fFolder + u'/' + pName + QStringLiteral(".png")));
-    }
-
-    QString fFolder;
-};
+using Screenshots = TScreenshotTest<>;
 
 TEST_F(Screenshots, ErrorList)
 {

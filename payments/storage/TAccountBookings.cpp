@@ -1,0 +1,206 @@
+#include "payments/storage/TAccountBookings.h"
+
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTransactionGuard.h"
+
+namespace
+{
+// A debit counts as a debit whatever its key says, and a row without the flag as no debit.
+QString SalaryCondition()
+{
+    return QStringLiteral("(COALESCE(Lastschrift, 0) <> 1) AND ((Zahlungsschluessel = :salary) OR "
+                          "(Zahlungsschluessel LIKE :capitalForming))");
+}
+
+QList<TRecordSet::TBinding> SalaryBindings()
+{
+    return {{QStringLiteral("salary"), QStringLiteral("53000")},
+            {QStringLiteral("capitalForming"), QStringLiteral("5400%")}};
+}
+
+// The kinds are fixed texts of the program, never input.
+QString KindCondition(bool pWriteAgain)
+{
+    return pWriteAgain ? QStringLiteral("Ausfuehrungsart IN ('DTA-Datei')")
+                       : QStringLiteral("Ausfuehrungsart NOT IN ('Benutzer', 'Vorlage')");
+}
+} // namespace
+
+TAccountBookings::TAccountBookings(const QSqlDatabase& pConnection, const QString& pAccountName)
+    : fConnection(pConnection), fAccountName(pAccountName)
+{}
+
+int TAccountBookings::Count(const QString& pCondition,
+                            const QList<TRecordSet::TBinding>& pBindings) const
+{
+    TQuorSqlQuery query(fConnection, QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE "
+                                                    "(KontoID = :konto) AND ") +
+                                         pCondition);
+    query.Bind(QStringLiteral("konto"), fAccountName);
+    for (const auto& [name, value] : pBindings)
+        query.Bind(name, value);
+    query.Exec();
+    const int count = query.Next() ? query.Value(0).toInt() : 0;
+    query.Finish();
+    return count;
+}
+
+int TAccountBookings::OpenCount() const
+{
+    return Count(QStringLiteral("(Offen = 1)"), {});
+}
+
+int TAccountBookings::OpenCount(bool pDebit) const
+{
+    return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit)"),
+                 {{QStringLiteral("debit"), pDebit ? 1 : 0}});
+}
+
+int TAccountBookings::OpenToOwnAccountCount(const QString& pAccountNumber,
+                                            const QString& pBankCode) const
+{
+    return Count(QStringLiteral("(Offen = 1) AND (EmpfaengerKtoNr = :number) AND "
+                                "(EmpfaengerBLZ = :bank)"),
+                 {{QStringLiteral("number"), pAccountNumber}, {QStringLiteral("bank"), pBankCode}});
+}
+
+int TAccountBookings::OpenSalaryCount() const
+{
+    return Count(QStringLiteral("(Offen = 1) AND ") + SalaryCondition(), SalaryBindings());
+}
+
+int TAccountBookings::ConvertSalaryToTransfers()
+{
+    TTransactionGuard transaction(fConnection,
+                                  QStringLiteral("TAccountBookings.ConvertSalaryToTransfers"));
+    TQuorSqlQuery update(fConnection,
+                         QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = :transfer "
+                                        "WHERE (KontoID = :konto) AND (Offen = 1) AND ") +
+                             SalaryCondition());
+    update.Bind(QStringLiteral("transfer"), QStringLiteral("51000"));
+    update.Bind(QStringLiteral("konto"), fAccountName);
+    for (const auto& [name, value] : SalaryBindings())
+        update.Bind(name, value);
+    update.Exec();
+    const int converted = update.NumRowsAffected();
+    transaction.Commit();
+    return converted;
+}
+
+int TAccountBookings::DTAFileCount() const
+{
+    return Count(QStringLiteral("(%1)").arg(KindCondition(true)), {});
+}
+
+int TAccountBookings::ListableCount(bool pWriteAgain) const
+{
+    return Count(QStringLiteral("((%1) OR Ausfuehrungsart IS NULL)").arg(KindCondition(pWriteAgain)),
+                 {});
+}
+
+void TAccountBookings::SelectBatches(TRecordSet& pBatches, bool pWriteAgain) const
+{
+    pBatches.Close();
+    if (pWriteAgain)
+        pBatches.SetCommandText(QStringLiteral("SELECT DISTINCT Erstelldatum, Ausfuehrungsart, "
+                                               "Lastschrift FROM Buchungen WHERE (KontoID = "
+                                               ":konto) AND (%1) ORDER BY Erstelldatum DESC")
+                                    .arg(KindCondition(true)),
+                                {{QStringLiteral("konto"), fAccountName}});
+    else
+        pBatches.SetCommandText(
+            QStringLiteral("SELECT DISTINCT Erstelldatum, Ausfuehrungsart, Lastschrift FROM "
+                           "Buchungen WHERE (KontoID = :konto1) AND (Ausfuehrungsart NOT IN "
+                           "('Benutzer', 'Vorlage', 'Unbekannt')) UNION SELECT DISTINCT Datum AS "
+                           "Erstelldatum, 'offen' AS Ausfuehrungsart, Lastschrift FROM Buchungen "
+                           "WHERE (Offen = 1) AND (KontoID = :konto2) ORDER BY Erstelldatum DESC"),
+            {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
+}
+
+void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings,
+                                           const TBatchFilter& pFilter) const
+{
+    QList<TRecordSet::TBinding> bindings{{QStringLiteral("printVerw1"), pFilter.OnlyFirstPurpose},
+                                         {QStringLiteral("konto"), fAccountName}};
+    QString condition;
+    // Dates are stored as ISO text, so the day is the text's first ten characters and the
+    // second its first nineteen.
+    switch (pFilter.Scope)
+    {
+    case TBatchFilter::bfAllOpen:
+        break;
+    case TBatchFilter::bfOpenOn:
+    case TBatchFilter::bfOpenUntil:
+        condition = pFilter.Scope == TBatchFilter::bfOpenOn
+                        ? QStringLiteral(" AND (substr(Datum, 1, 10) = :day)")
+                        : QStringLiteral(" AND (substr(Datum, 1, 10) <= :day)");
+        bindings << TRecordSet::TBinding{QStringLiteral("day"),
+                                         pFilter.Day.toString(Qt::ISODate)};
+        break;
+    case TBatchFilter::bfExecuted:
+    {
+        static const QStringList kinds{
+            QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei"), QStringLiteral("Ausdruck"),
+            QStringLiteral("HBCI-Übertragung"), QStringLiteral("Benutzer")};
+        if (kinds.contains(pFilter.Kind))
+        {
+            condition = QStringLiteral(" AND Ausfuehrungsart = :kind");
+            bindings << TRecordSet::TBinding{QStringLiteral("kind"), pFilter.Kind};
+        }
+        condition += QStringLiteral(" AND (substr(Erstelldatum, 1, 19) = :stamp)");
+        bindings << TRecordSet::TBinding{
+            QStringLiteral("stamp"), pFilter.Stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        break;
+    }
+    }
+    bindings << TRecordSet::TBinding{QStringLiteral("offen"),
+                                     pFilter.Scope != TBatchFilter::bfExecuted};
+    pBookings.Close();
+    pBookings.SetCommandText(
+        QStringLiteral("SELECT :printVerw1 AS PrintVerw1, %1 FROM Buchungen WHERE (KontoID = "
+                       ":konto) AND (Offen = :offen)%2 ORDER BY EmpfaengerName ASC")
+            .arg(TDatamodBookings::GetBuchungsFields(), condition),
+        bindings);
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QString& pConditions,
+                                              const QString& pOrder) const
+{
+    pBookings.Close();
+    pBookings.SetCommandText(
+        TDatamodBookings::OpenBookingsWithMandatesStatement(
+            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
+            QStringLiteral("offeneTemp")) +
+            pConditions + QStringLiteral(" ORDER BY ") + pOrder,
+        {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings,
+                                              const QString& pSortField) const
+{
+    // A field name cannot be bound; quoted with its quotes doubled, it stays one identifier.
+    QString field = pSortField;
+    field.replace(u'"', QStringLiteral("\"\""));
+    SelectOpenWithMandates(pBookings, QString(),
+                           QStringLiteral("offeneTemp.\"%1\" ASC").arg(field));
+}
+
+void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,
+                                                       bool pWithZeroAmounts) const
+{
+    SelectOpenWithMandates(pBookings,
+                           pWithZeroAmounts ? QString()
+                                            : QStringLiteral(" AND (offeneTemp.Betrag > 0)"),
+                           QStringLiteral("offeneTemp.ID ASC"));
+}
+
+void TAccountBookings::SelectOpenBooking(TRecordSet& pBooking, qint64 pId)
+{
+    pBooking.Close();
+    pBooking.SetCommandText(
+        QStringLiteral("SELECT %1 FROM (SELECT * FROM AllBuUnion1 UNION SELECT * FROM "
+                       "AllBuUnion2) WHERE (Offen = 1) AND (ID = :id)")
+            .arg(TDatamodBookings::GetBuchungsFields()),
+        {{QStringLiteral("id"), pId}});
+}

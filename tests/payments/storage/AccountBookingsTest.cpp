@@ -1,0 +1,293 @@
+#include "payments/storage/TAccountBookings.h"
+
+#include "payments/storage/TOpenBookingChanges.h"
+#include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
+#include "tests/payments/storage/BookingsTestSupport.h"
+
+namespace
+{
+class AccountBookingsTest : public TBookingsDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TBookingsDatabaseTest::SetUp();
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (3, "
+                                                   "'Anderes')"));
+    }
+
+    qint64 Insert(const TBookingRow& pRow, const QVariant& pDebit, const QString& pKey = {})
+    {
+        const qint64 id = InsertBooking(pRow);
+        TQuorSqlQuery::Execute(fDb,
+                               QStringLiteral("UPDATE Buchungen SET Lastschrift = :debit, "
+                                              "Zahlungsschluessel = :key WHERE ID = :id"),
+                               {{QStringLiteral("debit"), pDebit},
+                                {QStringLiteral("key"), pKey},
+                                {QStringLiteral("id"), id}});
+        return id;
+    }
+
+    QString Text(qint64 pId, const QString& pColumn) const
+    {
+        // Column names come from the tests themselves.
+        return TQuorSqlQuery::SelectValue(
+                   fDb, QStringLiteral("SELECT %1 FROM Buchungen WHERE ID = :id").arg(pColumn),
+                   {{QStringLiteral("id"), pId}})
+            .toString();
+    }
+
+    static QStringList Names(TRecordSet& pSet, const QString& pField)
+    {
+        pSet.Open();
+        QStringList names;
+        for (pSet.First(); !pSet.Eof(); pSet.Next())
+            names << pSet.AsString(pField);
+        return names;
+    }
+
+    TAccountBookings Bookings() const
+    {
+        return TAccountBookings(fDb, QStringLiteral("Testkonto"));
+    }
+};
+
+struct TSalaryCase
+{
+    const char* Name;
+    QVariant Debit;
+    const char* Key;
+    bool Open;
+    const char* Account;
+    bool Converted;
+};
+
+class SalaryConversionTest : public AccountBookingsTest,
+                             public ::testing::WithParamInterface<TSalaryCase>
+{
+};
+
+TEST_P(SalaryConversionTest, OnlyOpenSalaryAndCapitalFormingTransfersOfTheAccountBecomeTransfers)
+{
+    const TSalaryCase& c = GetParam();
+    const qint64 id =
+        Insert({QStringLiteral("Anna"), 100, QDate(2026, 1, 15), c.Open,
+                c.Open ? QStringLiteral("Unbekannt") : QStringLiteral("SEPA-Datei"), {},
+                QString::fromLatin1(c.Account)},
+               c.Debit, QString::fromLatin1(c.Key));
+    TAccountBookings bookings = Bookings();
+    EXPECT_EQ(c.Converted ? 1 : 0, bookings.OpenSalaryCount());
+    EXPECT_EQ(c.Converted ? 1 : 0, bookings.ConvertSalaryToTransfers());
+    EXPECT_EQ(c.Converted ? QStringLiteral("51000") : QString::fromLatin1(c.Key),
+              Text(id, QStringLiteral("Zahlungsschluessel")));
+    EXPECT_EQ(0, bookings.OpenSalaryCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bookings, SalaryConversionTest,
+    ::testing::Values(TSalaryCase{"Salary", 0, "53000", true, "Testkonto", true},
+                      TSalaryCase{"CapitalForming", 0, "54006", true, "Testkonto", true},
+                      TSalaryCase{"WithoutDebitFlag", QVariant(), "54001", true, "Testkonto", true},
+                      // A debit stays a debit, whatever key it carries.
+                      TSalaryCase{"SalaryCodedDebit", 1, "53000", true, "Testkonto", false},
+                      TSalaryCase{"CapitalFormingCodedDebit", 1, "54006", true, "Testkonto", false},
+                      TSalaryCase{"Transfer", 0, "51000", true, "Testkonto", false},
+                      TSalaryCase{"Debit", 1, "05000", true, "Testkonto", false},
+                      TSalaryCase{"Executed", 0, "53000", false, "Testkonto", false},
+                      TSalaryCase{"OtherAccount", 0, "53000", true, "Anderes", false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(AccountBookingsTest, CountsTellOpenKindsAndPaymentsToTheOwnAccount)
+{
+    Insert({QStringLiteral("Anna")}, 0, QStringLiteral("51000"));
+    Insert({QStringLiteral("Bernd")}, 0, QStringLiteral("53000"));
+    Insert({QStringLiteral("Carl")}, 1, QStringLiteral("05000"));
+    Insert({QStringLiteral("Dora"), 100, QDate(2026, 1, 15), false, QStringLiteral("DTA-Datei")},
+           1, QStringLiteral("05000"));
+    Insert({QStringLiteral("Emil"), 100, QDate(2026, 1, 15), true, QStringLiteral("Unbekannt"),
+            {}, QStringLiteral("Anderes")},
+           1, QStringLiteral("05000"));
+    const TAccountBookings bookings = Bookings();
+    EXPECT_EQ(3, bookings.OpenCount());
+    EXPECT_EQ(1, bookings.OpenCount(true));
+    EXPECT_EQ(2, bookings.OpenCount(false));
+    EXPECT_EQ(3, bookings.OpenToOwnAccountCount(QStringLiteral("DE02120300000000202051"),
+                                                QStringLiteral("BYLADEM1001")));
+    EXPECT_EQ(0, bookings.OpenToOwnAccountCount(QStringLiteral("DE02120300000000202051"),
+                                                QStringLiteral("INGDDEFFXXX")));
+    EXPECT_EQ(0, TAccountBookings(fDb, QStringLiteral("Niemand")).OpenCount());
+}
+
+class AccountBatchesTest : public AccountBookingsTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountBookingsTest::SetUp();
+        Insert({QStringLiteral("Offen früh"), 100, QDate(2026, 1, 10)}, 0);
+        Insert({QStringLiteral("Offen spät"), 100, QDate(2026, 1, 20)}, 0);
+        Executed(QStringLiteral("DTA alt"), QStringLiteral("DTA-Datei"), cDTAStamp);
+        Executed(QStringLiteral("DTA neu"), QStringLiteral("DTA-Datei"), cDTAStamp);
+        Executed(QStringLiteral("SEPA"), QStringLiteral("SEPA-Datei"), cSEPAStamp);
+        Executed(QStringLiteral("Von Hand"), QStringLiteral("Benutzer"), cSEPAStamp);
+    }
+
+    void Executed(const QString& pName, const QString& pKind, const QDateTime& pStamp)
+    {
+        const qint64 id = Insert({pName, 100, QDate(2026, 1, 5), false, pKind}, 0);
+        TQuorSqlQuery::Execute(fDb,
+                               QStringLiteral("UPDATE Buchungen SET Erstelldatum = :stamp WHERE "
+                                              "ID = :id"),
+                               {{QStringLiteral("stamp"), pStamp}, {QStringLiteral("id"), id}});
+    }
+
+    const QDateTime cDTAStamp{QDate(2026, 1, 6), QTime(9, 30, 15)};
+    const QDateTime cSEPAStamp{QDate(2026, 1, 8), QTime(14, 0, 0)};
+};
+
+TEST_F(AccountBatchesTest, BatchesAreTheExecutedRunsAndTheOpenDates)
+{
+    const TAccountBookings bookings = Bookings();
+    EXPECT_EQ(2, bookings.DTAFileCount());
+    EXPECT_EQ(2, bookings.ListableCount(true));
+    // Open bookings carry the kind "Unbekannt"; the one the user marked done is left out.
+    EXPECT_EQ(5, bookings.ListableCount(false));
+
+    TRecordSet batches(fDb);
+    bookings.SelectBatches(batches, true);
+    EXPECT_EQ(QStringList{QStringLiteral("DTA-Datei")},
+              Names(batches, QStringLiteral("Ausfuehrungsart")));
+    bookings.SelectBatches(batches, false);
+    EXPECT_EQ((QStringList{QStringLiteral("offen"), QStringLiteral("offen"),
+                           QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei")}),
+              Names(batches, QStringLiteral("Ausfuehrungsart")));
+}
+
+struct TFilterCase
+{
+    const char* Name;
+    TAccountBookings::TBatchFilter::TScope Scope;
+    const char* Kind;
+    QStringList Expected;
+};
+
+class BatchBookingsTest : public AccountBatchesTest,
+                          public ::testing::WithParamInterface<TFilterCase>
+{
+};
+
+TEST_P(BatchBookingsTest, AFilterSelectsItsBatchByName)
+{
+    TAccountBookings::TBatchFilter filter;
+    filter.Scope = GetParam().Scope;
+    filter.Day = QDate(2026, 1, 10);
+    filter.Kind = QString::fromUtf8(GetParam().Kind);
+    filter.Stamp = filter.Kind == QLatin1String("DTA-Datei") ? cDTAStamp : cSEPAStamp;
+    TRecordSet selection(fDb);
+    Bookings().SelectBatchBookings(selection, filter);
+    EXPECT_EQ(GetParam().Expected, Names(selection, QStringLiteral("EmpfaengerName")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, BatchBookingsTest,
+    ::testing::Values(
+        TFilterCase{"AllOpen", TAccountBookings::TBatchFilter::bfAllOpen, "",
+                    {QStringLiteral("Offen früh"), QStringLiteral("Offen spät")}},
+        TFilterCase{"OpenOn", TAccountBookings::TBatchFilter::bfOpenOn, "",
+                    {QStringLiteral("Offen früh")}},
+        TFilterCase{"OpenUntil", TAccountBookings::TBatchFilter::bfOpenUntil, "",
+                    {QStringLiteral("Offen früh")}},
+        TFilterCase{"DTAFile", TAccountBookings::TBatchFilter::bfExecuted, "DTA-Datei",
+                    {QStringLiteral("DTA alt"), QStringLiteral("DTA neu")}},
+        TFilterCase{"SEPAFile", TAccountBookings::TBatchFilter::bfExecuted, "SEPA-Datei",
+                    {QStringLiteral("SEPA")}},
+        // A kind the program never writes matches every kind of that second.
+        TFilterCase{"UnknownKind", TAccountBookings::TBatchFilter::bfExecuted, "'; DROP",
+                    {QStringLiteral("SEPA"), QStringLiteral("Von Hand")}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(AccountBookingsTest, OpenBookingIsReadWithThePrintColumns)
+{
+    const qint64 open = Insert({QStringLiteral("Anna")}, 0);
+    const qint64 done =
+        Insert({QStringLiteral("Bernd"), 100, QDate(2026, 1, 15), false, QStringLiteral("SEPA-Datei")},
+               0);
+    TRecordSet booking(fDb);
+    TAccountBookings::SelectOpenBooking(booking, open);
+    EXPECT_EQ(QStringList{QStringLiteral("Anna")}, Names(booking, QStringLiteral("RcptName")));
+    EXPECT_GE(booking.FieldIndex(QStringLiteral("PrnVerw14")), 0);
+    TAccountBookings::SelectOpenBooking(booking, done);
+    EXPECT_TRUE(Names(booking, QStringLiteral("RcptName")).isEmpty());
+}
+
+TEST_F(AccountBookingsTest, OpenBookingsAreShownSortedAndExportedInIdOrder)
+{
+    Insert({QStringLiteral("Carl"), 100}, 0);
+    Insert({QStringLiteral("Anna"), 0}, 0);
+    Insert({QStringLiteral("Bernd"), 250}, 0);
+    Insert({QStringLiteral("Dora"), 100, QDate(2026, 1, 15), false, QStringLiteral("SEPA-Datei")},
+           0);
+    const TAccountBookings bookings = Bookings();
+    TRecordSet set(fDb);
+    bookings.SelectOpenWithMandates(set, QStringLiteral("EmpfaengerName"));
+    EXPECT_EQ((QStringList{QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Carl")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    bookings.SelectOpenWithMandatesForExport(set, true);
+    EXPECT_EQ((QStringList{QStringLiteral("Carl"), QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    bookings.SelectOpenWithMandatesForExport(set, false);
+    EXPECT_EQ((QStringList{QStringLiteral("Carl"), QStringLiteral("Bernd")}),
+              Names(set, QStringLiteral("EmpfaengerName")));
+    // A sort field is one identifier, however it is spelt.
+    bookings.SelectOpenWithMandates(set, QStringLiteral("ID\"; DELETE FROM Buchungen; --"));
+    EXPECT_ANY_THROW(set.Open());
+    EXPECT_EQ(4, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")));
+}
+
+TEST_F(AccountBookingsTest, ExecutionDatesMoveForwardOnly)
+{
+    const qint64 early = Insert({QStringLiteral("Anna"), 100, QDate(2026, 1, 10)}, 0);
+    const qint64 late = Insert({QStringLiteral("Bernd"), 100, QDate(2026, 3, 1)}, 0);
+    TOpenBookingChanges(fDb).MoveExecutionDatesTo({early, late}, QDate(2026, 2, 1));
+    EXPECT_EQ(QStringLiteral("2026-02-01"), Text(early, QStringLiteral("Datum")).left(10));
+    EXPECT_EQ(QStringLiteral("2026-03-01"), Text(late, QStringLiteral("Datum")).left(10));
+}
+
+TEST_F(AccountBookingsTest, UnsetDatesOfOpenBookingsAndTheirMandatesBecomeToday)
+{
+    const QDate limit(1900, 1, 1);
+    const QDate today(2026, 5, 20);
+    const qint64 unset = Insert({QStringLiteral("Anna"), 100, QDate(1899, 12, 30)}, 1);
+    const qint64 done =
+        Insert({QStringLiteral("Bernd"), 100, QDate(1899, 12, 30), false, QStringLiteral("SEPA-Datei")},
+               1);
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET SEPAMandateDate = :date"),
+                           {{QStringLiteral("date"), QDate(1899, 12, 30)}});
+    InsertMandate(QStringLiteral("M-1"), QStringLiteral("DE98ZZZ09999999999"), QDate(1899, 12, 30));
+    InsertMandate(QStringLiteral("M-2"), QStringLiteral("DE98ZZZ09999999999"));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Mandates SET grant_date = :date"),
+                           {{QStringLiteral("date"), QDate(1899, 12, 30)}});
+
+    TOpenBookingChanges(fDb).CorrectDatesBefore(limit, today);
+    EXPECT_EQ(QStringLiteral("2026-05-20"), Text(unset, QStringLiteral("Datum")).left(10));
+    EXPECT_EQ(QStringLiteral("2026-05-20"), Text(unset, QStringLiteral("SEPAMandateDate")).left(10));
+    EXPECT_EQ(QStringLiteral("1899-12-30"), Text(done, QStringLiteral("Datum")).left(10));
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE substr(grant_date, 1, "
+                                      "10) = '2026-05-20' AND substr(expiry_date, 1, 10) = "
+                                      "'2029-05-20'")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE substr(frst_date, 1, "
+                                      "10) = '2026-05-20'")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE frst_date IS NULL")));
+}
+
+TEST_F(AccountBookingsTest, MandatesStayWhenNoBookingHadAnUnsetMandateDate)
+{
+    InsertMandate(QStringLiteral("M-1"), QStringLiteral("DE98ZZZ09999999999"));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Mandates SET grant_date = :date"),
+                           {{QStringLiteral("date"), QDate(1899, 12, 30)}});
+    TOpenBookingChanges(fDb).CorrectDatesBefore(QDate(1900, 1, 1), QDate(2026, 5, 20));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE substr(grant_date, 1, "
+                                      "10) = '1899-12-30'")));
+}
+} // namespace
