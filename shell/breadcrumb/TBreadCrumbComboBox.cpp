@@ -63,7 +63,7 @@ void TBreadCrumbComboBox::Show()
         const int index = fHost->GlyphIndex();
         if (index >= 0 && fHost->Images())
             setItemIcon(-1, fHost->Images()->Icon(index));
-        setGeometry(fHost->rect());
+        setGeometry(fHost->DrawingArea());
     }
     setVisible(true);
     raise();

@@ -3,6 +3,8 @@
 #include "shell/breadcrumb/TBreadCrumbComboBox.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbItem.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbPopupMenu.h"
+#include "shell/breadcrumb/TQuorShellHistoryPane.h"
+#include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TNodewalk.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -324,6 +327,10 @@ void TQuorShellBreadCrumbBar::SetShellLink(TQuorShellLink* pLink)
     if (fShellLink)
         fShellLink->UnregisterShellControl(this);
     fShellLink = pLink;
+    if (fHistoryPane)
+        fHistoryPane->SetShellLink(pLink);
+    if (fSearchEdit)
+        fSearchEdit->SetShellLink(pLink);
     if (fShellLink)
     {
         fShellLink->RegisterShellControl(this);
@@ -533,27 +540,117 @@ void TQuorShellBreadCrumbBar::CloseMenu()
 
 QRect TQuorShellBreadCrumbBar::DrawingArea() const
 {
-    return rect();
+    QRect area = rect();
+    if (fHistoryPane && fHistoryPane->isVisible())
+        area.setLeft(fHistoryPane->width());
+    if (fSearchEdit && fSearchEdit->isVisible())
+        area.setRight(area.right() - fSearchEdit->width() - fSearchEditSplitter->width());
+    return area;
 }
 
 void TQuorShellBreadCrumbBar::SetBorderStyle(TBorderStyle pValue)
 {
     TBreadCrumbControl::SetBorderStyle(pValue);
+    if (fSearchEdit)
+        fSearchEdit->setFrame(pValue == bsSingle);
 }
+
+namespace
+{
+// The grip between the crumbs and the search box; dragging it gives the box another width.
+class TSearchEditSplitter : public QWidget
+{
+public:
+    TSearchEditSplitter(QWidget* pParent, std::function<void(int)> pMoved)
+        : QWidget(pParent), fMoved(std::move(pMoved))
+    {
+        setCursor(Qt::SizeHorCursor);
+        setFixedWidth(10);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* pEvent) override { fStart = pEvent->globalPosition().x(); }
+    void mouseMoveEvent(QMouseEvent* pEvent) override
+    {
+        if (!(pEvent->buttons() & Qt::LeftButton))
+            return;
+        const int x = int(pEvent->globalPosition().x());
+        fMoved(x - int(fStart));
+        fStart = x;
+    }
+
+private:
+    std::function<void(int)> fMoved;
+    qreal fStart = 0;
+};
+} // namespace
 
 void TQuorShellBreadCrumbBar::SetVisiblePanes(TQuorShellBreadCrumbBarPanes pValue)
 {
+    if ((pValue & bpHistory) && !fHistoryPane)
+    {
+        fHistoryPane = new TQuorShellHistoryPane(this);
+        fHistoryPane->SetShellLink(fShellLink);
+        fHistoryPane->show();
+    }
+    else if (!(pValue & bpHistory) && fHistoryPane)
+    {
+        delete fHistoryPane;
+        fHistoryPane = nullptr;
+    }
+    if ((pValue & bpSearchEdit) && !fSearchEdit)
+    {
+        fSearchEditSplitter = new TSearchEditSplitter(this, [this](int pDelta) {
+            fSearchEditWidth = std::clamp(fSearchEditWidth - pDelta, 60, std::max(60, width() / 2));
+            PlacePanes();
+            RequestLayout();
+        });
+        fSearchEdit = new TQuorShellSearchEdit(this);
+        fSearchEdit->setFrame(BorderStyle() == bsSingle);
+        fSearchEdit->SetShellLink(fShellLink);
+        fSearchEditSplitter->show();
+        fSearchEdit->show();
+        setTabOrder(this, fSearchEdit);
+    }
+    else if (!(pValue & bpSearchEdit) && fSearchEdit)
+    {
+        delete fSearchEdit;
+        delete fSearchEditSplitter;
+        fSearchEdit = nullptr;
+        fSearchEditSplitter = nullptr;
+    }
     fVisiblePanes = pValue;
+    if (pValue && !fShellLink)
+    {
+        // The panes follow the bar through a link; without one of the caller's, the bar's own.
+        fOwnLink = new TQuorShellLink(this);
+        SetShellLink(fOwnLink);
+        fOwnLink->PathChanged(this, AbsoluteItemIdList());
+    }
     PlacePanes();
     RequestLayout();
 }
 
-void TQuorShellBreadCrumbBar::PlacePanes() {}
+void TQuorShellBreadCrumbBar::PlacePanes()
+{
+    const int h = height();
+    if (fHistoryPane)
+    {
+        fHistoryPane->setGeometry(0, 0, fHistoryPane->width(), h);
+        fHistoryPane->resize(fHistoryPane->sizeHint().width(), h);
+    }
+    if (fSearchEdit)
+    {
+        fSearchEdit->setGeometry(width() - fSearchEditWidth, 0, fSearchEditWidth, h);
+        fSearchEditSplitter->setGeometry(fSearchEdit->x() - fSearchEditSplitter->width(), 0,
+                                         fSearchEditSplitter->width(), h);
+    }
+    if (fCachedEditorBox && fCachedEditorBox->isVisible())
+        fCachedEditorBox->setGeometry(DrawingArea());
+}
 
 void TQuorShellBreadCrumbBar::resizeEvent(QResizeEvent* pEvent)
 {
     TBreadCrumbControl::resizeEvent(pEvent);
     PlacePanes();
-    if (fCachedEditorBox && fCachedEditorBox->isVisible())
-        fCachedEditorBox->setGeometry(rect());
 }
