@@ -286,26 +286,30 @@ void TQuorShellBreadCrumbBar::ShellChanged(TNotificationEvent pEvent,
     const IItemIdListPtr current = AbsoluteItemIdList();
     if (!pPidl1 || !current)
         return;
+    // The old object no longer exists, so it is known by its path only.
+    const QString currentPath = current->Path();
+    const QString oldPath = pPidl1->Path();
+    const bool onPath = !oldPath.isEmpty() &&
+                        (currentPath == oldPath || currentPath.startsWith(oldPath + QLatin1Char('/')));
     switch (pEvent)
     {
     case neFolderRename:
-        for (int i = 0; i < FItems->Count(); ++i)
-        {
-            const IItemIdListPtr crumbList = Crumb(i)->AbsoluteItemIdList();
-            if (Crumb(i)->Caption().isEmpty() || !crumbList || !crumbList->Equals(pPidl1, ilcExact))
-                continue;
-            if (!pPidl2)
-                return;
-            IItemIdListPtr target = pPidl2;
-            for (int k = i + 1; k < FItems->Count(); ++k)
-                target = target->Concat(Crumb(k)->RelativeItemIdList());
-            NavigateTo(TQuorItemIdList::Parse(target->Path()));
-            return;
-        }
+        if (onPath && pPidl2 && !pPidl2->Path().isEmpty())
+            NavigateTo(TQuorItemIdList::Parse(pPidl2->Path() + currentPath.mid(oldPath.size())));
         break;
     case neFolderDelete:
-        if (pPidl1->IsParentOf(current) && pPidl1->Depth() > 0)
-            NavigateTo(pPidl1->GetParent());
+        if (onPath)
+        {
+            // The deleted folder's parent, or the nearest folder above it that still exists.
+            QString parent = oldPath.section(QLatin1Char('/'), 0, -2);
+            IItemIdListPtr target = TQuorItemIdList::Parse(parent.isEmpty() ? QStringLiteral("/") : parent);
+            while (target->IsInvalid() && parent.contains(QLatin1Char('/')))
+            {
+                parent = parent.section(QLatin1Char('/'), 0, -2);
+                target = TQuorItemIdList::Parse(parent.isEmpty() ? QStringLiteral("/") : parent);
+            }
+            NavigateTo(target);
+        }
         break;
     case neFolderCreate:
         if (pPidl1->Depth() > 0 && pPidl1->GetParent()->Equals(current, ilcExact) &&
