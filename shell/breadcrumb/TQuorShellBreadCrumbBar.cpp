@@ -570,6 +570,7 @@ public:
     {
         setCursor(Qt::SizeHorCursor);
         setFixedWidth(10);
+        setAutoFillBackground(true);
     }
 
 protected:
