@@ -2,6 +2,7 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbPopupMenu.h"
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
+#include "system/shellui/TQuorSystemImageList.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -56,28 +57,36 @@ TEST_F(BreadCrumbScreenshots, Painters)
         };
         addRow("Normal:", 520);
         TQuorShellBreadCrumbBar* hot = addRow("Mauszeiger darüber:", 520);
-        TQuorShellBreadCrumbBar* pressed = addRow("Gedrückt:", 520);
+        // A plain row: a pressed caption of the shell bar would go to that folder.
+        auto* pressed = new TBreadCrumbControl(&panel);
+        pressed->SetStyle(style);
+        pressed->SetImages(TQuorSystemImageList::GetInstance(si_small));
+        pressed->SetPath(Deep());
+        pressed->setFixedWidth(520);
+        form->addRow("Gedrückt:", pressed);
         TQuorShellBreadCrumbBar* open = addRow("Liste geöffnet:", 520);
         TQuorShellBreadCrumbBar* focused = addRow("Tastatur:", 520);
         TQuorShellBreadCrumbBar* folded = addRow("Gekürzt:", 300);
         TQuorShellBreadCrumbBar* edit = addRow("Bearbeiten:", 520);
         panel.show();
         Settle();
-        for (TQuorShellBreadCrumbBar* bar : {hot, pressed, open, focused, folded, edit})
+        for (TBreadCrumbControl* bar : {(TBreadCrumbControl*)hot, (TBreadCrumbControl*)pressed,
+                                        (TBreadCrumbControl*)open, (TBreadCrumbControl*)focused,
+                                        (TBreadCrumbControl*)folded, (TBreadCrumbControl*)edit})
             bar->UpdateMetrics();
         const int crumb = hot->Items().Count() - 2;
+        const int pressedCrumb = pressed->Items().Count() - 2;
         hot->Items()[crumb]->SetCaptionState(zsHot);
         // Down states are drawn without the click behind them.
-        pressed->OnItemClick = [](TCustomBreadCrumbControl*, TBreadCrumbItem*, bool, bool,
-                                  bool& pHandled) { pHandled = true; };
-        open->OnItemClick = pressed->OnItemClick;
-        pressed->Items()[crumb]->SetButtonState(zsDown);
+        open->OnItemClick = [](TCustomBreadCrumbControl*, TBreadCrumbItem*, bool, bool,
+                               bool& pHandled) { pHandled = true; };
+        pressed->Items()[pressedCrumb]->SetCaptionState(zsDown);
         open->Items()[crumb]->SetButtonState(zsDown);
         focused->Items()[crumb]->SetFocused(true);
         EXPECT_GT(folded->OverflowCount(), 0);
         edit->BeginEdit();
         panel.adjustSize();
-        for (TQuorShellBreadCrumbBar* bar : {hot, pressed, open, focused})
+        for (QWidget* bar : {(QWidget*)hot, (QWidget*)pressed, (QWidget*)open, (QWidget*)focused})
             bar->update();
         QApplication::processEvents();
         EXPECT_TRUE(panel.grab().save(fFolder + "/BreadCrumb" + name + ".png"));

@@ -5,6 +5,7 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TQuorImageFromImageList.h"
+#include "platform/registry/TRegistry.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/system/shell/ShellTestHome.h"
@@ -250,6 +251,39 @@ TEST_F(ShellBreadCrumbBarTest, LinkedControlsFollowTheBar)
     fBar->SetVisiblePanes(0);
     EXPECT_EQ(fBar->HistoryPane(), nullptr);
     EXPECT_EQ(fBar->DrawingArea(), fBar->rect());
+    fBar->SetShellLink(nullptr); // the link goes before the bar
+}
+
+TEST_F(ShellBreadCrumbBarTest, NewSubfolderGivesTheLastCrumbItsButton)
+{
+    fBar->SetPath(Work() + "/Buchhaltung/2026/Januar");
+    fBar->UpdateMetrics();
+    fBar->Items().Last()->SetButtonState(zsDown); // empty: the button goes
+    ASSERT_FALSE(fBar->Items().Last()->HasButton());
+    QDir(Work()).mkpath("Buchhaltung/2026/Januar/Belege");
+    EXPECT_TRUE(WaitFor([&] { return fBar->Items().Last()->HasButton(); }));
+}
+
+TEST_F(ShellBreadCrumbBarTest, EditBoxOffersTheTypedPaths)
+{
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(
+            "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths", true));
+        registry.WriteString("url1", Work() + "/Buchhaltung");
+        registry.WriteString("url2", "");
+        registry.WriteString("url3", Work());
+    }
+    fBar->BeginEdit();
+    auto* box = static_cast<TBreadCrumbComboBox*>(fBar->Editor()->GetControl());
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), Work() + "/Buchhaltung");
+    EXPECT_EQ(box->itemText(1), Work());
+    // The list does not replace what is being edited.
+    EXPECT_EQ(box->currentText(), fBar->Path());
+    fBar->EndEdit(false);
+    TRegistry registry;
+    registry.DeleteKey("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths");
 }
 
 class HistoryPaneTest : public ShellTestHome
