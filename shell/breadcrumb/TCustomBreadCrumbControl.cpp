@@ -503,11 +503,7 @@ void TCustomBreadCrumbControl::mouseReleaseEvent(QMouseEvent* pEvent)
 
 void TCustomBreadCrumbControl::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    const QPoint position = pEvent->position().toPoint();
-    if (position == FLastMousePos)
-        return;
-    FLastMousePos = position;
-    HitUpdate(position);
+    TrackPointer(pEvent->position().toPoint());
 }
 
 void TCustomBreadCrumbControl::enterEvent(QEnterEvent* pEvent)
@@ -616,6 +612,31 @@ void TCustomBreadCrumbControl::keyPressEvent(QKeyEvent* pEvent)
 {
     if (!PreProcessKey(pEvent->key()))
         QWidget::keyPressEvent(pEvent);
+}
+
+void TCustomBreadCrumbControl::SetFocus()
+{
+    if (fDestroying)
+        return;
+    const bool hadFocus = hasFocus();
+    setFocus(Qt::OtherFocusReason);
+    if (FEditor)
+        return;
+    if (TBreadCrumbItem* focused = ItemFocused(); hadFocus && focused)
+    {
+        focused->SetFocused(true);
+        return;
+    }
+    UpdateMetrics();
+    FocusCrumb(std::max(FOverflowCount - 1, 0));
+}
+
+void TCustomBreadCrumbControl::TrackPointer(const QPoint& pPoint)
+{
+    if (pPoint == FLastMousePos)
+        return;
+    FLastMousePos = pPoint;
+    HitUpdate(pPoint);
 }
 
 void TCustomBreadCrumbControl::focusInEvent(QFocusEvent* pEvent)

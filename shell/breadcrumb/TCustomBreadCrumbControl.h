@@ -103,6 +103,12 @@ public:
     void EndEdit(bool pApply);
     // The keyboard of the row; true when the key was handled.
     bool PreProcessKey(int pKey);
+    // Takes the keyboard focus; the first shown crumb becomes the selected one unless a crumb
+    // already is.
+    void SetFocus();
+    // The pointer is at that point of the row, as a move over the row would report it; a menu of
+    // the row that holds the pointer hands its moves on with it.
+    void TrackPointer(const QPoint& pPoint);
     // Requests a new layout and repaints.
     void RequestLayout();
     // Runs the layout pass on the drawing area now (normally done by the paint).

@@ -6,6 +6,7 @@
 #include "system/shellui/TQuorSystemImageList.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
@@ -189,6 +190,14 @@ void TQuorShellBreadCrumbPopupMenu::hideEvent(QHideEvent* pEvent)
     QFrame::hideEvent(pEvent);
     FOwner->SetButtonDown(false);
     FOwner->ResetState();
+}
+
+void TQuorShellBreadCrumbPopupMenu::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const QPoint onBar = FOwner->mapFromGlobal(pEvent->globalPosition().toPoint());
+    if (FOwner->rect().contains(onBar))
+        FOwner->TrackPointer(onBar);
+    QFrame::mouseMoveEvent(pEvent);
 }
 
 void TQuorShellBreadCrumbPopupMenu::ChooseShellEntry(int pRow)

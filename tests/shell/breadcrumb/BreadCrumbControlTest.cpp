@@ -220,6 +220,35 @@ TEST_F(BreadCrumbControlTest, KeyboardWrapsAroundTheRow)
     EXPECT_EQ(fControl.SelectedIndex(), fControl.OverflowCount() - 1);
 }
 
+TEST_F(BreadCrumbControlTest, FocusSelectsTheFirstShownCrumb)
+{
+    Fill({"", "home", "benutzer", "Dokumente", "Buchhaltung"});
+    fControl.resize(200, fControl.height());
+    fControl.UpdateMetrics();
+    ASSERT_GT(fControl.OverflowCount(), 0);
+    fControl.SetFocus();
+    EXPECT_EQ(fControl.SelectedIndex(), fControl.OverflowCount() - 1);
+    EXPECT_TRUE(fControl.Items()[fControl.OverflowCount() - 1]->Focused());
+}
+
+TEST_F(BreadCrumbControlTest, InMenuModeTheDropDownFollowsThePointer)
+{
+    Fill({"", "home", "benutzer"});
+    QList<int> opened;
+    fControl.OnBreadCrumbClick = [&](TCustomBreadCrumbControl*, TBreadCrumbItem* pItem,
+                                     bool pButton, bool) {
+        if (pButton)
+            opened << pItem->Index();
+    };
+    fControl.Items()[1]->SetButtonState(zsDown);
+    ASSERT_TRUE(fControl.ButtonDown());
+    const QRect other = fControl.Items()[2]->GetBoundsRect();
+    fControl.TrackPointer(QPoint(other.left() + 3, other.center().y()));
+    EXPECT_EQ(opened, (QList<int>{1, 2}));
+    EXPECT_FALSE(fControl.Items()[1]->Down());
+    EXPECT_TRUE(fControl.Items()[2]->Down());
+}
+
 TEST_F(BreadCrumbControlTest, DownOpensTheSelectedCrumbsDropDown)
 {
     Fill({"", "home"});
