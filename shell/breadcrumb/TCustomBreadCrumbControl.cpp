@@ -566,8 +566,7 @@ bool TCustomBreadCrumbControl::PreProcessKey(int pKey)
     const int count = FItems->Count();
     switch (pKey)
     {
-    case Qt::Key_Left:
-    {
+    case Qt::Key_Left: {
         if (FSelectedIndex < 0 || FSelectedIndex >= count)
             return false;
         FItems->Item(FSelectedIndex)->SetFocused(false);
@@ -591,8 +590,7 @@ bool TCustomBreadCrumbControl::PreProcessKey(int pKey)
         else
             return false;
         [[fallthrough]];
-    case Qt::Key_Right:
-    {
+    case Qt::Key_Right: {
         if (FSelectedIndex >= count || count == 0)
             return false;
         if (FSelectedIndex >= 0)

@@ -22,19 +22,18 @@ class TCustomBreadCrumbControl : public QWidget
     Q_OBJECT
 
 public:
-    using TDrawBackgroundEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                                    QPainter* pCanvas, const QRect& pRect,
-                                                    bool& pDefaultDraw)>;
-    using TDrawItemEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                              QPainter* pCanvas, TBreadCrumbItem* pItem,
-                                              bool& pDefaultDraw)>;
-    using TDrawButtonEvent = std::function<void(
-        TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
-        TBreadCrumbZoneState pState, const QImage& pGlyph, bool& pDefaultDraw)>;
+    using TDrawBackgroundEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
+                           bool& pDefaultDraw)>;
+    using TDrawItemEvent = std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas,
+                                              TBreadCrumbItem* pItem, bool& pDefaultDraw)>;
+    using TDrawButtonEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
+                           TBreadCrumbZoneState pState, const QImage& pGlyph, bool& pDefaultDraw)>;
     using TClickEvent = std::function<void(TCustomBreadCrumbControl* pSender,
                                            TBreadCrumbItem* pItem, bool pButton, bool pClicked)>;
-    using TEndEditEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                             QString& pEditText, bool& pApply)>;
+    using TEndEditEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QString& pEditText, bool& pApply)>;
     using TNotifyEvent = std::function<void(TCustomBreadCrumbControl* pSender)>;
 
     enum TBorderStyle : quint8

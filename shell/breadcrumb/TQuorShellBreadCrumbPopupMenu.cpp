@@ -6,8 +6,8 @@
 #include "system/shellui/TQuorSystemImageList.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -140,9 +140,9 @@ void TQuorShellBreadCrumbPopupMenu::FillOverflowList()
         FOverflowedItems->addItem(entry);
     }
     const IItemIdListPtr root = FOwner->RootItemIdList();
-    auto* rootEntry = new QListWidgetItem(
-        images->Icon(TQuorSystemImageList::GetIndexFromItemIdList(root, false)),
-        root->DisplayName(dnfNormal));
+    auto* rootEntry =
+        new QListWidgetItem(images->Icon(TQuorSystemImageList::GetIndexFromItemIdList(root, false)),
+                            root->DisplayName(dnfNormal));
     rootEntry->setData(ListRole, QVariant::fromValue(TListHolder{root}));
     FOverflowedItems->addItem(rootEntry);
     FOverflowedItems->setVisible(true);

@@ -11,8 +11,8 @@ namespace
 void SendMouse(QWidget* pWidget, QEvent::Type pType, const QPoint& pPos)
 {
     const Qt::MouseButton button = pType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = pType == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                       : Qt::NoButton;
+    const Qt::MouseButtons buttons =
+        pType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(pType, pPos, pWidget->mapToGlobal(pPos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(pWidget, &event);
 }
@@ -66,9 +66,14 @@ TEST_F(BreadCrumbControlTest, ARowThatFitsFoldsNothing)
 
 TEST_F(BreadCrumbControlTest, ShrinkingFoldsLeadingCrumbsButNeverTheLastTwo)
 {
-    const QStringList captions = {"",          "home",         "benutzer",
-                                  "Dokumente", "Buchhaltung",  "Lastschriften 2026",
-                                  "Januar",    "Überweisungen an Lieferanten"};
+    const QStringList captions = {"",
+                                  "home",
+                                  "benutzer",
+                                  "Dokumente",
+                                  "Buchhaltung",
+                                  "Lastschriften 2026",
+                                  "Januar",
+                                  "Überweisungen an Lieferanten"};
     Fill(captions);
     int lastOverflow = 0;
     for (int width = 800; width >= 60; width -= 20)

@@ -38,11 +38,10 @@ protected:
 
 TEST_F(BreadCrumbScreenshots, Painters)
 {
-    const std::pair<TBreadCrumbStyle, const char*> styles[] = {
-        {bsClassic, "Classic"},
-        {bsWindowsThemed, "Themed"},
-        {bsBreadCrumbThemed, "AddressBar"},
-        {bsSkinned, "Skinned"}};
+    const std::pair<TBreadCrumbStyle, const char*> styles[] = {{bsClassic, "Classic"},
+                                                               {bsWindowsThemed, "Themed"},
+                                                               {bsBreadCrumbThemed, "AddressBar"},
+                                                               {bsSkinned, "Skinned"}};
     for (const auto& [style, name] : styles)
     {
         QWidget panel;
@@ -70,9 +69,9 @@ TEST_F(BreadCrumbScreenshots, Painters)
         TQuorShellBreadCrumbBar* edit = addRow("Bearbeiten:", 520);
         panel.show();
         Settle();
-        for (TBreadCrumbControl* bar : {(TBreadCrumbControl*)hot, (TBreadCrumbControl*)pressed,
-                                        (TBreadCrumbControl*)open, (TBreadCrumbControl*)focused,
-                                        (TBreadCrumbControl*)folded, (TBreadCrumbControl*)edit})
+        for (TBreadCrumbControl* bar :
+             {(TBreadCrumbControl*)hot, (TBreadCrumbControl*)pressed, (TBreadCrumbControl*)open,
+              (TBreadCrumbControl*)focused, (TBreadCrumbControl*)folded, (TBreadCrumbControl*)edit})
             bar->UpdateMetrics();
         const int crumb = hot->Items().Count() - 2;
         const int pressedCrumb = pressed->Items().Count() - 2;

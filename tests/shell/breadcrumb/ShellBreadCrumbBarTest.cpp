@@ -1,3 +1,4 @@
+#include "platform/registry/TRegistry.h"
 #include "shell/breadcrumb/TBreadCrumbComboBox.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbItem.h"
@@ -5,7 +6,6 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TQuorImageFromImageList.h"
-#include "platform/registry/TRegistry.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/system/shell/ShellTestHome.h"
@@ -16,8 +16,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <functional>
@@ -212,8 +212,8 @@ TEST_F(ShellBreadCrumbBarTest, ReadOnlyStartsNoEdit)
     fBar->UpdateMetrics();
     QMouseEvent press(QEvent::MouseButtonPress, QPoint(850, 5), QPoint(850, 5), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(850, 5), QPoint(850, 5),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(850, 5), QPoint(850, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(fBar.get(), &press);
     QApplication::sendEvent(fBar.get(), &release);
     EXPECT_FALSE(fBar->EditMode());
