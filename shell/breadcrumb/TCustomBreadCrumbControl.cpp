@@ -774,6 +774,14 @@ void TCustomBreadCrumbControl::EndEdit(bool pApply)
             {
                 // A file: it is opened and the row stays where it was.
                 TNodewalk cursor(list);
+                if (OnBeforeOpenFile)
+                    cursor.OnBeforeShellCommand = [this](TNodewalk*, const QString& pCommand,
+                                                         TQuorPathList* pPaths,
+                                                         bool& pAllowExecute) {
+                        OnBeforeOpenFile(pCommand,
+                                         pPaths && pPaths->Count() ? pPaths->Strings(0) : QString(),
+                                         pAllowExecute);
+                    };
                 TShellContextMenu menu(cursor, this);
                 menu.InvokeDefaultContextMenuCommand({list->Path()});
             }

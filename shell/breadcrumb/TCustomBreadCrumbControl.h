@@ -124,6 +124,9 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnBeginEdit;
     TEndEditEvent OnEndEdit;
+    // Asked before a typed file is opened with its default program; may refuse it.
+    std::function<void(const QString& pCommand, const QString& pPath, bool& pAllowExecute)>
+        OnBeforeOpenFile;
 
     // Fire the drawing events with the canvas of the running paint.
     virtual void DoDrawBackground(const QRect& pRect, bool& pDefaultDraw);

@@ -184,6 +184,24 @@ TEST_F(ShellBreadCrumbBarTest, EditTextThatIsNotTheResultingPathKeepsTheEditorOp
     EXPECT_FALSE(fBar->EditMode());
 }
 
+TEST_F(ShellBreadCrumbBarTest, TypedFileIsOpenedAndTheEditStays)
+{
+    WriteFile(Work() + "/Buchhaltung/lastschrift.xml", "<x/>");
+    fBar->SetPath(Work() + "/Buchhaltung");
+    QStringList opened;
+    fBar->OnBeforeOpenFile = [&](const QString&, const QString& pPath, bool& pAllow) {
+        opened << pPath;
+        pAllow = false; // no program is started from a test
+    };
+    fBar->BeginEdit();
+    fBar->Editor()->SetText(Work() + "/Buchhaltung/lastschrift.xml");
+    fBar->EndEdit(true);
+    EXPECT_EQ(opened, QStringList{Work() + "/Buchhaltung/lastschrift.xml"});
+    EXPECT_TRUE(fBar->EditMode());
+    EXPECT_EQ(fBar->Path(), Work() + "/Buchhaltung");
+    fBar->EndEdit(false);
+}
+
 TEST_F(ShellBreadCrumbBarTest, SearchTextIsNeverApplied)
 {
     fBar->SetPath(Work() + "/Buchhaltung");
@@ -393,6 +411,37 @@ TEST_F(SearchEditTest, RefiningKeepsTheFirstScopeAndEmptyingGoesBack)
     fEdit.OnSearchFolderDestroy = [&](QObject*) { ++destroyed; };
     fEdit.Clear();
     EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(fLink.CurrentFolderItemidList()->Path(), Work() + "/scope");
+}
+} // namespace
+
+namespace
+{
+TEST_F(SearchEditTest, LeavingTheResultsEndsTheSearchWithoutGoingBack)
+{
+    fEdit.PathChanged(Folder("scope"));
+    EXPECT_EQ(fEdit.placeholderText(), "\"scope\" durchsuchen");
+    fEdit.Search("Miete");
+    fEdit.PathChanged(fEdit.SearchFolder());
+    int destroyed = 0;
+    fEdit.OnSearchFolderDestroy = [&](QObject*) { ++destroyed; };
+    const IItemIdListPtr elsewhere = Folder("anderswo");
+    fLink.PathChanged(nullptr, elsewhere);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(fEdit.text().isEmpty());
+    EXPECT_EQ(fLink.CurrentFolderItemidList()->Path(), Work() + "/anderswo");
+    EXPECT_EQ(fEdit.placeholderText(), "\"anderswo\" durchsuchen");
+}
+
+TEST_F(SearchEditTest, EscapeClearsAndGoesBackToTheScope)
+{
+    fEdit.PathChanged(Folder("scope"));
+    fEdit.Search("Miete");
+    fEdit.PathChanged(fEdit.SearchFolder());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&fEdit, &escape);
+    EXPECT_TRUE(fEdit.text().isEmpty());
+    EXPECT_FALSE(fEdit.QuickSearchPending());
     EXPECT_EQ(fLink.CurrentFolderItemidList()->Path(), Work() + "/scope");
 }
 } // namespace
