@@ -368,3 +368,12 @@ QVariant TQuorShellTreeNode::data(int pColumn, int pRole) const
         return QTreeWidgetItem::data(pColumn, pRole);
     }
 }
+
+bool TQuorShellTreeNode::operator<(const QTreeWidgetItem& pOther) const
+{
+    auto* other = dynamic_cast<const TQuorShellTreeNode*>(&pOther);
+    TQuorShellTree* tree = TreeView();
+    if (!other || !tree)
+        return QTreeWidgetItem::operator<(pOther);
+    return tree->NodeLessThan(this, other);
+}
