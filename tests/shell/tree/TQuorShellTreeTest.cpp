@@ -220,4 +220,40 @@ TEST_F(ShellTreeTest, KeyboardMovesWaitForTheChangeDelay)
     EXPECT_TRUE(WaitFor([&] { return changed.count() == 1; }));
     EXPECT_EQ(changed.first(), Work() + "/Import");
 }
+TEST_F(ShellTreeTest, AHiddenFolderShowsWithShowHiddenOrWhenAddedOnPurpose)
+{
+    ASSERT_TRUE(QDir(Work()).mkpath(".versteckt/innen"));
+    auto tree = RootedTree();
+    TQuorShellTreeNode* root = tree->RootNode();
+    EXPECT_FALSE(ChildTexts(root).contains(".versteckt"));
+
+    TQuorShellTreeNode* hidden = tree->AddHiddenItem(Work() + "/.versteckt");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->HasFlag(sitSticky));
+    tree->FullRefresh();
+    EXPECT_EQ(Node(*tree, ".versteckt"), hidden) << "a refresh dropped the sticky node";
+    // Selecting a folder below it keeps going through it.
+    tree->SetSelectedFolder(Work() + "/.versteckt/innen");
+    EXPECT_EQ(tree->SelectedFolder(), Work() + "/.versteckt/innen");
+
+    auto other = RootedTree();
+    other->SetShowHidden(true);
+    EXPECT_TRUE(ChildTexts(other->RootNode()).contains(".versteckt"));
+    other->SetShowHidden(false);
+    EXPECT_FALSE(ChildTexts(other->RootNode()).contains(".versteckt"));
+}
+
+TEST_F(ShellTreeTest, ExpandOnSelectedOpensTheSelectionAndClosesItsSiblings)
+{
+    ASSERT_TRUE(QDir(Work()).mkpath("Export/2026"));
+    auto tree = RootedTree();
+    tree->SetExpandOnSelected(true);
+    TQuorShellTreeNode* archive = Node(*tree, "Archiv");
+    tree->SetSelected(archive);
+    EXPECT_TRUE(archive->isExpanded());
+    TQuorShellTreeNode* exportNode = Node(*tree, "Export");
+    tree->SetSelected(exportNode);
+    EXPECT_TRUE(exportNode->isExpanded());
+    EXPECT_FALSE(archive->isExpanded());
+}
 } // namespace
