@@ -1287,11 +1287,7 @@ void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdL
             else if (FindNode(pList2, fmLocate))
                 DeleteNode(old);
             else
-            {
-                TQuorShellTreeNode* parent = old->Parent();
-                if (old->SetNewItemIdList(pList2) && parent)
-                    Resort(parent);
-            }
+                MoveNodeTo(old, pList2);
         }
         else
             FindNode(pList1, fmRefreshParent);
@@ -1330,6 +1326,27 @@ void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdL
     if (pList1->IsSpecialFolder(SF_DESKTOP))
         ShellChangeNotify(pEvent, TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOPDIRECTORY),
                           pList2);
+}
+
+void TQuorShellTree::MoveNodeTo(TQuorShellTreeNode* pNode, const IItemIdListPtr& pNewList)
+{
+    // The watch and the children were made for the old place; both are made again for the new.
+    const bool wasExpanded = pNode->isExpanded();
+    ForgetNode(pNode);
+    if (pNode->childCount() > 0)
+    {
+        pNode->DeleteChildren();
+        pNode->SetHasChildren(true);
+    }
+    TQuorShellTreeNode* parent = pNode->Parent();
+    if (!pNode->SetNewItemIdList(pNewList))
+        return;
+    if (pNode->IsFolder())
+        Watch(pNode);
+    if (wasExpanded)
+        pNode->Expand(false);
+    if (parent)
+        Resort(parent);
 }
 
 // ---- selection, link and history ----------------------------------------------------------

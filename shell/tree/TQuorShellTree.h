@@ -268,6 +268,8 @@ private:
     void DeleteNode(TQuorShellTreeNode* pNode);
     void ForgetNode(TQuorShellTreeNode* pNode);
     void Watch(TQuorShellTreeNode* pNode);
+    // The object of the node was renamed or moved outside the tree.
+    void MoveNodeTo(TQuorShellTreeNode* pNode, const IItemIdListPtr& pNewList);
     TQuorShellTreeNode* AddSeparator();
     TQuorShellTreeNode* AddFolderNode(TQuorShellTreeNode* pParent, TNodewalk& pCursor,
                                       TQuorShellItemFlags pFlags);
