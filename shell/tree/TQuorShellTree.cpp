@@ -515,6 +515,7 @@ void TQuorShellTree::FillRoots()
         break;
     }
     const TItemIdLists roots = fRootList;
+    QList<TQuorShellTreeNode*> toExpand;
     for (const IItemIdListPtr& list : roots)
     {
         if (!list || list->IsInvalid())
@@ -522,14 +523,18 @@ void TQuorShellTree::FillRoots()
         TQuorShellTreeNode* existing = FindNode(list, fmLocate);
         if (!existing || existing->Level() > 0)
         {
-            const bool expand =
-                !list->IsSpecialFolder(SF_NETWORK) && !list->IsSpecialFolder(SF_LIBRARIES);
-            AddRoot(list, expand);
+            // Opened once all roots stand, so that the view lays the rows out with their marks.
+            TQuorShellTreeNode* root = AddRoot(list, false);
+            if (root && !list->IsSpecialFolder(SF_NETWORK) && !list->IsSpecialFolder(SF_LIBRARIES))
+                toExpand.append(root);
         }
         if (!fInitialSelection &&
             (list->IsSpecialFolder(SF_DESKTOP) || list->IsSpecialFolder(SF_DRIVES)))
             fInitialSelection = list;
     }
+    if (!NoFillOnStartup())
+        for (TQuorShellTreeNode* root : toExpand)
+            root->Expand(false);
     if (fInitialSelection)
         FindNode(fInitialSelection, fmSelect);
     if (!Selected() && topLevelItemCount() > 0)
@@ -712,13 +717,13 @@ void TQuorShellTree::DeleteNode(TQuorShellTreeNode* pNode)
     if (!pNode)
         return;
     ForgetNode(pNode);
-    if (currentItem() && [&] {
-            for (QTreeWidgetItem* item = currentItem(); item; item = item->parent())
-                if (item == pNode)
-                    return true;
-            return false;
-        }())
-        fCurrentChangeDelay = 0;
+    bool selectionInside = false;
+    for (QTreeWidgetItem* item = currentItem(); item && !selectionInside; item = item->parent())
+        selectionInside = item == pNode;
+    // The folder above takes the selection of a folder that goes, not a neighbour picked by the
+    // view, so that the other controls show the place that still exists.
+    if (selectionInside && !fSuppressChange)
+        SetSelected(pNode->Parent());
     delete pNode;
 }
 
@@ -793,6 +798,8 @@ void TQuorShellTree::PopulateNode(TQuorShellTreeNode* pNode)
     fFilling = wasFilling;
     if (timerWasActive)
         fChangeTimer->start();
+    // The view keeps whether a row has children from its last layout; filling changed that.
+    scheduleDelayedItemsLayout();
 }
 
 TQuorShellTreeNode* TQuorShellTree::AddFolderNode(TQuorShellTreeNode* pParent, TNodewalk& pCursor,

@@ -100,8 +100,11 @@ TEST_F(ShellTreeTest, FoldersCreatedDeletedAndRenamedOutsideShowInTheTree)
     // The new folder takes its sorted place.
     EXPECT_EQ(ChildTexts(root), (QStringList{"Archiv", "Belege", "Export", "Import"}));
 
+    tree->SetSelectedFolder(Work() + "/Import");
     ASSERT_TRUE(QDir(Work()).rmdir("Import"));
     EXPECT_TRUE(WaitFor([&] { return !ChildTexts(root).contains("Import"); }));
+    // The folder above takes over the selection of a folder that went.
+    EXPECT_EQ(tree->Selected(), root);
 
     ASSERT_TRUE(QDir(Work() + "/Archiv").rename("2026", "Laufend"));
     EXPECT_TRUE(WaitFor([&] { return ChildTexts(archive).contains("Laufend"); }));
