@@ -14,8 +14,7 @@ public:
     TQuorComboItem() = default;
     TQuorComboItem(const IItemIdListPtr& pPidl, bool pPersistent)
         : fPersistent(pPersistent), fPidl(pPidl)
-    {
-    }
+    {}
 
     // Persistent items first; otherwise the paths without regard to case.
     int CompareTo(const TQuorComboItem& pOther) const;

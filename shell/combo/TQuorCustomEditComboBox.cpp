@@ -122,8 +122,7 @@ bool TQuorCustomEditComboBox::PasteFileName()
 void TQuorCustomEditComboBox::keyPressEvent(QKeyEvent* pEvent)
 {
     const int key = pEvent->key();
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !view()->isVisible() &&
-        !fCloseupScrollable)
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !view()->isVisible() && !fCloseupScrollable)
         return;
     fCancelled = key == Qt::Key_Escape;
     if (pEvent->matches(QKeySequence::Paste) && PasteFileName())

@@ -19,14 +19,12 @@ QString WithoutTrailingSlash(const QString& pPath)
 }
 } // namespace
 
-TQuorCustomFolderCombo::TQuorCustomFolderCombo(QWidget* pParent)
-    : TQuorCustomEditComboBox(pParent)
+TQuorCustomFolderCombo::TQuorCustomFolderCombo(QWidget* pParent) : TQuorCustomEditComboBox(pParent)
 {
     setIconSize(QSize(16, 16));
     SetAutoSuggest(true);
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int pIndex) {
-        DoSelect(pIndex);
-    });
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            [this](int pIndex) { DoSelect(pIndex); });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (lineEdit() && lineEdit()->isModified())
             fUseEditText = true;
@@ -76,8 +74,8 @@ int TQuorCustomFolderCombo::IndexOfPath(const QString& pFullPath) const
     return -1;
 }
 
-int TQuorCustomFolderCombo::AddItem(TQuorComboItem* pItem, const QString& pCaption,
-                                    int pIconNumber, int pIndent, int pIndex)
+int TQuorCustomFolderCombo::AddItem(TQuorComboItem* pItem, const QString& pCaption, int pIconNumber,
+                                    int pIndent, int pIndex)
 {
     const int index = (pIndex < 0 || pIndex > count()) ? count() : pIndex;
     pItem->SetCaption(pCaption);

@@ -94,9 +94,8 @@ void TQuorShellCombo::FullRefresh()
         cursor.SetFolderIdList(desktop);
         AddFolders(cursor, 1, 1);
         int drives = 1;
-        while (drives < count() &&
-               !(GetQuorComboItem(drives)->PIDL() &&
-                 GetQuorComboItem(drives)->PIDL()->IsSpecialFolder(SF_DRIVES)))
+        while (drives < count() && !(GetQuorComboItem(drives)->PIDL() &&
+                                     GetQuorComboItem(drives)->PIDL()->IsSpecialFolder(SF_DRIVES)))
             ++drives;
         if (drives < count())
         {

@@ -293,9 +293,8 @@ void TQuorShellTree::SetSelectedFolder(const QString& pValue)
 {
     if (!fInitialized && !isVisible())
     {
-        fInitialSelection = pValue.isEmpty()
-                                ? nullptr
-                                : TQuorItemIdList::Parse(ExpandPathTemplate(pValue), true);
+        fInitialSelection =
+            pValue.isEmpty() ? nullptr : TQuorItemIdList::Parse(ExpandPathTemplate(pValue), true);
         return;
     }
     HandleNeeded();
@@ -402,8 +401,7 @@ void TQuorShellTree::SetCheckboxes(bool pValue)
     else
         fStateImages.reset();
     const int side = iconSize().height();
-    setIconSize(pValue ? QSize(fStateImages->ImageSize().width() + side, side)
-                       : QSize(side, side));
+    setIconSize(pValue ? QSize(fStateImages->ImageSize().width() + side, side) : QSize(side, side));
     viewport()->update();
 }
 
@@ -552,8 +550,7 @@ TQuorShellTreeNode* TQuorShellTree::AddSeparator()
     return separator;
 }
 
-TQuorShellTreeNode* TQuorShellTree::AddRoot(const IItemIdListPtr& pAbsoluteItemIdList,
-                                            bool pExpand)
+TQuorShellTreeNode* TQuorShellTree::AddRoot(const IItemIdListPtr& pAbsoluteItemIdList, bool pExpand)
 {
     if (!pAbsoluteItemIdList || pAbsoluteItemIdList->IsInvalid())
         return nullptr;
@@ -564,8 +561,8 @@ TQuorShellTreeNode* TQuorShellTree::AddRoot(const IItemIdListPtr& pAbsoluteItemI
     node->SetItemIdLists(pAbsoluteItemIdList, pAbsoluteItemIdList);
     if (pAbsoluteItemIdList->IsSpecialFolder(SF_DESKTOP))
     {
-        node->SetImageIndex(TQuorSystemImageList::GetIndexFromItemIdList(pAbsoluteItemIdList,
-                                                                         false));
+        node->SetImageIndex(
+            TQuorSystemImageList::GetIndexFromItemIdList(pAbsoluteItemIdList, false));
         node->SetSelectedIndex(node->ImageIndex());
         node->setText(0, TNodewalk::GetDesktopName());
         node->SetHasChildren(true);
@@ -883,9 +880,8 @@ void TQuorShellTree::UpdateNodeInfo(TQuorShellTreeNode* pNode, bool pFull, TNode
     }
     if (fShowOverlayIcons && pNode->Parent())
     {
-        pNode->SetOverlayIndex(pNode->Parent()->SpecialFolder() == SF_LINKS
-                                   ? -1
-                                   : cursor->GetOverlayIndex());
+        pNode->SetOverlayIndex(
+            pNode->Parent()->SpecialFolder() == SF_LINKS ? -1 : cursor->GetOverlayIndex());
         // Hidden objects are shown dimmed, as the file managers do.
         pNode->SetCut(cursor->IsHidden());
     }
@@ -1153,13 +1149,12 @@ void TQuorShellTree::RefreshNode(TQuorShellTreeNode* pNode, bool pRecursive, boo
     {
         // Merging this many children one by one costs more than reading the folder again.
         TQuorShellTreeNode* selected = Selected();
-        const bool selectionInside =
-            selected && selected != pNode && [&] {
-                for (QTreeWidgetItem* item = selected; item; item = item->parent())
-                    if (item == pNode)
-                        return true;
-                return false;
-            }();
+        const bool selectionInside = selected && selected != pNode && [&] {
+            for (QTreeWidgetItem* item = selected; item; item = item->parent())
+                if (item == pNode)
+                    return true;
+            return false;
+        }();
         const QString keptText = selectionInside ? selected->text(0) : QString();
         const IItemIdListPtr keptList = selectionInside ? selected->AbsoluteItemIdList() : nullptr;
         const bool wasSuppressed = fSuppressChange;
@@ -1174,8 +1169,8 @@ void TQuorShellTree::RefreshNode(TQuorShellTreeNode* pNode, bool pRecursive, boo
             reselected = SelectSubFolder(keptText);
         fSuppressChange = wasSuppressed;
         // The same folder stays selected without a new history entry or link message.
-        if (selectionInside &&
-            (!reselected || !SameList(SelectedItemIdList(), keptList)) && Selected())
+        if (selectionInside && (!reselected || !SameList(SelectedItemIdList(), keptList)) &&
+            Selected())
             DoSelectionChange(Selected());
         return;
     }
@@ -1453,8 +1448,7 @@ void TQuorShellTree::NotifyShellLink(TQuorShellTreeNode* pNode)
     TQuorShellTreeNode* parent = pNode->Parent();
     const bool belowControls = parent && parent->SpecialFolder() == SF_CONTROLS;
     const bool isFile = ShowFiles() && !pNode->IsFolder();
-    if ((isFile || belowControls) && parent &&
-        !pNode->AbsoluteItemIdList()->HasAttributes(iaLink))
+    if ((isFile || belowControls) && parent && !pNode->AbsoluteItemIdList()->HasAttributes(iaLink))
     {
         fShellLink->PathChanged(this, parent->AbsoluteItemIdList());
         fShellLink->FileChanged(this, parent->AbsoluteItemIdList(), pNode->RelativeItemIdList());

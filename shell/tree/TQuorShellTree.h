@@ -54,22 +54,19 @@ class TQuorShellTree : public QTreeWidget, public IQuorShellControl
     Q_OBJECT
 
 public:
-    using TOnAddNode = std::function<void(TQuorShellTreeNode* pNode, const QString& pPath,
-                                          bool& pCanAdd)>;
+    using TOnAddNode =
+        std::function<void(TQuorShellTreeNode* pNode, const QString& pPath, bool& pCanAdd)>;
     using TOnUpdatedFolder = std::function<void(QObject* pSender, TQuorShellTreeNode* pNode)>;
     using TOnSort = std::function<void(QObject* pSender, TSortStage pStage)>;
-    using TOnCheckStateChanged =
-        std::function<void(QObject* pSender, int pItemIndex, const QString& pPath,
-                           TQuorSelectionState pCheckState)>;
+    using TOnCheckStateChanged = std::function<void(
+        QObject* pSender, int pItemIndex, const QString& pPath, TQuorSelectionState pCheckState)>;
     using TOnEditCanceled = std::function<void(QObject* pSender, TQuorShellTreeNode* pNode)>;
-    using TOnBeforeShellDrop =
-        std::function<void(QObject* pSender, TQuorShellTreeNode* pDropNode,
-                           const QStringList& pFiles, bool& pExecuteDrop,
-                           Qt::KeyboardModifiers pKeyState)>;
-    using TOnShellDragOver =
-        std::function<void(QObject* pSender, TQuorShellTreeNode* pDropNode,
-                           const QStringList& pFiles, Qt::KeyboardModifiers pKeyState,
-                           const QPoint& pPosition, TQuorCopyMode& pCopyMode)>;
+    using TOnBeforeShellDrop = std::function<void(QObject* pSender, TQuorShellTreeNode* pDropNode,
+                                                  const QStringList& pFiles, bool& pExecuteDrop,
+                                                  Qt::KeyboardModifiers pKeyState)>;
+    using TOnShellDragOver = std::function<void(
+        QObject* pSender, TQuorShellTreeNode* pDropNode, const QStringList& pFiles,
+        Qt::KeyboardModifiers pKeyState, const QPoint& pPosition, TQuorCopyMode& pCopyMode)>;
     using TOnBeforeShellDrag =
         std::function<void(QObject* pSender, TQuorShellTreeNode* pNode, QMimeData*& pData)>;
 

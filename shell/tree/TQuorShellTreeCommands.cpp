@@ -45,8 +45,7 @@ QString DefaultNewFolderName()
 Qt::DropAction ChooseAction(Qt::DropActions pAllowed, Qt::DropAction pProposed,
                             Qt::KeyboardModifiers pKeys)
 {
-    if ((pKeys & Qt::ControlModifier) && (pKeys & Qt::ShiftModifier) &&
-        (pAllowed & Qt::LinkAction))
+    if ((pKeys & Qt::ControlModifier) && (pKeys & Qt::ShiftModifier) && (pAllowed & Qt::LinkAction))
         return Qt::LinkAction;
     if ((pKeys & Qt::ShiftModifier) && (pAllowed & Qt::MoveAction))
         return Qt::MoveAction;
@@ -106,8 +105,8 @@ bool TQuorShellTree::InvokeCommandOnSelected(const QString& pVerb)
         return false;
     PrepareCursorForCommands(*fNodewalk);
     const bool paste = pVerb.compare(QLatin1String("paste"), Qt::CaseInsensitive) == 0;
-    const QStringList files =
-        paste ? TShellControlHelper::GetFilenamesFromClipboard() : QStringList{selected->FullPath()};
+    const QStringList files = paste ? TShellControlHelper::GetFilenamesFromClipboard()
+                                    : QStringList{selected->FullPath()};
     bool result = true;
     if (IsValidNode(selected))
     {
@@ -130,7 +129,8 @@ void TQuorShellTree::AfterVerb(const QString& pVerb, const QString& pSelectedPat
     if (verb == QLatin1String("delete"))
     {
         if (!AutomaticRefresh())
-            if (TQuorShellTreeNode* node = FindNode(TQuorItemIdList::Parse(pSelectedPath), fmLocate))
+            if (TQuorShellTreeNode* node =
+                    FindNode(TQuorItemIdList::Parse(pSelectedPath), fmLocate))
                 DeleteNode(node);
         ReportOperation(sopDelete | sopRemove, {pSelectedPath}, QString());
     }
@@ -180,8 +180,8 @@ QString TQuorShellTree::ShowContextMenu(const QPoint& pScreenPoint)
     }
     else if (lower == QLatin1String("delete") || lower == QLatin1String("cut") ||
              lower == QLatin1String("paste"))
-        AfterVerb(verb, selectedPath, lower == QLatin1String("paste") ? clipboardFiles
-                                                                     : QStringList{selectedPath});
+        AfterVerb(verb, selectedPath,
+                  lower == QLatin1String("paste") ? clipboardFiles : QStringList{selectedPath});
     return verb;
 }
 
@@ -371,8 +371,8 @@ void TQuorShellTree::CreateDir(const QString& pPath, const QString& pFolderName,
         if (name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String(".."))
             throw EInvalidArgument(QStringLiteral("„%1“ ist kein gültiger Ordnername.").arg(name));
         if (!ForceDirectories(path + name))
-            throw ENodewalkError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
-                                     .arg(path + name));
+            throw ENodewalkError(
+                QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(path + name));
         SetSelectedFolder(path);
         TQuorShellTreeNode* parent = Selected();
         if (!parent)
@@ -397,7 +397,8 @@ void TQuorShellTree::CreateDir(const QString& pPath, const QString& pFolderName,
     catch (const std::exception& error)
     {
         if (ShowErrorMessages())
-            TDialog::ShowError(QString::fromUtf8(error.what()), dtError, TQuorDialogButtons{dbOk}, drOk);
+            TDialog::ShowError(QString::fromUtf8(error.what()), dtError, TQuorDialogButtons{dbOk},
+                               drOk);
     }
 }
 
@@ -504,8 +505,8 @@ QRect TQuorShellTree::CheckBoxRect(const TQuorShellTreeNode* pNode) const
     const QSize box = fStateImages->ImageSize();
     // The decoration starts after the style's item margin; the box is its leading part.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return QRect(row.left(), row.top() + (row.height() - box.height()) / 2,
-                 margin + box.width(), box.height());
+    return QRect(row.left(), row.top() + (row.height() - box.height()) / 2, margin + box.width(),
+                 box.height());
 }
 
 TQuorSelectionState TQuorShellTree::RootCheckState() const
@@ -708,8 +709,8 @@ QStringList TQuorShellTree::DroppedFiles(const QMimeData* pData)
 {
     if (!fDroppedFilesRead)
     {
-        fDroppedFiles = pData ? TShellControlHelper::GetFileNamesFromDataObject(pData)
-                              : QStringList();
+        fDroppedFiles =
+            pData ? TShellControlHelper::GetFileNamesFromDataObject(pData) : QStringList();
         fDroppedFilesRead = true;
     }
     return fDroppedFiles;
@@ -740,7 +741,7 @@ void TQuorShellTree::dragEnterEvent(QDragEnterEvent* pEvent)
 }
 
 TQuorCopyMode TQuorShellTree::DropTargetMode(TQuorShellTreeNode* pNode,
-                                            const QStringList& pFiles) const
+                                             const QStringList& pFiles) const
 {
     if (!IsValidNode(pNode) || !pNode->IsFolder())
         return cmNone;

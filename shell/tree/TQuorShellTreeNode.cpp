@@ -49,14 +49,13 @@ TQuorShellTreeNode* TQuorShellTreeNode::Child(int pIndex) const
 TQuorShellTreeNode* TQuorShellTreeNode::getNextSibling() const
 {
     if (QTreeWidgetItem* owner = parent())
-        return dynamic_cast<TQuorShellTreeNode*>(owner->child(owner->indexOfChild(
-                                                     const_cast<TQuorShellTreeNode*>(this)) +
-                                                 1));
+        return dynamic_cast<TQuorShellTreeNode*>(
+            owner->child(owner->indexOfChild(const_cast<TQuorShellTreeNode*>(this)) + 1));
     QTreeWidget* tree = treeWidget();
     if (!tree)
         return nullptr;
-    return dynamic_cast<TQuorShellTreeNode*>(tree->topLevelItem(
-        tree->indexOfTopLevelItem(const_cast<TQuorShellTreeNode*>(this)) + 1));
+    return dynamic_cast<TQuorShellTreeNode*>(
+        tree->topLevelItem(tree->indexOfTopLevelItem(const_cast<TQuorShellTreeNode*>(this)) + 1));
 }
 
 TQuorShellTreeNode* TQuorShellTreeNode::getPrevSibling() const
@@ -302,11 +301,11 @@ QVariant TQuorShellTreeNode::data(int pColumn, int pRole) const
         auto* self = const_cast<TQuorShellTreeNode*>(this);
         // Painting never waits for more than the icon: the placeholder of the kind of object.
         if (fImageIndex < 0 && fAbsoluteItemIdList && !fAbsoluteItemIdList->IsInvalid())
-            self->fImageIndex = TQuorSystemImageList::GetIndexFromItemIdList(fAbsoluteItemIdList,
-                                                                             false);
+            self->fImageIndex =
+                TQuorSystemImageList::GetIndexFromItemIdList(fAbsoluteItemIdList, false);
         const bool selected = tree->currentItem() == this && fSelectedIndex >= 0;
-        QPixmap icon = TQuorSystemImageList::GetInstance(si_small)->Pixmap(
-            selected ? fSelectedIndex : fImageIndex);
+        QPixmap icon = TQuorSystemImageList::GetInstance(si_small)->Pixmap(selected ? fSelectedIndex
+                                                                                    : fImageIndex);
         if (fCut && !icon.isNull())
         {
             QPixmap dimmed(icon.size());
@@ -332,9 +331,8 @@ QVariant TQuorShellTreeNode::data(int pColumn, int pRole) const
             painter.drawPixmap(0, (both.height() - stateSize.height()) / 2,
                                states->Image(fStateIndex));
         if (!icon.isNull())
-            painter.drawPixmap(QRect(stateSize.width(), (both.height() - iconSide) / 2, iconSide,
-                                     iconSide),
-                               icon);
+            painter.drawPixmap(
+                QRect(stateSize.width(), (both.height() - iconSide) / 2, iconSide, iconSide), icon);
         painter.end();
         return both;
     }

@@ -177,8 +177,8 @@ TEST_F(ShellComboTest, ANarrowComboOpensAWideListAndNotesTheCancel)
 
 TEST_F(ShellComboTest, PastingCopiedFilesTakesTheFirstName)
 {
-    QApplication::clipboard()->setMimeData(TShellControlHelper::GetDataObjectForMultiFiles(
-        {Work() + "/Export", Work() + "/Archiv"}));
+    QApplication::clipboard()->setMimeData(
+        TShellControlHelper::GetDataObjectForMultiFiles({Work() + "/Export", Work() + "/Archiv"}));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(fCombo.lineEdit(), &paste);
     EXPECT_EQ(fCombo.currentText(), Work() + "/Export");

@@ -194,13 +194,13 @@ TEST_F(ShellTreeCommandsTest, DroppingFilesCopiesThemIntoTheFolderUnderTheCursor
 TEST_F(ShellTreeCommandsTest, RefusedDropsChangeNothing)
 {
     TQuorShellTreeNode* exportNode = ChildNamed(fTree->RootNode(), "Export");
-    fTree->OnBeforeShellDrop = [](QObject*, TQuorShellTreeNode*, const QStringList&,
-                                  bool& pExecute, Qt::KeyboardModifiers) { pExecute = false; };
+    fTree->OnBeforeShellDrop = [](QObject*, TQuorShellTreeNode*, const QStringList&, bool& pExecute,
+                                  Qt::KeyboardModifiers) { pExecute = false; };
     EXPECT_FALSE(Drop({Work() + "/brief.txt"}, CenterOf(exportNode), Qt::MoveAction));
     fTree->OnBeforeShellDrop = nullptr;
     // Below the last node there is no folder to drop into.
-    EXPECT_FALSE(Drop({Work() + "/brief.txt"}, QPoint(5, fTree->viewport()->height() - 3),
-                      Qt::MoveAction));
+    EXPECT_FALSE(
+        Drop({Work() + "/brief.txt"}, QPoint(5, fTree->viewport()->height() - 3), Qt::MoveAction));
     // A folder never goes into itself.
     TQuorShellTreeNode* archive = ChildNamed(fTree->RootNode(), "Archiv");
     EXPECT_FALSE(Drop({Work() + "/Archiv"}, CenterOf(archive), Qt::MoveAction));
@@ -307,8 +307,8 @@ TEST_F(ShellTreeCheckBoxTest, ComputerIsGrayedWhileALocalPathIsSelectedAndDisabl
     tree.SetShellLink(&fLink);
     tree.SetCheckboxes(true);
     tree.FillRoots();
-    TQuorShellTreeNode* computer = tree.FindNode(
-        TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES), fmLocate);
+    TQuorShellTreeNode* computer =
+        tree.FindNode(TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES), fmLocate);
     ASSERT_NE(computer, nullptr);
     EXPECT_EQ(computer->CheckState(), ssDisabled);
     tree.ToggleCheckBox(computer);

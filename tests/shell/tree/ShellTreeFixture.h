@@ -5,8 +5,8 @@
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>

@@ -22,9 +22,9 @@ protected:
         UseMountTable("");
         for (const char* name : {"Archiv/2026/Februar", "Lastschriften mit langem Namen"})
             QDir(Work()).mkpath(QString::fromUtf8(name));
-        WriteFile(Config() + "/gtk-3.0/bookmarks",
-                  "file://" + QFile::encodeName(Home()) + "/Dokumente\nfile://" +
-                      QFile::encodeName(Work()) + "/Export\n");
+        WriteFile(Config() + "/gtk-3.0/bookmarks", "file://" + QFile::encodeName(Home()) +
+                                                       "/Dokumente\nfile://" +
+                                                       QFile::encodeName(Work()) + "/Export\n");
     }
     void Save(QWidget& pWidget, const QString& pName)
     {

@@ -3,7 +3,6 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TPidlHistory.h"
 
-
 namespace
 {
 TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelected)
@@ -130,7 +129,8 @@ TEST_F(ShellTreeTest, AFolderCreatedInACollapsedFolderOnlyMakesItFillable)
 TEST_F(ShellTreeTest, ANodeWithMoreThan500ChildrenIsRebuiltKeepingTheSelection)
 {
     for (int i = 0; i < 501; ++i)
-        ASSERT_TRUE(QDir(Work()).mkpath(QStringLiteral("Viele/Ordner %1").arg(i, 3, 10, QChar(u'0'))));
+        ASSERT_TRUE(
+            QDir(Work()).mkpath(QStringLiteral("Viele/Ordner %1").arg(i, 3, 10, QChar(u'0'))));
     auto tree = RootedTree();
     TQuorShellTreeNode* many = ChildNamed(tree->RootNode(), "Viele");
     many->Expand(false);
@@ -198,10 +198,8 @@ TEST_F(ShellTreeTest, GoUpSelectsTheParentUnlessRefused)
     tree->SetSelectedFolder(Work() + "/Archiv/2025");
     EXPECT_TRUE(tree->GoUp());
     EXPECT_EQ(tree->SelectedFolder(), Work() + "/Archiv");
-    tree->Nodewalk()->OnBeforeShellCommand = [](TNodewalk*, const QString& pCommand,
-                                                TQuorPathList*, bool& pAllow) {
-        pAllow = pCommand != "GOUP";
-    };
+    tree->Nodewalk()->OnBeforeShellCommand = [](TNodewalk*, const QString& pCommand, TQuorPathList*,
+                                                bool& pAllow) { pAllow = pCommand != "GOUP"; };
     EXPECT_FALSE(tree->GoUp());
     EXPECT_EQ(tree->SelectedFolder(), Work() + "/Archiv");
     tree->SetSelected(tree->RootNode());
