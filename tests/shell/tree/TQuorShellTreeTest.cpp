@@ -1,5 +1,6 @@
 #include "tests/shell/tree/ShellTreeFixture.h"
 
+#include "shell/combo/TQuorShellCombo.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TPidlHistory.h"
 
@@ -256,5 +257,24 @@ TEST_F(ShellTreeTest, ExpandOnSelectedOpensTheSelectionAndClosesItsSiblings)
     tree->SetSelected(exportNode);
     EXPECT_TRUE(exportNode->isExpanded());
     EXPECT_FALSE(archive->isExpanded());
+}
+TEST_F(ShellTreeTest, TheTreeAndAComboOnOneLinkFollowEachOther)
+{
+    TQuorShellLink link;
+    auto tree = RootedTree();
+    tree->SetShellLink(&link);
+    TQuorShellCombo combo;
+    combo.SetShellLink(&link);
+    combo.FullRefresh();
+
+    tree->SetSelectedFolder(Work() + "/Archiv/2026");
+    EXPECT_EQ(combo.SelectedFolder(), Work() + "/Archiv/2026");
+    combo.SetSelectedFolder(Work() + "/Export");
+    EXPECT_EQ(tree->SelectedFolder(), Work() + "/Export");
+    // A folder outside the tree's root has no node to select.
+    combo.SetSelectedFolder(Home() + "/Dokumente");
+    EXPECT_EQ(tree->Selected(), nullptr);
+    tree->SetShellLink(nullptr);
+    combo.SetShellLink(nullptr);
 }
 } // namespace
