@@ -110,6 +110,10 @@ TQuorShellTree::TQuorShellTree(QWidget* pParent)
 
     setColumnCount(1);
     header()->hide();
+    // Long names scroll sideways, as in the file manager, rather than being cut short.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(false);
