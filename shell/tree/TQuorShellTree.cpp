@@ -159,7 +159,18 @@ void TQuorShellTree::ApplyStyle()
         TShellControlHelper::ApplyExplorerFont(explorerFont);
         setFont(explorerFont);
     }
-    TShellControlHelper::ApplyExplorerStyle(this);
+    if (fUseSystemStyles)
+        TShellControlHelper::ApplyExplorerStyle(this);
+}
+
+void TQuorShellTree::SetUseSystemStyles(bool pValue)
+{
+    if (fUseSystemStyles == pValue)
+        return;
+    fUseSystemStyles = pValue;
+    if (pValue)
+        fUseSystemFont = true;
+    ApplyStyle();
 }
 
 void TQuorShellTree::SetUseSystemFont(bool pValue)

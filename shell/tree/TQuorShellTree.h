@@ -130,6 +130,9 @@ public:
     void SetReadOnly(bool pValue) { fReadOnly = pValue; }
     bool UseSystemFont() const { return fUseSystemFont; }
     void SetUseSystemFont(bool pValue);
+    // The file manager's look of the tree; switching it on also takes the file manager's font.
+    bool UseSystemStyles() const { return fUseSystemStyles; }
+    void SetUseSystemStyles(bool pValue);
 
     // Roots.
     // The lists the roots are built from; under mrMultipleRoots the caller's own.
@@ -321,6 +324,7 @@ private:
     bool fShowOverlayIcons = true;
     bool fReadOnly = false;
     bool fUseSystemFont = true;
+    bool fUseSystemStyles = true;
     bool fInitialized = false;
     bool fDestroying = false;
     bool fFilling = false;
