@@ -110,8 +110,10 @@ QAbstractItemView* TQuorFolderView::ItemView() const
 
 void TQuorFolderView::SetViewModeAndIconSize(int pMode, int pIconSize)
 {
-    fViewMode = pMode == FVM_AUTO || pMode == FVM_THUMBSTRIP ? FVM_DETAILS : pMode;
-    fIconSize = pIconSize;
+    // The automatic mode is the details view with small icons, as file dialogs show folders.
+    const bool automatic = pMode == FVM_AUTO || pMode == FVM_THUMBSTRIP;
+    fViewMode = automatic ? FVM_DETAILS : pMode;
+    fIconSize = automatic ? 16 : pIconSize;
     ApplyMode();
 }
 
