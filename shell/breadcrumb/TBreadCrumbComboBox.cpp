@@ -1,0 +1,128 @@
+#include "shell/breadcrumb/TBreadCrumbComboBox.h"
+
+#include "platform/registry/TRegistry.h"
+#include "shell/breadcrumb/TCustomBreadCrumbControl.h"
+#include "system/shellui/TQuorSystemImageList.h"
+#include "system/shellui/TShellControlHelper.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TBreadCrumbComboBox::TBreadCrumbComboBox(QWidget* pParent) : QComboBox(pParent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(13);
+    setVisible(false);
+    lineEdit()->installEventFilter(this);
+    TShellControlHelper::EnableAutoComplete(lineEdit(), true, true);
+    connect(this, &QComboBox::activated, this, [this](int) { PostRelease(true); });
+}
+
+void TBreadCrumbComboBox::SetHost(TCustomBreadCrumbControl* pControl)
+{
+    fHost = pControl;
+}
+
+QStringList TBreadCrumbComboBox::TypedPaths()
+{
+    QStringList paths;
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(
+            QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths")))
+        return paths;
+    for (const QString& name : registry.GetValueNames())
+    {
+        const QString value = registry.ReadString(name);
+        if (!value.isEmpty())
+            paths << value;
+    }
+    return paths;
+}
+
+void TBreadCrumbComboBox::FillTypedPaths()
+{
+    if (count() > 0)
+        return;
+    const QIcon folder =
+        TQuorSystemImageList::GetInstance(si_small)->Icon(TQuorSystemImageList::GetFolderIconNumber(false));
+    const QString text = currentText();
+    for (const QString& path : TypedPaths())
+        addItem(folder, path);
+    setEditText(text);
+}
+
+void TBreadCrumbComboBox::Show()
+{
+    FillTypedPaths();
+    if (fHost)
+    {
+        const int index = fHost->GlyphIndex();
+        if (index >= 0 && fHost->Images())
+            setItemIcon(-1, fHost->Images()->Icon(index));
+        setGeometry(fHost->DrawingArea());
+    }
+    setVisible(true);
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    lineEdit()->selectAll();
+}
+
+QString TBreadCrumbComboBox::GetText()
+{
+    return currentText();
+}
+
+void TBreadCrumbComboBox::SetText(const QString& pText)
+{
+    setEditText(pText);
+}
+
+void TBreadCrumbComboBox::Hide()
+{
+    setVisible(false);
+}
+
+void TBreadCrumbComboBox::PostRelease(bool pApply)
+{
+    QPointer<TCustomBreadCrumbControl> host = fHost;
+    QMetaObject::invokeMethod(
+        this,
+        [host, pApply]() {
+            if (host)
+                host->EndEdit(pApply);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TBreadCrumbComboBox::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == lineEdit())
+    {
+        if (pEvent->type() == QEvent::KeyPress)
+        {
+            const int key = static_cast<QKeyEvent*>(pEvent)->key();
+            if (key == Qt::Key_Escape)
+            {
+                PostRelease(false);
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            {
+                PostRelease(true);
+                return true;
+            }
+        }
+        else if (pEvent->type() == QEvent::FocusOut && isVisible() && !view()->isVisible())
+        {
+            // Focus moving into our own list is no leaving.
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || (focus != this && !isAncestorOf(focus)))
+                PostRelease(true);
+        }
+    }
+    return QComboBox::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "system/shell/IItemIdList.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+class TQuorShellBreadCrumbBar;
+
+// The drop-down of a shell breadcrumb crumb: the subfolders of the crumb's folder and, for the
+// root button and the overflow crumb, the folded crumbs above them. Choosing an entry moves the
+// bar there.
+class TQuorShellBreadCrumbPopupMenu : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TQuorShellBreadCrumbPopupMenu(TQuorShellBreadCrumbBar* pOwner);
+
+    int DropDownCount() const { return FDropDownCount; }
+    // Values below 2 become 2.
+    void SetDropDownCount(int pValue);
+    bool FileSystemOnly() const { return fFileSystemOnly; }
+    void SetFileSystemOnly(bool pValue) { fFileSystemOnly = pValue; }
+    bool ShowHidden() const { return fShowHidden; }
+    void SetShowHidden(bool pValue) { fShowHidden = pValue; }
+    // The folder the bar shows; its next element below the listed folder is drawn bold.
+    IItemIdListPtr FolderIdList() const { return FCurrentFolderIdList; }
+    void SetFolderIdList(const IItemIdListPtr& pValue);
+    // The folder whose subfolders are listed; for the root also the folded crumbs.
+    IItemIdListPtr SelectedFolderIdList() const { return fSelectedFolderIdList; }
+    void SetSelectedFolderIdList(const IItemIdListPtr& pValue);
+    int ItemCount() const;
+    QListWidget* ShellList() const { return FShellList; }
+    QListWidget* OverflowList() const { return FOverflowedItems; }
+    // Nothing shows without an entry.
+    void Popup(int pX, int pY);
+    void Close();
+    // Chooses the entry of that row of the subfolder list (tests and the keyboard).
+    void ChooseShellEntry(int pRow);
+
+    std::function<void(TQuorShellBreadCrumbPopupMenu* pSender, const IItemIdListPtr& pFolder)>
+        OnItemClicked;
+
+protected:
+    void hideEvent(QHideEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void FillShellList();
+    void FillOverflowList();
+    void Choose(QListWidgetItem* pItem);
+
+    TQuorShellBreadCrumbBar* FOwner;
+    QListWidget* FOverflowedItems;
+    QListWidget* FShellList;
+    int FDropDownCount = 18;
+    IItemIdListPtr FCurrentFolderIdList;
+    IItemIdListPtr fSelectedFolderIdList;
+    bool fFileSystemOnly = false;
+    bool fShowHidden = false;
+};

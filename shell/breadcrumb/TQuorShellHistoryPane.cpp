@@ -1,0 +1,246 @@
+#include "shell/breadcrumb/TQuorShellHistoryPane.h"
+
+#include "shell/controls/TQuorImageFromChar.h"
+#include "shell/controls/TQuorImageFromImageList.h"
+#include "ui/graphics/TQuorImageList.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+
+namespace
+{
+// Arrows every desktop font carries.
+const char16_t SymbolBack = u'\u2190';
+const char16_t SymbolForward = u'\u2192';
+const char16_t SymbolDropDown = u'\u25BE';
+const char16_t SymbolUp = u'\u2191';
+} // namespace
+
+TQuorShellHistoryPane::TQuorShellHistoryPane(QWidget* pParent)
+    : QWidget(pParent), fHistory(std::make_unique<TPidlHistory>())
+{
+    fColorDisabled = palette().color(QPalette::Disabled, QPalette::WindowText);
+    fColorHot = palette().color(QPalette::Highlight);
+    fColorNormal = palette().color(QPalette::Active, QPalette::WindowText);
+    fColorPressed = palette().color(QPalette::Highlight).darker(130);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto makeButton = [&](const char* pName, void (TQuorShellHistoryPane::*pAction)()) {
+        auto* button = new TQuorImageFromImageList(this);
+        button->setObjectName(QString::fromLatin1(pName));
+        button->OnClick = [this, pAction](QObject*) { (this->*pAction)(); };
+        layout->addWidget(button);
+        return button;
+    };
+    fNavigateBackward = makeButton("MoveBackButton", &TQuorShellHistoryPane::MoveBack);
+    fNavigateBackward->setToolTip(tr("Zurück"));
+    fNavigateForward = makeButton("MoveForwardButton", &TQuorShellHistoryPane::MoveForward);
+    fNavigateForward->setToolTip(tr("Vorwärts"));
+    fDropDown = makeButton("HistoryButton", &TQuorShellHistoryPane::ShowHistoryMenu);
+    fDropDown->setToolTip(tr("Zuletzt besuchte Ordner"));
+    fNavigateUp = makeButton("ParentButton", &TQuorShellHistoryPane::MoveUp);
+    fNavigateUp->setToolTip(tr("Übergeordneter Ordner"));
+    resize(sizeHint());
+    RebuildImages();
+    UpdateButtons();
+}
+
+TQuorShellHistoryPane::~TQuorShellHistoryPane()
+{
+    if (fShellLink)
+        fShellLink->UnregisterShellControl(this);
+}
+
+QSize TQuorShellHistoryPane::sizeHint() const
+{
+    const int h = std::max(height(), 25);
+    return QSize(h + 10 + 3 * h, h);
+}
+
+void TQuorShellHistoryPane::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    RebuildImages();
+}
+
+void TQuorShellHistoryPane::changeEvent(QEvent* pEvent)
+{
+    QWidget::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::EnabledChange)
+        UpdateButtons();
+    else if (pEvent->type() == QEvent::PaletteChange)
+        RebuildImages();
+}
+
+void TQuorShellHistoryPane::SetColorNormal(const QColor& pValue)
+{
+    fColorNormal = pValue;
+    RebuildImages();
+}
+
+void TQuorShellHistoryPane::RebuildImages()
+{
+    const int h = std::max(height(), 16);
+    fImageList = std::make_unique<TQuorImageList>(QSize(h, h));
+    int index = 0;
+    for (auto [button, symbol] :
+         {std::pair{fNavigateBackward, SymbolBack}, std::pair{fNavigateForward, SymbolForward},
+          std::pair{fDropDown, SymbolDropDown}, std::pair{fNavigateUp, SymbolUp}})
+    {
+        TQuorImageFromChar image(QSize(h, h));
+        image.Font() = font();
+        image.Font().setPixelSize(h * 3 / 4);
+        image.ColorBackground = Qt::transparent;
+        image.ColorNormal = fColorNormal;
+        image.ColorHot = fColorHot;
+        image.ColorPressed = fColorPressed;
+        image.ColorDisabled = fColorDisabled;
+        for (TQuorImageFromCharState state : {bsNormal, bsHot, bsPressed, bsDisabled})
+        {
+            image.Paint(QString(QChar(symbol)), state);
+            // Centre the symbol: the picture draws it at the top left.
+            QImage centred(h, h, QImage::Format_ARGB32_Premultiplied);
+            centred.fill(Qt::transparent);
+            QPainter painter(&centred);
+            painter.drawImage(QPoint(h / 8, h / 16), image.Bitmap());
+            painter.end();
+            fImageList->Add(QPixmap::fromImage(centred));
+        }
+        button->SetImageList(fImageList.get());
+        button->SetImageIndex(index);
+        button->SetHotImageIndex(index + 1);
+        button->SetPressedImageIndex(index + 2);
+        button->SetDisabledImageIndex(index + 3);
+        button->setFixedSize(button == fNavigateBackward ? h + 10 : h, h);
+        index += 4;
+    }
+}
+
+void TQuorShellHistoryPane::UpdateButtons()
+{
+    const bool enabled = isEnabled();
+    const IItemIdListPtr current = fHistory->CurrentItemIDList();
+    fNavigateForward->setEnabled(enabled && fHistory->IsMovePossible(1));
+    fNavigateBackward->setEnabled(enabled && fHistory->Position() > 0 &&
+                                  fHistory->IsMovePossible(-1));
+    fNavigateUp->setEnabled(enabled && current && current->Depth() > 0);
+    fDropDown->setEnabled(enabled && fHistory->Count() > 1);
+}
+
+void TQuorShellHistoryPane::Clear()
+{
+    const IItemIdListPtr current = fHistory->CurrentItemIDList();
+    fHistory->Clear();
+    if (current)
+        fHistory->Add(current);
+    UpdateButtons();
+}
+
+void TQuorShellHistoryPane::MoveBack()
+{
+    if (!fNavigateBackward->isEnabled())
+        return;
+    fHistory->MoveBack(1);
+    UpdateButtons();
+    if (fShellLink)
+        fShellLink->PathChanged(this, fHistory->CurrentItemIDList());
+    if (OnMoveBackward)
+        OnMoveBackward(this);
+}
+
+void TQuorShellHistoryPane::MoveForward()
+{
+    if (!fNavigateForward->isEnabled())
+        return;
+    fHistory->MoveForward(1);
+    UpdateButtons();
+    if (fShellLink)
+        fShellLink->PathChanged(this, fHistory->CurrentItemIDList());
+    if (OnMoveForward)
+        OnMoveForward(this);
+}
+
+void TQuorShellHistoryPane::MoveUp()
+{
+    if (!fShellLink || !fNavigateUp->isEnabled())
+        return;
+    fShellLink->GoUp(this);
+    if (OnMoveUp)
+        OnMoveUp(this);
+}
+
+QMenu* TQuorShellHistoryPane::HistoryMenu()
+{
+    if (!fHistoryList)
+        fHistoryList = new QMenu(this);
+    return fHistoryList;
+}
+
+void TQuorShellHistoryPane::RebuildHistoryMenu()
+{
+    QMenu* menu = HistoryMenu();
+    menu->clear();
+    const int current = fHistory->Position();
+    for (int i = 0; i < fHistory->Count(); ++i)
+    {
+        const IItemIdListPtr entry = fHistory->Items(i);
+        auto* action = new QAction(entry ? entry->DisplayName(dnfInFolder) : QString(), menu);
+        action->setData(i);
+        if (i == current)
+        {
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+            menu->setDefaultAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, i]() { ChooseHistoryEntry(i); });
+        // Newest first.
+        menu->insertAction(menu->actions().value(0), action);
+    }
+}
+
+void TQuorShellHistoryPane::ShowHistoryMenu()
+{
+    RebuildHistoryMenu();
+    HistoryMenu()->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void TQuorShellHistoryPane::ChooseHistoryEntry(int pPosition)
+{
+    const int former = fHistory->Position();
+    if (pPosition < 0 || pPosition >= fHistory->Count())
+        return;
+    fHistory->SetPosition(pPosition);
+    if (fShellLink)
+        fShellLink->PathChanged(this, fHistory->CurrentItemIDList());
+    if (pPosition < former && OnMoveBackward)
+        OnMoveBackward(this);
+    else if (pPosition > former && OnMoveForward)
+        OnMoveForward(this);
+    UpdateButtons();
+}
+
+void TQuorShellHistoryPane::SetShellLink(TQuorShellLink* pLink)
+{
+    if (fShellLink == pLink)
+        return;
+    if (fShellLink)
+        fShellLink->UnregisterShellControl(this);
+    fShellLink = pLink;
+    if (!fShellLink)
+        return;
+    fShellLink->RegisterShellControl(this);
+    PathChanged(fShellLink->CurrentFolderItemidList());
+    Clear();
+}
+
+void TQuorShellHistoryPane::PathChanged(const IItemIdListPtr& pPIDL)
+{
+    if (!pPIDL || pPIDL->IsInvalid())
+        return;
+    fHistory->Add(pPIDL);
+    UpdateButtons();
+}
