@@ -263,13 +263,16 @@ void TQuorShellControl::SetColumnHeader(TQuorShellColumnHeader pValue)
     switch (pValue)
     {
     case chAuto:
-        flags.Exclude(ffNoColumnHeader).Include(ffNoHeaderInAllViews);
+        flags.Exclude(ffNoColumnHeader);
+        flags.Include(ffNoHeaderInAllViews);
         break;
     case chAlways:
-        flags.Exclude(ffNoColumnHeader).Exclude(ffNoHeaderInAllViews);
+        flags.Exclude(ffNoColumnHeader);
+        flags.Exclude(ffNoHeaderInAllViews);
         break;
     case chNever:
-        flags.Exclude(ffNoHeaderInAllViews).Include(ffNoColumnHeader);
+        flags.Exclude(ffNoHeaderInAllViews);
+        flags.Include(ffNoColumnHeader);
         break;
     }
     SetFolderOptions(flags);

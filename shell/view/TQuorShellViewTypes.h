@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rtl/TSet.h"
+
 #include <QtGlobal>
 
 // The options of the controls that show one folder through a folder view: view modes, icon sizes,
@@ -70,34 +72,7 @@ enum TQuorShellFolderFlag : quint8
 };
 constexpr int QuorShellFolderFlagCount = ffAllowRtlReading + 1;
 
-// A set of folder flags: bit n stands for the member of ordinal n.
-class TQuorShellFolderFlags
-{
-public:
-    constexpr TQuorShellFolderFlags() = default;
-    constexpr TQuorShellFolderFlags(std::initializer_list<TQuorShellFolderFlag> pFlags)
-    {
-        for (TQuorShellFolderFlag flag : pFlags)
-            fBits |= Bit(flag);
-    }
-    constexpr bool Contains(TQuorShellFolderFlag pFlag) const { return (fBits & Bit(pFlag)) != 0; }
-    constexpr TQuorShellFolderFlags& Include(TQuorShellFolderFlag pFlag)
-    {
-        fBits |= Bit(pFlag);
-        return *this;
-    }
-    constexpr TQuorShellFolderFlags& Exclude(TQuorShellFolderFlag pFlag)
-    {
-        fBits &= ~Bit(pFlag);
-        return *this;
-    }
-    constexpr quint32 Bits() const { return fBits; }
-    constexpr bool operator==(const TQuorShellFolderFlags&) const = default;
-
-private:
-    static constexpr quint32 Bit(TQuorShellFolderFlag pFlag) { return 1u << pFlag; }
-    quint32 fBits = 0;
-};
+using TQuorShellFolderFlags = TSet<TQuorShellFolderFlag, QuorShellFolderFlagCount>;
 
 // The folder view's mode numbers: 1 icons to 8 content, -1 automatic; 7 is the film strip, which
 // the styles do not name.

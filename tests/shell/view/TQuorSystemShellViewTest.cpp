@@ -147,7 +147,7 @@ TEST_F(SystemShellViewTest, SelectionApi)
     fView->DeselectAll();
     EXPECT_EQ(0, fView->SelectedCount());
 
-    fView->SetFolderOptions(TQuorShellFolderFlags(fView->FolderOptions()).Include(ffSingleSelect));
+    fView->SetFolderOptions(fView->FolderOptions() + TQuorShellFolderFlags{ffSingleSelect});
     fView->SelectItem(Index("konten.csv"), true);
     fView->SelectItem(Index("zahlungen.xlsx"), true);
     EXPECT_EQ(1, fView->SelectedCount()) << "single selection";
