@@ -77,6 +77,11 @@ void TQuorFolderView::Browse(const IItemIdListPtr& pFolder,
 {
     fIncludeObject = pIncludeObject;
     fModel->Load(pFolder, fIncludeObject);
+    // A new view fits its columns to the folder's names and values once; the user's widths stay
+    // after that.
+    fDetails->header()->resizeSections(QHeaderView::ResizeToContents);
+    const int nameWidth = fDetails->header()->sectionSize(0);
+    fDetails->header()->resizeSection(0, std::clamp(nameWidth + 16, 160, 360));
 }
 
 void TQuorFolderView::Refresh()
