@@ -1,7 +1,5 @@
 #include "shell/explorer/TQuorExplorerBrowserNavigationTree.h"
 
-#include "core/files/Directory.h"
-#include "core/files/Drive.h"
 #include "shell/explorer/TQuorExplorerBrowser.h"
 #include "shell/tree/TQuorShellTree.h"
 #include "system/shell/ENodewalkError.h"
@@ -82,17 +80,27 @@ void TQuorExplorerBrowserNavigationTree::SetRootedAtFileSystemFolder(const QStri
         fRootedAtFileSystemFolder.clear();
         return;
     }
-    QString folder = pValue;
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    if (!IsDriveRoot(folder) && !DirectoryExists(folder))
-        throw ENodewalkError(
-            fOwner->objectName() +
-            QStringLiteral(" cannot be rooted at a file or non existing folder. Path: ") + pValue);
-    fRootedAtFileSystemFolder = folder;
-    // Also when already rooted at a folder of the file system: the tree moves to the new one.
-    fRootedAt = SF_INVALID;
-    SetRootedAt(SF_FILESYSTEMFOLDER);
+    // The tree tests the folder; its error is told in the browser's name.
+    if (fShellTree)
+    {
+        try
+        {
+            fShellTree->SetRootedAtFileSystemFolder(pValue);
+        }
+        catch (const ENodewalkError&)
+        {
+            throw ENodewalkError(
+                fOwner->objectName() +
+                QStringLiteral(" cannot be rooted at a file or non existing folder. Path: ") +
+                pValue);
+        }
+        fRootedAtFileSystemFolder = fShellTree->RootedAtFileSystemFolder();
+    }
+    else
+        fRootedAtFileSystemFolder = pValue;
+    fCustomRoots.clear();
+    fOwner->ClearHistory();
+    fRootedAt = SF_FILESYSTEMFOLDER;
 }
 
 bool TQuorExplorerBrowserNavigationTree::Visible() const
