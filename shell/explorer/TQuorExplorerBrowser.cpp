@@ -57,10 +57,10 @@ TQuorExplorerBrowser::TQuorExplorerBrowser(QWidget* pParent)
 
 TQuorExplorerBrowser::~TQuorExplorerBrowser()
 {
+    // Every pane leaves the link before the browser's own link goes with the browser.
     delete fAddressbar;
     fAddressbar = nullptr;
     fQuorTreeView->SetShellLink(nullptr);
-    SetShellLink(nullptr);
     TQuorShellControl::SetShellLink(nullptr);
 }
 

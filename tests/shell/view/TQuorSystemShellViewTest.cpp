@@ -9,6 +9,7 @@
 #include "tests/shell/view/FolderControlTestSupport.h"
 
 #include <QFileInfo>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,22 @@ TEST_F(SystemShellViewTest, NewFolderTakesTheNextFreeNumberAndIsSelectedForRenam
     Settle();
     ASSERT_EQ(1, fView->SelectedCount());
     EXPECT_EQ(Work() + "/Neuer Ordner (2)", fView->Selected()->GetPath());
+}
+
+TEST_F(SystemShellViewTest, EmptyTextShowsInAnEmptyFolderOnly)
+{
+    fView->SetEmptyText("Dieser Ordner ist leer.");
+    fView->resize(400, 300);
+    fView->show();
+    const auto label = [this] {
+        return fView->GetFolderView()->findChild<QLabel*>("EmptyText");
+    };
+    ASSERT_NE(nullptr, label());
+    EXPECT_FALSE(label()->isVisible());
+    fView->SetPath(Work() + "/Archiv");
+    ASSERT_NE(nullptr, label());
+    EXPECT_TRUE(label()->isVisible()) << "a new view shows the text as well";
+    EXPECT_EQ("Dieser Ordner ist leer.", label()->text());
 }
 
 TEST_F(SystemShellViewTest, ColumnHeaderAndCheckModeAreFolderFlags)
