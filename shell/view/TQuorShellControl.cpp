@@ -332,6 +332,25 @@ void TQuorShellControl::SetOleDragDrop(bool pValue)
     FullRefresh();
 }
 
+TShellColumnId TQuorShellControl::GroupBy() const
+{
+    fGroupDirection = 0;
+    return TShellColumns::Invalid();
+}
+
+void TQuorShellControl::SetGroupBy(const TShellColumnId&)
+{
+}
+
+void TQuorShellControl::SetGroupSubsetCount(quint32 pValue)
+{
+    if (pValue == 0)
+        return;
+    fFolderFlags.Include(ffSetGroups);
+    fGroupSubsetCount = pValue;
+    SmartRefresh();
+}
+
 TQuorShellViewColumns* TQuorShellControl::Columns()
 {
     if (!fColumns)

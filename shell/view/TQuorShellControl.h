@@ -79,6 +79,14 @@ public:
     virtual void SetShowErrorMessages(bool pValue);
     bool OleDragDrop() const { return fOleDragDrop; }
     virtual void SetOleDragDrop(bool pValue);
+    // Grouping: the folder view shows no groups, so the key reads as the invalid one and the
+    // direction as 0 (none); a group subset count only marks the folder flags.
+    TShellColumnId GroupBy() const;
+    void SetGroupBy(const TShellColumnId& pKey);
+    void Ungroup() { SetGroupBy(TShellColumns::Invalid()); }
+    int GroupDirection() const { return fGroupDirection; }
+    quint32 GroupSubsetCount() const { return fGroupSubsetCount; }
+    void SetGroupSubsetCount(quint32 pValue);
     // Created on first use; refreshed with every new view.
     TQuorShellViewColumns* Columns();
 
@@ -197,6 +205,8 @@ protected:
     TQuorShellLink* fShellLink = nullptr;
     QTimer* fSelectionChangeTimer;
     bool fSuspendSelectionChanged = false;
+    quint32 fGroupSubsetCount = 0;
+    mutable int fGroupDirection = 1;
 
 private:
     void SelectionChangeTimerTimer();

@@ -224,6 +224,33 @@ TEST_F(SystemShellViewTest, PathChangedFiresOnlyWithALink)
     fView->SetShellLink(nullptr);
 }
 
+TEST_F(SystemShellViewTest, ASelectionReachesTheLinkedControlsAfterItsDelay)
+{
+    TQuorShellLink link;
+    TQuorSystemShellView other;
+    other.SetPath(Work());
+    fView->SetShellLink(&link);
+    other.SetShellLink(&link);
+    Settle();
+    fView->SelectItem(Index("zahlungen.xlsx"), false);
+    EXPECT_EQ(0, other.SelectedCount()) << "not before the delay";
+    ASSERT_TRUE(WaitUntil([&other] { return other.SelectedCount() == 1; }));
+    EXPECT_EQ(Work() + "/zahlungen.xlsx", other.Selected()->GetPath());
+    other.SetShellLink(nullptr);
+    fView->SetShellLink(nullptr);
+}
+
+TEST_F(SystemShellViewTest, GroupSubsetCountMarksTheFolderFlags)
+{
+    fView->SetGroupSubsetCount(0);
+    EXPECT_FALSE(fView->FolderOptions().Contains(ffSetGroups));
+    fView->SetGroupSubsetCount(3);
+    EXPECT_TRUE(fView->FolderOptions().Contains(ffSetGroups));
+    EXPECT_EQ(3u, fView->GroupSubsetCount());
+    EXPECT_EQ(TShellColumns::Invalid(), fView->GroupBy());
+    EXPECT_EQ(0, fView->GroupDirection());
+}
+
 TEST_F(SystemShellViewTest, OpenAndRenameOnTheSelection)
 {
     EXPECT_FALSE(fView->InvokeCommandOnSelected("open")) << "nothing selected";
