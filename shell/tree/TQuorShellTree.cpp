@@ -9,6 +9,7 @@
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
+#include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
@@ -16,6 +17,7 @@
 #include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTimer>
@@ -61,6 +63,16 @@ private:
     QWidget* fWidget;
     bool fWas;
 };
+// Whether a local folder holds at least one folder: read up to the first one. The namespace
+// answers "yes" for every folder, which would give each empty folder an expand mark.
+bool LocalFolderHasSubFolders(const QString& pPath, bool pHidden)
+{
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (pHidden)
+        filters |= QDir::Hidden;
+    QDirIterator it(pPath, filters);
+    return it.hasNext();
+}
 } // namespace
 
 TQuorShellTree::TQuorShellTree(QWidget* pParent)
@@ -569,7 +581,8 @@ TQuorShellTreeNode* TQuorShellTree::AddRoot(const IItemIdListPtr& pAbsoluteItemI
             else
             {
                 node->setText(0, GetNodeCaption(*fNodewalk));
-                node->SetHasChildren(fNodewalk->HasSubFolders() || ShowFiles() || ShowHidden());
+                node->SetHasChildren(FolderHasSubFolders(*fNodewalk, pAbsoluteItemIdList) ||
+                                     ShowFiles() || ShowHidden());
             }
         }
         catch (const ENodewalkError&)
@@ -776,13 +789,7 @@ void TQuorShellTree::PopulateNode(TQuorShellTreeNode* pNode)
     {
         pNode->DeleteChildren();
     }
-    // Each folder shown open is watched on its own: the kernel reports changes per folder.
-    const IItemIdListPtr list = pNode->AbsoluteItemIdList();
-    if (!pNode->fWatched && !list->Path().isEmpty())
-    {
-        fChangeNotifier->AddItemIdList(list, false, NotifierFilter());
-        pNode->fWatched = true;
-    }
+    Watch(pNode);
     fFilling = wasFilling;
     if (timerWasActive)
         fChangeTimer->start();
@@ -817,7 +824,21 @@ TQuorShellTreeNode* TQuorShellTree::AddFolderNode(TQuorShellTreeNode* pParent, T
             node->Include(sitCustomCaption);
     }
     UpdateNodeInfo(node, false, &pCursor);
+    if (node->IsFolder())
+        Watch(node);
     return node;
+}
+
+void TQuorShellTree::Watch(TQuorShellTreeNode* pNode)
+{
+    // The kernel reports changes per folder, not per tree: every folder the tree shows is watched
+    // on its own, so that a folder made inside a closed one still gets its expand mark.
+    const IItemIdListPtr list = pNode->AbsoluteItemIdList();
+    const QString path = list ? list->Path() : QString();
+    if (pNode->fWatched || path.isEmpty() || IsNetworkPath(path))
+        return;
+    fChangeNotifier->AddItemIdList(list, false, NotifierFilter());
+    pNode->fWatched = true;
 }
 
 TQuorShellTreeNode* TQuorShellTree::AddHiddenItem(const QString& aPath)
@@ -845,7 +866,7 @@ void TQuorShellTree::UpdateNodeInfo(TQuorShellTreeNode* pNode, bool pFull, TNode
     if (ShowFiles() && isFolder)
         pNode->SetHasChildren(true);
     else if (pNode->childCount() == 0)
-        pNode->SetHasChildren(isFolder && (cursor->HasSubFolders() ||
+        pNode->SetHasChildren(isFolder && (FolderHasSubFolders(*cursor, list) ||
                                            list->IsSpecialFolder(SF_LINKS) ||
                                            list->IsSpecialFolder(SF_QUICKACCESS)));
     if (pFull)
@@ -869,35 +890,35 @@ void TQuorShellTree::UpdateNodeInfo(TQuorShellTreeNode* pNode, bool pFull, TNode
     pNode->emitDataChanged();
 }
 
+bool TQuorShellTree::FolderHasSubFolders(TNodewalk& pCursor, const IItemIdListPtr& pList) const
+{
+    const QString path = pList ? pList->Path() : QString();
+    if (path.isEmpty() || IsNetworkPath(path))
+        return pCursor.HasSubFolders();
+    return LocalFolderHasSubFolders(path, ShowHidden());
+}
+
+bool TQuorShellTree::NodeLessThan(const TQuorShellTreeNode* pNode1,
+                                  const TQuorShellTreeNode* pNode2) const
+{
+    int result = pNode1->Compare(pNode2, fSortCursor.get());
+    if (OnCompare)
+        OnCompare(const_cast<TQuorShellTreeNode*>(pNode1), const_cast<TQuorShellTreeNode*>(pNode2),
+                  fSortCursor.get(), result);
+    return result < 0;
+}
+
 void TQuorShellTree::Resort(TQuorShellTreeNode* aNode)
 {
     if (!aNode)
         return;
     if (OnSort)
         OnSort(this, ssBeforeSort);
-    {
-        TUpdateGuard update(this);
-        TNodewalk cursor(fNodewalk.get());
-        cursor.SetFolderIdList(aNode->AbsoluteItemIdList());
-        QList<QTreeWidgetItem*> children = aNode->takeChildren();
-        std::stable_sort(children.begin(), children.end(),
-                         [&](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
-                             auto* a = static_cast<TQuorShellTreeNode*>(pA);
-                             auto* b = static_cast<TQuorShellTreeNode*>(pB);
-                             int result = a->Compare(b, &cursor);
-                             if (OnCompare)
-                                 OnCompare(a, b, &cursor, result);
-                             return result < 0;
-                         });
-        // Taking the children out moved the current node away; it comes back with them.
-        const bool wasSuppressed = fSuppressChange;
-        fSuppressChange = true;
-        QTreeWidgetItem* current = currentItem();
-        aNode->insertChildren(0, children);
-        if (current != currentItem() && current && current->treeWidget() == this)
-            setCurrentItem(current);
-        fSuppressChange = wasSuppressed;
-    }
+    // Sorting in place keeps the open state of the folders below and the current node.
+    fSortCursor = std::make_unique<TNodewalk>(fNodewalk.get());
+    fSortCursor->SetFolderIdList(aNode->AbsoluteItemIdList());
+    aNode->sortChildren(0, Qt::AscendingOrder);
+    fSortCursor.reset();
     if (OnSort)
         OnSort(this, ssAfterSort);
 }
@@ -1188,7 +1209,7 @@ void TQuorShellTree::MergeChildren(TQuorShellTreeNode* pNode, bool pRecursive)
                 child->Exclude(sitSticky);
                 if (child->childCount() == 0)
                     child->SetHasChildren((ShowFiles() && child->IsFolder()) ||
-                                          cursor.HasSubFolders());
+                                          FolderHasSubFolders(cursor, list));
             }
             else if (!fEditingNode)
             {
@@ -1235,12 +1256,17 @@ bool TQuorShellTree::SelectSubFolder(const QString& pFolderName)
 
 // ---- change notification ------------------------------------------------------------------
 
-void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdListPtr& pList1,
+void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdListPtr& pEventList1,
                                        const IItemIdListPtr& pList2)
 {
-    if (fDestroying || !fInitialized || !pList1)
+    if (fDestroying || !fInitialized || !pEventList1)
         return;
+    IItemIdListPtr pList1 = pEventList1;
     pList1->Reload();
+    // A deleted or renamed object no longer resolves; its node is still found by the chain its
+    // path had.
+    if (pList1->IsInvalid() && !pList1->Path().isEmpty())
+        pList1 = std::make_shared<TQuorItemIdList>(TNamespaceProvider::ChainOfPath(pList1->Path()));
     switch (pEvent)
     {
     case neFileCreate:
@@ -1261,11 +1287,7 @@ void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdL
             else if (FindNode(pList2, fmLocate))
                 DeleteNode(old);
             else
-            {
-                TQuorShellTreeNode* parent = old->Parent();
-                if (old->SetNewItemIdList(pList2) && parent)
-                    Resort(parent);
-            }
+                MoveNodeTo(old, pList2);
         }
         else
             FindNode(pList1, fmRefreshParent);
@@ -1304,6 +1326,27 @@ void TQuorShellTree::ShellChangeNotify(TNotificationEvent pEvent, const IItemIdL
     if (pList1->IsSpecialFolder(SF_DESKTOP))
         ShellChangeNotify(pEvent, TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOPDIRECTORY),
                           pList2);
+}
+
+void TQuorShellTree::MoveNodeTo(TQuorShellTreeNode* pNode, const IItemIdListPtr& pNewList)
+{
+    // The watch and the children were made for the old place; both are made again for the new.
+    const bool wasExpanded = pNode->isExpanded();
+    ForgetNode(pNode);
+    if (pNode->childCount() > 0)
+    {
+        pNode->DeleteChildren();
+        pNode->SetHasChildren(true);
+    }
+    TQuorShellTreeNode* parent = pNode->Parent();
+    if (!pNode->SetNewItemIdList(pNewList))
+        return;
+    if (pNode->IsFolder())
+        Watch(pNode);
+    if (wasExpanded)
+        pNode->Expand(false);
+    if (parent)
+        Resort(parent);
 }
 
 // ---- selection, link and history ----------------------------------------------------------

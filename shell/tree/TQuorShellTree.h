@@ -267,10 +267,15 @@ private:
     // Deletes a node and its children; the tree forgets every pointer into that branch first.
     void DeleteNode(TQuorShellTreeNode* pNode);
     void ForgetNode(TQuorShellTreeNode* pNode);
+    void Watch(TQuorShellTreeNode* pNode);
+    // The object of the node was renamed or moved outside the tree.
+    void MoveNodeTo(TQuorShellTreeNode* pNode, const IItemIdListPtr& pNewList);
     TQuorShellTreeNode* AddSeparator();
     TQuorShellTreeNode* AddFolderNode(TQuorShellTreeNode* pParent, TNodewalk& pCursor,
                                       TQuorShellItemFlags pFlags);
     bool IsRootedAtFileSystemFolder() const;
+    bool NodeLessThan(const TQuorShellTreeNode* pNode1, const TQuorShellTreeNode* pNode2) const;
+    bool FolderHasSubFolders(TNodewalk& pCursor, const IItemIdListPtr& pList) const;
     QList<TQuorShellTreeNode*> Roots() const;
     void OnItemExpanded(QTreeWidgetItem* pItem);
     void OnItemCollapsed(QTreeWidgetItem* pItem);
@@ -325,6 +330,7 @@ private:
     // Selection changes made by the tree itself while it rebuilds or re-sorts are no news.
     bool fSuppressChange = false;
     std::unique_ptr<TQuorSelectionStateImageList> fStateImages;
+    std::unique_ptr<TNodewalk> fSortCursor;
     TQuorShellTreeNode* fEditingNode = nullptr;
     QString fEditingOldText;
     // Drag and drop.

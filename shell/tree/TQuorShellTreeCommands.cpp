@@ -475,13 +475,12 @@ void TQuorShellTree::RenameNode(TQuorShellTreeNode* pNode, const QString& pOldTe
     }
     pNode->setText(0, newName);
     const bool wasExpanded = pNode->isExpanded();
+    // The watches below were made for the old name.
+    ForgetNode(pNode);
     pNode->SetItemIdLists(cursor.ItemIdList(), cursor.AbsoluteItemIdList());
-    if (pNode->fWatched)
-    {
-        fChangeNotifier->RemoveItemIdList(TQuorItemIdList::Parse(oldPath));
-        pNode->fWatched = false;
-    }
     pNode->DeleteChildren();
+    if (pNode->IsFolder())
+        Watch(pNode);
     pNode->SetImageIndex(-1);
     pNode->fSelectedIndex = -1;
     if (!AutomaticRefresh() || (!pNode->Parent() && wasExpanded))

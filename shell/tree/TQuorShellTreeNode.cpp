@@ -300,8 +300,10 @@ QVariant TQuorShellTreeNode::data(int pColumn, int pRole) const
         if (fFlags & sitDummy)
             return {};
         auto* self = const_cast<TQuorShellTreeNode*>(this);
-        if (fImageIndex < 0)
-            tree->UpdateNodeInfo(self, true);
+        // Painting never waits for more than the icon: the placeholder of the kind of object.
+        if (fImageIndex < 0 && fAbsoluteItemIdList && !fAbsoluteItemIdList->IsInvalid())
+            self->fImageIndex = TQuorSystemImageList::GetIndexFromItemIdList(fAbsoluteItemIdList,
+                                                                             false);
         const bool selected = tree->currentItem() == this && fSelectedIndex >= 0;
         QPixmap icon = TQuorSystemImageList::GetInstance(si_small)->Pixmap(
             selected ? fSelectedIndex : fImageIndex);
@@ -367,4 +369,13 @@ QVariant TQuorShellTreeNode::data(int pColumn, int pRole) const
     default:
         return QTreeWidgetItem::data(pColumn, pRole);
     }
+}
+
+bool TQuorShellTreeNode::operator<(const QTreeWidgetItem& pOther) const
+{
+    auto* other = dynamic_cast<const TQuorShellTreeNode*>(&pOther);
+    TQuorShellTree* tree = TreeView();
+    if (!other || !tree)
+        return QTreeWidgetItem::operator<(pOther);
+    return tree->NodeLessThan(this, other);
 }

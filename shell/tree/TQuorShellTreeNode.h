@@ -119,6 +119,8 @@ public:
     bool SetNewItemIdList(const IItemIdListPtr& pAbsoluteItemIdList);
 
     QVariant data(int pColumn, int pRole) const override;
+    // The tree's order of siblings, used when a folder's children are sorted.
+    bool operator<(const QTreeWidgetItem& pOther) const override;
 
 private:
     friend class TQuorShellTree;
