@@ -47,8 +47,8 @@ void TBreadCrumbComboBox::FillTypedPaths()
 {
     if (count() > 0)
         return;
-    const QIcon folder =
-        TQuorSystemImageList::GetInstance(si_small)->Icon(TQuorSystemImageList::GetFolderIconNumber(false));
+    const QIcon folder = TQuorSystemImageList::GetInstance(si_small)->Icon(
+        TQuorSystemImageList::GetFolderIconNumber(false));
     const QString text = currentText();
     for (const QString& path : TypedPaths())
         addItem(folder, path);

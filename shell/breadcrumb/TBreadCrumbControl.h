@@ -10,9 +10,9 @@ class TBreadCrumbControl : public TCustomBreadCrumbControl
     Q_OBJECT
 
 public:
-    using TItemClickEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                               TBreadCrumbItem* pItem, bool pButton,
-                                               bool pClicked, bool& pHandled)>;
+    using TItemClickEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, TBreadCrumbItem* pItem, bool pButton,
+                           bool pClicked, bool& pHandled)>;
     using TMenuItemClickEvent =
         std::function<void(TCustomBreadCrumbControl* pSender, TBreadCrumbItem* pItem)>;
 

@@ -5,8 +5,7 @@
 namespace
 {
 // The state the other zone takes when one zone is set, indexed by the state just set.
-constexpr TBreadCrumbZoneState ButtonFollowsCaption[] = {zsHidden, zsNormal, zsHot, zsHot,
-                                                         zsDown};
+constexpr TBreadCrumbZoneState ButtonFollowsCaption[] = {zsHidden, zsNormal, zsHot, zsHot, zsDown};
 constexpr TBreadCrumbZoneState CaptionFollowsButton[] = {zsHidden, zsNormal, zsActive, zsActive,
                                                          zsDown};
 } // namespace
@@ -160,8 +159,7 @@ void TBreadCrumbItem::Changed(bool pNeedLayout)
 
 TBreadCrumbItems::TBreadCrumbItems(TCustomBreadCrumbControl* pControl, TFactory pFactory)
     : FControl(pControl), fFactory(std::move(pFactory))
-{
-}
+{}
 
 TBreadCrumbItem* TBreadCrumbItems::Add()
 {

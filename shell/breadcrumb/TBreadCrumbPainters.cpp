@@ -45,8 +45,8 @@ void TBreadCrumbPaintWindowsClassicStyle::DrawComboButton(const QRect& pRect,
                    &fOwner->palette().brush(QPalette::Button));
     QStyleOption option;
     option.initFrom(fOwner);
-    option.rect = pRect.adjusted(3, 3, -3, -3).translated(pState == zsDown ? 1 : 0,
-                                                           pState == zsDown ? 1 : 0);
+    option.rect =
+        pRect.adjusted(3, 3, -3, -3).translated(pState == zsDown ? 1 : 0, pState == zsDown ? 1 : 0);
     fOwner->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, canvas, fOwner);
 }
 
@@ -58,8 +58,7 @@ void TBreadCrumbPaintWindowsClassicStyle::DrawGlyphButton(const QRect& pRect,
     if (pState != zsNormal && pState != zsHidden)
         qDrawShadePanel(canvas, pRect, fOwner->palette(), pState == zsDown, 1);
     if (!pGlyph.isNull())
-        canvas->drawImage(pRect.center() - QPoint(pGlyph.width() / 2, pGlyph.height() / 2),
-                          pGlyph);
+        canvas->drawImage(pRect.center() - QPoint(pGlyph.width() / 2, pGlyph.height() / 2), pGlyph);
 }
 
 void TBreadCrumbPaintWindowsClassicStyle::DrawItem(TBreadCrumbItem* pItem)
@@ -146,8 +145,8 @@ void TBreadCrumbPaintWindowsBaseStyle::DrawToolPanel(const QRect& pRect,
 }
 
 void TBreadCrumbPaintWindowsBaseStyle::DrawGlyphButton(const QRect& pRect,
-                                                       TBreadCrumbZoneState pState,
-                                                       TButtonPosition, const QImage& pGlyph)
+                                                       TBreadCrumbZoneState pState, TButtonPosition,
+                                                       const QImage& pGlyph)
 {
     DrawToolPanel(pRect, pState);
     if (!pGlyph.isNull())
@@ -228,9 +227,8 @@ void TBreadCrumbPaintNativeStyle::DrawBackground(QRect& pRect)
     canvas->fillRect(pRect, BaseColor(fOwner));
     if (fOwner->BorderStyle() == TCustomBreadCrumbControl::bsSingle)
     {
-        const QColor border = fOwner->Hot()
-                                  ? fOwner->palette().color(QPalette::Highlight)
-                                  : fOwner->palette().color(QPalette::Mid);
+        const QColor border = fOwner->Hot() ? fOwner->palette().color(QPalette::Highlight)
+                                            : fOwner->palette().color(QPalette::Mid);
         canvas->save();
         canvas->setPen(border);
         canvas->drawRect(pRect.adjusted(0, 0, -1, -1));
@@ -335,7 +333,8 @@ QImage TBreadCrumbPaintSkinnedStyle::LoadSkinBitmap(const QString& pResourceName
 {
     const QImage image = MakeSkinBitmap(pResourceName);
     if (!image.isNull() && image.depth() != 32)
-        throw EQuorException(QStringLiteral("BreadCrumb skin must be 32 bit: %1").arg(pResourceName));
+        throw EQuorException(
+            QStringLiteral("BreadCrumb skin must be 32 bit: %1").arg(pResourceName));
     return image;
 }
 
@@ -425,9 +424,8 @@ void TBreadCrumbPaintSkinnedStyle::DrawGlyphButton(const QRect& pRect, TBreadCru
             canvas->drawImage(rect.adjusted(1, 1, -1, -1), background);
     }
     if (!pGlyph.isNull())
-        canvas->drawImage(rect.center() - QPoint(pGlyph.width() / 2, pGlyph.height() / 2) +
-                              QPoint(1, 1),
-                          pGlyph);
+        canvas->drawImage(
+            rect.center() - QPoint(pGlyph.width() / 2, pGlyph.height() / 2) + QPoint(1, 1), pGlyph);
 }
 
 void TBreadCrumbPaintSkinnedStyle::DrawItem(TBreadCrumbItem* pItem)
@@ -444,8 +442,7 @@ void TBreadCrumbPaintSkinnedStyle::DrawItem(TBreadCrumbItem* pItem)
             canvas->setPen(BorderColor(state));
             canvas->drawLine(caption.left(), caption.top(), caption.left(), caption.bottom());
             if (!drawButton)
-                canvas->drawLine(caption.right(), caption.top(), caption.right(),
-                                 caption.bottom());
+                canvas->drawLine(caption.right(), caption.top(), caption.right(), caption.bottom());
             canvas->restore();
             caption.setLeft(caption.left() + 1);
             if (!drawButton)
@@ -479,9 +476,8 @@ void TBreadCrumbPaintSkinnedStyle::DrawItem(TBreadCrumbItem* pItem)
         if (!background.isNull())
             canvas->drawImage(button.adjusted(1, 1, -1, -1), background);
     }
-    canvas->drawImage(button.center() - QPoint(glyph.width() / 2, glyph.height() / 2) +
-                          QPoint(1, 1),
-                      glyph);
+    canvas->drawImage(
+        button.center() - QPoint(glyph.width() / 2, glyph.height() / 2) + QPoint(1, 1), glyph);
 }
 
 void TBreadCrumbPaintSkinnedStyle::MeasureComboButton(int& pWidth)

@@ -15,8 +15,8 @@ public:
     using TBreadCrumbStyleHook::TBreadCrumbStyleHook;
     void DrawBackground(QRect& pRect) override;
     void DrawComboButton(const QRect& pRect, TBreadCrumbZoneState pState) override;
-    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState,
-                         TButtonPosition pPosition, const QImage& pGlyph) override;
+    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState, TButtonPosition pPosition,
+                         const QImage& pGlyph) override;
     void DrawItem(TBreadCrumbItem* pItem) override;
     void MeasureComboButton(int& pWidth) override;
     void MeasureItem(TBreadCrumbItem* pItem, int& pCaptionWidth, int& pButtonWidth) override;
@@ -27,8 +27,8 @@ class TBreadCrumbPaintWindowsBaseStyle : public TBreadCrumbStyleHook
 {
 public:
     using TBreadCrumbStyleHook::TBreadCrumbStyleHook;
-    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState,
-                         TButtonPosition pPosition, const QImage& pGlyph) override;
+    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState, TButtonPosition pPosition,
+                         const QImage& pGlyph) override;
     void MeasureComboButton(int& pWidth) override;
     void MeasureItem(TBreadCrumbItem* pItem, int& pCaptionWidth, int& pButtonWidth) override;
 
@@ -66,8 +66,8 @@ public:
     explicit TBreadCrumbPaintSkinnedStyle(TCustomBreadCrumbControl* pControl);
     void DrawBackground(QRect& pRect) override;
     void DrawComboButton(const QRect& pRect, TBreadCrumbZoneState pState) override;
-    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState,
-                         TButtonPosition pPosition, const QImage& pGlyph) override;
+    void DrawGlyphButton(const QRect& pRect, TBreadCrumbZoneState pState, TButtonPosition pPosition,
+                         const QImage& pGlyph) override;
     void DrawItem(TBreadCrumbItem* pItem) override;
     void MeasureComboButton(int& pWidth) override;
     void MeasureItem(TBreadCrumbItem* pItem, int& pCaptionWidth, int& pButtonWidth) override;

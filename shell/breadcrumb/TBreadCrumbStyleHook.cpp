@@ -7,9 +7,7 @@
 #include <QPainterPath>
 #include <QStyle>
 
-TBreadCrumbStyleHook::TBreadCrumbStyleHook(TCustomBreadCrumbControl* pControl) : fOwner(pControl)
-{
-}
+TBreadCrumbStyleHook::TBreadCrumbStyleHook(TCustomBreadCrumbControl* pControl) : fOwner(pControl) {}
 
 void TBreadCrumbStyleHook::Paint(QPainter& pCanvas)
 {

@@ -503,11 +503,7 @@ void TCustomBreadCrumbControl::mouseReleaseEvent(QMouseEvent* pEvent)
 
 void TCustomBreadCrumbControl::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    const QPoint position = pEvent->position().toPoint();
-    if (position == FLastMousePos)
-        return;
-    FLastMousePos = position;
-    HitUpdate(position);
+    TrackPointer(pEvent->position().toPoint());
 }
 
 void TCustomBreadCrumbControl::enterEvent(QEnterEvent* pEvent)
@@ -570,8 +566,7 @@ bool TCustomBreadCrumbControl::PreProcessKey(int pKey)
     const int count = FItems->Count();
     switch (pKey)
     {
-    case Qt::Key_Left:
-    {
+    case Qt::Key_Left: {
         if (FSelectedIndex < 0 || FSelectedIndex >= count)
             return false;
         FItems->Item(FSelectedIndex)->SetFocused(false);
@@ -595,8 +590,7 @@ bool TCustomBreadCrumbControl::PreProcessKey(int pKey)
         else
             return false;
         [[fallthrough]];
-    case Qt::Key_Right:
-    {
+    case Qt::Key_Right: {
         if (FSelectedIndex >= count || count == 0)
             return false;
         if (FSelectedIndex >= 0)
@@ -616,6 +610,31 @@ void TCustomBreadCrumbControl::keyPressEvent(QKeyEvent* pEvent)
 {
     if (!PreProcessKey(pEvent->key()))
         QWidget::keyPressEvent(pEvent);
+}
+
+void TCustomBreadCrumbControl::SetFocus()
+{
+    if (fDestroying)
+        return;
+    const bool hadFocus = hasFocus();
+    setFocus(Qt::OtherFocusReason);
+    if (FEditor)
+        return;
+    if (TBreadCrumbItem* focused = ItemFocused(); hadFocus && focused)
+    {
+        focused->SetFocused(true);
+        return;
+    }
+    UpdateMetrics();
+    FocusCrumb(std::max(FOverflowCount - 1, 0));
+}
+
+void TCustomBreadCrumbControl::TrackPointer(const QPoint& pPoint)
+{
+    if (pPoint == FLastMousePos)
+        return;
+    FLastMousePos = pPoint;
+    HitUpdate(pPoint);
 }
 
 void TCustomBreadCrumbControl::focusInEvent(QFocusEvent* pEvent)
@@ -755,6 +774,14 @@ void TCustomBreadCrumbControl::EndEdit(bool pApply)
             {
                 // A file: it is opened and the row stays where it was.
                 TNodewalk cursor(list);
+                if (OnBeforeOpenFile)
+                    cursor.OnBeforeShellCommand = [this](TNodewalk*, const QString& pCommand,
+                                                         TQuorPathList* pPaths,
+                                                         bool& pAllowExecute) {
+                        OnBeforeOpenFile(pCommand,
+                                         pPaths && pPaths->Count() ? pPaths->Strings(0) : QString(),
+                                         pAllowExecute);
+                    };
                 TShellContextMenu menu(cursor, this);
                 menu.InvokeDefaultContextMenuCommand({list->Path()});
             }

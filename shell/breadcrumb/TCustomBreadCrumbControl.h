@@ -22,19 +22,18 @@ class TCustomBreadCrumbControl : public QWidget
     Q_OBJECT
 
 public:
-    using TDrawBackgroundEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                                    QPainter* pCanvas, const QRect& pRect,
-                                                    bool& pDefaultDraw)>;
-    using TDrawItemEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                              QPainter* pCanvas, TBreadCrumbItem* pItem,
-                                              bool& pDefaultDraw)>;
-    using TDrawButtonEvent = std::function<void(
-        TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
-        TBreadCrumbZoneState pState, const QImage& pGlyph, bool& pDefaultDraw)>;
+    using TDrawBackgroundEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
+                           bool& pDefaultDraw)>;
+    using TDrawItemEvent = std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas,
+                                              TBreadCrumbItem* pItem, bool& pDefaultDraw)>;
+    using TDrawButtonEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QPainter* pCanvas, const QRect& pRect,
+                           TBreadCrumbZoneState pState, const QImage& pGlyph, bool& pDefaultDraw)>;
     using TClickEvent = std::function<void(TCustomBreadCrumbControl* pSender,
                                            TBreadCrumbItem* pItem, bool pButton, bool pClicked)>;
-    using TEndEditEvent = std::function<void(TCustomBreadCrumbControl* pSender,
-                                             QString& pEditText, bool& pApply)>;
+    using TEndEditEvent =
+        std::function<void(TCustomBreadCrumbControl* pSender, QString& pEditText, bool& pApply)>;
     using TNotifyEvent = std::function<void(TCustomBreadCrumbControl* pSender)>;
 
     enum TBorderStyle : quint8
@@ -103,6 +102,12 @@ public:
     void EndEdit(bool pApply);
     // The keyboard of the row; true when the key was handled.
     bool PreProcessKey(int pKey);
+    // Takes the keyboard focus; the first shown crumb becomes the selected one unless a crumb
+    // already is.
+    void SetFocus();
+    // The pointer is at that point of the row, as a move over the row would report it; a menu of
+    // the row that holds the pointer hands its moves on with it.
+    void TrackPointer(const QPoint& pPoint);
     // Requests a new layout and repaints.
     void RequestLayout();
     // Runs the layout pass on the drawing area now (normally done by the paint).
@@ -119,6 +124,9 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnBeginEdit;
     TEndEditEvent OnEndEdit;
+    // Asked before a typed file is opened with its default program; may refuse it.
+    std::function<void(const QString& pCommand, const QString& pPath, bool& pAllowExecute)>
+        OnBeforeOpenFile;
 
     // Fire the drawing events with the canvas of the running paint.
     virtual void DoDrawBackground(const QRect& pRect, bool& pDefaultDraw);

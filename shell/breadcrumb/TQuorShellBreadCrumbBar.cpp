@@ -54,19 +54,18 @@ TQuorShellBreadCrumbBar::TQuorShellBreadCrumbBar(QWidget* pParent) : TBreadCrumb
     fNodewalk->SetSpecialFolder(SF_DESKTOP);
     fShellChangeNotifier = new TQuorShellChangeNotifier(this);
     fShellChangeNotifier->SetEventFilter(WatchedEvents);
-    fShellChangeNotifier->OnChangePIDL = [this](TQuorShellChangeNotifier*,
-                                                TNotificationEvent pEvent,
-                                                const IItemIdListPtr& pPidl1,
-                                                const IItemIdListPtr& pPidl2) {
-        try
-        {
-            ShellChanged(pEvent, pPidl1, pPidl2);
-        }
-        catch (const std::exception&)
-        {
-            // A folder that vanished while we looked is handled by its own delete event.
-        }
-    };
+    fShellChangeNotifier->OnChangePIDL =
+        [this](TQuorShellChangeNotifier*, TNotificationEvent pEvent, const IItemIdListPtr& pPidl1,
+               const IItemIdListPtr& pPidl2) {
+            try
+            {
+                ShellChanged(pEvent, pPidl1, pPidl2);
+            }
+            catch (const std::exception&)
+            {
+                // A folder that vanished while we looked is handled by its own delete event.
+            }
+        };
     CreateEditor();
     setFixedHeight(GetDefaultHeight());
     FullRefresh();
@@ -109,7 +108,7 @@ void TQuorShellBreadCrumbBar::AddCrumbForCursor(bool pCurrent)
     QString caption = absolute ? absolute->DisplayName(dnfInFolder) : QString();
     if (caption.isEmpty())
         caption = absolute && absolute->Depth() == 0 ? TNodewalk::GetDesktopName()
-                                                      : fNodewalk->GetShellObjectName(true);
+                                                     : fNodewalk->GetShellObjectName(true);
     crumb->SetCaption(caption);
     crumb->SetImageIndex(TQuorSystemImageList::GetIndexFromItemIdList(absolute, false));
     crumb->SetAbsoluteItemIdList(absolute);
@@ -193,7 +192,8 @@ void TQuorShellBreadCrumbBar::WatchPath()
     // new subfolders in the folder itself.
     for (int i = 0; i < FItems->Count(); ++i)
     {
-        const IItemIdListPtr list = Crumb(i)->Caption().isEmpty() ? nullptr : Crumb(i)->AbsoluteItemIdList();
+        const IItemIdListPtr list =
+            Crumb(i)->Caption().isEmpty() ? nullptr : Crumb(i)->AbsoluteItemIdList();
         if (list && !list->IsInvalid() && !list->Path().isEmpty())
             fShellChangeNotifier->AddItemIdList(list, false, WatchedEvents);
     }
@@ -267,45 +267,49 @@ void TQuorShellBreadCrumbBar::Select(const IItemIdListPtr& pItemIdList)
     Announce();
 }
 
-void TQuorShellBreadCrumbBar::DoBreadCrumbClick(TBreadCrumbItem* pItem, bool pButton,
-                                                bool pClicked)
+void TQuorShellBreadCrumbBar::DoBreadCrumbClick(TBreadCrumbItem* pItem, bool pButton, bool pClicked)
 {
     TBreadCrumbControl::DoBreadCrumbClick(pItem, pButton, pClicked);
     if (pButton || !pClicked)
         return;
     // The crumbs are rebuilt once the click that hit this one is over.
-    const IItemIdListPtr target = static_cast<TQuorShellBreadCrumbItem*>(pItem)->AbsoluteItemIdList();
+    const IItemIdListPtr target =
+        static_cast<TQuorShellBreadCrumbItem*>(pItem)->AbsoluteItemIdList();
     QMetaObject::invokeMethod(
         this, [this, target]() { Select(target); }, Qt::QueuedConnection);
 }
 
-void TQuorShellBreadCrumbBar::ShellChanged(TNotificationEvent pEvent,
-                                           const IItemIdListPtr& pPidl1,
+void TQuorShellBreadCrumbBar::ShellChanged(TNotificationEvent pEvent, const IItemIdListPtr& pPidl1,
                                            const IItemIdListPtr& pPidl2)
 {
     const IItemIdListPtr current = AbsoluteItemIdList();
     if (!pPidl1 || !current)
         return;
+    // The old object no longer exists, so it is known by its path only.
+    const QString currentPath = current->Path();
+    const QString oldPath = pPidl1->Path();
+    const bool onPath = !oldPath.isEmpty() && (currentPath == oldPath ||
+                                               currentPath.startsWith(oldPath + QLatin1Char('/')));
     switch (pEvent)
     {
     case neFolderRename:
-        for (int i = 0; i < FItems->Count(); ++i)
-        {
-            const IItemIdListPtr crumbList = Crumb(i)->AbsoluteItemIdList();
-            if (Crumb(i)->Caption().isEmpty() || !crumbList || !crumbList->Equals(pPidl1, ilcExact))
-                continue;
-            if (!pPidl2)
-                return;
-            IItemIdListPtr target = pPidl2;
-            for (int k = i + 1; k < FItems->Count(); ++k)
-                target = target->Concat(Crumb(k)->RelativeItemIdList());
-            NavigateTo(TQuorItemIdList::Parse(target->Path()));
-            return;
-        }
+        if (onPath && pPidl2 && !pPidl2->Path().isEmpty())
+            NavigateTo(TQuorItemIdList::Parse(pPidl2->Path() + currentPath.mid(oldPath.size())));
         break;
     case neFolderDelete:
-        if (pPidl1->IsParentOf(current) && pPidl1->Depth() > 0)
-            NavigateTo(pPidl1->GetParent());
+        if (onPath)
+        {
+            // The deleted folder's parent, or the nearest folder above it that still exists.
+            QString parent = oldPath.section(QLatin1Char('/'), 0, -2);
+            IItemIdListPtr target =
+                TQuorItemIdList::Parse(parent.isEmpty() ? QStringLiteral("/") : parent);
+            while (target->IsInvalid() && parent.contains(QLatin1Char('/')))
+            {
+                parent = parent.section(QLatin1Char('/'), 0, -2);
+                target = TQuorItemIdList::Parse(parent.isEmpty() ? QStringLiteral("/") : parent);
+            }
+            NavigateTo(target);
+        }
         break;
     case neFolderCreate:
         if (pPidl1->Depth() > 0 && pPidl1->GetParent()->Equals(current, ilcExact) &&
@@ -417,7 +421,8 @@ void TQuorShellBreadCrumbBar::SetSpecialFolder(TQuorShellFolder pValue)
 
 void TQuorShellBreadCrumbBar::SetRootedAt(TQuorShellFolder pValue)
 {
-    if (pValue == SF_UNKNOWN || pValue == SF_INVALID || (pValue == fRootedAt && pValue != SF_DESKTOP))
+    if (pValue == SF_UNKNOWN || pValue == SF_INVALID ||
+        (pValue == fRootedAt && pValue != SF_DESKTOP))
         return;
     fRootedAt = pValue;
     if (pValue == SF_FILESYSTEMFOLDER)
@@ -463,7 +468,8 @@ IBreadCrumbEditorPtr TQuorShellBreadCrumbBar::CreateEditor()
 int TQuorShellBreadCrumbBar::GetDefaultHeight()
 {
     if (fCachedEditorBox)
-        return std::max(fCachedEditorBox->sizeHint().height(), TBreadCrumbControl::GetDefaultHeight());
+        return std::max(fCachedEditorBox->sizeHint().height(),
+                        TBreadCrumbControl::GetDefaultHeight());
     return TBreadCrumbControl::GetDefaultHeight();
 }
 
@@ -566,6 +572,7 @@ public:
     {
         setCursor(Qt::SizeHorCursor);
         setFixedWidth(10);
+        setAutoFillBackground(true);
     }
 
 protected:

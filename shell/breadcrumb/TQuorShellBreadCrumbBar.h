@@ -2,8 +2,8 @@
 
 #include "shell/breadcrumb/TBreadCrumbControl.h"
 #include "system/shell/IItemIdList.h"
-#include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TQuorShellLink.h"
 
 #include <memory>
@@ -81,8 +81,7 @@ public:
     void CloseMenu() override;
 
     // The user or the link moved the bar to another folder.
-    std::function<void(TQuorShellBreadCrumbBar* pSender, const IItemIdListPtr& pFolder)>
-        OnNavigate;
+    std::function<void(TQuorShellBreadCrumbBar* pSender, const IItemIdListPtr& pFolder)> OnNavigate;
 
 signals:
     // The bar shows another folder; the path is the folder's display path.

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -139,9 +140,9 @@ void TQuorShellBreadCrumbPopupMenu::FillOverflowList()
         FOverflowedItems->addItem(entry);
     }
     const IItemIdListPtr root = FOwner->RootItemIdList();
-    auto* rootEntry = new QListWidgetItem(
-        images->Icon(TQuorSystemImageList::GetIndexFromItemIdList(root, false)),
-        root->DisplayName(dnfNormal));
+    auto* rootEntry =
+        new QListWidgetItem(images->Icon(TQuorSystemImageList::GetIndexFromItemIdList(root, false)),
+                            root->DisplayName(dnfNormal));
     rootEntry->setData(ListRole, QVariant::fromValue(TListHolder{root}));
     FOverflowedItems->addItem(rootEntry);
     FOverflowedItems->setVisible(true);
@@ -189,6 +190,14 @@ void TQuorShellBreadCrumbPopupMenu::hideEvent(QHideEvent* pEvent)
     QFrame::hideEvent(pEvent);
     FOwner->SetButtonDown(false);
     FOwner->ResetState();
+}
+
+void TQuorShellBreadCrumbPopupMenu::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const QPoint onBar = FOwner->mapFromGlobal(pEvent->globalPosition().toPoint());
+    if (FOwner->rect().contains(onBar))
+        FOwner->TrackPointer(onBar);
+    QFrame::mouseMoveEvent(pEvent);
 }
 
 void TQuorShellBreadCrumbPopupMenu::ChooseShellEntry(int pRow)

@@ -47,6 +47,9 @@ public:
 
 protected:
     void hideEvent(QHideEvent* pEvent) override;
+    // While open the menu holds the pointer; over the bar it goes on to the crumbs, so that
+    // moving along the row opens the drop-down of the crumb below the pointer.
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:

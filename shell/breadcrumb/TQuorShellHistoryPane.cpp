@@ -1,6 +1,5 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 
-#include "shell/controls/TQuorImageFromChar.h"
 #include "shell/controls/TQuorImageFromImageList.h"
 #include "ui/graphics/TQuorImageList.h"
 
@@ -25,6 +24,7 @@ TQuorShellHistoryPane::TQuorShellHistoryPane(QWidget* pParent)
     fColorHot = palette().color(QPalette::Highlight);
     fColorNormal = palette().color(QPalette::Active, QPalette::WindowText);
     fColorPressed = palette().color(QPalette::Highlight).darker(130);
+    setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -90,24 +90,19 @@ void TQuorShellHistoryPane::RebuildImages()
          {std::pair{fNavigateBackward, SymbolBack}, std::pair{fNavigateForward, SymbolForward},
           std::pair{fDropDown, SymbolDropDown}, std::pair{fNavigateUp, SymbolUp}})
     {
-        TQuorImageFromChar image(QSize(h, h));
-        image.Font() = font();
-        image.Font().setPixelSize(h * 3 / 4);
-        image.ColorBackground = Qt::transparent;
-        image.ColorNormal = fColorNormal;
-        image.ColorHot = fColorHot;
-        image.ColorPressed = fColorPressed;
-        image.ColorDisabled = fColorDisabled;
-        for (TQuorImageFromCharState state : {bsNormal, bsHot, bsPressed, bsDisabled})
+        QFont symbolFont = font();
+        symbolFont.setPixelSize(std::max(h * 2 / 3, 8));
+        for (const QColor& color : {fColorNormal, fColorHot, fColorPressed, fColorDisabled})
         {
-            image.Paint(QString(QChar(symbol)), state);
-            // Centre the symbol: the picture draws it at the top left.
-            QImage centred(h, h, QImage::Format_ARGB32_Premultiplied);
-            centred.fill(Qt::transparent);
-            QPainter painter(&centred);
-            painter.drawImage(QPoint(h / 8, h / 16), image.Bitmap());
+            QPixmap picture(h, h);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setFont(symbolFont);
+            painter.setPen(color);
+            painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(symbol)));
             painter.end();
-            fImageList->Add(QPixmap::fromImage(centred));
+            fImageList->Add(picture);
         }
         button->SetImageList(fImageList.get());
         button->SetImageIndex(index);

@@ -59,15 +59,17 @@ IItemIdListPtr TQuorShellSearchEdit::CreateSearchFolder(const QString& pQuery,
         return Factory()(pQuery, pScope);
     return TQuorItemIdList::CreateInvalid(
         QStringLiteral("search-ms:query=%1&crumb=location:%2")
-            .arg(QString::fromLatin1(QUrl::toPercentEncoding(pQuery)),
-                 QString::fromLatin1(QUrl::toPercentEncoding(pScope ? pScope->Path() : QString()))));
+            .arg(
+                QString::fromLatin1(QUrl::toPercentEncoding(pQuery)),
+                QString::fromLatin1(QUrl::toPercentEncoding(pScope ? pScope->Path() : QString()))));
 }
 
 void TQuorShellSearchEdit::UpdateButton()
 {
-    const QString name = text().isEmpty() ? QStringLiteral("edit-find") : QStringLiteral("edit-clear");
-    const QStyle::StandardPixmap fallback = text().isEmpty() ? QStyle::SP_FileDialogContentsView
-                                                             : QStyle::SP_LineEditClearButton;
+    const QString name =
+        text().isEmpty() ? QStringLiteral("edit-find") : QStringLiteral("edit-clear");
+    const QStyle::StandardPixmap fallback =
+        text().isEmpty() ? QStyle::SP_FileDialogContentsView : QStyle::SP_LineEditClearButton;
     fButton->setIcon(QIcon::fromTheme(name, style()->standardIcon(fallback)));
 }
 

@@ -17,8 +17,8 @@ class TQuorShellSearchEdit : public QLineEdit, public IQuorShellControl
     Q_OBJECT
 
 public:
-    using TOnSearchEvent = std::function<void(QObject* pSender, const QString& pQuery,
-                                              const QString& pFolderPath)>;
+    using TOnSearchEvent =
+        std::function<void(QObject* pSender, const QString& pQuery, const QString& pFolderPath)>;
     // Makes the results folder of a query over a scope.
     using TSearchFolderFactory =
         std::function<IItemIdListPtr(const QString& pQuery, const IItemIdListPtr& pScope)>;

@@ -11,8 +11,8 @@ namespace
 void SendMouse(QWidget* pWidget, QEvent::Type pType, const QPoint& pPos)
 {
     const Qt::MouseButton button = pType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = pType == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                       : Qt::NoButton;
+    const Qt::MouseButtons buttons =
+        pType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(pType, pPos, pWidget->mapToGlobal(pPos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(pWidget, &event);
 }
@@ -66,9 +66,14 @@ TEST_F(BreadCrumbControlTest, ARowThatFitsFoldsNothing)
 
 TEST_F(BreadCrumbControlTest, ShrinkingFoldsLeadingCrumbsButNeverTheLastTwo)
 {
-    const QStringList captions = {"",          "home",         "benutzer",
-                                  "Dokumente", "Buchhaltung",  "Lastschriften 2026",
-                                  "Januar",    "Überweisungen an Lieferanten"};
+    const QStringList captions = {"",
+                                  "home",
+                                  "benutzer",
+                                  "Dokumente",
+                                  "Buchhaltung",
+                                  "Lastschriften 2026",
+                                  "Januar",
+                                  "Überweisungen an Lieferanten"};
     Fill(captions);
     int lastOverflow = 0;
     for (int width = 800; width >= 60; width -= 20)
@@ -218,6 +223,35 @@ TEST_F(BreadCrumbControlTest, KeyboardWrapsAroundTheRow)
         ASSERT_TRUE(fControl.PreProcessKey(Qt::Key_Right));
     fControl.PreProcessKey(Qt::Key_Right);
     EXPECT_EQ(fControl.SelectedIndex(), fControl.OverflowCount() - 1);
+}
+
+TEST_F(BreadCrumbControlTest, FocusSelectsTheFirstShownCrumb)
+{
+    Fill({"", "home", "benutzer", "Dokumente", "Buchhaltung"});
+    fControl.resize(200, fControl.height());
+    fControl.UpdateMetrics();
+    ASSERT_GT(fControl.OverflowCount(), 0);
+    fControl.SetFocus();
+    EXPECT_EQ(fControl.SelectedIndex(), fControl.OverflowCount() - 1);
+    EXPECT_TRUE(fControl.Items()[fControl.OverflowCount() - 1]->Focused());
+}
+
+TEST_F(BreadCrumbControlTest, InMenuModeTheDropDownFollowsThePointer)
+{
+    Fill({"", "home", "benutzer"});
+    QList<int> opened;
+    fControl.OnBreadCrumbClick = [&](TCustomBreadCrumbControl*, TBreadCrumbItem* pItem,
+                                     bool pButton, bool) {
+        if (pButton)
+            opened << pItem->Index();
+    };
+    fControl.Items()[1]->SetButtonState(zsDown);
+    ASSERT_TRUE(fControl.ButtonDown());
+    const QRect other = fControl.Items()[2]->GetBoundsRect();
+    fControl.TrackPointer(QPoint(other.left() + 3, other.center().y()));
+    EXPECT_EQ(opened, (QList<int>{1, 2}));
+    EXPECT_FALSE(fControl.Items()[1]->Down());
+    EXPECT_TRUE(fControl.Items()[2]->Down());
 }
 
 TEST_F(BreadCrumbControlTest, DownOpensTheSelectedCrumbsDropDown)
