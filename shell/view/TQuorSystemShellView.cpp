@@ -4,6 +4,7 @@
 #include "shell/view/TQuorShellViewColumns.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TPidlHistory.h"
+#include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shellui/TShellContextMenu.h"
 
 #include <QAbstractItemView>
@@ -15,9 +16,18 @@
 
 TQuorSystemShellView::TQuorSystemShellView(QWidget* pParent)
     : TQuorShellControl(pParent), fHistory(std::make_unique<TPidlHistory>()),
+      fChangeNotifier(new TQuorShellChangeNotifier(this)), fChangeTimer(new QTimer(this)),
       fMainLayout(new QVBoxLayout(this)), fViewHost(new QWidget(this)),
       fViewLayout(new QVBoxLayout(fViewHost))
 {
+    fChangeTimer->setSingleShot(true);
+    fChangeTimer->setInterval(ChangeDelay);
+    connect(fChangeTimer, &QTimer::timeout, this, [this] { SmartRefresh(); });
+    fChangeNotifier->OnChange = [this](TQuorShellChangeNotifier*, TNotificationEvent,
+                                       const QString&, const QString&) {
+        if (!fChangeTimer->isActive())
+            fChangeTimer->start();
+    };
     fMainLayout->setContentsMargins(0, 0, 0, 0);
     fMainLayout->setSpacing(0);
     fViewLayout->setContentsMargins(0, 0, 0, 0);
@@ -29,6 +39,7 @@ TQuorSystemShellView::TQuorSystemShellView(QWidget* pParent)
 
 TQuorSystemShellView::~TQuorSystemShellView()
 {
+    fChangeNotifier->OnChange = nullptr;
     // The view reports no more selection changes to a control being destroyed.
     if (fShellView)
         fShellView->OnSelectionChanged = nullptr;
@@ -98,8 +109,9 @@ void TQuorSystemShellView::Refresh(TRefreshLevel pRefreshLevel, const IItemIdLis
     if (!folder || folder->IsInvalid())
     {
         NavigationFailed(QString());
+        // After this refresh has ended, so that the parent gets a view of its own.
         if (!OnNavigationImpossible)
-            GoUp();
+            QTimer::singleShot(0, this, [this] { GoUp(); });
         return;
     }
     QWidget* focus = QApplication::focusWidget();
@@ -140,10 +152,22 @@ void TQuorSystemShellView::Refresh(TRefreshLevel pRefreshLevel, const IItemIdLis
         ReadViewMode();
     else
         ApplyViewMode();
+    WatchFolder();
     if (OnNavigationCompleted)
         OnNavigationCompleted(this);
     NotifyPathChanged();
     populateLater();
+}
+
+void TQuorSystemShellView::WatchFolder()
+{
+    fChangeTimer->stop();
+    fChangeNotifier->Clear();
+    const IItemIdListPtr folder = FolderIdList();
+    if (!folder || folder->IsInvalid() || folder->Path().isEmpty())
+        return;
+    fChangeNotifier->AddItemIdList(folder, false, DefaultNotificationEvents);
+    fChangeNotifier->StartWatching();
 }
 
 bool TQuorSystemShellView::DoDefaultAction()

@@ -9,7 +9,9 @@
 
 class QMenu;
 class QVBoxLayout;
+class QTimer;
 class TPidlHistory;
+class TQuorShellChangeNotifier;
 
 // The folder control that shows one folder in a folder view of its own: every full refresh makes
 // a new view for the folder and replaces the old one once the new one stands. It keeps a
@@ -22,6 +24,8 @@ class TQuorSystemShellView : public TQuorShellControl
 public:
     // Milliseconds after a (re)build until the view counts as populated.
     static constexpr int PopulatedDelay = 300;
+    // Milliseconds a burst of changes in the shown folder is waited out before it is read again.
+    static constexpr int ChangeDelay = 200;
 
     explicit TQuorSystemShellView(QWidget* pParent = nullptr);
     ~TQuorSystemShellView() override;
@@ -64,6 +68,11 @@ protected:
     QPointer<QMenu> fPopupMenu;
 
 private:
+    // Watches the shown folder, so that objects made, removed or renamed elsewhere show.
+    void WatchFolder();
+
+    TQuorShellChangeNotifier* fChangeNotifier;
+    QTimer* fChangeTimer;
     QVBoxLayout* fMainLayout;
     QWidget* fViewHost;
     QVBoxLayout* fViewLayout;

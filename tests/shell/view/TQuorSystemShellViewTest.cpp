@@ -86,6 +86,16 @@ TEST_F(SystemShellViewTest, ListsFoldersFirstWithoutHiddenObjects)
     EXPECT_TRUE(Names().contains(".versteckt"));
 }
 
+TEST_F(SystemShellViewTest, ObjectsMadeElsewhereShowAndTheSelectionStays)
+{
+    fView->SelectItem(Index("konten.csv"), false);
+    WriteFile(Work() + "/neu.csv", "x");
+    ASSERT_TRUE(WaitUntil([this] { return Names().contains("neu.csv"); }));
+    ASSERT_TRUE(QFile::remove(Work() + "/zahlungen.xlsx"));
+    ASSERT_TRUE(WaitUntil([this] { return !Names().contains("zahlungen.xlsx"); }));
+    EXPECT_EQ(QStringList({Work() + "/konten.csv"}), fView->SelectedFiles());
+}
+
 TEST_F(SystemShellViewTest, FilterKeepsFoldersAndMatchingFiles)
 {
     fView->SetFilter("*.xml;*.csv");
