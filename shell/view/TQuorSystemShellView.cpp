@@ -1,5 +1,6 @@
 #include "shell/view/TQuorSystemShellView.h"
 
+#include "core/files/Directory.h"
 #include "shell/view/TQuorFolderView.h"
 #include "shell/view/TQuorShellViewColumns.h"
 #include "system/shell/TMultiObjects.h"
@@ -24,8 +25,15 @@ TQuorSystemShellView::TQuorSystemShellView(QWidget* pParent)
     fChangeTimer->setInterval(ChangeDelay);
     connect(fChangeTimer, &QTimer::timeout, this, [this] { SmartRefresh(); });
     fChangeNotifier->OnChange = [this](TQuorShellChangeNotifier*, TNotificationEvent,
-                                       const QString&, const QString&) {
-        if (!fChangeTimer->isActive())
+                                       const QString& pPath1, const QString& pPath2) {
+        // The parent is watched for the folder's own removal; its other objects do not matter.
+        QString folder = Path();
+        if (folder.endsWith(u'/'))
+            folder.chop(1);
+        const auto concerns = [&folder](const QString& pPath) {
+            return !pPath.isEmpty() && (pPath == folder || pPath.startsWith(folder + u'/'));
+        };
+        if ((concerns(pPath1) || concerns(pPath2)) && !fChangeTimer->isActive())
             fChangeTimer->start();
     };
     fMainLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,19 +107,21 @@ void TQuorSystemShellView::Refresh(TRefreshLevel pRefreshLevel, const IItemIdLis
     const auto populateLater = [this] {
         QTimer::singleShot(PopulatedDelay, this, [this] { Populated(); });
     };
-    if (pRefreshLevel == rfSmart && fShellView)
-    {
-        fShellView->Refresh();
-        populateLater();
-        return;
-    }
     const IItemIdListPtr folder = FolderIdList();
-    if (!folder || folder->IsInvalid())
+    const bool gone = folder && !folder->IsInvalid() && !folder->Path().isEmpty() &&
+                      !DirectoryExists(folder->Path());
+    if (!folder || folder->IsInvalid() || gone)
     {
         NavigationFailed(QString());
         // After this refresh has ended, so that the parent gets a view of its own.
         if (!OnNavigationImpossible)
             QTimer::singleShot(0, this, [this] { GoUp(); });
+        return;
+    }
+    if (pRefreshLevel == rfSmart && fShellView)
+    {
+        fShellView->Refresh();
+        populateLater();
         return;
     }
     QWidget* focus = QApplication::focusWidget();
@@ -167,6 +177,8 @@ void TQuorSystemShellView::WatchFolder()
     if (!folder || folder->IsInvalid() || folder->Path().isEmpty())
         return;
     fChangeNotifier->AddItemIdList(folder, false, DefaultNotificationEvents);
+    if (folder->Depth() > 0)
+        fChangeNotifier->AddItemIdList(folder->GetParent(), false, DefaultNotificationEvents);
     fChangeNotifier->StartWatching();
 }
 

@@ -96,6 +96,16 @@ TEST_F(SystemShellViewTest, ObjectsMadeElsewhereShowAndTheSelectionStays)
     EXPECT_EQ(QStringList({Work() + "/konten.csv"}), fView->SelectedFiles());
 }
 
+TEST_F(SystemShellViewTest, AShownFolderRemovedElsewhereLeadsToItsParent)
+{
+    fView->SetShowErrorMessages(false);
+    fView->SetPath(Work() + "/Archiv");
+    ASSERT_TRUE(QDir(Work() + "/Archiv").removeRecursively());
+    ASSERT_TRUE(WaitUntil([this] { return fView->Path() == Work() + "/"; }));
+    EXPECT_FALSE(Names().contains("Archiv"));
+    EXPECT_EQ(0, fDialogs->CallCount());
+}
+
 TEST_F(SystemShellViewTest, FilterKeepsFoldersAndMatchingFiles)
 {
     fView->SetFilter("*.xml;*.csv");
