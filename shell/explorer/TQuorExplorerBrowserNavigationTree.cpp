@@ -4,11 +4,10 @@
 #include "shell/tree/TQuorShellTree.h"
 #include "system/shell/ENodewalkError.h"
 
-TQuorExplorerBrowserNavigationTree::TQuorExplorerBrowserNavigationTree(
-    TQuorExplorerBrowser* pOwner, TQuorShellTree* pShellTree)
+TQuorExplorerBrowserNavigationTree::TQuorExplorerBrowserNavigationTree(TQuorExplorerBrowser* pOwner,
+                                                                       TQuorShellTree* pShellTree)
     : fOwner(pOwner), fShellTree(pShellTree)
-{
-}
+{}
 
 void TQuorExplorerBrowserNavigationTree::AddRoot(const IItemIdListPtr& pAbsoluteItemIdList,
                                                  bool pExpand)

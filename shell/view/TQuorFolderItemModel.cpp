@@ -11,8 +11,7 @@ TQuorFolderItemModel::TQuorFolderItemModel(QObject* pParent) : QAbstractTableMod
 
 TQuorFolderItemModel::~TQuorFolderItemModel() = default;
 
-void TQuorFolderItemModel::Load(const IItemIdListPtr& pFolder,
-                                const TIncludeObject& pIncludeObject)
+void TQuorFolderItemModel::Load(const IItemIdListPtr& pFolder, const TIncludeObject& pIncludeObject)
 {
     beginResetModel();
     const bool sameFolder = fFolder && pFolder && fFolder->Equals(pFolder, ilcExact);
@@ -97,7 +96,7 @@ int TQuorFolderItemModel::RowOf(const IItemIdListPtr& pRelative,
 TShellColumnId TQuorFolderItemModel::ColumnKey(int pColumn) const
 {
     return pColumn >= 0 && pColumn < fColumns.size() ? fColumns.at(pColumn).fKey
-                                                      : TShellColumns::Invalid();
+                                                     : TShellColumns::Invalid();
 }
 
 int TQuorFolderItemModel::ColumnOf(const TShellColumnId& pKey) const

@@ -36,8 +36,8 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
     fList->setSelectionModel(fDetails->selectionModel());
     fList->setResizeMode(QListView::Adjust);
     fList->setUniformItemSizes(true);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(fDetails),
-                                    static_cast<QAbstractItemView*>(fList)})
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(fDetails), static_cast<QAbstractItemView*>(fList)})
     {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -95,8 +95,7 @@ void TQuorFolderView::Refresh()
             const int row = fModel->RowOf(item, ilcExact);
             if (row >= 0)
                 fDetails->selectionModel()->select(
-                    fModel->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    fModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     if (OnSelectionChanged && SelectedItems().size() != selected.size())
@@ -190,7 +189,8 @@ void TQuorFolderView::UpdateEmptyText()
         const int top = fDetails->header()->isVisible() && fStack->currentWidget() == fDetails
                             ? fDetails->header()->sizeHint().height() + 12
                             : 12;
-        fEmptyLabel->setGeometry(8, top, std::max(0, width() - 16), fEmptyLabel->sizeHint().height() * 2);
+        fEmptyLabel->setGeometry(8, top, std::max(0, width() - 16),
+                                 fEmptyLabel->sizeHint().height() * 2);
         fEmptyLabel->raise();
     }
 }
@@ -396,8 +396,7 @@ bool TQuorFolderView::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     switch (pEvent->type())
     {
-    case QEvent::KeyPress:
-    {
+    case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(pEvent);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier && SelectedCount() > 0)
@@ -408,8 +407,7 @@ bool TQuorFolderView::eventFilter(QObject* pWatched, QEvent* pEvent)
         }
         return OnKey && OnKey(key);
     }
-    case QEvent::Wheel:
-    {
+    case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(pEvent);
         if (wheel->modifiers() == Qt::ControlModifier && OnZoom)
         {

@@ -5,11 +5,9 @@
 
 TQuorOffScreenHelper::TQuorOffScreenHelper(QObject* pOwner, QWidget* pParent)
     : QObject(pOwner), fParent(pParent)
-{
-}
+{}
 
-bool TQuorOffScreenHelper::Screenshot(QWidget* pWindow, QPixmap& pBitmap, bool pEntireWindow,
-                                      bool)
+bool TQuorOffScreenHelper::Screenshot(QWidget* pWindow, QPixmap& pBitmap, bool pEntireWindow, bool)
 {
     if (!pWindow)
         return false;

@@ -338,9 +338,7 @@ TShellColumnId TQuorShellControl::GroupBy() const
     return TShellColumns::Invalid();
 }
 
-void TQuorShellControl::SetGroupBy(const TShellColumnId&)
-{
-}
+void TQuorShellControl::SetGroupBy(const TShellColumnId&) {}
 
 void TQuorShellControl::SetGroupSubsetCount(quint32 pValue)
 {
@@ -567,7 +565,8 @@ int TQuorShellControl::IndexOf(const QString& pPath)
     if (index < 0 && folder && !folder->IsInvalid())
     {
         const QString name = pPath.section(u'/', -1);
-        const IItemIdListPtr child = name.isEmpty() ? nullptr : TQuorItemIdList::Create(name, folder);
+        const IItemIdListPtr child =
+            name.isEmpty() ? nullptr : TQuorItemIdList::Create(name, folder);
         if (child && !child->IsInvalid())
             index = FindIndex(child->IsAbsolute() ? child : folder->Concat(child), false);
     }
@@ -718,8 +717,7 @@ bool TQuorShellControl::IncludeObject(const IItemIdListPtr& pRelativeItemIdList)
     if (!OnAddItem)
         return true;
     bool canAdd = true;
-    OnAddItem(std::make_shared<TQuorSystemShellItem>(fContentFilter->AbsoluteItemIdList()),
-              canAdd);
+    OnAddItem(std::make_shared<TQuorSystemShellItem>(fContentFilter->AbsoluteItemIdList()), canAdd);
     return canAdd;
 }
 

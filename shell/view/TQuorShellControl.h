@@ -28,8 +28,7 @@ class TQuorShellControl : public QWidget, public IQuorShellControl
 
 public:
     using TNotifyEvent = std::function<void(QObject* pSender)>;
-    using TAddItemEvent =
-        std::function<void(const IQuorSystemShellItemPtr& pItem, bool& pCanAdd)>;
+    using TAddItemEvent = std::function<void(const IQuorSystemShellItemPtr& pItem, bool& pCanAdd)>;
     // The delay after which a changed selection is passed to the link, in milliseconds.
     static constexpr int SelectionChangeDelay = 250;
 

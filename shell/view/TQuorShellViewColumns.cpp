@@ -8,8 +8,7 @@ TQuorShellViewColumn::TQuorShellViewColumn(const TShellColumnId& pShellColumnId,
                                            TQuorShellViewColumns* pParent)
     : fColumnManager(pColumnManager), fParent(pParent), fShellColumnId(pShellColumnId),
       fVisible(pVisible)
-{
-}
+{}
 
 QString TQuorShellViewColumn::Caption() const
 {

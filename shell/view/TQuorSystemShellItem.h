@@ -24,8 +24,7 @@ public:
     explicit TQuorSystemShellItem(const IItemIdListPtr& pAbsoluteItemIdList)
         : fAbsoluteItemIdList(pAbsoluteItemIdList),
           fRelativeItemIdList(pAbsoluteItemIdList ? pAbsoluteItemIdList->GetLastPart() : nullptr)
-    {
-    }
+    {}
 
     QString GetPath() const override
     {

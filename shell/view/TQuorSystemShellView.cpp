@@ -139,9 +139,8 @@ void TQuorSystemShellView::Refresh(TRefreshLevel pRefreshLevel, const IItemIdLis
         else
             SetIconDimensions(size);
     };
-    view->Browse(folder, [this](const IItemIdListPtr& pRelative) {
-        return IncludeObject(pRelative);
-    });
+    view->Browse(folder,
+                 [this](const IItemIdListPtr& pRelative) { return IncludeObject(pRelative); });
     // The old view goes once the new one stands, so the control is never without one.
     TQuorFolderView* old = fShellView;
     fShellView = view;
@@ -262,8 +261,8 @@ void TQuorSystemShellView::ShowContextMenu(const QPoint& pGlobalPosition, bool p
     else if (pOnItem && !selected.isEmpty())
         cursor.SetAbsoluteItemIdList(selected.first());
     TShellContextMenu menu(cursor, this);
-    const QString verb = pOnItem ? menu.ShowContextMenu(pGlobalPosition)
-                                 : menu.ShowBackgroundMenu(pGlobalPosition);
+    const QString verb =
+        pOnItem ? menu.ShowContextMenu(pGlobalPosition) : menu.ShowBackgroundMenu(pGlobalPosition);
     if (!verb.isEmpty() && verb != QLatin1String("__ERROR__"))
         SmartRefresh();
 }

@@ -87,9 +87,10 @@ TEST_P(ImportWizardFilePageKinds, BrowserIsSetUpForTheKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ImportWizardFilePageKinds,
-    ::testing::Values(
-        TKindCase{"Table", ftFile, 1, "*.xls;*.xlsx;*.xlsm;*.csv;*.txt;*.mdb;*.accdb", true},
-        TKindCase{"DTA", ftDTA, 0, "*", false}, TKindCase{"SEPA", ftSEPA, 3, "*.xml", false}),
+    ::testing::Values(TKindCase{"Table", ftFile, 1, "*.xls;*.xlsx;*.xlsm;*.csv;*.txt;*.mdb;*.accdb",
+                                true},
+                      TKindCase{"DTA", ftDTA, 0, "*", false},
+                      TKindCase{"SEPA", ftSEPA, 3, "*.xml", false}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(ImportWizardFilePageTest, ChosenFilesAreSelectedAgainInTheirFolder)

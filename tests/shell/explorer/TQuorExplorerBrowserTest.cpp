@@ -38,16 +38,26 @@ TEST_P(ExplorerPanes, Normalise)
 INSTANTIATE_TEST_SUITE_P(
     Sets, ExplorerPanes,
     ::testing::Values(
-        TPanesCase{"HistoryBringsTheAddressBar", {epNavigation}, {epHistory}, {epAddressBar, epHistory}},
+        TPanesCase{
+            "HistoryBringsTheAddressBar", {epNavigation}, {epHistory}, {epAddressBar, epHistory}},
         TPanesCase{"SearchBringsTheAddressBar", {}, {epSearchEdit}, {epAddressBar, epSearchEdit}},
         TPanesCase{"NoAddressBarNoHistoryNoSearch",
                    {epAddressBar, epHistory, epSearchEdit},
                    {epHistory, epSearchEdit},
                    {}},
         TPanesCase{"ViewBringsTheCommandBar", {}, {epCommandsView}, {epCommands, epCommandsView}},
-        TPanesCase{"DetailsReplacePreview", {epPreviewPane}, {epPreviewPane, epDetailsPane}, {epDetailsPane}},
-        TPanesCase{"PreviewReplacesDetails", {epDetailsPane}, {epPreviewPane, epDetailsPane}, {epPreviewPane}},
-        TPanesCase{"BothStayWhenNeitherWasShown", {}, {epPreviewPane, epDetailsPane}, {epPreviewPane, epDetailsPane}}),
+        TPanesCase{"DetailsReplacePreview",
+                   {epPreviewPane},
+                   {epPreviewPane, epDetailsPane},
+                   {epDetailsPane}},
+        TPanesCase{"PreviewReplacesDetails",
+                   {epDetailsPane},
+                   {epPreviewPane, epDetailsPane},
+                   {epPreviewPane}},
+        TPanesCase{"BothStayWhenNeitherWasShown",
+                   {},
+                   {epPreviewPane, epDetailsPane},
+                   {epPreviewPane, epDetailsPane}}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 class ExplorerBrowserTest : public FolderControlTest

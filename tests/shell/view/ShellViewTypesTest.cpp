@@ -23,16 +23,13 @@ TEST_P(ViewStyleMapping, MapsBothWays)
     EXPECT_EQ(GetParam().fStyle, FolderViewModeToViewStyle(GetParam().fMode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ViewStyleMapping,
-                         ::testing::Values(TStyleCase{"Icon", vmIcon, 1},
-                                           TStyleCase{"SmallIcon", vmSmallIcon, 2},
-                                           TStyleCase{"List", vmList, 3},
-                                           TStyleCase{"Details", vmDetails, 4},
-                                           TStyleCase{"Thumbnail", vmThumbnail, 5},
-                                           TStyleCase{"Tile", vmTile, 6},
-                                           TStyleCase{"Content", vmContent, 8},
-                                           TStyleCase{"Auto", vmAuto, -1}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, ViewStyleMapping,
+    ::testing::Values(TStyleCase{"Icon", vmIcon, 1}, TStyleCase{"SmallIcon", vmSmallIcon, 2},
+                      TStyleCase{"List", vmList, 3}, TStyleCase{"Details", vmDetails, 4},
+                      TStyleCase{"Thumbnail", vmThumbnail, 5}, TStyleCase{"Tile", vmTile, 6},
+                      TStyleCase{"Content", vmContent, 8}, TStyleCase{"Auto", vmAuto, -1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST(ViewStyleMappingBack, ModesWithoutAStyleReadAsAuto)
 {
@@ -83,7 +80,8 @@ class CtrlWheelZoom : public ::testing::TestWithParam<TZoomCase>
 TEST_P(CtrlWheelZoom, StepsThroughStylesAndSizes)
 {
     int size = GetParam().fSize;
-    EXPECT_EQ(GetParam().fExpectedStyle, ZoomViewStyle(GetParam().fStyle, size, GetParam().fTowardsUser));
+    EXPECT_EQ(GetParam().fExpectedStyle,
+              ZoomViewStyle(GetParam().fStyle, size, GetParam().fTowardsUser));
     EXPECT_EQ(GetParam().fExpectedSize, size);
 }
 

@@ -79,9 +79,9 @@ TEST_F(SystemShellViewTest, AutomaticStyleReadsTheViewsModeBack)
 
 TEST_F(SystemShellViewTest, ListsFoldersFirstWithoutHiddenObjects)
 {
-    EXPECT_EQ(QStringList({"Archiv", "Import", "konten.csv", "lastschriften.xml",
-                           "zahlungen.xlsx"}),
-              Names());
+    EXPECT_EQ(
+        QStringList({"Archiv", "Import", "konten.csv", "lastschriften.xml", "zahlungen.xlsx"}),
+        Names());
     fView->SetShowHidden(true);
     EXPECT_TRUE(Names().contains(".versteckt"));
 }
@@ -307,9 +307,7 @@ TEST_F(SystemShellViewTest, EmptyTextShowsInAnEmptyFolderOnly)
     fView->SetEmptyText("Dieser Ordner ist leer.");
     fView->resize(400, 300);
     fView->show();
-    const auto label = [this] {
-        return fView->GetFolderView()->findChild<QLabel*>("EmptyText");
-    };
+    const auto label = [this] { return fView->GetFolderView()->findChild<QLabel*>("EmptyText"); };
     ASSERT_NE(nullptr, label());
     EXPECT_FALSE(label()->isVisible());
     fView->SetPath(Work() + "/Archiv");
