@@ -98,7 +98,11 @@ TEST_F(ImportWizardFilePageTest, ChosenFilesAreSelectedAgainInTheirFolder)
     TFilePathFrame frame(nullptr, Settings(ftSEPA, {Path("c.xml"), Path("d.xml")}));
     frame.ReadSettingsAndUpdateFrame();
     EXPECT_EQ(fFolder, frame.CurrentFolder());
-    Settle();
+    // Selected once the browser has listed the folder.
+    QElapsedTimer timer;
+    timer.start();
+    while (frame.SelectedPaths().size() < 2 && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(QStringList({Path("c.xml"), Path("d.xml")}), frame.SelectedPaths());
 }
 

@@ -136,8 +136,8 @@ TEST_F(ExplorerBrowserTest, GoingBackSelectsTheFolderThatWasOpened)
     Settle();
     browser->MoveBack();
     EXPECT_EQ(Work() + "/", browser->Path());
-    Settle();
-    ASSERT_EQ(1, browser->SelectedCount());
+    // Selected once the view has listed the folder.
+    ASSERT_TRUE(WaitUntil([&] { return browser->SelectedCount() == 1; }));
     EXPECT_EQ(Work() + "/Import", browser->Selected()->GetPath());
     browser->MoveForward();
     EXPECT_EQ(Work() + "/Import/", browser->Path());

@@ -184,8 +184,8 @@ TEST_F(SystemShellViewTest, OpeningAFolderAndGoingBackSelectsIt)
     Settle();
     fView->MoveBack();
     EXPECT_EQ(Work() + "/", fView->Path());
-    Settle();
-    ASSERT_EQ(1, fView->SelectedCount());
+    // Selected once the view has listed the folder.
+    ASSERT_TRUE(WaitUntil([&] { return fView->SelectedCount() == 1; }));
     EXPECT_EQ(Work() + "/Import", fView->Selected()->GetPath());
 }
 
@@ -297,8 +297,8 @@ TEST_F(SystemShellViewTest, NewFolderTakesTheNextFreeNumberAndIsSelectedForRenam
     fView->FullRefresh();
     ASSERT_TRUE(fView->CreateDir(QString(), true));
     EXPECT_TRUE(QFileInfo(Work() + "/Neuer Ordner (2)").isDir());
-    Settle();
-    ASSERT_EQ(1, fView->SelectedCount());
+    // Selected once the view has listed the folder.
+    ASSERT_TRUE(WaitUntil([&] { return fView->SelectedCount() == 1; }));
     EXPECT_EQ(Work() + "/Neuer Ordner (2)", fView->Selected()->GetPath());
 }
 
