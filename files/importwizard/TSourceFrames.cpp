@@ -11,6 +11,7 @@
 #include "files/import/TImportFile.h"
 #include "files/import/TImportLib.h"
 #include "files/importwizard/TDataSources.h"
+#include "shell/explorer/TQuorExplorerBrowser.h"
 #include "payments/storage/ConnectionString.h"
 #include "system/shell/Nodewalk.h"
 #include "ui/forms/FormUtils.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -148,48 +148,45 @@ TFilePathFrame::TFilePathFrame(QWidget* pOwner, std::shared_ptr<IImportSettings>
     : QWidget(pOwner), fImportSettings(std::move(pSettings))
 {
     auto* layout = new QVBoxLayout(this);
-    auto* folderLine = new QHBoxLayout;
-    auto* up = new QPushButton(QStringLiteral("Übergeordneter Ordner"), this);
-    Folder_Edit = new QLineEdit(this);
-    folderLine->addWidget(new QLabel(QStringLiteral("Ordner:"), this));
-    folderLine->addWidget(Folder_Edit, 1);
-    folderLine->addWidget(up);
-    layout->addLayout(folderLine);
-
-    FileList = new QTreeWidget(this);
-    FileList->setRootIsDecorated(false);
-    FileList->setHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Geändert am")});
-    FileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    layout->addWidget(FileList, 1);
+    FilePath_QuorExplorerBrowser = new TQuorExplorerBrowser(this);
+    FilePath_QuorExplorerBrowser->setObjectName(QStringLiteral("FilePath_QuorExplorerBrowser"));
+    FilePath_QuorExplorerBrowser->SetFilter(QStringLiteral("*"));
+    FilePath_QuorExplorerBrowser->SetIconDimensions(16);
+    FilePath_QuorExplorerBrowser->SetSpecialFolder(SF_DRIVES);
+    FilePath_QuorExplorerBrowser->SetViewStyle(vmDetails);
+    FilePath_QuorExplorerBrowser->SetVisiblePanes({epNavigation, epAddressBar, epHistory});
+    FilePath_QuorExplorerBrowser->setFocusPolicy(Qt::StrongFocus);
+    FilePath_QuorExplorerBrowser->OnDefaultAction = [this](QObject*) {
+        FilePath_QuorExplorerBrowserDefaultAction();
+    };
+    FilePath_QuorExplorerBrowser->OnPopulated = [this](QObject*) {
+        FilePath_QuorExplorerBrowserPopulated();
+    };
+    FilePath_QuorExplorerBrowser->OnSelectionChanged = [this](QObject*) { FilePathValid(); };
+    layout->addWidget(FilePath_QuorExplorerBrowser, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Dateityp:"), this));
     FileFilter_ComboBox = new QComboBox(this);
     for (const TFilterEntry& filter : cFilters)
         FileFilter_ComboBox->addItem(QString::fromUtf8(filter.Entry));
     layout->addWidget(FileFilter_ComboBox);
-
-    connect(up, &QPushButton::clicked, this,
-            [this] { NavigateTo(QFileInfo(fFolder).absolutePath()); });
-    connect(Folder_Edit, &QLineEdit::returnPressed, this,
-            [this] { NavigateTo(Folder_Edit->text()); });
-    connect(FileFilter_ComboBox, &QComboBox::currentIndexChanged, this, [this] { Populate(); });
-    connect(FileList, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(FileList, &QTreeWidget::itemActivated, this, [this] { DefaultAction(); });
+    connect(FileFilter_ComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { FileFilter_ComboBoxChange(); });
 }
 
-QStringList TFilePathFrame::Patterns() const
+void TFilePathFrame::FileFilter_ComboBoxChange()
 {
     const int index = std::max(0, FileFilter_ComboBox->currentIndex());
-    return QString::fromLatin1(cFilters[index].Patterns).split(u';');
+    FilePath_QuorExplorerBrowser->SetFilter(QString::fromLatin1(cFilters[index].Patterns));
 }
 
 void TFilePathFrame::ReadSettingsAndUpdateFrame()
 {
     const TFileType type = fImportSettings->GetFileType();
     fMultiSelect = type == ftDTA || type == ftSEPA;
-    FileList->setSelectionMode(fMultiSelect ? QAbstractItemView::ExtendedSelection
-                                            : QAbstractItemView::SingleSelection);
+    TQuorShellFolderFlags flags = FilePath_QuorExplorerBrowser->FolderOptions();
+    fMultiSelect ? flags.Exclude(ffSingleSelect) : flags.Include(ffSingleSelect);
+    FilePath_QuorExplorerBrowser->SetFolderOptions(flags);
     int filter = 0;
     if (type == ftFile)
         filter = 1;
@@ -199,6 +196,7 @@ void TFilePathFrame::ReadSettingsAndUpdateFrame()
         const QSignalBlocker blocker(FileFilter_ComboBox);
         FileFilter_ComboBox->setCurrentIndex(filter);
     }
+    FileFilter_ComboBoxChange();
 
     QString folder;
     const QStringList paths = fImportSettings->GetFilePaths();
@@ -213,65 +211,44 @@ void TFilePathFrame::ReadSettingsAndUpdateFrame()
         folder = GetSpecialFolderPath(SF_DESKTOPDIRECTORY);
     if (folder.isEmpty() || !DirectoryExists(folder))
         folder = QDir::homePath();
-    if (folder.compare(fFolder, Qt::CaseInsensitive) != 0)
-        NavigateTo(folder);
-    else
-        Populate();
+    NavigateTo(folder);
+}
+
+QString TFilePathFrame::CurrentFolder() const
+{
+    QString folder = FilePath_QuorExplorerBrowser->Path();
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+bool TFilePathFrame::ShowsFolder(const QString& pFolder) const
+{
+    return QDir::cleanPath(pFolder).compare(CurrentFolder(), Qt::CaseInsensitive) == 0;
 }
 
 void TFilePathFrame::NavigateTo(const QString& pFolder)
 {
-    if (pFolder.isEmpty() || !DirectoryExists(pFolder))
+    // The folder shown already stays as it is, with its selection.
+    if (pFolder.isEmpty() || !DirectoryExists(pFolder) || ShowsFolder(pFolder))
         return;
-    fFolder = QDir::cleanPath(pFolder);
-    Populate();
+    FilePath_QuorExplorerBrowser->SetPath(QDir::cleanPath(pFolder));
 }
 
-void TFilePathFrame::Populate()
+void TFilePathFrame::FilePath_QuorExplorerBrowserPopulated()
 {
-    fPopulating = true;
-    Folder_Edit->setText(fFolder);
-    FileList->clear();
-    const QLocale locale;
-    QDir dir(fFolder);
-    const QFileInfoList folders =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : folders)
-    {
-        auto* item = new QTreeWidgetItem(
-            FileList, {info.fileName() + u'/', QString(),
-                       locale.toString(info.lastModified(), QLocale::ShortFormat)});
-        item->setData(0, Qt::UserRole, info.absoluteFilePath());
-        item->setData(0, Qt::UserRole + 1, true);
-    }
-    const QFileInfoList files =
-        dir.entryInfoList(Patterns(), QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : files)
-    {
-        auto* item = new QTreeWidgetItem(
-            FileList, {info.fileName(), locale.formattedDataSize(info.size()),
-                       locale.toString(info.lastModified(), QLocale::ShortFormat)});
-        item->setData(0, Qt::UserRole, info.absoluteFilePath());
-    }
-
-    // The chosen files are selected again when their folder is listed.
     const QStringList paths = fImportSettings->GetFilePaths();
-    if (!fImportSettings->GetFilePath().isEmpty() && !paths.isEmpty() &&
-        QFileInfo(paths.first()).absolutePath().compare(fFolder, Qt::CaseInsensitive) == 0)
+    if (fImportSettings->GetFilePath().isEmpty() || paths.isEmpty() ||
+        !ShowsFolder(QFileInfo(paths.first()).absolutePath()))
+        return;
+    for (const QString& path : paths)
     {
-        for (int i = 0; i < FileList->topLevelItemCount(); ++i)
-        {
-            QTreeWidgetItem* item = FileList->topLevelItem(i);
-            if (paths.contains(item->data(0, Qt::UserRole).toString()) &&
-                FileExists(item->data(0, Qt::UserRole).toString()))
-            {
-                item->setSelected(true);
-                if (!fMultiSelect)
-                    break;
-            }
-        }
+        if (!FileExists(path))
+            continue;
+        const int index = FilePath_QuorExplorerBrowser->IndexOf(path);
+        if (index >= 0 && !FilePath_QuorExplorerBrowser->IsSelected(index))
+            FilePath_QuorExplorerBrowser->SelectItem(index, true);
     }
-    fPopulating = false;
 }
 
 void TFilePathFrame::SelectFiles(const QStringList& pPaths)
@@ -279,42 +256,31 @@ void TFilePathFrame::SelectFiles(const QStringList& pPaths)
     if (pPaths.isEmpty())
         return;
     NavigateTo(QFileInfo(pPaths.first()).absolutePath());
-    const QSignalBlocker blocker(FileList);
-    FileList->clearSelection();
-    for (int i = 0; i < FileList->topLevelItemCount(); ++i)
+    FilePath_QuorExplorerBrowser->DeselectAll();
+    for (const QString& path : pPaths)
     {
-        QTreeWidgetItem* item = FileList->topLevelItem(i);
-        if (pPaths.contains(item->data(0, Qt::UserRole).toString()))
-            item->setSelected(true);
+        const int index = FilePath_QuorExplorerBrowser->IndexOf(path);
+        if (index >= 0)
+            FilePath_QuorExplorerBrowser->SelectItem(index, true);
     }
-    SelectionChanged();
 }
 
 QStringList TFilePathFrame::SelectedPaths() const
 {
     QStringList paths;
-    for (int i = 0; i < FileList->topLevelItemCount(); ++i)
-    {
-        const QTreeWidgetItem* item = FileList->topLevelItem(i);
-        if (item->isSelected() && !item->data(0, Qt::UserRole + 1).toBool())
-            paths.append(item->data(0, Qt::UserRole).toString());
-    }
+    for (const IItemIdListPtr& item : FilePath_QuorExplorerBrowser->SelectedItems())
+        if (!item->IsFolder())
+            paths.append(item->DisplayPath());
     return paths;
 }
 
-void TFilePathFrame::SelectionChanged()
+void TFilePathFrame::FilePath_QuorExplorerBrowserDefaultAction()
 {
-    if (!fPopulating)
-        FilePathValid();
-}
-
-void TFilePathFrame::DefaultAction()
-{
-    QTreeWidgetItem* item = FileList->currentItem();
-    if (!item)
+    const TItemIdLists selected = FilePath_QuorExplorerBrowser->SelectedItems();
+    if (selected.isEmpty())
         return;
-    if (item->data(0, Qt::UserRole + 1).toBool())
-        NavigateTo(item->data(0, Qt::UserRole).toString());
+    if (selected.first()->IsFolder())
+        FilePath_QuorExplorerBrowser->InvokeCommandOnSelected(QStringLiteral("default"));
     else if (OnDefaultAction)
         OnDefaultAction();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The three frames that choose the source of an import: its kind, the file (a simple file
-// browser until the shell's explorer browser is wired in) and the database connection.
+// The three frames that choose the source of an import: its kind, the file (in an explorer
+// browser) and the database connection.
 
 #include <QDialog>
 #include <QWidget>
@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTreeWidget;
+class TQuorExplorerBrowser;
 
 class TFileTypeFrame : public QWidget
 {
@@ -37,8 +37,8 @@ private:
     std::shared_ptr<IImportSettings> fImportSettings;
 };
 
-// The file page: a folder line with a button one folder up, the listed folder filtered by the
-// chosen file kinds, and the filter list. Selecting files checks them at once.
+// The file page: an explorer browser over the folders, filtered by the chosen file kinds, and the
+// filter list. Selecting files checks them at once.
 class TFilePathFrame : public QWidget
 {
     Q_OBJECT
@@ -52,32 +52,33 @@ public:
     QString ErrorMessage() const { return fErrorMessage; }
     int HelpContext() const { return fHelpContext; }
 
-    QString CurrentFolder() const { return fFolder; }
+    // The shown folder, without a trailing "/".
+    QString CurrentFolder() const;
+    // Shows the folder unless the browser shows it already (compared without regard to case).
     void NavigateTo(const QString& pFolder);
-    // Lists the folder of the first file and selects the named files that it lists.
+    // Shows the folder of the first file and selects the named files that it lists.
     void SelectFiles(const QStringList& pPaths);
+    // The selected files; folders are left out.
     QStringList SelectedPaths() const;
     bool MultiSelect() const { return fMultiSelect; }
 
     // Double-click or Enter on a file.
     std::function<void()> OnDefaultAction;
 
+    TQuorExplorerBrowser* FilePath_QuorExplorerBrowser;
     QComboBox* FileFilter_ComboBox;
-    QTreeWidget* FileList;
-    QLineEdit* Folder_Edit;
 
 private:
-    void Populate();
-    void SelectionChanged();
-    void DefaultAction();
-    QStringList Patterns() const;
+    void FileFilter_ComboBoxChange();
+    void FilePath_QuorExplorerBrowserDefaultAction();
+    // The chosen files are selected again when their folder has been listed.
+    void FilePath_QuorExplorerBrowserPopulated();
+    bool ShowsFolder(const QString& pFolder) const;
 
     std::shared_ptr<IImportSettings> fImportSettings;
     QString fErrorMessage;
-    QString fFolder;
     bool fMultiSelect = false;
     int fHelpContext = 70;
-    bool fPopulating = false;
 };
 
 // Edits a connection string in the form the stored import settings use: a Qt SQL driver or an

@@ -1,0 +1,151 @@
+// The wizard's file page over its explorer browser: how each source kind sets the browser up, the
+// folder it starts in, selecting the chosen files again, and the default action on folders and
+// files.
+#include "files/import/TImportSettings.h"
+#include "files/importwizard/TSourceFrames.h"
+#include "shell/explorer/TQuorExplorerBrowser.h"
+#include "tests/files/importwizard/ImportWizardTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ImportWizardFilePageTest : public TImportWizardTest
+{
+protected:
+    void SetUp() override
+    {
+        TImportWizardTest::SetUp();
+        fFolder = TTestEnvironment::Home() + "/Dateiseite";
+        QDir().mkpath(fFolder + "/Unterordner");
+        for (const char* name : {"a.csv", "b.csv", "c.xml", "d.xml"})
+            WriteFile(QStringLiteral("Dateiseite/") + QString::fromLatin1(name), "x");
+    }
+    void TearDown() override
+    {
+        TTestEnvironment::RemoveTree(fFolder);
+        TImportWizardTest::TearDown();
+    }
+    std::shared_ptr<TImportSettings> Settings(TFileType pType, const QStringList& pPaths = {})
+    {
+        auto settings = std::make_shared<TImportSettings>();
+        settings->SetFileType(pType);
+        if (!pPaths.isEmpty())
+            settings->SetFilePaths(pPaths);
+        return settings;
+    }
+    QString Path(const char* pName) const { return fFolder + "/" + QString::fromLatin1(pName); }
+    // Lets the browser's delayed "populated" step run.
+    static void Settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QString fFolder;
+};
+
+struct TKindCase
+{
+    const char* fName;
+    TFileType fType;
+    int fFilterIndex;
+    const char* fFilter;
+    bool fSingleSelect;
+};
+
+class ImportWizardFilePageKinds : public ImportWizardFilePageTest,
+                                  public ::testing::WithParamInterface<TKindCase>
+{
+};
+
+TEST_P(ImportWizardFilePageKinds, BrowserIsSetUpForTheKind)
+{
+    const TKindCase& row = GetParam();
+    TFilePathFrame frame(nullptr, Settings(row.fType));
+    TQuorExplorerBrowser* browser = frame.FilePath_QuorExplorerBrowser;
+    EXPECT_EQ(16, browser->IconDimensions());
+    EXPECT_EQ(vmDetails, browser->ViewStyle());
+    EXPECT_EQ(TQuorShellExplorerPanes({epNavigation, epAddressBar, epHistory}),
+              browser->VisiblePanes());
+    EXPECT_EQ(Qt::StrongFocus, browser->focusPolicy());
+    frame.ReadSettingsAndUpdateFrame();
+    EXPECT_EQ(row.fFilterIndex, frame.FileFilter_ComboBox->currentIndex());
+    EXPECT_EQ(QString::fromLatin1(row.fFilter), browser->Filter());
+    EXPECT_EQ(row.fSingleSelect, browser->FolderOptions().Contains(ffSingleSelect));
+    EXPECT_EQ(!row.fSingleSelect, frame.MultiSelect());
+    EXPECT_FALSE(frame.CurrentFolder().isEmpty()) << "the desktop when nothing was chosen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImportWizardFilePageKinds,
+    ::testing::Values(TKindCase{"Table", ftFile, 1, "*.xls;*.xlsx;*.xlsm;*.csv;*.txt;*.mdb;*.accdb",
+                                true},
+                      TKindCase{"DTA", ftDTA, 0, "*", false},
+                      TKindCase{"SEPA", ftSEPA, 3, "*.xml", false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+TEST_F(ImportWizardFilePageTest, ChosenFilesAreSelectedAgainInTheirFolder)
+{
+    TFilePathFrame frame(nullptr, Settings(ftSEPA, {Path("c.xml"), Path("d.xml")}));
+    frame.ReadSettingsAndUpdateFrame();
+    EXPECT_EQ(fFolder, frame.CurrentFolder());
+    // Selected once the browser has listed the folder.
+    QElapsedTimer timer;
+    timer.start();
+    while (frame.SelectedPaths().size() < 2 && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QStringList({Path("c.xml"), Path("d.xml")}), frame.SelectedPaths());
+}
+
+TEST_F(ImportWizardFilePageTest, TheShownFolderIsNotListedAgain)
+{
+    TFilePathFrame frame(nullptr, Settings(ftFile, {Path("a.csv")}));
+    frame.ReadSettingsAndUpdateFrame();
+    Settle();
+    frame.SelectFiles({Path("b.csv")});
+    int navigations = 0;
+    frame.FilePath_QuorExplorerBrowser->OnNavigationCompleted = [&navigations](QObject*) {
+        ++navigations;
+    };
+    frame.NavigateTo(fFolder + "/");
+    frame.ReadSettingsAndUpdateFrame();
+    EXPECT_EQ(0, navigations);
+    EXPECT_EQ(QStringList({Path("b.csv")}), frame.SelectedPaths());
+}
+
+TEST_F(ImportWizardFilePageTest, SelectingAFileWritesTheSettings)
+{
+    auto settings = Settings(ftSEPA);
+    TFilePathFrame frame(nullptr, settings);
+    frame.ReadSettingsAndUpdateFrame();
+    frame.FileFilter_ComboBox->setCurrentIndex(0);
+    frame.SelectFiles({Path("a.csv")});
+    EXPECT_EQ(Path("a.csv"), settings->GetFilePath());
+    EXPECT_EQ(ftFile, settings->GetFileType()) << "a table file turns the import into one";
+}
+
+TEST_F(ImportWizardFilePageTest, DefaultActionOpensFoldersAndPassesFilesOn)
+{
+    TFilePathFrame frame(nullptr, Settings(ftFile, {Path("a.csv")}));
+    int passedOn = 0;
+    frame.OnDefaultAction = [&passedOn] { ++passedOn; };
+    frame.ReadSettingsAndUpdateFrame();
+    TQuorExplorerBrowser* browser = frame.FilePath_QuorExplorerBrowser;
+    frame.SelectFiles({Path("a.csv")});
+    browser->DoDefaultAction();
+    EXPECT_EQ(1, passedOn);
+    ASSERT_TRUE(browser->SelectItem(browser->IndexOf(Path("Unterordner")), false));
+    browser->DoDefaultAction();
+    EXPECT_EQ(1, passedOn);
+    EXPECT_EQ(Path("Unterordner"), frame.CurrentFolder());
+}
+} // namespace

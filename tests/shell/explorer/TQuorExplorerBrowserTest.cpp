@@ -1,0 +1,218 @@
+// The explorer browser: its pane set, the panes' wiring through the link, history through the
+// address bar, the navigation tree's roots, and the browser as the import wizard sets it up.
+#include "shell/explorer/TQuorExplorerBrowser.h"
+
+#include "shell/breadcrumb/TQuorShellHistoryPane.h"
+#include "shell/explorer/TQuorExplorerBrowserNavigationTree.h"
+#include "shell/explorer/TQuorShellExplorerAddressbar.h"
+#include "shell/tree/TQuorShellTree.h"
+#include "shell/view/TQuorFolderView.h"
+#include "shell/view/TQuorOffScreenHelper.h"
+#include "system/shell/ENodewalkError.h"
+#include "tests/shell/view/FolderControlTestSupport.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TPanesCase
+{
+    const char* fName;
+    TQuorShellExplorerPanes fOld;
+    TQuorShellExplorerPanes fNew;
+    TQuorShellExplorerPanes fExpected;
+};
+
+class ExplorerPanes : public ::testing::TestWithParam<TPanesCase>
+{
+};
+
+TEST_P(ExplorerPanes, Normalise)
+{
+    EXPECT_EQ(GetParam().fExpected, NormalizeExplorerPanes(GetParam().fNew, GetParam().fOld));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, ExplorerPanes,
+    ::testing::Values(
+        TPanesCase{
+            "HistoryBringsTheAddressBar", {epNavigation}, {epHistory}, {epAddressBar, epHistory}},
+        TPanesCase{"SearchBringsTheAddressBar", {}, {epSearchEdit}, {epAddressBar, epSearchEdit}},
+        TPanesCase{"NoAddressBarNoHistoryNoSearch",
+                   {epAddressBar, epHistory, epSearchEdit},
+                   {epHistory, epSearchEdit},
+                   {}},
+        TPanesCase{"ViewBringsTheCommandBar", {}, {epCommandsView}, {epCommands, epCommandsView}},
+        TPanesCase{"DetailsReplacePreview",
+                   {epPreviewPane},
+                   {epPreviewPane, epDetailsPane},
+                   {epDetailsPane}},
+        TPanesCase{"PreviewReplacesDetails",
+                   {epDetailsPane},
+                   {epPreviewPane, epDetailsPane},
+                   {epPreviewPane}},
+        TPanesCase{"BothStayWhenNeitherWasShown",
+                   {},
+                   {epPreviewPane, epDetailsPane},
+                   {epPreviewPane, epDetailsPane}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+class ExplorerBrowserTest : public FolderControlTest
+{
+protected:
+    // The browser as the import wizard's file page sets it up.
+    std::unique_ptr<TQuorExplorerBrowser> WizardBrowser()
+    {
+        auto browser = std::make_unique<TQuorExplorerBrowser>();
+        browser->SetFilter("*");
+        browser->SetIconDimensions(16);
+        browser->SetSpecialFolder(SF_DRIVES);
+        browser->SetViewStyle(vmDetails);
+        browser->SetVisiblePanes({epNavigation, epAddressBar, epHistory});
+        browser->setFocusPolicy(Qt::StrongFocus);
+        return browser;
+    }
+    static int Index(TQuorExplorerBrowser& pBrowser, const QString& pPath)
+    {
+        return pBrowser.IndexOf(pPath);
+    }
+};
+
+TEST_F(ExplorerBrowserTest, ImportPageConfiguration)
+{
+    auto browser = WizardBrowser();
+    EXPECT_EQ(SF_DRIVES, browser->SpecialFolder());
+    EXPECT_EQ(vmDetails, browser->ViewStyle());
+    EXPECT_EQ(16, browser->IconDimensions());
+    EXPECT_EQ(FVM_DETAILS, browser->GetFolderView()->CurrentViewMode());
+    EXPECT_EQ(16, browser->GetFolderView()->IconSize());
+    EXPECT_EQ(TQuorShellExplorerPanes({epNavigation, epAddressBar, epHistory}),
+              browser->VisiblePanes());
+    ASSERT_NE(nullptr, browser->Addressbar());
+    EXPECT_NE(nullptr, browser->HistoryPane());
+    EXPECT_FALSE(browser->ShellTree()->isHidden());
+    EXPECT_GT(browser->ItemCount(), 0) << "the computer's mount points";
+
+    browser->SetPath(Work());
+    browser->SetFilter("*.xml");
+    Settle();
+    EXPECT_EQ(Work() + "/", browser->Path());
+    EXPECT_EQ(3, browser->ItemCount()) << "two folders and the SEPA file";
+    EXPECT_EQ(Work(), browser->ShellTree()->SelectedFolder().chopped(
+                          browser->ShellTree()->SelectedFolder().endsWith('/') ? 1 : 0))
+        << "the tree follows through the link";
+}
+
+TEST_F(ExplorerBrowserTest, AddressBarIsFivePixelsHigherThanItsBar)
+{
+    auto browser = WizardBrowser();
+    TQuorShellExplorerAddressbar* bar = browser->Addressbar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(bar->Addressbar()->sizeHint().height() + 5, bar->height());
+    browser->SetVisiblePanes({epNavigation});
+    EXPECT_EQ(nullptr, browser->Addressbar()) << "the bar goes with its pane";
+}
+
+TEST_F(ExplorerBrowserTest, BackWithoutAddressBarDoesNothing)
+{
+    TQuorExplorerBrowser browser;
+    browser.SetPath(Work());
+    browser.SetPath(Work() + "/Import");
+    browser.MoveBack();
+    EXPECT_EQ(Work() + "/Import/", browser.Path());
+}
+
+TEST_F(ExplorerBrowserTest, GoingBackSelectsTheFolderThatWasOpened)
+{
+    auto browser = WizardBrowser();
+    browser->SetPath(Work());
+    Settle();
+    ASSERT_TRUE(browser->SelectItem(Index(*browser, Work() + "/Import"), false));
+    ASSERT_TRUE(browser->DoDefaultAction());
+    EXPECT_EQ(Work() + "/Import/", browser->Path());
+    Settle();
+    browser->MoveBack();
+    EXPECT_EQ(Work() + "/", browser->Path());
+    // Selected once the view has listed the folder.
+    ASSERT_TRUE(WaitUntil([&] { return browser->SelectedCount() == 1; }));
+    EXPECT_EQ(Work() + "/Import", browser->Selected()->GetPath());
+    browser->MoveForward();
+    EXPECT_EQ(Work() + "/Import/", browser->Path());
+}
+
+TEST_F(ExplorerBrowserTest, TreeNavigationMovesTheView)
+{
+    auto browser = WizardBrowser();
+    browser->DefaultShellLink()->PathChanged(browser->ShellTree(),
+                                             TQuorItemIdList::Parse(Work() + "/Archiv"));
+    EXPECT_EQ(Work() + "/Archiv/", browser->Path());
+}
+
+TEST_F(ExplorerBrowserTest, NavigationTreeRoots)
+{
+    auto browser = WizardBrowser();
+    TQuorExplorerBrowserNavigationTree* tree = browser->NavigationTree();
+    tree->AddRoot(TQuorItemIdList::Parse(Work()), true);
+    tree->AddRoot(TQuorItemIdList::Parse(Work()), false);
+    EXPECT_EQ(1, tree->CustomRoots().size());
+    tree->ApplyCustomRoots();
+    EXPECT_EQ(1, tree->CustomRoots().size());
+
+    tree->SetRootedAtFileSystemFolder(Work() + "/Import");
+    EXPECT_EQ(SF_FILESYSTEMFOLDER, tree->RootedAt());
+    tree->SetRootedAtFileSystemFolder(Work() + "/Archiv");
+    EXPECT_EQ(Work() + "/Archiv", browser->ShellTree()->RootedAtFileSystemFolder());
+    try
+    {
+        tree->SetRootedAtFileSystemFolder(Work() + "/konten.csv");
+        ADD_FAILURE() << "a file is no root";
+    }
+    catch (const ENodewalkError& error)
+    {
+        EXPECT_TRUE(error.Message().startsWith(
+            "ExplorerBrowser cannot be rooted at a file or non existing folder. Path: "))
+            << error.Message().toStdString();
+    }
+    EXPECT_EQ(Work() + "/Archiv", tree->RootedAtFileSystemFolder());
+}
+
+TEST_F(ExplorerBrowserTest, OffScreenHelperNamesTheBrowserAndCaptures)
+{
+    auto browser = WizardBrowser();
+    EXPECT_EQ(browser.get(), browser->OffScreenHelper()->Control());
+    browser->resize(400, 300);
+    QPixmap picture;
+    EXPECT_TRUE(TQuorOffScreenHelper::Screenshot(browser.get(), picture, false, true));
+    EXPECT_EQ(QSize(400, 300), picture.size());
+}
+
+class ExplorerBrowserScreenshots : public ExplorerBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
+        if (fFolder.isEmpty())
+            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
+        QDir().mkpath(fFolder);
+        ExplorerBrowserTest::SetUp();
+    }
+    QString fFolder;
+};
+
+TEST_F(ExplorerBrowserScreenshots, ExplorerBrowser)
+{
+    auto browser = WizardBrowser();
+    browser->SetVisiblePanes({epNavigation, epAddressBar, epHistory, epSearchEdit});
+    browser->resize(900, 520);
+    browser->SetPath(Work());
+    browser->show();
+    Settle();
+    browser->SelectItem(Index(*browser, Work() + "/lastschriften.xml"), false);
+    Settle(100);
+    EXPECT_TRUE(browser->grab().save(fFolder + "/ExplorerBrowser.png"));
+}
+} // namespace
