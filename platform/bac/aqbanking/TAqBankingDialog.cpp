@@ -244,7 +244,7 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
         return {};
     }
     TCodes codes;
-    for (const auto& code : session.Codes())
+    for (const auto& code : session.OrderCodes())
         if (!codes.contains(code))
             codes << code;
     int highest = 0;

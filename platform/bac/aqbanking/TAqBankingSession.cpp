@@ -10,6 +10,7 @@
 #include <gwenhywfar/db.h>
 #include <gwenhywfar/gui_be.h>
 #include <gwenhywfar/gwenhywfar.h>
+#include <gwenhywfar/logger.h>
 #include <gwenhywfar/ssl_cert_descr.h>
 
 #include <QDir>
@@ -60,6 +61,9 @@ struct TAqBankingSession::TPrivate
     GWEN_GUI* previousGui = nullptr;
     TPrivate* previousSession = nullptr;
     QList<QPair<int, QString>> codes;
+    QList<QPair<int, QString>> orderCodes;
+    int responses = 0;
+    bool closing = false;
     QStringList errors;
     bool cancelled = false;
     bool pinGiven = false;
@@ -124,8 +128,19 @@ struct TAqBankingSession::TPrivate
         // The bank's answers reach the log as "HBCI: 9210 - text (M)".
         static const QRegularExpression code(QStringLiteral("(\\d{4}) - (.*?)( \\([MS]\\))?$"));
         const auto match = code.match(text);
+        // AqBanking opens a dialogue of its own around the orders: the answers between its
+        // first message and its closing are the ones to the orders.
+        if (text == QLatin1String("Response received"))
+            ++responses;
+        else if (text == QLatin1String("Closing dialog"))
+            closing = true;
         if (match.hasMatch())
-            codes << qMakePair(match.captured(1).toInt(), match.captured(2).trimmed());
+        {
+            const auto pair = qMakePair(match.captured(1).toInt(), match.captured(2).trimmed());
+            codes << pair;
+            if (responses >= 2 && !closing && match.captured(3).contains(u'S'))
+                orderCodes << pair;
+        }
         else if (pLevel <= GWEN_LoggerLevel_Error && !text.isEmpty())
             errors << text;
     }
@@ -225,6 +240,12 @@ TAqBankingSession::TAqBankingSession(const TBACContact& pContact, const QString&
 
     d->banking = AB_Banking_new("Remitra", d->folder.toUtf8().constData(), 0);
     const int result = AB_Banking_Init(d->banking);
+    // AqBanking writes its own diagnostics, message dumps included, to the standard error of
+    // the program; they stay off unless someone asks for them with AqBanking's own variable.
+    if (!qEnvironmentVariableIsSet("AQHBCI_LOGLEVEL"))
+        for (const char* domain : {"aqbanking", "aqhbci", "gwenhywfar", "gwen"})
+            GWEN_Logger_SetLevel(domain, GWEN_LoggerLevel_Critical);
+    GWEN_Logger_SetLevel(nullptr, GWEN_LoggerLevel_Critical);
     if (result < 0)
     {
         AB_Banking_free(d->banking);
@@ -274,6 +295,11 @@ void TAqBankingSession::Control(const QStringList& pArguments, const QString& pW
 const QList<QPair<int, QString>>& TAqBankingSession::Codes() const
 {
     return d->codes;
+}
+
+const QList<QPair<int, QString>>& TAqBankingSession::OrderCodes() const
+{
+    return d->orderCodes;
 }
 
 bool TAqBankingSession::Cancelled() const

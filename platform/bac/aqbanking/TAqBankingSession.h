@@ -30,6 +30,8 @@ public:
 
     // The bank's return codes ("9210") with their texts, in the order they came.
     const QList<QPair<int, QString>>& Codes() const;
+    // Of those, the answers to the orders of the dialogue, without its opening and closing.
+    const QList<QPair<int, QString>>& OrderCodes() const;
     // Whether the user cancelled a PIN or TAN question.
     bool Cancelled() const;
     // The texts AqBanking reported as errors, for messages.

@@ -24,9 +24,10 @@ QString Text(const char* pText)
     return QString::fromUtf8(pText ? pText : "");
 }
 
-// The business transactions and their parameters as AqBanking keeps them from the bank's
-// parameter data: below "bpd/bpdjobs" one group per parameter segment ("HISPAS1") with its
-// values, and the SEPA formats the bank accepts.
+// The parameter segments as AqBanking keeps them from the bank's parameter data: below
+// "bpd/bpdjobs" a group per segment ("HISPAS") with a group per version ("1") holding its values,
+// among them the SEPA formats the bank accepts. The groups of order names ("HKCCS") say whether
+// an order needs a TAN and are no parameter segments.
 QList<TBACBankParameterData::TSegment> ReadBankParameters(GWEN_DB_NODE* pBackend)
 {
     QList<TBACBankParameterData::TSegment> segments;
@@ -34,18 +35,17 @@ QList<TBACBankParameterData::TSegment> ReadBankParameters(GWEN_DB_NODE* pBackend
     for (GWEN_DB_NODE* job = jobs ? GWEN_DB_GetFirstGroup(jobs) : nullptr; job;
          job = GWEN_DB_GetNextGroup(job))
     {
-        TBACBankParameterData::TSegment segment;
-        QString name = Text(GWEN_DB_GroupName(job));
-        // AqBanking names the groups by code and version ("HISPAS1").
-        int digits = 0;
-        while (digits < name.size() && name.at(name.size() - 1 - digits).isDigit())
-            ++digits;
-        segment.version = digits > 0 ? name.right(digits).toInt() : 1;
-        segment.name = name.left(name.size() - digits);
-        if (segment.name == QLatin1String("HISPAS"))
+        const QString name = Text(GWEN_DB_GroupName(job));
+        if (!name.startsWith(QLatin1String("HI")) && !name.startsWith(QLatin1String("DI")))
+            continue;
+        for (GWEN_DB_NODE* version = GWEN_DB_GetFirstGroup(job); version;
+             version = GWEN_DB_GetNextGroup(version))
         {
+            TBACBankParameterData::TSegment segment;
+            segment.name = name;
+            segment.version = Text(GWEN_DB_GroupName(version)).toInt();
             GWEN_DB_NODE* formats =
-                GWEN_DB_GetGroup(job, GWEN_PATH_FLAGS_NAMEMUSTEXIST, "SupportedSepaFormats");
+                GWEN_DB_GetGroup(version, GWEN_PATH_FLAGS_NAMEMUSTEXIST, "SupportedSepaFormats");
             for (int i = 0; formats; ++i)
             {
                 const char* format = GWEN_DB_GetCharValue(formats, "Format", i, nullptr);
@@ -53,10 +53,71 @@ QList<TBACBankParameterData::TSegment> ReadBankParameters(GWEN_DB_NODE* pBackend
                     break;
                 segment.parameters << Text(format);
             }
+            segments << segment;
         }
-        segments << segment;
     }
     return segments;
+}
+
+// The groups of a parameter segment's versions, e.g. of every "HITANS".
+QList<GWEN_DB_NODE*> VersionGroups(GWEN_DB_NODE* pUser, const char* pName)
+{
+    QList<GWEN_DB_NODE*> groups;
+    GWEN_DB_NODE* job = GWEN_DB_GetGroup(pUser, GWEN_PATH_FLAGS_NAMEMUSTEXIST,
+                                         (QByteArray("data/backend/bpd/bpdjobs/") + pName).constData());
+    for (GWEN_DB_NODE* version = job ? GWEN_DB_GetFirstGroup(job) : nullptr; version;
+         version = GWEN_DB_GetNextGroup(version))
+        groups << version;
+    return groups;
+}
+
+// How AqBanking is to show a procedure's challenges; empty leaves it to AqBanking.
+QString TanMechanism(const QString& pMethodId, const QString& pZkaName, const QString& pName)
+{
+    const QString all = pMethodId + u' ' + pZkaName + u' ' + pName;
+    if (all.contains(QLatin1String("photo"), Qt::CaseInsensitive))
+        return QStringLiteral("photoTan");
+    if (all.contains(QLatin1String("QR"), Qt::CaseInsensitive))
+        return QStringLiteral("chipTanQr");
+    if (pMethodId.startsWith(QLatin1String("HHD"), Qt::CaseInsensitive) &&
+        pMethodId.endsWith(QLatin1String("OPT"), Qt::CaseInsensitive))
+        return QStringLiteral("chipTanOptic");
+    if (pName.contains(QLatin1String("optisch"), Qt::CaseInsensitive))
+        return QStringLiteral("chipTanOptic");
+    return {};
+}
+
+// AqBanking learns the TAN procedures the bank allows for the user (code 3920) but picks none,
+// and without a mechanism of its own it shows every challenge as plain text. The first allowed
+// procedure is the bank's preferred one.
+void SelectTanProcedure(TAqBankingSession& pSession, const QString& pUser)
+{
+    GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
+    int allowed = 0;
+    int selected = 0;
+    QString mechanism;
+    if (GWEN_DB_ReadFile(db, pSession.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+    {
+        allowed = GWEN_DB_GetIntValue(db, "data/backend/tanMethodList", 0, 0);
+        selected = GWEN_DB_GetIntValue(db, "data/backend/selectedTanMethod", 0, 0);
+        for (GWEN_DB_NODE* version : VersionGroups(db, "HITANS"))
+            for (GWEN_DB_NODE* method = GWEN_DB_FindFirstGroup(version, "tanMethod"); method;
+                 method = GWEN_DB_FindNextGroup(method, "tanMethod"))
+                if (GWEN_DB_GetIntValue(method, "function", 0, -1) == allowed)
+                    mechanism = TanMechanism(Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
+                                             Text(GWEN_DB_GetCharValue(method, "zkaTanName", 0, "")),
+                                             Text(GWEN_DB_GetCharValue(method, "methodName", 0, "")));
+    }
+    GWEN_DB_Group_free(db);
+    if (selected != 0 || allowed == 0)
+        return;
+    pSession.Control({QStringLiteral("setitanmode"), QStringLiteral("-u"), pUser,
+                      QStringLiteral("-m"), QString::number(allowed)},
+                     QStringLiteral("Die Wahl des TAN-Verfahrens"));
+    if (!mechanism.isEmpty())
+        pSession.Control({QStringLiteral("setTanMechanism"), QStringLiteral("-u"), pUser,
+                          QStringLiteral("--mechanism=") + mechanism},
+                         QStringLiteral("Die Wahl der TAN-Anzeige"));
 }
 } // namespace
 
@@ -101,6 +162,7 @@ void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
                     QStringLiteral("Die Synchronisierung mit der Bank"));
     session.Control({QStringLiteral("getaccounts"), QStringLiteral("-u"), user},
                     QStringLiteral("Das Abrufen der Konten"));
+    SelectTanProcedure(session, user);
 
     GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
     if (GWEN_DB_ReadFile(db, session.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)

@@ -119,6 +119,21 @@ struct TFinTSBankServer::TBank::TState
         return TBACBankParameterData::FromJson(bpd);
     }
 
+    // The scenario's rule for an order. A client may send a batch segment for a single order or
+    // the other way round; a rule for either form of the business transaction applies.
+    QJsonObject Rule(const QByteArray& pName, int pIndex) const
+    {
+        static const QHash<QByteArray, QByteArray> siblings{
+            {"HKCCS", "HKCCM"}, {"HKCCM", "HKCCS"}, {"HKCSE", "HKCME"}, {"HKCME", "HKCSE"},
+            {"HKDSE", "HKDME"}, {"HKDME", "HKDSE"}, {"HKDSC", "HKDMC"}, {"HKDMC", "HKDSC"},
+            {"HKBSE", "HKBME"}, {"HKBME", "HKBSE"}};
+        QJsonObject rule = TBACSimulatedBank::Rule(scenario, QString::fromLatin1(pName), pIndex);
+        if (rule.isEmpty() && siblings.contains(pName))
+            rule = TBACSimulatedBank::Rule(scenario, QString::fromLatin1(siblings.value(pName)),
+                                           pIndex);
+        return rule;
+    }
+
     QStringList PainVersions() const
     {
         for (const auto& segment : Bpd())
@@ -207,7 +222,7 @@ struct TFinTSBankServer::TBank::TState
         QList<QByteArray> tans{"N", "N", "0"};
         procedure(tans, "942", "HHD1.4OPT", "HHD", "chipTAN optisch");
         procedure(tans, "902", "MS1.0.0", "photoTAN", "photoTAN-Verfahren");
-        procedure(tans, "920", "smsTAN", "mobileTAN", "mobileTAN");
+        procedure(tans, "920", "mTAN", "mobileTAN", "mobileTAN");
         Add("HITANS", 6, pReference).Add("1").Add("1").Add("1").AddGroup(tans);
     }
 
@@ -268,8 +283,7 @@ struct TFinTSBankServer::TBank::TState
     // Executes an order, TAN or not; returns its codes and adds its answer segments.
     TCodes Execute(TDialog& pDialog, const TFinTSSegment& pOrder, int pReference)
     {
-        const QJsonObject rule = TBACSimulatedBank::Rule(
-            scenario, QString::fromLatin1(pOrder.fName), pDialog.executed++);
+        const QJsonObject rule = Rule(pOrder.fName, pDialog.executed++);
         const QString error = rule.value(QStringLiteral("error")).toString();
         if (!error.isEmpty())
             return {ErrorCode(error)};
@@ -426,8 +440,7 @@ QByteArray TFinTSBankServer::TBank::Answer(const QByteArray& pMessage)
             }
             else if (name == "HKSAL" || IsSEPAOrder(name))
             {
-                const QJsonObject rule = TBACSimulatedBank::Rule(
-                    s->scenario, QString::fromLatin1(name), dialog.executed);
+                const QJsonObject rule = s->Rule(name, dialog.executed);
                 if (tanSegment && rule.value(QStringLiteral("tan")).toBool())
                 {
                     const QByteArray reference = "REF" + QByteArray::number(s->nextReference++);

@@ -11,6 +11,8 @@
 #include "platform/bac/TBACSimulatedBank.h"
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 #include "platform/bac/fints/TFinTSBankServer.h"
+#include "platform/bac/sepa/TSepaDocument.h"
+#include "platform/bac/sepa/TSepaXmlWriter.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 
 #include <QDirIterator>
@@ -105,6 +107,88 @@ protected:
         return all;
     }
 
+    // A synchronised contact of the bank behind pServer.
+    std::shared_ptr<TBACContact> SynchronisedContact(const TFinTSBankServer& pServer) const
+    {
+        auto contact = Contact(pServer);
+        bool failed = true;
+        contact->Synchronize(0, failed);
+        EXPECT_FALSE(failed);
+        return contact;
+    }
+
+    // An order segment as the program makes it, with a pain message of pCount payments.
+    static std::shared_ptr<IBACSegment3> Order(const QString& pName, bool pDebit, int pCount = 1)
+    {
+        TSepaDocument document(pDebit ? TSepaVersion::Pain00800302 : TSepaVersion::Pain00100303);
+        TSepaPaymentInfo& info = document.AddPaymentInfo();
+        info.fName = QStringLiteral("Verein");
+        info.fIban = QStringLiteral("DE89370400440532013000");
+        info.fAgentBic = QStringLiteral("COBADEFFXXX");
+        if (pDebit)
+        {
+            info.fLocalInstrument = QStringLiteral("CORE");
+            info.fSequenceType = QStringLiteral("OOFF");
+            info.fRequestedDate = QDate::currentDate().addDays(7);
+            info.fCreditorId = QStringLiteral("DE98ZZZ09999999999");
+        }
+        for (int i = 0; i < pCount; ++i)
+        {
+            TSepaTransaction order;
+            order.fEndToEndId = QStringLiteral("E2E-%1").arg(i + 1);
+            order.fAmount = *Currency::Parse(QStringLiteral("12,50"), u',');
+            order.fName = QStringLiteral("Erika Mustermann");
+            order.fIban = QStringLiteral("DE02120300000000202051");
+            order.fAgentBic = QStringLiteral("BYLADEM1001");
+            order.fRemittance = QStringLiteral("Beitrag 2026");
+            if (pDebit)
+            {
+                order.fMandateId = QStringLiteral("M-%1").arg(i + 1);
+                order.fSignatureDate = QDate(2024, 1, 15);
+            }
+            info.fTransactions.push_back(std::move(order));
+        }
+        document.FillIdentification();
+        auto segment = TBACSegment::Create(pName, 1);
+        segment->SetValue(QStringLiteral("AuftraggeberKontoverbindung1"), QStringLiteral("IBAN1"),
+                          info.fIban);
+        segment->SetValue(QStringLiteral("SEPADescriptor1"), QStringLiteral("1"),
+                          QStringLiteral("urn:iso:std:iso:20022:tech:xsd:") +
+                              document.Info().Descriptor());
+        segment->SetValue(QStringLiteral("SEPAPainMessage1"), QStringLiteral("1"),
+                          TSepaXmlWriter::DocumentXml(document));
+        return segment;
+    }
+
+    // Opens a dialogue with the PIN, executes the segment and ends the dialogue.
+    static std::shared_ptr<IBACMessage2> Send(const std::shared_ptr<TBACContact>& pContact,
+                                              const std::shared_ptr<IBACSegment3>& pSegment,
+                                              int* pState = nullptr)
+    {
+        const auto dialog = pContact->NewDialog(cPin);
+        dialog->BeginDialog(1, pContact->UserID(), 0);
+        const auto answer = dialog->ExecuteSegment(pSegment);
+        if (pState)
+            *pState = dialog->State();
+        dialog->EndDialog();
+        return answer;
+    }
+
+    static QString Codes(const IBACMessage2& pMessage)
+    {
+        QStringList codes;
+        const auto returns = pMessage.BusinessTransactions().at(0)->ReturnSegment();
+        for (int group = 2; returns->ReturnValue(group, 1); ++group)
+            codes << *returns->ReturnValue(group, 1) + u' ' + *returns->ReturnValue(group, 3);
+        return codes.join(u'|');
+    }
+
+    QString JournalText() const
+    {
+        QFile file(Journal());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QTemporaryDir fDir;
     std::shared_ptr<TAnsweringUI> fUI;
 };
@@ -127,5 +211,112 @@ TEST_F(AqBankingFinTSTest, SynchronisationFetchesParameterDataAndAccounts)
     EXPECT_EQ(contact->Accounts().at(0)->IBAN(), QStringLiteral("DE89370400440532013000"));
     EXPECT_EQ(fUI->fPinQuestions, 1);
     EXPECT_FALSE(AqBankingFiles(*contact).contains(cPin.toLatin1()));
+}
+
+TEST_F(AqBankingFinTSTest, TransferReachesTheBank)
+{
+    TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
+    ASSERT_TRUE(answer);
+    EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
+    // AqBanking sends a single order as a batch of one when the bank takes batches.
+    EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCC"))) << JournalText().toStdString();
+    EXPECT_TRUE(fUI->fChallenges.isEmpty());
+}
+
+TEST_F(AqBankingFinTSTest, RejectedDebitComesBackWithTheBanksCodeAndText)
+{
+    const QJsonObject rules{
+        {QStringLiteral("HKDSE"),
+         QJsonObject{{QStringLiteral("codes"),
+                      QJsonArray{QJsonArray{9210, QStringLiteral("Mandat unbekannt.")}}}}}};
+    TFinTSBankServer server(Scenario({{QStringLiteral("transactions"), rules}}),
+                            QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto answer = Send(contact, Order(QStringLiteral("HKDSE"), true));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->ReturnSegment()->ReturnValue(2, 1), QStringLiteral("9050"));
+    EXPECT_TRUE(Codes(*answer).contains(QLatin1String("9210 Mandat unbekannt.")))
+        << Codes(*answer).toStdString();
+    EXPECT_TRUE(JournalText().isEmpty());
+}
+
+TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
+{
+    const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
+    TFinTSBankServer server(
+        Scenario({{QStringLiteral("transactions"), rules}, {QStringLiteral("tan"), cTan}}),
+        QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(fUI->fChallenges.size(), 1);
+    const TBACTanChallenge& challenge = fUI->fChallenges.first();
+    EXPECT_EQ(challenge.Kind, TBACTanChallenge::TKind::ChipTanOptical);
+    EXPECT_FALSE(challenge.HhdCode.isEmpty());
+    EXPECT_TRUE(challenge.Text.contains(QStringLiteral("TAN für den Auftrag"))) << challenge.Text.toStdString();
+    EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
+    EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCC")));
+    const QByteArray files = AqBankingFiles(*contact);
+    EXPECT_FALSE(files.contains(cPin.toLatin1()));
+    EXPECT_FALSE(files.contains(cTan.toLatin1()));
+}
+
+TEST_F(AqBankingFinTSTest, CancelledTanAbortsTheDialogueAndSendsNothing)
+{
+    const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
+    TFinTSBankServer server(Scenario({{QStringLiteral("transactions"), rules}}),
+                            QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    fUI->fGiveTan = false;
+    int state = 0;
+    EXPECT_FALSE(Send(contact, Order(QStringLiteral("HKCCS"), false), &state));
+    EXPECT_EQ(state, dsAborted);
+    EXPECT_TRUE(JournalText().isEmpty());
+}
+
+TEST_F(AqBankingFinTSTest, BatchTransferAndBalance)
+{
+    TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto batch = Send(contact, Order(QStringLiteral("HKCCM"), false, 3));
+    ASSERT_TRUE(batch);
+    EXPECT_LT(batch->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*batch).toStdString();
+    EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCCM "))) << JournalText().toStdString();
+
+    auto balance = TBACSegment::Create(QStringLiteral("HKSAL"), 5);
+    balance->SetValue(QStringLiteral("AuftraggeberKontoverbindung1"), QStringLiteral("Kontonummer1"),
+                      QStringLiteral("532013000"));
+    const auto answer = Send(contact, balance);
+    ASSERT_TRUE(answer);
+    const auto answers = answer->BusinessTransactions().at(0)->AnswerSegments();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.at(0)->Value(QStringLiteral("SaldoGebucht1"), QStringLiteral("Wert1")),
+              QStringLiteral("1234,50"));
+    EXPECT_EQ(answers.at(0)->Value(QStringLiteral("SaldoGebucht1"),
+                                   QStringLiteral("SollHabenKennzeichen1")),
+              QStringLiteral("C"));
+}
+
+TEST_F(AqBankingFinTSTest, WrongPinIsRefusedWithoutAskingAgain)
+{
+    TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto dialog = contact->NewDialog(QStringLiteral("99999"));
+    dialog->BeginDialog(1, contact->UserID(), 0);
+    bool raised = false;
+    try
+    {
+        const auto answer = dialog->ExecuteSegment(Order(QStringLiteral("HKCCS"), false));
+        raised = !answer || answer->ReturnSegment()->ReturnValue(2, 1)->toInt() >= 9000;
+    }
+    catch (const EOleException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(fUI->fPinQuestions, 1); // the synchronisation's only
+    EXPECT_TRUE(JournalText().isEmpty());
 }
 } // namespace
