@@ -5,6 +5,7 @@
 #include "files/banking/TBankingOnline.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -105,9 +106,8 @@ TNewContactWizard::TNewContactWizard(const QString& pBankCode, QWidget* pParent)
     scenarioRow->addWidget(browse);
     layout->addLayout(scenarioRow);
     layout->addWidget(fServer);
-    auto* note = new QLabel(QStringLiteral("Die direkte Verbindung zum FinTS-Server der Bank ist "
-                                           "in dieser Version noch nicht enthalten; der Kontakt "
-                                           "wird gespeichert, kann aber noch nicht senden."),
+    auto* note = new QLabel(QStringLiteral("FinTS mit PIN/TAN über AqBanking; die Adresse des "
+                                           "Servers stammt aus den Bankdaten der Bankleitzahl."),
                             way);
     note->setWordWrap(true);
     note->setContentsMargins(24, 0, 0, 0);
@@ -146,6 +146,8 @@ void TNewContactWizard::accept()
             contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
             contact->SetProperty(QStringLiteral("ScenarioFile"), fScenario->text().trimmed());
         }
+        else
+            contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
         banking->SetCustomerFields(contact, bankCode, name);
         banking->EnsureContactData(contact, name, userID, fCustomerID->text().trimmed(), bankCode);
         fContact = contact;

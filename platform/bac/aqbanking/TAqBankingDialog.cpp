@@ -4,6 +4,7 @@
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACMessage.h"
 #include "platform/bac/TBACSegment.h"
+#include "platform/bac/aqbanking/AqBankingMapping.h"
 #include "platform/bac/aqbanking/TAqBankingSession.h"
 #include "platform/bac/sepa/TSepaXmlReader.h"
 
@@ -21,30 +22,6 @@ using TCodes = QList<QPair<int, QString>>;
 QByteArray Utf8(const QString& pText)
 {
     return pText.toUtf8();
-}
-
-AB_TRANSACTION_COMMAND CommandFor(const QString& pSegment)
-{
-    if (pSegment == QLatin1String("HKCCS") || pSegment == QLatin1String("HKCCM"))
-        return AB_Transaction_CommandSepaTransfer;
-    if (pSegment == QLatin1String("HKCSE") || pSegment == QLatin1String("HKCME"))
-        return AB_Transaction_CommandSepaCreateDatedTransfer;
-    if (pSegment == QLatin1String("HKDSE") || pSegment == QLatin1String("HKDME"))
-        return AB_Transaction_CommandSepaDebitNote;
-    if (pSegment == QLatin1String("HKDSC") || pSegment == QLatin1String("HKDMC"))
-        return AB_Transaction_CommandSepaFlashDebitNote;
-    return AB_Transaction_CommandNone;
-}
-
-AB_TRANSACTION_SEQUENCE Sequence(const QString& pType)
-{
-    if (pType == QLatin1String("FRST"))
-        return AB_Transaction_SequenceFirst;
-    if (pType == QLatin1String("RCUR"))
-        return AB_Transaction_SequenceFollowing;
-    if (pType == QLatin1String("FNAL"))
-        return AB_Transaction_SequenceFinal;
-    return AB_Transaction_SequenceOnce;
 }
 
 GWEN_DATE* Date(const QDate& pDate)
@@ -107,7 +84,7 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
         RaiseBACError(QStringLiteral("Kein Segment zum Ausführen."));
     const QString name = pSegment->Name();
     const bool balance = name == QLatin1String("HKSAL");
-    const AB_TRANSACTION_COMMAND command = CommandFor(name);
+    const auto command = AB_TRANSACTION_COMMAND(AqBankingCommand(name));
     if (!balance && command == AB_Transaction_CommandNone)
         RaiseBACError(QStringLiteral("Der Auftrag %1 kann über AqBanking nicht gesendet werden%2.")
                           .arg(name, name == QLatin1String("HKBSE") || name == QLatin1String("HKBME")
@@ -191,7 +168,7 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
                     GWEN_DATE* signature = Date(order.fSignatureDate);
                     AB_Transaction_SetMandateDate(t, signature);
                     GWEN_Date_free(signature);
-                    AB_Transaction_SetSequence(t, Sequence(info.fSequenceType));
+                    AB_Transaction_SetSequence(t, AB_TRANSACTION_SEQUENCE(AqBankingSequence(info.fSequenceType)));
                     AB_Transaction_SetCreditorSchemeId(
                         t, Utf8(order.fCreditorId.isEmpty() ? info.fCreditorId : order.fCreditorId)
                                .constData());

@@ -3,6 +3,7 @@
 #include "platform/bac/BACError.h"
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContact.h"
+#include "platform/bac/aqbanking/AqBankingMapping.h"
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
 #include <aqbanking/banking.h>
@@ -24,31 +25,6 @@ namespace
 // AqBanking's callbacks carry no pointer of ours; the session in use is the one of this thread.
 thread_local TAqBankingSession::TPrivate* tCurrent = nullptr;
 
-// AqBanking's texts hold a plain and an HTML variant; the plain one comes first.
-QString PlainText(const char* pText)
-{
-    QString text = QString::fromUtf8(pText ? pText : "");
-    const qsizetype html = text.indexOf(QLatin1String("<html>"));
-    if (html >= 0)
-        text.truncate(html);
-    return text.trimmed();
-}
-
-QString DbText(GWEN_DB_NODE* pDb, const char* pName)
-{
-    return pDb ? QString::fromUtf8(GWEN_DB_GetCharValue(pDb, pName, 0, "")) : QString();
-}
-
-QByteArray DbBinary(GWEN_DB_NODE* pDb, const char* pName)
-{
-    if (!pDb)
-        return {};
-    unsigned int size = 0;
-    const void* data = GWEN_DB_GetBinValue(pDb, pName, 0, nullptr, 0, &size);
-    if (data && size > 0)
-        return QByteArray(static_cast<const char*>(data), int(size));
-    return DbText(pDb, pName).toLatin1();
-}
 } // namespace
 
 struct TAqBankingSession::TPrivate
@@ -74,23 +50,7 @@ struct TAqBankingSession::TPrivate
         QString answer;
         if (pFlags & GWEN_GUI_INPUT_FLAGS_TAN)
         {
-            TBACTanChallenge challenge;
-            challenge.Text = PlainText(pText);
-            challenge.MethodName = DbText(pParams, "methodName");
-            const QByteArray image = DbBinary(pParams, "imageData");
-            if ((pMethod & GWEN_Gui_PasswordMethod_Mask) == GWEN_Gui_PasswordMethod_OpticalHHD &&
-                !image.isEmpty())
-            {
-                challenge.Kind = TBACTanChallenge::TKind::Image;
-                challenge.Image = image;
-                challenge.ImageMimeType = DbText(pParams, "mimeType");
-            }
-            else if ((pMethod & GWEN_Gui_PasswordMethod_Mask) ==
-                     GWEN_Gui_PasswordMethod_OpticalHHD)
-            {
-                challenge.Kind = TBACTanChallenge::TKind::ChipTanOptical;
-                challenge.HhdCode = DbText(pParams, "challenge").toLatin1();
-            }
+            const TBACTanChallenge challenge = AqBankingTanChallenge(pMethod, pText, pParams);
             if (!GetBACUserInterface()->AskTAN(challenge, answer))
             {
                 cancelled = true;
@@ -124,7 +84,7 @@ struct TAqBankingSession::TPrivate
 
     void Log(GWEN_LOGGER_LEVEL pLevel, const char* pText)
     {
-        const QString text = PlainText(pText);
+        const QString text = AqBankingPlainText(pText);
         // The bank's answers reach the log as "HBCI: 9210 - text (M)".
         static const QRegularExpression code(QStringLiteral("(\\d{4}) - (.*?)( \\([MS]\\))?$"));
         const auto match = code.match(text);

@@ -5,6 +5,7 @@
 #include "platform/bac/TBACAccount.h"
 #include "platform/bac/TBACBankParameterData.h"
 #include "platform/bac/TBACContact.h"
+#include "platform/bac/aqbanking/AqBankingMapping.h"
 #include "platform/bac/aqbanking/TAqBankingDialog.h"
 #include "platform/bac/aqbanking/TAqBankingSession.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
@@ -71,22 +72,6 @@ QList<GWEN_DB_NODE*> VersionGroups(GWEN_DB_NODE* pUser, const char* pName)
     return groups;
 }
 
-// How AqBanking is to show a procedure's challenges; empty leaves it to AqBanking.
-QString TanMechanism(const QString& pMethodId, const QString& pZkaName, const QString& pName)
-{
-    const QString all = pMethodId + u' ' + pZkaName + u' ' + pName;
-    if (all.contains(QLatin1String("photo"), Qt::CaseInsensitive))
-        return QStringLiteral("photoTan");
-    if (all.contains(QLatin1String("QR"), Qt::CaseInsensitive))
-        return QStringLiteral("chipTanQr");
-    if (pMethodId.startsWith(QLatin1String("HHD"), Qt::CaseInsensitive) &&
-        pMethodId.endsWith(QLatin1String("OPT"), Qt::CaseInsensitive))
-        return QStringLiteral("chipTanOptic");
-    if (pName.contains(QLatin1String("optisch"), Qt::CaseInsensitive))
-        return QStringLiteral("chipTanOptic");
-    return {};
-}
-
 // AqBanking learns the TAN procedures the bank allows for the user (code 3920) but picks none,
 // and without a mechanism of its own it shows every challenge as plain text. The first allowed
 // procedure is the bank's preferred one.
@@ -104,7 +89,7 @@ void SelectTanProcedure(TAqBankingSession& pSession, const QString& pUser)
             for (GWEN_DB_NODE* method = GWEN_DB_FindFirstGroup(version, "tanMethod"); method;
                  method = GWEN_DB_FindNextGroup(method, "tanMethod"))
                 if (GWEN_DB_GetIntValue(method, "function", 0, -1) == allowed)
-                    mechanism = TanMechanism(Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
+                    mechanism = AqBankingTanMechanism(Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
                                              Text(GWEN_DB_GetCharValue(method, "zkaTanName", 0, "")),
                                              Text(GWEN_DB_GetCharValue(method, "methodName", 0, "")));
     }

@@ -162,6 +162,19 @@ struct TFinTSBankServer::TBank::TState
         return "942";
     }
 
+    // A photoTAN challenge: the length of the MIME type in two bytes, the type, the length of
+    // the image in two bytes, the image; the image is the scenario's "tanImage" (base64).
+    QByteArray PhotoChallenge() const
+    {
+        const QByteArray mime = "image/png";
+        const QByteArray image = QByteArray::fromBase64(
+            scenario.value(QStringLiteral("tanImage")).toString().toLatin1());
+        const auto length = [](qsizetype pLength) {
+            return QByteArray{char((pLength >> 8) & 0xff), char(pLength & 0xff)};
+        };
+        return length(mime.size()) + mime + length(image.size()) + image;
+    }
+
     void AddBankParameters(int pReference)
     {
         Add("HIBPA", 3, pReference)
@@ -457,6 +470,8 @@ QByteArray TFinTSBankServer::TBank::Answer(const QByteArray& pMessage)
                                                 .toString(QStringLiteral("0248A01204520199"
                                                                          "80812345678"))
                                                 .toLatin1());
+                    else if (s->TanFunction() == "902")
+                        challenge.AddBinary(s->PhotoChallenge());
                     continue;
                 }
                 const TCodes codes = s->Execute(dialog, segment, segment.fNumber);
