@@ -202,5 +202,7 @@ void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
 std::shared_ptr<IBACDialog> TBACAqBankingBackend::OpenDialog(
     const std::shared_ptr<TBACContact>& pContact, const QString& pPIN)
 {
+    // A bank without an address cannot be reached; say so before anything is prepared.
+    ServerUrl(*pContact);
     return std::make_shared<TAqBankingDialog>(pContact, pPIN);
 }

@@ -192,7 +192,7 @@ TEST_F(SimulatedBankTest, WithoutWindowsPinQuestionsAreRefused)
     contact->SetProperty(QStringLiteral("ScenarioFile"), QString()); // built-in, asks for a PIN
     EXPECT_THROW(contact->NewDialogUI(), EOleException);
 
-    // A contact of a real bank says plainly that its server cannot be reached yet.
+    // A contact of a real bank whose server address is unknown says so plainly.
     contact->SetProperty(QStringLiteral("Backend"), QString());
     bool failed = false;
     contact->Synchronize(0, failed);
