@@ -106,14 +106,21 @@ TNewContactWizard::TNewContactWizard(const QString& pBankCode, QWidget* pParent)
     scenarioRow->addWidget(browse);
     layout->addLayout(scenarioRow);
     layout->addWidget(fServer);
-    auto* note = new QLabel(QStringLiteral("FinTS mit PIN/TAN über AqBanking; die Adresse des "
-                                           "Servers stammt aus den Bankdaten der Bankleitzahl."),
-                            way);
+    fServerUrl = new QLineEdit(way);
+    fServerUrl->setObjectName(QStringLiteral("ServerURL"));
+    fServerUrl->setPlaceholderText(QStringLiteral("Adresse des FinTS-Servers (leer: aus den Bankdaten)"));
+    fServerUrl->setEnabled(false);
+    auto* serverRow = new QHBoxLayout();
+    serverRow->setContentsMargins(24, 0, 0, 0);
+    serverRow->addWidget(fServerUrl);
+    layout->addLayout(serverRow);
+    auto* note = new QLabel(QStringLiteral("FinTS mit PIN/TAN über AqBanking."), way);
     note->setWordWrap(true);
     note->setContentsMargins(24, 0, 0, 0);
     layout->addWidget(note);
     connect(fTestBank, &QRadioButton::toggled, fScenario, &QWidget::setEnabled);
     connect(fTestBank, &QRadioButton::toggled, browse, &QWidget::setEnabled);
+    connect(fServer, &QRadioButton::toggled, fServerUrl, &QWidget::setEnabled);
     layout->addSpacing(12);
     fSynchronize = new QCheckBox(QStringLiteral("Nach dem Anlegen mit der Bank &synchronisieren"),
                                  way);
@@ -147,7 +154,10 @@ void TNewContactWizard::accept()
             contact->SetProperty(QStringLiteral("ScenarioFile"), fScenario->text().trimmed());
         }
         else
+        {
             contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
+            contact->SetProperty(QStringLiteral("ServerURL"), fServerUrl->text().trimmed());
+        }
         banking->SetCustomerFields(contact, bankCode, name);
         banking->EnsureContactData(contact, name, userID, fCustomerID->text().trimmed(), bankCode);
         fContact = contact;

@@ -17,6 +17,7 @@
 #include <gwenhywfar/db.h>
 
 #include <QDir>
+#include <QUrl>
 
 namespace
 {
@@ -136,6 +137,12 @@ QString TBACAqBankingBackend::ServerUrl(const TBACContact& pContact)
                           .arg(pContact.BankCode()));
     if (!url.contains(QLatin1String("://")))
         url.prepend(QStringLiteral("https://"));
+    // Test runs set this so that no contact of theirs can reach a bank's real server.
+    if (qEnvironmentVariableIsSet("REMITRA_FINTS_LOOPBACK_ONLY") &&
+        QUrl(url).host() != QLatin1String("127.0.0.1"))
+        RaiseBACError(QStringLiteral("FinTS-Verbindungen sind hier nur zur Testbank auf 127.0.0.1 "
+                                     "erlaubt, nicht zu %1.")
+                          .arg(url));
     return url;
 }
 

@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,8 @@ TEST_F(Screenshots, BankingWindows)
     Save(&wizard, QStringLiteral("banking-wizard-access"));
     wizard.next();
     Save(&wizard, QStringLiteral("banking-wizard-connection"));
+    wizard.findChild<QRadioButton*>(QStringLiteral("Server"))->setChecked(true);
+    Save(&wizard, QStringLiteral("banking-wizard-server"));
 
     TContactsPanel panel;
     Save(&panel, QStringLiteral("banking-contacts"));

@@ -135,9 +135,12 @@ TEST_F(AqBankingContactTest, ServerAddressComesFromTheContactOrIsAskedFor)
     auto contact = TBACContact::Create();
     contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("99999999"));
     EXPECT_THROW(TBACAqBankingBackend::ServerUrl(*contact), EOleException);
-    contact->SetProperty(QStringLiteral("ServerURL"), QStringLiteral("fints.example.de/pintan"));
+    contact->SetProperty(QStringLiteral("ServerURL"), QStringLiteral("127.0.0.1:4711/pintan"));
     EXPECT_EQ(TBACAqBankingBackend::ServerUrl(*contact),
-              QStringLiteral("https://fints.example.de/pintan"));
+              QStringLiteral("https://127.0.0.1:4711/pintan"));
+    // Tests reach nothing but the loopback test bank.
+    contact->SetProperty(QStringLiteral("ServerURL"), QStringLiteral("https://fints.example.de/"));
+    EXPECT_THROW(TBACAqBankingBackend::ServerUrl(*contact), EOleException);
     // Each contact keeps its own AqBanking folder below the user's data.
     auto other = TBACContact::Create();
     EXPECT_NE(TBACAqBankingBackend::ConfigFolder(*contact),
