@@ -42,7 +42,9 @@ AB_ACCOUNT_SPEC* FindAccount(AB_ACCOUNT_SPEC_LIST* pSpecs, const QString& pIban,
             (!pAccountNumber.isEmpty() && number == pAccountNumber))
             return spec;
     }
-    return AB_AccountSpec_List_First(pSpecs);
+    // Never another account than the one the order names.
+    return pIban.isEmpty() && pAccountNumber.isEmpty() ? AB_AccountSpec_List_First(pSpecs)
+                                                       : nullptr;
 }
 
 std::shared_ptr<IBACSegment3> ReturnSegment(const QString& pName, const TCodes& pCodes)
@@ -123,6 +125,13 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
                                      "den Kontakt mit der Bank."));
     }
     AB_ACCOUNT_SPEC* account = FindAccount(specs, iban, accountNumber);
+    if (!account)
+    {
+        AB_AccountSpec_List_free(specs);
+        RaiseBACError(QStringLiteral("Das Konto %1 ist dem Kontakt bei der Bank nicht bekannt. "
+                                     "Synchronisieren Sie den Kontakt mit der Bank.")
+                          .arg(iban.isEmpty() ? accountNumber : iban));
+    }
     const uint32_t accountId = AB_AccountSpec_GetUniqueId(account);
 
     AB_TRANSACTION_LIST2* commands = AB_Transaction_List2_new();

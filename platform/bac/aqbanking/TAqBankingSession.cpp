@@ -282,9 +282,23 @@ QString TAqBankingSession::ErrorText() const
 
 QString TAqBankingSession::UserFile() const
 {
+    // On its first start in a folder AqBanking takes over the users of an older configuration
+    // in the home folder; only the user of this contact is ours.
     const QDir users(QDir(d->folder).filePath(QStringLiteral("settings6/users")));
     for (const QString& name : users.entryList({QStringLiteral("*.conf")}, QDir::Files))
-        return users.filePath(name);
+    {
+        GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
+        bool ours = false;
+        if (GWEN_DB_ReadFile(db, users.filePath(name).toUtf8().constData(),
+                             GWEN_DB_FLAGS_DEFAULT) == 0)
+            ours = QString::fromUtf8(GWEN_DB_GetCharValue(db, "userId", 0, "")) ==
+                       d->contact->UserID() &&
+                   QString::fromUtf8(GWEN_DB_GetCharValue(db, "bankCode", 0, "")) ==
+                       d->contact->BankCode();
+        GWEN_DB_Group_free(db);
+        if (ours)
+            return users.filePath(name);
+    }
     return {};
 }
 

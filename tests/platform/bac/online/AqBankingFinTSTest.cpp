@@ -299,6 +299,17 @@ TEST_F(AqBankingFinTSTest, BatchTransferAndBalance)
               QStringLiteral("C"));
 }
 
+TEST_F(AqBankingFinTSTest, OrderOfAnAccountTheBankDidNotReportIsRefused)
+{
+    TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    auto order = Order(QStringLiteral("HKCCS"), false);
+    order->SetValue(QStringLiteral("AuftraggeberKontoverbindung1"), QStringLiteral("IBAN1"),
+                    QStringLiteral("DE02120300000000202051"));
+    EXPECT_THROW(Send(contact, order), EOleException);
+    EXPECT_TRUE(JournalText().isEmpty());
+}
+
 TEST_F(AqBankingFinTSTest, WrongPinIsRefusedWithoutAskingAgain)
 {
     TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
