@@ -47,14 +47,7 @@ protected:
         return segment;
     }
 
-    static QString Codes(const IBACMessage2& pMessage)
-    {
-        QStringList codes;
-        const auto returns = pMessage.BusinessTransactions().at(0)->ReturnSegment();
-        for (int group = 2; returns->ReturnValue(group, 1); ++group)
-            codes << *returns->ReturnValue(group, 1) + u' ' + *returns->ReturnValue(group, 3);
-        return codes.join(u'|');
-    }
+    static QString Codes(const IBACMessage2& pMessage) { return TestBankCodes(pMessage); }
 
     QTemporaryDir fDir;
 };
