@@ -72,8 +72,6 @@ int AqBankingCommand(const QString& pSegment)
 {
     if (pSegment == QLatin1String("HKCCS") || pSegment == QLatin1String("HKCCM"))
         return AB_Transaction_CommandSepaTransfer;
-    if (pSegment == QLatin1String("HKCSE") || pSegment == QLatin1String("HKCME"))
-        return AB_Transaction_CommandSepaCreateDatedTransfer;
     if (pSegment == QLatin1String("HKDSE") || pSegment == QLatin1String("HKDME"))
         return AB_Transaction_CommandSepaDebitNote;
     if (pSegment == QLatin1String("HKDSC") || pSegment == QLatin1String("HKDMC"))

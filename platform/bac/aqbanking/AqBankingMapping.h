@@ -23,7 +23,8 @@ TBACTanChallenge AqBankingTanChallenge(uint32_t pMethod, const char* pText, GWEN
 QString AqBankingPlainText(const char* pText);
 
 // AqBanking's command (AB_TRANSACTION_COMMAND) for an order segment of the program; "None"
-// (0) for an order AqBanking cannot send.
+// (0) for an order AqBanking cannot send: dated transfers (AqBanking has no job for them, and a
+// plain transfer would be executed at once), B2B debits and DTAUS orders.
 int AqBankingCommand(const QString& pSegment);
 
 // AqBanking's sequence (AB_TRANSACTION_SEQUENCE) for a SEPA sequence type ("FRST", ...).

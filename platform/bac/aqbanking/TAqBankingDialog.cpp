@@ -87,12 +87,16 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
     const QString name = pSegment->Name();
     const bool balance = name == QLatin1String("HKSAL");
     const auto command = AB_TRANSACTION_COMMAND(AqBankingCommand(name));
-    if (!balance && command == AB_Transaction_CommandNone)
+    if (command == AB_Transaction_CommandNone)
+    {
+        QString what;
+        if (name == QLatin1String("HKCSE") || name == QLatin1String("HKCME"))
+            what = QStringLiteral(" (AqBanking kennt keine terminierte SEPA-Überweisung)");
+        else if (name == QLatin1String("HKBSE") || name == QLatin1String("HKBME"))
+            what = QStringLiteral(" (AqBanking kennt keine Firmenlastschrift B2B)");
         RaiseBACError(QStringLiteral("Der Auftrag %1 kann über AqBanking nicht gesendet werden%2.")
-                          .arg(name, name == QLatin1String("HKBSE") || name == QLatin1String("HKBME")
-                                         ? QStringLiteral(" (AqBanking kennt keine "
-                                                          "Firmenlastschrift B2B)")
-                                         : QString()));
+                          .arg(name, what));
+    }
 
     const QString group = QStringLiteral("AuftraggeberKontoverbindung1");
     QString iban = pSegment->HasValue(group, QStringLiteral("IBAN1"))

@@ -85,12 +85,11 @@ TEST(AqBankingCommand, MapsEveryOrderAqBankingCanSend)
 {
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKCCS")), AB_Transaction_CommandSepaTransfer);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKCCM")), AB_Transaction_CommandSepaTransfer);
-    EXPECT_EQ(AqBankingCommand(QStringLiteral("HKCSE")),
-              AB_Transaction_CommandSepaCreateDatedTransfer);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKDME")), AB_Transaction_CommandSepaDebitNote);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKDSC")), AB_Transaction_CommandSepaFlashDebitNote);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKSAL")), AB_Transaction_CommandGetBalance);
-    // AqBanking has no B2B debit and no DTA order.
+    // AqBanking has no dated SEPA transfer, no B2B debit and no DTA order.
+    EXPECT_EQ(AqBankingCommand(QStringLiteral("HKCSE")), AB_Transaction_CommandNone);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKBSE")), AB_Transaction_CommandNone);
     EXPECT_EQ(AqBankingCommand(QStringLiteral("HKSUB")), AB_Transaction_CommandNone);
     EXPECT_EQ(AqBankingSequence(QStringLiteral("FRST")), AB_Transaction_SequenceFirst);

@@ -300,6 +300,8 @@ TEST_F(AqBankingFinTSTest, OrderOfAnAccountTheBankDidNotReportIsRefused)
     order->SetValue(QStringLiteral("AuftraggeberKontoverbindung1"), QStringLiteral("IBAN1"),
                     QStringLiteral("DE02120300000000202051"));
     EXPECT_THROW(Send(contact, order), EOleException);
+    // A dated transfer must not go out as one executed at once.
+    EXPECT_THROW(Send(contact, Order(QStringLiteral("HKCSE"), false)), EOleException);
     EXPECT_TRUE(JournalText().isEmpty());
 }
 
