@@ -5,6 +5,7 @@
 #include "platform/bac/IBACMessage2.h"
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACAccount.h"
+#include "platform/bac/TBACBankParameterData.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSegment.h"
@@ -198,6 +199,13 @@ TEST_F(AqBankingFinTSTest, SynchronisationFetchesParameterDataAndAccounts)
     const auto bpd = contact->BankParameterData();
     const int hispas = bpd->FindSegment(QStringLiteral("HISPAS"), 0);
     ASSERT_GE(hispas, 0);
+    // The pain versions the bank accepts, as the program looks them up.
+    QStringList formats;
+    for (const auto& segment : contact->BPD()->Segments())
+        if (segment.name == QLatin1String("HISPAS"))
+            formats = segment.parameters;
+    EXPECT_TRUE(formats.contains(QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.003.02")))
+        << formats.join(u' ').toStdString();
     EXPECT_GE(bpd->FindSegment(QStringLiteral("HICCSS"), 0), 0);
     EXPECT_GE(bpd->FindSegment(QStringLiteral("HIDMES"), 0), 0);
     ASSERT_EQ(contact->Accounts().size(), 1);
