@@ -98,7 +98,11 @@ struct TAqBankingSession::TPrivate
         {
             const auto pair = qMakePair(match.captured(1).toInt(), match.captured(2).trimmed());
             codes << pair;
-            if (responses >= 2 && !closing && match.captured(3).contains(u'S'))
+            // Codes of the TAN procedure (TAN required, none needed, procedures allowed, PIN
+            // valid) are answered by AqBanking itself and say nothing about the orders.
+            static const QList<int> tanProcess{30, 901, 3076, 3920, 3955};
+            if (responses >= 2 && !closing && match.captured(3).contains(u'S') &&
+                !tanProcess.contains(pair.first))
                 orderCodes << pair;
         }
         else if (pLevel <= GWEN_LoggerLevel_Error && !text.isEmpty())
