@@ -182,6 +182,10 @@ void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
         for (AB_ACCOUNT_SPEC* spec = AB_AccountSpec_List_First(specs); spec;
              spec = AB_AccountSpec_List_Next(spec))
         {
+            // AqBanking may have taken over accounts of an older configuration of its own
+            // (~/.aqbanking); the contact's are those at its bank.
+            if (Text(AB_AccountSpec_GetBankCode(spec)) != pContact.BankCode())
+                continue;
             auto account = std::make_shared<TBACAccount>();
             account->SetAccountNumber(Text(AB_AccountSpec_GetAccountNumber(spec)));
             account->SetSubAccountNumber(Text(AB_AccountSpec_GetSubAccountNumber(spec)));
