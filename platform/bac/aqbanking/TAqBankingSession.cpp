@@ -82,6 +82,17 @@ struct TAqBankingSession::TPrivate
         return 0;
     }
 
+    // Puts back the session and the GUI that were in use before, and lets ours go.
+    void Restore()
+    {
+        tCurrent = previousSession;
+        GWEN_Gui_SetGui(previousGui);
+        if (previousGui)
+            GWEN_Gui_free(previousGui);
+        GWEN_Gui_free(gui);
+        gui = nullptr;
+    }
+
     void Log(GWEN_LOGGER_LEVEL pLevel, const char* pText)
     {
         const QString text = AqBankingPlainText(pText);
@@ -209,13 +220,11 @@ TAqBankingSession::TAqBankingSession(const TBACContact& pContact, const QString&
     if (!qEnvironmentVariableIsSet("AQHBCI_LOGLEVEL"))
         for (const char* domain : {"aqbanking", "aqhbci", "gwenhywfar", "gwen"})
             GWEN_Logger_SetLevel(domain, GWEN_LoggerLevel_Critical);
-    GWEN_Logger_SetLevel(nullptr, GWEN_LoggerLevel_Critical);
     if (result < 0)
     {
         AB_Banking_free(d->banking);
         d->banking = nullptr;
-        tCurrent = d->previousSession;
-        GWEN_Gui_SetGui(d->previousGui);
+        d->Restore();
         RaiseBACError(QStringLiteral("AqBanking kann nicht gestartet werden (Fehler %1).").arg(result));
     }
 }
@@ -227,10 +236,7 @@ TAqBankingSession::~TAqBankingSession()
         AB_Banking_Fini(d->banking);
         AB_Banking_free(d->banking);
     }
-    tCurrent = d->previousSession;
-    GWEN_Gui_SetGui(d->previousGui);
-    if (d->previousGui)
-        GWEN_Gui_free(d->previousGui);
+    d->Restore();
     // The PIN does not outlive the operation.
     d->pin.fill(QLatin1Char(' '));
     d->pin.clear();

@@ -214,6 +214,27 @@ TEST_F(AqBankingFinTSTest, SynchronisationFetchesParameterDataAndAccounts)
     EXPECT_FALSE(AqBankingFiles(*contact).contains(cPin.toLatin1()));
 }
 
+TEST_F(AqBankingFinTSTest, RefusedSynchronisationRaisesTheBanksText)
+{
+    TFinTSBankServer server(
+        Scenario({{QStringLiteral("sync"),
+                   QJsonObject{{QStringLiteral("fail"), true},
+                               {QStringLiteral("text"), QStringLiteral("9800 Zugang gesperrt.")}}}}),
+        QStringLiteral("37040044"));
+    auto contact = Contact(server);
+    try
+    {
+        TBACAqBankingBackend().Synchronize(*contact);
+        ADD_FAILURE() << "synchronised";
+    }
+    catch (const EOleException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("9800 Zugang gesperrt.")))
+            << e.Message().toStdString();
+    }
+    EXPECT_NE(contact->GetProperty(QStringLiteral("NeedSynchronisation")), QStringLiteral("0"));
+}
+
 TEST_F(AqBankingFinTSTest, TransferReachesTheBank)
 {
     TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
