@@ -170,7 +170,10 @@ struct TFinTSBankServer::TBank::TState
         const QByteArray image = QByteArray::fromBase64(
             scenario.value(QStringLiteral("tanImage")).toString().toLatin1());
         const auto length = [](qsizetype pLength) {
-            return QByteArray{char((pLength >> 8) & 0xff), char(pLength & 0xff)};
+            QByteArray bytes(2, '\0');
+            bytes[0] = char((pLength >> 8) & 0xff);
+            bytes[1] = char(pLength & 0xff);
+            return bytes;
         };
         return length(mime.size()) + mime + length(image.size()) + image;
     }

@@ -285,6 +285,25 @@ TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
     EXPECT_FALSE(files.contains(cTan.toLatin1()));
 }
 
+TEST_F(AqBankingFinTSTest, PhotoTanChallengeCarriesTheBanksImage)
+{
+    const QByteArray image("\x89PNG\r\n\x1a\nsimulated", 17);
+    const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
+    TFinTSBankServer server(Scenario({{QStringLiteral("transactions"), rules},
+                                      {QStringLiteral("tanProcedure"), QStringLiteral("photoTAN")},
+                                      {QStringLiteral("tanImage"),
+                                       QString::fromLatin1(image.toBase64())}}),
+                            QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(fUI->fChallenges.size(), 1);
+    EXPECT_EQ(fUI->fChallenges.first().Kind, TBACTanChallenge::TKind::Image);
+    EXPECT_EQ(fUI->fChallenges.first().Image, image);
+    EXPECT_EQ(fUI->fChallenges.first().ImageMimeType, QStringLiteral("image/png"));
+    EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCC")));
+}
+
 TEST_F(AqBankingFinTSTest, CancelledTanAbortsTheDialogueAndSendsNothing)
 {
     const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
