@@ -11,7 +11,6 @@
 #include <gwenhywfar/db.h>
 #include <gwenhywfar/gui_be.h>
 #include <gwenhywfar/gwenhywfar.h>
-#include <gwenhywfar/logger.h>
 #include <gwenhywfar/ssl_cert_descr.h>
 
 #include <QDir>
@@ -139,6 +138,14 @@ int GWENHYWFAR_CB SetPasswordStatus(GWEN_GUI*, const char*, const char*, GWEN_GU
     return 0;
 }
 
+// AqBanking writes its own diagnostics, message dumps included, to the standard error of the
+// program; they stay off unless someone asks for them with AqBanking's own variable.
+int GWENHYWFAR_CB LogHook(GWEN_GUI*, const char*, GWEN_LOGGER_LEVEL, const char*)
+{
+    static const bool wanted = qEnvironmentVariableIsSet("AQHBCI_LOGLEVEL");
+    return wanted ? 0 : 1;
+}
+
 int GWENHYWFAR_CB ProgressLog(GWEN_GUI*, uint32_t, GWEN_LOGGER_LEVEL pLevel, const char* pText)
 {
     if (tCurrent)
@@ -206,6 +213,7 @@ TAqBankingSession::TAqBankingSession(const TBACContact& pContact, const QString&
     GWEN_Gui_SetMessageBoxFn(d->gui, MessageBox);
     GWEN_Gui_SetInputBoxFn(d->gui, InputBox);
     GWEN_Gui_SetCheckCertFn(d->gui, CheckCert);
+    GWEN_Gui_SetLogHookFn(d->gui, LogHook);
     d->previousGui = GWEN_Gui_GetGui();
     if (d->previousGui)
         GWEN_Gui_Attach(d->previousGui);
@@ -215,11 +223,6 @@ TAqBankingSession::TAqBankingSession(const TBACContact& pContact, const QString&
 
     d->banking = AB_Banking_new("Remitra", d->folder.toUtf8().constData(), 0);
     const int result = AB_Banking_Init(d->banking);
-    // AqBanking writes its own diagnostics, message dumps included, to the standard error of
-    // the program; they stay off unless someone asks for them with AqBanking's own variable.
-    if (!qEnvironmentVariableIsSet("AQHBCI_LOGLEVEL"))
-        for (const char* domain : {"aqbanking", "aqhbci", "gwenhywfar", "gwen"})
-            GWEN_Logger_SetLevel(domain, GWEN_LoggerLevel_Critical);
     if (result < 0)
     {
         AB_Banking_free(d->banking);
