@@ -16,7 +16,9 @@
 #include <aqbanking/types/account_spec.h>
 #include <gwenhywfar/db.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -111,7 +113,13 @@ QString TBACAqBankingBackend::ConfigFolder(const TBACContact& pContact)
 {
     const QString folder =
         TPath::GetProductPathForSpecialFolder(SF_LOCAL_APPDATA, QStringLiteral("Remitra"), true);
-    return QDir(folder).filePath(QStringLiteral("banking/aqbanking/") + pContact.Id());
+    // The id comes from the contact file; one that is no plain name must not lead elsewhere.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
+    QString id = pContact.Id();
+    if (!plain.match(id).hasMatch())
+        id = QString::fromLatin1(
+            QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QDir(folder).filePath(QStringLiteral("banking/aqbanking/") + id);
 }
 
 QString TBACAqBankingBackend::ServerUrl(const TBACContact& pContact)

@@ -145,5 +145,8 @@ TEST_F(AqBankingContactTest, ServerAddressComesFromTheContactOrIsAskedFor)
     EXPECT_NE(TBACAqBankingBackend::ConfigFolder(*contact),
               TBACAqBankingBackend::ConfigFolder(*other));
     EXPECT_TRUE(TBACAqBankingBackend::ConfigFolder(*contact).startsWith(QDir::homePath()));
+    // An id from a damaged contact file stays inside the data folder.
+    const auto damaged = TBACContact::FromJson({{QStringLiteral("id"), QStringLiteral("../../x")}});
+    EXPECT_FALSE(TBACAqBankingBackend::ConfigFolder(*damaged).contains(QLatin1String("..")));
 }
 } // namespace
