@@ -193,6 +193,23 @@ struct TCodeCase
     const char* messagePart;
 };
 
+// The answers both backends, the offline and the FinTS test bank, give alike.
+static TCodeCase SentCase()
+{
+    return {"Success", {}, hrSuccess, "Der aktuelle Kontostand beträgt:\r\n1.234,50 €"};
+}
+
+static TCodeCase RefusedCase()
+{
+    return {"Refused",
+            {{QStringLiteral("transactions"),
+              QJsonObject{{QStringLiteral("HKCCS"),
+                           QJsonObject{{QStringLiteral("codes"),
+                                        Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
+            hrFailure,
+            "Falsches Format.\r\nUnknown Code: 9210"};
+}
+
 class ResultCodes : public BankingSendTest, public ::testing::WithParamInterface<TCodeCase>
 {
 };
@@ -211,7 +228,7 @@ TEST_P(ResultCodes, BankCodeBecomesResultAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultCodes,
     ::testing::Values(
-        TCodeCase{"Success", {}, hrSuccess, "Der aktuelle Kontostand beträgt:\r\n1.234,50 €"},
+        SentCase(),
         TCodeCase{"Warning",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"),
@@ -219,13 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               Codes(3000, QStringLiteral("Vorbehalt."))}}}}}},
                   hrWarning,
                   "Vorbehalt.\r\nCode: 3000"},
-        TCodeCase{"Refused",
-                  {{QStringLiteral("transactions"),
-                    QJsonObject{{QStringLiteral("HKCCS"),
-                                 QJsonObject{{QStringLiteral("codes"),
-                                              Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
-                  hrFailure,
-                  "Falsches Format.\r\nUnknown Code: 9210"},
+        RefusedCase(),
         TCodeCase{"UnknownCode",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"),
@@ -461,14 +472,8 @@ TEST_P(AqBankingSendTest, SepaFileReachesTheBankThroughAqBanking)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AqBankingSendTest,
     ::testing::Values(
-        TCodeCase{"Success", {}, hrSuccess, "Der aktuelle Kontostand beträgt:\r\n1.234,50 €"},
-        TCodeCase{"Refused",
-                  {{QStringLiteral("transactions"),
-                    QJsonObject{{QStringLiteral("HKCCS"),
-                                 QJsonObject{{QStringLiteral("codes"),
-                                              Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
-                  hrFailure,
-                  "Falsches Format."},
+        SentCase(),
+        RefusedCase(),
         TCodeCase{"WithTan",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}}}},
