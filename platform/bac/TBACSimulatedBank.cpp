@@ -87,7 +87,7 @@ public:
         if (!fPINValid)
             RaiseBACError(QStringLiteral("9931 PIN ungültig."));
         const QString name = pSegment->Name();
-        const QJsonObject rule = RuleFor(name, index);
+        const QJsonObject rule = TBACSimulatedBank::Rule(fScenario, name, index);
         const QString error = rule.value(QStringLiteral("error")).toString();
         if (!error.isEmpty())
             RaiseBACError(error);
@@ -112,7 +112,7 @@ public:
 
         auto transaction = std::make_shared<TBACBusinessTransaction>();
         transaction->fOrder = pSegment;
-        QList<QPair<int, QString>> codes = Codes(rule);
+        QList<QPair<int, QString>> codes = TBACSimulatedBank::RuleCodes(rule);
         if (codes.isEmpty())
             codes = DefaultCodes(*pSegment);
         transaction->fReturn = ReturnSegment(QStringLiteral("HIRMS"), codes);
@@ -146,25 +146,6 @@ public:
     }
 
 private:
-    QJsonObject RuleFor(const QString& pName, int pIndex) const
-    {
-        const QJsonObject bySegment = fScenario.value(QStringLiteral("segments")).toObject();
-        if (bySegment.contains(QString::number(pIndex)))
-            return bySegment.value(QString::number(pIndex)).toObject();
-        return fScenario.value(QStringLiteral("transactions")).toObject().value(pName).toObject();
-    }
-
-    static QList<QPair<int, QString>> Codes(const QJsonObject& pRule)
-    {
-        QList<QPair<int, QString>> codes;
-        for (const auto& value : pRule.value(QStringLiteral("codes")).toArray())
-        {
-            const QJsonArray pair = value.toArray();
-            codes << qMakePair(pair.at(0).toInt(), pair.at(1).toString());
-        }
-        return codes;
-    }
-
     QList<QPair<int, QString>> DefaultCodes(const IBACSegment3& pSegment) const
     {
         if (pSegment.Name() == QLatin1String("HKSAL"))
@@ -240,17 +221,11 @@ private:
 
     void Journal(const QString& pName, const IBACSegment3& pSegment) const
     {
-        const QString path = fScenario.value(QStringLiteral("journal")).toString();
-        if (path.isEmpty())
-            return;
-        static const QRegularExpression msgId(QStringLiteral("<MsgId>([^<]*)</MsgId>"));
-        const QString xml =
+        TBACSimulatedBank::Journal(
+            fScenario, pName,
             pSegment.HasValue(QStringLiteral("SEPAPainMessage1"), QStringLiteral("1"))
                 ? pSegment.Value(QStringLiteral("SEPAPainMessage1"), QStringLiteral("1"))
-                : QString();
-        QFile file(path);
-        if (file.open(QIODevice::Append | QIODevice::Text))
-            file.write((pName + u' ' + msgId.match(xml).captured(1) + u'\n').toUtf8());
+                : QString());
     }
 
     QJsonObject fScenario;
@@ -292,6 +267,37 @@ QJsonObject TBACSimulatedBank::DefaultScenario()
     return {{QStringLiteral("bankName"), QStringLiteral("Offline-Testbank")},
             {QStringLiteral("pinRequired"), true},
             {QStringLiteral("bpd"), bpd}};
+}
+
+QJsonObject TBACSimulatedBank::Rule(const QJsonObject& pScenario, const QString& pName, int pIndex)
+{
+    const QJsonObject bySegment = pScenario.value(QStringLiteral("segments")).toObject();
+    if (bySegment.contains(QString::number(pIndex)))
+        return bySegment.value(QString::number(pIndex)).toObject();
+    return pScenario.value(QStringLiteral("transactions")).toObject().value(pName).toObject();
+}
+
+QList<QPair<int, QString>> TBACSimulatedBank::RuleCodes(const QJsonObject& pRule)
+{
+    QList<QPair<int, QString>> codes;
+    for (const auto& value : pRule.value(QStringLiteral("codes")).toArray())
+    {
+        const QJsonArray pair = value.toArray();
+        codes << qMakePair(pair.at(0).toInt(), pair.at(1).toString());
+    }
+    return codes;
+}
+
+void TBACSimulatedBank::Journal(const QJsonObject& pScenario, const QString& pName,
+                                const QString& pXml)
+{
+    const QString path = pScenario.value(QStringLiteral("journal")).toString();
+    if (path.isEmpty())
+        return;
+    static const QRegularExpression msgId(QStringLiteral("<MsgId>([^<]*)</MsgId>"));
+    QFile file(path);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write((pName + u' ' + msgId.match(pXml).captured(1) + u'\n').toUtf8());
 }
 
 bool TBACSimulatedBank::NeedsPIN() const

@@ -3,6 +3,8 @@
 #include "platform/bac/IBACBackend.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 
 // The offline test bank: answers dialogues and synchronisations from a scenario file instead of
 // a bank's server. The scenario (JSON) gives the bank parameter data, the accounts, the balance
@@ -24,6 +26,12 @@ public:
     // The property value of "Backend" that selects this bank.
     static QString BackendName() { return QStringLiteral("Simulation"); }
     static QJsonObject DefaultScenario();
+    // The scenario's rule for a segment: by its place in the dialogue, or by its name.
+    static QJsonObject Rule(const QJsonObject& pScenario, const QString& pName, int pIndex);
+    // The return codes a rule gives; empty for the default answer.
+    static QList<QPair<int, QString>> RuleCodes(const QJsonObject& pRule);
+    // Notes an accepted order in the scenario's journal, with the message id of its pain XML.
+    static void Journal(const QJsonObject& pScenario, const QString& pName, const QString& pXml);
 
 private:
     QJsonObject fScenario;

@@ -44,6 +44,8 @@ void TTestEnvironment::Install()
                                              QFileDevice::ExeOwner);
     SetEnv("XDG_RUNTIME_DIR", root + "/tmp");
     SetEnv("TMPDIR", root + "/tmp");
+    // A test never talks to a real bank: FinTS goes to the test bank on loopback only.
+    SetEnv("REMITRA_FINTS_LOOPBACK_ONLY", "1");
     SetEnv("LANG", "de_DE.UTF-8");
     SetEnv("LC_ALL", "de_DE.UTF-8");
     if (!std::getenv("QT_QPA_PLATFORM"))

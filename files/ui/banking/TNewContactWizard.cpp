@@ -5,6 +5,7 @@
 #include "files/banking/TBankingOnline.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -105,15 +106,21 @@ TNewContactWizard::TNewContactWizard(const QString& pBankCode, QWidget* pParent)
     scenarioRow->addWidget(browse);
     layout->addLayout(scenarioRow);
     layout->addWidget(fServer);
-    auto* note = new QLabel(QStringLiteral("Die direkte Verbindung zum FinTS-Server der Bank ist "
-                                           "in dieser Version noch nicht enthalten; der Kontakt "
-                                           "wird gespeichert, kann aber noch nicht senden."),
-                            way);
+    fServerUrl = new QLineEdit(way);
+    fServerUrl->setObjectName(QStringLiteral("ServerURL"));
+    fServerUrl->setPlaceholderText(QStringLiteral("Adresse des FinTS-Servers (leer: aus den Bankdaten)"));
+    fServerUrl->setEnabled(false);
+    auto* serverRow = new QHBoxLayout();
+    serverRow->setContentsMargins(24, 0, 0, 0);
+    serverRow->addWidget(fServerUrl);
+    layout->addLayout(serverRow);
+    auto* note = new QLabel(QStringLiteral("FinTS mit PIN/TAN über AqBanking."), way);
     note->setWordWrap(true);
     note->setContentsMargins(24, 0, 0, 0);
     layout->addWidget(note);
     connect(fTestBank, &QRadioButton::toggled, fScenario, &QWidget::setEnabled);
     connect(fTestBank, &QRadioButton::toggled, browse, &QWidget::setEnabled);
+    connect(fServer, &QRadioButton::toggled, fServerUrl, &QWidget::setEnabled);
     layout->addSpacing(12);
     fSynchronize = new QCheckBox(QStringLiteral("Nach dem Anlegen mit der Bank &synchronisieren"),
                                  way);
@@ -145,6 +152,11 @@ void TNewContactWizard::accept()
         {
             contact->SetProperty(QStringLiteral("Backend"), TBACSimulatedBank::BackendName());
             contact->SetProperty(QStringLiteral("ScenarioFile"), fScenario->text().trimmed());
+        }
+        else
+        {
+            contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
+            contact->SetProperty(QStringLiteral("ServerURL"), fServerUrl->text().trimmed());
         }
         banking->SetCustomerFields(contact, bankCode, name);
         banking->EnsureContactData(contact, name, userID, fCustomerID->text().trimmed(), bankCode);

@@ -30,6 +30,7 @@ public:
     QLineEdit& NameEdit() { return *fName; }
     QRadioButton& TestBankButton() { return *fTestBank; }
     QLineEdit& ScenarioEdit() { return *fScenario; }
+    QLineEdit& ServerUrlEdit() { return *fServerUrl; }
     QCheckBox& SynchronizeBox() { return *fSynchronize; }
 
     void accept() override;
@@ -42,6 +43,7 @@ private:
     QRadioButton* fTestBank = nullptr;
     QRadioButton* fServer = nullptr;
     QLineEdit* fScenario = nullptr;
+    QLineEdit* fServerUrl = nullptr;
     QCheckBox* fSynchronize = nullptr;
     std::shared_ptr<IBACCustomer4> fContact;
 };

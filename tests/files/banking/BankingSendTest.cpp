@@ -7,7 +7,10 @@
 #include "platform/bac/TBACBanking.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
+#include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
+#include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
@@ -190,6 +193,23 @@ struct TCodeCase
     const char* messagePart;
 };
 
+// The answers both backends, the offline and the FinTS test bank, give alike.
+static TCodeCase SentCase()
+{
+    return {"Success", {}, hrSuccess, "Der aktuelle Kontostand beträgt:\r\n1.234,50 €"};
+}
+
+static TCodeCase RefusedCase()
+{
+    return {"Refused",
+            {{QStringLiteral("transactions"),
+              QJsonObject{{QStringLiteral("HKCCS"),
+                           QJsonObject{{QStringLiteral("codes"),
+                                        Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
+            hrFailure,
+            "Falsches Format.\r\nUnknown Code: 9210"};
+}
+
 class ResultCodes : public BankingSendTest, public ::testing::WithParamInterface<TCodeCase>
 {
 };
@@ -208,7 +228,7 @@ TEST_P(ResultCodes, BankCodeBecomesResultAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultCodes,
     ::testing::Values(
-        TCodeCase{"Success", {}, hrSuccess, "Der aktuelle Kontostand beträgt:\r\n1.234,50 €"},
+        SentCase(),
         TCodeCase{"Warning",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"),
@@ -216,13 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               Codes(3000, QStringLiteral("Vorbehalt."))}}}}}},
                   hrWarning,
                   "Vorbehalt.\r\nCode: 3000"},
-        TCodeCase{"Refused",
-                  {{QStringLiteral("transactions"),
-                    QJsonObject{{QStringLiteral("HKCCS"),
-                                 QJsonObject{{QStringLiteral("codes"),
-                                              Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
-                  hrFailure,
-                  "Falsches Format.\r\nUnknown Code: 9210"},
+        RefusedCase(),
         TCodeCase{"UnknownCode",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"),
@@ -384,3 +398,85 @@ TEST(BankingOnlineRules, SegmentVersionsAndAccountNumbers)
     EXPECT_FALSE(adaptor.NeedSynchronisation());
     EXPECT_TRUE(adaptor.ToString().contains(QLatin1String("NeedSynchronisation : False\r\n")));
 }
+
+namespace
+{
+// Gives the PIN when asked, as the user of a real bank would.
+class TPinGivingUI : public IBACUserInterface
+{
+public:
+    bool AskPIN(const QString&, QString& pPIN) override
+    {
+        pPIN = QStringLiteral("24680");
+        return true;
+    }
+    bool AskTAN(const TBACTanChallenge&, QString& pTAN) override
+    {
+        pTAN = QStringLiteral("135791");
+        return true;
+    }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override {}
+};
+} // namespace
+
+// The program's sending road with a real bank's backend: AqBanking against the FinTS test bank
+// on loopback, driven by the same kind of scenario as the offline test bank.
+class AqBankingSendTest : public BankingSendTest,
+                          public ::testing::WithParamInterface<TCodeCase>
+{
+protected:
+    void SetUp() override
+    {
+        BankingSendTest::SetUp();
+        SetBACUserInterface(std::make_shared<TPinGivingUI>());
+    }
+    void TearDown() override
+    {
+        SetBACUserInterface({});
+        BankingSendTest::TearDown();
+    }
+};
+
+TEST_P(AqBankingSendTest, SepaFileReachesTheBankThroughAqBanking)
+{
+    const TCodeCase& tc = GetParam();
+    QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
+    scenario.insert(QStringLiteral("pin"), QStringLiteral("24680"));
+    scenario.insert(QStringLiteral("journal"), fJournal);
+    scenario.insert(QStringLiteral("accounts"),
+                    QJsonArray{TestBankAccount(QStringLiteral("DE62370400440532013001"),
+                                               QStringLiteral("532013001"))});
+    for (auto it = tc.scenario.begin(); it != tc.scenario.end(); ++it)
+        scenario.insert(it.key(), it.value());
+    TFinTSBankServer server(scenario, QStringLiteral("37040044"));
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetProperty(QStringLiteral("SecurityMediaType"), QStringLiteral("4"));
+    contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
+    contact->SetProperty(QStringLiteral("ServerURL"), server.Url());
+    contact->Save();
+    ASSERT_TRUE(fBanking.SynchronizeContact(contact));
+    ASSERT_EQ(contact->Accounts().size(), 1);
+
+    QString message;
+    const TResultOnline result = fBanking.SendSepaFile(contact, contact->Accounts().at(0),
+                                                       Transfer(QStringLiteral("T1")), message, {});
+    EXPECT_EQ(result, tc.expected) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(tc.messagePart))) << message.toStdString();
+    EXPECT_EQ(Journal().size(), tc.expected == hrFailure ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AqBankingSendTest,
+    ::testing::Values(
+        SentCase(),
+        RefusedCase(),
+        TCodeCase{"WithTan",
+                  {{QStringLiteral("transactions"),
+                    QJsonObject{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}}}},
+                  hrSuccess,
+                  "1.234,50 €"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });

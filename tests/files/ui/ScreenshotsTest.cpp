@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,8 @@ TEST_F(Screenshots, BankingWindows)
     Save(&wizard, QStringLiteral("banking-wizard-access"));
     wizard.next();
     Save(&wizard, QStringLiteral("banking-wizard-connection"));
+    wizard.findChild<QRadioButton*>(QStringLiteral("Server"))->setChecked(true);
+    Save(&wizard, QStringLiteral("banking-wizard-server"));
 
     TContactsPanel panel;
     Save(&panel, QStringLiteral("banking-contacts"));

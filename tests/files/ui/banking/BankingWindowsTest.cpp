@@ -131,6 +131,28 @@ TEST_F(BankingWindowsTest, WizardStartsWithTheBankCodeAndMakesASynchronisedConta
         QStringLiteral("Fehler beim Aufruf des Dialoges zur HBCI-Konto-Einrichtung.")));
 }
 
+TEST_F(BankingWindowsTest, WizardKeepsTheChoiceOfTheBanksServerWithItsAddress)
+{
+    WhenModalShows([&](QWidget* pWindow) {
+        auto* wizard = qobject_cast<TNewContactWizard*>(pWindow);
+        ASSERT_TRUE(wizard);
+        wizard->UserIDEdit().setText(QStringLiteral("kunde9"));
+        wizard->next();
+        EXPECT_FALSE(wizard->ServerUrlEdit().isEnabled());
+        wizard->findChild<QRadioButton*>(QStringLiteral("Server"))->setChecked(true);
+        EXPECT_TRUE(wizard->ServerUrlEdit().isEnabled());
+        wizard->ServerUrlEdit().setText(QStringLiteral(" https://fints.example.de/pintan "));
+        wizard->SynchronizeBox().setChecked(false);
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    ASSERT_TRUE(GetBankingOnline()->RunNewContactWizard(QStringLiteral("37040044")));
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0)->GetProperty(QStringLiteral("Backend")), QStringLiteral("AqBanking"));
+    EXPECT_EQ(stored.at(0)->GetProperty(QStringLiteral("ServerURL")),
+              QStringLiteral("https://fints.example.de/pintan"));
+}
+
 TEST_F(BankingWindowsTest, PinQuestionAnswersOnlyWithAnEntry)
 {
     WhenModalShows([](QWidget* pWindow) {

@@ -47,14 +47,7 @@ protected:
         return segment;
     }
 
-    static QString Codes(const IBACMessage2& pMessage)
-    {
-        QStringList codes;
-        const auto returns = pMessage.BusinessTransactions().at(0)->ReturnSegment();
-        for (int group = 2; returns->ReturnValue(group, 1); ++group)
-            codes << *returns->ReturnValue(group, 1) + u' ' + *returns->ReturnValue(group, 3);
-        return codes.join(u'|');
-    }
+    static QString Codes(const IBACMessage2& pMessage) { return TestBankCodes(pMessage); }
 
     QTemporaryDir fDir;
 };
@@ -192,7 +185,7 @@ TEST_F(SimulatedBankTest, WithoutWindowsPinQuestionsAreRefused)
     contact->SetProperty(QStringLiteral("ScenarioFile"), QString()); // built-in, asks for a PIN
     EXPECT_THROW(contact->NewDialogUI(), EOleException);
 
-    // A contact of a real bank says plainly that its server cannot be reached yet.
+    // A contact of a real bank whose server address is unknown says so plainly.
     contact->SetProperty(QStringLiteral("Backend"), QString());
     bool failed = false;
     contact->Synchronize(0, failed);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/bac/IBACBusinessTransaction.h"
+#include "platform/bac/IBACMessage2.h"
+#include "platform/bac/IBACSegment3.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
 
@@ -61,4 +64,14 @@ inline std::shared_ptr<TBACContact> TestBankContact(const QString& pUserID,
     }
     contact->Save();
     return contact;
+}
+
+// The codes and texts of the first business transaction of an answer: "0020 text|3010 text".
+inline QString TestBankCodes(const IBACMessage2& pMessage)
+{
+    QStringList codes;
+    const auto returns = pMessage.BusinessTransactions().at(0)->ReturnSegment();
+    for (int group = 2; returns->ReturnValue(group, 1); ++group)
+        codes << *returns->ReturnValue(group, 1) + u' ' + *returns->ReturnValue(group, 3);
+    return codes.join(u'|');
 }

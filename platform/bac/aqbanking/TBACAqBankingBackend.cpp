@@ -1,0 +1,227 @@
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
+
+#include "core/paths/TPath.h"
+#include "platform/bac/BACError.h"
+#include "platform/bac/TBACAccount.h"
+#include "platform/bac/TBACBankParameterData.h"
+#include "platform/bac/TBACContact.h"
+#include "platform/bac/aqbanking/AqBankingMapping.h"
+#include "platform/bac/aqbanking/TAqBankingDialog.h"
+#include "platform/bac/aqbanking/TAqBankingSession.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/IBACBankInfo.h"
+
+#include <aqbanking/banking.h>
+#include <aqbanking/banking_online.h>
+#include <aqbanking/types/account_spec.h>
+#include <gwenhywfar/db.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace
+{
+QString Text(const char* pText)
+{
+    return QString::fromUtf8(pText ? pText : "");
+}
+
+// The parameter segments as AqBanking keeps them from the bank's parameter data: below
+// "bpd/bpdjobs" a group per segment ("HISPAS") with a group per version ("1") holding its values,
+// among them the SEPA formats the bank accepts. The groups of order names ("HKCCS") say whether
+// an order needs a TAN and are no parameter segments.
+QList<TBACBankParameterData::TSegment> ReadBankParameters(GWEN_DB_NODE* pBackend)
+{
+    QList<TBACBankParameterData::TSegment> segments;
+    GWEN_DB_NODE* jobs = GWEN_DB_GetGroup(pBackend, GWEN_PATH_FLAGS_NAMEMUSTEXIST, "bpd/bpdjobs");
+    for (GWEN_DB_NODE* job = jobs ? GWEN_DB_GetFirstGroup(jobs) : nullptr; job;
+         job = GWEN_DB_GetNextGroup(job))
+    {
+        const QString name = Text(GWEN_DB_GroupName(job));
+        if (!name.startsWith(QLatin1String("HI")) && !name.startsWith(QLatin1String("DI")))
+            continue;
+        for (GWEN_DB_NODE* version = GWEN_DB_GetFirstGroup(job); version;
+             version = GWEN_DB_GetNextGroup(version))
+        {
+            TBACBankParameterData::TSegment segment;
+            segment.name = name;
+            segment.version = Text(GWEN_DB_GroupName(version)).toInt();
+            GWEN_DB_NODE* formats =
+                GWEN_DB_GetGroup(version, GWEN_PATH_FLAGS_NAMEMUSTEXIST, "SupportedSepaFormats");
+            for (int i = 0; formats; ++i)
+            {
+                const char* format = GWEN_DB_GetCharValue(formats, "Format", i, nullptr);
+                if (!format)
+                    break;
+                segment.parameters << Text(format);
+            }
+            segments << segment;
+        }
+    }
+    return segments;
+}
+
+// The groups of a parameter segment's versions, e.g. of every "HITANS".
+QList<GWEN_DB_NODE*> VersionGroups(GWEN_DB_NODE* pUser, const char* pName)
+{
+    QList<GWEN_DB_NODE*> groups;
+    GWEN_DB_NODE* job = GWEN_DB_GetGroup(pUser, GWEN_PATH_FLAGS_NAMEMUSTEXIST,
+                                         (QByteArray("data/backend/bpd/bpdjobs/") + pName).constData());
+    for (GWEN_DB_NODE* version = job ? GWEN_DB_GetFirstGroup(job) : nullptr; version;
+         version = GWEN_DB_GetNextGroup(version))
+        groups << version;
+    return groups;
+}
+
+// AqBanking learns the TAN procedures the bank allows for the user (code 3920) but picks none,
+// and without a mechanism of its own it shows every challenge as plain text. The first allowed
+// procedure is the bank's preferred one.
+void SelectTanProcedure(TAqBankingSession& pSession, const QString& pUser)
+{
+    GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
+    int allowed = 0;
+    int selected = 0;
+    QString mechanism;
+    if (GWEN_DB_ReadFile(db, pSession.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+    {
+        allowed = GWEN_DB_GetIntValue(db, "data/backend/tanMethodList", 0, 0);
+        selected = GWEN_DB_GetIntValue(db, "data/backend/selectedTanMethod", 0, 0);
+        for (GWEN_DB_NODE* version : VersionGroups(db, "HITANS"))
+            for (GWEN_DB_NODE* method = GWEN_DB_FindFirstGroup(version, "tanMethod"); method;
+                 method = GWEN_DB_FindNextGroup(method, "tanMethod"))
+                if (GWEN_DB_GetIntValue(method, "function", 0, -1) == allowed)
+                    mechanism = AqBankingTanMechanism(Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
+                                             Text(GWEN_DB_GetCharValue(method, "zkaTanName", 0, "")),
+                                             Text(GWEN_DB_GetCharValue(method, "methodName", 0, "")));
+    }
+    GWEN_DB_Group_free(db);
+    if (selected != 0 || allowed == 0)
+        return;
+    pSession.Control({QStringLiteral("setitanmode"), QStringLiteral("-u"), pUser,
+                      QStringLiteral("-m"), QString::number(allowed)},
+                     QStringLiteral("Die Wahl des TAN-Verfahrens"));
+    if (!mechanism.isEmpty())
+        pSession.Control({QStringLiteral("setTanMechanism"), QStringLiteral("-u"), pUser,
+                          QStringLiteral("--mechanism=") + mechanism},
+                         QStringLiteral("Die Wahl der TAN-Anzeige"));
+}
+} // namespace
+
+QString TBACAqBankingBackend::ConfigFolder(const TBACContact& pContact)
+{
+    const QString folder =
+        TPath::GetProductPathForSpecialFolder(SF_LOCAL_APPDATA, QStringLiteral("Remitra"), true);
+    // The id comes from the contact file; one that is no plain name must not lead elsewhere.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
+    QString id = pContact.Id();
+    if (!plain.match(id).hasMatch())
+        id = QString::fromLatin1(
+            QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QDir(folder).filePath(QStringLiteral("banking/aqbanking/") + id);
+}
+
+QString TBACAqBankingBackend::ServerUrl(const TBACContact& pContact)
+{
+    QString url = pContact.GetProperty(QStringLiteral("ServerURL")).trimmed();
+    if (url.isEmpty())
+    {
+        // Without bank data the user can still give the address in the contact.
+        try
+        {
+            const auto info = CoBlzInfo::Create();
+            url = info->GetXPathText(info->GetBankInfoXML(pContact.BankCode()),
+                                     QStringLiteral("/BANK/PTAN/URL"))
+                      .trimmed();
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    if (url.isEmpty())
+        RaiseBACError(QStringLiteral("Für die Bankleitzahl %1 ist keine FinTS-Adresse (PIN/TAN) "
+                                     "bekannt. Tragen Sie die Adresse Ihrer Bank im Kontakt ein.")
+                          .arg(pContact.BankCode()));
+    if (!url.contains(QLatin1String("://")))
+        url.prepend(QStringLiteral("https://"));
+    // Test runs set this so that no contact of theirs can reach a bank's real server.
+    if (qEnvironmentVariableIsSet("REMITRA_FINTS_LOOPBACK_ONLY") &&
+        QUrl(url).host() != QLatin1String("127.0.0.1"))
+        RaiseBACError(QStringLiteral("FinTS-Verbindungen sind hier nur zur Testbank auf 127.0.0.1 "
+                                     "erlaubt, nicht zu %1.")
+                          .arg(url));
+    return url;
+}
+
+void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
+{
+    TAqBankingSession session(pContact, QString());
+    const QString user = session.EnsureUser();
+    session.Control({QStringLiteral("getsysid"), QStringLiteral("-u"), user},
+                    QStringLiteral("Die Synchronisierung mit der Bank"));
+    session.Control({QStringLiteral("getaccounts"), QStringLiteral("-u"), user},
+                    QStringLiteral("Das Abrufen der Konten"));
+    SelectTanProcedure(session, user);
+
+    GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
+    if (GWEN_DB_ReadFile(db, session.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+    {
+        GWEN_DB_NODE* backend =
+            GWEN_DB_GetGroup(db, GWEN_PATH_FLAGS_NAMEMUSTEXIST, "data/backend");
+        if (backend)
+        {
+            pContact.BPD()->SetSegments(ReadBankParameters(backend));
+            const QString bankName = Text(GWEN_DB_GetCharValue(backend, "bpd/bankName", 0, ""));
+            if (!bankName.isEmpty())
+                pContact.SetProperty(QStringLiteral("BankName"), bankName);
+            pContact.SetProperty(QStringLiteral("BPDVersion"),
+                                 QString::number(GWEN_DB_GetIntValue(backend, "bpd/bpdversion", 0, 0)));
+            pContact.SetProperty(QStringLiteral("UPDVersion"),
+                                 QString::number(GWEN_DB_GetIntValue(backend, "updVersion", 0, 0)));
+        }
+    }
+    GWEN_DB_Group_free(db);
+
+    AB_ACCOUNT_SPEC_LIST* specs = nullptr;
+    QList<std::shared_ptr<TBACAccount>> accounts;
+    if (AB_Banking_GetAccountSpecList(session.Banking(), &specs) >= 0 && specs)
+    {
+        for (AB_ACCOUNT_SPEC* spec = AB_AccountSpec_List_First(specs); spec;
+             spec = AB_AccountSpec_List_Next(spec))
+        {
+            // AqBanking may have taken over accounts of an older configuration of its own
+            // (~/.aqbanking); the contact's are those at its bank.
+            if (Text(AB_AccountSpec_GetBankCode(spec)) != pContact.BankCode())
+                continue;
+            auto account = std::make_shared<TBACAccount>();
+            account->SetAccountNumber(Text(AB_AccountSpec_GetAccountNumber(spec)));
+            account->SetSubAccountNumber(Text(AB_AccountSpec_GetSubAccountNumber(spec)));
+            account->SetBankCode(Text(AB_AccountSpec_GetBankCode(spec)));
+            account->SetCountryCode(QStringLiteral("280"));
+            account->SetIBAN(Text(AB_AccountSpec_GetIban(spec)));
+            account->SetBIC(Text(AB_AccountSpec_GetBic(spec)));
+            account->SetIsSepa(!account->IBAN().isEmpty());
+            account->SetCurrency(Text(AB_AccountSpec_GetCurrency(spec)).isEmpty()
+                                     ? QStringLiteral("EUR")
+                                     : Text(AB_AccountSpec_GetCurrency(spec)));
+            account->SetName1(Text(AB_AccountSpec_GetOwnerName(spec)));
+            account->SetAcctName(Text(AB_AccountSpec_GetAccountName(spec)));
+            account->SetCustomerID(pContact.GetProperty(QStringLiteral("CustomerID")));
+            accounts << account;
+        }
+        AB_AccountSpec_List_free(specs);
+    }
+    if (!accounts.isEmpty())
+        pContact.SetAccounts(accounts);
+    pContact.SetProperty(QStringLiteral("CustomerSystemStatus"), QStringLiteral("1"));
+    pContact.SetProperty(QStringLiteral("NeedSynchronisation"), QStringLiteral("0"));
+}
+
+std::shared_ptr<IBACDialog> TBACAqBankingBackend::OpenDialog(
+    const std::shared_ptr<TBACContact>& pContact, const QString& pPIN)
+{
+    // A bank without an address cannot be reached; say so before anything is prepared.
+    ServerUrl(*pContact);
+    return std::make_shared<TAqBankingDialog>(pContact, pPIN);
+}
