@@ -1,0 +1,147 @@
+#pragma once
+
+#include "system/enum/TQuorSelectionList.h"
+#include "system/shell/IItemIdList.h"
+#include "system/shell/TShellColumns.h"
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+class TNodewalk;
+
+// One object of the shown folder. Filling stores only what the folder read gave anyway (name,
+// kind, size, date); type text, icon, thumbnail and any other column are resolved the first time
+// a view asks for them, so that a folder of many thousand files appears at once.
+struct TQuorShellListItem
+{
+    QString fName;
+    QString fPath; // file-system path; empty for virtual objects
+    IItemIdListPtr fRelative;
+    bool fIsFolder = false;
+    bool fIsParent = false; // the " .. " item
+    bool fHidden = false;
+    bool fSeen = true;
+    qint64 fSize = -1;
+    qint64 fWriteMs = 0;
+    TQuorSelectionState fCheckState = ssUnChecked;
+    // Resolved on demand.
+    mutable int fIconIndex = -2;
+    mutable QHash<int, QString> fTexts; // by column
+    mutable QHash<int, QVariant> fValues;
+    bool fThumbnailRequested = false;
+    QPixmap fThumbnail;
+};
+
+enum TQuorListViewMode : quint8
+{
+    lvmSmallIcons,
+    lvmLargeIcons,
+    lvmThumbnails
+};
+
+// The objects of one shell folder as rows and the chosen detail columns as columns, for the shell
+// list's views. Rows sort with the parent item first and folders before files; names compare
+// logically ("item9" before "item10"), sizes and dates by their values.
+class TQuorShellListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SortValueRole = Qt::UserRole + 1;
+    static constexpr int PathRole = Qt::UserRole + 2;
+    static constexpr int IsFolderRole = Qt::UserRole + 3;
+
+    explicit TQuorShellListModel(QObject* pParent = nullptr);
+    ~TQuorShellListModel() override;
+
+    // Reads the folder anew. pShowOptions are the cursor's show options (TQuorShellShowOptions).
+    void Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders, bool pShowParent);
+    // Rows by name: an object of the folder is added or read again; false when it was left out.
+    bool AddOrUpdate(TNodewalk& pCursor, const QString& pName, quint32 pShowOptions,
+                     bool pShowFolders);
+    bool Remove(const QString& pName);
+    // Marks every row unseen, enumerates, adds the new, drops the unseen; true when rows changed.
+    bool Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders);
+    void Clear();
+
+    int Count() const { return static_cast<int>(fItems.size()); }
+    const TQuorShellListItem* Item(int pRow) const;
+    TQuorShellListItem* Item(int pRow);
+    int RowOfName(const QString& pName) const;
+    QString FolderPath() const { return fFolderPath; }
+
+    // Detail columns; the first is always the Name column.
+    const QList<TShellColumnId>& Columns() const { return fColumns; }
+    void SetColumns(const QList<TShellColumnId>& pColumns);
+    QString ColumnCaption(int pColumn) const;
+
+    void SetCheckBoxes(bool pValue);
+    bool CheckBoxes() const { return fCheckBoxes; }
+    void SetReadOnly(bool pValue) { fReadOnly = pValue; }
+    void SetViewMode(TQuorListViewMode pMode);
+    void SetThumbnailSize(const QSize& pSize);
+    QSize ThumbnailSize() const { return fThumbnailSize; }
+    int SortColumn() const { return fSortColumn; }
+    Qt::SortOrder SortOrder() const { return fSortOrder; }
+    // A rename or drop that the list carries out; set by the list.
+    std::function<bool(int pRow, const QString& pNewName)> OnRename;
+    std::function<bool(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow)> OnDrop;
+
+    int rowCount(const QModelIndex& pParent = {}) const override;
+    int columnCount(const QModelIndex& pParent = {}) const override;
+    QVariant data(const QModelIndex& pIndex, int pRole) const override;
+    bool setData(const QModelIndex& pIndex, const QVariant& pValue, int pRole) override;
+    QVariant headerData(int pSection, Qt::Orientation pOrientation, int pRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& pIndex) const override;
+    void sort(int pColumn, Qt::SortOrder pOrder = Qt::AscendingOrder) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& pIndexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    bool canDropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow, int pColumn,
+                         const QModelIndex& pParent) const override;
+    bool dropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow, int pColumn,
+                      const QModelIndex& pParent) override;
+
+    // The order of two rows as the list sorts them.
+    bool LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
+    // Local paths of a drag's data; empty when it carries none.
+    static QStringList LocalFiles(const QMimeData* pData);
+
+signals:
+    void CheckStateChanged(int pRow, const QString& pPath, TQuorSelectionState pState);
+
+private:
+    std::unique_ptr<TQuorShellListItem> MakeItem(TNodewalk& pCursor, quint32 pShowOptions,
+                                                 bool pShowFolders) const;
+    QString Text(const TQuorShellListItem& pItem, int pColumn) const;
+    QVariant Value(const TQuorShellListItem& pItem, int pColumn) const;
+    void ResolveColumn(const TQuorShellListItem& pItem, int pColumn) const;
+    QVariant Decoration(int pRow, const TQuorShellListItem& pItem) const;
+    void RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const;
+    void ThumbnailReady(const QString& pPath, quint64 pGeneration, const QImage& pImage);
+    void InsertSorted(std::unique_ptr<TQuorShellListItem> pItem);
+    void Reindex();
+
+    std::vector<std::unique_ptr<TQuorShellListItem>> fItems;
+    QHash<QString, int> fRowOfName;
+    QList<TShellColumnId> fColumns;
+    QString fFolderPath; // with trailing "/"; empty for virtual folders
+    IItemIdListPtr fFolderIdList;
+    std::unique_ptr<TNodewalk> fResolver; // reads columns the folder read did not give
+    QCollator fCollator;
+    int fSortColumn = 0;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
+    bool fCheckBoxes = false;
+    bool fReadOnly = false;
+    TQuorListViewMode fViewMode = lvmSmallIcons;
+    QSize fThumbnailSize{96, 96};
+    // Counts up with every fill, so a thumbnail of an earlier folder is thrown away.
+    quint64 fGeneration = 0;
+};
