@@ -1,0 +1,392 @@
+#include "shell/list/TQuorShellList.h"
+
+#include "core/utils/TDialog.h"
+#include "core/utils/TQuorTrash.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "shell/dialogs/TShellFileOperationService.h"
+#include "shell/list/TQuorBackgroundContextMenu.h"
+#include "system/shell/TPidlHistory.h"
+#include "tests/system/shell/ShellTestHome.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QTreeView>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ShellListTest : public ShellTestHome
+{
+protected:
+    void SetUp() override
+    {
+        ShellTestHome::SetUp();
+        TDialog::SetService(fDialogs);
+        TQuorFileOperation::SetService(std::make_shared<TShellFileOperationService>());
+        fList = std::make_unique<TQuorShellList>();
+        fList->resize(700, 400);
+        QObject::connect(fList.get(), &TQuorShellList::FullRefreshStarted, [this] { ++fFull; });
+        QObject::connect(fList.get(), &TQuorShellList::SmartRefreshStarted, [this] { ++fSmart; });
+    }
+    void TearDown() override
+    {
+        fList.reset();
+        TQuorFileOperation::SetService(nullptr);
+        TDialog::SetService(nullptr);
+        ShellTestHome::TearDown();
+    }
+
+    // Shows pFolder (below the work folder) and forgets the refreshes that took.
+    void Show(const QString& pFolder = {})
+    {
+        fList->SetPath(pFolder.isEmpty() ? Work() : Work() + "/" + pFolder);
+        fFull = fSmart = 0;
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int row = 0; row < fList->Count(); ++row)
+            names << fList->Model()->index(row, 0).data().toString();
+        return names;
+    }
+    static void RunScript(const QString& pFolder, const QString& pScript)
+    {
+        QProcess shell;
+        shell.setWorkingDirectory(pFolder);
+        shell.start("sh", {"-c", pScript});
+        ASSERT_TRUE(shell.waitForFinished(20000));
+        ASSERT_EQ(shell.exitCode(), 0);
+    }
+    // Runs the event loop until pDone holds, for a few seconds at most.
+    template <typename F> static bool WaitUntil(F pDone, int pMs = 8000)
+    {
+        QDeadlineTimer deadline(pMs);
+        while (!pDone() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pDone();
+    }
+    void Press(int pKey, Qt::KeyboardModifiers pModifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, pKey, pModifiers);
+        QApplication::sendEvent(fList->CurrentView(), &event);
+    }
+    static QMimeData* Drag(const QStringList& pFiles)
+    {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& file : pFiles)
+            urls << QUrl::fromLocalFile(file);
+        data->setUrls(urls);
+        return data;
+    }
+
+    std::shared_ptr<TScriptedDialogService> fDialogs = std::make_shared<TScriptedDialogService>();
+    std::unique_ptr<TQuorShellList> fList;
+    int fFull = 0;
+    int fSmart = 0;
+};
+
+TEST_F(ShellListTest, ANewListShowsTheComputerFolderInReportStyle)
+{
+    EXPECT_EQ(fList->ViewStyle(), vsReport);
+    EXPECT_EQ(fList->SpecialFolder(), SF_DRIVES);
+    EXPECT_EQ(fList->CurrentView(), fList->ReportView());
+}
+
+TEST_F(ShellListTest, SortsParentFirstFoldersBeforeFilesAndNamesLogically)
+{
+    WriteFile(Work() + "/item10.txt", "");
+    WriteFile(Work() + "/item9.txt", "");
+    WriteFile(Work() + "/Item1.txt", "");
+    QDir(Work()).mkpath("zeta");
+    fList->SetShowParentFolder(true);
+    Show();
+    EXPECT_EQ(Names(), QStringList({" .. ", "zeta", "Item1.txt", "item9.txt", "item10.txt"}));
+    fList->SetReverseSortOrder(true);
+    EXPECT_EQ(Names(), QStringList({" .. ", "zeta", "item10.txt", "item9.txt", "Item1.txt"}));
+}
+
+TEST_F(ShellListTest, SortsSizesByTheirValueNotTheirText)
+{
+    const std::pair<const char*, qint64> files[] = {
+        {"a-zwei-mb.bin", 2 * 1024 * 1024}, {"b-neun-kb.bin", 9 * 1024}, {"c-zehn-kb.bin", 10 * 1024}};
+    for (const auto& [name, size] : files)
+    {
+        QFile file(Work() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    Show();
+    const int sizeColumn = fList->GetColumnPosition(TShellColumns::Size());
+    ASSERT_GE(sizeColumn, 0);
+    fList->SetSortColumn(fList->Model()->Columns().indexOf(TShellColumns::Size()));
+    EXPECT_EQ(Names(), QStringList({"b-neun-kb.bin", "c-zehn-kb.bin", "a-zwei-mb.bin"}));
+}
+
+TEST_F(ShellListTest, TheNameColumnCanNeitherBeHiddenNorMoved)
+{
+    Show();
+    EXPECT_EQ(fList->HideColumn(TShellColumns::Name()), -2);
+    EXPECT_FALSE(fList->ReportView()->header()->isFirstSectionMovable());
+    std::unique_ptr<QMenu> menu = fList->CreateHeaderMenu();
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->text(), "Name");
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+    EXPECT_EQ(menu->actions().last()->text(), "Weitere...");
+}
+
+TEST_F(ShellListTest, HidingAndShowingColumnsHoldsForEveryFileFolderAndKeepsTheWidth)
+{
+    QDir(Work()).mkpath("anderer");
+    Show();
+    ASSERT_TRUE(fList->IsColumnVisible(TShellColumns::Size()));
+    fList->SetColumnWidth(TShellColumns::Size(), 133);
+    EXPECT_EQ(fList->HideColumn(TShellColumns::Size()), -1);
+    EXPECT_EQ(fList->HideColumn(TShellColumns::Size()), -3);
+    EXPECT_FALSE(fList->IsColumnVisible(TShellColumns::Size()));
+
+    Show("anderer");
+    EXPECT_FALSE(fList->IsColumnVisible(TShellColumns::Size()));
+    EXPECT_GE(fList->ShowColumn(TShellColumns::Size()), 1);
+    EXPECT_EQ(fList->ColumnWidth(TShellColumns::Size()), 133);
+}
+
+TEST_F(ShellListTest, WidthsComeBackAfterLeavingReportStyle)
+{
+    QDir(Work()).mkpath("anderer");
+    Show();
+    fList->SetColumnWidth(TShellColumns::Name(), 321);
+    fList->SetColumnWidth(TShellColumns::WriteTime(), 144);
+    fList->SetViewStyle(vsIcon);
+    EXPECT_EQ(fList->CurrentView(), fList->IconView());
+    Show("anderer");
+    fList->SetViewStyle(vsList);
+    fList->SetViewStyle(vsReport);
+    EXPECT_EQ(fList->CurrentView(), fList->ReportView());
+    EXPECT_EQ(fList->ColumnWidth(TShellColumns::Name()), 321);
+    EXPECT_EQ(fList->ColumnWidth(TShellColumns::WriteTime()), 144);
+}
+
+TEST_F(ShellListTest, AFileCreatedFromOutsideAddsOneRowWithoutRefresh)
+{
+    WriteFile(Work() + "/da.txt", "x");
+    Show();
+    int inserted = 0;
+    QObject::connect(fList->Model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int pFirst, int pLast) { inserted += pLast - pFirst + 1; });
+    RunScript(Work(), "echo neu > neu.txt");
+    ASSERT_TRUE(WaitUntil([this] { return fList->RowOfName("neu.txt") >= 0; }));
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(fFull, 0);
+    EXPECT_EQ(fSmart, 0);
+    EXPECT_EQ(Names(), QStringList({"da.txt", "neu.txt"}));
+
+    RunScript(Work(), "rm da.txt");
+    ASSERT_TRUE(WaitUntil([this] { return fList->RowOfName("da.txt") < 0; }));
+    EXPECT_EQ(fList->Count(), 1);
+}
+
+TEST_F(ShellListTest, ABurstOfSixHundredFilesIsReadInOneGo)
+{
+    Show();
+    RunScript(Work(), "i=0; while [ $i -lt 600 ]; do : > f$i.txt; i=$((i+1)); done");
+    ASSERT_TRUE(WaitUntil([this] { return fList->Count() == 600; }, 15000));
+    // Let any late timer run out before counting.
+    QDeadlineTimer calm(fList->UpdateInterval() + 300);
+    while (!calm.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(fSmart, 1);
+}
+
+TEST_F(ShellListTest, TheShownFolderDeletedMovesUp)
+{
+    QDir(Work()).mkpath("a/b");
+    Show("a/b");
+    QString changedTo;
+    QObject::connect(fList.get(), &TQuorShellList::PathChanged,
+                     [&] { changedTo = fList->Path(); });
+    RunScript(Work(), "rm -r a");
+    ASSERT_TRUE(WaitUntil([&] { return fList->Path() == Work(); }));
+    EXPECT_EQ(changedTo, Work());
+}
+
+TEST_F(ShellListTest, GoUpSelectsTheFolderLeftAndHistoryMovesWithoutNewEntries)
+{
+    QDir(Work()).mkpath("a/b");
+    Show("a/b");
+    ASSERT_TRUE(fList->GoUp());
+    EXPECT_EQ(fList->Path(), Work() + "/a");
+    EXPECT_EQ(fList->SelectedFiles(), QStringList{"b"});
+    const int entries = fList->History().Count();
+    Press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(fList->Path(), Work() + "/a/b");
+    Press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(fList->Path(), Work() + "/a");
+    EXPECT_EQ(fList->History().Count(), entries);
+
+    fList->OnBeforeShellCommand = [](const QString& pVerb, const QStringList&) {
+        return pVerb != "GOUP";
+    };
+    EXPECT_FALSE(fList->GoUp());
+    EXPECT_EQ(fList->Path(), Work() + "/a");
+}
+
+TEST_F(ShellListTest, DoubleClickOnAFolderEntersIt)
+{
+    QDir(Work()).mkpath("Ablage");
+    Show();
+    const int row = fList->RowOfName("Ablage");
+    ASSERT_GE(row, 0);
+    emit fList->ReportView()->doubleClicked(fList->Model()->index(row, 0));
+    EXPECT_EQ(fList->Path(), Work() + "/Ablage");
+}
+
+TEST_F(ShellListTest, SelectionByNamesDropsUnknownNames)
+{
+    WriteFile(Work() + "/a.txt", "");
+    WriteFile(Work() + "/b.txt", "12345");
+    WriteFile(Work() + "/c.txt", "123");
+    Show();
+    fList->SetSelectedFiles({"c.txt", "fehlt.txt", "b.txt"});
+    EXPECT_EQ(fList->SelectedFiles(), QStringList({"b.txt", "c.txt"}));
+    EXPECT_EQ(fList->SelectedFilesSize(), 8);
+}
+
+TEST_F(ShellListTest, ANewFolderTakesTheNextFreeNumber)
+{
+    QDir(Work()).mkpath("Neuer Ordner");
+    QDir(Work()).mkpath("Neuer Ordner (1)");
+    Show();
+    EXPECT_TRUE(fList->CreateDir(QString(), false));
+    EXPECT_TRUE(QFileInfo(Work() + "/Neuer Ordner (2)").isDir());
+    EXPECT_GE(fList->RowOfName("Neuer Ordner (2)"), 0);
+}
+
+TEST_F(ShellListTest, DropsCopyOrMoveFiles)
+{
+    WriteFile(Work() + "/quelle/brief.txt", "Brief");
+    WriteFile(Work() + "/quelle/liste.csv", "a;b");
+    WriteFile(Work() + "/ziel/brief.txt", "alt");
+    QDir(Work()).mkpath("ziel/Unterordner");
+    Show("ziel");
+    TQuorShellListModel* model = fList->Model();
+
+    std::unique_ptr<QMimeData> copy(Drag({Work() + "/quelle/brief.txt"}));
+    EXPECT_TRUE(model->dropMimeData(copy.get(), Qt::CopyAction, -1, -1, {}));
+    EXPECT_TRUE(QFile::exists(Work() + "/quelle/brief.txt"));
+    // A taken name is never overwritten.
+    EXPECT_TRUE(QFile::exists(Work() + "/ziel/brief (2).txt"));
+
+    const int folderRow = fList->RowOfName("Unterordner");
+    ASSERT_GE(folderRow, 0);
+    std::unique_ptr<QMimeData> move(Drag({Work() + "/quelle/liste.csv"}));
+    EXPECT_TRUE(model->dropMimeData(move.get(), Qt::MoveAction, -1, -1,
+                                    model->index(folderRow, 0)));
+    EXPECT_FALSE(QFile::exists(Work() + "/quelle/liste.csv"));
+    EXPECT_TRUE(QFile::exists(Work() + "/ziel/Unterordner/liste.csv"));
+
+    // Onto the folder they lie in already: nothing to do.
+    std::unique_ptr<QMimeData> own(Drag({Work() + "/ziel/brief.txt"}));
+    EXPECT_FALSE(model->canDropMimeData(own.get(), Qt::MoveAction, -1, -1, {}));
+    fList->SetReadOnly(true);
+    EXPECT_FALSE(model->canDropMimeData(copy.get(), Qt::CopyAction, -1, -1, {}));
+}
+
+TEST_F(ShellListTest, DeleteKeyMovesTheSelectionToTheTrash)
+{
+    WriteFile(Work() + "/weg.txt", "weg");
+    WriteFile(Work() + "/bleibt.txt", "bleibt");
+    Show();
+    fList->SetSelectedFiles({"weg.txt"});
+    fDialogs->Answer(mrYes);
+    Press(Qt::Key_Delete);
+    EXPECT_FALSE(QFile::exists(Work() + "/weg.txt"));
+    EXPECT_TRUE(QFile::exists(TQuorTrash::TrashDir() + "/files/weg.txt"));
+    EXPECT_TRUE(QFile::exists(TQuorTrash::TrashDir() + "/info/weg.txt.trashinfo"));
+    EXPECT_EQ(Names(), QStringList{"bleibt.txt"});
+
+    // A read-only list deletes nothing.
+    fList->SetReadOnly(true);
+    fList->SetSelectedFiles({"bleibt.txt"});
+    Press(Qt::Key_Delete);
+    EXPECT_TRUE(QFile::exists(Work() + "/bleibt.txt"));
+}
+
+TEST_F(ShellListTest, RenamingInPlaceRenamesTheFile)
+{
+    WriteFile(Work() + "/alt.txt", "x");
+    WriteFile(Work() + "/besetzt.txt", "y");
+    Show();
+    const QModelIndex index = fList->Model()->index(fList->RowOfName("alt.txt"), 0);
+    EXPECT_FALSE(fList->Model()->setData(index, "besetzt.txt", Qt::EditRole));
+    EXPECT_TRUE(QFile::exists(Work() + "/alt.txt"));
+    EXPECT_TRUE(fList->Model()->setData(index, "neu.txt", Qt::EditRole));
+    EXPECT_TRUE(QFile::exists(Work() + "/neu.txt"));
+    EXPECT_EQ(Names(), QStringList({"besetzt.txt", "neu.txt"}));
+}
+
+TEST_F(ShellListTest, CheckBoxesReportTheirState)
+{
+    WriteFile(Work() + "/a.txt", "");
+    Show();
+    fList->SetCheckboxes(true);
+    QString checkedPath;
+    TQuorSelectionState checkedState = ssUnused;
+    QObject::connect(fList.get(), &TQuorShellList::CheckStateChanged,
+                     [&](int, const QString& pPath, TQuorSelectionState pState) {
+                         checkedPath = pPath;
+                         checkedState = pState;
+                     });
+    const QModelIndex index = fList->Model()->index(0, 0);
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(fList->Model()->setData(index, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(checkedPath, Work() + "/a.txt");
+    EXPECT_EQ(checkedState, ssChecked);
+    EXPECT_EQ(fList->GetItemSelectionState(0), ssChecked);
+    fList->SetItemSelectionState(0, ssDisabled);
+    EXPECT_FALSE(fList->Model()->flags(index) & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(ShellListTest, BackgroundMenuFollowsTheViewAndMakesNewFilesFromTemplates)
+{
+    WriteFile(Home() + "/Vorlagen/Textdokument.txt", "Vorlage");
+    WriteFile(Config() + "/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
+    TQuorItemIdList::ResetSpecialFolderCache();
+    Show();
+    TQuorBackgroundContextMenu* menu = fList->BackgroundMenu();
+    menu->UpdateItems();
+    EXPECT_TRUE(menu->ViewItems()[3]->isChecked());
+    fList->SetShowJumboIcons(true);
+    fList->SetViewStyle(vsIcon);
+    menu->UpdateItems();
+    for (QAction* item : menu->ViewItems())
+        EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
+    fList->SetViewStyle(vsReport);
+
+    ASSERT_EQ(menu->NewFileItems().size(), 1);
+    const TQuorNewFileMenuItem& text = *menu->NewFileItems().first();
+    EXPECT_EQ(text.getExtension(), ".txt");
+    EXPECT_EQ(menu->NewFile(text), Work() + "/Textdokument.txt");
+    QApplication::processEvents();
+    EXPECT_EQ(menu->NewFile(text), Work() + "/Textdokument (1).txt");
+    EXPECT_EQ(fList->SelectedFiles(), QStringList{"Textdokument (1).txt"});
+    QFile made(Work() + "/Textdokument (1).txt");
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), "Vorlage");
+
+    QDir(Work()).mkpath("vergeht");
+    Show("vergeht");
+    QDir(Work()).rmdir("vergeht");
+    fList->BackgroundMenu()->UpdateItems();
+    EXPECT_FALSE(fList->BackgroundMenu()->NewMenu()->menuAction()->isVisible());
+}
+} // namespace
