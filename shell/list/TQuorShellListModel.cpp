@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -445,7 +446,19 @@ void TQuorShellListModel::ThumbnailReady(const QString& pPath, quint64 pGenerati
     const int row = RowOfName(pPath.section(u'/', -1));
     if (row < 0 || fItems[row]->fPath != pPath)
         return;
-    fItems[row]->fThumbnail = QPixmap::fromImage(pImage);
+    // Centred on a square of the thumbnail size, so that the grid stays even whatever the
+    // picture's proportions.
+    QPixmap square(fThumbnailSize);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    const QImage scaled = pImage.size().boundedTo(fThumbnailSize) == pImage.size()
+                              ? pImage
+                              : pImage.scaled(fThumbnailSize, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
+    painter.drawImage((fThumbnailSize.width() - scaled.width()) / 2,
+                      (fThumbnailSize.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    fItems[row]->fThumbnail = square;
     emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
 }
 

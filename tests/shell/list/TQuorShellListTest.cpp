@@ -389,4 +389,65 @@ TEST_F(ShellListTest, BackgroundMenuFollowsTheViewAndMakesNewFilesFromTemplates)
     fList->BackgroundMenu()->UpdateItems();
     EXPECT_FALSE(fList->BackgroundMenu()->NewMenu()->menuAction()->isVisible());
 }
+class ShellListScreenshots : public ShellListTest
+{
+protected:
+    void Shoot(const QString& pName)
+    {
+        // Thumbnails are made on workers; give them a moment.
+        QDeadlineTimer deadline(1500);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(fList->grab().save(fFolder + "/" + pName + ".png"));
+    }
+    QString fFolder;
+};
+
+TEST_F(ShellListScreenshots, ShellList)
+{
+    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
+    fFolder = QString::fromLocal8Bit(folder);
+    QDir().mkpath(fFolder);
+    QDir(Work()).mkpath("Ablage 2026");
+    QDir(Work()).mkpath("Kontoauszüge");
+    WriteFile(Work() + "/Überweisungen Dezember.xml", QByteArray(14000, 'x'));
+    WriteFile(Work() + "/Lastschriften.csv", QByteArray(900, 'x'));
+    WriteFile(Work() + "/Mitgliederliste 2026 mit einem recht langen Namen.txt",
+              QByteArray(2 * 1024 * 1024, 'x'));
+    WriteFile(Work() + "/Rechnung item9.pdf", "%PDF-1.4");
+    WriteFile(Work() + "/Rechnung item10.pdf", "%PDF-1.4");
+    const QColor colors[] = {QColor(70, 130, 180), QColor(200, 120, 60), QColor(90, 160, 90)};
+    for (int i = 0; i < 3; ++i)
+    {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(colors[i]);
+        image.save(Work() + QStringLiteral("/Foto %1.png").arg(i + 1));
+    }
+    fList->resize(760, 360);
+    fList->SetShowParentFolder(true);
+    Show();
+    fList->SetSelectedFiles({"Lastschriften.csv"});
+    fList->show();
+    Shoot("ShellListDetails");
+    fList->SetViewStyle(vsIcon);
+    Shoot("ShellListIcons");
+    fList->SetViewStyle(vsList);
+    Shoot("ShellListList");
+    fList->SetViewStyle(vsSmallIcon);
+    Shoot("ShellListSmallIcons");
+    fList->SetThumbnails(true);
+    Shoot("ShellListThumbnails");
+    fList->SetViewStyle(vsReport);
+    fList->SetCheckboxes(true);
+    fList->SetItemSelectionState(fList->RowOfName("Foto 1.png"), ssChecked);
+    Shoot("ShellListCheckboxes");
+
+    TQuorBackgroundContextMenu* menu = fList->BackgroundMenu();
+    menu->UpdateItems();
+    EXPECT_TRUE(menu->grab().save(fFolder + "/ShellListBackgroundMenu.png"));
+    std::unique_ptr<QMenu> header = fList->CreateHeaderMenu();
+    EXPECT_TRUE(header->grab().save(fFolder + "/ShellListHeaderMenu.png"));
+}
 } // namespace
