@@ -50,10 +50,28 @@ std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCu
                                                                   quint32 pShowOptions,
                                                                   bool pShowFolders) const
 {
-    const bool folder = pCursor.IsFolder();
+    bool folder;
+    bool hidden;
+    if (!fFolderPath.isEmpty())
+    {
+        // Objects of a file-system folder: one question to the cursor instead of one per rule,
+        // each of which would look at the disk again. The rules are the cursor's for such objects.
+        const quint32 attributes = pCursor.GetAttributes(SFGAO_FOLDER | SFGAO_HIDDEN);
+        folder = attributes & SFGAO_FOLDER;
+        hidden = attributes & SFGAO_HIDDEN;
+        if ((!folder && !(pShowOptions & soShowFiles)) ||
+            (hidden && !(pShowOptions & soShowHidden)) ||
+            ((pShowOptions & soFileSystemOnly) && !folder))
+            return nullptr;
+    }
+    else
+    {
+        folder = pCursor.IsFolder();
+        if (!pCursor.ShowObjectAccordingShowOptions(pShowOptions))
+            return nullptr;
+        hidden = pCursor.IsHidden();
+    }
     if (folder && !pShowFolders)
-        return nullptr;
-    if (!pCursor.ShowObjectAccordingShowOptions(pShowOptions))
         return nullptr;
     auto item = std::make_unique<TQuorShellListItem>();
     item->fRelative = pCursor.ItemIdList();
@@ -69,7 +87,7 @@ std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCu
         if (!shown.isEmpty())
             item->fName = shown;
     }
-    item->fHidden = pCursor.IsHidden();
+    item->fHidden = hidden;
     item->fSize = folder ? -1 : pCursor.GetFileSize();
     const QDateTime changed = pCursor.GetLastChangeDate();
     item->fWriteMs = changed.isValid() ? changed.toMSecsSinceEpoch() : 0;
@@ -567,6 +585,17 @@ Qt::ItemFlags TQuorShellListModel::flags(const QModelIndex& pIndex) const
     return flags;
 }
 
+int TQuorShellListModel::CompareNames(const TQuorShellListItem& pA,
+                                      const TQuorShellListItem& pB) const
+{
+    // A key per name makes each of the many comparisons of a sort a plain byte comparison.
+    if (!pA.fSortKey)
+        pA.fSortKey = fCollator.sortKey(pA.fName);
+    if (!pB.fSortKey)
+        pB.fSortKey = fCollator.sortKey(pB.fName);
+    return pA.fSortKey->compare(*pB.fSortKey);
+}
+
 bool TQuorShellListModel::LessThan(const TQuorShellListItem& pA,
                                    const TQuorShellListItem& pB) const
 {
@@ -594,7 +623,7 @@ bool TQuorShellListModel::LessThan(const TQuorShellListItem& pA,
             order = cmp == QPartialOrdering::Less ? -1 : (cmp == QPartialOrdering::Greater ? 1 : 0);
     }
     if (order == 0)
-        order = fCollator.compare(pA.fName, pB.fName);
+        order = CompareNames(pA, pB);
     return fSortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TNodewalk;
@@ -34,6 +35,8 @@ struct TQuorShellListItem
     mutable int fIconIndex = -2;
     mutable QHash<int, QString> fTexts; // by column
     mutable QHash<int, QVariant> fValues;
+    // The name's collation key, made when the list first sorts by name.
+    mutable std::optional<QCollatorSortKey> fSortKey;
     bool fThumbnailRequested = false;
     QPixmap fThumbnail;
 };
@@ -126,6 +129,7 @@ private:
     QVariant Decoration(int pRow, const TQuorShellListItem& pItem) const;
     void RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const;
     void ThumbnailReady(const QString& pPath, quint64 pGeneration, const QImage& pImage);
+    int CompareNames(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
     void InsertSorted(std::unique_ptr<TQuorShellListItem> pItem);
     void Reindex();
 
