@@ -11,6 +11,7 @@
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
+#include "system/enum/TQuorSelectionList.h"
 #include "system/shellui/TShellContextMenu.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
       fHistory(std::make_unique<TPidlHistory>()), fModel(new TQuorShellListModel(this)),
       fReport(new QTreeView(this)), fIconView(new QListView(this)),
       fStack(new QStackedLayout(this)), fNotifier(new TQuorShellChangeNotifier(this)),
-      fUpdateTimer(new QTimer(this)),
+      fUpdateTimer(new QTimer(this)), fChangeTimer(new QTimer(this)),
       fShowOptions(soShowNethood | soShowRecycleBin | soShowFiles | soShowShellNames)
 {
     fNodewalk->ShowErrorMessages = false;
@@ -91,25 +92,21 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
     }
     fStack->setCurrentWidget(fReport);
 
-    connect(fReport->header(), &QHeaderView::sectionClicked, this, [this](int pSection) {
-        if (pSection == SortColumn())
-            SetReverseSortOrder(!ReverseSortOrder());
-        else
-        {
-            SetSortColumn(pSection);
-            SetReverseSortOrder(false);
-        }
-    });
+    connect(fReport->header(), &QHeaderView::sectionClicked, this,
+            &TQuorShellList::SetSortColumn);
     connect(fReport->header(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& pPos) {
                 ShowHeaderMenu(fReport->header()->viewport()->mapToGlobal(pPos));
             });
     connect(fReport->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!fIgnoreChanges)
-            emit SelectionChanged();
+            NoteSelectionChanged();
     });
-    connect(fModel, &TQuorShellListModel::CheckStateChanged, this,
-            &TQuorShellList::CheckStateChanged);
+    fChangeTimer->setSingleShot(true);
+    connect(fChangeTimer, &QTimer::timeout, this, &TQuorShellList::TellLinkSelection);
+    fModel->OnCheck = [this](int pRow, TQuorSelectionState pState) {
+        return ToggleCheck(pRow, pState);
+    };
     fModel->OnRename = [this](int pRow, const QString& pName) { return RenameRow(pRow, pName); };
     fModel->OnDrop = [this](const QStringList& pFiles, Qt::DropAction pAction, int pRow) {
         return DropFiles(pFiles, pAction, pRow);
@@ -142,6 +139,140 @@ TQuorShellList::~TQuorShellList()
 {
     fIgnoreChanges = true;
     fNotifier->OnChange = nullptr;
+    if (fShellLink)
+        fShellLink->UnregisterShellControl(this);
+}
+
+// ----- the link to other browsing controls ----------------------------------------------------
+
+void TQuorShellList::SetShellLink(TQuorShellLink* pLink)
+{
+    if (pLink == fShellLink)
+        return;
+    if (fShellLink)
+        fShellLink->UnregisterShellControl(this);
+    fShellLink = pLink;
+    if (fShellLink)
+    {
+        fShellLink->RegisterShellControl(this);
+        // The link goes before the list when its owner goes first.
+        connect(fShellLink, &QObject::destroyed, this, [this](QObject* pLink) {
+            if (pLink == fShellLink)
+                fShellLink = nullptr;
+        });
+    }
+    FullRefresh();
+}
+
+void TQuorShellList::PathChanged(const IItemIdListPtr& pPIDL)
+{
+    if (!pPIDL)
+        return;
+    const IItemIdListPtr current = fNodewalk->FolderIdList();
+    if (current && !pPIDL->IsInvalid() && current->Equals(pPIDL, ilcExact) && Count() > 0)
+        return;
+    SetFolderIdList(pPIDL);
+}
+
+void TQuorShellList::FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL)
+{
+    const IItemIdListPtr current = fNodewalk->FolderIdList();
+    if (!pFolderPIDL || !pFilePIDL || !current || !current->Equals(pFolderPIDL, ilcExact) ||
+        SelectedRows().size() > 1)
+        return;
+    const QString name = pFilePIDL->Path().section(u'/', -1);
+    const int row = fModel->RowOfName(name);
+    if (row < 0)
+        return;
+    fIgnoreChanges = true;
+    fReport->selectionModel()->clearSelection();
+    SelectRow(row, true);
+    fIgnoreChanges = false;
+}
+
+void TQuorShellList::Refresh(TRefreshLevel pLevel, const IItemIdListPtr&)
+{
+    Refresh(pLevel);
+}
+
+void TQuorShellList::NoteSelectionChanged()
+{
+    emit SelectionChanged();
+    if (!fShellLink)
+        return;
+    if (fChangeDelay <= 0)
+        TellLinkSelection();
+    else
+        fChangeTimer->start(fChangeDelay);
+}
+
+void TQuorShellList::TellLinkSelection()
+{
+    fChangeTimer->stop();
+    if (!fShellLink)
+        return;
+    const QList<int> rows = SelectedRows();
+    const IItemIdListPtr folder = fNodewalk->FolderIdList();
+    IItemIdListPtr file;
+    if (!rows.isEmpty() && folder && fModel->Item(rows.first())->fRelative)
+        file = folder->Concat(fModel->Item(rows.first())->fRelative);
+    fShellLink->FileChanged(this, folder, file);
+}
+
+bool TQuorShellList::ShowsParentItem() const
+{
+    return fShowParentFolder && (!fShellLink || fShellLink->GetShowParentFolderItem());
+}
+
+void TQuorShellList::UpdateCheckStates()
+{
+    TQuorSelectionList* selection = fShellLink ? fShellLink->GetSelectionList() : nullptr;
+    if (!selection || !Checkboxes())
+        return;
+    for (int row = 0; row < Count(); ++row)
+    {
+        TQuorShellListItem* item = fModel->Item(row);
+        if (item->fIsParent || item->fPath.isEmpty() || item->fCheckState == ssDisabled)
+            continue;
+        bool below = false;
+        const TQuorSelectionState state = selection->IsPathSelected(item->fPath, below);
+        if (state != item->fCheckState)
+        {
+            item->fCheckState = state;
+            emit fModel->dataChanged(fModel->index(row, 0), fModel->index(row, 0),
+                                     {Qt::CheckStateRole});
+        }
+    }
+}
+
+bool TQuorShellList::ToggleCheck(int pRow, TQuorSelectionState pState)
+{
+    QList<int> rows{pRow};
+    const QList<int> selected = SelectedRows();
+    if (selected.size() > 1 && selected.contains(pRow))
+        rows = selected;
+    TQuorSelectionList* selection = fShellLink ? fShellLink->GetSelectionList() : nullptr;
+    for (int row : rows)
+    {
+        TQuorShellListItem* item = fModel->Item(row);
+        if (!item || item->fIsParent || item->fCheckState == ssDisabled ||
+            item->fCheckState == ssUnused || item->fCheckState == pState)
+            continue;
+        item->fCheckState = pState;
+        if (selection && !item->fPath.isEmpty())
+        {
+            if (pState == ssChecked)
+                selection->AddPathToSelection(item->fPath);
+            else
+                selection->RemovePathFromSelection(item->fPath);
+        }
+        emit fModel->dataChanged(fModel->index(row, 0), fModel->index(row, 0),
+                                 {Qt::CheckStateRole});
+        emit CheckStateChanged(row, item->fPath, pState);
+    }
+    if (selection)
+        fShellLink->Refresh(this, rfCheckboxes, nullptr);
+    return true;
 }
 
 // ----- navigation -----------------------------------------------------------------------------
@@ -224,7 +355,9 @@ void TQuorShellList::AfterNavigation(bool pFromHistory)
     delete fBackgroundMenu;
     fBackgroundMenu = nullptr;
     fOldSelection.clear();
-    emit PathChanged();
+    if (fShellLink)
+        fShellLink->PathChanged(this, fNodewalk->FolderIdList());
+    emit FolderChanged();
 }
 
 bool TQuorShellList::GoUp()
@@ -272,7 +405,8 @@ void TQuorShellList::FullRefresh()
     fNodewalk->SetFilter(fFilter);
     if (fReport->isVisible() || fViewStyle == vsReport)
         CreateColumns();
-    fModel->Fill(*fNodewalk, fShowOptions, fShowFolders, fShowParentFolder);
+    fModel->Fill(*fNodewalk, fShowOptions, fShowFolders, ShowsParentItem());
+    UpdateCheckStates();
     fModel->sort(KindState().fSortColumn,
                  KindState().fReverse ? Qt::DescendingOrder : Qt::AscendingOrder);
     fReport->header()->setSortIndicator(SortColumn(), fModel->SortOrder());
@@ -298,6 +432,7 @@ void TQuorShellList::SmartRefresh()
     ++fUpdating;
     fNodewalk->SetFilter(fFilter);
     fModel->Merge(*fNodewalk, fShowOptions, fShowFolders);
+    UpdateCheckStates();
     fBurst = 0;
     fUpdateTimer->setInterval(300 + Count());
     --fUpdating;
@@ -314,7 +449,7 @@ void TQuorShellList::Refresh(TRefreshLevel pLevel)
         SmartRefresh();
         return;
     case rfCheckboxes:
-        fUpdateTimer->start();
+        UpdateCheckStates();
         return;
     }
 }
@@ -827,8 +962,10 @@ void TQuorShellList::SetSortColumn(int pColumn)
 {
     if (pColumn < 0 || pColumn >= fModel->columnCount())
         pColumn = 0;
+    const bool reverse = pColumn == SortColumn() && !ReverseSortOrder();
     KindState().fSortColumn = pColumn;
-    fModel->sort(pColumn, fModel->SortOrder());
+    KindState().fReverse = reverse;
+    fModel->sort(pColumn, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
     fReport->header()->setSortIndicator(pColumn, fModel->SortOrder());
 }
 
@@ -932,7 +1069,7 @@ void TQuorShellList::SetSelectedFiles(const QStringList& pNames)
         CurrentView()->scrollTo(fModel->index(last, 0));
     }
     fIgnoreChanges = false;
-    emit SelectionChanged();
+    NoteSelectionChanged();
 }
 
 void TQuorShellList::SelectRow(int pRow, bool pFocus)
@@ -1232,7 +1369,8 @@ bool TQuorShellList::HandleKey(QKeyEvent* pEvent)
         GoUp();
         return true;
     case Qt::Key_Backspace:
-        GoUp();
+        if (!fShellLink || fShellLink->GetShowParentFolderItem())
+            GoUp();
         return true;
     case Qt::Key_Delete:
         if (!fReadOnly && hasSelection)

@@ -3,6 +3,7 @@
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TQuorShellFolder.h"
+#include "system/shell/TQuorShellLink.h"
 #include "system/shell/TShellColumns.h"
 
 #include <QHash>
@@ -31,18 +32,11 @@ enum TViewStyle : quint8
     vsReport
 };
 
-enum TRefreshLevel : quint8
-{
-    rfFull,
-    rfSmart,
-    rfCheckboxes
-};
-
 // The Explorer-like file list: the content of one shell folder in report, icon, list or
 // thumbnail view, kept current through change notification, with history, sorting, check boxes,
 // renaming, the shell's verbs, drag and drop and the background menu. Columns, their widths and
 // the sort column are kept per kind of folder for as long as the list lives.
-class TQuorShellList : public QWidget
+class TQuorShellList : public QWidget, public IQuorShellControl
 {
     Q_OBJECT
 
@@ -57,7 +51,7 @@ public:
     void SetFolderIdList(const IItemIdListPtr& pList);
     TQuorShellFolder SpecialFolder() const;
     void SetSpecialFolder(TQuorShellFolder pFolder);
-    bool GoUp();
+    bool GoUp() override;
     void MoveInHistory(int pDelta);
     TPidlHistory& History() const { return *fHistory; }
 
@@ -65,6 +59,16 @@ public:
     void FullRefresh();
     void SmartRefresh();
     void Refresh(TRefreshLevel pLevel);
+
+    // The link to the other browsing controls (tree, path bar); the list registers with it.
+    void SetShellLink(TQuorShellLink* pLink) override;
+    TQuorShellLink* GetShellLink() override { return fShellLink; }
+    void PathChanged(const IItemIdListPtr& pPIDL) override;
+    void FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL) override;
+    void Refresh(TRefreshLevel pLevel, const IItemIdListPtr& pPIDL) override;
+    // Milliseconds before the link hears of a selection change; 0 or less tells it at once.
+    int ChangeDelay() const { return fChangeDelay; }
+    void SetChangeDelay(int pValue) { fChangeDelay = pValue; }
     QString Filter() const { return fFilter; }
     void SetFilter(const QString& pFilter);
     bool ShowHidden() const;
@@ -111,7 +115,7 @@ public:
     void SetSelectedFiles(const QStringList& pNames);
     QStringList SelectedPaths() const;
     qint64 SelectedFilesSize() const;
-    void SelectAll();
+    void SelectAll() override;
     int RowOfName(const QString& pName) const { return fModel->RowOfName(pName); }
     void EditSelected();
 
@@ -133,6 +137,7 @@ public:
 
     // Sorting.
     int SortColumn() const { return fModel->SortColumn(); }
+    // The same column again turns the direction round; another column sorts ascending.
     void SetSortColumn(int pColumn);
     bool ReverseSortOrder() const { return fModel->SortOrder() == Qt::DescendingOrder; }
     void SetReverseSortOrder(bool pValue);
@@ -151,7 +156,8 @@ public:
     std::function<bool(const QString& pVerb, const QStringList& pPaths)> OnBeforeShellCommand;
 
 signals:
-    void PathChanged();
+    // The list shows another folder. (Named apart from the link's PathChanged.)
+    void FolderChanged();
     void SelectionChanged();
     // A row was double-clicked or Enter was pressed on it, before the default verb runs.
     void ItemActivated(int pRow, const QString& pPath);
@@ -199,6 +205,12 @@ private:
     QList<int> SelectedRows() const;
     void SelectRow(int pRow, bool pFocus);
     void ApplyViewStyle();
+    void NoteSelectionChanged();
+    void TellLinkSelection();
+    // Checks or unchecks a row; a row of a larger selection takes the whole selection along.
+    bool ToggleCheck(int pRow, TQuorSelectionState pState);
+    void UpdateCheckStates();
+    bool ShowsParentItem() const;
     static QString ColumnKey(const TShellColumnId& pColumnId);
 
     std::unique_ptr<TNodewalk> fNodewalk;
@@ -210,6 +222,9 @@ private:
     TQuorShellChangeNotifier* fNotifier;
     QTimer* fUpdateTimer;
     TQuorBackgroundContextMenu* fBackgroundMenu = nullptr;
+    TQuorShellLink* fShellLink = nullptr;
+    QTimer* fChangeTimer;
+    int fChangeDelay = 200;
     QHash<int, TKindState> fKinds;
     QStringList fOldSelection;
     QStringList fDroppedFiles;

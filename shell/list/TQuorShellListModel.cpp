@@ -535,11 +535,10 @@ bool TQuorShellListModel::setData(const QModelIndex& pIndex, const QVariant& pVa
         if (item->fCheckState == ssDisabled)
             return false;
         const TQuorSelectionState state = pValue.toInt() == Qt::Checked ? ssChecked : ssUnChecked;
-        if (state == item->fCheckState)
-            return true;
+        if (OnCheck)
+            return OnCheck(pIndex.row(), state);
         item->fCheckState = state;
         emit dataChanged(pIndex, pIndex, {Qt::CheckStateRole});
-        emit CheckStateChanged(pIndex.row(), item->fPath, state);
         return true;
     }
     if (pRole == Qt::EditRole && !fReadOnly)

@@ -94,6 +94,8 @@ public:
     Qt::SortOrder SortOrder() const { return fSortOrder; }
     // A rename or drop that the list carries out; set by the list.
     std::function<bool(int pRow, const QString& pNewName)> OnRename;
+    // Asked when a view checks or unchecks a row; it carries the change out.
+    std::function<bool(int pRow, TQuorSelectionState pState)> OnCheck;
     std::function<bool(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow)> OnDrop;
 
     int rowCount(const QModelIndex& pParent = {}) const override;
@@ -116,9 +118,6 @@ public:
     bool LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
     // Local paths of a drag's data; empty when it carries none.
     static QStringList LocalFiles(const QMimeData* pData);
-
-signals:
-    void CheckStateChanged(int pRow, const QString& pPath, TQuorSelectionState pState);
 
 private:
     std::unique_ptr<TQuorShellListItem> MakeItem(TNodewalk& pCursor, quint32 pShowOptions,

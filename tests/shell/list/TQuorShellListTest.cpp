@@ -6,6 +6,7 @@
 #include "shell/dialogs/TShellFileOperationService.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
 #include "system/shell/TPidlHistory.h"
+#include "system/shell/TQuorShellLink.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ TEST_F(ShellListTest, TheShownFolderDeletedMovesUp)
     QDir(Work()).mkpath("a/b");
     Show("a/b");
     QString changedTo;
-    QObject::connect(fList.get(), &TQuorShellList::PathChanged,
+    QObject::connect(fList.get(), &TQuorShellList::FolderChanged,
                      [&] { changedTo = fList->Path(); });
     RunScript(Work(), "rm -r a");
     ASSERT_TRUE(WaitUntil([&] { return fList->Path() == Work(); }));
@@ -389,6 +390,92 @@ TEST_F(ShellListTest, BackgroundMenuFollowsTheViewAndMakesNewFilesFromTemplates)
     fList->BackgroundMenu()->UpdateItems();
     EXPECT_FALSE(fList->BackgroundMenu()->NewMenu()->menuAction()->isVisible());
 }
+TEST_F(ShellListTest, SortingByTheSameColumnAgainTurnsTheDirectionRound)
+{
+    WriteFile(Work() + "/a.txt", "");
+    WriteFile(Work() + "/b.txt", "");
+    Show();
+    fList->SetSortColumn(0);
+    EXPECT_TRUE(fList->ReverseSortOrder());
+    EXPECT_EQ(Names(), QStringList({"b.txt", "a.txt"}));
+    const int typeColumn = fList->Model()->Columns().indexOf(TShellColumns::ElementType());
+    fList->SetSortColumn(typeColumn);
+    EXPECT_FALSE(fList->ReverseSortOrder());
+    EXPECT_EQ(fList->SortColumn(), typeColumn);
+}
+
+TEST_F(ShellListTest, CheckingASelectedRowTakesTheWholeSelectionAlong)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        WriteFile(Work() + "/" + name, "");
+    Show();
+    fList->SetCheckboxes(true);
+    QStringList changed;
+    QObject::connect(fList.get(), &TQuorShellList::CheckStateChanged,
+                     [&](int, const QString& pPath, TQuorSelectionState) {
+                         changed << pPath.section('/', -1);
+                     });
+    fList->SetSelectedFiles({"a.txt", "b.txt", "c.txt"});
+    TQuorShellListModel* model = fList->Model();
+    EXPECT_TRUE(model->setData(model->index(fList->RowOfName("b.txt"), 0), Qt::Checked,
+                               Qt::CheckStateRole));
+    EXPECT_EQ(changed, QStringList({"a.txt", "b.txt", "c.txt"}));
+    changed.clear();
+    EXPECT_TRUE(model->setData(model->index(fList->RowOfName("d.txt"), 0), Qt::Checked,
+                               Qt::CheckStateRole));
+    EXPECT_EQ(changed, QStringList{"d.txt"});
+    // The parent item never gets a check box.
+    fList->SetShowParentFolder(true);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+}
+
+// Records what the link tells another browsing control.
+class TRecordingControl : public IQuorShellControl
+{
+public:
+    void SetShellLink(TQuorShellLink*) override {}
+    TQuorShellLink* GetShellLink() override { return nullptr; }
+    void PathChanged(const IItemIdListPtr& pPIDL) override { fPaths << pPIDL->Path(); }
+    void FileChanged(const IItemIdListPtr&, const IItemIdListPtr& pFilePIDL) override
+    {
+        fFiles << (pFilePIDL ? pFilePIDL->Path() : QString());
+    }
+    void SelectAll() override {}
+    void Refresh(TRefreshLevel, const IItemIdListPtr&) override {}
+    bool GoUp() override { return false; }
+    QStringList fPaths;
+    QStringList fFiles;
+};
+
+TEST_F(ShellListTest, TheLinkHearsOfFoldersAndSelection)
+{
+    QDir(Work()).mkpath("Ablage");
+    WriteFile(Work() + "/a.txt", "");
+    TQuorShellLink link;
+    TRecordingControl tree;
+    link.RegisterShellControl(&tree);
+    fList->SetShellLink(&link);
+    Show();
+    EXPECT_EQ(tree.fPaths.value(tree.fPaths.size() - 1), Work());
+
+    fList->SetChangeDelay(0);
+    fList->SetSelectedFiles({"a.txt"});
+    EXPECT_EQ(tree.fFiles.value(tree.fFiles.size() - 1), Work() + "/a.txt");
+
+    // The link shows another folder: the list follows without telling it back.
+    const int told = tree.fPaths.size();
+    link.PathChanged(&tree, TQuorItemIdList::Create(Work() + "/Ablage"));
+    EXPECT_EQ(fList->Path(), Work() + "/Ablage");
+    EXPECT_EQ(tree.fPaths.size(), told);
+
+    // A link without parent items keeps Backspace from going up.
+    link.SetShowParentFolderItem(false);
+    Press(Qt::Key_Backspace);
+    EXPECT_EQ(fList->Path(), Work() + "/Ablage");
+    fList->SetShellLink(nullptr);
+    link.UnregisterShellControl(&tree);
+}
+
 class ShellListScreenshots : public ShellListTest
 {
 protected:
