@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,6 +32,22 @@
 
 namespace
 {
+// The list's two views hand the start of a drag to the list, which offers what its copy mode
+// allows and leaves the rows to the change notifications afterwards.
+template <typename TView> class TShellDragView : public TView
+{
+public:
+    explicit TShellDragView(QWidget* pParent) : TView(pParent) {}
+    std::function<void(QAbstractItemView*, Qt::DropActions)> OnStartDrag;
+
+protected:
+    void startDrag(Qt::DropActions pActions) override
+    {
+        if (OnStartDrag)
+            OnStartDrag(this, pActions);
+    }
+};
+
 // Changes applied one by one before a burst is left to one smart refresh.
 constexpr int BurstLimit = 16;
 // Lists above this size are read anew rather than compared.
@@ -45,7 +62,7 @@ QString WithoutTrailingSlash(const QString& pPath)
 TQuorShellList::TQuorShellList(QWidget* pParent)
     : QWidget(pParent), fNodewalk(std::make_unique<TNodewalk>(this)),
       fHistory(std::make_unique<TPidlHistory>()), fModel(new TQuorShellListModel(this)),
-      fReport(new QTreeView(this)), fIconView(new QListView(this)),
+      fReport(new TShellDragView<QTreeView>(this)), fIconView(new TShellDragView<QListView>(this)),
       fStack(new QStackedLayout(this)), fNotifier(new TQuorShellChangeNotifier(this)),
       fUpdateTimer(new QTimer(this)), fChangeTimer(new QTimer(this)),
       fShowOptions(soShowNethood | soShowRecycleBin | soShowFiles | soShowShellNames)
@@ -91,6 +108,11 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
         fStack->addWidget(view);
     }
     fStack->setCurrentWidget(fReport);
+    const auto startDrag = [this](QAbstractItemView* pView, Qt::DropActions pActions) {
+        StartShellDrag(pView, pActions);
+    };
+    static_cast<TShellDragView<QTreeView>*>(fReport)->OnStartDrag = startDrag;
+    static_cast<TShellDragView<QListView>*>(fIconView)->OnStartDrag = startDrag;
 
     connect(fReport->header(), &QHeaderView::sectionClicked, this,
             &TQuorShellList::SetSortColumn);
@@ -1145,7 +1167,7 @@ bool TQuorShellList::RenameRow(int pRow, const QString& pNewName)
     adder.SetFilter(fFilter);
     fModel->AddOrUpdate(adder, name, fShowOptions, fShowFolders);
     SelectRow(fModel->RowOfName(name), true);
-    emit Operation(QStringLiteral("rename"), {oldPath}, fModel->FolderPath() + name);
+    emit Operation(sopRename, {oldPath}, fModel->FolderPath() + name);
     return true;
 }
 
@@ -1193,10 +1215,12 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
         // The rows go at once; the notification that follows finds nothing left to do.
         for (const QString& path : paths)
             fModel->Remove(path.section(u'/', -1));
-        emit Operation(verb, paths, QString());
+        emit Operation(sopDelete, paths, QString());
     }
-    else if (done && (verb == QLatin1String("copy") || verb == QLatin1String("cut")))
-        emit Operation(verb, paths, QString());
+    else if (done && verb == QLatin1String("copy"))
+        emit Operation(sopCopy, paths, QString());
+    else if (done && verb == QLatin1String("cut"))
+        emit Operation(sopCut, paths, QString());
     return done;
 }
 
@@ -1209,9 +1233,13 @@ bool TQuorShellList::InvokeCommandOnFolder(const QString& pVerb)
         return false;
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(true);
     TShellContextMenu menu(*cursor, this);
+    const QStringList pasted = GetFilenamesFromClipboard();
     const bool done = menu.InvokeContextMenuCommand(verb);
     if (done && verb == QLatin1String("paste"))
+    {
         fUpdateTimer->start();
+        emit Operation(sopPaste, pasted, Path());
+    }
     return done;
 }
 
@@ -1239,7 +1267,7 @@ bool TQuorShellList::CreateDir(const QString& pName, bool pEditMode)
         TNodewalk adder(fNodewalk.get());
         ++fBurst;
         fModel->AddOrUpdate(adder, name, fShowOptions, true);
-        emit Operation(QStringLiteral("create"), {path}, folder);
+        emit Operation(sopAdd, {path}, folder);
         const int row = fModel->RowOfName(name);
         if (pEditMode && row >= 0)
         {
@@ -1281,9 +1309,45 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
         fUpdateTimer->start();
     }
     if (done)
-        emit Operation(pAction == Qt::MoveAction ? QStringLiteral("move") : QStringLiteral("copy"),
-                       pFiles, destination);
+        emit Operation(sopDrop | (pAction == Qt::MoveAction ? sopMove : sopCopy), pFiles,
+                       destination);
     return done;
+}
+
+void TQuorShellList::SetCopyMode(TQuorCopyMode pValue)
+{
+    fCopyMode = pValue;
+}
+
+void TQuorShellList::StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions)
+{
+    const Qt::DropActions allowed = pActions & CopyModeDropActions(fCopyMode);
+    const QStringList files = SelectedPaths();
+    if (!allowed || files.isEmpty())
+        return;
+    QModelIndexList rows;
+    for (int row : SelectedRows())
+        rows << fModel->index(row, 0);
+    QMimeData* data = fModel->mimeData(rows);
+    if (!data)
+        return;
+    auto* drag = new QDrag(pView);
+    drag->setMimeData(data);
+    if (!fThumbnails && !rows.isEmpty())
+    {
+        const QIcon icon = rows.first().data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            drag->setPixmap(icon.pixmap(32, 32));
+    }
+    const Qt::DropAction defaultAction =
+        allowed & Qt::MoveAction ? Qt::MoveAction : (allowed & Qt::CopyAction ? Qt::CopyAction
+                                                                               : Qt::LinkAction);
+    const Qt::DropAction effect = drag->exec(allowed, defaultAction);
+    // The target has moved or copied the files itself; the list learns of it by notification.
+    if (effect == Qt::MoveAction)
+        emit Operation(sopDrag | sopMove, files, QString());
+    else if (effect == Qt::CopyAction)
+        emit Operation(sopDrag | sopCopy, files, QString());
 }
 
 TQuorBackgroundContextMenu* TQuorShellList::BackgroundMenu()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/controls/TQuorShellOperations.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TQuorShellFolder.h"
@@ -150,6 +151,9 @@ public:
     // Copies or moves files into the folder of pTargetRow, or into the shown folder for -1.
     bool DropFiles(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow = -1);
     bool ShowBackgroundMenu(const QPoint& pGlobalPos);
+    // What a drag out of the list offers: everything by default, only copies, nothing, ...
+    TQuorCopyMode CopyMode() const { return fCopyMode; }
+    void SetCopyMode(TQuorCopyMode pValue);
     // The background menu, made on first use and dropped on navigation.
     TQuorBackgroundContextMenu* BackgroundMenu();
     // Decides "Abfrage" questions of verbs in tests; null leaves them to the shell's menu.
@@ -165,8 +169,8 @@ signals:
     void Populated();
     void FullRefreshStarted();
     void SmartRefreshStarted();
-    // A file operation the list carried out: "copy", "move", "delete", "rename", "create".
-    void Operation(const QString& pOperation, const QStringList& pFiles,
+    // A file operation the list carried out or took part in (a drag out, a drop in).
+    void Operation(TQuorShellOperations pOperation, const QStringList& pFiles,
                    const QString& pDestination);
 
 protected:
@@ -205,6 +209,7 @@ private:
     QList<int> SelectedRows() const;
     void SelectRow(int pRow, bool pFocus);
     void ApplyViewStyle();
+    void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);
     void NoteSelectionChanged();
     void TellLinkSelection();
     // Checks or unchecks a row; a row of a larger selection takes the whole selection along.
@@ -225,6 +230,7 @@ private:
     TQuorShellLink* fShellLink = nullptr;
     QTimer* fChangeTimer;
     int fChangeDelay = 200;
+    TQuorCopyMode fCopyMode = cmDefault;
     QHash<int, TKindState> fKinds;
     QStringList fOldSelection;
     QStringList fDroppedFiles;

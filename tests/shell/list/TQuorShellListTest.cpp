@@ -280,6 +280,10 @@ TEST_F(ShellListTest, DropsCopyOrMoveFiles)
     QDir(Work()).mkpath("ziel/Unterordner");
     Show("ziel");
     TQuorShellListModel* model = fList->Model();
+    QList<std::pair<TQuorShellOperations, QString>> reports;
+    QObject::connect(fList.get(), &TQuorShellList::Operation,
+                     [&](TQuorShellOperations pOperation, const QStringList&,
+                         const QString& pDestination) { reports.append({pOperation, pDestination}); });
 
     std::unique_ptr<QMimeData> copy(Drag({Work() + "/quelle/brief.txt"}));
     EXPECT_TRUE(model->dropMimeData(copy.get(), Qt::CopyAction, -1, -1, {}));
@@ -294,6 +298,9 @@ TEST_F(ShellListTest, DropsCopyOrMoveFiles)
                                     model->index(folderRow, 0)));
     EXPECT_FALSE(QFile::exists(Work() + "/quelle/liste.csv"));
     EXPECT_TRUE(QFile::exists(Work() + "/ziel/Unterordner/liste.csv"));
+    const QList<std::pair<TQuorShellOperations, QString>> expected{
+        {sopDrop | sopCopy, Work() + "/ziel"}, {sopDrop | sopMove, Work() + "/ziel/Unterordner"}};
+    EXPECT_EQ(reports, expected);
 
     // Onto the folder they lie in already: nothing to do.
     std::unique_ptr<QMimeData> own(Drag({Work() + "/ziel/brief.txt"}));
