@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QTreeView>
@@ -1314,6 +1315,39 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
     return done;
 }
 
+void TQuorShellList::SetBackgroundImage(const QImage& pImage)
+{
+    fBackgroundImage = pImage;
+    fReport->viewport()->update();
+    fIconView->viewport()->update();
+}
+
+void TQuorShellList::SetBackgroundImageStyle(TQuorBackgroundImageStyle pValue)
+{
+    fBackgroundImageStyle = pValue;
+    SetBackgroundImage(fBackgroundImage);
+}
+
+void TQuorShellList::PaintBackgroundImage(QWidget* pViewport)
+{
+    // Runs after the viewport's background was filled and before the items are drawn.
+    QPainter painter(pViewport);
+    const QRect area = pViewport->rect();
+    switch (fBackgroundImageStyle)
+    {
+    case bisLeftTop:
+        painter.drawImage(0, 0, fBackgroundImage);
+        return;
+    case bisRightBottom:
+        painter.drawImage(area.right() + 1 - fBackgroundImage.width(),
+                          area.bottom() + 1 - fBackgroundImage.height(), fBackgroundImage);
+        return;
+    case bisTiled:
+        painter.drawTiledPixmap(area, QPixmap::fromImage(fBackgroundImage));
+        return;
+    }
+}
+
 void TQuorShellList::SetCopyMode(TQuorCopyMode pValue)
 {
     fCopyMode = pValue;
@@ -1468,6 +1502,17 @@ bool TQuorShellList::HandleKey(QKeyEvent* pEvent)
         return true;
     case Qt::Key_F5:
         FullRefresh();
+        if (fShellLink)
+            fShellLink->Refresh(this, rfFull, nullptr);
+        return true;
+    case Qt::Key_Space:
+        // With Ctrl or Shift the key selects; only the plain key ticks a check box.
+        if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)) || !Checkboxes())
+            return false;
+        if (CurrentView()->currentIndex().isValid())
+            fReport->selectionModel()->select(CurrentView()->currentIndex(),
+                                              QItemSelectionModel::Toggle |
+                                                  QItemSelectionModel::Rows);
         return true;
     case Qt::Key_F10:
         if (!(mods & Qt::ShiftModifier))
@@ -1489,6 +1534,8 @@ bool TQuorShellList::eventFilter(QObject* pWatched, QEvent* pEvent)
     {
         const bool isView = pWatched == fReport || pWatched == fIconView;
         const bool isViewport = pWatched == fReport->viewport() || pWatched == fIconView->viewport();
+        if (isViewport && pEvent->type() == QEvent::Paint && !fBackgroundImage.isNull())
+            PaintBackgroundImage(static_cast<QWidget*>(pWatched));
         if (isView && pEvent->type() == QEvent::KeyPress)
             return HandleKey(static_cast<QKeyEvent*>(pEvent));
         if (isViewport && pEvent->type() == QEvent::ContextMenu)

@@ -8,6 +8,7 @@
 #include "system/shell/TShellColumns.h"
 
 #include <QHash>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,13 @@ enum TViewStyle : quint8
     vsSmallIcon,
     vsList,
     vsReport
+};
+
+enum TQuorBackgroundImageStyle : quint8
+{
+    bisLeftTop,
+    bisRightBottom,
+    bisTiled
 };
 
 // The Explorer-like file list: the content of one shell folder in report, icon, list or
@@ -151,6 +159,11 @@ public:
     // Copies or moves files into the folder of pTargetRow, or into the shown folder for -1.
     bool DropFiles(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow = -1);
     bool ShowBackgroundMenu(const QPoint& pGlobalPos);
+    // A picture behind the items; a null image removes it.
+    QImage BackgroundImage() const { return fBackgroundImage; }
+    void SetBackgroundImage(const QImage& pImage);
+    TQuorBackgroundImageStyle BackgroundImageStyle() const { return fBackgroundImageStyle; }
+    void SetBackgroundImageStyle(TQuorBackgroundImageStyle pValue);
     // What a drag out of the list offers: everything by default, only copies, nothing, ...
     TQuorCopyMode CopyMode() const { return fCopyMode; }
     void SetCopyMode(TQuorCopyMode pValue);
@@ -209,6 +222,7 @@ private:
     QList<int> SelectedRows() const;
     void SelectRow(int pRow, bool pFocus);
     void ApplyViewStyle();
+    void PaintBackgroundImage(QWidget* pViewport);
     void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);
     void NoteSelectionChanged();
     void TellLinkSelection();
@@ -231,6 +245,8 @@ private:
     QTimer* fChangeTimer;
     int fChangeDelay = 200;
     TQuorCopyMode fCopyMode = cmDefault;
+    QImage fBackgroundImage;
+    TQuorBackgroundImageStyle fBackgroundImageStyle = bisTiled;
     QHash<int, TKindState> fKinds;
     QStringList fOldSelection;
     QStringList fDroppedFiles;

@@ -91,6 +91,8 @@ std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCu
     item->fSize = folder ? -1 : pCursor.GetFileSize();
     const QDateTime changed = pCursor.GetLastChangeDate();
     item->fWriteMs = changed.isValid() ? changed.toMSecsSinceEpoch() : 0;
+    if (OnAddItem && !OnAddItem(*item))
+        return nullptr;
     return item;
 }
 
@@ -386,6 +388,21 @@ void TQuorShellListModel::ResolveColumn(const TQuorShellListItem& pItem, int pCo
     pItem.fValues.insert(pColumn, value.isValid() ? value : QVariant(text));
 }
 
+QString TQuorShellListModel::ToolTip(const TQuorShellListItem& pItem) const
+{
+    if (pItem.fIsParent || !pItem.fRelative)
+        return fFolderPath.isEmpty() ? pItem.fPath : fFolderPath;
+    try
+    {
+        fResolver->SetItemIdList(pItem.fRelative);
+        return fResolver->GetInfoTip(false);
+    }
+    catch (const ENodewalkError&)
+    {
+        return pItem.fPath;
+    }
+}
+
 QString TQuorShellListModel::Text(const TQuorShellListItem& pItem, int pColumn) const
 {
     if (pColumn == 0)
@@ -513,7 +530,7 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case Qt::ToolTipRole:
-        return item->fPath;
+        return ToolTip(*item);
     case SortValueRole:
         return Value(*item, pIndex.column());
     case PathRole:

@@ -94,6 +94,8 @@ public:
     Qt::SortOrder SortOrder() const { return fSortOrder; }
     // A rename or drop that the list carries out; set by the list.
     std::function<bool(int pRow, const QString& pNewName)> OnRename;
+    // Asked for every object a fill or a change would add; false leaves it out.
+    std::function<bool(const TQuorShellListItem& pItem)> OnAddItem;
     // Asked when a view checks or unchecks a row; it carries the change out.
     std::function<bool(int pRow, TQuorSelectionState pState)> OnCheck;
     std::function<bool(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow)> OnDrop;
@@ -122,6 +124,7 @@ public:
 private:
     std::unique_ptr<TQuorShellListItem> MakeItem(TNodewalk& pCursor, quint32 pShowOptions,
                                                  bool pShowFolders) const;
+    QString ToolTip(const TQuorShellListItem& pItem) const;
     QString Text(const TQuorShellListItem& pItem, int pColumn) const;
     QVariant Value(const TQuorShellListItem& pItem, int pColumn) const;
     void ResolveColumn(const TQuorShellListItem& pItem, int pColumn) const;

@@ -436,6 +436,64 @@ TEST_F(ShellListTest, CheckingASelectedRowTakesTheWholeSelectionAlong)
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
 }
 
+TEST_F(ShellListTest, APictureInTheBottomRightCornerAndBack)
+{
+    Show();
+    fList->show();
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    fList->SetBackgroundImageStyle(bisRightBottom);
+    fList->SetBackgroundImage(picture);
+    QWidget* viewport = fList->ReportView()->viewport();
+    const QImage with = viewport->grab().toImage();
+    EXPECT_EQ(with.pixelColor(with.width() - 2, with.height() - 2), QColor(Qt::red));
+    EXPECT_NE(with.pixelColor(1, 1), QColor(Qt::red));
+    fList->SetBackgroundImage(QImage());
+    const QImage without = viewport->grab().toImage();
+    EXPECT_NE(without.pixelColor(without.width() - 2, without.height() - 2), QColor(Qt::red));
+}
+
+TEST_F(ShellListTest, AnAddItemHandlerLeavesObjectsOut)
+{
+    WriteFile(Work() + "/behalten.xml", "");
+    WriteFile(Work() + "/weglassen.tmp", "");
+    fList->Model()->OnAddItem = [](const TQuorShellListItem& pItem) {
+        return !pItem.fName.endsWith(".tmp");
+    };
+    Show();
+    EXPECT_EQ(Names(), QStringList{"behalten.xml"});
+    RunScript(Work(), "echo x > neu.tmp; echo y > neu.xml");
+    ASSERT_TRUE(WaitUntil([this] { return fList->RowOfName("neu.xml") >= 0; }));
+    EXPECT_EQ(fList->RowOfName("neu.tmp"), -1);
+}
+
+TEST_F(ShellListTest, SpaceTicksOnlyWithoutCtrlOrShift)
+{
+    WriteFile(Work() + "/a.txt", "");
+    Show();
+    fList->SetCheckboxes(true);
+    fList->show();
+    fList->SetSelectedFiles({"a.txt"});
+    fList->ReportView()->setFocus();
+    Press(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(fList->GetItemSelectionState(0), ssUnChecked);
+    Press(Qt::Key_Space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(fList->CurrentView(), &release);
+    EXPECT_EQ(fList->GetItemSelectionState(0), ssChecked);
+}
+
+TEST_F(ShellListTest, TheInfoTipNamesTypeAndSize)
+{
+    WriteFile(Work() + "/brief.txt", "12345");
+    fList->SetShowParentFolder(true);
+    Show();
+    EXPECT_EQ(fList->Model()->index(0, 0).data(Qt::ToolTipRole).toString(), Work() + "/");
+    const QString tip = fList->Model()->index(1, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith("Typ: ")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("Größe: ")) << tip.toStdString();
+}
+
 // Records what the link tells another browsing control.
 class TRecordingControl : public IQuorShellControl
 {
