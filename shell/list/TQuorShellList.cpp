@@ -439,6 +439,8 @@ void TQuorShellList::FullRefresh()
     fBurst = 0;
     fUpdateTimer->setInterval(300 + Count());
     --fUpdating;
+    if (fAutoSizeColumn > fModel->columnCount())
+        AutoAdjustColumnWidths();
     emit Populated();
 }
 
@@ -454,7 +456,11 @@ void TQuorShellList::SmartRefresh()
     }
     ++fUpdating;
     fNodewalk->SetFilter(fFilter);
-    fModel->Merge(*fNodewalk, fShowOptions, fShowFolders);
+    QStringList goneCut;
+    fModel->Merge(*fNodewalk, fShowOptions, fShowFolders, &goneCut);
+    // Cut objects that went were pasted elsewhere.
+    if (!goneCut.isEmpty())
+        emit Operation(sopCut | sopRemove, goneCut, QString());
     UpdateCheckStates();
     fBurst = 0;
     fUpdateTimer->setInterval(300 + Count());
@@ -729,12 +735,62 @@ void TQuorShellList::ApplyViewStyle()
         fIconView->setFlow(fViewStyle == vsList ? QListView::TopToBottom : QListView::LeftToRight);
         fIconView->setWrapping(true);
         fIconView->setIconSize(QSize(16, 16));
-        fIconView->setGridSize(fViewStyle == vsList ? QSize() : QSize(220, 22));
+        if (fViewStyle == vsSmallIcon)
+            fIconView->setGridSize(QSize(220, 22));
+        else
+            fIconView->setGridSize(fDefaultColumnWidth >= 0 ? QSize(fDefaultColumnWidth, 20)
+                                                            : QSize());
         fStack->setCurrentWidget(fIconView);
         break;
     }
     if (current.isValid())
         CurrentView()->setCurrentIndex(current);
+}
+
+void TQuorShellList::SetAutoSizeColumn(int pValue)
+{
+    fAutoSizeColumn = pValue;
+    ApplyAutoSizeColumn();
+}
+
+void TQuorShellList::SetDefaultColumnWidth(int pValue)
+{
+    fDefaultColumnWidth = pValue;
+    ApplyViewStyle();
+}
+
+void TQuorShellList::ApplyAutoSizeColumn()
+{
+    if (fViewStyle != vsReport || fAutoSizeColumn < 0 || fAutoSizeColumn >= fModel->columnCount())
+        return;
+    int total = 0;
+    for (int column = 0; column < fModel->columnCount(); ++column)
+        total += fReport->columnWidth(column);
+    const int width = fReport->columnWidth(fAutoSizeColumn) + fReport->viewport()->width() - total;
+    fReport->setColumnWidth(fAutoSizeColumn, qMax(width, 80));
+}
+
+void TQuorShellList::AutoAdjustColumnWidths()
+{
+    if (fViewStyle == vsList)
+    {
+        int widest = 0;
+        const QFontMetrics metrics = fIconView->fontMetrics();
+        for (int row = 0; row < Count(); ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(
+                                      fModel->index(row, 0).data(Qt::DisplayRole).toString()));
+        SetDefaultColumnWidth(widest > 750 ? 750 : qMax(widest, 50) + 20);
+    }
+    else if (fViewStyle == vsReport)
+        for (int column = 0; column < fModel->columnCount(); ++column)
+            fReport->resizeColumnToContents(column);
+    ApplyAutoSizeColumn();
+}
+
+void TQuorShellList::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    ApplyAutoSizeColumn();
 }
 
 // ----- columns --------------------------------------------------------------------------------
@@ -791,6 +847,7 @@ void TQuorShellList::CreateColumns()
         fModel->SetColumns(columns);
     fColumnsCreated = true;
     ApplyColumnWidths();
+    ApplyAutoSizeColumn();
 }
 
 void TQuorShellList::ApplyColumnWidths()
@@ -1221,7 +1278,10 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
     else if (done && verb == QLatin1String("copy"))
         emit Operation(sopCopy, paths, QString());
     else if (done && verb == QLatin1String("cut"))
+    {
+        fModel->SetCut(SelectedRows());
         emit Operation(sopCut, paths, QString());
+    }
     return done;
 }
 

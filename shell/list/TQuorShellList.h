@@ -139,6 +139,14 @@ public:
     int ColumnWidth(const TShellColumnId& pColumnId) const;
     void SetColumnWidth(const TShellColumnId& pColumnId, int pWidth);
     void ResetColumns();
+    // The column that fills the rest of the width in report style (at least 80 pixels); -1 none.
+    int AutoSizeColumn() const { return fAutoSizeColumn; }
+    void SetAutoSizeColumn(int pValue);
+    // Width of the columns of list style; negative leaves it to the view.
+    int DefaultColumnWidth() const { return fDefaultColumnWidth; }
+    void SetDefaultColumnWidth(int pValue);
+    // Fits the columns to their content (in list style: to the widest name, 50 to 750 pixels).
+    void AutoAdjustColumnWidths();
     // The header menu for the current folder: one checkable entry per column and "Weitere...".
     std::unique_ptr<QMenu> CreateHeaderMenu();
     // Asked before the header menu changes a column; false keeps it.
@@ -188,6 +196,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     struct TKindState
@@ -222,6 +231,7 @@ private:
     QList<int> SelectedRows() const;
     void SelectRow(int pRow, bool pFocus);
     void ApplyViewStyle();
+    void ApplyAutoSizeColumn();
     void PaintBackgroundImage(QWidget* pViewport);
     void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);
     void NoteSelectionChanged();
@@ -245,6 +255,8 @@ private:
     QTimer* fChangeTimer;
     int fChangeDelay = 200;
     TQuorCopyMode fCopyMode = cmDefault;
+    int fAutoSizeColumn = -1;
+    int fDefaultColumnWidth = -1;
     QImage fBackgroundImage;
     TQuorBackgroundImageStyle fBackgroundImageStyle = bisTiled;
     QHash<int, TKindState> fKinds;

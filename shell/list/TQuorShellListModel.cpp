@@ -3,13 +3,16 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shellui/TQuorSystemImageList.h"
+#include "system/shellui/TShellControlHelper.h"
 #include "system/shellui/TShellThumbnails.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -228,7 +231,8 @@ bool TQuorShellListModel::Remove(const QString& pName)
     return true;
 }
 
-bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders)
+bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
+                                QStringList* pGoneCut)
 {
     for (auto& item : fItems)
         item->fSeen = item->fIsParent;
@@ -263,6 +267,8 @@ bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool p
     for (int row = Count() - 1; row >= 0; --row)
         if (!fItems[row]->fSeen)
         {
+            if (pGoneCut && fItems[row]->fCut)
+                pGoneCut->prepend(fItems[row]->fPath);
             beginRemoveRows({}, row, row);
             fItems.erase(fItems.begin() + row);
             endRemoveRows();
@@ -276,6 +282,19 @@ bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool p
         changed = true;
     }
     return changed;
+}
+
+void TQuorShellListModel::SetCut(const QList<int>& pRows)
+{
+    for (int row = 0; row < Count(); ++row)
+    {
+        const bool cut = pRows.contains(row);
+        if (fItems[row]->fCut != cut)
+        {
+            fItems[row]->fCut = cut;
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ForegroundRole});
+        }
+    }
 }
 
 void TQuorShellListModel::SetColumns(const QList<TShellColumnId>& pColumns)
@@ -529,6 +548,11 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
         if (fColumns[pIndex.column()] == TShellColumns::Size())
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    case Qt::ForegroundRole:
+        // Hidden and cut objects are drawn pale, as file managers do.
+        if (item->fHidden || item->fCut)
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
     case Qt::ToolTipRole:
         return ToolTip(*item);
     case SortValueRole:
@@ -678,7 +702,7 @@ QStringList TQuorShellListModel::mimeTypes() const
 
 QMimeData* TQuorShellListModel::mimeData(const QModelIndexList& pIndexes) const
 {
-    QList<QUrl> urls;
+    QStringList files;
     QSet<int> rows;
     for (const QModelIndex& index : pIndexes)
     {
@@ -686,14 +710,10 @@ QMimeData* TQuorShellListModel::mimeData(const QModelIndexList& pIndexes) const
         if (item && !item->fIsParent && !item->fPath.isEmpty() && !rows.contains(index.row()))
         {
             rows.insert(index.row());
-            urls << QUrl::fromLocalFile(item->fPath);
+            files << item->fPath;
         }
     }
-    if (urls.isEmpty())
-        return nullptr;
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    return data;
+    return files.isEmpty() ? nullptr : TShellControlHelper::GetDataObjectForMultiFiles(files);
 }
 
 Qt::DropActions TQuorShellListModel::supportedDropActions() const
@@ -708,13 +728,7 @@ Qt::DropActions TQuorShellListModel::supportedDragActions() const
 
 QStringList TQuorShellListModel::LocalFiles(const QMimeData* pData)
 {
-    QStringList files;
-    if (!pData || !pData->hasUrls())
-        return files;
-    for (const QUrl& url : pData->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
+    return TShellControlHelper::GetFileNamesFromDataObject(pData);
 }
 
 bool TQuorShellListModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction,

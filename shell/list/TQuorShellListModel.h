@@ -28,6 +28,7 @@ struct TQuorShellListItem
     bool fIsParent = false; // the " .. " item
     bool fHidden = false;
     bool fSeen = true;
+    bool fCut = false; // cut to the clipboard: drawn pale until pasted elsewhere
     qint64 fSize = -1;
     qint64 fWriteMs = 0;
     TQuorSelectionState fCheckState = ssUnChecked;
@@ -70,7 +71,10 @@ public:
                      bool pShowFolders);
     bool Remove(const QString& pName);
     // Marks every row unseen, enumerates, adds the new, drops the unseen; true when rows changed.
-    bool Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders);
+    // pGoneCut receives the paths of dropped rows that had been cut.
+    bool Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
+               QStringList* pGoneCut = nullptr);
+    void SetCut(const QList<int>& pRows);
     void Clear();
 
     int Count() const { return static_cast<int>(fItems.size()); }

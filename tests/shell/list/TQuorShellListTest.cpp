@@ -7,6 +7,7 @@
 #include "shell/list/TQuorBackgroundContextMenu.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorShellLink.h"
+#include "system/shellui/TShellControlHelper.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -81,12 +82,7 @@ protected:
     }
     static QMimeData* Drag(const QStringList& pFiles)
     {
-        auto* data = new QMimeData;
-        QList<QUrl> urls;
-        for (const QString& file : pFiles)
-            urls << QUrl::fromLocalFile(file);
-        data->setUrls(urls);
-        return data;
+        return TShellControlHelper::GetDataObjectForMultiFiles(pFiles);
     }
 
     std::shared_ptr<TScriptedDialogService> fDialogs = std::make_shared<TScriptedDialogService>();
@@ -492,6 +488,56 @@ TEST_F(ShellListTest, TheInfoTipNamesTypeAndSize)
     const QString tip = fList->Model()->index(1, 0).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(tip.startsWith("Typ: ")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("Größe: ")) << tip.toStdString();
+}
+
+TEST_F(ShellListTest, TheAutoSizeColumnFillsTheRestOfTheWidth)
+{
+    Show();
+    fList->resize(1600, 300);
+    fList->show();
+    fList->SetAutoSizeColumn(1);
+    QTreeView* view = fList->ReportView();
+    int total = 0;
+    for (int column = 0; column < fList->Model()->columnCount(); ++column)
+        total += view->columnWidth(column);
+    EXPECT_EQ(total, view->viewport()->width());
+    // Never narrower than 80 pixels, however little room is left.
+    fList->resize(200, 300);
+    EXPECT_EQ(view->columnWidth(1), 80);
+}
+
+TEST_F(ShellListTest, ListStyleColumnsFitTheWidestName)
+{
+    WriteFile(Work() + "/kurz.txt", "");
+    Show();
+    fList->SetViewStyle(vsList);
+    fList->AutoAdjustColumnWidths();
+    const int widest = fList->IconView()->fontMetrics().horizontalAdvance("kurz.txt");
+    EXPECT_EQ(fList->DefaultColumnWidth(), qMax(widest, 50) + 20);
+    WriteFile(Work() + "/" + QString(120, 'x') + ".txt", "");
+    fList->FullRefresh();
+    fList->AutoAdjustColumnWidths();
+    EXPECT_EQ(fList->DefaultColumnWidth(), 750);
+}
+
+TEST_F(ShellListTest, CutObjectsArePaleUntilTheyAreGone)
+{
+    WriteFile(Work() + "/a.txt", "");
+    Show();
+    fList->SetSelectedFiles({"a.txt"});
+    EXPECT_TRUE(fList->InvokeCommandOnSelected("cut"));
+    EXPECT_TRUE(fList->Model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QList<std::pair<TQuorShellOperations, QStringList>> reports;
+    QObject::connect(fList.get(), &TQuorShellList::Operation,
+                     [&](TQuorShellOperations pOperation, const QStringList& pFiles,
+                         const QString&) { reports.append({pOperation, pFiles}); });
+    fList->SetAutomaticRefresh(false);
+    QDir(Work()).mkpath("anderswo");
+    ASSERT_TRUE(QFile::rename(Work() + "/a.txt", Work() + "/anderswo/a.txt"));
+    fList->SmartRefresh();
+    const QList<std::pair<TQuorShellOperations, QStringList>> expected{
+        {sopCut | sopRemove, {Work() + "/a.txt"}}};
+    EXPECT_EQ(reports, expected);
 }
 
 // Records what the link tells another browsing control.
