@@ -615,6 +615,27 @@ void TQuorShellList::SetFilter(const QString& pFilter)
     FullRefresh();
 }
 
+void TQuorShellList::SetShowOptions(quint32 pValue)
+{
+    if (pValue == fShowOptions)
+        return;
+    fShowOptions = pValue;
+    fShowErrorMessages = pValue & soShowErrorMessages;
+    fNodewalk->ShowContextMenuOnTop = pValue & soShowContextMenuOnTop;
+    FullRefresh();
+}
+
+bool TQuorShellList::FileSystemOnly() const
+{
+    return fNodewalk->FileSystemOnly;
+}
+
+void TQuorShellList::SetFileSystemOnly(bool pValue)
+{
+    fNodewalk->FileSystemOnly = pValue;
+    FullRefresh();
+}
+
 bool TQuorShellList::ShowHidden() const
 {
     return fShowOptions & soShowHidden;
@@ -838,7 +859,7 @@ void TQuorShellList::CreateColumns()
             int width = 0;
             fNodewalk->GetColumnInfo(number, width);
             const TShellColumnId key = fNodewalk->GetShColumnIdFromColumnNumber(number);
-            width = qMax(width, 60) + (key == TShellColumns::Name() ? 100 : 0);
+            width = qMax(width, 60);
             state.fWidths.insert(ColumnKey(key), state.fColumns.contains(key) ? width : -width);
         }
     }
@@ -1353,6 +1374,8 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
     const QString destination = target && target->fIsFolder ? target->fPath : Path();
     if (destination.isEmpty())
         return false;
+    if (OnBeforeShellDrop && !OnBeforeShellDrop(target ? pTargetRow : -1, pFiles, pAction))
+        return false;
     TQuorFileOperation operation;
     operation.SetOperation(pAction == Qt::MoveAction ? otMove : otCopy);
     operation.SetSourceFiles(pFiles);
@@ -1453,7 +1476,10 @@ TQuorBackgroundContextMenu* TQuorShellList::BackgroundMenu()
 
 bool TQuorShellList::ShowBackgroundMenu(const QPoint& pGlobalPos)
 {
-    BackgroundMenu()->Popup(pGlobalPos.x(), pGlobalPos.y());
+    if (fBackgroundPopupMenu)
+        fBackgroundPopupMenu->popup(pGlobalPos);
+    else
+        BackgroundMenu()->Popup(pGlobalPos.x(), pGlobalPos.y());
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include "shell/controls/TQuorShellOperations.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/IItemIdList.h"
+#include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorShellFolder.h"
 #include "system/shell/TQuorShellLink.h"
 #include "system/shell/TShellColumns.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QImage>
 #include <QWidget>
 
@@ -80,6 +82,12 @@ public:
     void SetChangeDelay(int pValue) { fChangeDelay = pValue; }
     QString Filter() const { return fFilter; }
     void SetFilter(const QString& pFilter);
+    // The cursor's show options (TQuorShellShowOptions: nethood, recycle bin, hidden, files, ...).
+    quint32 ShowOptions() const { return fShowOptions; }
+    void SetShowOptions(quint32 pValue);
+    // Only objects of the file system; archives are files then, not folders.
+    bool FileSystemOnly() const;
+    void SetFileSystemOnly(bool pValue);
     bool ShowHidden() const;
     void SetShowHidden(bool pValue);
     bool ShowFolders() const { return fShowFolders; }
@@ -89,7 +97,12 @@ public:
     bool AutomaticRefresh() const { return fAutomaticRefresh; }
     void SetAutomaticRefresh(bool pValue);
     bool ShowErrorMessages() const { return fShowErrorMessages; }
-    void SetShowErrorMessages(bool pValue) { fShowErrorMessages = pValue; }
+    void SetShowErrorMessages(bool pValue)
+    {
+        fShowErrorMessages = pValue;
+        fShowOptions = pValue ? fShowOptions | soShowErrorMessages
+                              : fShowOptions & ~quint32(soShowErrorMessages);
+    }
     bool ReadOnly() const { return fReadOnly; }
     void SetReadOnly(bool pValue);
     bool Details() const { return fDetails; }
@@ -167,6 +180,13 @@ public:
     // Copies or moves files into the folder of pTargetRow, or into the shown folder for -1.
     bool DropFiles(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow = -1);
     bool ShowBackgroundMenu(const QPoint& pGlobalPos);
+    // The program's own menu for the background instead of the list's; forgotten when it goes.
+    QMenu* BackgroundPopupMenu() const { return fBackgroundPopupMenu; }
+    void SetBackgroundPopupMenu(QMenu* pMenu) { fBackgroundPopupMenu = pMenu; }
+    // Asked before files dropped onto the list are copied or moved (pTargetRow -1: the folder);
+    // false leaves them where they are.
+    std::function<bool(int pTargetRow, const QStringList& pFiles, Qt::DropAction pAction)>
+        OnBeforeShellDrop;
     // A picture behind the items; a null image removes it.
     QImage BackgroundImage() const { return fBackgroundImage; }
     void SetBackgroundImage(const QImage& pImage);
@@ -251,6 +271,7 @@ private:
     TQuorShellChangeNotifier* fNotifier;
     QTimer* fUpdateTimer;
     TQuorBackgroundContextMenu* fBackgroundMenu = nullptr;
+    QPointer<QMenu> fBackgroundPopupMenu;
     TQuorShellLink* fShellLink = nullptr;
     QTimer* fChangeTimer;
     int fChangeDelay = 200;

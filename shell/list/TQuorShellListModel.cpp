@@ -107,6 +107,7 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
     fItems.clear();
     fFolderIdList = pCursor.FolderIdList();
     fFolderPath = pCursor.GetFolder();
+    fAlignments.clear();
     fResolver->SetFolderIdList(fFolderIdList);
     if (fFolderIdList && !fFolderIdList->IsInvalid())
     {
@@ -306,6 +307,7 @@ void TQuorShellListModel::SetColumns(const QList<TShellColumnId>& pColumns)
         return;
     beginResetModel();
     fColumns = columns;
+    fAlignments.clear();
     for (auto& item : fItems)
     {
         item->fTexts.clear();
@@ -324,6 +326,23 @@ QString TQuorShellListModel::ColumnCaption(int pColumn) const
     if (key == TShellColumns::Name())
         return QStringLiteral("Name");
     return fResolver->GetColumnText(key, true);
+}
+
+Qt::Alignment TQuorShellListModel::ColumnAlignment(int pColumn) const
+{
+    // Numbers stand right as the folder describes its columns.
+    if (const auto known = fAlignments.constFind(pColumn); known != fAlignments.constEnd())
+        return *known;
+    int width = 0;
+    const int number = fResolver->GetIndexOfShColumnId(fColumns[pColumn]);
+    const Qt::Alignment alignment =
+        number < 0 ? Qt::AlignLeft : fResolver->GetColumnInfo(number, width);
+    const Qt::Alignment result = (alignment & Qt::AlignHorizontal_Mask
+                                      ? alignment & Qt::AlignHorizontal_Mask
+                                      : Qt::AlignLeft) |
+                                 Qt::AlignVCenter;
+    fAlignments.insert(pColumn, result);
+    return result;
 }
 
 void TQuorShellListModel::SetCheckBoxes(bool pValue)
@@ -545,9 +564,7 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
         }
         return {};
     case Qt::TextAlignmentRole:
-        if (fColumns[pIndex.column()] == TShellColumns::Size())
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        return QVariant::fromValue(ColumnAlignment(pIndex.column()));
     case Qt::ForegroundRole:
         // Hidden and cut objects are drawn pale, as file managers do.
         if (item->fHidden || item->fCut)
@@ -599,8 +616,8 @@ QVariant TQuorShellListModel::headerData(int pSection, Qt::Orientation pOrientat
         return {};
     if (pRole == Qt::DisplayRole)
         return ColumnCaption(pSection);
-    if (pRole == Qt::TextAlignmentRole && fColumns[pSection] == TShellColumns::Size())
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (pRole == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ColumnAlignment(pSection));
     return {};
 }
 

@@ -87,6 +87,7 @@ public:
     const QList<TShellColumnId>& Columns() const { return fColumns; }
     void SetColumns(const QList<TShellColumnId>& pColumns);
     QString ColumnCaption(int pColumn) const;
+    Qt::Alignment ColumnAlignment(int pColumn) const;
 
     void SetCheckBoxes(bool pValue);
     bool CheckBoxes() const { return fCheckBoxes; }
@@ -146,6 +147,7 @@ private:
     IItemIdListPtr fFolderIdList;
     std::unique_ptr<TNodewalk> fResolver; // reads columns the folder read did not give
     QCollator fCollator;
+    mutable QHash<int, Qt::Alignment> fAlignments; // by column, for the current folder
     int fSortColumn = 0;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
     bool fCheckBoxes = false;

@@ -647,5 +647,8 @@ TEST_F(ShellListScreenshots, ShellList)
     EXPECT_TRUE(menu->grab().save(fFolder + "/ShellListBackgroundMenu.png"));
     std::unique_ptr<QMenu> header = fList->CreateHeaderMenu();
     EXPECT_TRUE(header->grab().save(fFolder + "/ShellListHeaderMenu.png"));
+
+    fList->SetSpecialFolder(SF_DRIVES);
+    Shoot("ShellListComputer");
 }
 } // namespace
