@@ -105,7 +105,12 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex& pIndex) { Activate(pIndex.row()); });
+                [this](const QModelIndex& pIndex) {
+                    if (OnDblClick)
+                        OnDblClick(pIndex.row());
+                    else
+                        Activate(pIndex.row());
+                });
         fStack->addWidget(view);
     }
     fStack->setCurrentWidget(fReport);

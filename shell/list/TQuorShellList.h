@@ -197,7 +197,9 @@ public:
     void SetCopyMode(TQuorCopyMode pValue);
     // The background menu, made on first use and dropped on navigation.
     TQuorBackgroundContextMenu* BackgroundMenu();
-    // Decides "Abfrage" questions of verbs in tests; null leaves them to the shell's menu.
+    // Takes double clicks over: the list then neither enters folders nor opens files.
+    std::function<void(int pRow)> OnDblClick;
+    // Asked before a verb or "GOUP" runs on the paths; false stops it.
     std::function<bool(const QString& pVerb, const QStringList& pPaths)> OnBeforeShellCommand;
 
 signals:

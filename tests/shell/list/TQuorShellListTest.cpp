@@ -237,12 +237,18 @@ TEST_F(ShellListTest, GoUpSelectsTheFolderLeftAndHistoryMovesWithoutNewEntries)
     EXPECT_EQ(fList->Path(), Work() + "/a");
 }
 
-TEST_F(ShellListTest, DoubleClickOnAFolderEntersIt)
+TEST_F(ShellListTest, DoubleClickOnAFolderEntersItUnlessTheProgramTakesItOver)
 {
     QDir(Work()).mkpath("Ablage");
     Show();
     const int row = fList->RowOfName("Ablage");
     ASSERT_GE(row, 0);
+    int handled = -1;
+    fList->OnDblClick = [&](int pRow) { handled = pRow; };
+    emit fList->ReportView()->doubleClicked(fList->Model()->index(row, 0));
+    EXPECT_EQ(handled, row);
+    EXPECT_EQ(fList->Path(), Work());
+    fList->OnDblClick = nullptr;
     emit fList->ReportView()->doubleClicked(fList->Model()->index(row, 0));
     EXPECT_EQ(fList->Path(), Work() + "/Ablage");
 }
