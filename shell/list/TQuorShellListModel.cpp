@@ -4,7 +4,8 @@
 #include "system/shell/TNodewalk.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellControlHelper.h"
-#include "system/shellui/TShellThumbnails.h"
+#include "system/pool/TWorkerThreadPool.h"
+#include "system/shell/TQuorItemIdList.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,9 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -47,7 +46,26 @@ TQuorShellListModel::TQuorShellListModel(QObject* pParent)
     fResolver->ShowErrorMessages = false;
 }
 
-TQuorShellListModel::~TQuorShellListModel() = default;
+TQuorShellListModel::~TQuorShellListModel()
+{
+    TerminateWork();
+}
+
+void TQuorShellListModel::TerminateWork()
+{
+    // Only a model that queued work asks the pool, so none is started for nothing.
+    if (fWorkQueued)
+        TWorkerThreadPool::Instance()->TerminateWorkItems(0, reinterpret_cast<qintptr>(this));
+    fWorkQueued = false;
+}
+
+IItemIdListPtr TQuorShellListModel::AbsoluteOf(const TQuorShellListItem& pItem) const
+{
+    if (!pItem.fPath.isEmpty() && !pItem.fIsParent)
+        return TQuorItemIdList::Create(pItem.fPath);
+    return fFolderIdList && pItem.fRelative ? fFolderIdList->Concat(pItem.fRelative)
+                                            : IItemIdListPtr();
+}
 
 std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCursor,
                                                                   quint32 pShowOptions,
@@ -77,6 +95,7 @@ std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCu
     if (folder && !pShowFolders)
         return nullptr;
     auto item = std::make_unique<TQuorShellListItem>();
+    item->fId = ++const_cast<TQuorShellListModel*>(this)->fNextId;
     item->fRelative = pCursor.ItemIdList();
     item->fIsFolder = folder;
     item->fName = pCursor.ObjectName();
@@ -103,7 +122,7 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
                                bool pShowParent)
 {
     beginResetModel();
-    ++fGeneration;
+    TerminateWork();
     fItems.clear();
     fFolderIdList = pCursor.FolderIdList();
     fFolderPath = pCursor.GetFolder();
@@ -142,19 +161,25 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
 void TQuorShellListModel::Clear()
 {
     beginResetModel();
-    ++fGeneration;
+    TerminateWork();
     fItems.clear();
     fRowOfName.clear();
+    fRowOfId.clear();
     endResetModel();
 }
 
 void TQuorShellListModel::Reindex()
 {
     fRowOfName.clear();
+    fRowOfId.clear();
     fRowOfName.reserve(static_cast<qsizetype>(fItems.size()));
+    fRowOfId.reserve(static_cast<qsizetype>(fItems.size()));
     for (int row = 0; row < Count(); ++row)
+    {
         if (!fItems[row]->fIsParent)
             fRowOfName.insert(fItems[row]->fName, row);
+        fRowOfId.insert(fItems[row]->fId, row);
+    }
 }
 
 const TQuorShellListItem* TQuorShellListModel::Item(int pRow) const
@@ -360,6 +385,7 @@ void TQuorShellListModel::SetViewMode(TQuorListViewMode pMode)
         return;
     beginResetModel();
     fViewMode = pMode;
+    fIconCache.clear();
     endResetModel();
 }
 
@@ -369,7 +395,7 @@ void TQuorShellListModel::SetThumbnailSize(const QSize& pSize)
         return;
     beginResetModel();
     fThumbnailSize = pSize;
-    ++fGeneration;
+    TerminateWork();
     for (auto& item : fItems)
     {
         item->fThumbnail = {};
@@ -467,67 +493,108 @@ QVariant TQuorShellListModel::Decoration(int pRow, const TQuorShellListItem& pIt
     }
     if (pItem.fIconIndex == -2)
     {
-        // By the name only: reading a file's content for its type would stall scrolling.
+        // A placeholder by the name alone; reading a file's content for its type would stall
+        // scrolling, so the real icon follows from the background.
         if (pItem.fIsFolder && !pItem.fPath.isEmpty())
             pItem.fIconIndex = TQuorSystemImageList::GetFolderIconNumber(false);
         else if (!pItem.fPath.isEmpty())
             pItem.fIconIndex = TQuorSystemImageList::GetIndexFromPathByExt(pItem.fPath, false);
         else
-        {
-            IItemIdListPtr absolute = fFolderIdList && pItem.fRelative
-                                          ? fFolderIdList->Concat(pItem.fRelative)
-                                          : IItemIdListPtr();
-            pItem.fIconIndex =
-                absolute ? TQuorSystemImageList::GetIndexFromItemIdList(absolute, false) : -1;
-        }
+            pItem.fIconIndex = TQuorSystemImageList::GetUnknownFileIconNumber();
     }
+    if (!fIconsBasedOnFileExtension && !pItem.fIsParent)
+        RequestIcon(pItem);
     if (pItem.fIconIndex < 0)
         return {};
-    return TQuorSystemImageList::GetInstance(IconSizeOf(fViewMode))->Icon(pItem.fIconIndex);
+    return IconWithOverlay(pItem.fIconIndex, pItem.fOverlayIndex);
+}
+
+QIcon TQuorShellListModel::IconWithOverlay(int pIconIndex, int pOverlayIndex) const
+{
+    const int size = IconSizeOf(fViewMode);
+    const QString key = QStringLiteral("%1/%2/%3").arg(pIconIndex).arg(pOverlayIndex).arg(size);
+    if (const auto known = fIconCache.constFind(key); known != fIconCache.constEnd())
+        return *known;
+    QIcon icon = TQuorSystemImageList::GetInstance(size)->Icon(pIconIndex);
+    if (pOverlayIndex >= 0 && !icon.isNull())
+    {
+        // The emblem in the lower left corner, as file managers mark links and shares.
+        const QIcon emblem = QIcon::fromTheme(pOverlayIndex == 1 ? QStringLiteral("emblem-symbolic-link")
+                                                                 : QStringLiteral("emblem-shared"));
+        QPixmap picture = icon.pixmap(size, size);
+        if (!emblem.isNull())
+        {
+            QPainter painter(&picture);
+            const int side = qMax(8, size / 2);
+            painter.drawPixmap(0, size - side, emblem.pixmap(side, side));
+        }
+        icon = QIcon(picture);
+    }
+    fIconCache.insert(key, icon);
+    return icon;
+}
+
+void TQuorShellListModel::RequestIcon(const TQuorShellListItem& pItem) const
+{
+    if (pItem.fRealIconRequested)
+        return;
+    pItem.fRealIconRequested = true;
+    const IItemIdListPtr absolute = AbsoluteOf(pItem);
+    if (!absolute)
+        return;
+    auto* self = const_cast<TQuorShellListModel*>(this);
+    self->fWorkQueued = true;
+    TWorkerThreadPool::Instance()->AddWorkItem(std::make_shared<TIconWorkItem>(
+        absolute, TQuorIconTypes((1u << itNormal) | (1u << itOverlay)), self,
+        static_cast<qintptr>(pItem.fId), reinterpret_cast<qintptr>(this)));
+}
+
+void TQuorShellListModel::SetIcon(int pIconIndex, TQuorIconType pIconType, qintptr pTag)
+{
+    const int row = fRowOfId.value(static_cast<quint64>(pTag), -1);
+    if (row < 0)
+        return;
+    TQuorShellListItem& item = *fItems[row];
+    const int before = pIconType == itOverlay ? item.fOverlayIndex : item.fIconIndex;
+    if (pIconType == itOverlay)
+        item.fOverlayIndex = pIconIndex;
+    else if (pIconType == itNormal && pIconIndex >= 0)
+        item.fIconIndex = pIconIndex;
+    const int after = pIconType == itOverlay ? item.fOverlayIndex : item.fIconIndex;
+    if (before != after)
+        emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
 }
 
 void TQuorShellListModel::RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const
 {
-    if (pItem.fThumbnailRequested || pItem.fPath.isEmpty())
+    if (pItem.fThumbnailRequested)
         return;
     const_cast<TQuorShellListItem&>(pItem).fThumbnailRequested = true;
-    const QString path = pItem.fPath;
-    const QSize size = fThumbnailSize;
-    const quint64 generation = fGeneration;
-    QPointer<TQuorShellListModel> self(const_cast<TQuorShellListModel*>(this));
-    Q_UNUSED(pRow);
-    // Made on a worker and handed back through the event loop; the model may be gone by then.
-    (void)QtConcurrent::run([self, path, size, generation] {
-        const QImage image = TShellThumbnails::GetThumbnail(path, size.width(), size.height());
-        if (image.isNull() || !self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, path, generation, image] {
-                if (self)
-                    self->ThumbnailReady(path, generation, image);
-            },
-            Qt::QueuedConnection);
-    });
+    const IItemIdListPtr absolute = AbsoluteOf(pItem);
+    if (!absolute)
+        return;
+    auto* self = const_cast<TQuorShellListModel*>(this);
+    self->fWorkQueued = true;
+    TWorkerThreadPool::Instance()->AddWorkItem(std::make_shared<TThumbnailWorkItem>(
+        absolute, fThumbnailSize.width(), fThumbnailSize.height(), self, pRow,
+        static_cast<qintptr>(pItem.fId), reinterpret_cast<qintptr>(this), false, QColor()));
 }
 
-void TQuorShellListModel::ThumbnailReady(const QString& pPath, quint64 pGeneration,
-                                         const QImage& pImage)
+void TQuorShellListModel::SetThumbnail(const QImage& pBitmap, int pIndex, qintptr pTag)
 {
-    if (pGeneration != fGeneration)
-        return;
-    const int row = RowOfName(pPath.section(u'/', -1));
-    if (row < 0 || fItems[row]->fPath != pPath)
+    Q_UNUSED(pIndex);
+    const int row = fRowOfId.value(static_cast<quint64>(pTag), -1);
+    if (row < 0 || pBitmap.isNull())
         return;
     // Centred on a square of the thumbnail size, so that the grid stays even whatever the
     // picture's proportions.
     QPixmap square(fThumbnailSize);
     square.fill(Qt::transparent);
     QPainter painter(&square);
-    const QImage scaled = pImage.size().boundedTo(fThumbnailSize) == pImage.size()
-                              ? pImage
-                              : pImage.scaled(fThumbnailSize, Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation);
+    const QImage scaled = pBitmap.size().boundedTo(fThumbnailSize) == pBitmap.size()
+                              ? pBitmap
+                              : pBitmap.scaled(fThumbnailSize, Qt::KeepAspectRatio,
+                                               Qt::SmoothTransformation);
     painter.drawImage((fThumbnailSize.width() - scaled.width()) / 2,
                       (fThumbnailSize.height() - scaled.height()) / 2, scaled);
     painter.end();
@@ -564,6 +631,9 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
         }
         return {};
     case Qt::TextAlignmentRole:
+        // Names under icons stay centred as the view puts them.
+        if (fViewMode != lvmSmallIcons && pIndex.column() == 0)
+            return {};
         return QVariant::fromValue(ColumnAlignment(pIndex.column()));
     case Qt::ForegroundRole:
         // Hidden and cut objects are drawn pale, as file managers do.

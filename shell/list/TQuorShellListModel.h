@@ -3,6 +3,7 @@
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TShellColumns.h"
+#include "system/shellui/TShellThumbnails.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -32,8 +33,11 @@ struct TQuorShellListItem
     qint64 fSize = -1;
     qint64 fWriteMs = 0;
     TQuorSelectionState fCheckState = ssUnChecked;
+    quint64 fId = 0; // tags the item's background work
     // Resolved on demand.
     mutable int fIconIndex = -2;
+    mutable int fOverlayIndex = -1; // 1 a link, 0 a shared object
+    mutable bool fRealIconRequested = false;
     mutable QHash<int, QString> fTexts; // by column
     mutable QHash<int, QVariant> fValues;
     // The name's collation key, made when the list first sorts by name.
@@ -52,7 +56,7 @@ enum TQuorListViewMode : quint8
 // The objects of one shell folder as rows and the chosen detail columns as columns, for the shell
 // list's views. Rows sort with the parent item first and folders before files; names compare
 // logically ("item9" before "item10"), sizes and dates by their values.
-class TQuorShellListModel : public QAbstractTableModel
+class TQuorShellListModel : public QAbstractTableModel, public IIconViewer, public IThumbnailViewer
 {
     Q_OBJECT
 
@@ -93,6 +97,10 @@ public:
     bool CheckBoxes() const { return fCheckBoxes; }
     void SetReadOnly(bool pValue) { fReadOnly = pValue; }
     void SetViewMode(TQuorListViewMode pMode);
+    // Icons by the name's extension only; otherwise the real icon and the overlay (a link's
+    // arrow) are fetched in the background once a row is shown.
+    bool IconsBasedOnFileExtension() const { return fIconsBasedOnFileExtension; }
+    void SetIconsBasedOnFileExtension(bool pValue) { fIconsBasedOnFileExtension = pValue; }
     void SetThumbnailSize(const QSize& pSize);
     QSize ThumbnailSize() const { return fThumbnailSize; }
     int SortColumn() const { return fSortColumn; }
@@ -121,6 +129,10 @@ public:
     bool dropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow, int pColumn,
                       const QModelIndex& pParent) override;
 
+    // Background results, on the main thread.
+    void SetIcon(int pIconIndex, TQuorIconType pIconType, qintptr pTag) override;
+    void SetThumbnail(const QImage& pBitmap, int pIndex, qintptr pTag) override;
+
     // The order of two rows as the list sorts them.
     bool LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
     // Local paths of a drag's data; empty when it carries none.
@@ -135,7 +147,11 @@ private:
     void ResolveColumn(const TQuorShellListItem& pItem, int pColumn) const;
     QVariant Decoration(int pRow, const TQuorShellListItem& pItem) const;
     void RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const;
-    void ThumbnailReady(const QString& pPath, quint64 pGeneration, const QImage& pImage);
+    void RequestIcon(const TQuorShellListItem& pItem) const;
+    QIcon IconWithOverlay(int pIconIndex, int pOverlayIndex) const;
+    IItemIdListPtr AbsoluteOf(const TQuorShellListItem& pItem) const;
+    // Drops the background work of this model that has not been delivered.
+    void TerminateWork();
     int CompareNames(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
     void InsertSorted(std::unique_ptr<TQuorShellListItem> pItem);
     void Reindex();
@@ -154,6 +170,9 @@ private:
     bool fReadOnly = false;
     TQuorListViewMode fViewMode = lvmSmallIcons;
     QSize fThumbnailSize{96, 96};
-    // Counts up with every fill, so a thumbnail of an earlier folder is thrown away.
-    quint64 fGeneration = 0;
+    bool fIconsBasedOnFileExtension = false;
+    bool fWorkQueued = false;
+    quint64 fNextId = 0;
+    QHash<quint64, int> fRowOfId;
+    mutable QHash<QString, QIcon> fIconCache; // by icon, overlay and size
 };

@@ -546,6 +546,26 @@ TEST_F(ShellListTest, CutObjectsArePaleUntilTheyAreGone)
     EXPECT_EQ(reports, expected);
 }
 
+TEST_F(ShellListTest, LinkArrowsFollowFromTheBackground)
+{
+    WriteFile(Work() + "/ziel.txt", "x");
+    ASSERT_TRUE(QFile::link(Work() + "/ziel.txt", Work() + "/verweis.txt"));
+    Show();
+    TQuorShellListModel* model = fList->Model();
+    const int link = fList->RowOfName("verweis.txt");
+    const int target = fList->RowOfName("ziel.txt");
+    model->index(link, 0).data(Qt::DecorationRole);
+    model->index(target, 0).data(Qt::DecorationRole);
+    EXPECT_TRUE(WaitUntil([&] { return model->Item(link)->fOverlayIndex == 1; }));
+    EXPECT_EQ(model->Item(target)->fOverlayIndex, -1);
+
+    // By extension only: nothing is asked in the background.
+    fList->FullRefresh();
+    model->SetIconsBasedOnFileExtension(true);
+    model->index(fList->RowOfName("verweis.txt"), 0).data(Qt::DecorationRole);
+    EXPECT_FALSE(model->Item(fList->RowOfName("verweis.txt"))->fRealIconRequested);
+}
+
 // Records what the link tells another browsing control.
 class TRecordingControl : public IQuorShellControl
 {
