@@ -9,8 +9,9 @@
 #include "system/shell/TShellColumns.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +20,6 @@
 class QAbstractItemView;
 class QHeaderView;
 class QListView;
-class QMenu;
 class QStackedLayout;
 class QTimer;
 class QTreeView;
