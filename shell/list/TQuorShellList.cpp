@@ -870,7 +870,15 @@ void TQuorShellList::CreateColumns()
     }
     QList<TShellColumnId> columns = fDetails ? state.fColumns : QList{TShellColumns::Name()};
     if (!fColumnsCreated || columns != fModel->Columns())
+    {
         fModel->SetColumns(columns);
+        // The kept order is the model's order now; a drag the header still remembers would
+        // shuffle it again.
+        QHeaderView* header = fReport->header();
+        for (int logical = 0; logical < header->count(); ++logical)
+            if (const int visual = header->visualIndex(logical); visual != logical)
+                header->moveSection(visual, logical);
+    }
     fColumnsCreated = true;
     ApplyColumnWidths();
     ApplyAutoSizeColumn();
@@ -1497,8 +1505,35 @@ void TQuorShellList::ShowItemMenu(const QPoint& pGlobalPos)
     }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(false);
     TShellContextMenu menu(*cursor, this);
-    const QString verb = menu.ShowContextMenu(pGlobalPos);
-    if (verb == QLatin1String("delete") || verb == QLatin1String("paste"))
+    const QStringList paths = SelectedPaths();
+    const QStringList clipboard = GetFilenamesFromClipboard();
+    QString verb;
+    try
+    {
+        verb = menu.ShowContextMenu(pGlobalPos).toLower();
+    }
+    catch (const ENodewalkError&)
+    {
+        // The objects may have gone meanwhile.
+        SmartRefresh();
+        return;
+    }
+    if (verb == QLatin1String("delete"))
+    {
+        fUpdateTimer->start();
+        emit Operation(sopDelete, paths, QString());
+    }
+    else if (verb == QLatin1String("paste"))
+    {
+        fUpdateTimer->start();
+        emit Operation(sopPaste, clipboard, paths.value(0));
+    }
+    else if (verb == QLatin1String("cut"))
+    {
+        fModel->SetCut(SelectedRows());
+        emit Operation(sopCut, paths, QString());
+    }
+    else if (verb == QLatin1String("undelete"))
         fUpdateTimer->start();
     else if (verb == QLatin1String("rename"))
         EditSelected();

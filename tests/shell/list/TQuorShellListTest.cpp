@@ -157,6 +157,23 @@ TEST_F(ShellListTest, HidingAndShowingColumnsHoldsForEveryFileFolderAndKeepsTheW
     EXPECT_EQ(fList->ColumnWidth(TShellColumns::Size()), 133);
 }
 
+TEST_F(ShellListTest, AShownColumnKeepsTheUsersOrderOfTheOthers)
+{
+    Show();
+    QHeaderView* header = fList->ReportView()->header();
+    const QList<TShellColumnId> before = fList->GetVisibleColumns();
+    ASSERT_GE(before.size(), 4);
+    // The user drags the last column to the second place.
+    header->moveSection(before.size() - 1, 1);
+    const QList<TShellColumnId> dragged = fList->GetVisibleColumns();
+    ASSERT_NE(dragged, before);
+    EXPECT_GE(fList->ShowColumn(TShellColumns::CreateTime()), 1);
+    QList<TShellColumnId> after = fList->GetVisibleColumns();
+    after.removeAll(TShellColumns::CreateTime());
+    EXPECT_EQ(after, dragged);
+    EXPECT_EQ(fList->GetVisibleColumns().first(), TShellColumns::Name());
+}
+
 TEST_F(ShellListTest, WidthsComeBackAfterLeavingReportStyle)
 {
     QDir(Work()).mkpath("anderer");
