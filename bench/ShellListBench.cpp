@@ -2,11 +2,10 @@
 // second for 25,000 files, and a screenful of rows, drawn as the views ask for them (text of every
 // column and the icon), must cost far less than a frame, so that scrolling never stalls.
 #include "BenchApplication.h"
+#include "BenchFolder.h"
 #include "shell/list/TQuorShellList.h"
 
-#include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -14,23 +13,9 @@ namespace
 {
 constexpr int FileCount = 25000;
 
-const QString& ListFolder()
+QString ListFolder()
 {
-    static QTemporaryDir folder;
-    static bool filled = [] {
-        const char* const extensions[] = {"txt", "pdf", "xml", "csv", "png", "jpg", "sta", "dat"};
-        for (int i = 0; i < FileCount; ++i)
-        {
-            QFile file(folder.path() + QStringLiteral("/Beleg%1.").arg(i) +
-                       QLatin1String(extensions[i % 8]));
-            file.open(QIODevice::WriteOnly);
-            file.write(QByteArray(i % 3000, 'x'));
-        }
-        return true;
-    }();
-    Q_UNUSED(filled);
-    static const QString path = folder.path();
-    return path;
+    return BenchFolder(FileCount, QStringLiteral("Beleg"), 3000);
 }
 
 void BM_ShellListFillsLargeFolder(benchmark::State& pState)
