@@ -19,8 +19,7 @@
 TQuorNewFileMenuItem::TQuorNewFileMenuItem(QObject* pOwner, const QString& pTemplate,
                                            const QString& pExtension, const QString& pName)
     : QAction(pName, pOwner), fName(pName), fExtension(pExtension), fTemplate(pTemplate)
-{
-}
+{}
 
 TQuorBackgroundContextMenu::TQuorBackgroundContextMenu(TQuorShellList* pListView)
     : QMenu(pListView), fListView(pListView)
@@ -60,10 +59,9 @@ TQuorBackgroundContextMenu::TQuorBackgroundContextMenu(TQuorShellList* pListView
             &TQuorBackgroundContextMenu::PasteShortcuts);
     addSeparator();
     fMenuItemNew = addMenu(QStringLiteral("Neu"));
-    QAction* folder = fMenuItemNew->addAction(
-        TQuorSystemImageList::GetInstance(si_small)->Icon(
-            TQuorSystemImageList::GetFolderIconNumber(false)),
-        QStringLiteral("Ordner"));
+    QAction* folder = fMenuItemNew->addAction(TQuorSystemImageList::GetInstance(si_small)->Icon(
+                                                  TQuorSystemImageList::GetFolderIconNumber(false)),
+                                              QStringLiteral("Ordner"));
     connect(folder, &QAction::triggered, this, [this] { fListView->CreateDir(QString(), true); });
     BuildNewFileItems();
     addSeparator();
@@ -87,7 +85,8 @@ void TQuorBackgroundContextMenu::BuildNewFileItems()
         const QString suffix = file.suffix();
         const QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
         const QString name = suffix.isEmpty() ? file.fileName() : file.completeBaseName();
-        auto* item = new TQuorNewFileMenuItem(fMenuItemNew, file.absoluteFilePath(), extension, name);
+        auto* item =
+            new TQuorNewFileMenuItem(fMenuItemNew, file.absoluteFilePath(), extension, name);
         item->setIcon(TQuorSystemImageList::GetInstance(si_small)->Icon(
             TQuorSystemImageList::GetIndexFromExtension(extension)));
         connect(item, &QAction::triggered, this, [this, item] { NewFile(*item); });
@@ -113,7 +112,8 @@ QString TQuorBackgroundContextMenu::NewFile(const TQuorNewFileMenuItem& pItem)
     if (path.isEmpty())
     {
         if (fListView->ShowErrorMessages())
-            QMessageBox::warning(fListView, QString(), QStringLiteral("Die Datei existiert bereits."));
+            QMessageBox::warning(fListView, QString(),
+                                 QStringLiteral("Die Datei existiert bereits."));
         return {};
     }
     bool made = false;

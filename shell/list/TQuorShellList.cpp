@@ -5,13 +5,13 @@
 #include "shell/dialogs/TQuorShellColumnSelectionDialog.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
 #include "system/enum/TQuorPathList.h"
+#include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/enum/TQuorSelectionList.h"
 #include "system/shellui/TShellContextMenu.h"
 
 #include <QApplication>
@@ -90,8 +90,8 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
     fIconView->setBatchSize(500);
     fIconView->setResizeMode(QListView::Adjust);
     fIconView->setWordWrap(true);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(fReport),
-                                    static_cast<QAbstractItemView*>(fIconView)})
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(fReport), static_cast<QAbstractItemView*>(fIconView)})
     {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -104,13 +104,12 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
         view->setDefaultDropAction(Qt::MoveAction);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
-        connect(view, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex& pIndex) {
-                    if (OnDblClick)
-                        OnDblClick(pIndex.row());
-                    else
-                        Activate(pIndex.row());
-                });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& pIndex) {
+            if (OnDblClick)
+                OnDblClick(pIndex.row());
+            else
+                Activate(pIndex.row());
+        });
         fStack->addWidget(view);
     }
     fStack->setCurrentWidget(fReport);
@@ -120,8 +119,7 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
     static_cast<TShellDragView<QTreeView>*>(fReport)->OnStartDrag = startDrag;
     static_cast<TShellDragView<QListView>*>(fIconView)->OnStartDrag = startDrag;
 
-    connect(fReport->header(), &QHeaderView::sectionClicked, this,
-            &TQuorShellList::SetSortColumn);
+    connect(fReport->header(), &QHeaderView::sectionClicked, this, &TQuorShellList::SetSortColumn);
     connect(fReport->header(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& pPos) {
                 ShowHeaderMenu(fReport->header()->viewport()->mapToGlobal(pPos));
@@ -319,8 +317,9 @@ void TQuorShellList::SetPath(const QString& pPath)
     if (!list || list->IsInvalid())
     {
         if (fShowErrorMessages)
-            QMessageBox::warning(this, QString(),
-                                 QStringLiteral("Der Ordner „%1“ wurde nicht gefunden.").arg(wanted));
+            QMessageBox::warning(
+                this, QString(),
+                QStringLiteral("Der Ordner „%1“ wurde nicht gefunden.").arg(wanted));
         return;
     }
     Navigate(list, false);
@@ -540,8 +539,8 @@ void TQuorShellList::OnChange(int pEvent, const QString& pPath1, const QString& 
         else
             return;
     }
-    if (event == neFileChange && fThumbnails && name.compare(QLatin1String("Thumbs.db"),
-                                                             Qt::CaseInsensitive) == 0)
+    if (event == neFileChange && fThumbnails &&
+        name.compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) == 0)
         return;
     switch (event)
     {
@@ -740,8 +739,7 @@ void TQuorShellList::ApplyViewStyle()
         fStack->setCurrentWidget(fReport);
         CreateColumns();
         break;
-    case vsIcon:
-    {
+    case vsIcon: {
         fModel->SetViewMode(fThumbnails ? lvmThumbnails : lvmLargeIcons);
         const int side = fThumbnails ? fModel->ThumbnailSize().width() : fShowJumboIcons ? 96 : 48;
         fIconView->setViewMode(QListView::IconMode);
@@ -1020,9 +1018,8 @@ std::unique_ptr<QMenu> TQuorShellList::CreateHeaderMenu()
     for (int number = 0; number < fNodewalk->ColumnCount(); ++number)
     {
         const TShellColumnId key = fNodewalk->GetShColumnIdFromColumnNumber(number);
-        const QString caption = key == TShellColumns::Name()
-                                    ? QStringLiteral("Name")
-                                    : fNodewalk->GetColumnText(key, true);
+        const QString caption = key == TShellColumns::Name() ? QStringLiteral("Name")
+                                                             : fNodewalk->GetColumnText(key, true);
         if (caption.isEmpty() || captions.contains(caption))
             continue;
         // Columns the folder hides by default are offered only while shown.
@@ -1115,9 +1112,8 @@ void TQuorShellList::SetItemSelectionState(int pRow, TQuorSelectionState pState)
     if (TQuorShellListItem* item = fModel->Item(pRow); item && !item->fIsParent)
     {
         if (pState == ssChecked || pState == ssUnChecked)
-            fModel->setData(fModel->index(pRow, 0), pState == ssChecked ? Qt::Checked
-                                                                        : Qt::Unchecked,
-                            Qt::CheckStateRole);
+            fModel->setData(fModel->index(pRow, 0),
+                            pState == ssChecked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         else
         {
             item->fCheckState = pState;
@@ -1191,8 +1187,8 @@ void TQuorShellList::SelectRow(int pRow, bool pFocus)
     const QModelIndex index = fModel->index(pRow, 0);
     if (!index.isValid())
         return;
-    fReport->selectionModel()->select(index, QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+    fReport->selectionModel()->select(index,
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (pFocus)
     {
         fReport->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -1242,8 +1238,7 @@ bool TQuorShellList::RenameRow(int pRow, const QString& pNewName)
         renamed = cursor.RenameObject(name);
     }
     catch (const ENodewalkError&)
-    {
-    }
+    {}
     if (!renamed)
     {
         if (fShowErrorMessages)
@@ -1470,8 +1465,8 @@ void TQuorShellList::StartShellDrag(QAbstractItemView* pView, Qt::DropActions pA
             drag->setPixmap(icon.pixmap(32, 32));
     }
     const Qt::DropAction defaultAction =
-        allowed & Qt::MoveAction ? Qt::MoveAction : (allowed & Qt::CopyAction ? Qt::CopyAction
-                                                                               : Qt::LinkAction);
+        allowed & Qt::MoveAction ? Qt::MoveAction
+                                 : (allowed & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
     const Qt::DropAction effect = drag->exec(allowed, defaultAction);
     // The target has moved or copied the files itself; the list learns of it by notification.
     if (effect == Qt::MoveAction)
@@ -1659,7 +1654,8 @@ bool TQuorShellList::eventFilter(QObject* pWatched, QEvent* pEvent)
     try
     {
         const bool isView = pWatched == fReport || pWatched == fIconView;
-        const bool isViewport = pWatched == fReport->viewport() || pWatched == fIconView->viewport();
+        const bool isViewport =
+            pWatched == fReport->viewport() || pWatched == fIconView->viewport();
         if (isViewport && pEvent->type() == QEvent::Paint && !fBackgroundImage.isNull())
             PaintBackgroundImage(static_cast<QWidget*>(pWatched));
         if (isView && pEvent->type() == QEvent::KeyPress)

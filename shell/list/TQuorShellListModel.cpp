@@ -1,11 +1,11 @@
 #include "shell/list/TQuorShellListModel.h"
 
+#include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellControlHelper.h"
-#include "system/pool/TWorkerThreadPool.h"
-#include "system/shell/TQuorItemIdList.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -67,9 +67,8 @@ IItemIdListPtr TQuorShellListModel::AbsoluteOf(const TQuorShellListItem& pItem) 
                                             : IItemIdListPtr();
 }
 
-std::unique_ptr<TQuorShellListItem> TQuorShellListModel::MakeItem(TNodewalk& pCursor,
-                                                                  quint32 pShowOptions,
-                                                                  bool pShowFolders) const
+std::unique_ptr<TQuorShellListItem>
+TQuorShellListModel::MakeItem(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders) const
 {
     bool folder;
     bool hidden;
@@ -151,9 +150,8 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
             fItems.push_back(std::move(parent));
         }
     }
-    std::stable_sort(fItems.begin(), fItems.end(), [this](const auto& pA, const auto& pB) {
-        return LessThan(*pA, *pB);
-    });
+    std::stable_sort(fItems.begin(), fItems.end(),
+                     [this](const auto& pA, const auto& pB) { return LessThan(*pA, *pB); });
     Reindex();
     endResetModel();
 }
@@ -199,10 +197,9 @@ int TQuorShellListModel::RowOfName(const QString& pName) const
 
 void TQuorShellListModel::InsertSorted(std::unique_ptr<TQuorShellListItem> pItem)
 {
-    const auto at = std::upper_bound(fItems.begin(), fItems.end(), pItem,
-                                     [this](const auto& pA, const auto& pB) {
-                                         return LessThan(*pA, *pB);
-                                     });
+    const auto at =
+        std::upper_bound(fItems.begin(), fItems.end(), pItem,
+                         [this](const auto& pA, const auto& pB) { return LessThan(*pA, *pB); });
     const int row = static_cast<int>(at - fItems.begin());
     beginInsertRows({}, row, row);
     fItems.insert(at, std::move(pItem));
@@ -287,8 +284,7 @@ bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool p
         }
     }
     catch (const ENodewalkError&)
-    {
-    }
+    {}
     bool changed = false;
     for (int row = Count() - 1; row >= 0; --row)
         if (!fItems[row]->fSeen)
@@ -362,10 +358,10 @@ Qt::Alignment TQuorShellListModel::ColumnAlignment(int pColumn) const
     const int number = fResolver->GetIndexOfShColumnId(fColumns[pColumn]);
     const Qt::Alignment alignment =
         number < 0 ? Qt::AlignLeft : fResolver->GetColumnInfo(number, width);
-    const Qt::Alignment result = (alignment & Qt::AlignHorizontal_Mask
-                                      ? alignment & Qt::AlignHorizontal_Mask
-                                      : Qt::AlignLeft) |
-                                 Qt::AlignVCenter;
+    const Qt::Alignment result =
+        (alignment & Qt::AlignHorizontal_Mask ? alignment & Qt::AlignHorizontal_Mask
+                                              : Qt::AlignLeft) |
+        Qt::AlignVCenter;
     fAlignments.insert(pColumn, result);
     return result;
 }
@@ -519,8 +515,9 @@ QIcon TQuorShellListModel::IconWithOverlay(int pIconIndex, int pOverlayIndex) co
     if (pOverlayIndex >= 0 && !icon.isNull())
     {
         // The emblem in the lower left corner, as file managers mark links and shares.
-        const QIcon emblem = QIcon::fromTheme(pOverlayIndex == 1 ? QStringLiteral("emblem-symbolic-link")
-                                                                 : QStringLiteral("emblem-shared"));
+        const QIcon emblem =
+            QIcon::fromTheme(pOverlayIndex == 1 ? QStringLiteral("emblem-symbolic-link")
+                                                : QStringLiteral("emblem-shared"));
         QPixmap picture = icon.pixmap(size, size);
         if (!emblem.isNull())
         {
@@ -591,10 +588,10 @@ void TQuorShellListModel::SetThumbnail(const QImage& pBitmap, int pIndex, qintpt
     QPixmap square(fThumbnailSize);
     square.fill(Qt::transparent);
     QPainter painter(&square);
-    const QImage scaled = pBitmap.size().boundedTo(fThumbnailSize) == pBitmap.size()
-                              ? pBitmap
-                              : pBitmap.scaled(fThumbnailSize, Qt::KeepAspectRatio,
-                                               Qt::SmoothTransformation);
+    const QImage scaled =
+        pBitmap.size().boundedTo(fThumbnailSize) == pBitmap.size()
+            ? pBitmap
+            : pBitmap.scaled(fThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter.drawImage((fThumbnailSize.width() - scaled.width()) / 2,
                       (fThumbnailSize.height() - scaled.height()) / 2, scaled);
     painter.end();
@@ -723,8 +720,7 @@ int TQuorShellListModel::CompareNames(const TQuorShellListItem& pA,
     return pA.fSortKey->compare(*pB.fSortKey);
 }
 
-bool TQuorShellListModel::LessThan(const TQuorShellListItem& pA,
-                                   const TQuorShellListItem& pB) const
+bool TQuorShellListModel::LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const
 {
     // The parent item leads and folders come before files whichever way the list sorts.
     if (pA.fIsParent != pB.fIsParent)
@@ -766,9 +762,8 @@ void TQuorShellListModel::sort(int pColumn, Qt::SortOrder pOrder)
         ownersBefore.push_back(Item(index.row()));
     fSortColumn = pColumn;
     fSortOrder = pOrder;
-    std::stable_sort(fItems.begin(), fItems.end(), [this](const auto& pA, const auto& pB) {
-        return LessThan(*pA, *pB);
-    });
+    std::stable_sort(fItems.begin(), fItems.end(),
+                     [this](const auto& pA, const auto& pB) { return LessThan(*pA, *pB); });
     QHash<const TQuorShellListItem*, int> rowOf;
     rowOf.reserve(Count());
     for (int row = 0; row < Count(); ++row)
@@ -818,8 +813,8 @@ QStringList TQuorShellListModel::LocalFiles(const QMimeData* pData)
     return TShellControlHelper::GetFileNamesFromDataObject(pData);
 }
 
-bool TQuorShellListModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction,
-                                          int pRow, int pColumn, const QModelIndex& pParent) const
+bool TQuorShellListModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow,
+                                          int pColumn, const QModelIndex& pParent) const
 {
     if (fReadOnly || !(pAction & (Qt::CopyAction | Qt::MoveAction)))
         return false;

@@ -113,8 +113,9 @@ TEST_F(ShellListTest, SortsParentFirstFoldersBeforeFilesAndNamesLogically)
 
 TEST_F(ShellListTest, SortsSizesByTheirValueNotTheirText)
 {
-    const std::pair<const char*, qint64> files[] = {
-        {"a-zwei-mb.bin", 2 * 1024 * 1024}, {"b-neun-kb.bin", 9 * 1024}, {"c-zehn-kb.bin", 10 * 1024}};
+    const std::pair<const char*, qint64> files[] = {{"a-zwei-mb.bin", 2 * 1024 * 1024},
+                                                    {"b-neun-kb.bin", 9 * 1024},
+                                                    {"c-zehn-kb.bin", 10 * 1024}};
     for (const auto& [name, size] : files)
     {
         QFile file(Work() + "/" + name);
@@ -195,8 +196,9 @@ TEST_F(ShellListTest, AFileCreatedFromOutsideAddsOneRowWithoutRefresh)
     WriteFile(Work() + "/da.txt", "x");
     Show();
     int inserted = 0;
-    QObject::connect(fList->Model(), &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int pFirst, int pLast) { inserted += pLast - pFirst + 1; });
+    QObject::connect(
+        fList->Model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int pFirst, int pLast) { inserted += pLast - pFirst + 1; });
     RunScript(Work(), "echo neu > neu.txt");
     ASSERT_TRUE(WaitUntil([this] { return fList->RowOfName("neu.txt") >= 0; }));
     EXPECT_EQ(inserted, 1);
@@ -300,9 +302,11 @@ TEST_F(ShellListTest, DropsCopyOrMoveFiles)
     Show("ziel");
     TQuorShellListModel* model = fList->Model();
     QList<std::pair<TQuorShellOperations, QString>> reports;
-    QObject::connect(fList.get(), &TQuorShellList::Operation,
-                     [&](TQuorShellOperations pOperation, const QStringList&,
-                         const QString& pDestination) { reports.append({pOperation, pDestination}); });
+    QObject::connect(
+        fList.get(), &TQuorShellList::Operation,
+        [&](TQuorShellOperations pOperation, const QStringList&, const QString& pDestination) {
+            reports.append({pOperation, pDestination});
+        });
 
     std::unique_ptr<QMimeData> copy(Drag({Work() + "/quelle/brief.txt"}));
     EXPECT_TRUE(model->dropMimeData(copy.get(), Qt::CopyAction, -1, -1, {}));
@@ -313,8 +317,8 @@ TEST_F(ShellListTest, DropsCopyOrMoveFiles)
     const int folderRow = fList->RowOfName("Unterordner");
     ASSERT_GE(folderRow, 0);
     std::unique_ptr<QMimeData> move(Drag({Work() + "/quelle/liste.csv"}));
-    EXPECT_TRUE(model->dropMimeData(move.get(), Qt::MoveAction, -1, -1,
-                                    model->index(folderRow, 0)));
+    EXPECT_TRUE(
+        model->dropMimeData(move.get(), Qt::MoveAction, -1, -1, model->index(folderRow, 0)));
     EXPECT_FALSE(QFile::exists(Work() + "/quelle/liste.csv"));
     EXPECT_TRUE(QFile::exists(Work() + "/ziel/Unterordner/liste.csv"));
     const QList<std::pair<TQuorShellOperations, QString>> expected{
@@ -437,10 +441,9 @@ TEST_F(ShellListTest, CheckingASelectedRowTakesTheWholeSelectionAlong)
     Show();
     fList->SetCheckboxes(true);
     QStringList changed;
-    QObject::connect(fList.get(), &TQuorShellList::CheckStateChanged,
-                     [&](int, const QString& pPath, TQuorSelectionState) {
-                         changed << pPath.section('/', -1);
-                     });
+    QObject::connect(
+        fList.get(), &TQuorShellList::CheckStateChanged,
+        [&](int, const QString& pPath, TQuorSelectionState) { changed << pPath.section('/', -1); });
     fList->SetSelectedFiles({"a.txt", "b.txt", "c.txt"});
     TQuorShellListModel* model = fList->Model();
     EXPECT_TRUE(model->setData(model->index(fList->RowOfName("b.txt"), 0), Qt::Checked,
@@ -551,9 +554,11 @@ TEST_F(ShellListTest, CutObjectsArePaleUntilTheyAreGone)
     EXPECT_TRUE(fList->InvokeCommandOnSelected("cut"));
     EXPECT_TRUE(fList->Model()->index(0, 0).data(Qt::ForegroundRole).isValid());
     QList<std::pair<TQuorShellOperations, QStringList>> reports;
-    QObject::connect(fList.get(), &TQuorShellList::Operation,
-                     [&](TQuorShellOperations pOperation, const QStringList& pFiles,
-                         const QString&) { reports.append({pOperation, pFiles}); });
+    QObject::connect(
+        fList.get(), &TQuorShellList::Operation,
+        [&](TQuorShellOperations pOperation, const QStringList& pFiles, const QString&) {
+            reports.append({pOperation, pFiles});
+        });
     fList->SetAutomaticRefresh(false);
     QDir(Work()).mkpath("anderswo");
     ASSERT_TRUE(QFile::rename(Work() + "/a.txt", Work() + "/anderswo/a.txt"));
