@@ -578,7 +578,8 @@ void TQuorShellList::OnChange(int pEvent, const QString& pPath1, const QString& 
     if (fModel->AddOrUpdate(cursor, name, fShowOptions, fShowFolders))
     {
         const int row = fModel->RowOfName(name);
-        if (!wasThere && (fOldSelection.removeAll(name) > 0 || fDroppedFiles.removeAll(name) > 0))
+        if (!wasThere && (fOldSelection.removeAll(name) > 0 ||
+                          (fSelectDropped && !fNamesBeforeDrop.contains(name))))
             SelectRow(row, false);
     }
 }
@@ -595,10 +596,16 @@ void TQuorShellList::UpdateTick()
         return;
     }
     SmartRefresh();
-    if (!fDroppedFiles.isEmpty())
+    if (fSelectDropped)
     {
-        const QStringList dropped = fDroppedFiles;
-        fDroppedFiles.clear();
+        // What came with the drop, under whatever name a collision gave it.
+        QStringList dropped;
+        for (int row = 0; row < Count(); ++row)
+            if (const TQuorShellListItem* item = fModel->Item(row);
+                !item->fIsParent && !fNamesBeforeDrop.contains(item->fName))
+                dropped << item->fName;
+        fSelectDropped = false;
+        fNamesBeforeDrop.clear();
         SetSelectedFiles(dropped);
     }
 }
@@ -1393,11 +1400,15 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
     if (!fShowErrorMessages)
         options += soNoErrorUI;
     operation.SetOptions(options);
+    QSet<QString> before;
+    if (destination == Path())
+        for (int row = 0; row < Count(); ++row)
+            before.insert(fModel->Item(row)->fName);
     const bool done = operation.Execute();
     if (done && destination == Path())
     {
-        for (const QString& file : pFiles)
-            fDroppedFiles << file.section(u'/', -1);
+        fNamesBeforeDrop = before;
+        fSelectDropped = true;
         fUpdateTimer->start();
     }
     if (done)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -284,7 +285,9 @@ private:
     TQuorBackgroundImageStyle fBackgroundImageStyle = bisTiled;
     QHash<int, TKindState> fKinds;
     QStringList fOldSelection;
-    QStringList fDroppedFiles;
+    // The names before a drop into the shown folder; what is new afterwards gets selected.
+    QSet<QString> fNamesBeforeDrop;
+    bool fSelectDropped = false;
     QString fFilter;
     quint32 fShowOptions;
     TViewStyle fViewStyle = vsReport;

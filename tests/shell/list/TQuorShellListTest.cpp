@@ -313,6 +313,9 @@ TEST_F(ShellListTest, DropsCopyOrMoveFiles)
     EXPECT_TRUE(QFile::exists(Work() + "/quelle/brief.txt"));
     // A taken name is never overwritten.
     EXPECT_TRUE(QFile::exists(Work() + "/ziel/brief (2).txt"));
+    // The copy is selected once it shows, under the name it got.
+    EXPECT_TRUE(
+        WaitUntil([this] { return fList->SelectedFiles() == QStringList{"brief (2).txt"}; }));
 
     const int folderRow = fList->RowOfName("Unterordner");
     ASSERT_GE(folderRow, 0);
