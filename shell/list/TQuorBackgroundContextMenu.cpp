@@ -42,6 +42,7 @@ TQuorBackgroundContextMenu::TQuorBackgroundContextMenu(TQuorShellList* pListView
             {
                 fListView->SetThumbnails(false);
                 fListView->SetShowJumboIcons(false);
+                fListView->SetShowExtraLargeIcons(false);
                 fListView->SetViewStyle(static_cast<TViewStyle>(style));
             }
         });
@@ -181,7 +182,7 @@ void TQuorBackgroundContextMenu::UpdateItems()
     case vsIcon:
         if (fListView->Thumbnails())
             fMenuItemsView[0]->setChecked(true);
-        else if (!fListView->ShowJumboIcons())
+        else if (!fListView->ShowJumboIcons() && !fListView->ShowExtraLargeIcons())
             fMenuItemsView[1]->setChecked(true);
         break;
     case vsSmallIcon:

@@ -730,6 +730,12 @@ void TQuorShellList::SetThumbnails(bool pValue)
     ApplyViewStyle();
 }
 
+void TQuorShellList::SetShowExtraLargeIcons(bool pValue)
+{
+    fShowExtraLargeIcons = pValue;
+    ApplyViewStyle();
+}
+
 void TQuorShellList::SetShowJumboIcons(bool pValue)
 {
     fShowJumboIcons = pValue;
@@ -748,7 +754,10 @@ void TQuorShellList::ApplyViewStyle()
         break;
     case vsIcon: {
         fModel->SetViewMode(fThumbnails ? lvmThumbnails : lvmLargeIcons);
-        const int side = fThumbnails ? fModel->ThumbnailSize().width() : fShowJumboIcons ? 96 : 48;
+        const int side = fThumbnails            ? fModel->ThumbnailSize().width()
+                         : fShowJumboIcons      ? 256
+                         : fShowExtraLargeIcons ? 96
+                                                : 48;
         fIconView->setViewMode(QListView::IconMode);
         fIconView->setFlow(QListView::LeftToRight);
         fIconView->setWrapping(true);

@@ -116,6 +116,9 @@ public:
     void SetViewStyle(TViewStyle pStyle);
     bool Thumbnails() const { return fThumbnails; }
     void SetThumbnails(bool pValue);
+    // Icon style with 96 (extra large) or 256 (jumbo) pixels instead of 48.
+    bool ShowExtraLargeIcons() const { return fShowExtraLargeIcons; }
+    void SetShowExtraLargeIcons(bool pValue);
     bool ShowJumboIcons() const { return fShowJumboIcons; }
     void SetShowJumboIcons(bool pValue);
     bool Checkboxes() const { return fModel->CheckBoxes(); }
@@ -303,6 +306,7 @@ private:
     bool fDetails = true;
     bool fThumbnails = false;
     bool fShowJumboIcons = false;
+    bool fShowExtraLargeIcons = false;
     bool fColumnsCreated = false;
     bool fIgnoreChanges = false;
 };
