@@ -72,15 +72,6 @@ public:
     void SmartRefresh();
     void Refresh(TRefreshLevel pLevel);
 
-    // The link to the other browsing controls (tree, path bar); the list registers with it.
-    void SetShellLink(TQuorShellLink* pLink) override;
-    TQuorShellLink* GetShellLink() override { return fShellLink; }
-    void PathChanged(const IItemIdListPtr& pPIDL) override;
-    void FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL) override;
-    void Refresh(TRefreshLevel pLevel, const IItemIdListPtr& pPIDL) override;
-    // Milliseconds before the link hears of a selection change; 0 or less tells it at once.
-    int ChangeDelay() const { return fChangeDelay; }
-    void SetChangeDelay(int pValue) { fChangeDelay = pValue; }
     QString Filter() const { return fFilter; }
     void SetFilter(const QString& pFilter);
     // The cursor's show options (TQuorShellShowOptions: nethood, recycle bin, hidden, files, ...).
@@ -110,6 +101,16 @@ public:
     void SetDetails(bool pValue);
     // Milliseconds between the first of a burst of changes and the smart refresh after it.
     int UpdateInterval() const;
+
+    // The link to the other browsing controls (tree, path bar); the list registers with it.
+    void SetShellLink(TQuorShellLink* pLink) override;
+    TQuorShellLink* GetShellLink() override { return fShellLink; }
+    void PathChanged(const IItemIdListPtr& pPIDL) override;
+    void FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL) override;
+    void Refresh(TRefreshLevel pLevel, const IItemIdListPtr& pPIDL) override;
+    // Milliseconds before the link hears of a selection change; 0 or less tells it at once.
+    int ChangeDelay() const { return fChangeDelay; }
+    void SetChangeDelay(int pValue) { fChangeDelay = pValue; }
 
     // Views.
     TViewStyle ViewStyle() const { return fViewStyle; }
