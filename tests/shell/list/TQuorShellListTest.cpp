@@ -140,6 +140,12 @@ TEST_F(ShellListTest, TheNameColumnCanNeitherBeHiddenNorMoved)
     EXPECT_FALSE(menu->actions().first()->isEnabled());
     EXPECT_TRUE(menu->actions().first()->isChecked());
     EXPECT_EQ(menu->actions().last()->text(), "Weitere...");
+
+    // Without details only the Name column is left.
+    fList->SetDetails(false);
+    EXPECT_EQ(fList->GetVisibleColumns(), QList<TShellColumnId>{TShellColumns::Name()});
+    fList->SetDetails(true);
+    EXPECT_TRUE(fList->IsColumnVisible(TShellColumns::Size()));
 }
 
 TEST_F(ShellListTest, HidingAndShowingColumnsHoldsForEveryFileFolderAndKeepsTheWidth)
@@ -213,14 +219,18 @@ TEST_F(ShellListTest, AFileCreatedFromOutsideAddsOneRowWithoutRefresh)
 
 TEST_F(ShellListTest, ABurstOfSixHundredFilesIsReadInOneGo)
 {
+    WriteFile(Work() + "/gewählt.txt", "");
     Show();
+    fList->SetSelectedFiles({"gewählt.txt"});
     RunScript(Work(), "i=0; while [ $i -lt 600 ]; do : > f$i.txt; i=$((i+1)); done");
-    ASSERT_TRUE(WaitUntil([this] { return fList->Count() == 600; }, 15000));
+    ASSERT_TRUE(WaitUntil([this] { return fList->Count() == 601; }, 15000));
     // Let any late timer run out before counting.
     QDeadlineTimer calm(fList->UpdateInterval() + 300);
     while (!calm.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(fSmart, 1);
+    // A list this long is read anew, keeping the selection by names.
+    EXPECT_EQ(fList->SelectedFiles(), QStringList{"gewählt.txt"});
 }
 
 TEST_F(ShellListTest, TheShownFolderDeletedMovesUp)
