@@ -1,0 +1,313 @@
+#pragma once
+
+#include "shell/controls/TQuorShellOperations.h"
+#include "shell/list/TQuorShellListModel.h"
+#include "system/shell/IItemIdList.h"
+#include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorShellFolder.h"
+#include "system/shell/TQuorShellLink.h"
+#include "system/shell/TShellColumns.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QHeaderView;
+class QListView;
+class QStackedLayout;
+class QTimer;
+class QTreeView;
+class TNodewalk;
+class TPidlHistory;
+class TQuorBackgroundContextMenu;
+class TQuorShellChangeNotifier;
+
+enum TViewStyle : quint8
+{
+    vsIcon,
+    vsSmallIcon,
+    vsList,
+    vsReport
+};
+
+enum TQuorBackgroundImageStyle : quint8
+{
+    bisLeftTop,
+    bisRightBottom,
+    bisTiled
+};
+
+// The Explorer-like file list: the content of one shell folder in report, icon, list or
+// thumbnail view, kept current through change notification, with history, sorting, check boxes,
+// renaming, the shell's verbs, drag and drop and the background menu. Columns, their widths and
+// the sort column are kept per kind of folder for as long as the list lives.
+class TQuorShellList : public QWidget, public IQuorShellControl
+{
+    Q_OBJECT
+
+public:
+    explicit TQuorShellList(QWidget* pParent = nullptr);
+    ~TQuorShellList() override;
+
+    // Navigation.
+    QString Path() const;
+    void SetPath(const QString& pPath);
+    IItemIdListPtr FolderIdList() const;
+    void SetFolderIdList(const IItemIdListPtr& pList);
+    TQuorShellFolder SpecialFolder() const;
+    void SetSpecialFolder(TQuorShellFolder pFolder);
+    bool GoUp() override;
+    void MoveInHistory(int pDelta);
+    TPidlHistory& History() const { return *fHistory; }
+
+    // Filling.
+    void FullRefresh();
+    void SmartRefresh();
+    void Refresh(TRefreshLevel pLevel);
+
+    QString Filter() const { return fFilter; }
+    void SetFilter(const QString& pFilter);
+    // The cursor's show options (TQuorShellShowOptions: nethood, recycle bin, hidden, files, ...).
+    quint32 ShowOptions() const { return fShowOptions; }
+    void SetShowOptions(quint32 pValue);
+    // Only objects of the file system; archives are files then, not folders.
+    bool FileSystemOnly() const;
+    void SetFileSystemOnly(bool pValue);
+    bool ShowHidden() const;
+    void SetShowHidden(bool pValue);
+    bool ShowFolders() const { return fShowFolders; }
+    void SetShowFolders(bool pValue);
+    bool ShowParentFolder() const { return fShowParentFolder; }
+    void SetShowParentFolder(bool pValue);
+    bool AutomaticRefresh() const { return fAutomaticRefresh; }
+    void SetAutomaticRefresh(bool pValue);
+    bool ShowErrorMessages() const { return fShowErrorMessages; }
+    void SetShowErrorMessages(bool pValue)
+    {
+        fShowErrorMessages = pValue;
+        fShowOptions = pValue ? fShowOptions | soShowErrorMessages
+                              : fShowOptions & ~quint32(soShowErrorMessages);
+    }
+    bool ReadOnly() const { return fReadOnly; }
+    void SetReadOnly(bool pValue);
+    bool Details() const { return fDetails; }
+    void SetDetails(bool pValue);
+    // Milliseconds between the first of a burst of changes and the smart refresh after it.
+    int UpdateInterval() const;
+
+    // The link to the other browsing controls (tree, path bar); the list registers with it.
+    void SetShellLink(TQuorShellLink* pLink) override;
+    TQuorShellLink* GetShellLink() override { return fShellLink; }
+    void PathChanged(const IItemIdListPtr& pPIDL) override;
+    void FileChanged(const IItemIdListPtr& pFolderPIDL, const IItemIdListPtr& pFilePIDL) override;
+    void Refresh(TRefreshLevel pLevel, const IItemIdListPtr& pPIDL) override;
+    // Milliseconds before the link hears of a selection change; 0 or less tells it at once.
+    int ChangeDelay() const { return fChangeDelay; }
+    void SetChangeDelay(int pValue) { fChangeDelay = pValue; }
+
+    // Views.
+    TViewStyle ViewStyle() const { return fViewStyle; }
+    void SetViewStyle(TViewStyle pStyle);
+    bool Thumbnails() const { return fThumbnails; }
+    void SetThumbnails(bool pValue);
+    // Icon style with 96 (extra large) or 256 (jumbo) pixels instead of 48.
+    bool ShowExtraLargeIcons() const { return fShowExtraLargeIcons; }
+    void SetShowExtraLargeIcons(bool pValue);
+    bool ShowJumboIcons() const { return fShowJumboIcons; }
+    void SetShowJumboIcons(bool pValue);
+    bool Checkboxes() const { return fModel->CheckBoxes(); }
+    void SetCheckboxes(bool pValue) { fModel->SetCheckBoxes(pValue); }
+    // The view shown now (a tree view in report style, else a list view).
+    QAbstractItemView* CurrentView() const;
+    QTreeView* ReportView() const { return fReport; }
+    QListView* IconView() const { return fIconView; }
+    TQuorShellListModel* Model() const { return fModel; }
+
+    // Items and selection.
+    bool IsEmpty() const { return fModel->Count() == 0; }
+    int Count() const { return fModel->Count(); }
+    QString GetFullPath(int pRow) const;
+    bool IsFolder(int pRow) const;
+    TQuorSelectionState GetItemSelectionState(int pRow) const;
+    void SetItemSelectionState(int pRow, TQuorSelectionState pState);
+    // Names of the selected objects in row order, without the parent item.
+    QStringList SelectedFiles() const;
+    void SetSelectedFiles(const QStringList& pNames);
+    QStringList SelectedPaths() const;
+    qint64 SelectedFilesSize() const;
+    void SelectAll() override;
+    int RowOfName(const QString& pName) const { return fModel->RowOfName(pName); }
+    void EditSelected();
+
+    // Columns (report style).
+    int ShowColumn(const TShellColumnId& pColumnId);
+    // -1 hidden, -2 for the Name column, -3 unknown or already hidden.
+    int HideColumn(const TShellColumnId& pColumnId);
+    int SetColumnVisibility(const TShellColumnId& pColumnId, bool pVisible);
+    int GetColumnPosition(const TShellColumnId& pColumnId) const;
+    bool IsColumnVisible(const TShellColumnId& pColumnId) const;
+    QList<TShellColumnId> GetVisibleColumns() const;
+    int ColumnWidth(const TShellColumnId& pColumnId) const;
+    void SetColumnWidth(const TShellColumnId& pColumnId, int pWidth);
+    void ResetColumns();
+    // The column that fills the rest of the width in report style (at least 80 pixels); -1 none.
+    int AutoSizeColumn() const { return fAutoSizeColumn; }
+    void SetAutoSizeColumn(int pValue);
+    // Width of the columns of list style; negative leaves it to the view.
+    int DefaultColumnWidth() const { return fDefaultColumnWidth; }
+    void SetDefaultColumnWidth(int pValue);
+    // Fits the columns to their content (in list style: to the widest name, 50 to 750 pixels).
+    void AutoAdjustColumnWidths();
+    // The header menu for the current folder: one checkable entry per column and "Weitere...".
+    std::unique_ptr<QMenu> CreateHeaderMenu();
+    // Asked before the header menu changes a column; false keeps it.
+    std::function<bool(const TShellColumnId& pColumnId, bool pShow)> OnBeforeShellColumnChanged;
+
+    // Sorting.
+    int SortColumn() const { return fModel->SortColumn(); }
+    // The same column again turns the direction round; another column sorts ascending.
+    void SetSortColumn(int pColumn);
+    bool ReverseSortOrder() const { return fModel->SortOrder() == Qt::DescendingOrder; }
+    void SetReverseSortOrder(bool pValue);
+
+    // Commands.
+    bool InvokeCommandOnSelected(const QString& pVerb);
+    bool InvokeCommandOnFolder(const QString& pVerb);
+    // An empty name takes "Neuer Ordner", numbered " (n)" while taken.
+    bool CreateDir(const QString& pName, bool pEditMode);
+    // Copies or moves files into the folder of pTargetRow, or into the shown folder for -1.
+    bool DropFiles(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow = -1);
+    bool ShowBackgroundMenu(const QPoint& pGlobalPos);
+    // The program's own menu for the background instead of the list's; forgotten when it goes.
+    QMenu* BackgroundPopupMenu() const { return fBackgroundPopupMenu; }
+    void SetBackgroundPopupMenu(QMenu* pMenu) { fBackgroundPopupMenu = pMenu; }
+    // Asked before files dropped onto the list are copied or moved (pTargetRow -1: the folder);
+    // false leaves them where they are.
+    std::function<bool(int pTargetRow, const QStringList& pFiles, Qt::DropAction pAction)>
+        OnBeforeShellDrop;
+    // A picture behind the items; a null image removes it.
+    QImage BackgroundImage() const { return fBackgroundImage; }
+    void SetBackgroundImage(const QImage& pImage);
+    TQuorBackgroundImageStyle BackgroundImageStyle() const { return fBackgroundImageStyle; }
+    void SetBackgroundImageStyle(TQuorBackgroundImageStyle pValue);
+    // What a drag out of the list offers: everything by default, only copies, nothing, ...
+    TQuorCopyMode CopyMode() const { return fCopyMode; }
+    void SetCopyMode(TQuorCopyMode pValue);
+    // The background menu, made on first use and dropped on navigation.
+    TQuorBackgroundContextMenu* BackgroundMenu();
+    // Takes double clicks over: the list then neither enters folders nor opens files.
+    std::function<void(int pRow)> OnDblClick;
+    // Asked before a verb or "GOUP" runs on the paths; false stops it.
+    std::function<bool(const QString& pVerb, const QStringList& pPaths)> OnBeforeShellCommand;
+
+signals:
+    // The list shows another folder. (Named apart from the link's PathChanged.)
+    void FolderChanged();
+    void SelectionChanged();
+    // A row was double-clicked or Enter was pressed on it, before the default verb runs.
+    void ItemActivated(int pRow, const QString& pPath);
+    void CheckStateChanged(int pRow, const QString& pPath, TQuorSelectionState pState);
+    void Populated();
+    void FullRefreshStarted();
+    void SmartRefreshStarted();
+    // A file operation the list carried out or took part in (a drag out, a drop in).
+    void Operation(TQuorShellOperations pOperation, const QStringList& pFiles,
+                   const QString& pDestination);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    struct TKindState
+    {
+        bool fInitialized = false;
+        QList<TShellColumnId> fColumns;
+        QHash<QString, int> fWidths; // by column key; negative when hidden
+        int fSortColumn = 0;
+        bool fReverse = false;
+    };
+
+    void AfterNavigation(bool pFromHistory);
+    void Navigate(const IItemIdListPtr& pList, bool pFromHistory);
+    TQuorShellFolder Kind() const;
+    TKindState& KindState();
+    void CreateColumns();
+    void StoreColumnWidths();
+    void ApplyColumnWidths();
+    QList<TShellColumnId> DefaultColumns() const;
+    void WatchFolder();
+    void OnChange(int pEvent, const QString& pPath1, const QString& pPath2);
+    void UpdateTick();
+    // A name is being edited in place.
+    bool IsEditing() const;
+    void Activate(int pRow);
+    bool HandleKey(QKeyEvent* pEvent);
+    void ShowItemMenu(const QPoint& pGlobalPos);
+    void ShowHeaderMenu(const QPoint& pGlobalPos);
+    void ChooseAdditionalColumns();
+    bool RenameRow(int pRow, const QString& pNewName);
+    std::unique_ptr<TNodewalk> CursorOnSelection(bool pFolderOnly) const;
+    QList<int> SelectedRows() const;
+    void SelectRow(int pRow, bool pFocus);
+    void ApplyViewStyle();
+    void ApplyAutoSizeColumn();
+    void PaintBackgroundImage(QWidget* pViewport);
+    void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);
+    void NoteSelectionChanged();
+    void TellLinkSelection();
+    // Checks or unchecks a row; a row of a larger selection takes the whole selection along.
+    bool ToggleCheck(int pRow, TQuorSelectionState pState);
+    void UpdateCheckStates();
+    bool ShowsParentItem() const;
+    static QString ColumnKey(const TShellColumnId& pColumnId);
+
+    std::unique_ptr<TNodewalk> fNodewalk;
+    std::unique_ptr<TPidlHistory> fHistory;
+    TQuorShellListModel* fModel;
+    QTreeView* fReport;
+    QListView* fIconView;
+    QStackedLayout* fStack;
+    TQuorShellChangeNotifier* fNotifier;
+    QTimer* fUpdateTimer;
+    TQuorBackgroundContextMenu* fBackgroundMenu = nullptr;
+    QPointer<QMenu> fBackgroundPopupMenu;
+    TQuorShellLink* fShellLink = nullptr;
+    QTimer* fChangeTimer;
+    int fChangeDelay = 200;
+    TQuorCopyMode fCopyMode = cmDefault;
+    int fAutoSizeColumn = -1;
+    int fDefaultColumnWidth = -1;
+    QImage fBackgroundImage;
+    TQuorBackgroundImageStyle fBackgroundImageStyle = bisTiled;
+    QHash<int, TKindState> fKinds;
+    QStringList fOldSelection;
+    // The names before a drop into the shown folder; what is new afterwards gets selected.
+    QSet<QString> fNamesBeforeDrop;
+    bool fSelectDropped = false;
+    QString fFilter;
+    quint32 fShowOptions;
+    TViewStyle fViewStyle = vsReport;
+    int fUpdating = 0;
+    // Changes handled one by one since the last smart refresh; beyond a few, a burst is waited
+    // out and read in one go.
+    int fBurst = 0;
+    bool fShowFolders = true;
+    bool fShowParentFolder = false;
+    bool fAutomaticRefresh = true;
+    bool fShowErrorMessages = false;
+    bool fReadOnly = false;
+    bool fDetails = true;
+    bool fThumbnails = false;
+    bool fShowJumboIcons = false;
+    bool fShowExtraLargeIcons = false;
+    bool fColumnsCreated = false;
+    bool fIgnoreChanges = false;
+};

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "system/enum/TQuorSelectionList.h"
+#include "system/shell/IItemIdList.h"
+#include "system/shell/TShellColumns.h"
+#include "system/shellui/TShellThumbnails.h"
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TNodewalk;
+
+// One object of the shown folder. Filling stores only what the folder read gave anyway (name,
+// kind, size, date); type text, icon, thumbnail and any other column are resolved the first time
+// a view asks for them, so that a folder of many thousand files appears at once.
+struct TQuorShellListItem
+{
+    QString fName;
+    QString fPath; // file-system path; empty for virtual objects
+    IItemIdListPtr fRelative;
+    bool fIsFolder = false;
+    bool fIsParent = false; // the " .. " item
+    bool fHidden = false;
+    bool fSeen = true;
+    bool fCut = false; // cut to the clipboard: drawn pale until pasted elsewhere
+    qint64 fSize = -1;
+    qint64 fWriteMs = 0;
+    TQuorSelectionState fCheckState = ssUnChecked;
+    quint64 fId = 0; // tags the item's background work
+    // Resolved on demand.
+    mutable int fIconIndex = -2;
+    mutable int fOverlayIndex = -1; // 1 a link, 0 a shared object
+    mutable bool fRealIconRequested = false;
+    mutable QHash<int, QString> fTexts; // by column
+    mutable QHash<int, QVariant> fValues;
+    // The name's collation key, made when the list first sorts by name.
+    mutable std::optional<QCollatorSortKey> fSortKey;
+    bool fThumbnailRequested = false;
+    QPixmap fThumbnail;
+};
+
+enum TQuorListViewMode : quint8
+{
+    lvmSmallIcons,
+    lvmLargeIcons,
+    lvmThumbnails
+};
+
+// The objects of one shell folder as rows and the chosen detail columns as columns, for the shell
+// list's views. Rows sort with the parent item first and folders before files; names compare
+// logically ("item9" before "item10"), sizes and dates by their values.
+class TQuorShellListModel : public QAbstractTableModel, public IIconViewer, public IThumbnailViewer
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SortValueRole = Qt::UserRole + 1;
+    static constexpr int PathRole = Qt::UserRole + 2;
+    static constexpr int IsFolderRole = Qt::UserRole + 3;
+
+    explicit TQuorShellListModel(QObject* pParent = nullptr);
+    ~TQuorShellListModel() override;
+
+    // Reads the folder anew. pShowOptions are the cursor's show options (TQuorShellShowOptions).
+    void Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders, bool pShowParent);
+    // Rows by name: an object of the folder is added or read again; false when it was left out.
+    bool AddOrUpdate(TNodewalk& pCursor, const QString& pName, quint32 pShowOptions,
+                     bool pShowFolders);
+    bool Remove(const QString& pName);
+    // Marks every row unseen, enumerates, adds the new, drops the unseen; true when rows changed.
+    // pGoneCut receives the paths of dropped rows that had been cut.
+    bool Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
+               QStringList* pGoneCut = nullptr);
+    void SetCut(const QList<int>& pRows);
+    void Clear();
+
+    int Count() const { return static_cast<int>(fItems.size()); }
+    const TQuorShellListItem* Item(int pRow) const;
+    TQuorShellListItem* Item(int pRow);
+    int RowOfName(const QString& pName) const;
+    QString FolderPath() const { return fFolderPath; }
+
+    // Detail columns; the first is always the Name column.
+    const QList<TShellColumnId>& Columns() const { return fColumns; }
+    void SetColumns(const QList<TShellColumnId>& pColumns);
+    QString ColumnCaption(int pColumn) const;
+    Qt::Alignment ColumnAlignment(int pColumn) const;
+
+    void SetCheckBoxes(bool pValue);
+    bool CheckBoxes() const { return fCheckBoxes; }
+    void SetReadOnly(bool pValue) { fReadOnly = pValue; }
+    void SetViewMode(TQuorListViewMode pMode);
+    // Icons by the name's extension only; otherwise the real icon and the overlay (a link's
+    // arrow) are fetched in the background once a row is shown.
+    bool IconsBasedOnFileExtension() const { return fIconsBasedOnFileExtension; }
+    void SetIconsBasedOnFileExtension(bool pValue) { fIconsBasedOnFileExtension = pValue; }
+    void SetThumbnailSize(const QSize& pSize);
+    QSize ThumbnailSize() const { return fThumbnailSize; }
+    int SortColumn() const { return fSortColumn; }
+    Qt::SortOrder SortOrder() const { return fSortOrder; }
+    // A rename or drop that the list carries out; set by the list.
+    std::function<bool(int pRow, const QString& pNewName)> OnRename;
+    // Asked for every object a fill or a change would add; false leaves it out.
+    std::function<bool(const TQuorShellListItem& pItem)> OnAddItem;
+    // Asked when a view checks or unchecks a row; it carries the change out.
+    std::function<bool(int pRow, TQuorSelectionState pState)> OnCheck;
+    std::function<bool(const QStringList& pFiles, Qt::DropAction pAction, int pTargetRow)> OnDrop;
+
+    int rowCount(const QModelIndex& pParent = {}) const override;
+    int columnCount(const QModelIndex& pParent = {}) const override;
+    QVariant data(const QModelIndex& pIndex, int pRole) const override;
+    bool setData(const QModelIndex& pIndex, const QVariant& pValue, int pRole) override;
+    QVariant headerData(int pSection, Qt::Orientation pOrientation, int pRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& pIndex) const override;
+    void sort(int pColumn, Qt::SortOrder pOrder = Qt::AscendingOrder) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& pIndexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    bool canDropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow, int pColumn,
+                         const QModelIndex& pParent) const override;
+    bool dropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow, int pColumn,
+                      const QModelIndex& pParent) override;
+
+    // Background results, on the main thread.
+    void SetIcon(int pIconIndex, TQuorIconType pIconType, qintptr pTag) override;
+    void SetThumbnail(const QImage& pBitmap, int pIndex, qintptr pTag) override;
+
+    // The order of two rows as the list sorts them.
+    bool LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
+    // Local paths of a drag's data; empty when it carries none.
+    static QStringList LocalFiles(const QMimeData* pData);
+
+private:
+    std::unique_ptr<TQuorShellListItem> MakeItem(TNodewalk& pCursor, quint32 pShowOptions,
+                                                 bool pShowFolders) const;
+    QString ToolTip(const TQuorShellListItem& pItem) const;
+    QString Text(const TQuorShellListItem& pItem, int pColumn) const;
+    QVariant Value(const TQuorShellListItem& pItem, int pColumn) const;
+    void ResolveColumn(const TQuorShellListItem& pItem, int pColumn) const;
+    QVariant Decoration(int pRow, const TQuorShellListItem& pItem) const;
+    void RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const;
+    void RequestIcon(const TQuorShellListItem& pItem) const;
+    QIcon IconWithOverlay(int pIconIndex, int pOverlayIndex) const;
+    IItemIdListPtr AbsoluteOf(const TQuorShellListItem& pItem) const;
+    // Drops the background work of this model that has not been delivered.
+    void TerminateWork();
+    int CompareNames(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
+    void InsertSorted(std::unique_ptr<TQuorShellListItem> pItem);
+    void Reindex();
+
+    std::vector<std::unique_ptr<TQuorShellListItem>> fItems;
+    QHash<QString, int> fRowOfName;
+    QList<TShellColumnId> fColumns;
+    QString fFolderPath; // with trailing "/"; empty for virtual folders
+    IItemIdListPtr fFolderIdList;
+    std::unique_ptr<TNodewalk> fResolver; // reads columns the folder read did not give
+    QCollator fCollator;
+    mutable QHash<int, Qt::Alignment> fAlignments; // by column, for the current folder
+    int fSortColumn = 0;
+    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
+    bool fCheckBoxes = false;
+    bool fReadOnly = false;
+    TQuorListViewMode fViewMode = lvmSmallIcons;
+    QSize fThumbnailSize{96, 96};
+    bool fIconsBasedOnFileExtension = false;
+    bool fWorkQueued = false;
+    quint64 fNextId = 0;
+    QHash<quint64, int> fRowOfId;
+    mutable QHash<QString, QIcon> fIconCache; // by icon, overlay and size
+};
