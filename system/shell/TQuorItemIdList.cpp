@@ -92,6 +92,16 @@ IItemIdListPtr TQuorItemIdList::Create(const QString& pPath, const IItemIdListPt
     return std::make_shared<TQuorItemIdList>(*chain);
 }
 
+IItemIdListPtr TQuorItemIdList::CreateSearchFolder(const QString& pQuery,
+                                                   const IItemIdListPtr& pSearchScope)
+{
+    const TItemIdChain* scope = pSearchScope ? pSearchScope->WindowsPointer() : nullptr;
+    if (!scope)
+        return nullptr;
+    const std::optional<TItemIdChain> chain = TNamespaceProvider::SearchFolderChain(*scope, pQuery);
+    return chain ? std::make_shared<TQuorItemIdList>(*chain) : nullptr;
+}
+
 IItemIdListPtr TQuorItemIdList::InvalidList()
 {
     static const IItemIdListPtr invalid = CreateInvalid(QString());
@@ -516,6 +526,12 @@ IItemIdListPtr TQuorItemIdList::Parse(const QString& pPath, bool pCompleteScan)
         return orInvalid(nullptr);
     if (text == QLatin1String("//*"))
         return orInvalid(CreateForSpecialFolder(SF_NETWORK, true));
+    // Resolved now, so that the text never stands in as the path of a virtual folder.
+    if (IsSearchMsPath(text))
+    {
+        const std::optional<TItemIdChain> chain = ParsePathToPidl(nullptr, text);
+        return orInvalid(chain ? std::make_shared<TQuorItemIdList>(*chain) : nullptr);
+    }
     const IItemIdListPtr direct = Create(text);
     if (!direct->IsInvalid())
         return direct;
