@@ -6,6 +6,7 @@
 #include "system/shell/ShellApi.h"
 #include "system/shell/TNamespaceProvider.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutexLocker>
@@ -260,6 +261,9 @@ std::shared_ptr<TShellSearch> TShellSearch::Start(const TItemIdChain& pFolder, b
     else if (std::shared_ptr<TShellSearch> known = Find(pFolder))
         return known;
     std::shared_ptr<TShellSearch> search(new TShellSearch(pFolder));
+    // Its signals are for the main thread, whichever thread first listed the folder.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        search->moveToThread(application->thread());
     search->fWorkItem = std::make_shared<TShellSearchWorkItem>(pFolder, search);
     QList<std::shared_ptr<TShellSearch>> dropped;
     {
