@@ -1,5 +1,6 @@
 #include "system/shell/TShellSearch.h"
 
+#include "core/utils/StringUtils.h"
 #include "core/utils/TThread.h"
 #include "system/pool/TBasicWorkItem.h"
 #include "system/pool/TWorkerThreadPool.h"
@@ -325,24 +326,8 @@ bool TShellSearch::IsStopped() const
 
 QStringList TShellSearch::QueryTerms(const QString& pQuery)
 {
-    QStringList terms;
-    QString term;
-    bool quoted = false;
-    for (const QChar character : pQuery)
-    {
-        if (character == u'"')
-            quoted = !quoted;
-        else if (character.isSpace() && !quoted)
-        {
-            if (!term.isEmpty())
-                terms.append(term);
-            term.clear();
-        }
-        else
-            term.append(character);
-    }
-    if (!term.isEmpty())
-        terms.append(term);
+    QStringList terms = SplitOutsideQuotes(pQuery.simplified(), u' ', false);
+    terms.removeAll(QString());
     return terms;
 }
 

@@ -1,13 +1,9 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
-#include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TShellSearch.h"
+#include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace
 {
@@ -23,35 +19,9 @@ public:
     void Refresh(TRefreshLevel pLevel, const IItemIdListPtr&) override { fRefreshes << pLevel; }
     bool GoUp() override { return false; }
 
-    // The objects of the shown folder, as a view would list them.
-    QStringList Shown() const
-    {
-        QStringList paths;
-        TNodewalk cursor(static_cast<QObject*>(nullptr));
-        cursor.SetFolderIdList(fFolder);
-        while (cursor.Next())
-            paths << cursor.FullPath();
-        paths.sort();
-        return paths;
-    }
-
     IItemIdListPtr fFolder;
     QList<TRefreshLevel> fRefreshes;
 };
-
-bool WaitFor(const std::function<bool()>& pCondition, int pMilliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pCondition())
-    {
-        if (timer.elapsed() > pMilliseconds)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class SearchResultsTest : public ShellTestHome
 {
@@ -98,8 +68,8 @@ TEST_F(SearchResultsTest, ASearchShowsTheHitsBelowTheScope)
     EXPECT_TRUE(fView.fFolder->GetParent()->Equals(fEdit->SearchScope(), ilcExact));
     EXPECT_EQ(fBar->Items().Last()->Caption(), "Suchergebnisse in Buchhaltung");
     // The view is told to show the complete result once the walk is over.
-    ASSERT_TRUE(WaitFor([&] { return fView.fRefreshes.contains(rfFull); }));
-    EXPECT_EQ(fView.Shown(), (QStringList{Work() + "/Buchhaltung/2026/Januar",
+    ASSERT_TRUE(WaitUntil([&] { return fView.fRefreshes.contains(rfFull); }));
+    EXPECT_EQ(ListedPaths(fView.fFolder), (QStringList{Work() + "/Buchhaltung/2026/Januar",
                                           Work() + "/Buchhaltung/Miete-Januar.pdf"}));
 }
 
@@ -111,8 +81,8 @@ TEST_F(SearchResultsTest, ANewSearchStopsTheOldOne)
     fEdit->Search("strom");
     EXPECT_TRUE(first->IsStopped());
     EXPECT_EQ(TShellSearch::Find(first->Folder()), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return fView.fRefreshes.contains(rfFull); }));
-    EXPECT_EQ(fView.Shown(), QStringList{Work() + "/Buchhaltung/2026/Strom.pdf"});
+    ASSERT_TRUE(WaitUntil([&] { return fView.fRefreshes.contains(rfFull); }));
+    EXPECT_EQ(ListedPaths(fView.fFolder), QStringList{Work() + "/Buchhaltung/2026/Strom.pdf"});
 }
 
 TEST_F(SearchResultsTest, LeavingOrClearingStopsTheSearch)

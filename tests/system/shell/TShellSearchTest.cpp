@@ -73,13 +73,7 @@ protected:
         const std::shared_ptr<TShellSearch> search =
             TShellSearch::Start(*pFolder->WindowsPointer());
         EXPECT_TRUE(WaitUntil([&] { return search->IsFinished(); }));
-        QStringList paths;
-        TNodewalk cursor(static_cast<QObject*>(nullptr));
-        cursor.SetFolderIdList(pFolder);
-        while (cursor.Next())
-            paths << cursor.FullPath();
-        paths.sort();
-        return paths;
+        return ListedPaths(pFolder);
     }
 };
 
