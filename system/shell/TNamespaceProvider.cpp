@@ -326,7 +326,8 @@ QString TNamespaceProvider::InFolderNameOf(const TItemIdChain& pChain)
     case K::QuickAccess:
         return QStringLiteral("Schnellzugriff");
     case K::SearchResults:
-        return QStringLiteral("Suchergebnisse in ") + InFolderNameOf(pChain.first(pChain.size() - 1));
+        return QStringLiteral("Suchergebnisse in ") +
+               InFolderNameOf(pChain.first(pChain.size() - 1));
     case K::RecentItem:
         return QFileInfo(last.fName).fileName();
     case K::Root:

@@ -677,8 +677,7 @@ quint32 TNodewalk::GetAttributes(quint32 Attributes)
     const K kind = chain->isEmpty() ? K::Computer : chain->last().fKind;
     const bool onlyFolder = !fItemIdList || fItemIdList->IsInvalid();
     if (chain->isEmpty() || kind == K::Computer || kind == K::Network || kind == K::Server ||
-        kind == K::Trash || kind == K::Recent || kind == K::QuickAccess ||
-        kind == K::SearchResults)
+        kind == K::Trash || kind == K::Recent || kind == K::QuickAccess || kind == K::SearchResults)
     {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_HASSUBFOLDER;
         if (chain->isEmpty())

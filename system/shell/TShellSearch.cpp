@@ -144,8 +144,8 @@ void TShellSearchWorkItem::Walk(const QString& pRoot, bool pTestRoot)
     struct stat status
     {
     };
-    const bool isFolder = ::stat(QFile::encodeName(pRoot).constData(), &status) == 0 &&
-                          S_ISDIR(status.st_mode);
+    const bool isFolder =
+        ::stat(QFile::encodeName(pRoot).constData(), &status) == 0 && S_ISDIR(status.st_mode);
     if (pTestRoot && TShellSearch::NameMatches(pRoot.section(u'/', -1), fTerms))
         AddHit(pRoot, isFolder);
     if (!isFolder || IsPseudoFolder(pRoot) || !Enter(status))
@@ -175,8 +175,8 @@ void TShellSearchWorkItem::Walk(const QString& pRoot, bool pTestRoot)
             {
             };
             // Links and file systems without entry types need the status of what they name.
-            const bool targetKnown = (link || unknown || entryIsFolder) &&
-                                     ::fstatat(folderFd, rawName, &target, 0) == 0;
+            const bool targetKnown =
+                (link || unknown || entryIsFolder) && ::fstatat(folderFd, rawName, &target, 0) == 0;
             if (link || unknown)
                 entryIsFolder = targetKnown && S_ISDIR(target.st_mode);
             if (TShellSearch::NameMatches(name, fTerms))

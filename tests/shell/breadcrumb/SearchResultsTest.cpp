@@ -5,6 +5,10 @@
 #include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
 
+#include <QApplication>
+
+#include <cstdlib>
+
 namespace
 {
 // A linked view in its simplest form: it remembers what it was told to show and refresh.
@@ -70,7 +74,7 @@ TEST_F(SearchResultsTest, ASearchShowsTheHitsBelowTheScope)
     // The view is told to show the complete result once the walk is over.
     ASSERT_TRUE(WaitUntil([&] { return fView.fRefreshes.contains(rfFull); }));
     EXPECT_EQ(ListedPaths(fView.fFolder), (QStringList{Work() + "/Buchhaltung/2026/Januar",
-                                          Work() + "/Buchhaltung/Miete-Januar.pdf"}));
+                                                       Work() + "/Buchhaltung/Miete-Januar.pdf"}));
 }
 
 TEST_F(SearchResultsTest, ANewSearchStopsTheOldOne)
@@ -98,5 +102,30 @@ TEST_F(SearchResultsTest, LeavingOrClearingStopsTheSearch)
     fEdit->Clear();
     EXPECT_TRUE(cleared->IsStopped());
     EXPECT_EQ(fView.fFolder->Path(), Work() + "/Buchhaltung/2026");
+}
+} // namespace
+
+namespace
+{
+class SearchResultsScreenshots : public SearchResultsTest
+{
+};
+
+TEST_F(SearchResultsScreenshots, BarShowsTheResultsFolder)
+{
+    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    fBar->resize(760, fBar->height());
+    fBar->show();
+    fEdit->setText("Januar");
+    fEdit->Search(fEdit->text());
+    ASSERT_TRUE(WaitUntil([&] { return fView.fRefreshes.contains(rfFull); }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    fBar->UpdateMetrics();
+    EXPECT_TRUE(
+        fBar->grab().save(QString::fromLocal8Bit(folder) + "/ShellBreadCrumbBarResults.png"));
 }
 } // namespace

@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TMatchCase{"EveryWord", "Miete Januar 2026.pdf", "januar miete", true},
                       TMatchCase{"OneWordMissing", "Miete Januar.pdf", "miete februar", false},
                       TMatchCase{"QuotedPhrase", "Miete Januar.pdf", "\"miete januar\"", true},
-                      TMatchCase{"PhraseOutOfOrder", "Januar Miete.pdf", "\"miete januar\"",
-                                 false},
+                      TMatchCase{"PhraseOutOfOrder", "Januar Miete.pdf", "\"miete januar\"", false},
                       TMatchCase{"Mask", "auszug.PDF", "*.pdf", true},
                       TMatchCase{"MaskIsWholeName", "auszug.pdf.bak", "*.pdf", false},
                       TMatchCase{"BlankQuery", "x.txt", "   ", false}),
@@ -162,10 +161,10 @@ TEST_F(ShellSearchTest, ATypedSearchTextIsTheResultsFolder)
                          QString::fromLatin1(QUrl::toPercentEncoding(Work()));
     const IItemIdListPtr parsed = TQuorItemIdList::Parse(text);
     ASSERT_FALSE(parsed->IsInvalid());
-    EXPECT_TRUE(parsed->Equals(TQuorItemIdList::CreateSearchFolder("Rechnung Januar", Scope()),
-                               ilcExact));
-    EXPECT_TRUE(TQuorItemIdList::Parse("search-ms:query=x&crumb=location:/gibt/es/nicht")
-                    ->IsInvalid());
+    EXPECT_TRUE(
+        parsed->Equals(TQuorItemIdList::CreateSearchFolder("Rechnung Januar", Scope()), ilcExact));
+    EXPECT_TRUE(
+        TQuorItemIdList::Parse("search-ms:query=x&crumb=location:/gibt/es/nicht")->IsInvalid());
     const IItemIdListPtr trash =
         TQuorItemIdList::Parse("search-ms:query=x&crumb=location:Papierkorb");
     EXPECT_TRUE(trash->GetParent()->IsSpecialFolder(SF_BITBUCKET));
