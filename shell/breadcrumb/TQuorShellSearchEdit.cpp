@@ -163,7 +163,7 @@ void TQuorShellSearchEdit::Search(const QString& pQuery)
     StopSearch();
     fSearchFolder = CreateSearchFolder(pQuery, fSearchScope);
     FollowSearch(true);
-    if (fShellLink)
+    if (fShellLink && fSearchFolder)
         fShellLink->PathChanged(this, fSearchFolder);
 }
 

@@ -75,6 +75,13 @@ IItemIdListPtr TQuorItemIdList::Create(const QString& pPath)
         return std::make_shared<TQuorItemIdList>(ChainOf(CreateForSpecialFolder(SF_DRIVES)));
     if (pPath == QLatin1String("//*"))
         return std::make_shared<TQuorItemIdList>(ChainOf(CreateForSpecialFolder(SF_NETWORK)));
+    // A search text is resolved now, so that it never stands in as the path of the virtual
+    // results folder.
+    if (IsSearchMsPath(pPath))
+    {
+        const std::optional<TItemIdChain> chain = ParsePathToPidl(nullptr, pPath);
+        return chain ? std::make_shared<TQuorItemIdList>(*chain) : CreateInvalid(pPath);
+    }
     auto list = std::shared_ptr<TQuorItemIdList>(new TQuorItemIdList());
     list->fPath = pPath;
     return list;
@@ -526,12 +533,8 @@ IItemIdListPtr TQuorItemIdList::Parse(const QString& pPath, bool pCompleteScan)
         return orInvalid(nullptr);
     if (text == QLatin1String("//*"))
         return orInvalid(CreateForSpecialFolder(SF_NETWORK, true));
-    // Resolved now, so that the text never stands in as the path of a virtual folder.
     if (IsSearchMsPath(text))
-    {
-        const std::optional<TItemIdChain> chain = ParsePathToPidl(nullptr, text);
-        return orInvalid(chain ? std::make_shared<TQuorItemIdList>(*chain) : nullptr);
-    }
+        return orInvalid(Create(text));
     const IItemIdListPtr direct = Create(text);
     if (!direct->IsInvalid())
         return direct;

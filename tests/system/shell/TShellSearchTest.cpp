@@ -163,6 +163,9 @@ TEST_F(ShellSearchTest, ATypedSearchTextIsTheResultsFolder)
     ASSERT_FALSE(parsed->IsInvalid());
     EXPECT_TRUE(
         parsed->Equals(TQuorItemIdList::CreateSearchFolder("Rechnung Januar", Scope()), ilcExact));
+    // Created from the text, the folder is just as virtual.
+    EXPECT_TRUE(TQuorItemIdList::Create(text)->Equals(parsed, ilcExact));
+    EXPECT_TRUE(TQuorItemIdList::Create(text)->Path().isEmpty());
     EXPECT_TRUE(
         TQuorItemIdList::Parse("search-ms:query=x&crumb=location:/gibt/es/nicht")->IsInvalid());
     const IItemIdListPtr trash =
