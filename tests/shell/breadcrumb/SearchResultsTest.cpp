@@ -1,4 +1,5 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
+#include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TShellSearch.h"
@@ -21,8 +22,17 @@ public:
     void FileChanged(const IItemIdListPtr&, const IItemIdListPtr&) override {}
     void SelectAll() override {}
     void Refresh(TRefreshLevel pLevel, const IItemIdListPtr&) override { fRefreshes << pLevel; }
-    bool GoUp() override { return false; }
+    // Goes to the parent as a folder view does, telling the others.
+    bool GoUp() override
+    {
+        if (!fLink || !fFolder || fFolder->Depth() == 0)
+            return false;
+        fFolder = fFolder->GetParent();
+        fLink->PathChanged(this, fFolder);
+        return true;
+    }
 
+    TQuorShellLink* fLink = nullptr;
     IItemIdListPtr fFolder;
     QList<TRefreshLevel> fRefreshes;
 };
@@ -40,6 +50,7 @@ protected:
         fBar->resize(900, fBar->height());
         fBar->SetShellLink(&fLink);
         fBar->SetVisiblePanes(bpHistory | bpSearchEdit);
+        fView.fLink = &fLink;
         fLink.RegisterShellControl(&fView);
         fBar->SetPath(Work() + "/Buchhaltung");
         fEdit = fBar->SearchEdit();
@@ -87,6 +98,17 @@ TEST_F(SearchResultsTest, ANewSearchStopsTheOldOne)
     EXPECT_EQ(TShellSearch::Find(first->Folder()), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return fView.fRefreshes.contains(rfFull); }));
     EXPECT_EQ(ListedPaths(fView.fFolder), QStringList{Work() + "/Buchhaltung/2026/Strom.pdf"});
+}
+
+TEST_F(SearchResultsTest, GoingUpFromTheResultsEndsTheSearchAtTheScope)
+{
+    fEdit->Search("januar");
+    const std::shared_ptr<TShellSearch> search = Running();
+    fBar->HistoryPane()->MoveUp();
+    EXPECT_TRUE(search->IsStopped());
+    EXPECT_TRUE(fEdit->text().isEmpty());
+    EXPECT_EQ(fView.fFolder->Path(), Work() + "/Buchhaltung");
+    EXPECT_EQ(fBar->Path(), Work() + "/Buchhaltung");
 }
 
 TEST_F(SearchResultsTest, LeavingOrClearingStopsTheSearch)
