@@ -135,7 +135,7 @@ std::optional<TItemIdChain> ParseSearchMs(const QString& pText)
             query = value;
         else if (key.compare(QLatin1String("crumb"), Qt::CaseInsensitive) == 0 &&
                  value.startsWith(QLatin1String("location:"), Qt::CaseInsensitive))
-            location = QUrl::fromPercentEncoding(value.mid(9).toUtf8());
+            location = value.mid(9);
     }
     if (!location)
         return std::nullopt;

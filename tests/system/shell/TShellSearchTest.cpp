@@ -163,6 +163,13 @@ TEST_F(ShellSearchTest, ATypedSearchTextIsTheResultsFolder)
     ASSERT_FALSE(parsed->IsInvalid());
     EXPECT_TRUE(
         parsed->Equals(TQuorItemIdList::CreateSearchFolder("Rechnung Januar", Scope()), ilcExact));
+    // Names with "%" and "&" come back as they were.
+    const IItemIdListPtr odd = TQuorItemIdList::CreateSearchFolder("50% & mehr", Scope("Privat"));
+    QDir(Work()).mkpath("100%41 & Co");
+    const IItemIdListPtr oddScope = TQuorItemIdList::CreateSearchFolder("x", Scope("100%41 & Co"));
+    for (const IItemIdListPtr& folder : {odd, oddScope})
+        EXPECT_TRUE(TQuorItemIdList::Parse(folder->DisplayPath())->Equals(folder, ilcExact))
+            << folder->DisplayPath().toStdString();
     // Created from the text, the folder is just as virtual.
     EXPECT_TRUE(TQuorItemIdList::Create(text)->Equals(parsed, ilcExact));
     EXPECT_TRUE(TQuorItemIdList::Create(text)->Path().isEmpty());
