@@ -1,12 +1,12 @@
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 
 #include "system/shell/TQuorItemIdList.h"
+#include "system/shell/TShellSearch.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QStyle>
-#include <QUrl>
 
 namespace
 {
@@ -37,6 +37,7 @@ TQuorShellSearchEdit::TQuorShellSearchEdit(QWidget* pParent) : QLineEdit(pParent
 
 TQuorShellSearchEdit::~TQuorShellSearchEdit()
 {
+    StopSearch();
     if (fShellLink)
         fShellLink->UnregisterShellControl(this);
 }
@@ -57,11 +58,39 @@ IItemIdListPtr TQuorShellSearchEdit::CreateSearchFolder(const QString& pQuery,
 {
     if (Factory())
         return Factory()(pQuery, pScope);
-    return TQuorItemIdList::CreateInvalid(
-        QStringLiteral("search-ms:query=%1&crumb=location:%2")
-            .arg(
-                QString::fromLatin1(QUrl::toPercentEncoding(pQuery)),
-                QString::fromLatin1(QUrl::toPercentEncoding(pScope ? pScope->Path() : QString()))));
+    return TQuorItemIdList::CreateSearchFolder(pQuery, pScope);
+}
+
+void TQuorShellSearchEdit::FollowSearch(bool pRestart)
+{
+    const TItemIdChain* folder = fSearchFolder ? fSearchFolder->WindowsPointer() : nullptr;
+    std::shared_ptr<TShellSearch> search =
+        folder ? TShellSearch::Start(*folder, pRestart) : nullptr;
+    if (search == fSearch)
+        return;
+    StopSearch();
+    fSearch = search;
+    if (!fSearch)
+        return;
+    // Hits are merged into what the controls show; the last refresh rebuilds the list in full,
+    // so that the final result is exact.
+    connect(fSearch.get(), &TShellSearch::HitsFound, this, [this]() {
+        if (fShellLink && fSearchFolder)
+            fShellLink->Refresh(this, rfSmart, fSearchFolder);
+    });
+    connect(fSearch.get(), &TShellSearch::Finished, this, [this]() {
+        if (fShellLink && fSearchFolder)
+            fShellLink->Refresh(this, rfFull, fSearchFolder);
+    });
+}
+
+void TQuorShellSearchEdit::StopSearch()
+{
+    if (!fSearch)
+        return;
+    disconnect(fSearch.get(), nullptr, this, nullptr);
+    TShellSearch::Stop(fSearch->Folder());
+    fSearch.reset();
 }
 
 void TQuorShellSearchEdit::UpdateButton()
@@ -131,13 +160,16 @@ void TQuorShellSearchEdit::Search(const QString& pQuery)
     fQuery = pQuery;
     if (OnSearchFolderCreate)
         OnSearchFolderCreate(this, pQuery, fSearchScope->Path());
+    StopSearch();
     fSearchFolder = CreateSearchFolder(pQuery, fSearchScope);
-    if (fShellLink)
+    FollowSearch(true);
+    if (fShellLink && fSearchFolder)
         fShellLink->PathChanged(this, fSearchFolder);
 }
 
 void TQuorShellSearchEdit::GoBackToScope()
 {
+    StopSearch();
     if (!fSearchScope)
         return;
     if (OnSearchFolderDestroy)
@@ -176,6 +208,7 @@ void TQuorShellSearchEdit::PathChanged(const IItemIdListPtr& pPIDL)
     if (fSearchFolder && pPIDL->Equals(fSearchFolder, ilcExact))
     {
         setText(fQuery);
+        FollowSearch(false);
         if (OnSearchFolderCreate)
             OnSearchFolderCreate(this, fQuery, fSearchScope ? fSearchScope->Path() : QString());
     }
@@ -183,6 +216,7 @@ void TQuorShellSearchEdit::PathChanged(const IItemIdListPtr& pPIDL)
     {
         if (fSearchFolder && !text().isEmpty() && OnSearchFolderDestroy)
             OnSearchFolderDestroy(this);
+        StopSearch();
         setText(QString());
     }
     fTimer.stop();
@@ -193,6 +227,7 @@ void TQuorShellSearchEdit::PathChanged(const IItemIdListPtr& pPIDL)
 bool TQuorShellSearchEdit::GoUp()
 {
     SetOwnText(QString());
+    StopSearch();
     fSearchFolder.reset();
     return false;
 }

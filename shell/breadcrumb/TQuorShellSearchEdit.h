@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class TShellSearch;
 
 // A search box over the folder the linked controls show: a query turns into a search-results
 // folder with the current folder as its scope, and emptying the box goes back to that scope.
@@ -38,7 +39,8 @@ public:
     // Empties the box as the control's own change and goes back to the scope.
     void Clear();
     void Search(const QString& pQuery);
-    // The results folder of a query; by default a "search-ms:" item that names query and scope.
+    // The results folder of a query; by default the namespace's search-results folder below the
+    // scope, whose objects are found in the background.
     static IItemIdListPtr CreateSearchFolder(const QString& pQuery, const IItemIdListPtr& pScope);
     static void SetSearchFolderFactory(TSearchFolderFactory pFactory);
 
@@ -63,6 +65,10 @@ private:
     void ShowHint(const IItemIdListPtr& pFolder);
     void SetOwnText(const QString& pText);
     void UpdateButton();
+    // Runs the background walk of the search folder and refreshes the linked controls as hits
+    // arrive; with pRestart the walk begins afresh.
+    void FollowSearch(bool pRestart);
+    void StopSearch();
 
     QString fTextHint;
     QString fQuery;
@@ -75,4 +81,5 @@ private:
     bool fUpdating = false;
     int fQuickSearchDelay = 250;
     QTimer fTimer;
+    std::shared_ptr<TShellSearch> fSearch;
 };

@@ -1,7 +1,9 @@
 #include "system/shell/TNamespaceProvider.h"
 
 #include "core/utils/TQuorTrash.h"
+#include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
+#include "system/shell/TShellSearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -92,6 +95,61 @@ TItemIdChain NetworkChain(const QString& pNetworkPath)
     return chain;
 }
 
+// The index of the last element that names its object by full path; -1 when there is none.
+qsizetype FullPathAnchor(const TItemIdChain& pChain)
+{
+    for (qsizetype i = pChain.size() - 1; i >= 0; --i)
+        if (pChain[i].fKind == K::RecentItem)
+            return i;
+    return -1;
+}
+
+bool HasSearchResults(const TItemIdChain& pChain)
+{
+    return std::any_of(pChain.cbegin(), pChain.cend(), [](const TNamespaceItemId& pItem) {
+        return pItem.fKind == K::SearchResults;
+    });
+}
+
+QString Encoded(const QString& pText)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(pText));
+}
+
+// "search-ms:query=<query>&crumb=location:<folder>" with both parts percent-encoded.
+std::optional<TItemIdChain> ParseSearchMs(const QString& pText)
+{
+    QString text = pText.trimmed();
+    if (text.startsWith(u'\''))
+        text.remove(0, 1);
+    if (text.endsWith(u'\''))
+        text.chop(1);
+    text = text.trimmed().mid(static_cast<qsizetype>(qstrlen("search-ms:")));
+    QString query;
+    std::optional<QString> location;
+    for (const QString& part : text.split(u'&'))
+    {
+        const QString key = part.section(u'=', 0, 0);
+        const QString value = QUrl::fromPercentEncoding(part.section(u'=', 1).toUtf8());
+        if (key.compare(QLatin1String("query"), Qt::CaseInsensitive) == 0)
+            query = value;
+        else if (key.compare(QLatin1String("crumb"), Qt::CaseInsensitive) == 0 &&
+                 value.startsWith(QLatin1String("location:"), Qt::CaseInsensitive))
+            location = value.mid(9);
+    }
+    if (!location)
+        return std::nullopt;
+    std::optional<TItemIdChain> scope = TNamespaceProvider::ParsePath(*location);
+    // A virtual folder is named by its shown name.
+    if (!scope)
+        for (K kind : {K::QuickAccess, K::Computer, K::Network, K::Trash, K::Recent})
+            if (TNamespaceProvider::EditingNameOf({Item(kind)}) == *location)
+                scope = TItemIdChain{Item(kind)};
+    if (!scope)
+        return std::nullopt;
+    return TNamespaceProvider::SearchFolderChain(*scope, query);
+}
+
 bool ServerIsMounted(const QString& pServer)
 {
     for (const TMountEntry& entry : TMountTable::Entries())
@@ -123,6 +181,8 @@ std::optional<TItemIdChain> TNamespaceProvider::ParsePath(const QString& pPath)
 {
     if (pPath.isEmpty())
         return TItemIdChain{Item(K::Computer)};
+    if (IsSearchMsPath(pPath))
+        return ParseSearchMs(pPath);
     if (pPath.startsWith(QLatin1String("//")))
     {
         QString path = pPath;
@@ -177,6 +237,17 @@ QString TNamespaceProvider::PathOf(const TItemIdChain& pChain)
 {
     if (pChain.isEmpty())
         return SpecialFolderLocation(SF_DESKTOPDIRECTORY);
+    // Objects in the recent, quick-access and search-results folders carry their own path; what
+    // was opened below them continues from there.
+    if (const qsizetype anchor = FullPathAnchor(pChain); anchor >= 0)
+    {
+        QString path = pChain[anchor].fName;
+        for (qsizetype i = anchor + 1; i < pChain.size(); ++i)
+            path += (path.endsWith(u'/') ? QString() : QStringLiteral("/")) + pChain[i].fName;
+        return path;
+    }
+    if (HasSearchResults(pChain))
+        return {};
     switch (pChain[0].fKind)
     {
     case K::Computer: {
@@ -205,7 +276,8 @@ QString TNamespaceProvider::PathOf(const TItemIdChain& pChain)
     }
     case K::Recent:
     case K::QuickAccess:
-        return pChain.size() == 2 ? pChain[1].fName : QString();
+    case K::SearchResults:
+        return {};
     case K::Root:
     case K::Entry:
     case K::RecentItem:
@@ -214,6 +286,26 @@ QString TNamespaceProvider::PathOf(const TItemIdChain& pChain)
         return {}; // relative chains have no path of their own
     }
     return {};
+}
+
+QString TNamespaceProvider::LocalFolderOf(const TItemIdChain& pChain)
+{
+    if (pChain.isEmpty())
+        return {};
+    if (pChain.size() == 1 && pChain[0].fKind == K::Trash)
+        return TrashFilesFolder();
+    const QString path = PathOf(pChain);
+    if (path.startsWith(QLatin1String("//")))
+        return TMountTable::NetworkToLocal(path);
+    return path;
+}
+
+std::optional<TItemIdChain> TNamespaceProvider::SearchFolderChain(const TItemIdChain& pScope,
+                                                                  const QString& pQuery)
+{
+    if (pQuery.trimmed().isEmpty())
+        return std::nullopt;
+    return pScope + TItemIdChain{Item(K::SearchResults, pQuery)};
 }
 
 QString TNamespaceProvider::InFolderNameOf(const TItemIdChain& pChain)
@@ -233,6 +325,9 @@ QString TNamespaceProvider::InFolderNameOf(const TItemIdChain& pChain)
         return QStringLiteral("Netzwerk");
     case K::QuickAccess:
         return QStringLiteral("Schnellzugriff");
+    case K::SearchResults:
+        return QStringLiteral("Suchergebnisse in ") +
+               InFolderNameOf(pChain.first(pChain.size() - 1));
     case K::RecentItem:
         return QFileInfo(last.fName).fileName();
     case K::Root:
@@ -251,6 +346,10 @@ QString TNamespaceProvider::EditingNameOf(const TItemIdChain& pChain)
         return path;
     if (pChain.size() == 2 && pChain[0].fKind == K::Network)
         return QStringLiteral("//") + pChain[1].fName;
+    if (!pChain.isEmpty() && pChain.last().fKind == K::SearchResults)
+        return QStringLiteral("search-ms:query=") + Encoded(pChain.last().fName) +
+               QStringLiteral("&crumb=location:") +
+               Encoded(EditingNameOf(pChain.first(pChain.size() - 1)));
     QStringList names;
     for (qsizetype i = 1; i <= pChain.size(); ++i)
         names.append(InFolderNameOf(pChain.first(i)));
@@ -271,6 +370,7 @@ bool TNamespaceProvider::IsFolder(const TItemIdChain& pChain)
     case K::Server:
     case K::Share:
     case K::QuickAccess:
+    case K::SearchResults:
         return true;
     case K::Entry:
     case K::RecentItem: {
@@ -331,6 +431,14 @@ QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
             result.append(TItemIdChain{Item(K::Recent), Item(K::RecentItem, file)});
         return result;
     }
+    if (!pFolder.isEmpty() && pFolder.last().fKind == K::SearchResults)
+    {
+        // The hits found so far; the walk goes on in the background and announces more.
+        if (const std::shared_ptr<TShellSearch> search = TShellSearch::Start(pFolder))
+            for (const TShellSearch::THit& hit : search->Hits())
+                result.append(pFolder + TItemIdChain{Item(K::RecentItem, hit.fPath)});
+        return result;
+    }
     if (pFolder.size() == 1 && pFolder[0].fKind == K::QuickAccess)
     {
         for (const QString& folder : Bookmarks())
@@ -367,10 +475,7 @@ QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
             result.append(pFolder + TItemIdChain{Item(K::Share, share)});
         return result;
     }
-    const QString path =
-        pFolder.size() == 1 && pFolder[0].fKind == K::Trash ? TrashFilesFolder() : PathOf(pFolder);
-    const QString local =
-        path.startsWith(QLatin1String("//")) ? TMountTable::NetworkToLocal(path) : path;
+    const QString local = LocalFolderOf(pFolder);
     if (local.isEmpty())
         return result;
     for (const QString& name :

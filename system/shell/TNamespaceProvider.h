@@ -26,16 +26,23 @@ public:
 
     // The file-system path of an absolute chain; empty for virtual objects and relative chains.
     static QString PathOf(const TItemIdChain& pChain);
+    // The local folder whose entries are the folder's objects: the path, the mount point's
+    // folder of a network path, the trash's files; empty for virtual folders.
+    static QString LocalFolderOf(const TItemIdChain& pChain);
     // The name of the last element as shown in its folder ("Papierkorb", "Dokumente", "x.txt").
     static QString InFolderNameOf(const TItemIdChain& pChain);
-    // The desktop-absolute editing name: the path, "//server" for a server, else the names of the
-    // elements joined with "/".
+    // The desktop-absolute editing name: the path, "//server" for a server, a "search-ms:" text
+    // for search results, else the names of the elements joined with "/".
     static QString EditingNameOf(const TItemIdChain& pChain);
 
     static bool IsFolder(const TItemIdChain& pChain);
     static bool IsLink(const TItemIdChain& pChain);
     static bool IsNetwork(const TItemIdChain& pChain);
     static QList<TItemIdChain> Children(const TItemIdChain& pFolder);
+
+    // The search-results folder of a query over a folder; nullopt for a blank query.
+    static std::optional<TItemIdChain> SearchFolderChain(const TItemIdChain& pScope,
+                                                         const QString& pQuery);
 
     // The chain of a special folder; nullopt when this platform has no such folder.
     static std::optional<TItemIdChain> SpecialFolderChain(TQuorShellFolder pFolder);

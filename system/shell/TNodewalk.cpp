@@ -80,19 +80,6 @@ template <typename TEntryType> void StatEntry(int pDirFd, const char* pName, TEn
     }
 }
 
-// The local folder whose entries are the folder's objects; empty for virtual folders.
-QString LocalFolderOf(const TItemIdChain& pChain)
-{
-    if (pChain.isEmpty())
-        return {};
-    if (pChain.size() == 1 && pChain[0].fKind == K::Trash)
-        return TNamespaceProvider::TrashFilesFolder();
-    const QString path = TNamespaceProvider::PathOf(pChain);
-    if (path.startsWith(QLatin1String("//")))
-        return TMountTable::NetworkToLocal(path);
-    return path;
-}
-
 QString LocalOf(const QString& pPath)
 {
     return pPath.startsWith(QLatin1String("//")) ? TMountTable::NetworkToLocal(pPath) : pPath;
@@ -514,7 +501,7 @@ void TNodewalk::OpenEnumeration()
     const TItemIdChain* folder = FolderChain();
     if (!folder)
         return;
-    const QString local = LocalFolderOf(*folder);
+    const QString local = TNamespaceProvider::LocalFolderOf(*folder);
     if (local.isEmpty())
     {
         for (const TItemIdChain& child : TNamespaceProvider::Children(*folder))
@@ -690,7 +677,7 @@ quint32 TNodewalk::GetAttributes(quint32 Attributes)
     const K kind = chain->isEmpty() ? K::Computer : chain->last().fKind;
     const bool onlyFolder = !fItemIdList || fItemIdList->IsInvalid();
     if (chain->isEmpty() || kind == K::Computer || kind == K::Network || kind == K::Server ||
-        kind == K::Trash || kind == K::Recent || kind == K::QuickAccess)
+        kind == K::Trash || kind == K::Recent || kind == K::QuickAccess || kind == K::SearchResults)
     {
         result |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_HASSUBFOLDER;
         if (chain->isEmpty())
@@ -1016,6 +1003,8 @@ QString TNodewalk::TypeText()
     case K::QuickAccess:
     case K::Network:
         return QStringLiteral("Systemordner");
+    case K::SearchResults:
+        return QStringLiteral("Suchergebnisse");
     case K::Server:
         return QStringLiteral("Netzwerkcomputer");
     case K::Share:
@@ -1189,6 +1178,8 @@ QString TNodewalk::IconName(bool pOpened)
         return QStringLiteral("user-bookmarks");
     case K::Network:
         return QStringLiteral("network-workgroup");
+    case K::SearchResults:
+        return QStringLiteral("system-search");
     case K::Server:
         return QStringLiteral("network-server");
     case K::Share:

@@ -75,6 +75,13 @@ IItemIdListPtr TQuorItemIdList::Create(const QString& pPath)
         return std::make_shared<TQuorItemIdList>(ChainOf(CreateForSpecialFolder(SF_DRIVES)));
     if (pPath == QLatin1String("//*"))
         return std::make_shared<TQuorItemIdList>(ChainOf(CreateForSpecialFolder(SF_NETWORK)));
+    // A search text is resolved now, so that it never stands in as the path of the virtual
+    // results folder.
+    if (IsSearchMsPath(pPath))
+    {
+        const std::optional<TItemIdChain> chain = ParsePathToPidl(nullptr, pPath);
+        return chain ? std::make_shared<TQuorItemIdList>(*chain) : CreateInvalid(pPath);
+    }
     auto list = std::shared_ptr<TQuorItemIdList>(new TQuorItemIdList());
     list->fPath = pPath;
     return list;
@@ -90,6 +97,16 @@ IItemIdListPtr TQuorItemIdList::Create(const QString& pPath, const IItemIdListPt
     if (!chain)
         return CreateInvalid(pPath);
     return std::make_shared<TQuorItemIdList>(*chain);
+}
+
+IItemIdListPtr TQuorItemIdList::CreateSearchFolder(const QString& pQuery,
+                                                   const IItemIdListPtr& pSearchScope)
+{
+    const TItemIdChain* scope = pSearchScope ? pSearchScope->WindowsPointer() : nullptr;
+    if (!scope)
+        return nullptr;
+    const std::optional<TItemIdChain> chain = TNamespaceProvider::SearchFolderChain(*scope, pQuery);
+    return chain ? std::make_shared<TQuorItemIdList>(*chain) : nullptr;
 }
 
 IItemIdListPtr TQuorItemIdList::InvalidList()
@@ -516,6 +533,8 @@ IItemIdListPtr TQuorItemIdList::Parse(const QString& pPath, bool pCompleteScan)
         return orInvalid(nullptr);
     if (text == QLatin1String("//*"))
         return orInvalid(CreateForSpecialFolder(SF_NETWORK, true));
+    if (IsSearchMsPath(text))
+        return orInvalid(Create(text));
     const IItemIdListPtr direct = Create(text);
     if (!direct->IsInvalid())
         return direct;

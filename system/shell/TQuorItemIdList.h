@@ -54,6 +54,11 @@ public:
     // share, or a special folder's shown name followed by names below it ("Dokumente/x.txt").
     // Never null: when nothing is found, an invalid list whose Path() is the text.
     static IItemIdListPtr Parse(const QString& pPath, bool pCompleteScan = true);
+    // The search-results folder of a query over a folder: a virtual folder below pSearchScope
+    // whose objects are those below the scope with matching names, found in the background.
+    // Null for a blank query or without a valid scope.
+    static IItemIdListPtr CreateSearchFolder(const QString& pQuery,
+                                             const IItemIdListPtr& pSearchScope);
     // The shared invalid list.
     static IItemIdListPtr InvalidList();
     // A new invalid list remembering pPath.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/shell/TMountTable.h"
+#include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -49,6 +50,17 @@ protected:
         QFile file(pPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(pContent);
+    }
+    // The paths of a folder's objects, sorted, as a view lists them.
+    static QStringList ListedPaths(const IItemIdListPtr& pFolder)
+    {
+        QStringList paths;
+        TNodewalk cursor(static_cast<QObject*>(nullptr));
+        cursor.SetFolderIdList(pFolder);
+        while (cursor.Next())
+            paths << cursor.FullPath();
+        paths.sort();
+        return paths;
     }
     // A mount table of its own: "/" and whatever the test adds.
     void UseMountTable(const QByteArray& pLines)
