@@ -80,16 +80,25 @@ class TStoredMandate : public TMandateData
 {
 public:
     TStoredMandate(const TQuorSqlQuery& pQuery, const TMandateColumns& pColumns)
+        : TStoredMandate(pQuery.Value(pColumns.CreditorID), pQuery.Value(pColumns.IBAN),
+                         pQuery.Value(pColumns.Reference), pQuery.Value(pColumns.Multi),
+                         pQuery.Value(pColumns.GrantDate), pQuery.Value(pColumns.FirstDate),
+                         pQuery.Value(pColumns.ExpiryDate))
+    {}
+
+    TStoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN, const QVariant& pReference,
+                   const QVariant& pMulti, const QVariant& pGrantDate, const QVariant& pFirstDate,
+                   const QVariant& pExpiryDate)
     {
-        fCreditorID = pQuery.Value(pColumns.CreditorID).toString();
-        fDebitorIBAN = pQuery.Value(pColumns.IBAN).toString();
-        fExpiryDate = DateFromColumn(pQuery.Value(pColumns.ExpiryDate));
-        fFirstDate = DateFromColumn(pQuery.Value(pColumns.FirstDate));
-        fGrantDate = DateFromColumn(pQuery.Value(pColumns.GrantDate));
-        fReference = pQuery.Value(pColumns.Reference).toString();
+        fCreditorID = pCreditorID.toString();
+        fDebitorIBAN = pIBAN.toString();
+        fExpiryDate = DateFromColumn(pExpiryDate);
+        fFirstDate = DateFromColumn(pFirstDate);
+        fGrantDate = DateFromColumn(pGrantDate);
+        fReference = pReference.toString();
         // The type is not stored: a series mandate that was used has a first date after the
         // zero date, which a null column reads as too.
-        if (!pQuery.Value(pColumns.Multi).toBool())
+        if (!pMulti.toBool())
             fMandateType = mtOneOff;
         else if (fFirstDate > 0)
             fMandateType = mtRecurrent;
@@ -702,6 +711,16 @@ QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates()
     }
     query.Finish();
     return mandates;
+}
+
+std::shared_ptr<IMandateData>
+TStorageDB::StoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN,
+                          const QVariant& pReference, const QVariant& pMulti,
+                          const QVariant& pGrantDate, const QVariant& pFirstDate,
+                          const QVariant& pExpiryDate)
+{
+    return std::make_shared<TStoredMandate>(pCreditorID, pIBAN, pReference, pMulti, pGrantDate,
+                                            pFirstDate, pExpiryDate);
 }
 
 int TStorageDB::GetMandateIDForReference(const QString& pReference)

@@ -4,6 +4,8 @@
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
 #include "payments/records/TDullSettingsaccountData.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
@@ -239,6 +241,55 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
     TXlsxReader::Read(log);
     ASSERT_EQ(1, log.Count());
     EXPECT_EQ(5, log.Sheet(0).RowCount()) << "titles and the four debits";
+}
+
+// The export takes each booking's mandate from the list it walks, as the mandate store would
+// give it: stored spelling of the reference and date of signature, and where two different
+// mandates share a reference, the one the store decides on (by debtor IBAN), not the list's.
+TEST_F(ExportSEPADatabaseTest, MandateOfTheListIsTheOneTheStoreKeeps)
+{
+    InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+    TQuorSqlQuery::Execute(
+        TDatamod::GetInstance().Connection(),
+        QStringLiteral("INSERT INTO Mandates (creditor_id, iban, mandate_ref, multi, grant_date, "
+                       "expiry_date) VALUES (:creditor, 'NL91ABNA0417164300', 'GETEILT', 0, "
+                       ":grant, :expiry)"),
+        {{QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)},
+         {QStringLiteral("grant"), QDate(2025, 1, 2)},
+         {QStringLiteral("expiry"), QDate::currentDate().addYears(2)}});
+    InsertMandate(QStringLiteral("GETEILT"), false);
+    InsertBooking({QStringLiteral("Folge"), 500, true, QStringLiteral("folge-1")});
+    InsertBooking({QStringLiteral("Geteilt"), 300, true, QStringLiteral("GETEILT")});
+    const auto bookings = OpenBookings();
+    bookings->SetForwardOnly(true);
+    const auto manager = MakeManager(*bookings, true, Folder() + QStringLiteral("/debit.xml"));
+    manager->SetUseTempFileNames(false);
+    manager->SetWriteLogFile(true);
+    manager->SaveFiles();
+
+    EXPECT_TRUE(manager->InvalidIDList().isEmpty());
+    const QStringList expected{Folder() + QStringLiteral("/debit (Einzel).xml"),
+                               Folder() + QStringLiteral("/debit (Folge).xml")};
+    ASSERT_EQ(expected, manager->ExportPathList());
+    const QString mandate = QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DrctDbtTx/"
+                                           "MndtRltdInf/");
+    const QByteArray single = ReadBytes(expected.at(0));
+    EXPECT_EQ("GETEILT", Text(single, mandate + QStringLiteral("MndtId")));
+    EXPECT_EQ(QString::fromLatin1(cDebtorIBAN),
+              Text(single, QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DbtrAcct/Id/IBAN")));
+    const QByteArray recurrent = ReadBytes(expected.at(1));
+    EXPECT_EQ("FOLGE-1", Text(recurrent, mandate + QStringLiteral("MndtId")));
+    EXPECT_EQ("2025-01-02", Text(recurrent, mandate + QStringLiteral("DtOfSgntr")));
+    EXPECT_EQ(0, OpenCount());
+
+    // The log shows the mandates' dates of signature and validity.
+    TWorkbook log;
+    log.SetFileName(manager->ExcelLogFilePath());
+    TXlsxReader::Read(log);
+    ASSERT_EQ(1, log.Count());
+    for (int row = 1; row <= 2; ++row)
+        for (int column : {11, 12})
+            EXPECT_TRUE(log.Sheet(0).Cell(column, row) != nullptr) << row << ' ' << column;
 }
 
 TEST_F(ExportSEPADatabaseTest, RandomPathIsResolved)
