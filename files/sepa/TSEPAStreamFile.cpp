@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
 #include "core/rtl/DateTime.h"
+#include "core/rtl/Windows1252.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TXMLModifier.h"
 #include "payments/records/IBookingData.h"
@@ -188,7 +189,7 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
     fControlSum += fOrderAdaptor->Amount();
-    fConcatIban += fOrderAdaptor->OtherAccount()->IBAN();
+    fConcatIban += TWindows1252::Encode(fOrderAdaptor->OtherAccount()->IBAN());
 }
 
 QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const

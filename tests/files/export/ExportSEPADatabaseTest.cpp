@@ -14,6 +14,7 @@
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -233,6 +234,12 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
         }
     }
     EXPECT_EQ(4, split->TransactionCount());
+    // The digest of the debtors' IBANs runs over all three files.
+    EXPECT_EQ(QString::fromLatin1(
+                  QCryptographicHash::hash(QByteArray(cDebtorIBAN).repeated(4),
+                                           QCryptographicHash::Md5)
+                      .toHex()),
+              split->ConcatIbanMd5());
     EXPECT_EQ(1, OpenCount()) << "the transfer stays open";
     EXPECT_FALSE(bookings->Active());
 
