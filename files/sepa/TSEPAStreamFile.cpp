@@ -145,9 +145,10 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     {
         fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"),
                                 mandate->GetReference());
+        // The ISO form is "yyyy-MM-dd" without the locale's formatting, paid for every debit.
         fOrderAdaptor->SetValue(
             QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
-            DateTimeToQDate(mandate->GetGrantDate()).toString(QStringLiteral("yyyy-MM-dd")));
+            DateTimeToQDate(mandate->GetGrantDate()).toString(Qt::ISODate));
         if (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102)
         {
             fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
