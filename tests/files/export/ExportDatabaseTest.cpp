@@ -128,7 +128,7 @@ qint64 TExportDatabaseTest::InsertBooking(const TBookingRow& pRow)
 }
 
 void TExportDatabaseTest::InsertMandate(const QString& pReference, bool pMulti,
-                                        const QVariant& pFirstUse)
+                                        const QVariant& pFirstUse, const QString& pIBAN)
 {
     TQuorSqlQuery::Execute(
         TDatamod::GetInstance().Connection(),
@@ -136,7 +136,7 @@ void TExportDatabaseTest::InsertMandate(const QString& pReference, bool pMulti,
                        "frst_date, expiry_date) VALUES (:creditor, :iban, :ref, :multi, :grant, "
                        ":first, :expiry)"),
         {{QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)},
-         {QStringLiteral("iban"), QString::fromLatin1(cDebtorIBAN)},
+         {QStringLiteral("iban"), pIBAN.isEmpty() ? QString::fromLatin1(cDebtorIBAN) : pIBAN},
          {QStringLiteral("ref"), pReference},
          {QStringLiteral("multi"), pMulti ? 1 : 0},
          {QStringLiteral("grant"), QDate(2025, 1, 2)},

@@ -4,8 +4,6 @@
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
 #include "payments/records/TDullSettingsaccountData.h"
-#include "payments/storage/TDatamod.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
@@ -256,14 +254,8 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
 TEST_F(ExportSEPADatabaseTest, MandateOfTheListIsTheOneTheStoreKeeps)
 {
     InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
-    TQuorSqlQuery::Execute(
-        TDatamod::GetInstance().Connection(),
-        QStringLiteral("INSERT INTO Mandates (creditor_id, iban, mandate_ref, multi, grant_date, "
-                       "expiry_date) VALUES (:creditor, 'NL91ABNA0417164300', 'GETEILT', 0, "
-                       ":grant, :expiry)"),
-        {{QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)},
-         {QStringLiteral("grant"), QDate(2025, 1, 2)},
-         {QStringLiteral("expiry"), QDate::currentDate().addYears(2)}});
+    // Stored first, so the list joins it; the store decides by debtor IBAN.
+    InsertMandate(QStringLiteral("GETEILT"), false, {}, QStringLiteral("NL91ABNA0417164300"));
     InsertMandate(QStringLiteral("GETEILT"), false);
     InsertBooking({QStringLiteral("Folge"), 500, true, QStringLiteral("folge-1")});
     InsertBooking({QStringLiteral("Geteilt"), 300, true, QStringLiteral("GETEILT")});
