@@ -129,8 +129,8 @@ public:
     // mandate ("Multi", "Frst_Date": by reference, among the mandates of the account's
     // creditor), which split debits by sequence: what an export reads. The rest of the mandate
     // comes along ("Grant_Date", "Expiry_Date", "Mandate_IBAN", "Mandate_Creditor_ID",
-    // "Mandate_Ref"), and "Mandate_Shared" is 1 when another mandate of the creditor has the
-    // same reference. Conditions ("AND ...") and an order may follow.
+    // "Mandate_Ref"); "Mandates_Shared" is 1 on every row when some reference of the creditor
+    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow.
     static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();

@@ -200,14 +200,14 @@ TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool p
 namespace
 {
 // The mandate the open-bookings statement joined to the row, when it is surely the one the
-// mandate store would find for the reference: one of the current creditor's and the only one
-// stored under its reference. Null otherwise, and for a dataset without the joined mandate.
+// mandate store would find for the reference: one of the current creditor's, whose references
+// each name one mandate. Null otherwise, and for a dataset without the joined mandate.
 // Reading it from the row spares the store holding every mandate of the creditor while an
 // export walks a hundred thousand bookings.
 std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow)
 {
     const int creditor = pRow.FieldIndex(QStringLiteral("Mandate_Creditor_ID"));
-    const int shared = pRow.FieldIndex(QStringLiteral("Mandate_Shared"));
+    const int shared = pRow.FieldIndex(QStringLiteral("Mandates_Shared"));
     if (creditor < 0 || shared < 0)
         return nullptr;
     const QVariant creditorID = pRow.Value(creditor);

@@ -249,13 +249,19 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
 }
 
 // The export takes each booking's mandate from the list it walks, as the mandate store would
-// give it: stored spelling of the reference and date of signature, and where two different
-// mandates share a reference, the one the store decides on (by debtor IBAN), not the list's.
-TEST_F(ExportSEPADatabaseTest, MandateOfTheListIsTheOneTheStoreKeeps)
+// give it: stored spelling of the reference and date of signature. Where two different mandates
+// share a reference, the one the store decides on (by debtor IBAN) counts, not the list's.
+class ExportMandateSourceTest : public TExportDatabaseTest,
+                                public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ExportMandateSourceTest, MandateIsTheOneTheStoreKeeps)
 {
     InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
-    // Stored first, so the list joins it; the store decides by debtor IBAN.
-    InsertMandate(QStringLiteral("GETEILT"), false, {}, QStringLiteral("NL91ABNA0417164300"));
+    // Stored first, so the list joins it.
+    if (GetParam())
+        InsertMandate(QStringLiteral("GETEILT"), false, {}, QStringLiteral("NL91ABNA0417164300"));
     InsertMandate(QStringLiteral("GETEILT"), false);
     InsertBooking({QStringLiteral("Folge"), 500, true, QStringLiteral("folge-1")});
     InsertBooking({QStringLiteral("Geteilt"), 300, true, QStringLiteral("GETEILT")});
@@ -290,6 +296,12 @@ TEST_F(ExportSEPADatabaseTest, MandateOfTheListIsTheOneTheStoreKeeps)
         for (int column : {11, 12})
             EXPECT_TRUE(log.Sheet(0).Cell(column, row) != nullptr) << row << ' ' << column;
 }
+
+INSTANTIATE_TEST_SUITE_P(ExportSEPAManagerTest, ExportMandateSourceTest, ::testing::Bool(),
+                         [](const auto& pInfo) {
+                             return std::string(pInfo.param ? "SharedReference"
+                                                            : "EveryReferenceOnce");
+                         });
 
 TEST_F(ExportSEPADatabaseTest, RandomPathIsResolved)
 {
