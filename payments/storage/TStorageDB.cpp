@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <initializer_list>
+
 namespace
 {
 constexpr int cMaxPurposeLines = 14;
@@ -46,7 +48,23 @@ TDateTime DateFromColumn(const QVariant& pValue)
 {
     if (pValue.isNull())
         return NoDateTime;
-    const QDate date = QDate::fromString(pValue.toString().left(10), Qt::ISODate);
+    const QString text = pValue.toString();
+    // The stored form "yyyy-mm-dd..." is read directly: every mandate read passes here.
+    const auto digit = [&text](int pAt) { return text.at(pAt).unicode() - u'0'; };
+    const auto digits = [&text](std::initializer_list<int> pAt) {
+        for (int at : pAt)
+            if (text.at(at).unicode() < u'0' || text.at(at).unicode() > u'9')
+                return false;
+        return true;
+    };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' &&
+        digits({0, 1, 2, 3, 5, 6, 8, 9}))
+    {
+        const QDate date(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3),
+                         digit(5) * 10 + digit(6), digit(8) * 10 + digit(9));
+        return date.isValid() ? QDateToDateTime(date) : NoDateTime;
+    }
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     return date.isValid() ? QDateToDateTime(date) : NoDateTime;
 }
 

@@ -233,10 +233,9 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
     }
     EXPECT_EQ(4, split->TransactionCount());
     // The digest of the debtors' IBANs runs over all three files.
-    EXPECT_EQ(QString::fromLatin1(
-                  QCryptographicHash::hash(QByteArray(cDebtorIBAN).repeated(4),
-                                           QCryptographicHash::Md5)
-                      .toHex()),
+    EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(QByteArray(cDebtorIBAN).repeated(4),
+                                                           QCryptographicHash::Md5)
+                                      .toHex()),
               split->ConcatIbanMd5());
     EXPECT_EQ(1, OpenCount()) << "the transfer stays open";
     EXPECT_FALSE(bookings->Active());
@@ -280,8 +279,9 @@ TEST_P(ExportMandateSourceTest, MandateIsTheOneTheStoreKeeps)
                                            "MndtRltdInf/");
     const QByteArray single = ReadBytes(expected.at(0));
     EXPECT_EQ("GETEILT", Text(single, mandate + QStringLiteral("MndtId")));
-    EXPECT_EQ(QString::fromLatin1(cDebtorIBAN),
-              Text(single, QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DbtrAcct/Id/IBAN")));
+    EXPECT_EQ(
+        QString::fromLatin1(cDebtorIBAN),
+        Text(single, QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DbtrAcct/Id/IBAN")));
     const QByteArray recurrent = ReadBytes(expected.at(1));
     EXPECT_EQ("FOLGE-1", Text(recurrent, mandate + QStringLiteral("MndtId")));
     EXPECT_EQ("2025-01-02", Text(recurrent, mandate + QStringLiteral("DtOfSgntr")));
