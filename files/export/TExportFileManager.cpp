@@ -3,9 +3,7 @@
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
-#include "core/rtl/Windows1252.h"
 #include "core/utils/IQuorProgressControl.h"
-#include "core/utils/TMD5.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/rules/TDatesLib.h"
@@ -67,7 +65,7 @@ QString TExportFileManager::ResolveRandom(const QString& pPath)
 
 QString TExportFileManager::ConcatIbanMd5() const
 {
-    return TMD5::Calculate(TWindows1252::Encode(fConcatIban));
+    return QString::fromLatin1(fConcatIbanDigest.result().toHex());
 }
 
 QDateTime TExportFileManager::CreationDateTime() const
@@ -172,11 +170,11 @@ void TExportFileManager::SetDatasetFilter(TRecordSet::TFilter pFilter)
         fADODataset->SetFilter(fDatasetFilter);
 }
 
-void TExportFileManager::AddWritten(Currency pControlSum, const QString& pConcatIban,
+void TExportFileManager::AddWritten(Currency pControlSum, const QByteArray& pConcatIban,
                                     int pTransactionCount)
 {
     fControlSum += pControlSum;
-    fConcatIban += pConcatIban;
+    fConcatIbanDigest.addData(pConcatIban);
     fTransactionCount += pTransactionCount;
 }
 

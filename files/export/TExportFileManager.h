@@ -5,6 +5,8 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TransactionExecuteType.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
@@ -63,8 +65,8 @@ public:
     void SetExecutionType(TransactionExecuteType pType) { fExecutionType = pType; }
     Currency ControlSum() const { return fControlSum; }
     // Counter-party IBANs of every written order, concatenated.
-    const QString& ConcatIban() const { return fConcatIban; }
-    // Lower-case hexadecimal MD5 of ConcatIban in Windows-1252.
+    // Lower-case hexadecimal MD5 of the counter-party IBANs of every written order, concatenated
+    // in Windows-1252. Summed up file by file, so an export of any size keeps no list of them.
     QString ConcatIbanMd5() const;
     // Last-write time of the file at Path in local time; invalid when there is none.
     QDateTime CreationDateTime() const;
@@ -106,8 +108,9 @@ protected:
     void SetFullPath(const QString& pPath) { fFullPath = pPath; }
     void SetCancelled(bool pCancelled) { fCancelled = pCancelled; }
     TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
-    // Adds what one written file holds to the sums and counts.
-    void AddWritten(Currency pControlSum, const QString& pConcatIban, int pTransactionCount);
+    // Adds what one written file holds to the sums and counts; pConcatIban are its counter-party
+    // IBANs in Windows-1252, in the order written.
+    void AddWritten(Currency pControlSum, const QByteArray& pConcatIban, int pTransactionCount);
     // Marks the dataset's visible rows except the invalid ones as processed, when marking is on
     // and a data module is set; one database transaction.
     void MarkRowsAsProcessed();
@@ -142,7 +145,7 @@ private:
     TDatasetIDList fInvalidIDList;
     TransactionExecuteType fExecutionType = teDTAFile;
     Currency fControlSum;
-    QString fConcatIban;
+    QCryptographicHash fConcatIbanDigest{QCryptographicHash::Md5};
     QDateTime fExecutionDate;
     int fTransactionCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
 #include "core/rtl/DateTime.h"
+#include "core/rtl/Windows1252.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TXMLModifier.h"
 #include "payments/records/IBookingData.h"
@@ -42,6 +43,29 @@ QStringView TransactionContent(const QString& pXml)
         return QStringView(pXml).mid(start + 1, end - start - 1);
     }
     return {};
+}
+
+// "yyyy-MM-dd", as QDate writes it, without the calendar and locale machinery QDate's own
+// formatting runs for every debit.
+QString IsoDateText(const QDate& pDate)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    pDate.getDate(&year, &month, &day);
+    if (!pDate.isValid() || year < 1 || year > 9999)
+        return pDate.toString(u"yyyy-MM-dd");
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    return QString::fromLatin1(text, 10);
 }
 } // namespace
 
@@ -144,9 +168,8 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     {
         fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"),
                                 mandate->GetReference());
-        fOrderAdaptor->SetValue(
-            QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
-            DateTimeToQDate(mandate->GetGrantDate()).toString(QStringLiteral("yyyy-MM-dd")));
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
+                                IsoDateText(DateTimeToQDate(mandate->GetGrantDate())));
         if (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102)
         {
             fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
@@ -188,7 +211,7 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
     fControlSum += fOrderAdaptor->Amount();
-    fConcatIban += fOrderAdaptor->OtherAccount()->IBAN();
+    fConcatIban += TWindows1252::Encode(fOrderAdaptor->OtherAccount()->IBAN());
 }
 
 QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const

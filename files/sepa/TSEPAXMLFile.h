@@ -6,6 +6,7 @@
 #include "payments/records/TSEPAStandard.h"
 #include "payments/storage/TDatasetIDList.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -58,7 +59,9 @@ public:
     bool COR1Debit() const { return fCOR1Debit; }
     void SetCOR1Debit(bool pCOR1Debit) { fCOR1Debit = pCOR1Debit; }
     Currency ControlSum() const { return fControlSum; }
-    const QString& ConcatIban() const { return fConcatIban; }
+    // Counter-party IBANs of the written orders, concatenated in Windows-1252 (one byte a
+    // character, as the digest of an export reads them).
+    const QByteArray& ConcatIban() const { return fConcatIban; }
     QDate Date() const { return fDate; }
     void SetDate(const QDate& pDate) { fDate = pDate; }
     TBookingType TransactionType() const { return fTransactiontype; }
@@ -89,7 +92,7 @@ protected:
     int fInvalidTransactionCount = 0;
     int fTransactionCount = 0;
     Currency fControlSum;
-    QString fConcatIban;
+    QByteArray fConcatIban;
     std::shared_ptr<ISettingsAccountData> fAccount;
     int fRowCount = 0;
     QString fPath;

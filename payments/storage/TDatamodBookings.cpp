@@ -700,8 +700,17 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
     const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
     // Equal mandates count once: of stored rows that agree in every fact but their id, only the
     // first joins (a distinct list of the mandates would have to be built for every reading).
+    // The mandate comes whole, so a reader need not ask the mandate store for it, unless some
+    // reference of the creditor is stored for more than one mandate: which one the store would
+    // take is then its own decision. That is found once for the whole list (a lookup per row
+    // would cost as much as the join itself).
     return QStringLiteral(
-               "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date FROM %2 LEFT JOIN "
+               "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
+               "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
+               "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, (SELECT "
+               "EXISTS (SELECT 1 FROM Mandates AS shared WHERE shared.creditor_id IN (SELECT "
+               "SEPACreditorID FROM Kontos WHERE Konto = :konto1) GROUP BY shared.creditor_id, "
+               "shared.mandate_ref HAVING COUNT(*) > 1)) AS Mandates_Shared FROM %2 LEFT JOIN "
                "Mandates AS mand ON (%1.SEPAMandateReference = mand.mandate_ref) AND "
                "(mand.creditor_id <> '') AND (mand.creditor_id IN (SELECT SEPACreditorID FROM "
                "Kontos WHERE Konto = :konto1)) AND NOT EXISTS (SELECT 1 FROM Mandates AS same "

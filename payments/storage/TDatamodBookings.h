@@ -127,8 +127,10 @@ public:
     // The open bookings of the account bound as ":konto1" and ":konto2", read from pSource (the
     // table "Buchungen" or a subquery) under the name pAlias, each with the facts of its stored
     // mandate ("Multi", "Frst_Date": by reference, among the mandates of the account's
-    // creditor), which split debits by sequence: what an export reads. Conditions ("AND ...")
-    // and an order may follow.
+    // creditor), which split debits by sequence: what an export reads. The rest of the mandate
+    // comes along ("Grant_Date", "Expiry_Date", "Mandate_IBAN", "Mandate_Creditor_ID",
+    // "Mandate_Ref"); "Mandates_Shared" is 1 on every row when some reference of the creditor
+    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow.
     static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();

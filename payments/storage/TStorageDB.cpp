@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <initializer_list>
+
 namespace
 {
 constexpr int cMaxPurposeLines = 14;
@@ -46,7 +48,23 @@ TDateTime DateFromColumn(const QVariant& pValue)
 {
     if (pValue.isNull())
         return NoDateTime;
-    const QDate date = QDate::fromString(pValue.toString().left(10), Qt::ISODate);
+    const QString text = pValue.toString();
+    // The stored form "yyyy-mm-dd..." is read directly: every mandate read passes here.
+    const auto digit = [&text](int pAt) { return text.at(pAt).unicode() - u'0'; };
+    const auto digits = [&text](std::initializer_list<int> pAt) {
+        for (int at : pAt)
+            if (text.at(at).unicode() < u'0' || text.at(at).unicode() > u'9')
+                return false;
+        return true;
+    };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' &&
+        digits({0, 1, 2, 3, 5, 6, 8, 9}))
+    {
+        const QDate date(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3),
+                         digit(5) * 10 + digit(6), digit(8) * 10 + digit(9));
+        return date.isValid() ? QDateToDateTime(date) : NoDateTime;
+    }
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     return date.isValid() ? QDateToDateTime(date) : NoDateTime;
 }
 
@@ -80,16 +98,25 @@ class TStoredMandate : public TMandateData
 {
 public:
     TStoredMandate(const TQuorSqlQuery& pQuery, const TMandateColumns& pColumns)
+        : TStoredMandate(pQuery.Value(pColumns.CreditorID), pQuery.Value(pColumns.IBAN),
+                         pQuery.Value(pColumns.Reference), pQuery.Value(pColumns.Multi),
+                         pQuery.Value(pColumns.GrantDate), pQuery.Value(pColumns.FirstDate),
+                         pQuery.Value(pColumns.ExpiryDate))
+    {}
+
+    TStoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN, const QVariant& pReference,
+                   const QVariant& pMulti, const QVariant& pGrantDate, const QVariant& pFirstDate,
+                   const QVariant& pExpiryDate)
     {
-        fCreditorID = pQuery.Value(pColumns.CreditorID).toString();
-        fDebitorIBAN = pQuery.Value(pColumns.IBAN).toString();
-        fExpiryDate = DateFromColumn(pQuery.Value(pColumns.ExpiryDate));
-        fFirstDate = DateFromColumn(pQuery.Value(pColumns.FirstDate));
-        fGrantDate = DateFromColumn(pQuery.Value(pColumns.GrantDate));
-        fReference = pQuery.Value(pColumns.Reference).toString();
+        fCreditorID = pCreditorID.toString();
+        fDebitorIBAN = pIBAN.toString();
+        fExpiryDate = DateFromColumn(pExpiryDate);
+        fFirstDate = DateFromColumn(pFirstDate);
+        fGrantDate = DateFromColumn(pGrantDate);
+        fReference = pReference.toString();
         // The type is not stored: a series mandate that was used has a first date after the
         // zero date, which a null column reads as too.
-        if (!pQuery.Value(pColumns.Multi).toBool())
+        if (!pMulti.toBool())
             fMandateType = mtOneOff;
         else if (fFirstDate > 0)
             fMandateType = mtRecurrent;
@@ -702,6 +729,16 @@ QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates()
     }
     query.Finish();
     return mandates;
+}
+
+std::shared_ptr<IMandateData>
+TStorageDB::StoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN,
+                          const QVariant& pReference, const QVariant& pMulti,
+                          const QVariant& pGrantDate, const QVariant& pFirstDate,
+                          const QVariant& pExpiryDate)
+{
+    return std::make_shared<TStoredMandate>(pCreditorID, pIBAN, pReference, pMulti, pGrantDate,
+                                            pFirstDate, pExpiryDate);
 }
 
 int TStorageDB::GetMandateIDForReference(const QString& pReference)

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -65,6 +66,12 @@ public:
     // Every mandate of the creditor in one read, ordered by debtor IBAN and then as stored: the
     // order in which the two lookups above list them.
     QList<std::shared_ptr<IMandateData>> SelectMandates();
+    // The mandate a stored row with these column values reads as, the same as the lookups above
+    // make of it.
+    static std::shared_ptr<IMandateData>
+    StoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN, const QVariant& pReference,
+                  const QVariant& pMulti, const QVariant& pGrantDate, const QVariant& pFirstDate,
+                  const QVariant& pExpiryDate);
     // Deletes the mandate with the reference (the oldest one when there are duplicates).
     void DeleteMandate(const QString& pReference);
     // False when the database refused the row.

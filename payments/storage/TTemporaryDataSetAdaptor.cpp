@@ -9,6 +9,8 @@
 #include "payments/rules/IBankingBridge.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TOpenForWalk.h"
+#include "payments/storage/TStorageDB.h"
+#include "payments/storage/TStorageOptions.h"
 
 #include <algorithm>
 
@@ -195,6 +197,32 @@ TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool p
     throw EConvertError(QStringLiteral("Unknown Transaction Key"));
 }
 
+namespace
+{
+// The mandate the open-bookings statement joined to the row, when it is surely the one the
+// mandate store would find for the reference: one of the current creditor's, whose references
+// each name one mandate. Null otherwise, and for a dataset without the joined mandate.
+// Reading it from the row spares the store holding every mandate of the creditor while an
+// export walks a hundred thousand bookings.
+std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow)
+{
+    const int creditor = pRow.FieldIndex(QStringLiteral("Mandate_Creditor_ID"));
+    const int shared = pRow.FieldIndex(QStringLiteral("Mandates_Shared"));
+    if (creditor < 0 || shared < 0)
+        return nullptr;
+    const QVariant creditorID = pRow.Value(creditor);
+    if (creditorID.isNull() || pRow.Value(shared).toInt() != 0 ||
+        creditorID.toString().compare(TStorageOptions::Get()->GetCurrentCreditorID(),
+                                      Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return TStorageDB::StoredMandate(
+        creditorID, pRow.Value(QStringLiteral("Mandate_IBAN")),
+        pRow.Value(QStringLiteral("Mandate_Ref")), pRow.Value(QStringLiteral("Multi")),
+        pRow.Value(QStringLiteral("Grant_Date")), pRow.Value(QStringLiteral("Frst_Date")),
+        pRow.Value(QStringLiteral("Expiry_Date")));
+}
+} // namespace
+
 std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
 {
@@ -223,7 +251,9 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
     if (pSearchMandate && type == btDebit)
     {
         const QString reference = pDataSet.AsString(QStringLiteral("SEPAMandateReference"));
-        if (!reference.isEmpty())
+        if (!reference.trimmed().isEmpty())
+            mandate = JoinedMandate(pDataSet);
+        if (!reference.isEmpty() && !mandate)
             mandate = TMandateManager::GetInstance(ownAccount->GetCreditorID())
                           ->GetMandateByRef(reference);
     }

@@ -43,8 +43,9 @@ public:
     // party from EmpfaengerKtoNr, EmpfaengerBLZ and EmpfaengerName, the purpose lines Vwz1 up to
     // the option AnzVwz, the type from Zahlungsschluessel and Lastschrift, the amount, date and
     // end-to-end id; with pSearchMandate a debit gets the stored mandate of its
-    // SEPAMandateReference. Raises EConvertError "Unknown Transaction Key" for a key it does not
-    // know.
+    // SEPAMandateReference (the one the open-bookings statement joined to the row when it
+    // carries it, else the mandate store's). Raises EConvertError "Unknown Transaction Key" for a
+    // key it does not know.
     static std::shared_ptr<IBookingData> GetBookingFromDataset(const TRecordSet& pDataSet,
                                                                bool pSearchMandate);
     // The booking type of a payment key and debit flag as GetBookingFromDataset reads them.

@@ -51,8 +51,10 @@ void TExportDatabaseTest::SetUp()
     }
     ASSERT_TRUE(TDatamod::GetInstance().ConnectToDatabase());
     TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                           QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (2, :name)"),
-                           {{QStringLiteral("name"), QStringLiteral("Testkonto")}});
+                           QStringLiteral("INSERT INTO Kontos (Nr, Konto, SEPACreditorID) VALUES "
+                                          "(2, :name, :creditor)"),
+                           {{QStringLiteral("name"), QStringLiteral("Testkonto")},
+                            {QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)}});
 
     fAccount = std::make_shared<TDullSettingsaccountData>();
     fAccount->SetAccountName(QStringLiteral("Testkonto"));
@@ -126,7 +128,7 @@ qint64 TExportDatabaseTest::InsertBooking(const TBookingRow& pRow)
 }
 
 void TExportDatabaseTest::InsertMandate(const QString& pReference, bool pMulti,
-                                        const QVariant& pFirstUse)
+                                        const QVariant& pFirstUse, const QString& pIBAN)
 {
     TQuorSqlQuery::Execute(
         TDatamod::GetInstance().Connection(),
@@ -134,7 +136,7 @@ void TExportDatabaseTest::InsertMandate(const QString& pReference, bool pMulti,
                        "frst_date, expiry_date) VALUES (:creditor, :iban, :ref, :multi, :grant, "
                        ":first, :expiry)"),
         {{QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)},
-         {QStringLiteral("iban"), QString::fromLatin1(cDebtorIBAN)},
+         {QStringLiteral("iban"), pIBAN.isEmpty() ? QString::fromLatin1(cDebtorIBAN) : pIBAN},
          {QStringLiteral("ref"), pReference},
          {QStringLiteral("multi"), pMulti ? 1 : 0},
          {QStringLiteral("grant"), QDate(2025, 1, 2)},
@@ -144,16 +146,13 @@ void TExportDatabaseTest::InsertMandate(const QString& pReference, bool pMulti,
 
 std::unique_ptr<TRecordSet> TExportDatabaseTest::OpenBookings() const
 {
+    // The statement the command line and the export options read.
     auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
-    set->SetCommandText(
-        QStringLiteral("SELECT Buchungen.*, Mandates.multi AS Multi, Mandates.frst_date AS "
-                       "Frst_Date, Mandates.grant_date AS grant_date, Mandates.expiry_date AS "
-                       "expiry_date FROM Buchungen LEFT JOIN Mandates ON "
-                       "(Mandates.mandate_ref = Buchungen.SEPAMandateReference) AND "
-                       "(Mandates.creditor_id = :creditor) WHERE (Buchungen.KontoID = :konto) "
-                       "AND (Buchungen.Offen = 1) ORDER BY Buchungen.ID"),
-        {{QStringLiteral("creditor"), QString::fromLatin1(cCreditorID)},
-         {QStringLiteral("konto"), fAccount->GetAccountName()}});
+    set->SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
+                            QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
+                            QStringLiteral(" ORDER BY Buchungen.ID"),
+                        {{QStringLiteral("konto1"), fAccount->GetAccountName()},
+                         {QStringLiteral("konto2"), fAccount->GetAccountName()}});
     return set;
 }
 

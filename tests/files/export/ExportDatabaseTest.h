@@ -50,7 +50,9 @@ protected:
     // Returns the new ID.
     qint64 InsertBooking(const TBookingRow& pRow);
     // pFirstUse null: never used.
-    void InsertMandate(const QString& pReference, bool pMulti, const QVariant& pFirstUse = {});
+    // A mandate of the account's creditor for the debtor (cDebtorIBAN unless pIBAN is given).
+    void InsertMandate(const QString& pReference, bool pMulti, const QVariant& pFirstUse = {},
+                       const QString& pIBAN = {});
 
     // The open bookings of the account with the mandate columns, closed.
     std::unique_ptr<TRecordSet> OpenBookings() const;

@@ -12,6 +12,7 @@
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -231,6 +232,11 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
         }
     }
     EXPECT_EQ(4, split->TransactionCount());
+    // The digest of the debtors' IBANs runs over all three files.
+    EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(QByteArray(cDebtorIBAN).repeated(4),
+                                                           QCryptographicHash::Md5)
+                                      .toHex()),
+              split->ConcatIbanMd5());
     EXPECT_EQ(1, OpenCount()) << "the transfer stays open";
     EXPECT_FALSE(bookings->Active());
 
@@ -240,6 +246,62 @@ TEST_F(ExportSEPADatabaseTest, ForwardOnlyBookingsAreSplitInOneWalk)
     ASSERT_EQ(1, log.Count());
     EXPECT_EQ(5, log.Sheet(0).RowCount()) << "titles and the four debits";
 }
+
+// The export takes each booking's mandate from the list it walks, as the mandate store would
+// give it: stored spelling of the reference and date of signature. Where two different mandates
+// share a reference, the one the store decides on (by debtor IBAN) counts, not the list's.
+class ExportMandateSourceTest : public TExportDatabaseTest,
+                                public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ExportMandateSourceTest, MandateIsTheOneTheStoreKeeps)
+{
+    InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+    // Stored first, so the list joins it.
+    if (GetParam())
+        InsertMandate(QStringLiteral("GETEILT"), false, {}, QStringLiteral("NL91ABNA0417164300"));
+    InsertMandate(QStringLiteral("GETEILT"), false);
+    InsertBooking({QStringLiteral("Folge"), 500, true, QStringLiteral("folge-1")});
+    InsertBooking({QStringLiteral("Geteilt"), 300, true, QStringLiteral("GETEILT")});
+    const auto bookings = OpenBookings();
+    bookings->SetForwardOnly(true);
+    const auto manager = MakeManager(*bookings, true, Folder() + QStringLiteral("/debit.xml"));
+    manager->SetUseTempFileNames(false);
+    manager->SetWriteLogFile(true);
+    manager->SaveFiles();
+
+    EXPECT_TRUE(manager->InvalidIDList().isEmpty());
+    const QStringList expected{Folder() + QStringLiteral("/debit (Einzel).xml"),
+                               Folder() + QStringLiteral("/debit (Folge).xml")};
+    ASSERT_EQ(expected, manager->ExportPathList());
+    const QString mandate = QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DrctDbtTx/"
+                                           "MndtRltdInf/");
+    const QByteArray single = ReadBytes(expected.at(0));
+    EXPECT_EQ("GETEILT", Text(single, mandate + QStringLiteral("MndtId")));
+    EXPECT_EQ(
+        QString::fromLatin1(cDebtorIBAN),
+        Text(single, QStringLiteral("CstmrDrctDbtInitn/PmtInf/DrctDbtTxInf/DbtrAcct/Id/IBAN")));
+    const QByteArray recurrent = ReadBytes(expected.at(1));
+    EXPECT_EQ("FOLGE-1", Text(recurrent, mandate + QStringLiteral("MndtId")));
+    EXPECT_EQ("2025-01-02", Text(recurrent, mandate + QStringLiteral("DtOfSgntr")));
+    EXPECT_EQ(0, OpenCount());
+
+    // The log shows the mandates' dates of signature and validity.
+    TWorkbook log;
+    log.SetFileName(manager->ExcelLogFilePath());
+    TXlsxReader::Read(log);
+    ASSERT_EQ(1, log.Count());
+    for (int row = 1; row <= 2; ++row)
+        for (int column : {11, 12})
+            EXPECT_TRUE(log.Sheet(0).Cell(column, row) != nullptr) << row << ' ' << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportSEPAManagerTest, ExportMandateSourceTest, ::testing::Bool(),
+                         [](const auto& pInfo) {
+                             return std::string(pInfo.param ? "SharedReference"
+                                                            : "EveryReferenceOnce");
+                         });
 
 TEST_F(ExportSEPADatabaseTest, RandomPathIsResolved)
 {

@@ -329,6 +329,9 @@ TEST_F(DatamodBookingsTest, OpenBookingsWithMandatesJoinTheCreditorsMandates)
     EXPECT_EQ(
         (QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "DOPPELT 0", "DOPPELT 1", "FREMD", ""}),
         rows);
+    // A reference stored for two mandates is told on every row.
+    set.First();
+    EXPECT_EQ(1, set.AsInteger(QStringLiteral("Mandates_Shared")));
 }
 
 TEST_F(DatamodBookingsTest, OpenBookingsKeepTheSumAndTheirRules)

@@ -1,6 +1,7 @@
 #include "tests/payments/storage/StorageTestSupport.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/rtl/DateTime.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/TSettingsAccountData.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
@@ -582,3 +583,40 @@ TEST_F(StorageDBTest, MandateWritesReportWhatTheDatabaseRefused)
                                           "SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(Storage().InsertMandate(Mandate(QStringLiteral("NEU"), mtFirst)));
 }
+
+// A stored date reads as its day whatever the column holds after it; text that is no ISO date
+// reads as no date, and a stored mandate's type follows from its use.
+struct TStoredDateCase
+{
+    const char* Name;
+    QVariant Stored;
+    QDate Expected;
+};
+
+class StorageDBStoredDateTest : public ::testing::TestWithParam<TStoredDateCase>
+{
+};
+
+TEST_P(StorageDBStoredDateTest, ReadsTheDay)
+{
+    const auto mandate = TStorageDB::StoredMandate(
+        cCreditor, QStringLiteral("DE02120300000000202051"), QStringLiteral("REF"), 1,
+        GetParam().Stored, GetParam().Stored, GetParam().Stored);
+    const TDateTime expected =
+        GetParam().Expected.isValid() ? QDateToDateTime(GetParam().Expected) : NoDateTime;
+    EXPECT_EQ(expected, mandate->GetGrantDate());
+    EXPECT_EQ(expected, mandate->GetExpiryDate());
+    EXPECT_EQ(expected > 0 ? mtRecurrent : mtFirst, mandate->GetMandateType());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StorageDBStoredDateTest,
+    ::testing::Values(TStoredDateCase{"Day", QStringLiteral("2025-03-01"), QDate(2025, 3, 1)},
+                      TStoredDateCase{"WithTime", QStringLiteral("2025-03-01T10:20:30"),
+                                      QDate(2025, 3, 1)},
+                      TStoredDateCase{"NoDay", QStringLiteral("2025-02-30"), QDate()},
+                      TStoredDateCase{"ShortParts", QStringLiteral("2025-3-1"), QDate()},
+                      TStoredDateCase{"Text", QStringLiteral("gestern"), QDate()},
+                      TStoredDateCase{"Empty", QString(), QDate()},
+                      TStoredDateCase{"Null", QVariant(), QDate()}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
