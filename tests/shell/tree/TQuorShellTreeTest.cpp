@@ -4,8 +4,24 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TPidlHistory.h"
 
+#include <QProxyStyle>
+#include <QStyleOption>
+
 namespace
 {
+// Notes for every row the view paints whether it drew the row's expand mark.
+class TBranchSpyStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement pElement, const QStyleOption* pOption, QPainter* pPainter,
+                       const QWidget* pWidget) const override
+    {
+        if (pElement == PE_IndicatorBranch && (pOption->state & State_Item))
+            fMarks.append({pOption->rect.top(), (pOption->state & State_Children) != 0});
+        QProxyStyle::drawPrimitive(pElement, pOption, pPainter, pWidget);
+    }
+    mutable QList<QPair<int, bool>> fMarks;
+};
 TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelected)
 {
     TQuorShellTree tree;
@@ -30,6 +46,43 @@ TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelec
     EXPECT_FALSE(network->isExpanded());
     EXPECT_FALSE(tree.topLevelItem(1)->flags() & Qt::ItemIsSelectable);
     EXPECT_EQ(tree.SpecialFolder(), SF_DRIVES);
+}
+
+TEST_F(ShellTreeTest, QuickAccessAsTheFirstRowShowsItsExpandMark)
+{
+    UseMountTable("");
+    WriteFile(Config() + "/gtk-3.0/bookmarks",
+              "file://" + QFile::encodeName(Work()) + "/Export\n");
+    TQuorShellTree tree;
+    auto* spy = new TBranchSpyStyle;
+    tree.setStyle(spy);
+    tree.resize(260, 300);
+    tree.FillRoots();
+    tree.show();
+    QApplication::processEvents();
+    auto* quickAccess = static_cast<TQuorShellTreeNode*>(tree.topLevelItem(0));
+    ASSERT_EQ(quickAccess->Text(), "Schnellzugriff");
+    EXPECT_TRUE(tree.model()->hasChildren(tree.indexFromItem(quickAccess)));
+    // Open and shut: the mark must follow the model in both states, not the layout of the
+    // moment the root was added.
+    for (bool expanded : {true, false})
+    {
+        quickAccess->setExpanded(expanded);
+        QApplication::processEvents();
+        spy->fMarks.clear();
+        tree.grab();
+        const int top = tree.visualItemRect(quickAccess).top();
+        bool painted = false;
+        for (const auto& [y, children] : spy->fMarks)
+            if (y == top)
+            {
+                painted = true;
+                EXPECT_TRUE(children) << "expanded " << expanded;
+            }
+        EXPECT_TRUE(painted) << "expanded " << expanded;
+    }
+    tree.setStyle(nullptr);
+    delete spy;
 }
 
 TEST_F(ShellTreeTest, SelectingAPathOpensTheFoldersOnItsWay)
