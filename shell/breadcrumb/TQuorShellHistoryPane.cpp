@@ -169,49 +169,38 @@ void TQuorShellHistoryPane::RebuildImages()
     const int h = std::max(height(), 16);
     if (h >= 30)
         fCustomDraw = true;
-    if (fCustomImages && fCustomImages->Count() > 0)
+    TQuorImageList* images = fCustomImages;
+    if (!images || images->Count() == 0)
     {
-        int index = 0;
-        for (TQuorImageFromImageList* button :
-             {fNavigateBackward, fNavigateForward, fDropDown, fNavigateUp})
-        {
-            button->SetImageList(fCustomImages);
-            button->SetImageIndex(index);
-            button->SetHotImageIndex(index + 1);
-            button->SetPressedImageIndex(index + 2);
-            button->SetDisabledImageIndex(index + 3);
-            button->setFixedSize(button == fNavigateBackward ? h + 10 : h, h);
-            index += 4;
-        }
-        FitWidth();
-        return;
-    }
-    const QList<QColor> colors =
-        fCustomDraw ? QList<QColor>{fColorNormal, fColorHot, fColorPressed, fColorDisabled}
-                    : QList<QColor>{DefaultColorNormal(palette()), DefaultColorHot(palette()),
-                                    DefaultColorPressed(palette()),
-                                    DefaultColorDisabled(palette())};
-    fImageList = std::make_unique<TQuorImageList>(QSize(h, h));
-    int index = 0;
-    for (auto [button, symbol] :
-         {std::pair{fNavigateBackward, SymbolBack}, std::pair{fNavigateForward, SymbolForward},
-          std::pair{fDropDown, SymbolDropDown}, std::pair{fNavigateUp, SymbolUp}})
-    {
+        const QList<QColor> colors =
+            fCustomDraw ? QList<QColor>{fColorNormal, fColorHot, fColorPressed, fColorDisabled}
+                        : QList<QColor>{DefaultColorNormal(palette()), DefaultColorHot(palette()),
+                                        DefaultColorPressed(palette()),
+                                        DefaultColorDisabled(palette())};
+        fImageList = std::make_unique<TQuorImageList>(QSize(h, h));
         QFont symbolFont = font();
         symbolFont.setPixelSize(std::max(h * 2 / 3, 8));
-        for (const QColor& color : colors)
-        {
-            QPixmap picture(h, h);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setFont(symbolFont);
-            painter.setPen(color);
-            painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(symbol)));
-            painter.end();
-            fImageList->Add(picture);
-        }
-        button->SetImageList(fImageList.get());
+        for (char16_t symbol : {SymbolBack, SymbolForward, SymbolDropDown, SymbolUp})
+            for (const QColor& color : colors)
+            {
+                QPixmap picture(h, h);
+                picture.fill(Qt::transparent);
+                QPainter painter(&picture);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.setFont(symbolFont);
+                painter.setPen(color);
+                painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(symbol)));
+                painter.end();
+                fImageList->Add(picture);
+            }
+        images = fImageList.get();
+    }
+    // Four images a button, in the order the buttons stand.
+    int index = 0;
+    for (TQuorImageFromImageList* button :
+         {fNavigateBackward, fNavigateForward, fDropDown, fNavigateUp})
+    {
+        button->SetImageList(images);
         button->SetImageIndex(index);
         button->SetHotImageIndex(index + 1);
         button->SetPressedImageIndex(index + 2);
