@@ -48,41 +48,45 @@ TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelec
     EXPECT_EQ(tree.SpecialFolder(), SF_DRIVES);
 }
 
-TEST_F(ShellTreeTest, QuickAccessAsTheFirstRowShowsItsExpandMark)
+// Whether the view painted the expand mark of the row the node stands in.
+bool PaintsExpandMark(TQuorShellTree& pTree, TBranchSpyStyle& pSpy, QTreeWidgetItem* pNode)
+{
+    pSpy.fMarks.clear();
+    pTree.grab();
+    const int top = pTree.visualItemRect(pNode).top();
+    for (const auto& [y, children] : pSpy.fMarks)
+        if (y == top && children)
+            return true;
+    return false;
+}
+
+TEST_F(ShellTreeTest, AFirstRootOpenAndAwaitingItsFoldersShowsItsExpandMark)
 {
     UseMountTable("");
     WriteFile(Config() + "/gtk-3.0/bookmarks",
               "file://" + QFile::encodeName(Work()) + "/Export\n");
+    TBranchSpyStyle spy; // outlives the tree, which does not own it
     TQuorShellTree tree;
-    auto* spy = new TBranchSpyStyle;
-    tree.setStyle(spy);
+    tree.setStyle(&spy);
     tree.resize(260, 300);
     tree.FillRoots();
     tree.show();
     QApplication::processEvents();
     auto* quickAccess = static_cast<TQuorShellTreeNode*>(tree.topLevelItem(0));
     ASSERT_EQ(quickAccess->Text(), "Schnellzugriff");
-    EXPECT_TRUE(tree.model()->hasChildren(tree.indexFromItem(quickAccess)));
-    // Open and shut: the mark must follow the model in both states, not the layout of the
-    // moment the root was added.
-    for (bool expanded : {true, false})
-    {
-        quickAccess->setExpanded(expanded);
-        QApplication::processEvents();
-        spy->fMarks.clear();
-        tree.grab();
-        const int top = tree.visualItemRect(quickAccess).top();
-        bool painted = false;
-        for (const auto& [y, children] : spy->fMarks)
-            if (y == top)
-            {
-                painted = true;
-                EXPECT_TRUE(children) << "expanded " << expanded;
-            }
-        EXPECT_TRUE(painted) << "expanded " << expanded;
-    }
-    tree.setStyle(nullptr);
-    delete spy;
+    ASSERT_TRUE(quickAccess->isExpanded());
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
+    quickAccess->setExpanded(false);
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
+
+    // Open while its folders are still being read (a slow folder reads them in the background):
+    // the view judges an open row by the rows below it, of which there are none yet.
+    quickAccess->setExpanded(true);
+    quickAccess->DeleteChildren();
+    quickAccess->SetHasChildren(true);
+    ASSERT_TRUE(quickAccess->isExpanded());
+    ASSERT_TRUE(tree.model()->hasChildren(tree.indexFromItem(quickAccess)));
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
 }
 
 TEST_F(ShellTreeTest, SelectingAPathOpensTheFoldersOnItsWay)
