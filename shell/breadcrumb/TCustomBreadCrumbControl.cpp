@@ -1,6 +1,7 @@
 #include "shell/breadcrumb/TCustomBreadCrumbControl.h"
 
 #include "core/log/TMessageManager.h"
+#include "core/utils/TDialog.h"
 #include "shell/breadcrumb/TBreadCrumbPainters.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/ENodewalkError.h"
@@ -13,19 +14,9 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
-
-namespace
-{
-// The title of the shell layer's error boxes.
-QString ShellErrorCaption()
-{
-    return QStringLiteral("Fehler");
-}
-} // namespace
 
 TCustomBreadCrumbControl::TCustomBreadCrumbControl(QWidget* pParent) : QWidget(pParent)
 {
@@ -118,9 +109,11 @@ void TCustomBreadCrumbControl::SetPath(const QString& pValue)
     }
     catch (const ENodewalkError& e)
     {
+        // Through the dialog service, so that a run without a display or a test sees the text
+        // instead of a box that waits for a click.
         if (GetShowErrorMessages())
-            QMessageBox::critical(this, ShellErrorCaption(),
-                                  e.Message() + QStringLiteral(": ") + pValue);
+            TDialog::ShowError(e.Message() + QStringLiteral(": ") + pValue, dtError,
+                               TQuorDialogButtons{dbOk}, drOk);
         else
             TMessageManager::Write(Version() + QStringLiteral(": ") + e.Message() +
                                        QStringLiteral(": ") + pValue,

@@ -55,6 +55,10 @@ public:
     void SetRootedAtFileSystemFolder(const QString& pValue);
     TQuorShellFolder SpecialFolder() const { return fSpecialFolder; }
     void SetSpecialFolder(TQuorShellFolder pValue);
+    // Whether a typed path that leads nowhere is reported in a message box; otherwise it is only
+    // logged. Either way the bar stays on the last valid folder.
+    bool GetShowErrorMessages() override { return (fShowOptions & soShowErrorMessages) != 0; }
+    void SetShowErrorMessages(bool pValue) override;
     bool ShowHidden() const { return (fShowOptions & soShowHidden) != 0; }
     void SetShowHidden(bool pValue);
     TQuorShellBreadCrumbBarPanes VisiblePanes() const { return fVisiblePanes; }
@@ -96,8 +100,6 @@ protected:
     int GetDefaultHeight() override;
     std::unique_ptr<TBreadCrumbItem> CreateItem() override;
     void ParsePath() override;
-    bool GetShowErrorMessages() override { return (fShowOptions & soShowErrorMessages) != 0; }
-    void SetShowErrorMessages(bool pValue) override;
     QWidget* GetDropDownMenu() override;
     void ShowDropDown(TBreadCrumbItem* pItem) override;
     void DoBreadCrumbClick(TBreadCrumbItem* pItem, bool pButton, bool pClicked) override;

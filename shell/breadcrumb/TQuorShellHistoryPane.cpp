@@ -20,10 +20,10 @@ const char16_t SymbolUp = u'\u2191';
 TQuorShellHistoryPane::TQuorShellHistoryPane(QWidget* pParent)
     : QWidget(pParent), fHistory(std::make_unique<TPidlHistory>())
 {
-    fColorDisabled = palette().color(QPalette::Disabled, QPalette::WindowText);
-    fColorHot = palette().color(QPalette::Highlight);
-    fColorNormal = palette().color(QPalette::Active, QPalette::WindowText);
-    fColorPressed = palette().color(QPalette::Highlight).darker(130);
+    fColorDisabled = DefaultColorDisabled(palette());
+    fColorHot = DefaultColorHot(palette());
+    fColorNormal = DefaultColorNormal(palette());
+    fColorPressed = DefaultColorPressed(palette());
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +43,8 @@ TQuorShellHistoryPane::TQuorShellHistoryPane(QWidget* pParent)
     fDropDown->setToolTip(tr("Zuletzt besuchte Ordner"));
     fNavigateUp = makeButton("ParentButton", &TQuorShellHistoryPane::MoveUp);
     fNavigateUp->setToolTip(tr("Übergeordneter Ordner"));
-    resize(sizeHint());
+    // 25 pixels high, the buttons side by side; a fresh widget's own height would be far more.
+    resize(25 + 10 + 3 * 25, 25);
     RebuildImages();
     UpdateButtons();
 }
@@ -75,36 +76,131 @@ void TQuorShellHistoryPane::changeEvent(QEvent* pEvent)
         RebuildImages();
 }
 
+QColor TQuorShellHistoryPane::DefaultColorNormal(const QPalette& pPalette)
+{
+    return pPalette.color(QPalette::Active, QPalette::WindowText);
+}
+
+QColor TQuorShellHistoryPane::DefaultColorHot(const QPalette& pPalette)
+{
+    return pPalette.color(QPalette::Highlight);
+}
+
+QColor TQuorShellHistoryPane::DefaultColorPressed(const QPalette& pPalette)
+{
+    return pPalette.color(QPalette::Highlight).darker(130);
+}
+
+QColor TQuorShellHistoryPane::DefaultColorDisabled(const QPalette& pPalette)
+{
+    return pPalette.color(QPalette::Disabled, QPalette::WindowText);
+}
+
+void TQuorShellHistoryPane::SetColor(QColor& pField, const QColor& pValue, const QColor& pDefault)
+{
+    pField = pValue;
+    fCustomDraw = pValue != pDefault;
+    RebuildImages();
+}
+
 void TQuorShellHistoryPane::SetColorNormal(const QColor& pValue)
 {
-    fColorNormal = pValue;
+    SetColor(fColorNormal, pValue, DefaultColorNormal(palette()));
+}
+
+void TQuorShellHistoryPane::SetColorHot(const QColor& pValue)
+{
+    SetColor(fColorHot, pValue, DefaultColorHot(palette()));
+}
+
+void TQuorShellHistoryPane::SetColorPressed(const QColor& pValue)
+{
+    SetColor(fColorPressed, pValue, DefaultColorPressed(palette()));
+}
+
+void TQuorShellHistoryPane::SetColorDisabled(const QColor& pValue)
+{
+    SetColor(fColorDisabled, pValue, DefaultColorDisabled(palette()));
+}
+
+void TQuorShellHistoryPane::SetCustomDraw(bool pValue)
+{
+    if (fCustomDraw == pValue)
+        return;
+    fCustomDraw = pValue;
     RebuildImages();
+}
+
+void TQuorShellHistoryPane::SetImageList(TQuorImageList* pValue)
+{
+    fCustomImages = pValue;
+    SetAutoSize(pValue != nullptr);
+    RebuildImages();
+}
+
+void TQuorShellHistoryPane::SetAutoSize(bool pValue)
+{
+    if (fAutoSize == pValue)
+        return;
+    fAutoSize = pValue;
+    fCustomDraw = !fCustomDraw;
+    RebuildImages();
+}
+
+void TQuorShellHistoryPane::FitWidth()
+{
+    if (fAutoSize)
+    {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    int width = 0;
+    for (QWidget* button : {static_cast<QWidget*>(fNavigateBackward),
+                            static_cast<QWidget*>(fNavigateForward),
+                            static_cast<QWidget*>(fDropDown), static_cast<QWidget*>(fNavigateUp)})
+        if (!button->isHidden())
+            width += button->width();
+    setFixedWidth(width);
 }
 
 void TQuorShellHistoryPane::RebuildImages()
 {
     const int h = std::max(height(), 16);
-    fImageList = std::make_unique<TQuorImageList>(QSize(h, h));
-    int index = 0;
-    for (auto [button, symbol] :
-         {std::pair{fNavigateBackward, SymbolBack}, std::pair{fNavigateForward, SymbolForward},
-          std::pair{fDropDown, SymbolDropDown}, std::pair{fNavigateUp, SymbolUp}})
+    if (h >= 30)
+        fCustomDraw = true;
+    TQuorImageList* images = fCustomImages;
+    if (!images || images->Count() == 0)
     {
+        const QList<QColor> colors =
+            fCustomDraw ? QList<QColor>{fColorNormal, fColorHot, fColorPressed, fColorDisabled}
+                        : QList<QColor>{DefaultColorNormal(palette()), DefaultColorHot(palette()),
+                                        DefaultColorPressed(palette()),
+                                        DefaultColorDisabled(palette())};
+        fImageList = std::make_unique<TQuorImageList>(QSize(h, h));
         QFont symbolFont = font();
         symbolFont.setPixelSize(std::max(h * 2 / 3, 8));
-        for (const QColor& color : {fColorNormal, fColorHot, fColorPressed, fColorDisabled})
-        {
-            QPixmap picture(h, h);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setFont(symbolFont);
-            painter.setPen(color);
-            painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(symbol)));
-            painter.end();
-            fImageList->Add(picture);
-        }
-        button->SetImageList(fImageList.get());
+        for (char16_t symbol : {SymbolBack, SymbolForward, SymbolDropDown, SymbolUp})
+            for (const QColor& color : colors)
+            {
+                QPixmap picture(h, h);
+                picture.fill(Qt::transparent);
+                QPainter painter(&picture);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.setFont(symbolFont);
+                painter.setPen(color);
+                painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(symbol)));
+                painter.end();
+                fImageList->Add(picture);
+            }
+        images = fImageList.get();
+    }
+    // Four images a button, in the order the buttons stand.
+    int index = 0;
+    for (TQuorImageFromImageList* button :
+         {fNavigateBackward, fNavigateForward, fDropDown, fNavigateUp})
+    {
+        button->SetImageList(images);
         button->SetImageIndex(index);
         button->SetHotImageIndex(index + 1);
         button->SetPressedImageIndex(index + 2);
@@ -112,6 +208,7 @@ void TQuorShellHistoryPane::RebuildImages()
         button->setFixedSize(button == fNavigateBackward ? h + 10 : h, h);
         index += 4;
     }
+    FitWidth();
 }
 
 void TQuorShellHistoryPane::UpdateButtons()

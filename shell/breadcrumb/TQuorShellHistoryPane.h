@@ -41,8 +41,28 @@ public:
     // Makes the button images again for the pane's height and colours.
     void RebuildImages();
 
+    // The symbols' colours. A colour other than its default switches the pane's own drawing on,
+    // the default switches it off.
     QColor ColorNormal() const { return fColorNormal; }
     void SetColorNormal(const QColor& pValue);
+    QColor ColorHot() const { return fColorHot; }
+    void SetColorHot(const QColor& pValue);
+    QColor ColorPressed() const { return fColorPressed; }
+    void SetColorPressed(const QColor& pValue);
+    QColor ColorDisabled() const { return fColorDisabled; }
+    void SetColorDisabled(const QColor& pValue);
+    // Off: the symbols take the desktop palette's colours; on: the pane's own colours. Switched
+    // on by a pane 30 pixels high or more.
+    bool CustomDraw() const { return fCustomDraw; }
+    void SetCustomDraw(bool pValue);
+    // Images of the caller's (four per button: normal, hot, pressed, disabled, in the order back,
+    // forward, history, up); the pane then makes none of its own. Setting a list turns AutoSize
+    // on, clearing it turns AutoSize off. Not owned.
+    TQuorImageList* ImageList() const { return fCustomImages; }
+    void SetImageList(TQuorImageList* pValue);
+    // Off: the pane is exactly as wide as its buttons. A change also flips CustomDraw.
+    bool AutoSize() const { return fAutoSize; }
+    void SetAutoSize(bool pValue);
 
     // IQuorShellControl
     void SetShellLink(TQuorShellLink* pLink) override;
@@ -66,6 +86,13 @@ protected:
 private:
     void UpdateButtons();
     void ShowHistoryMenu();
+    void SetColor(QColor& pField, const QColor& pValue, const QColor& pDefault);
+    void FitWidth();
+    // The colours the symbols take while the pane does not draw its own.
+    static QColor DefaultColorNormal(const QPalette& pPalette);
+    static QColor DefaultColorHot(const QPalette& pPalette);
+    static QColor DefaultColorPressed(const QPalette& pPalette);
+    static QColor DefaultColorDisabled(const QPalette& pPalette);
 
     TQuorImageFromImageList* fNavigateBackward;
     TQuorImageFromImageList* fNavigateForward;
@@ -73,10 +100,13 @@ private:
     TQuorImageFromImageList* fNavigateUp;
     QMenu* fHistoryList = nullptr;
     std::unique_ptr<TQuorImageList> fImageList;
+    TQuorImageList* fCustomImages = nullptr;
     TQuorShellLink* fShellLink = nullptr;
     std::unique_ptr<TPidlHistory> fHistory;
     QColor fColorDisabled;
     QColor fColorHot;
     QColor fColorNormal;
     QColor fColorPressed;
+    bool fCustomDraw = false;
+    bool fAutoSize = true;
 };

@@ -25,8 +25,8 @@ public:
     TQuorShellSearchEdit* SearchEdit() const;
     TQuorShellLink* ShellLink() const;
     void SetShellLink(TQuorShellLink* pLink);
-    bool ShowErrorMessages() const { return fShowErrorMessages; }
-    void SetShowErrorMessages(bool pValue) { fShowErrorMessages = pValue; }
+    bool ShowErrorMessages() const { return fAddressbar->GetShowErrorMessages(); }
+    void SetShowErrorMessages(bool pValue) { fAddressbar->SetShowErrorMessages(pValue); }
     TQuorShellBreadCrumbBarPanes VisiblePanes() const { return fVisiblePanes; }
     void SetVisiblePanes(TQuorShellBreadCrumbBarPanes pValue);
     void SetTabStop(bool pValue);
@@ -36,6 +36,5 @@ public:
 
 private:
     TQuorShellBreadCrumbBar* fAddressbar;
-    bool fShowErrorMessages = false;
     TQuorShellBreadCrumbBarPanes fVisiblePanes = 0;
 };

@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QStyleOption>
 #include <QTimer>
 
 namespace
@@ -758,6 +759,33 @@ QString TQuorShellTree::GetNodeCaption(const TQuorShellTreeNode* pNode) const
     if (!list)
         return {};
     return ShowShellNames() ? list->DisplayName(dnfInFolder) : list->Name();
+}
+
+void TQuorShellTree::drawBranches(QPainter* pPainter, const QRect& pRect,
+                                  const QModelIndex& pIndex) const
+{
+    QTreeWidget::drawBranches(pPainter, pRect, pIndex);
+    // The view judges an open row by the rows it laid out below it and the rows of the siblings
+    // above it, not by the model: an open folder whose folders are still being read lost its
+    // mark when it stood first. The mark follows the node here.
+    const auto* node = dynamic_cast<const TQuorShellTreeNode*>(itemFromIndex(pIndex));
+    if (!node || !node->isExpanded() || node->childCount() > 0 || !node->HasChildren())
+        return;
+    const int indent = indentation();
+    if (indent <= 0 || pRect.width() < indent)
+        return;
+    QStyleOption option;
+    option.initFrom(this);
+    const bool reverse = isRightToLeft();
+    option.rect = QRect(reverse ? pRect.left() : pRect.right() + 1 - indent, pRect.top(), indent,
+                        pRect.height());
+    option.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Open;
+    const QModelIndex parentIndex = pIndex.parent();
+    if (pIndex.row() + 1 < model()->rowCount(parentIndex))
+        option.state |= QStyle::State_Sibling;
+    if (isEnabled())
+        option.state |= QStyle::State_Enabled;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, pPainter, this);
 }
 
 void TQuorShellTree::OnItemExpanded(QTreeWidgetItem* pItem)

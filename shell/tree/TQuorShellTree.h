@@ -257,6 +257,8 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
     bool edit(const QModelIndex& pIndex, EditTrigger pTrigger, QEvent* pEvent) override;
     void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint pHint) override;
+    void drawBranches(QPainter* pPainter, const QRect& pRect,
+                      const QModelIndex& pIndex) const override;
 
 private:
     friend class TQuorShellTreeNode;

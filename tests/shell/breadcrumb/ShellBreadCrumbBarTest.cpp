@@ -7,6 +7,7 @@
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TQuorImageFromImageList.h"
 #include "system/shell/ENodewalkError.h"
+#include "ui/graphics/TQuorImageList.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/system/shell/ShellTestHome.h"
 
@@ -325,6 +326,40 @@ TEST_F(HistoryPaneTest, OneEntryDisablesAllButUp)
     TQuorShellHistoryPane desktop;
     desktop.PathChanged(TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP));
     EXPECT_FALSE(desktop.UpwardButton()->isEnabled());
+}
+
+TEST_F(HistoryPaneTest, AColourOtherThanItsDefaultSwitchesTheOwnDrawingOn)
+{
+    TQuorShellHistoryPane pane;
+    EXPECT_FALSE(pane.CustomDraw());
+    const QColor normal = pane.ColorNormal();
+    pane.SetColorHot(Qt::darkGreen);
+    EXPECT_TRUE(pane.CustomDraw());
+    pane.SetColorNormal(normal);
+    EXPECT_FALSE(pane.CustomDraw());
+    // A high pane draws its own symbols.
+    pane.show();
+    pane.resize(pane.width(), 32);
+    EXPECT_TRUE(pane.CustomDraw());
+}
+
+TEST_F(HistoryPaneTest, AnImageListOfTheCallerReplacesTheOwnImages)
+{
+    TQuorShellHistoryPane pane;
+    TQuorImageList images(QSize(25, 25));
+    for (int i = 0; i < 16; ++i)
+        images.Add(QPixmap(25, 25));
+    pane.SetImageList(&images);
+    EXPECT_TRUE(pane.AutoSize());
+    EXPECT_EQ(pane.BackwardButton()->ImageList(), &images);
+    EXPECT_EQ(pane.UpwardButton()->DisabledImageIndex(), 15);
+
+    pane.SetImageList(nullptr);
+    EXPECT_FALSE(pane.AutoSize());
+    EXPECT_NE(pane.BackwardButton()->ImageList(), &images);
+    // Without AutoSize the pane is exactly as wide as its buttons.
+    const int h = pane.height();
+    EXPECT_EQ(pane.width(), (h + 10) + 3 * h);
 }
 
 TEST_F(HistoryPaneTest, MenuChoiceFiresTheDirectionItMoved)

@@ -4,8 +4,24 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TPidlHistory.h"
 
+#include <QProxyStyle>
+#include <QStyleOption>
+
 namespace
 {
+// Notes for every row the view paints whether it drew the row's expand mark.
+class TBranchSpyStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement pElement, const QStyleOption* pOption, QPainter* pPainter,
+                       const QWidget* pWidget) const override
+    {
+        if (pElement == PE_IndicatorBranch && (pOption->state & State_Item))
+            fMarks.append({pOption->rect.top(), (pOption->state & State_Children) != 0});
+        QProxyStyle::drawPrimitive(pElement, pOption, pPainter, pWidget);
+    }
+    mutable QList<QPair<int, bool>> fMarks;
+};
 TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelected)
 {
     TQuorShellTree tree;
@@ -30,6 +46,47 @@ TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelec
     EXPECT_FALSE(network->isExpanded());
     EXPECT_FALSE(tree.topLevelItem(1)->flags() & Qt::ItemIsSelectable);
     EXPECT_EQ(tree.SpecialFolder(), SF_DRIVES);
+}
+
+// Whether the view painted the expand mark of the row the node stands in.
+bool PaintsExpandMark(TQuorShellTree& pTree, TBranchSpyStyle& pSpy, QTreeWidgetItem* pNode)
+{
+    pSpy.fMarks.clear();
+    pTree.grab();
+    const int top = pTree.visualItemRect(pNode).top();
+    for (const auto& [y, children] : pSpy.fMarks)
+        if (y == top && children)
+            return true;
+    return false;
+}
+
+TEST_F(ShellTreeTest, AFirstRootOpenAndAwaitingItsFoldersShowsItsExpandMark)
+{
+    UseMountTable("");
+    WriteFile(Config() + "/gtk-3.0/bookmarks",
+              "file://" + QFile::encodeName(Work()) + "/Export\n");
+    TBranchSpyStyle spy; // outlives the tree, which does not own it
+    TQuorShellTree tree;
+    tree.setStyle(&spy);
+    tree.resize(260, 300);
+    tree.FillRoots();
+    tree.show();
+    QApplication::processEvents();
+    auto* quickAccess = static_cast<TQuorShellTreeNode*>(tree.topLevelItem(0));
+    ASSERT_EQ(quickAccess->Text(), "Schnellzugriff");
+    ASSERT_TRUE(quickAccess->isExpanded());
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
+    quickAccess->setExpanded(false);
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
+
+    // Open while its folders are still being read (a slow folder reads them in the background):
+    // the view judges an open row by the rows below it, of which there are none yet.
+    quickAccess->setExpanded(true);
+    quickAccess->DeleteChildren();
+    quickAccess->SetHasChildren(true);
+    ASSERT_TRUE(quickAccess->isExpanded());
+    ASSERT_TRUE(tree.model()->hasChildren(tree.indexFromItem(quickAccess)));
+    EXPECT_TRUE(PaintsExpandMark(tree, spy, quickAccess));
 }
 
 TEST_F(ShellTreeTest, SelectingAPathOpensTheFoldersOnItsWay)
