@@ -9,8 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QSplitter>
 #include <QResizeEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -52,8 +52,9 @@ enum TColumnEnum : quint8
 // The view of one folder that the folder controls host: the folder's objects in one of the view
 // modes (details with columns, list, icons, tiles), with selection, renaming, an empty text, the
 // columns and the sort order. The objects are the shell list's model, so listing, sorting, icons
-// and the merge of a refresh are the same as in the file list. It knows nothing of navigation: a default command, a selection
-// change or a context menu is reported to the hosting control, which decides.
+// and the merge of a refresh are the same as in the file list. It knows nothing of navigation: a
+// default command, a selection change or a context menu is reported to the hosting control, which
+// decides.
 class TQuorFolderView : public QWidget
 {
     Q_OBJECT
