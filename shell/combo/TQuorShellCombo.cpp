@@ -352,13 +352,7 @@ void TQuorShellCombo::SetNoFillOnStartup(bool pValue)
 
 void TQuorShellCombo::SetShellLink(TQuorShellLink* pLink)
 {
-    if (fShellLink == pLink)
-        return;
-    if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (fShellLink)
-        fShellLink->RegisterShellControl(this);
+    TQuorShellLink::Relink(this, fShellLink, pLink);
 }
 
 void TQuorShellCombo::PathChanged(const IItemIdListPtr& pPIDL)

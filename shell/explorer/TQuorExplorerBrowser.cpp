@@ -9,8 +9,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TQuorShellExplorerPanes NormalizeExplorerPanes(TQuorShellExplorerPanes pNew,
                                                const TQuorShellExplorerPanes& pOld)
@@ -49,7 +52,8 @@ TQuorExplorerBrowser::TQuorExplorerBrowser(QWidget* pParent)
     fSplitter->addWidget(ViewHost());
     fSplitter->setStretchFactor(0, 0);
     fSplitter->setStretchFactor(1, 1);
-    fSplitter->setSizes({220, 600});
+    connect(fSplitter, &QSplitter::splitterMoved, this, [this] { fDividerMoved = true; });
+    PlaceDivider();
     MainLayout()->addWidget(fSplitter, 1);
     fQuorTreeView->setVisible(true);
     SetShellLink(nullptr);
@@ -62,6 +66,23 @@ TQuorExplorerBrowser::~TQuorExplorerBrowser()
     fAddressbar = nullptr;
     fQuorTreeView->SetShellLink(nullptr);
     TQuorShellControl::SetShellLink(nullptr);
+}
+
+void TQuorExplorerBrowser::resizeEvent(QResizeEvent* pEvent)
+{
+    TQuorSystemShellView::resizeEvent(pEvent);
+    PlaceDivider();
+}
+
+void TQuorExplorerBrowser::PlaceDivider()
+{
+    // Folder names in the tree stay readable however the browser is first sized; once the user
+    // has chosen a width, it is theirs.
+    if (fDividerMoved)
+        return;
+    const int total = std::max(width(), 3 * MinimumTreeWidth);
+    const int tree = std::max(MinimumTreeWidth, total / 3);
+    fSplitter->setSizes({tree, std::max(1, total - tree)});
 }
 
 TQuorShellHistoryPane* TQuorExplorerBrowser::HistoryPane() const

@@ -68,12 +68,21 @@ public:
     // Forgets the address bar's history but the current folder.
     void ClearHistory();
 
+    // The tree's share of the width until the user moves the divider: a third, at least this.
+    static constexpr int MinimumTreeWidth = 200;
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
+    void PlaceDivider();
+
     TQuorShellExplorerPanes fVisiblePanes;
     TQuorShellLink* fDefaultShellLink;
     TQuorOffScreenHelper* fQuorOffScreenHelper;
     TQuorShellTree* fQuorTreeView;
     QSplitter* fSplitter;
+    bool fDividerMoved = false;
     TQuorShellExplorerAddressbar* fAddressbar = nullptr;
     std::unique_ptr<TQuorExplorerBrowserNavigationTree> fTreeViewControl;
 };

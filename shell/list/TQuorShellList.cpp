@@ -173,14 +173,10 @@ TQuorShellList::~TQuorShellList()
 
 void TQuorShellList::SetShellLink(TQuorShellLink* pLink)
 {
-    if (pLink == fShellLink)
+    if (!TQuorShellLink::Relink(this, fShellLink, pLink))
         return;
     if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (fShellLink)
     {
-        fShellLink->RegisterShellControl(this);
         // The link goes before the list when its owner goes first.
         connect(fShellLink, &QObject::destroyed, this, [this](QObject* pLink) {
             if (pLink == fShellLink)

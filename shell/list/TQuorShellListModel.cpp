@@ -67,6 +67,12 @@ IItemIdListPtr TQuorShellListModel::AbsoluteOf(const TQuorShellListItem& pItem) 
                                             : IItemIdListPtr();
 }
 
+IItemIdListPtr TQuorShellListModel::AbsoluteItemIdList(int pRow) const
+{
+    const TQuorShellListItem* item = Item(pRow);
+    return item ? AbsoluteOf(*item) : IItemIdListPtr();
+}
+
 std::unique_ptr<TQuorShellListItem>
 TQuorShellListModel::MakeItem(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders) const
 {
@@ -162,6 +168,7 @@ void TQuorShellListModel::Clear()
     TerminateWork();
     fItems.clear();
     fRowOfName.clear();
+    fRowOfKey.clear();
     fRowOfId.clear();
     endResetModel();
 }
@@ -169,15 +176,26 @@ void TQuorShellListModel::Clear()
 void TQuorShellListModel::Reindex()
 {
     fRowOfName.clear();
+    fRowOfKey.clear();
     fRowOfId.clear();
     fRowOfName.reserve(static_cast<qsizetype>(fItems.size()));
+    fRowOfKey.reserve(static_cast<qsizetype>(fItems.size()));
     fRowOfId.reserve(static_cast<qsizetype>(fItems.size()));
-    for (int row = 0; row < Count(); ++row)
+    // Backwards, so that a repeated name leads to its first row.
+    for (int row = Count() - 1; row >= 0; --row)
     {
         if (!fItems[row]->fIsParent)
+        {
             fRowOfName.insert(fItems[row]->fName, row);
+            fRowOfKey.insert(KeyOf(*fItems[row]), row);
+        }
         fRowOfId.insert(fItems[row]->fId, row);
     }
+}
+
+QString TQuorShellListModel::KeyOf(const TQuorShellListItem& pItem)
+{
+    return pItem.fPath.isEmpty() ? pItem.fName : pItem.fPath;
 }
 
 const TQuorShellListItem* TQuorShellListModel::Item(int pRow) const
@@ -223,13 +241,12 @@ bool TQuorShellListModel::AddOrUpdate(TNodewalk& pCursor, const QString& pName,
     }
     if (item && !pCursor.FilterMatch() && !item->fIsFolder)
         item.reset();
-    const int row = RowOfName(pName);
     if (!item)
     {
-        if (row >= 0)
-            Remove(pName);
+        Remove(pName);
         return false;
     }
+    const int row = RowOfKey(KeyOf(*item));
     if (row < 0)
     {
         InsertSorted(std::move(item));
@@ -267,7 +284,7 @@ bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool p
             auto item = MakeItem(pCursor, pShowOptions, pShowFolders);
             if (!item)
                 continue;
-            const int row = RowOfName(item->fName);
+            const int row = RowOfKey(KeyOf(*item));
             if (row < 0)
                 added.push_back(std::move(item));
             else
@@ -329,6 +346,7 @@ void TQuorShellListModel::SetColumns(const QList<TShellColumnId>& pColumns)
     beginResetModel();
     fColumns = columns;
     fAlignments.clear();
+    fCaptions.clear();
     for (auto& item : fItems)
     {
         item->fTexts.clear();
@@ -343,10 +361,20 @@ QString TQuorShellListModel::ColumnCaption(int pColumn) const
 {
     if (pColumn < 0 || pColumn >= fColumns.size())
         return {};
+    if (const auto own = fCaptions.constFind(pColumn); own != fCaptions.constEnd())
+        return *own;
     const TShellColumnId& key = fColumns[pColumn];
     if (key == TShellColumns::Name())
         return QStringLiteral("Name");
     return fResolver->GetColumnText(key, true);
+}
+
+void TQuorShellListModel::SetColumnCaption(int pColumn, const QString& pCaption)
+{
+    if (pColumn < 0 || pColumn >= fColumns.size())
+        return;
+    fCaptions.insert(pColumn, pCaption);
+    emit headerDataChanged(Qt::Horizontal, pColumn, pColumn);
 }
 
 Qt::Alignment TQuorShellListModel::ColumnAlignment(int pColumn) const
@@ -398,6 +426,15 @@ void TQuorShellListModel::SetThumbnailSize(const QSize& pSize)
         item->fThumbnailRequested = false;
     }
     endResetModel();
+}
+
+void TQuorShellListModel::SetIconDimensions(int pPixels)
+{
+    if (fIconDimensions == pPixels)
+        return;
+    fIconDimensions = pPixels;
+    if (Count() > 0)
+        emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole});
 }
 
 int TQuorShellListModel::rowCount(const QModelIndex& pParent) const
@@ -507,7 +544,7 @@ QVariant TQuorShellListModel::Decoration(int pRow, const TQuorShellListItem& pIt
 
 QIcon TQuorShellListModel::IconWithOverlay(int pIconIndex, int pOverlayIndex) const
 {
-    const int size = IconSizeOf(fViewMode);
+    const int size = fIconDimensions > 0 ? fIconDimensions : IconSizeOf(fViewMode);
     const QString key = QStringLiteral("%1/%2/%3").arg(pIconIndex).arg(pOverlayIndex).arg(size);
     if (const auto known = fIconCache.constFind(key); known != fIconCache.constEnd())
         return *known;

@@ -84,13 +84,24 @@ public:
     int Count() const { return static_cast<int>(fItems.size()); }
     const TQuorShellListItem* Item(int pRow) const;
     TQuorShellListItem* Item(int pRow);
+    // The first row of that name; names repeat in a search-results folder.
     int RowOfName(const QString& pName) const;
+    // The row of the object at that full path (its name for objects without a path); -1 none.
+    int RowOfKey(const QString& pKey) const { return fRowOfKey.value(pKey, -1); }
+    static QString KeyOf(const TQuorShellListItem& pItem);
     QString FolderPath() const { return fFolderPath; }
+    IItemIdListPtr FolderIdList() const { return fFolderIdList; }
+    // The object's own list: its real path where it has one (a search hit's), else the folder's
+    // list joined with the row's.
+    IItemIdListPtr AbsoluteItemIdList(int pRow) const;
 
     // Detail columns; the first is always the Name column.
     const QList<TShellColumnId>& Columns() const { return fColumns; }
     void SetColumns(const QList<TShellColumnId>& pColumns);
     QString ColumnCaption(int pColumn) const;
+    int ColumnOf(const TShellColumnId& pKey) const { return int(fColumns.indexOf(pKey)); }
+    // A caption of the program's own for a column; it holds until the columns are set anew.
+    void SetColumnCaption(int pColumn, const QString& pCaption);
     Qt::Alignment ColumnAlignment(int pColumn) const;
 
     void SetCheckBoxes(bool pValue);
@@ -102,6 +113,9 @@ public:
     bool IconsBasedOnFileExtension() const { return fIconsBasedOnFileExtension; }
     void SetIconsBasedOnFileExtension(bool pValue) { fIconsBasedOnFileExtension = pValue; }
     void SetThumbnailSize(const QSize& pSize);
+    // Icons of this many pixels whatever the view mode; 0 takes the view mode's size.
+    int IconDimensions() const { return fIconDimensions; }
+    void SetIconDimensions(int pPixels);
     QSize ThumbnailSize() const { return fThumbnailSize; }
     int SortColumn() const { return fSortColumn; }
     Qt::SortOrder SortOrder() const { return fSortOrder; }
@@ -158,18 +172,23 @@ private:
 
     std::vector<std::unique_ptr<TQuorShellListItem>> fItems;
     QHash<QString, int> fRowOfName;
+    // Rows are told apart by their object, not their name: two hits of a search with the same
+    // name in different folders are two rows.
+    QHash<QString, int> fRowOfKey;
     QList<TShellColumnId> fColumns;
     QString fFolderPath; // with trailing "/"; empty for virtual folders
     IItemIdListPtr fFolderIdList;
     std::unique_ptr<TNodewalk> fResolver; // reads columns the folder read did not give
     QCollator fCollator;
     mutable QHash<int, Qt::Alignment> fAlignments; // by column, for the current folder
+    QHash<int, QString> fCaptions;                 // by column, the program's own
     int fSortColumn = 0;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
     bool fCheckBoxes = false;
     bool fReadOnly = false;
     TQuorListViewMode fViewMode = lvmSmallIcons;
     QSize fThumbnailSize{96, 96};
+    int fIconDimensions = 0;
     bool fIconsBasedOnFileExtension = false;
     bool fWorkQueued = false;
     quint64 fNextId = 0;

@@ -1,6 +1,8 @@
 #include "shell/view/TQuorFolderView.h"
 
-#include "shell/view/TQuorFolderItemModel.h"
+#include "shell/list/TQuorShellListModel.h"
+#include "system/shell/ENodewalkError.h"
+#include "system/shell/TNodewalk.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -15,13 +17,18 @@ namespace
 {
 constexpr quint32 FWF_SINGLESEL = 0x40;
 constexpr quint32 FWF_NOCOLUMNHEADER = 0x800000;
+// The model leaves nothing out by itself: the hosting control's include test decides alone.
+constexpr quint32 AllObjects = soShowNethood | soShowRecycleBin | soShowHidden | soShowFiles;
 } // namespace
 
 TQuorFolderView::TQuorFolderView(QWidget* pParent)
-    : QWidget(pParent), fModel(new TQuorFolderItemModel(this)), fStack(new QStackedLayout(this)),
+    : QWidget(pParent), fModel(new TQuorShellListModel(this)), fStack(new QStackedLayout(this)),
       fDetails(new QTreeView(this)), fList(new QListView(this)), fEmptyLabel(new QLabel(this))
 {
     fStack->setContentsMargins(0, 0, 0, 0);
+    fModel->OnRename = [this](int pRow, const QString& pNewName) {
+        return RenameRow(pRow, pNewName);
+    };
     fDetails->setObjectName(QStringLiteral("FolderDetails"));
     fDetails->setModel(fModel);
     fDetails->setRootIsDecorated(false);
@@ -60,6 +67,8 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
             OnSelectionChanged();
     });
     connect(fModel, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyText(); });
+    connect(fModel, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyText(); });
+    connect(fModel, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyText(); });
     fEmptyLabel->setObjectName(QStringLiteral("EmptyText"));
     fEmptyLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fEmptyLabel->setWordWrap(true);
@@ -75,8 +84,18 @@ TQuorFolderView::~TQuorFolderView() = default;
 void TQuorFolderView::Browse(const IItemIdListPtr& pFolder,
                              const std::function<bool(const IItemIdListPtr&)>& pIncludeObject)
 {
-    fIncludeObject = pIncludeObject;
-    fModel->Load(pFolder, fIncludeObject);
+    fModel->OnAddItem = [pIncludeObject](const TQuorShellListItem& pItem) {
+        return !pIncludeObject || pIncludeObject(pItem.fRelative);
+    };
+    TNodewalk cursor;
+    if (pFolder && !pFolder->IsInvalid())
+        cursor.SetFolderIdList(pFolder);
+    // The folder's own columns, in its order.
+    QList<TShellColumnId> columns;
+    for (int i = 0; i < cursor.ColumnCount(); ++i)
+        columns.append(cursor.GetShColumnIdFromColumnNumber(i));
+    fModel->SetColumns(columns);
+    fModel->Fill(cursor, AllObjects, true, false);
     // A new view fits its columns to the folder's names and values once; the user's widths stay
     // after that.
     fDetails->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -86,25 +105,53 @@ void TQuorFolderView::Browse(const IItemIdListPtr& pFolder,
 
 void TQuorFolderView::Refresh()
 {
-    const TItemIdLists selected = SelectedItems();
+    const IItemIdListPtr folder = Folder();
+    if (!folder || folder->IsInvalid())
+        return;
+    const int selectedBefore = SelectedCount();
     {
+        // Rows that stay keep their selection; only a change of it is told, once.
         const QSignalBlocker blocker(fDetails->selectionModel());
-        fModel->Load(fModel->Folder(), fIncludeObject);
-        for (const IItemIdListPtr& item : selected)
-        {
-            const int row = fModel->RowOf(item, ilcExact);
-            if (row >= 0)
-                fDetails->selectionModel()->select(
-                    fModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
+        TNodewalk cursor;
+        cursor.SetFolderIdList(folder);
+        fModel->Merge(cursor, AllObjects, true);
     }
-    if (OnSelectionChanged && SelectedItems().size() != selected.size())
+    if (OnSelectionChanged && SelectedCount() != selectedBefore)
         OnSelectionChanged();
+}
+
+bool TQuorFolderView::RenameRow(int pRow, const QString& pNewName)
+{
+    const TQuorShellListItem* item = fModel->Item(pRow);
+    if (!item || !Folder())
+        return false;
+    const QString oldName = item->fName;
+    QString name = pNewName;
+    try
+    {
+        TNodewalk cursor;
+        cursor.SetFolderIdList(Folder());
+        cursor.SetItemIdList(item->fRelative);
+        if (!cursor.RenameObject(name))
+            return false;
+        // The renamed object's row is read anew, keeping the selection on it.
+        const bool selected = IsSelected(pRow);
+        fModel->Remove(oldName);
+        TNodewalk adder(&cursor);
+        fModel->AddOrUpdate(adder, name, AllObjects, true);
+        if (selected)
+            SelectItem(fModel->RowOfName(name), SVSI_SELECT);
+        return true;
+    }
+    catch (const ENodewalkError&)
+    {
+        return false;
+    }
 }
 
 IItemIdListPtr TQuorFolderView::Folder() const
 {
-    return fModel->Folder();
+    return fModel->FolderIdList();
 }
 
 QAbstractItemView* TQuorFolderView::ItemView() const
@@ -215,7 +262,8 @@ int TQuorFolderView::SelectedItem(int pStart) const
 
 IItemIdListPtr TQuorFolderView::Item(int pIndex) const
 {
-    return fModel->RelativeItemIdList(pIndex);
+    const TQuorShellListItem* item = fModel->Item(pIndex);
+    return item ? item->fRelative : nullptr;
 }
 
 TItemIdLists TQuorFolderView::SelectedItems() const
@@ -306,7 +354,7 @@ QList<TShellColumnId> TQuorFolderView::Columns(TColumnEnum pWhich) const
     if (pWhich == CM_ENUM_ALL)
     {
         for (int column = 0; column < fModel->columnCount(); ++column)
-            keys.append(fModel->ColumnKey(column));
+            keys.append(fModel->Columns().at(column));
         return keys;
     }
     QHeaderView* header = fDetails->header();
@@ -314,7 +362,7 @@ QList<TShellColumnId> TQuorFolderView::Columns(TColumnEnum pWhich) const
     {
         const int logical = header->logicalIndex(visual);
         if (!header->isSectionHidden(logical))
-            keys.append(fModel->ColumnKey(logical));
+            keys.append(fModel->Columns().at(logical));
     }
     return keys;
 }
@@ -372,7 +420,7 @@ bool TQuorFolderView::GetSortColumn(TShellColumnId& pKey, int& pDirection) const
 {
     if (fModel->columnCount() == 0)
         return false;
-    pKey = fModel->ColumnKey(fModel->SortColumn());
+    pKey = fModel->Columns().value(fModel->SortColumn(), TShellColumns::Invalid());
     pDirection = fModel->SortOrder() == Qt::AscendingOrder ? 1 : -1;
     return true;
 }

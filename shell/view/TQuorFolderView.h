@@ -14,7 +14,7 @@ class QListView;
 class QModelIndex;
 class QStackedLayout;
 class QTreeView;
-class TQuorFolderItemModel;
+class TQuorShellListModel;
 
 // How items are selected through TQuorFolderView::SelectItem; the values may be combined.
 enum TSelectItemFlag : quint32
@@ -51,8 +51,10 @@ enum TColumnEnum : quint8
 
 // The view of one folder that the folder controls host: the folder's objects in one of the view
 // modes (details with columns, list, icons, tiles), with selection, renaming, an empty text, the
-// columns and the sort order. It knows nothing of navigation: a default command, a selection
-// change or a context menu is reported to the hosting control, which decides.
+// columns and the sort order. The objects are the shell list's model, so listing, sorting, icons
+// and the merge of a refresh are the same as in the file list. It knows nothing of navigation: a
+// default command, a selection change or a context menu is reported to the hosting control, which
+// decides.
 class TQuorFolderView : public QWidget
 {
     Q_OBJECT
@@ -67,7 +69,7 @@ public:
     // Reads the folder again and keeps the selection of the objects still there.
     void Refresh();
     IItemIdListPtr Folder() const;
-    TQuorFolderItemModel* Model() const { return fModel; }
+    TQuorShellListModel* Model() const { return fModel; }
     QAbstractItemView* ItemView() const;
 
     // View mode (FVM_*) and icon size in pixels; the automatic mode shows details.
@@ -120,13 +122,13 @@ private:
     void ApplyMode();
     void UpdateEmptyText();
     QModelIndex IndexOf(int pIndex) const;
+    bool RenameRow(int pRow, const QString& pNewName);
 
-    TQuorFolderItemModel* fModel;
+    TQuorShellListModel* fModel;
     QStackedLayout* fStack;
     QTreeView* fDetails;
     QListView* fList;
     QLabel* fEmptyLabel;
-    std::function<bool(const IItemIdListPtr&)> fIncludeObject;
     int fViewMode = FVM_DETAILS;
     int fIconSize = 16;
     quint32 fFolderFlags = 0;

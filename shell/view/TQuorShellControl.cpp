@@ -184,13 +184,7 @@ void TQuorShellControl::FileChanged(const IItemIdListPtr& pFolderPIDL,
 
 void TQuorShellControl::SetShellLink(TQuorShellLink* pLink)
 {
-    if (pLink == fShellLink)
-        return;
-    if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (fShellLink)
-        fShellLink->RegisterShellControl(this);
+    TQuorShellLink::Relink(this, fShellLink, pLink);
 }
 
 void TQuorShellControl::CreateWnd()

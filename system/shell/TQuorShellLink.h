@@ -64,6 +64,20 @@ public:
     ~TQuorShellLink() override;
 
     void RegisterShellControl(IQuorShellControl* pShellControl);
+    // Moves pControl from the link held in pField (a plain or guarded pointer, may be null) to
+    // pLink (may be null) and stores pLink there; false, doing nothing, when it holds pLink.
+    template <typename TField>
+    static bool Relink(IQuorShellControl* pControl, TField& pField, TQuorShellLink* pLink)
+    {
+        if (pField == pLink)
+            return false;
+        if (pField)
+            pField->UnregisterShellControl(pControl);
+        pField = pLink;
+        if (pField)
+            pField->RegisterShellControl(pControl);
+        return true;
+    }
     void UnregisterShellControl(IQuorShellControl* pShellControl);
     int ControlCount() const;
 

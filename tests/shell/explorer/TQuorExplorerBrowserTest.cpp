@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include <QSplitter>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -141,6 +143,23 @@ TEST_F(ExplorerBrowserTest, GoingBackSelectsTheFolderThatWasOpened)
     EXPECT_EQ(Work() + "/Import", browser->Selected()->GetPath());
     browser->MoveForward();
     EXPECT_EQ(Work() + "/Import/", browser->Path());
+}
+
+TEST_F(ExplorerBrowserTest, TheTreeTakesAThirdOfTheWidthUntilTheUserMovesTheDivider)
+{
+    auto browser = WizardBrowser();
+    browser->resize(900, 500);
+    browser->show();
+    auto* splitter = browser->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_NEAR(browser->ShellTree()->width(), 300, splitter->handleWidth());
+    browser->resize(450, 500);
+    EXPECT_EQ(browser->ShellTree()->width(), TQuorExplorerBrowser::MinimumTreeWidth);
+
+    emit splitter->splitterMoved(250, 1);
+    splitter->setSizes({250, 200});
+    browser->resize(900, 500);
+    EXPECT_EQ(browser->ShellTree()->width(), 250);
 }
 
 TEST_F(ExplorerBrowserTest, TreeNavigationMovesTheView)

@@ -6,8 +6,11 @@
 #include "shell/dialogs/TShellFileOperationService.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
 #include "system/shell/TPidlHistory.h"
+#include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellLink.h"
+#include "system/shell/TShellSearch.h"
 #include "system/shellui/TShellControlHelper.h"
+#include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -500,6 +503,31 @@ TEST_F(ShellListTest, AnAddItemHandlerLeavesObjectsOut)
     RunScript(Work(), "echo x > neu.tmp; echo y > neu.xml");
     ASSERT_TRUE(WaitUntil([this] { return fList->RowOfName("neu.xml") >= 0; }));
     EXPECT_EQ(fList->RowOfName("neu.tmp"), -1);
+}
+
+TEST_F(ShellListTest, SearchHitsOfTheSameNameStayApartThroughASmartRefresh)
+{
+    WriteFile(Work() + "/Privat/brief.txt", "x");
+    WriteFile(Work() + "/Verein/brief.txt", "xx");
+    const IItemIdListPtr results =
+        TQuorItemIdList::CreateSearchFolder("brief", TQuorItemIdList::Parse(Work()));
+    ASSERT_NE(results, nullptr);
+    const std::shared_ptr<TShellSearch> search = TShellSearch::Start(*results->WindowsPointer());
+    ASSERT_TRUE(WaitUntil([&] { return search->IsFinished(); }));
+    fList->SetFolderIdList(results);
+    const QStringList both{Work() + "/Privat/brief.txt", Work() + "/Verein/brief.txt"};
+    const auto paths = [this] {
+        QStringList listed;
+        for (int row = 0; row < fList->Count(); ++row)
+            listed << fList->GetFullPath(row);
+        listed.sort();
+        return listed;
+    };
+    ASSERT_EQ(paths(), both);
+
+    fList->SmartRefresh();
+    EXPECT_EQ(paths(), both);
+    TShellSearch::StopAll();
 }
 
 TEST_F(ShellListTest, SpaceTicksOnlyWithoutCtrlOrShift)

@@ -8,6 +8,7 @@
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/shell/view/FolderControlTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -279,6 +280,21 @@ TEST_F(SystemShellViewTest, OpenAndRenameOnTheSelection)
     fView->SelectItem(Index("Archiv"), false);
     EXPECT_TRUE(fView->InvokeCommandOnSelected("Open"));
     EXPECT_EQ(Work() + "/Archiv/", fView->Path());
+}
+
+TEST_F(SystemShellViewTest, RenamingInPlaceRenamesTheFileAndKeepsItSelected)
+{
+    fView->SelectItem(Index("konten.csv"), false);
+    TQuorFolderView* view = fView->GetFolderView();
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->ItemView()->model();
+    EXPECT_TRUE(model->setData(model->index(Index("konten.csv"), 0), "Konten 2026.csv"));
+    EXPECT_TRUE(QFileInfo::exists(Work() + "/Konten 2026.csv"));
+    EXPECT_FALSE(QFileInfo::exists(Work() + "/konten.csv"));
+    EXPECT_EQ(QStringList({Work() + "/Konten 2026.csv"}), fView->SelectedFiles());
+    EXPECT_FALSE(model->setData(model->index(Index("Konten 2026.csv"), 0), "zahlungen.xlsx"))
+        << "the name is taken";
+    EXPECT_TRUE(QFileInfo::exists(Work() + "/Konten 2026.csv"));
 }
 
 TEST_F(SystemShellViewTest, OpenOnALinkToAFolderShowsTheTargetsObjects)
