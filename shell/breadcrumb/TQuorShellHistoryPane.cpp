@@ -317,14 +317,8 @@ void TQuorShellHistoryPane::ChooseHistoryEntry(int pPosition)
 
 void TQuorShellHistoryPane::SetShellLink(TQuorShellLink* pLink)
 {
-    if (fShellLink == pLink)
+    if (!TQuorShellLink::Relink(this, fShellLink, pLink) || !fShellLink)
         return;
-    if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (!fShellLink)
-        return;
-    fShellLink->RegisterShellControl(this);
     PathChanged(fShellLink->CurrentFolderItemidList());
     Clear();
 }

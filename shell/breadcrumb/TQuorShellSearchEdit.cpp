@@ -187,14 +187,8 @@ void TQuorShellSearchEdit::ShowHint(const IItemIdListPtr& pFolder)
 
 void TQuorShellSearchEdit::SetShellLink(TQuorShellLink* pLink)
 {
-    if (fShellLink == pLink)
+    if (!TQuorShellLink::Relink(this, fShellLink, pLink) || !fShellLink)
         return;
-    if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (!fShellLink)
-        return;
-    fShellLink->RegisterShellControl(this);
     PathChanged(fShellLink->CurrentFolderItemidList());
 }
 

@@ -1502,13 +1502,8 @@ void TQuorShellTree::NotifyShellLink(TQuorShellTreeNode* pNode)
 
 void TQuorShellTree::SetShellLink(TQuorShellLink* pLink)
 {
-    if (fShellLink == pLink)
+    if (!TQuorShellLink::Relink(this, fShellLink, pLink))
         return;
-    if (fShellLink)
-        fShellLink->UnregisterShellControl(this);
-    fShellLink = pLink;
-    if (fShellLink)
-        fShellLink->RegisterShellControl(this);
     if (fCheckboxes)
         RefreshCheckStates(nullptr);
 }
