@@ -15,6 +15,7 @@
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/ChipTanSample.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -268,7 +269,9 @@ TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
 {
     const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
     TFinTSBankServer server(
-        Scenario({{QStringLiteral("transactions"), rules}, {QStringLiteral("tan"), cTan}}),
+        Scenario({{QStringLiteral("transactions"), rules},
+                  {QStringLiteral("tan"), cTan},
+                  {QStringLiteral("hhdCode"), QString::fromLatin1(TestBankHhdChallenge)}}),
         QStringLiteral("37040044"));
     const auto contact = SynchronisedContact(server);
     const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
@@ -276,7 +279,9 @@ TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
     ASSERT_EQ(fUI->fChallenges.size(), 1);
     const TBACTanChallenge& challenge = fUI->fChallenges.first();
     EXPECT_EQ(challenge.Kind, TBACTanChallenge::TKind::ChipTanOptical);
-    EXPECT_FALSE(challenge.HhdCode.isEmpty());
+    // AqBanking hands on the flicker code it made of the bank's challenge; the TAN window's
+    // tests read the same code.
+    EXPECT_EQ(challenge.HhdCode, QByteArray(AqBankingFlickerCode));
     EXPECT_TRUE(challenge.Text.contains(QStringLiteral("TAN für den Auftrag"))) << challenge.Text.toStdString();
     EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
     EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCC")));
