@@ -7,6 +7,7 @@
 #include "files/ui/banking/TContactsPanel.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "files/ui/banking/TNewContactWizard.h"
+#include "files/ui/banking/TTanProcedureDialog.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -30,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -244,5 +246,57 @@ TEST_F(BankingWindowsTest, ContactPanelListsSynchronisesAndDeletes)
     panel.DeleteSelected();
     EXPECT_EQ(panel.ContactList().topLevelItemCount(), 0);
     EXPECT_TRUE(TBACContactStore::Load().isEmpty());
+}
+
+TEST(TanProcedureChoiceTest, PanelOffersTheBanksProceduresAndKeepsTheChoice)
+{
+    QFile::remove(TBACContactStore::FilePath());
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetTanProcedures({{QStringLiteral("942"), QStringLiteral("chipTAN optisch")},
+                               {QStringLiteral("902"), QStringLiteral("photoTAN-Verfahren")}});
+    contact->Save();
+
+    // The window shows the bank's procedures, its preferred one marked and in use.
+    TTanProcedureDialog dialog(*contact);
+    ASSERT_EQ(dialog.ProcedureList().count(), 2);
+    EXPECT_EQ(dialog.ProcedureList().item(0)->text(),
+              QStringLiteral("chipTAN optisch (Vorgabe der Bank)"));
+    EXPECT_EQ(dialog.Choice(), QStringLiteral("942"));
+    dialog.ProcedureList().setCurrentRow(1);
+    EXPECT_EQ(dialog.Choice(), QStringLiteral("902"));
+
+    TContactsPanel panel;
+    const auto button = [&] {
+        for (auto* candidate : panel.findChildren<QPushButton*>())
+            if (candidate->text() == QStringLiteral("&TAN-Verfahren..."))
+                return candidate;
+        return static_cast<QPushButton*>(nullptr);
+    }();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(6), QStringLiteral("chipTAN optisch"));
+    QStringList offered;
+    panel.OnChooseTanProcedure = [&](const TBACContact& pContact) {
+        for (const auto& procedure : pContact.TanProcedures())
+            offered << procedure.Name;
+        return QStringLiteral("902");
+    };
+    panel.ChooseTanProcedure();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("chipTAN optisch"),
+                                    QStringLiteral("photoTAN-Verfahren")}));
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(6), QStringLiteral("photoTAN-Verfahren"));
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->TanProcedure(), QStringLiteral("902"));
+
+    // A contact whose bank allows one procedure has nothing to choose.
+    stored.first()->SetTanProcedures({{QStringLiteral("942"), QStringLiteral("chipTAN optisch")}});
+    stored.first()->Save();
+    panel.Reload();
+    EXPECT_FALSE(button->isEnabled());
+    QFile::remove(TBACContactStore::FilePath());
 }
 } // namespace
