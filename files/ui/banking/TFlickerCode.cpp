@@ -72,6 +72,22 @@ bool ReadElement(const QByteArray& pText, qsizetype& pPos, int pLength, TElement
     return true;
 }
 
+// Control bytes in hex up to the first without the flag that announces another; none may reach
+// pEnd.
+bool ReadControlBytes(const QByteArray& pText, qsizetype& pPos, qsizetype pEnd,
+                      QList<int>& pControlBytes)
+{
+    int controlByte = 0;
+    do
+    {
+        if (pControlBytes.size() == MaxControlBytes || pPos + 2 > pEnd ||
+            !ReadNumber(pText, pPos, 2, 16, controlByte))
+            return false;
+        pControlBytes.append(controlByte);
+    } while ((controlByte & ControlByteFlag) != 0);
+    return true;
+}
+
 // Reads the challenge as the given version; none unless its length field matches the rest
 // exactly and every element fits, so that a 1.3 code is never half read as 1.4.
 std::optional<TChallenge> Parse(const QByteArray& pText, THhdVersion pVersion)
@@ -86,17 +102,9 @@ std::optional<TChallenge> Parse(const QByteArray& pText, THhdVersion pVersion)
     if (!ReadNumber(pText, pos, 2, 16, ls))
         return std::nullopt;
     TChallenge challenge;
-    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0)
-    {
-        int controlByte = 0;
-        do
-        {
-            if (challenge.ControlBytes.size() == MaxControlBytes ||
-                !ReadNumber(pText, pos, 2, 16, controlByte))
-                return std::nullopt;
-            challenge.ControlBytes.append(controlByte);
-        } while ((controlByte & ControlByteFlag) != 0);
-    }
+    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0 &&
+        !ReadControlBytes(pText, pos, pText.size(), challenge.ControlBytes))
+        return std::nullopt;
     if (!ReadElement(pText, pos, ls, challenge.StartCode) || challenge.StartCode.Data.isEmpty())
         return std::nullopt;
     while (pos < pText.size())
@@ -235,17 +243,9 @@ std::optional<TChallenge> Decode(const QByteArray& pHex, THhdVersion pVersion)
     if (!ReadNumber(pHex, pos, 2, 16, ls))
         return std::nullopt;
     TChallenge challenge;
-    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0)
-    {
-        int controlByte = 0;
-        do
-        {
-            if (challenge.ControlBytes.size() == MaxControlBytes || pos >= end ||
-                !ReadNumber(pHex, pos, 2, 16, controlByte))
-                return std::nullopt;
-            challenge.ControlBytes.append(controlByte);
-        } while ((controlByte & ControlByteFlag) != 0);
-    }
+    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0 &&
+        !ReadControlBytes(pHex, pos, end, challenge.ControlBytes))
+        return std::nullopt;
     if (!DecodeElement(pHex, pos, end, ls, pVersion, challenge.StartCode) ||
         challenge.StartCode.Data.isEmpty())
         return std::nullopt;
