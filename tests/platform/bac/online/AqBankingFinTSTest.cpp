@@ -384,8 +384,9 @@ TEST_F(AqBankingFinTSTest, WrongPinIsRefusedWithoutAskingAgain)
 
 namespace
 {
-// The AqBanking users kept in the contact's folder, as "user id/customer id".
-QStringList AqBankingUsers(const TBACContact& pContact)
+// The AqBanking users kept in the contact's folder, as "user id/customer id" with their unique
+// ids in pIds.
+QStringList AqBankingUsers(const TBACContact& pContact, QStringList* pIds = nullptr)
 {
     QStringList users;
     QDirIterator it(TBACAqBankingBackend::ConfigFolder(pContact) +
@@ -400,6 +401,9 @@ QStringList AqBankingUsers(const TBACContact& pContact)
         static const QRegularExpression user(QStringLiteral("userId=\"([^\"]*)\""));
         static const QRegularExpression customer(QStringLiteral("customerId=\"([^\"]*)\""));
         users << user.match(text).captured(1) + u'/' + customer.match(text).captured(1);
+        static const QRegularExpression unique(QStringLiteral("uniqueId=\"([^\"]*)\""));
+        if (pIds)
+            *pIds << unique.match(text).captured(1);
     }
     return users;
 }
@@ -410,7 +414,8 @@ TEST_F(AqBankingFinTSTest, ChangedAccessDataReachTheAqBankingUserBeforeTheNextOr
         TFinTSBankServer first(Scenario(), QStringLiteral("37040044"));
         return SynchronisedContact(first);
     }();
-    ASSERT_EQ(AqBankingUsers(*contact), QStringList{QStringLiteral("kunde7/kunde7")});
+    QStringList before;
+    ASSERT_EQ(AqBankingUsers(*contact, &before), QStringList{QStringLiteral("kunde7/kunde7")});
 
     // The bank moved its server, and the user got a new login; the first server is gone.
     const QString journal = fDir.filePath(QStringLiteral("second.txt"));
@@ -426,13 +431,17 @@ TEST_F(AqBankingFinTSTest, ChangedAccessDataReachTheAqBankingUserBeforeTheNextOr
     ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sent.readAll().startsWith("HKCC"));
     // The former user went with its accounts; only the new one is left.
-    EXPECT_EQ(AqBankingUsers(*contact), QStringList{QStringLiteral("kunde8/firma8")});
+    QStringList made;
+    EXPECT_EQ(AqBankingUsers(*contact, &made), QStringList{QStringLiteral("kunde8/firma8")});
+    EXPECT_NE(made, before);
 
     // A synchronisation against the same data keeps the user as it is.
     bool failed = true;
     contact->Synchronize(0, failed);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(AqBankingUsers(*contact), QStringList{QStringLiteral("kunde8/firma8")});
+    QStringList kept;
+    EXPECT_EQ(AqBankingUsers(*contact, &kept), QStringList{QStringLiteral("kunde8/firma8")});
+    EXPECT_EQ(kept, made);
     EXPECT_EQ(fUI->fPinQuestions, 2); // the two synchronisations'
 }
 
