@@ -152,6 +152,11 @@ void TContactsPanel::SynchronizeSelected()
     if (!GetBankingOnline()->SynchronizeContact(contact))
         TDialog::ShowError(QStringLiteral("Die Synchronisierung mit der Bank ist fehlgeschlagen."),
                            dtError, TQuorDialogButtons{dbOk}, drOk);
+    else if (const auto bacContact = std::dynamic_pointer_cast<TBACContact>(contact);
+             bacContact && bacContact->TanProcedure().isEmpty() &&
+             bacContact->TanProcedures().size() > 1)
+        // The first synchronisation that brings a choice is the time to ask for it.
+        ChooseTanProcedure();
     Reload();
 }
 

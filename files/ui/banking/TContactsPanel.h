@@ -23,6 +23,8 @@ public:
     QTreeWidget& ContactList() { return *fContacts; }
     QTreeWidget& AccountList() { return *fAccounts; }
     void NewContact();
+    // Offers the choice of the TAN procedure afterwards when the bank allows several and the
+    // user has not chosen yet.
     void SynchronizeSelected();
     void DeleteSelected();
     // Lets the user choose among the TAN procedures the bank allows for the selected contact.

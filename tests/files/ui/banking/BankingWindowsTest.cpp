@@ -19,6 +19,8 @@
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
+#include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -298,5 +300,55 @@ TEST(TanProcedureChoiceTest, PanelOffersTheBanksProceduresAndKeepsTheChoice)
     panel.Reload();
     EXPECT_FALSE(button->isEnabled());
     QFile::remove(TBACContactStore::FilePath());
+}
+
+// Answers the PIN question of a synchronisation; nothing else is asked.
+class TPinAnsweringUI : public IBACUserInterface
+{
+public:
+    bool AskPIN(const QString&, QString& pPIN) override
+    {
+        pPIN = QStringLiteral("24680");
+        return true;
+    }
+    bool AskTAN(const TBACTanChallenge&, QString&) override { return false; }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override {}
+};
+
+TEST(TanProcedureChoiceTest, FirstSynchronisationWithSeveralProceduresAsksForTheChoice)
+{
+    QFile::remove(TBACContactStore::FilePath());
+    SetBACUserInterface(std::make_shared<TPinAnsweringUI>());
+    QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
+    scenario.insert(QStringLiteral("pin"), QStringLiteral("24680"));
+    scenario.insert(QStringLiteral("tanProcedures"),
+                    QJsonArray{QStringLiteral("chipTAN"), QStringLiteral("photoTAN")});
+    TFinTSBankServer server(scenario, QStringLiteral("37040044"));
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
+    contact->SetProperty(QStringLiteral("ServerURL"), server.Url());
+    contact->Save();
+
+    TContactsPanel panel;
+    int asked = 0;
+    panel.OnChooseTanProcedure = [&](const TBACContact& pContact) {
+        ++asked;
+        EXPECT_EQ(pContact.TanProcedures().size(), 2);
+        return QStringLiteral("902");
+    };
+    panel.SynchronizeSelected();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(TBACContactStore::Load().size(), 1);
+    EXPECT_EQ(TBACContactStore::Load().first()->TanProcedure(), QStringLiteral("902"));
+    // Once chosen, a later synchronisation does not ask again.
+    panel.SynchronizeSelected();
+    EXPECT_EQ(asked, 1);
+
+    TBACContactStore::Load().first()->Delete();
+    SetBACUserInterface(nullptr);
 }
 } // namespace
