@@ -19,7 +19,6 @@
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSimulatedBank.h"
-#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 #include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
@@ -325,13 +324,7 @@ TEST(TanProcedureChoiceTest, FirstSynchronisationWithSeveralProceduresAsksForThe
     scenario.insert(QStringLiteral("tanProcedures"),
                     QJsonArray{QStringLiteral("chipTAN"), QStringLiteral("photoTAN")});
     TFinTSBankServer server(scenario, QStringLiteral("37040044"));
-    auto contact = TBACContact::Create();
-    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
-    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-    contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
-    contact->SetProperty(QStringLiteral("ServerURL"), server.Url());
-    contact->Save();
+    auto contact = AqBankingTestContact(server.Url());
 
     TContactsPanel panel;
     int asked = 0;
