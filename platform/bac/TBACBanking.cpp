@@ -71,7 +71,7 @@ void TBACBanking::RemoveContact(int pCountryCode, const QString& pBankCode, cons
 {
     const int index = FindContact(pCountryCode, pBankCode, pUserID);
     if (index >= 0)
-        TBACContactStore::Remove(*TBACContactStore::Load().at(index));
+        TBACContactStore::Load().at(index)->Delete();
 }
 
 std::shared_ptr<TBACContacts> TBACContacts::Create()

@@ -7,6 +7,7 @@
 #include "platform/bac/TBACAccount.h"
 #include "platform/bac/TBACBankParameterData.h"
 #include "platform/bac/TBACContactStore.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -124,6 +125,8 @@ void TBACContact::Save()
 void TBACContact::Delete()
 {
     TBACContactStore::Remove(*this);
+    // What AqBanking kept for the contact goes with it; a contact of the test bank has none.
+    TBACAqBankingBackend::RemoveConfigFolder(*this);
 }
 
 void TBACContact::Synchronize(int /*pReserved*/, bool& pFailed)
@@ -163,6 +166,41 @@ void TBACContact::AddAccount(const std::shared_ptr<TBACAccount>& pAccount)
     if (!weak_from_this().expired())
         pAccount->SetContact(shared_from_this());
     fAccounts << pAccount;
+}
+
+QList<TBACContact::TTanProcedure> TBACContact::TanProcedures() const
+{
+    // One line per procedure: function, blank, name.
+    QList<TTanProcedure> procedures;
+    for (const QString& line : GetProperty(QStringLiteral("TanProcedures")).split(u'\n'))
+    {
+        const QString function = line.section(u' ', 0, 0).trimmed();
+        if (!function.isEmpty())
+            procedures << TTanProcedure{function, line.section(u' ', 1).trimmed()};
+    }
+    return procedures;
+}
+
+void TBACContact::SetTanProcedures(const QList<TTanProcedure>& pProcedures)
+{
+    QStringList lines;
+    for (const TTanProcedure& procedure : pProcedures)
+        lines << procedure.Function + u' ' + QString(procedure.Name).replace(u'\n', u' ');
+    SetProperty(QStringLiteral("TanProcedures"), lines.join(u'\n'));
+}
+
+void TBACContact::SetTanProcedure(const QString& pFunction)
+{
+    SetProperty(QStringLiteral("TanProcedure"), pFunction);
+}
+
+QString TBACContact::EffectiveTanProcedure() const
+{
+    const QList<TTanProcedure> procedures = TanProcedures();
+    for (const TTanProcedure& procedure : procedures)
+        if (procedure.Function == TanProcedure())
+            return procedure.Function;
+    return procedures.isEmpty() ? QString() : procedures.first().Function;
 }
 
 QString TBACContact::DisplayText() const

@@ -39,6 +39,22 @@ public:
     const std::shared_ptr<TBACBankParameterData>& BPD() const { return fBPD; }
     void SetAccounts(const QList<std::shared_ptr<TBACAccount>>& pAccounts);
     void AddAccount(const std::shared_ptr<TBACAccount>& pAccount);
+    // A TAN procedure the bank allows the user: its security function ("942") and its name.
+    struct TTanProcedure
+    {
+        QString Function;
+        QString Name;
+        bool operator==(const TTanProcedure&) const = default;
+    };
+    // Those the bank named at the last synchronisation, its preferred first.
+    QList<TTanProcedure> TanProcedures() const;
+    void SetTanProcedures(const QList<TTanProcedure>& pProcedures);
+    // The function of the procedure the user chose; empty leaves it to the bank's preference.
+    QString TanProcedure() const { return GetProperty(QStringLiteral("TanProcedure")); }
+    void SetTanProcedure(const QString& pFunction);
+    // The procedure in use: the chosen one while the bank allows it, else the bank's preferred.
+    QString EffectiveTanProcedure() const;
+
     // "Contact (UserID)" for lists and questions.
     QString DisplayText() const;
 

@@ -23,7 +23,9 @@ struct TBACTanChallenge
     QString Text;
     // The name of the procedure as the bank calls it, e.g. "chipTAN optisch".
     QString MethodName;
-    // The HHD challenge for ChipTanOptical, as the bank sent it.
+    // For ChipTanOptical: the HHD challenge as the bank sent it, or the flicker code already
+    // made of it (hex: length byte, start code, data elements, check digits), as AqBanking
+    // hands it on.
     QByteArray HhdCode;
     // The image for Kind Image, with its MIME type ("image/png").
     QByteArray Image;

@@ -2,11 +2,13 @@
 
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/ui/banking/TTanProcedureDialog.h"
 #include "platform/bac/IBACAccount1.h"
 #include "platform/bac/IBACContact3.h"
 #include "platform/bac/IBACCustomer4.h"
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACBanking.h"
+#include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
 
 #include <QDialogButtonBox>
@@ -16,6 +18,21 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace
+{
+QString TanProcedureName(const std::shared_ptr<IBACCustomer4>& pContact)
+{
+    const auto contact = std::dynamic_pointer_cast<TBACContact>(pContact);
+    if (!contact)
+        return {};
+    const QString function = contact->EffectiveTanProcedure();
+    for (const auto& procedure : contact->TanProcedures())
+        if (procedure.Function == function)
+            return procedure.Name;
+    return {};
+}
+} // namespace
 
 TContactsPanel::TContactsPanel(QWidget* pParent) : QDialog(pParent)
 {
@@ -30,7 +47,8 @@ TContactsPanel::TContactsPanel(QWidget* pParent) : QDialog(pParent)
     fContacts->setRootIsDecorated(false);
     fContacts->setHeaderLabels({QStringLiteral("Kontakt"), QStringLiteral("Benutzerkennung"),
                                 QStringLiteral("BLZ"), QStringLiteral("Bank"),
-                                QStringLiteral("Verbindung"), QStringLiteral("Synchronisiert")});
+                                QStringLiteral("Verbindung"), QStringLiteral("Synchronisiert"),
+                                QStringLiteral("TAN-Verfahren")});
     layout->addWidget(fContacts, 2);
     layout->addWidget(new QLabel(QStringLiteral("Konten des Kontakts:"), this));
     fAccounts = new QTreeWidget(this);
@@ -46,14 +64,17 @@ TContactsPanel::TContactsPanel(QWidget* pParent) : QDialog(pParent)
                                    QDialogButtonBox::ActionRole);
     fSynchronize =
         buttons->addButton(QStringLiteral("&Synchronisieren"), QDialogButtonBox::ActionRole);
+    fTanProcedure =
+        buttons->addButton(QStringLiteral("&TAN-Verfahren..."), QDialogButtonBox::ActionRole);
     fDelete = buttons->addButton(QStringLiteral("&Löschen"), QDialogButtonBox::ActionRole);
+    connect(fTanProcedure, &QPushButton::clicked, this, &TContactsPanel::ChooseTanProcedure);
     connect(add, &QPushButton::clicked, this, &TContactsPanel::NewContact);
     connect(fSynchronize, &QPushButton::clicked, this, &TContactsPanel::SynchronizeSelected);
     connect(fDelete, &QPushButton::clicked, this, &TContactsPanel::DeleteSelected);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(fContacts, &QTreeWidget::currentItemChanged, this, [this] { ShowAccounts(); });
-    resize(760, 440);
+    resize(900, 440);
     Reload();
 }
 
@@ -76,7 +97,8 @@ void TContactsPanel::Reload()
              testBank ? QStringLiteral("Offline-Testbank") : QStringLiteral("FinTS-Server"),
              contact->GetProperty(QStringLiteral("NeedSynchronisation")) == QLatin1String("1")
                  ? QStringLiteral("nein")
-                 : QStringLiteral("ja")});
+                 : QStringLiteral("ja"),
+             TanProcedureName(contact)});
     }
     for (int column = 0; column < fContacts->columnCount(); ++column)
         fContacts->resizeColumnToContents(column);
@@ -97,6 +119,9 @@ void TContactsPanel::ShowAccounts()
     const auto contact = std::dynamic_pointer_cast<IBACContact3>(Selected());
     fSynchronize->setEnabled(contact != nullptr);
     fDelete->setEnabled(contact != nullptr);
+    const auto bacContact = std::dynamic_pointer_cast<TBACContact>(Selected());
+    // With one procedure or none there is nothing to choose.
+    fTanProcedure->setEnabled(bacContact && bacContact->TanProcedures().size() > 1);
     if (!contact)
         return;
     for (const auto& account : contact->Accounts())
@@ -127,6 +152,11 @@ void TContactsPanel::SynchronizeSelected()
     if (!GetBankingOnline()->SynchronizeContact(contact))
         TDialog::ShowError(QStringLiteral("Die Synchronisierung mit der Bank ist fehlgeschlagen."),
                            dtError, TQuorDialogButtons{dbOk}, drOk);
+    else if (const auto bacContact = std::dynamic_pointer_cast<TBACContact>(contact);
+             bacContact && bacContact->TanProcedure().isEmpty() &&
+             bacContact->TanProcedures().size() > 1)
+        // The first synchronisation that brings a choice is the time to ask for it.
+        ChooseTanProcedure();
     Reload();
 }
 
@@ -145,5 +175,33 @@ void TContactsPanel::DeleteSelected()
     if (!confirmed)
         return;
     GetBankingOnline()->DeleteContact(contact);
+    Reload();
+}
+
+void TContactsPanel::ChooseTanProcedure()
+{
+    const auto contact = std::dynamic_pointer_cast<TBACContact>(Selected());
+    if (!contact || contact->TanProcedures().isEmpty())
+        return;
+    QString choice;
+    if (OnChooseTanProcedure)
+        choice = OnChooseTanProcedure(*contact);
+    else
+    {
+        TTanProcedureDialog dialog(*contact, this);
+        if (dialog.exec() == QDialog::Accepted)
+            choice = dialog.Choice();
+    }
+    if (choice.isEmpty() || choice == contact->TanProcedure())
+        return;
+    try
+    {
+        contact->SetTanProcedure(choice);
+        contact->Save();
+    }
+    catch (const std::exception& e)
+    {
+        TDialog::ShowError(e, QString());
+    }
     Reload();
 }

@@ -72,6 +72,22 @@ bool ReadElement(const QByteArray& pText, qsizetype& pPos, int pLength, TElement
     return true;
 }
 
+// Control bytes in hex up to the first without the flag that announces another; none may reach
+// pEnd.
+bool ReadControlBytes(const QByteArray& pText, qsizetype& pPos, qsizetype pEnd,
+                      QList<int>& pControlBytes)
+{
+    int controlByte = 0;
+    do
+    {
+        if (pControlBytes.size() == MaxControlBytes || pPos + 2 > pEnd ||
+            !ReadNumber(pText, pPos, 2, 16, controlByte))
+            return false;
+        pControlBytes.append(controlByte);
+    } while ((controlByte & ControlByteFlag) != 0);
+    return true;
+}
+
 // Reads the challenge as the given version; none unless its length field matches the rest
 // exactly and every element fits, so that a 1.3 code is never half read as 1.4.
 std::optional<TChallenge> Parse(const QByteArray& pText, THhdVersion pVersion)
@@ -86,17 +102,9 @@ std::optional<TChallenge> Parse(const QByteArray& pText, THhdVersion pVersion)
     if (!ReadNumber(pText, pos, 2, 16, ls))
         return std::nullopt;
     TChallenge challenge;
-    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0)
-    {
-        int controlByte = 0;
-        do
-        {
-            if (challenge.ControlBytes.size() == MaxControlBytes ||
-                !ReadNumber(pText, pos, 2, 16, controlByte))
-                return std::nullopt;
-            challenge.ControlBytes.append(controlByte);
-        } while ((controlByte & ControlByteFlag) != 0);
-    }
+    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0 &&
+        !ReadControlBytes(pText, pos, pText.size(), challenge.ControlBytes))
+        return std::nullopt;
     if (!ReadElement(pText, pos, ls, challenge.StartCode) || challenge.StartCode.Data.isEmpty())
         return std::nullopt;
     while (pos < pText.size())
@@ -194,6 +202,65 @@ std::optional<QByteArray> Render(const TChallenge& pChallenge, THhdVersion pVers
     return payload + Hex(LuhnDigit(checked), 1) + Hex(XorDigit(payload), 1);
 }
 
+// An element of the generator's stream back as the challenge held it: text from its bytes,
+// digits from their BCD packing without the filling F.
+bool DecodeElement(const QByteArray& pHex, qsizetype& pPos, qsizetype pEnd, int pLength,
+                   THhdVersion pVersion, TElement& pElement)
+{
+    const int asciiFlag = pVersion == THhdVersion::Hhd14 ? AsciiFlag : Hhd13AsciiFlag;
+    pElement.Ascii = (pLength & asciiFlag) != 0;
+    const int bytes = pElement.Ascii && pVersion == THhdVersion::Hhd13
+                          ? pLength & Hhd13MaxAsciiLength
+                          : pLength & LengthMask;
+    if (pPos + 2 * bytes > pEnd)
+        return false;
+    QByteArray data = pHex.mid(pPos, 2 * bytes);
+    pPos += 2 * bytes;
+    if (pElement.Ascii)
+    {
+        pElement.Data = QByteArray::fromHex(data);
+        return true;
+    }
+    if (data.endsWith('F'))
+        data.chop(1);
+    pElement.Data = data;
+    return IsDigits(data);
+}
+
+// The generator's stream as hex text, read back into its challenge. Whether the stream is
+// right is only known once it is rendered again: length byte and check digits included.
+std::optional<TChallenge> Decode(const QByteArray& pHex, THhdVersion pVersion)
+{
+    if (pHex.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype pos = 0;
+    int lc = 0;
+    if (!ReadNumber(pHex, pos, 2, 16, lc) || pHex.size() != 2 + 2 * qsizetype(lc))
+        return std::nullopt;
+    // The last byte holds the two check digits.
+    const qsizetype end = pHex.size() - 2;
+    int ls = 0;
+    if (!ReadNumber(pHex, pos, 2, 16, ls))
+        return std::nullopt;
+    TChallenge challenge;
+    if (pVersion == THhdVersion::Hhd14 && (ls & ControlByteFlag) != 0 &&
+        !ReadControlBytes(pHex, pos, end, challenge.ControlBytes))
+        return std::nullopt;
+    if (!DecodeElement(pHex, pos, end, ls, pVersion, challenge.StartCode) ||
+        challenge.StartCode.Data.isEmpty())
+        return std::nullopt;
+    while (pos < end)
+    {
+        int lde = 0;
+        TElement element;
+        if (challenge.DataElements.size() == MaxDataElements || !ReadNumber(pHex, pos, 2, 16, lde) ||
+            !DecodeElement(pHex, pos, end, lde, pVersion, element))
+            return std::nullopt;
+        challenge.DataElements.append(element);
+    }
+    return challenge;
+}
+
 // The challenge proper: inside a free text it follows "CHLGUC" and four digits of its length.
 QByteArray ChallengePart(const QByteArray& pText)
 {
@@ -224,6 +291,16 @@ std::optional<TFlickerCode> TFlickerCode::FromChallenge(const QByteArray& pChall
         if (!code)
             return std::nullopt;
         return TFlickerCode(std::move(*code));
+    }
+    // Some banking libraries hand on the stream they made of the challenge instead of the
+    // challenge; it is taken only when rendering what it holds gives back every byte of it,
+    // so a code with a wrong length or check digit never reaches the generator.
+    const QByteArray upper = text.toUpper();
+    for (const THhdVersion version : {THhdVersion::Hhd14, THhdVersion::Hhd13})
+    {
+        const std::optional<TChallenge> challenge = Decode(upper, version);
+        if (challenge && Render(*challenge, version) == upper)
+            return TFlickerCode(upper);
     }
     return std::nullopt;
 }

@@ -15,7 +15,9 @@ public:
     static constexpr int BarCount = 5;
 
     // None when the text is no complete HHD challenge. The challenge may also stand inside a
-    // bank's free text between "CHLGUC" and "CHLGTEXT", as some banks still send it.
+    // bank's free text between "CHLGUC" and "CHLGTEXT", as some banks still send it, or come
+    // already as the generator's code in hex (either case), which is taken only with a length
+    // byte that counts the rest and both check digits right.
     static std::optional<TFlickerCode> FromChallenge(const QByteArray& pChallenge);
 
     // Upper-case hex: length byte, start code with its length byte and control bytes, the data

@@ -6,6 +6,7 @@
 #include "platform/bac/TBACSegment.h"
 #include "platform/bac/aqbanking/AqBankingMapping.h"
 #include "platform/bac/aqbanking/TAqBankingSession.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 #include "platform/bac/sepa/TSepaXmlReader.h"
 
 #include <aqbanking/banking.h>
@@ -118,6 +119,9 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
     }
 
     TAqBankingSession session(*fContact, fPIN);
+    // Access data changed since the last synchronisation reach AqBanking before anything is
+    // sent, and so does the TAN procedure the user chose.
+    TBACAqBankingBackend::PrepareUser(session, *fContact, false);
     AB_BANKING* banking = session.Banking();
     AB_ACCOUNT_SPEC_LIST* specs = nullptr;
     if (AB_Banking_GetAccountSpecList(banking, &specs) < 0 || !specs ||

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <cstring>
 #include <vector>
@@ -315,34 +316,102 @@ QString TAqBankingSession::UserFile() const
     return {};
 }
 
-QString TAqBankingSession::EnsureUser()
+namespace
 {
-    const auto userId = [this] {
-        const QString file = UserFile();
-        if (file.isEmpty())
-            return QString();
-        GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
-        int id = 0;
-        if (GWEN_DB_ReadFile(db, file.toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
-            id = GWEN_DB_GetIntValue(db, "uniqueId", 0, 0);
-        GWEN_DB_Group_free(db);
-        return id > 0 ? QString::number(id) : QString();
+QString DbText(GWEN_DB_NODE* pDb, const char* pName)
+{
+    return QString::fromUtf8(GWEN_DB_GetCharValue(pDb, pName, 0, ""));
+}
+
+// The same FinTS server: scheme, host and port alike, the path apart from a closing slash.
+bool SameServer(const QString& pA, const QString& pB)
+{
+    const QUrl a(pA);
+    const QUrl b(pB);
+    const auto port = [](const QUrl& pUrl) {
+        return pUrl.port(pUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                             ? 443
+                             : 80);
     };
-    QString id = userId();
-    if (!id.isEmpty())
-        return id;
+    return a.isValid() && b.isValid() &&
+           a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b) &&
+           a.adjusted(QUrl::StripTrailingSlash).path() ==
+               b.adjusted(QUrl::StripTrailingSlash).path() &&
+           a.query() == b.query();
+}
+
+// Every group file in a folder of AqBanking's settings, read.
+template <typename TVisit>
+void ForEachSetting(const QString& pFolder, TVisit pVisit)
+{
+    const QDir dir(pFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name))
+    {
+        GWEN_DB_NODE* db = GWEN_DB_Group_new("settings");
+        if (GWEN_DB_ReadFile(db, dir.filePath(name).toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+            pVisit(db);
+        GWEN_DB_Group_free(db);
+    }
+}
+} // namespace
+
+QString TAqBankingSession::EnsureUser(bool* pMade)
+{
+    if (pMade)
+        *pMade = false;
     const TBACContact& contact = *d->contact;
     QString customer = contact.GetProperty(QStringLiteral("CustomerID"));
     if (customer.isEmpty())
         customer = contact.UserID();
+    const QString server = TBACAqBankingBackend::ServerUrl(contact);
+
+    const QString settings = QDir(d->folder).filePath(QStringLiteral("settings6"));
+    QString id;
+    QList<int> stale;
+    ForEachSetting(settings + QStringLiteral("/users"), [&](GWEN_DB_NODE* pUser) {
+        const int uniqueId = GWEN_DB_GetIntValue(pUser, "uniqueId", 0, 0);
+        const bool current = DbText(pUser, "userId") == contact.UserID() &&
+                             DbText(pUser, "bankCode") == contact.BankCode() &&
+                             DbText(pUser, "customerId") == customer &&
+                             SameServer(DbText(pUser, "data/backend/server"), server);
+        if (current && id.isEmpty() && uniqueId > 0)
+            id = QString::number(uniqueId);
+        else if (uniqueId > 0)
+            stale << uniqueId;
+    });
+    if (!stale.isEmpty())
+    {
+        // AqBanking keeps a user as long as an account refers to it.
+        QStringList accounts;
+        ForEachSetting(settings + QStringLiteral("/accounts"), [&](GWEN_DB_NODE* pAccount) {
+            if (stale.contains(GWEN_DB_GetIntValue(pAccount, "userId", 0, 0)))
+                accounts << QString::number(GWEN_DB_GetIntValue(pAccount, "uniqueId", 0, 0));
+        });
+        for (const QString& account : accounts)
+            Control({QStringLiteral("delaccount"), QStringLiteral("-a"), account},
+                    QStringLiteral("Das Entfernen eines früheren Kontos aus AqBanking"));
+        for (const int user : stale)
+            Control({QStringLiteral("deluser"), QStringLiteral("-u"), QString::number(user)},
+                    QStringLiteral("Das Entfernen früherer Zugangsdaten aus AqBanking"));
+    }
+    if (!id.isEmpty())
+        return id;
+
     Control({QStringLiteral("adduser"), QStringLiteral("-t"), QStringLiteral("pintan"),
              QStringLiteral("-b"), contact.BankCode(), QStringLiteral("-u"), contact.UserID(),
-             QStringLiteral("-c"), customer, QStringLiteral("-s"),
-             TBACAqBankingBackend::ServerUrl(contact), QStringLiteral("-N"),
+             QStringLiteral("-c"), customer, QStringLiteral("-s"), server, QStringLiteral("-N"),
              contact.DisplayText(), QStringLiteral("--hbciversion=300")},
             QStringLiteral("Das Anlegen des Benutzers in AqBanking"));
-    id = userId();
-    if (id.isEmpty())
+    const QString file = UserFile();
+    GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
+    if (!file.isEmpty() &&
+        GWEN_DB_ReadFile(db, file.toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+        id = QString::number(GWEN_DB_GetIntValue(db, "uniqueId", 0, 0));
+    GWEN_DB_Group_free(db);
+    if (id.isEmpty() || id == QLatin1String("0"))
         RaiseBACError(QStringLiteral("AqBanking hat den Benutzer nicht angelegt."));
+    if (pMade)
+        *pMade = true;
     return id;
 }

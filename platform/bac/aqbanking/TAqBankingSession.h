@@ -25,8 +25,12 @@ public:
     // Runs a command of AqBanking's FinTS provider; raises the component's error with the
     // bank's messages when it fails.
     void Control(const QStringList& pArguments, const QString& pWhat);
-    // The AqBanking user of the contact, made when there is none; its unique id.
-    QString EnsureUser();
+    // The AqBanking user of the contact, made when there is none; its unique id. Users in the
+    // contact's folder whose user ID, customer ID, bank code or server address no longer are
+    // the contact's are removed with their accounts first, so a changed contact never goes on
+    // with what it was before. pMade tells whether the user is new and still needs the bank's
+    // system id and accounts.
+    QString EnsureUser(bool* pMade = nullptr);
 
     // The bank's return codes ("9210") with their texts, in the order they came.
     const QList<QPair<int, QString>>& Codes() const;

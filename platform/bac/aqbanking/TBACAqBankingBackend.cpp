@@ -1,6 +1,9 @@
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
+#include "core/files/Directory.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
+#include "core/utils/TQuorFileOperation.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/TBACAccount.h"
 #include "platform/bac/TBACBankParameterData.h"
@@ -18,6 +21,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -76,50 +81,117 @@ QList<GWEN_DB_NODE*> VersionGroups(GWEN_DB_NODE* pUser, const char* pName)
 }
 
 // AqBanking learns the TAN procedures the bank allows for the user (code 3920) but picks none,
-// and without a mechanism of its own it shows every challenge as plain text. The first allowed
-// procedure is the bank's preferred one.
-void SelectTanProcedure(TAqBankingSession& pSession, const QString& pUser)
+// and without a mechanism of its own it shows every challenge as plain text. The contact learns
+// them with their names; the one the user chose is used while the bank allows it, else the
+// bank's preferred (first) one.
+void ApplyTanProcedure(TAqBankingSession& pSession, const QString& pUser, TBACContact& pContact)
 {
     GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
-    int allowed = 0;
+    QList<TBACContact::TTanProcedure> allowed;
+    QHash<QString, QString> mechanisms;
+    QHash<QString, int> modes;
     int selected = 0;
-    QString mechanism;
-    if (GWEN_DB_ReadFile(db, pSession.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)
+    // Each procedure is a group "tanMethod" of its own; read without the flag, they would all
+    // be merged into the first.
+    if (GWEN_DB_ReadFile(db, pSession.UserFile().toUtf8().constData(),
+                         GWEN_DB_FLAGS_DEFAULT | GWEN_PATH_FLAGS_CREATE_GROUP) == 0)
     {
-        allowed = GWEN_DB_GetIntValue(db, "data/backend/tanMethodList", 0, 0);
         selected = GWEN_DB_GetIntValue(db, "data/backend/selectedTanMethod", 0, 0);
+        QHash<int, QString> names;
         for (GWEN_DB_NODE* version : VersionGroups(db, "HITANS"))
             for (GWEN_DB_NODE* method = GWEN_DB_FindFirstGroup(version, "tanMethod"); method;
                  method = GWEN_DB_FindNextGroup(method, "tanMethod"))
-                if (GWEN_DB_GetIntValue(method, "function", 0, -1) == allowed)
-                    mechanism = AqBankingTanMechanism(Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
-                                             Text(GWEN_DB_GetCharValue(method, "zkaTanName", 0, "")),
-                                             Text(GWEN_DB_GetCharValue(method, "methodName", 0, "")));
+            {
+                const int function = GWEN_DB_GetIntValue(method, "function", 0, -1);
+                const QString name = Text(GWEN_DB_GetCharValue(method, "methodName", 0, ""));
+                names.insert(function, name);
+                // AqBanking names a procedure by the version of its parameter segment and its
+                // function: 6942; the newest version wins.
+                modes.insert(QString::number(function),
+                             qMax(modes.value(QString::number(function)),
+                                  Text(GWEN_DB_GroupName(version)).toInt() * 1000 + function));
+                mechanisms.insert(QString::number(function),
+                                  AqBankingTanMechanism(
+                                      Text(GWEN_DB_GetCharValue(method, "methodId", 0, "")),
+                                      Text(GWEN_DB_GetCharValue(method, "zkaTanName", 0, "")),
+                                      name));
+            }
+        for (int i = 0;; ++i)
+        {
+            const int function = GWEN_DB_GetIntValue(db, "data/backend/tanMethodList", i, 0);
+            if (function == 0)
+                break;
+            const QString name = names.value(function);
+            allowed << TBACContact::TTanProcedure{
+                QString::number(function),
+                name.isEmpty() ? QStringLiteral("Verfahren %1").arg(function) : name};
+        }
     }
     GWEN_DB_Group_free(db);
-    if (selected != 0 || allowed == 0)
+    if (allowed.isEmpty())
+        return;
+    pContact.SetTanProcedures(allowed);
+    const QString wanted = pContact.EffectiveTanProcedure();
+    const int mode = modes.value(wanted);
+    if (mode == 0 || mode == selected)
         return;
     pSession.Control({QStringLiteral("setitanmode"), QStringLiteral("-u"), pUser,
-                      QStringLiteral("-m"), QString::number(allowed)},
+                      QStringLiteral("-m"), QString::number(mode)},
                      QStringLiteral("Die Wahl des TAN-Verfahrens"));
-    if (!mechanism.isEmpty())
-        pSession.Control({QStringLiteral("setTanMechanism"), QStringLiteral("-u"), pUser,
-                          QStringLiteral("--mechanism=") + mechanism},
-                         QStringLiteral("Die Wahl der TAN-Anzeige"));
+    const QString mechanism = mechanisms.value(wanted);
+    pSession.Control({QStringLiteral("setTanMechanism"), QStringLiteral("-u"), pUser,
+                      QStringLiteral("--mechanism=") +
+                          (mechanism.isEmpty() ? QStringLiteral("auto") : mechanism)},
+                     QStringLiteral("Die Wahl der TAN-Anzeige"));
+}
+} // namespace
+
+namespace
+{
+QString ConfigRoot()
+{
+    const QString folder =
+        TPath::GetProductPathForSpecialFolder(SF_LOCAL_APPDATA, QStringLiteral("Remitra"), true);
+    return QDir(folder).filePath(QStringLiteral("banking/aqbanking"));
 }
 } // namespace
 
 QString TBACAqBankingBackend::ConfigFolder(const TBACContact& pContact)
 {
-    const QString folder =
-        TPath::GetProductPathForSpecialFolder(SF_LOCAL_APPDATA, QStringLiteral("Remitra"), true);
     // The id comes from the contact file; one that is no plain name must not lead elsewhere.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
     QString id = pContact.Id();
     if (!plain.match(id).hasMatch())
         id = QString::fromLatin1(
             QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return QDir(folder).filePath(QStringLiteral("banking/aqbanking/") + id);
+    return QDir(ConfigRoot()).filePath(id);
+}
+
+bool TBACAqBankingBackend::RemoveConfigFolder(const TBACContact& pContact)
+{
+    const QString folder = QDir::cleanPath(ConfigFolder(pContact));
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    // The folder itself may be a link (removed as such), but the way to it must not be one.
+    const QString root = QFileInfo(ConfigRoot()).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent != root || TQuorFileOperation::IsProtectedPath(folder) ||
+        TQuorFileOperation::IsProtectedPath(root))
+    {
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TBACAqBankingBackend.RemoveConfigFolder: refused to remove %1, it is "
+                           "not below %2")
+                .arg(folder, ConfigRoot()));
+        return false;
+    }
+    const quint32 result = DeleteDirectoryTree(folder, false);
+    if (result != 0)
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TBACAqBankingBackend.RemoveConfigFolder: %1 not removed (error %2)")
+                .arg(folder)
+                .arg(result));
+    return result == 0;
 }
 
 QString TBACAqBankingBackend::ServerUrl(const TBACContact& pContact)
@@ -154,15 +226,26 @@ QString TBACAqBankingBackend::ServerUrl(const TBACContact& pContact)
     return url;
 }
 
+QString TBACAqBankingBackend::PrepareUser(TAqBankingSession& pSession, TBACContact& pContact,
+                                          bool pFetch)
+{
+    bool made = false;
+    const QString user = pSession.EnsureUser(&made);
+    if (made || pFetch)
+    {
+        pSession.Control({QStringLiteral("getsysid"), QStringLiteral("-u"), user},
+                         QStringLiteral("Die Synchronisierung mit der Bank"));
+        pSession.Control({QStringLiteral("getaccounts"), QStringLiteral("-u"), user},
+                         QStringLiteral("Das Abrufen der Konten"));
+    }
+    ApplyTanProcedure(pSession, user, pContact);
+    return user;
+}
+
 void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
 {
     TAqBankingSession session(pContact, QString());
-    const QString user = session.EnsureUser();
-    session.Control({QStringLiteral("getsysid"), QStringLiteral("-u"), user},
-                    QStringLiteral("Die Synchronisierung mit der Bank"));
-    session.Control({QStringLiteral("getaccounts"), QStringLiteral("-u"), user},
-                    QStringLiteral("Das Abrufen der Konten"));
-    SelectTanProcedure(session, user);
+    PrepareUser(session, pContact, true);
 
     GWEN_DB_NODE* db = GWEN_DB_Group_new("user");
     if (GWEN_DB_ReadFile(db, session.UserFile().toUtf8().constData(), GWEN_DB_FLAGS_DEFAULT) == 0)

@@ -150,16 +150,30 @@ struct TFinTSBankServer::TBank::TState
         return false;
     }
 
-    // The procedures a user may choose from; the scenario's "tanProcedure" ("chipTAN",
-    // "photoTAN" or "text") is the one the bank allows for the user.
-    QByteArray TanFunction() const
+    // The procedures the bank allows the user, its preferred first: the scenario's
+    // "tanProcedures" (a list) or "tanProcedure", each "chipTAN", "photoTAN" or "text".
+    QList<QByteArray> TanFunctions() const
     {
-        const QString kind = scenario.value(QStringLiteral("tanProcedure")).toString();
-        if (kind == QLatin1String("photoTAN"))
-            return "902";
-        if (kind == QLatin1String("text"))
-            return "920";
-        return "942";
+        const auto function = [](const QString& pKind) -> QByteArray {
+            if (pKind == QLatin1String("photoTAN"))
+                return "902";
+            if (pKind == QLatin1String("text"))
+                return "920";
+            return "942";
+        };
+        QList<QByteArray> functions;
+        for (const auto& kind : scenario.value(QStringLiteral("tanProcedures")).toArray())
+            functions << function(kind.toString());
+        if (functions.isEmpty())
+            functions << function(scenario.value(QStringLiteral("tanProcedure")).toString());
+        return functions;
+    }
+
+    // The procedure a message is signed with, when the bank allows it; else its preferred one.
+    QByteArray TanFunction(const QByteArray& pSigned) const
+    {
+        const QList<QByteArray> functions = TanFunctions();
+        return functions.contains(pSigned) ? pSigned : functions.first();
     }
 
     // A photoTAN challenge: the length of the MIME type in two bytes, the type, the length of
@@ -391,8 +405,12 @@ QByteArray TFinTSBankServer::TBank::Answer(const QByteArray& pMessage)
     QByteArray user;
     QByteArray customer;
     const TFinTSSegment* signature = FinTS::Find(inner, "HNSHA");
+    QByteArray securityFunction;
     if (const TFinTSSegment* signatureHead = FinTS::Find(inner, "HNSHK"))
+    {
+        securityFunction = signatureHead->Value(1);
         user = signatureHead->Value(10, 2);
+    }
     if (const TFinTSSegment* ident = FinTS::Find(inner, "HKIDN"))
         customer = ident->Value(1);
     const QString pin = signature ? QString::fromLatin1(signature->Value(2, 0)) : QString();
@@ -426,7 +444,8 @@ QByteArray TFinTSBankServer::TBank::Answer(const QByteArray& pMessage)
                           {{20, QStringLiteral("Informationen fehlerfrei entgegengenommen.")},
                            {3920, QStringLiteral("Zugelassene TAN-Verfahren für den Benutzer")}});
                 // The procedure the user may use goes as the parameter of 3920.
-                s->answer.last().fElements.last() << TFinTSElement{s->TanFunction(), false};
+                for (const QByteArray& function : s->TanFunctions())
+                    s->answer.last().fElements.last() << TFinTSElement{function, false};
                 s->AddBankParameters(segment.fNumber);
                 s->AddUserParameters(segment.fNumber, user, customer);
             }
@@ -468,12 +487,13 @@ QByteArray TFinTSBankServer::TBank::Answer(const QByteArray& pMessage)
                     challenge.Add("4").Add({}).Add(reference).Add(
                         Latin1(QStringLiteral("Bitte geben Sie die TAN für den Auftrag %1 ein.")
                                    .arg(QString::fromLatin1(name))));
-                    if (s->TanFunction() == "942")
+                    const QByteArray function = s->TanFunction(securityFunction);
+                    if (function == "942")
                         challenge.AddBinary(s->scenario.value(QStringLiteral("hhdCode"))
                                                 .toString(QStringLiteral("0248A01204520199"
                                                                          "80812345678"))
                                                 .toLatin1());
-                    else if (s->TanFunction() == "902")
+                    else if (function == "902")
                         challenge.AddBinary(s->PhotoChallenge());
                     continue;
                 }

@@ -9,7 +9,6 @@
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACSimulatedBank.h"
-#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 #include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
@@ -450,14 +449,7 @@ TEST_P(AqBankingSendTest, SepaFileReachesTheBankThroughAqBanking)
     for (auto it = tc.scenario.begin(); it != tc.scenario.end(); ++it)
         scenario.insert(it.key(), it.value());
     TFinTSBankServer server(scenario, QStringLiteral("37040044"));
-    auto contact = TBACContact::Create();
-    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
-    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
-    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
-    contact->SetProperty(QStringLiteral("SecurityMediaType"), QStringLiteral("4"));
-    contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
-    contact->SetProperty(QStringLiteral("ServerURL"), server.Url());
-    contact->Save();
+    auto contact = AqBankingTestContact(server.Url());
     ASSERT_TRUE(fBanking.SynchronizeContact(contact));
     ASSERT_EQ(contact->Accounts().size(), 1);
 

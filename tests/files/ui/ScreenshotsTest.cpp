@@ -5,6 +5,7 @@
 #include "files/ui/TErrorListForm.h"
 #include "files/ui/banking/TBankingQuestionDialog.h"
 #include "files/ui/banking/TContactsPanel.h"
+#include "files/ui/banking/TTanProcedureDialog.h"
 #include "files/ui/banking/TFlickerWidget.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "files/ui/banking/TNewContactWizard.h"
@@ -168,7 +169,14 @@ TEST_F(Screenshots, BankingWindows)
     account->SetBIC(QStringLiteral("COBADEFFXXX"));
     account->SetAccountNumber(QStringLiteral("532013000"));
     contact->AddAccount(account);
+    contact->SetTanProcedures({{QStringLiteral("942"), QStringLiteral("chipTAN optisch")},
+                               {QStringLiteral("902"), QStringLiteral("photoTAN-Verfahren")},
+                               {QStringLiteral("920"), QStringLiteral("mobileTAN")}});
+    contact->SetTanProcedure(QStringLiteral("902"));
     contact->Save();
+
+    TTanProcedureDialog procedures(*contact);
+    Save(&procedures, QStringLiteral("banking-tan-procedure"));
 
     TBankingQuestionDialog pin(
         QStringLiteral("PIN-Eingabe"),

@@ -7,6 +7,7 @@
 #include "files/ui/banking/TContactsPanel.h"
 #include "files/ui/banking/TJustSendUI.h"
 #include "files/ui/banking/TNewContactWizard.h"
+#include "files/ui/banking/TTanProcedureDialog.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -18,6 +19,7 @@
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -30,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -244,5 +247,101 @@ TEST_F(BankingWindowsTest, ContactPanelListsSynchronisesAndDeletes)
     panel.DeleteSelected();
     EXPECT_EQ(panel.ContactList().topLevelItemCount(), 0);
     EXPECT_TRUE(TBACContactStore::Load().isEmpty());
+}
+
+TEST(TanProcedureChoiceTest, PanelOffersTheBanksProceduresAndKeepsTheChoice)
+{
+    QFile::remove(TBACContactStore::FilePath());
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetTanProcedures({{QStringLiteral("942"), QStringLiteral("chipTAN optisch")},
+                               {QStringLiteral("902"), QStringLiteral("photoTAN-Verfahren")}});
+    contact->Save();
+
+    // The window shows the bank's procedures, its preferred one marked and in use.
+    TTanProcedureDialog dialog(*contact);
+    ASSERT_EQ(dialog.ProcedureList().count(), 2);
+    EXPECT_EQ(dialog.ProcedureList().item(0)->text(),
+              QStringLiteral("chipTAN optisch (Vorgabe der Bank)"));
+    EXPECT_EQ(dialog.Choice(), QStringLiteral("942"));
+    dialog.ProcedureList().setCurrentRow(1);
+    EXPECT_EQ(dialog.Choice(), QStringLiteral("902"));
+
+    TContactsPanel panel;
+    const auto button = [&] {
+        for (auto* candidate : panel.findChildren<QPushButton*>())
+            if (candidate->text() == QStringLiteral("&TAN-Verfahren..."))
+                return candidate;
+        return static_cast<QPushButton*>(nullptr);
+    }();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(6), QStringLiteral("chipTAN optisch"));
+    QStringList offered;
+    panel.OnChooseTanProcedure = [&](const TBACContact& pContact) {
+        for (const auto& procedure : pContact.TanProcedures())
+            offered << procedure.Name;
+        return QStringLiteral("902");
+    };
+    panel.ChooseTanProcedure();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("chipTAN optisch"),
+                                    QStringLiteral("photoTAN-Verfahren")}));
+    EXPECT_EQ(panel.ContactList().topLevelItem(0)->text(6), QStringLiteral("photoTAN-Verfahren"));
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->TanProcedure(), QStringLiteral("902"));
+
+    // A contact whose bank allows one procedure has nothing to choose.
+    stored.first()->SetTanProcedures({{QStringLiteral("942"), QStringLiteral("chipTAN optisch")}});
+    stored.first()->Save();
+    panel.Reload();
+    EXPECT_FALSE(button->isEnabled());
+    QFile::remove(TBACContactStore::FilePath());
+}
+
+// Answers the PIN question of a synchronisation; nothing else is asked.
+class TPinAnsweringUI : public IBACUserInterface
+{
+public:
+    bool AskPIN(const QString&, QString& pPIN) override
+    {
+        pPIN = QStringLiteral("24680");
+        return true;
+    }
+    bool AskTAN(const TBACTanChallenge&, QString&) override { return false; }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override {}
+};
+
+TEST(TanProcedureChoiceTest, FirstSynchronisationWithSeveralProceduresAsksForTheChoice)
+{
+    QFile::remove(TBACContactStore::FilePath());
+    SetBACUserInterface(std::make_shared<TPinAnsweringUI>());
+    QJsonObject scenario = TBACSimulatedBank::DefaultScenario();
+    scenario.insert(QStringLiteral("pin"), QStringLiteral("24680"));
+    scenario.insert(QStringLiteral("tanProcedures"),
+                    QJsonArray{QStringLiteral("chipTAN"), QStringLiteral("photoTAN")});
+    TFinTSBankServer server(scenario, QStringLiteral("37040044"));
+    auto contact = AqBankingTestContact(server.Url());
+
+    TContactsPanel panel;
+    int asked = 0;
+    panel.OnChooseTanProcedure = [&](const TBACContact& pContact) {
+        ++asked;
+        EXPECT_EQ(pContact.TanProcedures().size(), 2);
+        return QStringLiteral("902");
+    };
+    panel.SynchronizeSelected();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(TBACContactStore::Load().size(), 1);
+    EXPECT_EQ(TBACContactStore::Load().first()->TanProcedure(), QStringLiteral("902"));
+    // Once chosen, a later synchronisation does not ask again.
+    panel.SynchronizeSelected();
+    EXPECT_EQ(asked, 1);
+
+    TBACContactStore::Load().first()->Delete();
+    SetBACUserInterface(nullptr);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // data, XOR over every half-byte before it); several are the examples that the banks' own
 // documents and published decoders use.
 #include "files/ui/banking/TFlickerCode.h"
+#include "tests/support/ChipTanSample.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "Bitte geben Sie die TAN ein: CHLGUC 002624088715131306389726041,00CHLGTEXT"
                      "0244 Sie haben eine Überweisung",
                      "0F04871513130338972614312C30303B"},
+        // The code already made, as AqBanking hands it on: taken as it is, in either case.
+        TFlickerCase{"EncodedByAqBanking", AqBankingFlickerCode, "0D85012045201998041234567855"},
+        TFlickerCase{"EncodedThreeDataElements",
+                     "1784011049063f059876543210041234567844312c303019",
+                     "1784011049063F059876543210041234567844312C303019"},
+        TFlickerCase{"EncodedHhd13", "0D0177041234567F14312C30305E",
+                     "0D0177041234567F14312C30305E"},
+        TFlickerCase{"EncodedWrongLuhnDigit", "0d85012045201998041234567865", ""},
+        TFlickerCase{"EncodedWrongXorDigit", "0d85012045201998041234567856", ""},
+        TFlickerCase{"EncodedLengthByteTooLarge", "0e85012045201998041234567855", ""},
+        TFlickerCase{"EncodedByteMissing", "0d850120452019980412345655", ""},
+        TFlickerCase{"EncodedDataElementBeyondTheEnd", "0d85012045201998091234567855", ""},
+        TFlickerCase{"EncodedLetterInDigits", "0d850120452019980412345A7855", ""},
         TFlickerCase{"Empty", "", ""}, TFlickerCase{"NoNumbers", "ABCDEFG", ""},
         TFlickerCase{"OneCharacterMissing", "0248A012045201998081234567", ""},
         TFlickerCase{"ElementLongerThanTheRest", "040812", ""},
@@ -68,6 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         TFlickerCase{"SignInALength", "02-8A0120452019980812345678", ""},
         TFlickerCase{"FreeTextLengthBeyondTheEnd", "CHLGUC 0099240887151313", ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+// The code AqBanking makes of a challenge flickers exactly as the challenge itself would.
+TEST(FlickerCodeEncodedTest, FramesEqualThoseOfTheChallengeItCameFrom)
+{
+    const std::optional<TFlickerCode> raw = TFlickerCode::FromChallenge(TestBankHhdChallenge);
+    const std::optional<TFlickerCode> encoded = TFlickerCode::FromChallenge(AqBankingFlickerCode);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->Frames(), raw->Frames());
+}
 
 std::string FrameText(const QList<quint8>& pFrames)
 {

@@ -15,8 +15,11 @@
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/ChipTanSample.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -268,7 +271,9 @@ TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
 {
     const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
     TFinTSBankServer server(
-        Scenario({{QStringLiteral("transactions"), rules}, {QStringLiteral("tan"), cTan}}),
+        Scenario({{QStringLiteral("transactions"), rules},
+                  {QStringLiteral("tan"), cTan},
+                  {QStringLiteral("hhdCode"), QString::fromLatin1(TestBankHhdChallenge)}}),
         QStringLiteral("37040044"));
     const auto contact = SynchronisedContact(server);
     const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
@@ -276,7 +281,9 @@ TEST_F(AqBankingFinTSTest, TanQuestionIsAnsweredThroughTheUserInterface)
     ASSERT_EQ(fUI->fChallenges.size(), 1);
     const TBACTanChallenge& challenge = fUI->fChallenges.first();
     EXPECT_EQ(challenge.Kind, TBACTanChallenge::TKind::ChipTanOptical);
-    EXPECT_FALSE(challenge.HhdCode.isEmpty());
+    // AqBanking hands on the flicker code it made of the bank's challenge; the TAN window's
+    // tests read the same code.
+    EXPECT_EQ(challenge.HhdCode, QByteArray(AqBankingFlickerCode));
     EXPECT_TRUE(challenge.Text.contains(QStringLiteral("TAN für den Auftrag"))) << challenge.Text.toStdString();
     EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
     EXPECT_TRUE(JournalText().startsWith(QLatin1String("HKCC")));
@@ -372,5 +379,134 @@ TEST_F(AqBankingFinTSTest, WrongPinIsRefusedWithoutAskingAgain)
     EXPECT_TRUE(raised);
     EXPECT_EQ(fUI->fPinQuestions, 1); // the synchronisation's only
     EXPECT_TRUE(JournalText().isEmpty());
+}
+} // namespace
+
+namespace
+{
+// The AqBanking users kept in the contact's folder, as "user id/customer id" with their unique
+// ids in pIds.
+QStringList AqBankingUsers(const TBACContact& pContact, QStringList* pIds = nullptr)
+{
+    QStringList users;
+    QDirIterator it(TBACAqBankingBackend::ConfigFolder(pContact) +
+                        QStringLiteral("/settings6/users"),
+                    {QStringLiteral("*.conf")}, QDir::Files);
+    while (it.hasNext())
+    {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        static const QRegularExpression user(QStringLiteral("userId=\"([^\"]*)\""));
+        static const QRegularExpression customer(QStringLiteral("customerId=\"([^\"]*)\""));
+        users << user.match(text).captured(1) + u'/' + customer.match(text).captured(1);
+        static const QRegularExpression unique(QStringLiteral("uniqueId=\"([^\"]*)\""));
+        if (pIds)
+            *pIds << unique.match(text).captured(1);
+    }
+    return users;
+}
+
+TEST_F(AqBankingFinTSTest, ChangedAccessDataReachTheAqBankingUserBeforeTheNextOrder)
+{
+    auto contact = [&] {
+        TFinTSBankServer first(Scenario(), QStringLiteral("37040044"));
+        return SynchronisedContact(first);
+    }();
+    QStringList before;
+    ASSERT_EQ(AqBankingUsers(*contact, &before), QStringList{QStringLiteral("kunde7/kunde7")});
+
+    // The bank moved its server, and the user got a new login; the first server is gone.
+    const QString journal = fDir.filePath(QStringLiteral("second.txt"));
+    TFinTSBankServer second(Scenario({{QStringLiteral("journal"), journal}}),
+                            QStringLiteral("37040044"));
+    contact->SetProperty(QStringLiteral("ServerURL"), second.Url());
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde8"));
+    contact->SetProperty(QStringLiteral("CustomerID"), QStringLiteral("firma8"));
+    const auto answer = Send(contact, Order(QStringLiteral("HKCCS"), false));
+    ASSERT_TRUE(answer);
+    EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
+    QFile sent(journal);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sent.readAll().startsWith("HKCC"));
+    // The former user went with its accounts; only the new one is left.
+    QStringList made;
+    EXPECT_EQ(AqBankingUsers(*contact, &made), QStringList{QStringLiteral("kunde8/firma8")});
+    EXPECT_NE(made, before);
+
+    // A synchronisation against the same data keeps the user as it is.
+    bool failed = true;
+    contact->Synchronize(0, failed);
+    EXPECT_FALSE(failed);
+    QStringList kept;
+    EXPECT_EQ(AqBankingUsers(*contact, &kept), QStringList{QStringLiteral("kunde8/firma8")});
+    EXPECT_EQ(kept, made);
+    EXPECT_EQ(fUI->fPinQuestions, 2); // the two synchronisations'
+}
+
+TEST_F(AqBankingFinTSTest, DeletingTheContactRemovesItsAqBankingFolderOnly)
+{
+    TFinTSBankServer server(Scenario(), QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    contact->Save();
+    const QString folder = TBACAqBankingBackend::ConfigFolder(*contact);
+    ASSERT_TRUE(QFileInfo::exists(folder));
+    contact->Delete();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(TBACContactStore::Load().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(folder).absolutePath()));
+
+    // A folder that is a link to somewhere else loses the link, never what it points to.
+    const auto linked = Contact(server);
+    const QString elsewhere = fDir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile kept(elsewhere + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString linkedFolder = TBACAqBankingBackend::ConfigFolder(*linked);
+    ASSERT_TRUE(QFile::link(elsewhere, linkedFolder));
+    linked->Delete();
+    EXPECT_FALSE(QFileInfo(linkedFolder).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/kept.txt")));
+}
+
+TEST_F(AqBankingFinTSTest, TanProcedureChosenByTheUserIsUsed)
+{
+    const QByteArray image("\x89PNG\r\n\x1a\nsimulated", 17);
+    const QJsonObject rules{{QStringLiteral("HKCCS"), QJsonObject{{QStringLiteral("tan"), true}}}};
+    TFinTSBankServer server(
+        Scenario({{QStringLiteral("transactions"), rules},
+                  {QStringLiteral("tanProcedures"),
+                   QJsonArray{QStringLiteral("chipTAN"), QStringLiteral("photoTAN")}},
+                  {QStringLiteral("tanImage"), QString::fromLatin1(image.toBase64())}}),
+        QStringLiteral("37040044"));
+    const auto contact = SynchronisedContact(server);
+    const QList<TBACContact::TTanProcedure> offered{
+        {QStringLiteral("942"), QStringLiteral("chipTAN optisch")},
+        {QStringLiteral("902"), QStringLiteral("photoTAN-Verfahren")}};
+    EXPECT_EQ(contact->TanProcedures(), offered);
+    // Without a choice the bank's preferred procedure is used.
+    EXPECT_EQ(contact->EffectiveTanProcedure(), QStringLiteral("942"));
+    ASSERT_TRUE(Send(contact, Order(QStringLiteral("HKCCS"), false)));
+    ASSERT_EQ(fUI->fChallenges.size(), 1);
+    EXPECT_EQ(fUI->fChallenges.last().Kind, TBACTanChallenge::TKind::ChipTanOptical);
+
+    // The choice is kept with the contact and reaches the bank with the next order.
+    contact->SetTanProcedure(QStringLiteral("902"));
+    contact->Save();
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->EffectiveTanProcedure(), QStringLiteral("902"));
+    const auto answer = Send(stored.first(), Order(QStringLiteral("HKCCS"), false));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(fUI->fChallenges.size(), 2);
+    EXPECT_EQ(fUI->fChallenges.last().Kind, TBACTanChallenge::TKind::Image);
+    EXPECT_EQ(fUI->fChallenges.last().Image, image);
+    EXPECT_LT(answer->ReturnSegment()->ReturnValue(2, 1)->toInt(), 9000) << Codes(*answer).toStdString();
+
+    // A procedure the bank no longer allows falls back to its preferred one.
+    stored.first()->SetTanProcedure(QStringLiteral("920"));
+    EXPECT_EQ(stored.first()->EffectiveTanProcedure(), QStringLiteral("942"));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/bac/IBACSegment3.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
+#include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -62,6 +63,21 @@ inline std::shared_ptr<TBACContact> TestBankContact(const QString& pUserID,
         bool failed = true;
         contact->Synchronize(0, failed);
     }
+    contact->Save();
+    return contact;
+}
+
+// A PIN/TAN contact of user kunde7 at bank code 37040044 whose FinTS server is pServerUrl (the
+// test bank's server on loopback), through AqBanking; saved, not synchronised.
+inline std::shared_ptr<TBACContact> AqBankingTestContact(const QString& pServerUrl)
+{
+    auto contact = TBACContact::Create();
+    contact->SetProperty(QStringLiteral("Contact"), QStringLiteral("Verein"));
+    contact->SetProperty(QStringLiteral("UserID"), QStringLiteral("kunde7"));
+    contact->SetProperty(QStringLiteral("BankCode"), QStringLiteral("37040044"));
+    contact->SetProperty(QStringLiteral("SecurityMediaType"), QStringLiteral("4"));
+    contact->SetProperty(QStringLiteral("Backend"), TBACAqBankingBackend::BackendName());
+    contact->SetProperty(QStringLiteral("ServerURL"), pServerUrl);
     contact->Save();
     return contact;
 }
