@@ -28,7 +28,8 @@ inline void SaveScreenshot(QWidget& pWindow, const QString& pFolder, const QStri
 }
 
 // A fixture on TBase that is skipped, with its base never set up, unless the folder is named.
-// A derived SetUp calls this one first and returns when IsSkipped().
+// A derived SetUp calls this one first and returns when IsSkipped(); what must be in place before
+// the base is set up goes into BeforeBaseSetUp().
 template <class TBase = ::testing::Test>
 class TScreenshotTest : public TBase
 {
@@ -38,6 +39,7 @@ protected:
         fFolder = ScreenshotFolder();
         if (fFolder.isEmpty())
             GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
+        BeforeBaseSetUp();
         TBase::SetUp();
     }
     void TearDown() override
@@ -45,6 +47,8 @@ protected:
         if (!fFolder.isEmpty())
             TBase::TearDown();
     }
+
+    virtual void BeforeBaseSetUp() {}
 
     // Shows pWindow and saves it as <folder>/<pName>.png.
     void Save(QWidget* pWindow, const QString& pName)

@@ -7,6 +7,7 @@
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/TBankDataFile.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
 #include "tests/ui/net/TLocalHttpServer.h"
 #include "ui/product/QuorProduct.h"
@@ -306,11 +307,10 @@ TEST_F(BLZFormUpdate, FailedOrCutDownloadKeepsTheData)
     }
 }
 
-TEST(Screenshots, BLZForm)
+using Screenshots = TScreenshotTest<>;
+
+TEST_F(Screenshots, BLZForm)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
     TBankData::Shutdown();
     const auto directory = TBankDirectory::LoadFromFile(cData + "directory.tsv");
     TBankData::SetBankInfoFactory([directory] { return CoBlzInfo::Create(directory); });
@@ -318,9 +318,7 @@ TEST(Screenshots, BLZForm)
     TBLZForm form(database.Database());
     form.show();
     form.edt_blzsuch->setText(QStringLiteral("Bank"));
-    QApplication::processEvents();
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    EXPECT_TRUE(form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/BLZForm.png")));
+    Save(&form, QStringLiteral("BLZForm"));
     TBankData::SetBankInfoFactory({});
     TBankData::Shutdown();
 }

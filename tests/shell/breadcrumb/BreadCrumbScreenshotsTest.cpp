@@ -3,6 +3,7 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "system/shellui/TQuorSystemImageList.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -12,17 +13,14 @@
 
 namespace
 {
-class BreadCrumbScreenshots : public ShellTestHome
+class BreadCrumbScreenshots : public TScreenshotTest<ShellTestHome>
 {
 protected:
     void SetUp() override
     {
-        ShellTestHome::SetUp();
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fFolder = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fFolder);
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         QDir(Work()).mkpath("Buchhaltung/Lastschriften 2026/Januar");
         QDir(Work()).mkpath("Buchhaltung/Lastschriften 2026/Februar");
         QDir(Work()).mkpath("Buchhaltung/Belege");
@@ -33,7 +31,6 @@ protected:
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    QString fFolder;
 };
 
 TEST_F(BreadCrumbScreenshots, Painters)

@@ -3,6 +3,7 @@
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TShellSearch.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
 
@@ -129,16 +130,12 @@ TEST_F(SearchResultsTest, LeavingOrClearingStopsTheSearch)
 
 namespace
 {
-class SearchResultsScreenshots : public SearchResultsTest
+class SearchResultsScreenshots : public TScreenshotTest<SearchResultsTest>
 {
 };
 
 TEST_F(SearchResultsScreenshots, BarShowsTheResultsFolder)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     fBar->resize(760, fBar->height());
     fBar->show();
     fEdit->setText("Januar");
@@ -147,7 +144,6 @@ TEST_F(SearchResultsScreenshots, BarShowsTheResultsFolder)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     fBar->UpdateMetrics();
-    EXPECT_TRUE(
-        fBar->grab().save(QString::fromLocal8Bit(folder) + "/ShellBreadCrumbBarResults.png"));
+    EXPECT_TRUE(fBar->grab().save(fFolder + "/ShellBreadCrumbBarResults.png"));
 }
 } // namespace

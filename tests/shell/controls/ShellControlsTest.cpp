@@ -6,6 +6,7 @@
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 
@@ -267,16 +268,12 @@ TEST(SelectionStateImages, OnePerStateAndTheMarginWidensThem)
     EXPECT_NE(list.Image(ssGrayed).toImage(), list.Image(ssDisabled).toImage());
 }
 
-class PathEditScreenshots : public PathEditTest
+class PathEditScreenshots : public TScreenshotTest<PathEditTest>
 {
 };
 
 TEST_F(PathEditScreenshots, PathEdit)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     QWidget panel;
     auto* layout = new QVBoxLayout(&panel);
     auto* withImage = new TQuorPathEdit(&panel);
@@ -288,8 +285,6 @@ TEST_F(PathEditScreenshots, PathEdit)
     layout->addWidget(withImage);
     layout->addWidget(withDots);
     panel.resize(420, panel.sizeHint().height());
-    panel.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(panel.grab().save(QString::fromLocal8Bit(folder) + "/PathEdit.png"));
+    Save(&panel, "PathEdit");
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/registry/TRegistry.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/dialogs/TWidgetDialogService.h"
@@ -290,19 +291,10 @@ TEST_F(BrowseForFolderTest, ServerCoreGetsTheFolderPicker)
     EXPECT_EQ(chooser.Path(), Work() + "/Import");
 }
 
-class Screenshots : public BrowseForFolderTest
+class Screenshots : public TScreenshotTest<BrowseForFolderTest>
 {
 protected:
-    void SetUp() override
-    {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fFolder = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fFolder);
-        TWidgetDialogService::InstallPlatformTranslation();
-        BrowseForFolderTest::SetUp();
-    }
+    void BeforeBaseSetUp() override { TWidgetDialogService::InstallPlatformTranslation(); }
     // Runs the chooser and saves its window once it shows.
     void Shoot(TQuorBrowseForFolder& pChooser, const QString& pName)
     {
@@ -313,7 +305,6 @@ protected:
         });
         pChooser.Execute(nullptr);
     }
-    QString fFolder;
 };
 
 TEST_F(Screenshots, BrowseForFolder)

@@ -1,6 +1,7 @@
 #include "shell/dialogs/TQuorShellColumnSelectionDialog.h"
 
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 
@@ -105,21 +106,16 @@ TEST_F(ColumnSelectionTest, CancelEmptiesTheChoice)
     EXPECT_TRUE(fDialog.SelectedColumns().isEmpty());
 }
 
-class ColumnSelectionScreenshots : public ColumnSelectionTest
+class ColumnSelectionScreenshots : public TScreenshotTest<ColumnSelectionTest>
 {
 };
 
 TEST_F(ColumnSelectionScreenshots, ShellColumnSelection)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     fDialog.SelectedColumns() = {TShellColumns::Size(), TShellColumns::WriteTime()};
-    Run([this, folder](QListWidget*) {
+    Run([this](QListWidget*) {
         QApplication::processEvents();
-        EXPECT_TRUE(fDialog.Form()->grab().save(QString::fromLocal8Bit(folder) +
-                                                "/ShellColumnSelection.png"));
+        EXPECT_TRUE(fDialog.Form()->grab().save(fFolder + "/ShellColumnSelection.png"));
         fDialog.Cancel();
     });
 }

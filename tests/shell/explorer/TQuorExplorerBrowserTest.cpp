@@ -10,6 +10,7 @@
 #include "shell/view/TQuorOffScreenHelper.h"
 #include "system/shell/ENodewalkError.h"
 #include "tests/shell/view/FolderControlTestSupport.h"
+#include "tests/support/ScreenshotTest.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -208,18 +209,8 @@ TEST_F(ExplorerBrowserTest, OffScreenHelperNamesTheBrowserAndCaptures)
     EXPECT_EQ(QSize(400, 300), picture.size());
 }
 
-class ExplorerBrowserScreenshots : public ExplorerBrowserTest
+class ExplorerBrowserScreenshots : public TScreenshotTest<ExplorerBrowserTest>
 {
-protected:
-    void SetUp() override
-    {
-        fFolder = qEnvironmentVariable("REMITRA_SCREENSHOT_DIR");
-        if (fFolder.isEmpty())
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR is not set";
-        QDir().mkpath(fFolder);
-        ExplorerBrowserTest::SetUp();
-    }
-    QString fFolder;
 };
 
 TEST_F(ExplorerBrowserScreenshots, ExplorerBrowser)

@@ -10,6 +10,7 @@
 #include "system/shell/TQuorShellLink.h"
 #include "system/shell/TShellSearch.h"
 #include "system/shellui/TShellControlHelper.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
 
@@ -676,7 +677,7 @@ TEST_F(ShellListTest, TheLinkHearsOfFoldersAndSelection)
     link.UnregisterShellControl(&tree);
 }
 
-class ShellListScreenshots : public ShellListTest
+class ShellListScreenshots : public TScreenshotTest<ShellListTest>
 {
 protected:
     void Shoot(const QString& pName)
@@ -687,16 +688,10 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_TRUE(fList->grab().save(fFolder + "/" + pName + ".png"));
     }
-    QString fFolder;
 };
 
 TEST_F(ShellListScreenshots, ShellList)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-    fFolder = QString::fromLocal8Bit(folder);
-    QDir().mkpath(fFolder);
     QDir(Work()).mkpath("Ablage 2026");
     QDir(Work()).mkpath("Kontoauszüge");
     WriteFile(Work() + "/Überweisungen Dezember.xml", QByteArray(14000, 'x'));

@@ -1,23 +1,21 @@
 #include "shell/combo/TQuorShellCombo.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "tests/shell/tree/ShellTreeFixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 #include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace
 {
-class TreeScreenshots : public ShellTreeTest
+class TreeScreenshots : public TScreenshotTest<ShellTreeTest>
 {
 protected:
     void SetUp() override
     {
-        const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-        fFolder = QString::fromLocal8Bit(folder);
-        QDir().mkpath(fFolder);
-        ShellTreeTest::SetUp();
+        TScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         // The machine's own mounts would fill the computer with pseudo file systems.
         UseMountTable("");
         for (const char* name : {"Archiv/2026/Februar", "Lastschriften mit langem Namen"})
@@ -26,13 +24,6 @@ protected:
                                                        "/Dokumente\nfile://" +
                                                        QFile::encodeName(Work()) + "/Export\n");
     }
-    void Save(QWidget& pWidget, const QString& pName)
-    {
-        pWidget.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(pWidget.grab().save(fFolder + "/" + pName + ".png"));
-    }
-    QString fFolder;
 };
 
 TEST_F(TreeScreenshots, ShellTree)
@@ -44,7 +35,7 @@ TEST_F(TreeScreenshots, ShellTree)
     tree.SetSelectedFolder(Work() + "/Archiv/2026/Januar");
     tree.show();
     tree.scrollToTop();
-    Save(tree, "ShellTree");
+    Save(&tree, "ShellTree");
 
     // Rooted at one folder with check boxes, as the import chooses folders.
     TQuorShellLink link;
@@ -58,7 +49,7 @@ TEST_F(TreeScreenshots, ShellTree)
     checked.SetSelectedFolder(Work() + "/Archiv/2026/Januar");
     checked.ToggleCheckBox(Node(checked, "Archiv/2026/Januar"));
     checked.ToggleCheckBox(Node(checked, "Export"));
-    Save(checked, "ShellTreeCheckBoxes");
+    Save(&checked, "ShellTreeCheckBoxes");
     checked.SetShellLink(nullptr);
 }
 
@@ -72,7 +63,7 @@ TEST_F(TreeScreenshots, ShellCombo)
     combo->FullRefresh();
     combo->SetSelectedFolder(Work() + "/Archiv/2026/Januar");
     panel.resize(420, 60);
-    Save(panel, "ShellCombo");
+    Save(&panel, "ShellCombo");
 
     // The open list with the folder chain below the drive.
     combo->showPopup();

@@ -7,6 +7,7 @@
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellPropertiesDialog.h"
 #include "system/shellui/TShellThumbnails.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/dialogs/TWidgetDialogService.h"
@@ -291,36 +292,27 @@ TEST(SystemImageList, InstancesByWidthAndIconIndexes)
     EXPECT_EQ(TQuorSystemImageList::GetFileType("pdf"), "PDF-Dokument");
 }
 
-class Screenshots : public ShellUiTest
+class Screenshots : public TScreenshotTest<ShellUiTest>
 {
 };
 
 TEST_F(Screenshots, ShellProperties)
 {
-    const char* folder = std::getenv("REMITRA_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        GTEST_SKIP() << "REMITRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     TWidgetDialogService::InstallPlatformTranslation();
     WriteFile(Work() + "/Ablage/Kontoauszug Januar 2026.pdf", QByteArray(123456, 'x'));
     TNodewalk cursor(Work() + "/Ablage/Kontoauszug Januar 2026.pdf");
     TShellPropertiesDialog dialog(cursor);
-    dialog.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/ShellProperties.png"));
+    Save(&dialog, "ShellProperties");
 
     TNodewalk folderCursor(Work() + "/Ablage");
     TShellPropertiesDialog folderDialog(folderCursor);
-    folderDialog.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(
-        folderDialog.grab().save(QString::fromLocal8Bit(folder) + "/ShellPropertiesFolder.png"));
+    Save(&folderDialog, "ShellPropertiesFolder");
 
     TShellContextMenu menu(cursor);
     auto built = menu.BuildMenu();
     built->popup(QPoint(10, 10));
     QApplication::processEvents();
-    EXPECT_TRUE(built->grab().save(QString::fromLocal8Bit(folder) + "/ShellContextMenu.png"));
+    EXPECT_TRUE(built->grab().save(fFolder + "/ShellContextMenu.png"));
     built->hide();
 }
 } // namespace
