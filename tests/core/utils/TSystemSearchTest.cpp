@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                           true, cBlock);
                            },
                            61},
-        TEncodedSearchCase{"AnsiMarkIsData", "\xEF\xBB\xBFabc", 0,
+        TEncodedSearchCase{"AnsiMarkIsData", "\xEF\xBB\xBF" "abc", 0,
                            [](QIODevice& pStream) {
                                return TSystem::SearchAnsi(QStringLiteral("\u00EF\u00BB"), pStream,
                                                           false, cBlock);
