@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -8,14 +9,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace
 {
-std::unique_ptr<QTemporaryDir>& HomeDir()
+// Removes the temporary HOME also where a test left a folder without write permission, which
+// would otherwise make the removal stop half-way and leave the folder in the system's temp.
+bool RemoveHomeFolder(const QString& pPath)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
+    if (!QFileInfo::exists(pPath))
+        return true;
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(pPath, writable);
+    QDirIterator folders(pPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext())
+    {
+        const QString folder = folders.next();
+        if (!QFileInfo(folder).isSymLink())
+            QFile::setPermissions(folder, writable);
+    }
+    QDir(pPath).removeRecursively();
+    return !QFileInfo::exists(pPath);
+}
+
+// The temporary HOME of this process. It outlives every singleton made after it, so when a late
+// destructor writes into HOME again, the folder is still removed and the writer is named.
+struct THomeFolder
+{
+    QString Path;
+    bool Removed = false;
+
+    ~THomeFolder()
+    {
+        if (Path.isEmpty() || !QFileInfo::exists(Path))
+            return;
+        if (Removed)
+            std::fprintf(stderr,
+                         "test environment: %s was written again after the tests ended\n",
+                         qPrintable(Path));
+        if (!RemoveHomeFolder(Path))
+            std::fprintf(stderr, "test environment: %s could not be removed\n",
+                         qPrintable(Path));
+    }
+};
+
+std::unique_ptr<THomeFolder>& HomeDir()
+{
+    static std::unique_ptr<THomeFolder> dir;
     return dir;
 }
 
@@ -30,8 +73,11 @@ void TTestEnvironment::Install()
     auto& home = HomeDir();
     if (home)
         return;
-    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/remitra-test-XXXXXX");
-    const QString root = home->path();
+    QTemporaryDir made(QDir::tempPath() + "/remitra-test-XXXXXX");
+    made.setAutoRemove(false);
+    home = std::make_unique<THomeFolder>();
+    home->Path = made.path();
+    const QString root = home->Path;
     for (const char* sub : {".config", ".local/share", ".cache", "Desktop", "Dokumente", "tmp"})
         QDir(root).mkpath(QString::fromLatin1(sub));
 
@@ -56,14 +102,23 @@ void TTestEnvironment::Install()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
-void TTestEnvironment::Remove()
+bool TTestEnvironment::Remove()
 {
-    HomeDir().reset();
+    auto& home = HomeDir();
+    if (!home || home->Removed)
+        return true;
+    if (RemoveHomeFolder(home->Path))
+    {
+        home->Removed = true;
+        return true;
+    }
+    std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(home->Path));
+    return false;
 }
 
 QString TTestEnvironment::Home()
 {
-    return HomeDir() ? HomeDir()->path() : QString();
+    return HomeDir() ? HomeDir()->Path : QString();
 }
 
 QString TTestEnvironment::TestDataDir()
