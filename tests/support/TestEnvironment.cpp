@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -35,31 +39,55 @@ bool RemoveHomeFolder(const QString& pPath)
     return !QFileInfo::exists(pPath);
 }
 
-// The temporary HOME of this process. It outlives every singleton made after it, so when a late
-// destructor writes into HOME again, the folder is still removed and the writer is named.
-struct THomeFolder
+// Removes the folder once this process has ended, however it ends: a late destructor that
+// writes into HOME again, an abort or a kill by the parent test would otherwise leave the folder
+// in the system's temp. A helper process waits for the end of the pipe that only this process
+// holds open; it is made before the application object, while the process has one thread.
+void RemoveWhenThisProcessEnds(const QString& pPath)
 {
-    QString Path;
-    bool Removed = false;
-
-    ~THomeFolder()
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t helper = ::fork();
+    if (helper < 0)
     {
-        if (Path.isEmpty() || !QFileInfo::exists(Path))
-            return;
-        if (Removed)
-            std::fprintf(stderr,
-                         "test environment: %s was written again after the tests ended\n",
-                         qPrintable(Path));
-        if (!RemoveHomeFolder(Path))
-            std::fprintf(stderr, "test environment: %s could not be removed\n",
-                         qPrintable(Path));
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
     }
-};
+    if (helper > 0)
+    {
+        ::close(ends[0]);
+        return;
+    }
+    // Holds nothing of the test's open: a parent that reads the test's output or waits for its
+    // pipes must not wait for this helper. Standard error stays for the report below.
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(devNull, STDOUT_FILENO);
+    for (int fd = STDERR_FILENO + 1, last = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < last;
+         ++fd)
+        if (fd != ends[0])
+            ::close(fd);
+    // A Ctrl+C on the test's terminal reaches this helper too; it must still clean up.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    char byte;
+    ssize_t got = 0;
+    do
+        got = ::read(ends[0], &byte, 1);
+    while (got < 0 && errno == EINTR);
+    if (QFileInfo::exists(pPath) && !RemoveHomeFolder(pPath))
+        std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(pPath));
+    ::_exit(0);
+}
 
-std::unique_ptr<THomeFolder>& HomeDir()
+// The temporary HOME of this process; empty before the environment is installed.
+QString& HomePath()
 {
-    static std::unique_ptr<THomeFolder> dir;
-    return dir;
+    static QString path;
+    return path;
 }
 
 void SetEnv(const char* pName, const QString& pValue)
@@ -70,14 +98,14 @@ void SetEnv(const char* pName, const QString& pValue)
 
 void TTestEnvironment::Install()
 {
-    auto& home = HomeDir();
-    if (home)
+    QString& home = HomePath();
+    if (!home.isEmpty())
         return;
     QTemporaryDir made(QDir::tempPath() + "/remitra-test-XXXXXX");
     made.setAutoRemove(false);
-    home = std::make_unique<THomeFolder>();
-    home->Path = made.path();
-    const QString root = home->Path;
+    home = made.path();
+    RemoveWhenThisProcessEnds(home);
+    const QString root = home;
     for (const char* sub : {".config", ".local/share", ".cache", "Desktop", "Dokumente", "tmp"})
         QDir(root).mkpath(QString::fromLatin1(sub));
 
@@ -104,21 +132,16 @@ void TTestEnvironment::Install()
 
 bool TTestEnvironment::Remove()
 {
-    auto& home = HomeDir();
-    if (!home || home->Removed)
+    const QString& home = HomePath();
+    if (home.isEmpty() || RemoveHomeFolder(home))
         return true;
-    if (RemoveHomeFolder(home->Path))
-    {
-        home->Removed = true;
-        return true;
-    }
-    std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(home->Path));
+    std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(home));
     return false;
 }
 
 QString TTestEnvironment::Home()
 {
-    return HomeDir() ? HomeDir()->Path : QString();
+    return HomePath();
 }
 
 QString TTestEnvironment::TestDataDir()
