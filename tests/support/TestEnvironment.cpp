@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -8,15 +9,85 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
-std::unique_ptr<QTemporaryDir>& HomeDir()
+// Removes the temporary HOME also where a test left a folder without write permission, which
+// would otherwise make the removal stop half-way and leave the folder in the system's temp.
+bool RemoveHomeFolder(const QString& pPath)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    return dir;
+    if (!QFileInfo::exists(pPath))
+        return true;
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(pPath, writable);
+    QDirIterator folders(pPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext())
+    {
+        const QString folder = folders.next();
+        if (!QFileInfo(folder).isSymLink())
+            QFile::setPermissions(folder, writable);
+    }
+    QDir(pPath).removeRecursively();
+    return !QFileInfo::exists(pPath);
+}
+
+// Removes the folder once this process has ended, however it ends: a late destructor that
+// writes into HOME again, an abort or a kill by the parent test would otherwise leave the folder
+// in the system's temp. A helper process waits for the end of the pipe that only this process
+// holds open; it is made before the application object, while the process has one thread.
+void RemoveWhenThisProcessEnds(const QString& pPath)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t helper = ::fork();
+    if (helper < 0)
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    if (helper > 0)
+    {
+        ::close(ends[0]);
+        return;
+    }
+    // Holds nothing of the test's open: a parent that reads the test's output or waits for its
+    // pipes must not wait for this helper. Standard error stays for the report below.
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(devNull, STDOUT_FILENO);
+    for (int fd = STDERR_FILENO + 1, last = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < last;
+         ++fd)
+        if (fd != ends[0])
+            ::close(fd);
+    // A Ctrl+C on the test's terminal reaches this helper too; it must still clean up.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    char byte;
+    ssize_t got = 0;
+    do
+        got = ::read(ends[0], &byte, 1);
+    while (got < 0 && errno == EINTR);
+    if (QFileInfo::exists(pPath) && !RemoveHomeFolder(pPath))
+        std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(pPath));
+    ::_exit(0);
+}
+
+// The temporary HOME of this process; empty before the environment is installed.
+QString& HomePath()
+{
+    static QString path;
+    return path;
 }
 
 void SetEnv(const char* pName, const QString& pValue)
@@ -27,11 +98,14 @@ void SetEnv(const char* pName, const QString& pValue)
 
 void TTestEnvironment::Install()
 {
-    auto& home = HomeDir();
-    if (home)
+    QString& home = HomePath();
+    if (!home.isEmpty())
         return;
-    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/remitra-test-XXXXXX");
-    const QString root = home->path();
+    QTemporaryDir made(QDir::tempPath() + "/remitra-test-XXXXXX");
+    made.setAutoRemove(false);
+    home = made.path();
+    RemoveWhenThisProcessEnds(home);
+    const QString root = home;
     for (const char* sub : {".config", ".local/share", ".cache", "Desktop", "Dokumente", "tmp"})
         QDir(root).mkpath(QString::fromLatin1(sub));
 
@@ -56,14 +130,18 @@ void TTestEnvironment::Install()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
-void TTestEnvironment::Remove()
+bool TTestEnvironment::Remove()
 {
-    HomeDir().reset();
+    const QString& home = HomePath();
+    if (home.isEmpty() || RemoveHomeFolder(home))
+        return true;
+    std::fprintf(stderr, "test environment: %s could not be removed\n", qPrintable(home));
+    return false;
 }
 
 QString TTestEnvironment::Home()
 {
-    return HomeDir() ? HomeDir()->path() : QString();
+    return HomePath();
 }
 
 QString TTestEnvironment::TestDataDir()

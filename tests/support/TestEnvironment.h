@@ -10,7 +10,8 @@ class TTestEnvironment
 public:
     // Sets up the environment before the application object exists; safe to call once per process.
     static void Install();
-    static void Remove();
+    // Removes the temporary HOME; false, with the folder named on stderr, when it stays behind.
+    static bool Remove();
 
     static QString Home();
     // The folder of the shared reference data; empty when it is not present.
