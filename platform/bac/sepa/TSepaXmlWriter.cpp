@@ -1,5 +1,6 @@
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
+#include "core/rtl/DateTime.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaText.h"
@@ -41,7 +42,7 @@ QString Code(const QString& pText, int pMaxLength = MaxId)
 QString Date(const QDate& pDate)
 {
     // Required everywhere it is written; an absent date is "execute at once".
-    return (pDate.isValid() ? pDate : QDate(1999, 1, 1)).toString(Qt::ISODate);
+    return IsoDateText(pDate.isValid() ? pDate : QDate(1999, 1, 1));
 }
 
 const QString& NotProvided()
