@@ -77,6 +77,17 @@ void TSEPAStreamFile::Start()
     if (!fOrderAdaptor)
         throw ESEPADDBACNotFunctionalException(
             QStringLiteral("DDBAC does not work correctly and has to be reinstalled."));
+    // What every debit of the file carries alike is set once: the one order is reused.
+    if (IsDebit() && (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102))
+    {
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
+                                fAccount->GetCreditorID());
+        fOrderAdaptor->SetValue(
+            QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/SchmeNm/Prtry"),
+            QStringLiteral("SEPA"));
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/AmdmntInd"),
+                                QStringLiteral("false"));
+    }
 }
 
 bool TSEPAStreamFile::ResolveVars() const
@@ -147,16 +158,6 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
                                 mandate->GetReference());
         fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
                                 IsoDateText(DateTimeToQDate(mandate->GetGrantDate())));
-        if (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102)
-        {
-            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
-                                    fAccount->GetCreditorID());
-            fOrderAdaptor->SetValue(
-                QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/SchmeNm/Prtry"),
-                QStringLiteral("SEPA"));
-            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/AmdmntInd"),
-                                    QStringLiteral("false"));
-        }
     }
     // The component checks the end-to-end id like every other identifier, so it is set on the
     // order rather than spliced into the text; the one order is reused, so a booking without an
