@@ -142,6 +142,11 @@ void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
 
 QString TBACSepaOrder::XML() const
 {
+    return QString::fromUtf8(XMLUtf8());
+}
+
+QByteArray TBACSepaOrder::XMLUtf8() const
+{
     // The streamed file puts this text into the document as it is and never completes the
     // order: what would make the element invalid is refused here, not found later by the bank.
     const TSepaTransaction& transaction = Transaction();
@@ -149,5 +154,5 @@ QString TBACSepaOrder::XML() const
     for (std::size_t block = 0; block < fBlock; ++block)
         index += fDocument->fPaymentInfos[block].fTransactions.size();
     CheckWritable(transaction, fDocument->Info(), index);
-    return TSepaXmlWriter::TransactionXml(transaction, fDocument->fVersion);
+    return TSepaXmlWriter::TransactionUtf8(transaction, fDocument->fVersion);
 }

@@ -29,6 +29,7 @@ public:
     // The order's element alone; raises when it could not stand in a valid document (no amount
     // in the SEPA range, no name, IBAN or mandate reference left by the character rules).
     QString XML() const override;
+    QByteArray XMLUtf8() const override;
 
     // Raises, naming the order by its Label of pIndex, when pTransaction lacks what every version
     // requires of a payment; the completion adds what depends on the block and the version.

@@ -636,12 +636,18 @@ void TSepaXmlWriter::WriteDocument(const TSepaDocument& pDocument)
 
 QString TSepaXmlWriter::TransactionXml(const TSepaTransaction& pTransaction, TSepaVersion pVersion)
 {
+    return QString::fromUtf8(TransactionUtf8(pTransaction, pVersion));
+}
+
+QByteArray TSepaXmlWriter::TransactionUtf8(const TSepaTransaction& pTransaction,
+                                           TSepaVersion pVersion)
+{
     QByteArray text;
     {
         TSepaXmlWriter writer(&text, pVersion);
         writer.WriteTransaction(pTransaction);
     }
-    return QString::fromUtf8(text);
+    return text;
 }
 
 QString TSepaXmlWriter::DocumentXml(const TSepaDocument& pDocument)
