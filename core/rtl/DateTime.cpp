@@ -232,3 +232,24 @@ TDateTime QDateTimeToDateTime(const QDateTime& pDateTime)
     return CombineDateTime(QDateToDateTime(pDateTime.date()),
                            double(time.msecsSinceStartOfDay()) / MSecsPerDay);
 }
+
+QString IsoDateText(const QDate& pDate)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    pDate.getDate(&year, &month, &day);
+    if (!pDate.isValid() || year < 1 || year > 9999)
+        return pDate.toString(u"yyyy-MM-dd");
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    return QString::fromLatin1(text, 10);
+}

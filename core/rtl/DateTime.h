@@ -66,3 +66,7 @@ QDateTime DateTimeToQDateTime(TDateTime pValue);
 // The calendar fields as they are (no time-zone conversion); 0 for an invalid date.
 TDateTime QDateToDateTime(const QDate& pDate);
 TDateTime QDateTimeToDateTime(const QDateTime& pDateTime);
+
+// "yyyy-MM-dd", as QDate writes it, without the calendar and locale machinery of QDate's own
+// formatting, which files of many payments would run for every date they hold.
+QString IsoDateText(const QDate& pDate);

@@ -23,49 +23,34 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 // What the order's transaction element (either kind, any case, with or without attributes) holds
 // between its tags; null when pXml is no such element. Read once per booking, so without a
-// regular expression.
-QStringView TransactionContent(const QString& pXml)
+// regular expression, and on the UTF-8 the file takes.
+QByteArrayView TransactionContent(const QByteArray& pXml)
 {
-    for (const QLatin1String tag : {QLatin1String("CdtTrfTxInf"), QLatin1String("DrctDbtTxInf")})
+    for (const char* const tag : {"CdtTrfTxInf", "DrctDbtTxInf"})
     {
-        if (!pXml.startsWith(u'<') ||
-            QStringView(pXml).mid(1, tag.size()).compare(tag, Qt::CaseInsensitive) != 0)
+        const qsizetype length = qsizetype(std::strlen(tag));
+        if (!pXml.startsWith('<') ||
+            qstrnicmp(pXml.constData() + 1, std::min(length, pXml.size() - 1), tag, length) != 0)
             continue;
-        const qsizetype start = pXml.indexOf(u'>', 1 + tag.size());
-        const QString close = QStringLiteral("</") + pXml.mid(1, tag.size()) + u'>';
-        const qsizetype end = pXml.size() - close.size();
-        if (start < 0 || end <= start || !pXml.endsWith(close, Qt::CaseInsensitive))
+        const qsizetype start = pXml.indexOf('>', 1 + length);
+        const qsizetype closeSize = length + 3; // "</" tag ">"
+        const qsizetype end = pXml.size() - closeSize;
+        if (start < 0 || end <= start)
             return {};
-        return QStringView(pXml).mid(start + 1, end - start - 1);
+        const char* const close = pXml.constData() + end;
+        if (close[0] != '<' || close[1] != '/' || qstrnicmp(close + 2, length, tag, length) != 0 ||
+            close[closeSize - 1] != '>')
+            return {};
+        return QByteArrayView(pXml.constData() + start + 1, end - start - 1);
     }
     return {};
-}
-
-// "yyyy-MM-dd", as QDate writes it, without the calendar and locale machinery QDate's own
-// formatting runs for every debit.
-QString IsoDateText(const QDate& pDate)
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    pDate.getDate(&year, &month, &day);
-    if (!pDate.isValid() || year < 1 || year > 9999)
-        return pDate.toString(u"yyyy-MM-dd");
-    const char text[10] = {char('0' + year / 1000),
-                           char('0' + year / 100 % 10),
-                           char('0' + year / 10 % 10),
-                           char('0' + year % 10),
-                           '-',
-                           char('0' + month / 10),
-                           char('0' + month % 10),
-                           '-',
-                           char('0' + day / 10),
-                           char('0' + day % 10)};
-    return QString::fromLatin1(text, 10);
 }
 } // namespace
 
@@ -100,6 +85,17 @@ void TSEPAStreamFile::Start()
     if (!fOrderAdaptor)
         throw ESEPADDBACNotFunctionalException(
             QStringLiteral("DDBAC does not work correctly and has to be reinstalled."));
+    // What every debit of the file carries alike is set once: the one order is reused.
+    if (IsDebit() && (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102))
+    {
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
+                                fAccount->GetCreditorID());
+        fOrderAdaptor->SetValue(
+            QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/SchmeNm/Prtry"),
+            QStringLiteral("SEPA"));
+        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/AmdmntInd"),
+                                QStringLiteral("false"));
+    }
 }
 
 bool TSEPAStreamFile::ResolveVars() const
@@ -170,16 +166,6 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
                                 mandate->GetReference());
         fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
                                 IsoDateText(DateTimeToQDate(mandate->GetGrantDate())));
-        if (fFormat == ss008X02 || fFormat == ss00800302 || fFormat == ss00800102)
-        {
-            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"),
-                                    fAccount->GetCreditorID());
-            fOrderAdaptor->SetValue(
-                QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/SchmeNm/Prtry"),
-                QStringLiteral("SEPA"));
-            fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/AmdmntInd"),
-                                    QStringLiteral("false"));
-        }
     }
     // The component checks the end-to-end id like every other identifier, so it is set on the
     // order rather than spliced into the text; the one order is reused, so a booking without an
@@ -191,19 +177,18 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     fOrderAdaptor->SetValue(QStringLiteral("/PmtId/EndToEndId"), endToEndId);
 
     const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
-    const QString xml = fOrderAdaptor->XML().trimmed();
-    const QStringView content = TransactionContent(xml);
+    const QByteArray xml = fOrderAdaptor->XMLUtf8().trimmed();
+    const QByteArrayView content = TransactionContent(xml);
     if (content.isNull())
         throw ESEPAException(
             QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.").arg(name));
-    QString transaction;
-    transaction.reserve(content.size() + 2 * name.size() + 5);
-    transaction.append(u'<').append(name).append(u'>').append(content);
-    transaction.append(QLatin1String("</")).append(name).append(u'>');
+    const QByteArray tag = name.toLatin1();
+    QByteArray bytes;
+    bytes.reserve(content.size() + 2 * tag.size() + 5);
+    bytes.append('<').append(tag).append('>').append(content);
+    bytes.append("</").append(tag).append('>');
     if (bic.isEmpty())
-        transaction = PatchMissingBIC(transaction);
-
-    const QByteArray bytes = transaction.toUtf8();
+        bytes = PatchMissingBIC(QString::fromUtf8(bytes)).toUtf8();
     if (fTransactionStream->write(bytes) != bytes.size())
         throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
                                         QStringLiteral("\r\n") + fTransactionStream->errorString());

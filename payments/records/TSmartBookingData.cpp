@@ -1,5 +1,6 @@
 #include "payments/records/TSmartBookingData.h"
 
+#include "core/rtl/SameText.h"
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccountFacts.h"
@@ -77,8 +78,8 @@ void TSmartBookingData::CheckMandate()
         AddError(deMandateMismatch);
         return;
     }
-    if (fMandate->GetDebitorIBAN().compare(fOtherAccount->GetIBAN(), Qt::CaseInsensitive) != 0 ||
-        fMandate->GetCreditorID().compare(fOwnAccount->GetCreditorID(), Qt::CaseInsensitive) != 0)
+    if (!SameText(fMandate->GetDebitorIBAN(), fOtherAccount->GetIBAN()) ||
+        !SameText(fMandate->GetCreditorID(), fOwnAccount->GetCreditorID()))
         AddError(deMandateMismatch);
 }
 

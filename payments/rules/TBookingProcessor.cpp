@@ -1,5 +1,6 @@
 #include "payments/rules/TBookingProcessor.h"
 
+#include "core/rtl/SameText.h"
 #include "payments/records/IAccountData.h"
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-bool SameText(const QString& pLeft, const QString& pRight)
-{
-    return pLeft.compare(pRight, Qt::CaseInsensitive) == 0;
-}
-
 QString CreditorIDOf(const std::shared_ptr<IBookingData>& pBooking)
 {
     if (!pBooking || !pBooking->GetOwnAccount())

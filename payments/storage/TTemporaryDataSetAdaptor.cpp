@@ -1,6 +1,7 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include "core/rtl/EConvertError.h"
+#include "core/rtl/SameText.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
@@ -212,8 +213,7 @@ std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow)
         return nullptr;
     const QVariant creditorID = pRow.Value(creditor);
     if (creditorID.isNull() || pRow.Value(shared).toInt() != 0 ||
-        creditorID.toString().compare(TStorageOptions::Get()->GetCurrentCreditorID(),
-                                      Qt::CaseInsensitive) != 0)
+        !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
     return TStorageDB::StoredMandate(
         creditorID, pRow.Value(QStringLiteral("Mandate_IBAN")),

@@ -2,6 +2,7 @@
 
 #include "core/rtl/Currency.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -32,4 +33,6 @@ public:
     virtual void SetValue(const QString& pPath, const QString& pValue) = 0;
     // The order's transaction element alone, on one line.
     virtual QString XML() const = 0;
+    // The same as UTF-8, as a file takes it: a streamed file writes one for every booking.
+    virtual QByteArray XMLUtf8() const { return XML().toUtf8(); }
 };

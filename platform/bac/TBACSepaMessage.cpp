@@ -416,8 +416,8 @@ QString TBACSepaMessage::Complete()
         }
         for (const TSepaTransaction& transaction : block.fTransactions)
         {
-            const QString label = TBACSepaOrder::Label(orderIndex++, transaction);
-            TBACSepaOrder::CheckWritable(transaction, info, label);
+            const QString label = TBACSepaOrder::Label(orderIndex, transaction);
+            TBACSepaOrder::CheckWritable(transaction, info, orderIndex++);
             if (transaction.fAgentBic.trimmed().isEmpty() && !info.fAgentOptional)
                 RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party BIC, which "
                                              "%2 requires.")

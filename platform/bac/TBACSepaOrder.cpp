@@ -89,28 +89,30 @@ QString TBACSepaOrder::Label(std::size_t pIndex, const TSepaTransaction& pTransa
 }
 
 void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
-                                  const TSepaVersionInfo& pInfo, const QString& pLabel)
+                                  const TSepaVersionInfo& pInfo, std::size_t pIndex)
 {
+    // Named only for a message: a streamed file checks every order it writes.
+    const auto label = [&] { return Label(pIndex, pTransaction); };
     static const Currency MaxAmount = Currency::FromCents(99999999999);
     if (pTransaction.fAmount < Currency::FromCents(1) || pTransaction.fAmount > MaxAmount)
         RaiseBACError(QStringLiteral("SEPA message: %1 has the amount %2; it must lie between "
                                      "0.01 and 999999999.99.")
-                          .arg(pLabel, pTransaction.fAmount.ToCString(2)));
+                          .arg(label(), pTransaction.fAmount.ToCString(2)));
     // SEPA is euro only; the writer would otherwise put any code the order holds into Ccy.
     if (!pTransaction.fCurrency.isEmpty() && pTransaction.fCurrency != u"EUR")
         RaiseBACError(QStringLiteral("SEPA message: %1 is in the currency \"%2\"; SEPA payments "
                                      "are in EUR only.")
-                          .arg(pLabel, pTransaction.fCurrency));
+                          .arg(label(), pTransaction.fCurrency));
     if (!TSepaText::HasContent(pTransaction.fName))
         RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party name in the SEPA "
                                      "character set.")
-                          .arg(pLabel));
+                          .arg(label()));
     if (!TSepaText::HasContent(pTransaction.fIban, TSepaText::tkCode))
-        RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party IBAN.").arg(pLabel));
+        RaiseBACError(QStringLiteral("SEPA message: %1 has no counter-party IBAN.").arg(label()));
     const auto checkId = [&](const QString& pText, const char* pWhat, TSepaText::TKind pKind) {
         if (!TSepaText::FitsIdentifier(pText, pKind, 35))
             RaiseBACError(TSepaText::IdentifierError(
-                QStringLiteral("%1 of %2").arg(QLatin1String(pWhat), pLabel), pText, pKind, 35));
+                QStringLiteral("%1 of %2").arg(QLatin1String(pWhat), label()), pText, pKind, 35));
     };
     checkId(pTransaction.fEndToEndId, "end-to-end id", TSepaText::tkIdentifier);
     checkId(pTransaction.DetailsOrEmpty().fInstrId, "instruction id", TSepaText::tkIdentifier);
@@ -119,7 +121,7 @@ void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
     const TSepaText::TKind mandateKind =
         pInfo.fSpaceInMandateId ? TSepaText::tkIdentifier : TSepaText::tkNoBlank;
     if (pTransaction.fMandateId.trimmed().isEmpty())
-        RaiseBACError(QStringLiteral("SEPA message: %1 has no mandate reference.").arg(pLabel));
+        RaiseBACError(QStringLiteral("SEPA message: %1 has no mandate reference.").arg(label()));
     checkId(pTransaction.fMandateId, "mandate id", mandateKind);
     checkId(pTransaction.fCreditorId, "creditor id", TSepaText::tkNoBlank);
     if (!pTransaction.fAmendment)
@@ -135,10 +137,15 @@ void TBACSepaOrder::CheckWritable(const TSepaTransaction& pTransaction,
                                      "account, which %2 does not know; it needs the original "
                                      "IBAN (a new debtor bank is told by \"SMNDA\" as the "
                                      "original debtor agent).")
-                          .arg(pLabel, pInfo.Descriptor()));
+                          .arg(label(), pInfo.Descriptor()));
 }
 
 QString TBACSepaOrder::XML() const
+{
+    return QString::fromUtf8(XMLUtf8());
+}
+
+QByteArray TBACSepaOrder::XMLUtf8() const
 {
     // The streamed file puts this text into the document as it is and never completes the
     // order: what would make the element invalid is refused here, not found later by the bank.
@@ -146,6 +153,6 @@ QString TBACSepaOrder::XML() const
     std::size_t index = fIndex;
     for (std::size_t block = 0; block < fBlock; ++block)
         index += fDocument->fPaymentInfos[block].fTransactions.size();
-    CheckWritable(transaction, fDocument->Info(), Label(index, transaction));
-    return TSepaXmlWriter::TransactionXml(transaction, fDocument->fVersion);
+    CheckWritable(transaction, fDocument->Info(), index);
+    return TSepaXmlWriter::TransactionUtf8(transaction, fDocument->fVersion);
 }

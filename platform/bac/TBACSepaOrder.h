@@ -29,11 +29,12 @@ public:
     // The order's element alone; raises when it could not stand in a valid document (no amount
     // in the SEPA range, no name, IBAN or mandate reference left by the character rules).
     QString XML() const override;
+    QByteArray XMLUtf8() const override;
 
-    // Raises, naming the order by pLabel, when pTransaction lacks what every version requires of
-    // a payment; the completion adds what depends on the block and the version.
+    // Raises, naming the order by its Label of pIndex, when pTransaction lacks what every version
+    // requires of a payment; the completion adds what depends on the block and the version.
     static void CheckWritable(const TSepaTransaction& pTransaction, const TSepaVersionInfo& pInfo,
-                              const QString& pLabel);
+                              std::size_t pIndex);
     // "order 3 (end-to-end id "E-3")" for the order of index pIndex (from 0) in its message.
     static QString Label(std::size_t pIndex, const TSepaTransaction& pTransaction);
 

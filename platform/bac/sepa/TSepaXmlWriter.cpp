@@ -1,5 +1,6 @@
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 
+#include "core/rtl/DateTime.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 #include "platform/bac/sepa/TSepaText.h"
@@ -41,7 +42,7 @@ QString Code(const QString& pText, int pMaxLength = MaxId)
 QString Date(const QDate& pDate)
 {
     // Required everywhere it is written; an absent date is "execute at once".
-    return (pDate.isValid() ? pDate : QDate(1999, 1, 1)).toString(Qt::ISODate);
+    return IsoDateText(pDate.isValid() ? pDate : QDate(1999, 1, 1));
 }
 
 const QString& NotProvided()
@@ -635,12 +636,18 @@ void TSepaXmlWriter::WriteDocument(const TSepaDocument& pDocument)
 
 QString TSepaXmlWriter::TransactionXml(const TSepaTransaction& pTransaction, TSepaVersion pVersion)
 {
+    return QString::fromUtf8(TransactionUtf8(pTransaction, pVersion));
+}
+
+QByteArray TSepaXmlWriter::TransactionUtf8(const TSepaTransaction& pTransaction,
+                                           TSepaVersion pVersion)
+{
     QByteArray text;
     {
         TSepaXmlWriter writer(&text, pVersion);
         writer.WriteTransaction(pTransaction);
     }
-    return QString::fromUtf8(text);
+    return text;
 }
 
 QString TSepaXmlWriter::DocumentXml(const TSepaDocument& pDocument)

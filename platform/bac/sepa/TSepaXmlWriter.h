@@ -49,6 +49,7 @@ public:
 
     // One transaction element on one line, without namespace: "<CdtTrfTxInf>...</CdtTrfTxInf>".
     static QString TransactionXml(const TSepaTransaction& pTransaction, TSepaVersion pVersion);
+    static QByteArray TransactionUtf8(const TSepaTransaction& pTransaction, TSepaVersion pVersion);
     // The whole document as text, with its XML declaration.
     static QString DocumentXml(const TSepaDocument& pDocument);
 

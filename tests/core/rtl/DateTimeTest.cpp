@@ -174,4 +174,13 @@ TEST(DateTime, TodayAndNowAgree)
     // Midnight may pass between the two calls.
     EXPECT_TRUE(DateOf(now) == today || DateOf(now) + 1 == today);
 }
+
+// The fast form writes what QDate writes, at the ends of the years it covers too.
+TEST(IsoDateText, WritesAsQDate)
+{
+    for (const QDate date : {QDate(2025, 1, 2), QDate(1, 1, 1), QDate(9999, 12, 31),
+                             QDate(1999, 10, 9), QDate(2024, 2, 29)})
+        EXPECT_EQ(date.toString(Qt::ISODate), IsoDateText(date)) << date.toJulianDay();
+    EXPECT_EQ(QDate().toString(u"yyyy-MM-dd"), IsoDateText(QDate()));
+}
 } // namespace

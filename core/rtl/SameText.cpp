@@ -1,0 +1,29 @@
+#include "core/rtl/SameText.h"
+
+#include <QString>
+
+bool SameText(QStringView pLeft, QStringView pRight)
+{
+    // Folding works unit by unit, so texts of different length never compare equal.
+    if (pLeft.size() != pRight.size())
+        return false;
+    const char16_t* left = pLeft.utf16();
+    const char16_t* right = pRight.utf16();
+    for (qsizetype i = 0; i < pLeft.size(); ++i)
+    {
+        char16_t l = left[i];
+        char16_t r = right[i];
+        if (l == r)
+            continue;
+        // A character outside ASCII may fold onto an ASCII letter (the Kelvin sign onto "k").
+        if ((l | r) >= 0x80)
+            return pLeft.mid(i).compare(pRight.mid(i), Qt::CaseInsensitive) == 0;
+        if (l >= u'A' && l <= u'Z')
+            l += u'a' - u'A';
+        if (r >= u'A' && r <= u'Z')
+            r += u'a' - u'A';
+        if (l != r)
+            return false;
+    }
+    return true;
+}
