@@ -11,6 +11,34 @@ QStringList Steps(const QString& pPath)
     return pPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// QDom keeps an element's attributes in a hash whose order changes from one run to the next; the
+// root's (namespaces and schema location) are written again sorted by name, which is the order
+// the writer uses, so the same document gives the same bytes in every run.
+QString WithSortedRootAttributes(const QDomElement& pRoot, QString pText)
+{
+    const QDomNamedNodeMap attributes = pRoot.attributes();
+    if (attributes.count() < 2)
+        return pText;
+    const QString open = u'<' + pRoot.tagName();
+    qsizetype start = pText.indexOf(open);
+    while (start >= 0 && start + open.size() < pText.size() &&
+           !pText.at(start + open.size()).isSpace())
+        start = pText.indexOf(open, start + 1);
+    const qsizetype end = start < 0 ? -1 : pText.indexOf(u'>', start);
+    if (end < 0)
+        return pText;
+    QStringList names;
+    for (int i = 0; i < attributes.count(); ++i)
+        names += attributes.item(i).nodeName();
+    names.sort();
+    QString tag = open;
+    for (const QString& name : std::as_const(names))
+        tag += u' ' + name + QStringLiteral("=\"") + pRoot.attribute(name).toHtmlEscaped() + u'"';
+    const bool empty = pText.at(end - 1) == u'/';
+    tag += empty ? QStringLiteral("/>") : QStringLiteral(">");
+    return pText.replace(start, end - start + 1, tag);
+}
+
 void SetText(QDomElement pElement, const QString& pValue)
 {
     while (!pElement.firstChild().isNull())
@@ -73,7 +101,7 @@ int TXMLModifier::SetValueInEvery(const QString& pParentPath, const QString& pNa
 
 QString TXMLModifier::XML() const
 {
-    return fDocument.toString(-1);
+    return WithSortedRootAttributes(fDocument.documentElement(), fDocument.toString(-1));
 }
 
 QString TXMLModifier::RemoveXMLTag(const QString& pXML)
@@ -84,5 +112,6 @@ QString TXMLModifier::RemoveXMLTag(const QString& pXML)
     QString text;
     QTextStream stream(&text);
     document.documentElement().save(stream, -1);
-    return text;
+    stream.flush();
+    return WithSortedRootAttributes(document.documentElement(), text);
 }

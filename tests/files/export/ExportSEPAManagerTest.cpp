@@ -69,6 +69,19 @@ TEST(ExportSEPAManagerTest, JoinedDebitFileKeepsEveryBlockAndSumsTheHeader)
     const QByteArray joined = TExportSEPAManager::JoinSEPAFiles(files);
 
     EXPECT_TRUE(joined.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"));
+    // The root's attributes come in the writer's order, not in the run-dependent order of a
+    // parsed document's hash, so the same bookings give the same bytes.
+    const auto rootTag = [](const QByteArray& pXml) {
+        const qsizetype start = pXml.indexOf("<Document");
+        return pXml.mid(start, pXml.indexOf('>', start) - start + 1);
+    };
+    for (const QByteArray& xml : {TWrittenFileBytes(files.first()).bytes, joined})
+    {
+        const QByteArray tag = rootTag(xml);
+        EXPECT_TRUE(tag.startsWith("<Document xmlns=\"")) << tag.toStdString();
+        EXPECT_LT(tag.indexOf(" xmlns:xsi="), tag.indexOf(" xsi:schemaLocation="))
+            << tag.toStdString();
+    }
     EXPECT_EQ("", TSepaSchema::Validate(joined, "pain.008.003.02"));
     QDomDocument document;
     ASSERT_TRUE(document.setContent(joined));
