@@ -31,20 +31,20 @@ GWEN_DATE* Date(const QDate& pDate)
 }
 
 // The AqBanking account of the ordering party: by IBAN, else by account number.
-AB_ACCOUNT_SPEC* FindAccount(AB_ACCOUNT_SPEC_LIST* pSpecs, const QString& pIban,
+AB_ACCOUNT_SPEC* FindAccount(AB_ACCOUNT_SPEC_LIST* pAccountEntries, const QString& pIban,
                              const QString& pAccountNumber)
 {
-    for (AB_ACCOUNT_SPEC* spec = AB_AccountSpec_List_First(pSpecs); spec;
-         spec = AB_AccountSpec_List_Next(spec))
+    for (AB_ACCOUNT_SPEC* accountEntry = AB_AccountSpec_List_First(pAccountEntries); accountEntry;
+         accountEntry = AB_AccountSpec_List_Next(accountEntry))
     {
-        const QString iban = QString::fromUtf8(AB_AccountSpec_GetIban(spec));
-        const QString number = QString::fromUtf8(AB_AccountSpec_GetAccountNumber(spec));
+        const QString iban = QString::fromUtf8(AB_AccountSpec_GetIban(accountEntry));
+        const QString number = QString::fromUtf8(AB_AccountSpec_GetAccountNumber(accountEntry));
         if ((!pIban.isEmpty() && iban.compare(pIban, Qt::CaseInsensitive) == 0) ||
             (!pAccountNumber.isEmpty() && number == pAccountNumber))
-            return spec;
+            return accountEntry;
     }
     // Never another account than the one the order names.
-    return pIban.isEmpty() && pAccountNumber.isEmpty() ? AB_AccountSpec_List_First(pSpecs)
+    return pIban.isEmpty() && pAccountNumber.isEmpty() ? AB_AccountSpec_List_First(pAccountEntries)
                                                        : nullptr;
 }
 
@@ -123,19 +123,19 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
     // sent, and so does the TAN procedure the user chose.
     TBACAqBankingBackend::PrepareUser(session, *fContact, false);
     AB_BANKING* banking = session.Banking();
-    AB_ACCOUNT_SPEC_LIST* specs = nullptr;
-    if (AB_Banking_GetAccountSpecList(banking, &specs) < 0 || !specs ||
-        AB_AccountSpec_List_GetCount(specs) == 0)
+    AB_ACCOUNT_SPEC_LIST* accountEntries = nullptr;
+    if (AB_Banking_GetAccountSpecList(banking, &accountEntries) < 0 || !accountEntries ||
+        AB_AccountSpec_List_GetCount(accountEntries) == 0)
     {
-        if (specs)
-            AB_AccountSpec_List_free(specs);
+        if (accountEntries)
+            AB_AccountSpec_List_free(accountEntries);
         RaiseBACError(QStringLiteral("AqBanking kennt kein Konto des Kontakts. Synchronisieren Sie "
                                      "den Kontakt mit der Bank."));
     }
-    AB_ACCOUNT_SPEC* account = FindAccount(specs, iban, accountNumber);
+    AB_ACCOUNT_SPEC* account = FindAccount(accountEntries, iban, accountNumber);
     if (!account)
     {
-        AB_AccountSpec_List_free(specs);
+        AB_AccountSpec_List_free(accountEntries);
         RaiseBACError(QStringLiteral("Das Konto %1 ist dem Kontakt bei der Bank nicht bekannt. "
                                      "Synchronisieren Sie den Kontakt mit der Bank.")
                           .arg(iban.isEmpty() ? accountNumber : iban));
@@ -230,7 +230,7 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
     }
     AB_ImExporterContext_free(context);
     AB_Transaction_List2_freeAll(commands);
-    AB_AccountSpec_List_free(specs);
+    AB_AccountSpec_List_free(accountEntries);
 
     if (session.Cancelled())
     {

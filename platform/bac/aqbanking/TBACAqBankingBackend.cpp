@@ -266,34 +266,34 @@ void TBACAqBankingBackend::Synchronize(TBACContact& pContact)
     }
     GWEN_DB_Group_free(db);
 
-    AB_ACCOUNT_SPEC_LIST* specs = nullptr;
+    AB_ACCOUNT_SPEC_LIST* accountEntries = nullptr;
     QList<std::shared_ptr<TBACAccount>> accounts;
-    if (AB_Banking_GetAccountSpecList(session.Banking(), &specs) >= 0 && specs)
+    if (AB_Banking_GetAccountSpecList(session.Banking(), &accountEntries) >= 0 && accountEntries)
     {
-        for (AB_ACCOUNT_SPEC* spec = AB_AccountSpec_List_First(specs); spec;
-             spec = AB_AccountSpec_List_Next(spec))
+        for (AB_ACCOUNT_SPEC* accountEntry = AB_AccountSpec_List_First(accountEntries); accountEntry;
+             accountEntry = AB_AccountSpec_List_Next(accountEntry))
         {
             // AqBanking may have taken over accounts of an older configuration of its own
             // (~/.aqbanking); the contact's are those at its bank.
-            if (Text(AB_AccountSpec_GetBankCode(spec)) != pContact.BankCode())
+            if (Text(AB_AccountSpec_GetBankCode(accountEntry)) != pContact.BankCode())
                 continue;
             auto account = std::make_shared<TBACAccount>();
-            account->SetAccountNumber(Text(AB_AccountSpec_GetAccountNumber(spec)));
-            account->SetSubAccountNumber(Text(AB_AccountSpec_GetSubAccountNumber(spec)));
-            account->SetBankCode(Text(AB_AccountSpec_GetBankCode(spec)));
+            account->SetAccountNumber(Text(AB_AccountSpec_GetAccountNumber(accountEntry)));
+            account->SetSubAccountNumber(Text(AB_AccountSpec_GetSubAccountNumber(accountEntry)));
+            account->SetBankCode(Text(AB_AccountSpec_GetBankCode(accountEntry)));
             account->SetCountryCode(QStringLiteral("280"));
-            account->SetIBAN(Text(AB_AccountSpec_GetIban(spec)));
-            account->SetBIC(Text(AB_AccountSpec_GetBic(spec)));
+            account->SetIBAN(Text(AB_AccountSpec_GetIban(accountEntry)));
+            account->SetBIC(Text(AB_AccountSpec_GetBic(accountEntry)));
             account->SetIsSepa(!account->IBAN().isEmpty());
-            account->SetCurrency(Text(AB_AccountSpec_GetCurrency(spec)).isEmpty()
+            account->SetCurrency(Text(AB_AccountSpec_GetCurrency(accountEntry)).isEmpty()
                                      ? QStringLiteral("EUR")
-                                     : Text(AB_AccountSpec_GetCurrency(spec)));
-            account->SetName1(Text(AB_AccountSpec_GetOwnerName(spec)));
-            account->SetAcctName(Text(AB_AccountSpec_GetAccountName(spec)));
+                                     : Text(AB_AccountSpec_GetCurrency(accountEntry)));
+            account->SetName1(Text(AB_AccountSpec_GetOwnerName(accountEntry)));
+            account->SetAcctName(Text(AB_AccountSpec_GetAccountName(accountEntry)));
             account->SetCustomerID(pContact.GetProperty(QStringLiteral("CustomerID")));
             accounts << account;
         }
-        AB_AccountSpec_List_free(specs);
+        AB_AccountSpec_List_free(accountEntries);
     }
     if (!accounts.isEmpty())
         pContact.SetAccounts(accounts);
