@@ -200,6 +200,26 @@ private:
     std::unique_ptr<TDatamodBookings> fBookings;
 };
 
+// With REMITRA_BENCH_OUTPUT naming a folder, the files of the first run are copied there (as
+// "transfers-<count>" or "debits-<count>" plus the file's own name), so that two builds can be
+// compared byte for byte.
+void KeepOutput(const QString& pFolder, bool pDebit, int pCount)
+{
+    const QString target = qEnvironmentVariable("REMITRA_BENCH_OUTPUT");
+    if (target.isEmpty())
+        return;
+    const QString prefix = QStringLiteral("%1-%2 ")
+                               .arg(pDebit ? QStringLiteral("debits") : QStringLiteral("transfers"))
+                               .arg(pCount);
+    const QDir from(pFolder);
+    for (const QString& name : from.entryList({QStringLiteral("*.xml")}, QDir::Files))
+    {
+        const QString copy = QDir(target).filePath(prefix + name);
+        if (!QFile::exists(copy))
+            QFile::copy(from.filePath(name), copy);
+    }
+}
+
 void Export(benchmark::State& pState, bool pDebit)
 {
     TExportDatabase database(pDebit, int(pState.range(0)));
@@ -219,6 +239,7 @@ void Export(benchmark::State& pState, bool pDebit)
         manager.SaveFiles();
         written += manager.TransactionCount();
         pState.PauseTiming();
+        KeepOutput(database.Folder(), pDebit, int(pState.range(0)));
         database.Reopen();
         pState.ResumeTiming();
     }
