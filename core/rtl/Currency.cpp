@@ -2,6 +2,7 @@
 
 #include "core/rtl/EInvalidOp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,13 +62,41 @@ Currency Currency::Rounded(int pDecimals) const
 QString Currency::ToCString(int pDecimals) const
 {
     if (pDecimals >= 0)
-        return ToString(u'.', QChar(), pDecimals);
+    {
+        char text[MaxCChars];
+        return QString::fromLatin1(text, ToCChars(text, pDecimals));
+    }
     QString text = ToString(u'.', QChar(), 4);
     while (text.endsWith(u'0'))
         text.chop(1);
     if (text.endsWith(u'.'))
         text.chop(1);
     return text;
+}
+
+int Currency::ToCChars(char* pOut, int pDecimals) const
+{
+    pDecimals = qBound(0, pDecimals, 4);
+    const qint64 rounded = DivRound(fValue, Pow10(4 - pDecimals));
+    // The magnitude fits unsigned even for the most negative raw value.
+    quint64 magnitude = rounded < 0 ? quint64(0) - quint64(rounded) : quint64(rounded);
+    // Digits from the right: the decimals, the point, then at least one whole digit.
+    char digits[MaxCChars];
+    char* const end = digits + MaxCChars;
+    char* first = end;
+    for (int place = 0; place < pDecimals; ++place, magnitude /= 10)
+        *--first = char('0' + magnitude % 10);
+    if (pDecimals > 0)
+        *--first = '.';
+    do
+    {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (rounded < 0)
+        *--first = '-';
+    std::copy(first, end, pOut);
+    return int(end - first);
 }
 
 QString Currency::ToString(QChar pDecimalSeparator, QChar pThousandSeparator, int pDecimals) const

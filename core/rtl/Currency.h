@@ -39,6 +39,10 @@ public:
     // "1234.5" style: "." as separator, no grouping, exactly pDecimals places (negative: as few as
     // needed, at least none). For file formats.
     QString ToCString(int pDecimals = 2) const;
+    // The same for pDecimals 0..4 as plain characters at pOut, which has room for MaxCChars;
+    // returns how many were written. For writers of large files, without a string per amount.
+    static constexpr int MaxCChars = 24;
+    int ToCChars(char* pOut, int pDecimals = 2) const;
     // With the given separators; a null pThousandSeparator means no grouping. Exactly pDecimals
     // places (0..4), rounded halves away from zero.
     QString ToString(QChar pDecimalSeparator, QChar pThousandSeparator, int pDecimals = 2) const;

@@ -45,6 +45,20 @@ QString Date(const QDate& pDate)
     return IsoDateText(pDate.isValid() ? pDate : QDate(1999, 1, 1));
 }
 
+// True when pExtra is carried for the party pParty ("Cdtr" for "Cdtr/PstlAdr").
+bool IsExtraOf(const TSepaElement& pExtra, std::string_view pParty)
+{
+    const qsizetype size = qsizetype(pParty.size());
+    return pExtra.fName.size() > size && pExtra.fName.at(size) == u'/' &&
+           QStringView(pExtra.fName).left(size) == QLatin1String(pParty.data(), size);
+}
+
+bool HasExtras(std::string_view pParty, const std::vector<TSepaElement>& pExtras)
+{
+    return std::any_of(pExtras.begin(), pExtras.end(),
+                       [&](const TSepaElement& pExtra) { return IsExtraOf(pExtra, pParty); });
+}
+
 const QString& NotProvided()
 {
     static const QString text = QStringLiteral("NOTPROVIDED");
@@ -56,20 +70,21 @@ TSepaXmlWriter::TSepaXmlWriter(QIODevice* pDevice, TSepaVersion pVersion, bool p
     : fBuffer(fOwnBuffer), fDevice(pDevice), fIndent(pIndent),
       fInfo(TSepaVersionInfo::Get(pVersion))
 {
-    fBuffer.reserve(ChunkBytes + 4096);
+    Grow(ChunkBytes + 4096);
 }
 
 TSepaXmlWriter::TSepaXmlWriter(QByteArray* pText, TSepaVersion pVersion)
     : fBuffer(*pText), fInfo(TSepaVersionInfo::Get(pVersion))
 {
     // One transaction, written once per booking of a streamed file: no growing on the way.
-    fBuffer.reserve(fBuffer.size() + 1024);
+    Grow(1024);
     fStack.reserve(8);
 }
 
 TSepaXmlWriter::~TSepaXmlWriter()
 {
     Flush();
+    Sync();
 }
 
 bool TSepaXmlWriter::HasError() const
@@ -77,37 +92,54 @@ bool TSepaXmlWriter::HasError() const
     return fDeviceError;
 }
 
+void TSepaXmlWriter::Grow(qsizetype pBytes)
+{
+    const qsizetype used = fPos ? fPos - fBuffer.constData() : fBuffer.size();
+    fBuffer.resize(std::max(used + pBytes, std::max(fBuffer.capacity(), 2 * used)));
+    fPos = fBuffer.data() + used;
+    fEnd = fBuffer.data() + fBuffer.size();
+}
+
+void TSepaXmlWriter::Sync()
+{
+    if (fPos)
+        fBuffer.truncate(fPos - fBuffer.constData());
+    fPos = fEnd = nullptr;
+}
+
 void TSepaXmlWriter::Flush()
 {
-    if (!fDevice || fBuffer.isEmpty())
+    if (!fDevice)
         return;
-    if (fDevice->write(fBuffer) != fBuffer.size())
+    const qsizetype used = fPos - fBuffer.constData();
+    if (used > 0 && fDevice->write(fBuffer.constData(), used) != used)
         fDeviceError = true;
-    fBuffer.clear();
+    fPos = fBuffer.data();
 }
 
 void TSepaXmlWriter::FlushIfFull()
 {
-    if (fDevice && fBuffer.size() >= ChunkBytes)
+    if (fDevice && fPos - fBuffer.constData() >= ChunkBytes)
         Flush();
 }
 
 void TSepaXmlWriter::NewLine(int pLevel)
 {
-    fBuffer += '\n';
-    fBuffer.append(2 * pLevel, ' ');
+    char* out = Room(1 + 2 * pLevel);
+    *out++ = '\n';
+    fPos = std::fill_n(out, 2 * pLevel, ' ');
 }
 
 void TSepaXmlWriter::CloseStartTag()
 {
     if (fStartTagOpen)
     {
-        fBuffer += '>';
+        Put('>');
         fStartTagOpen = false;
     }
 }
 
-void TSepaXmlWriter::Open(const char* pName)
+void TSepaXmlWriter::StartChild(std::string_view pName)
 {
     CloseStartTag();
     const bool parentInline = !fStack.empty() && fStack.back().fInline;
@@ -115,20 +147,37 @@ void TSepaXmlWriter::Open(const char* pName)
         fStack.back().fHasChild = true;
     if (fIndent && !parentInline)
         NewLine(int(fStack.size()));
-    fBuffer += '<';
-    fBuffer += pName;
+    char* out = Room(qsizetype(pName.size()) + 1);
+    *out++ = '<';
+    fPos = std::copy(pName.begin(), pName.end(), out);
+}
+
+void TSepaXmlWriter::EndTag(std::string_view pName)
+{
+    char* out = Room(qsizetype(pName.size()) + 3);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(pName.begin(), pName.end(), out);
+    *out++ = '>';
+    fPos = out;
+}
+
+void TSepaXmlWriter::Open(std::string_view pName)
+{
+    const bool parentInline = !fStack.empty() && fStack.back().fInline;
+    StartChild(pName);
     fStartTagOpen = true;
     fStack.push_back({pName, false, parentInline || !fIndent});
 }
 
-void TSepaXmlWriter::Attribute(const char* pName, const QString& pValue)
+void TSepaXmlWriter::Attribute(std::string_view pName, const QString& pValue)
 {
     Q_ASSERT(fStartTagOpen);
-    fBuffer += ' ';
-    fBuffer += pName;
-    fBuffer += "=\"";
+    Put(' ');
+    Put(pName);
+    Put("=\"");
     AppendEscaped(pValue);
-    fBuffer += '"';
+    Put('"');
 }
 
 void TSepaXmlWriter::Close()
@@ -138,24 +187,20 @@ void TSepaXmlWriter::Close()
     fStack.pop_back();
     if (fStartTagOpen)
     {
-        fBuffer += "/>";
+        Put("/>");
         fStartTagOpen = false;
         return;
     }
     if (frame.fHasChild && !frame.fInline)
         NewLine(int(fStack.size()));
-    fBuffer += "</";
-    fBuffer += frame.fName;
-    fBuffer += '>';
+    EndTag(frame.fName);
 }
 
 void TSepaXmlWriter::AppendEscaped(const QString& pText)
 {
     // After the character rules every value is ASCII without markup, copied straight into the
     // buffer; the general path stays for texts that did not pass them (the creation time, say).
-    const qsizetype start = fBuffer.size();
-    fBuffer.resize(start + pText.size());
-    char* out = fBuffer.data() + start;
+    char* out = Room(pText.size());
     const char16_t* in = reinterpret_cast<const char16_t*>(pText.constData());
     const char16_t* const end = in + pText.size();
     for (; in != end; ++in)
@@ -165,55 +210,65 @@ void TSepaXmlWriter::AppendEscaped(const QString& pText)
             break;
         *out++ = char(u);
     }
-    fBuffer.truncate(out - fBuffer.constData());
+    fPos = out;
     for (; in != end; ++in)
     {
         switch (*in)
         {
         case u'&':
-            fBuffer += "&amp;";
+            Put("&amp;");
             break;
         case u'<':
-            fBuffer += "&lt;";
+            Put("&lt;");
             break;
         case u'>':
-            fBuffer += "&gt;";
+            Put("&gt;");
             break;
         case u'"':
-            fBuffer += "&quot;";
+            Put("&quot;");
             break;
         default:
             if (*in < 0x80)
-                fBuffer += char(*in);
+                Put(char(*in));
             else if (QChar::isHighSurrogate(*in) && in + 1 != end)
             {
-                fBuffer += QStringView(in, 2).toUtf8();
+                const QByteArray utf8 = QStringView(in, 2).toUtf8();
+                Put(std::string_view(utf8.constData(), size_t(utf8.size())));
                 ++in;
             }
             else
-                fBuffer += QStringView(in, 1).toUtf8();
+            {
+                const QByteArray utf8 = QStringView(in, 1).toUtf8();
+                Put(std::string_view(utf8.constData(), size_t(utf8.size())));
+            }
         }
     }
 }
 
-void TSepaXmlWriter::WriteText(const char* pName, const QString& pValue)
+void TSepaXmlWriter::WriteText(std::string_view pName, const QString& pValue)
 {
-    Open(pName);
-    CloseStartTag();
+    StartChild(pName);
+    Put('>');
     AppendEscaped(pValue);
-    fStack.pop_back();
-    fBuffer += "</";
-    fBuffer += pName;
-    fBuffer += '>';
+    EndTag(pName);
 }
 
-void TSepaXmlWriter::WriteOptionalText(const char* pName, const QString& pValue)
+void TSepaXmlWriter::WriteText(std::string_view pName, std::string_view pValue)
+{
+    // Only for values known to need no escaping: fixed codes, numbers, dates.
+    StartChild(pName);
+    Put('>');
+    Put(pValue);
+    EndTag(pName);
+}
+
+void TSepaXmlWriter::WriteOptionalText(std::string_view pName, const QString& pValue)
 {
     if (!pValue.isEmpty())
         WriteText(pName, pValue);
 }
 
-void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName,
+void TSepaXmlWriter::WriteNamed(std::string_view pElement, const QString& pName,
                                 const std::vector<TSepaElement>& pExtras)
 {
     Open(pElement);
@@ -222,17 +277,13 @@ void TSepaXmlWriter::WriteNamed(const char* pElement, const QString& pName,
     Close();
 }
 
-void TSepaXmlWriter::WriteOptionalNamed(const char* pElement, const QString& pName,
+void TSepaXmlWriter::WriteOptionalNamed(std::string_view pElement, const QString& pName,
                                         const std::vector<TSepaElement>& pExtras)
 {
     // A name with no character of the SEPA set would be an empty element, which the schema
     // refuses; an optional party without anything else is left out instead.
     const QString name = Name(pName);
-    const QString prefix = QLatin1String(pElement) + u'/';
-    const bool hasExtras = std::any_of(pExtras.begin(), pExtras.end(), [&](const auto& pExtra) {
-        return pExtra.fName.startsWith(prefix);
-    });
-    if (name.isEmpty() && !hasExtras)
+    if (name.isEmpty() && !HasExtras(pElement, pExtras))
         return;
     Open(pElement);
     WriteOptionalText("Nm", name);
@@ -240,12 +291,11 @@ void TSepaXmlWriter::WriteOptionalNamed(const char* pElement, const QString& pNa
     Close();
 }
 
-void TSepaXmlWriter::WriteExtras(const char* pParty, const std::vector<TSepaElement>& pExtras)
+void TSepaXmlWriter::WriteExtras(std::string_view pParty, const std::vector<TSepaElement>& pExtras)
 {
-    const QString prefix = QLatin1String(pParty) + u'/';
     for (const TSepaElement& extra : pExtras)
-        if (extra.fName.startsWith(prefix))
-            WriteElement(extra, extra.fName.mid(prefix.size()));
+        if (IsExtraOf(extra, pParty))
+            WriteElement(extra, extra.fName.mid(qsizetype(pParty.size()) + 1));
 }
 
 void TSepaXmlWriter::WriteElement(const TSepaElement& pElement, const QString& pName)
@@ -267,14 +317,14 @@ void TSepaXmlWriter::WriteElement(const TSepaElement& pElement, const QString& p
     }
     // The name must outlive the frame that refers to it until the element is closed.
     fNames.push_back(name);
-    Open(fNames.back().constData());
+    Open(std::string_view(fNames.back().constData(), size_t(fNames.back().size())));
     for (const TSepaElement& child : pElement.fChildren)
         WriteElement(child, child.fName);
     Close();
     fNames.pop_back();
 }
 
-void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed)
+void TSepaXmlWriter::WriteAgent(std::string_view pElement, const QString& pBic, bool pNotProvidedAllowed)
 {
     const QString bic = Code(pBic, MaxBic);
     if (bic.isEmpty() && !pNotProvidedAllowed)
@@ -284,7 +334,7 @@ void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool 
     if (bic.isEmpty())
     {
         Open("Othr");
-        WriteText("Id", NotProvided());
+        WriteText("Id", std::string_view("NOTPROVIDED"));
         Close();
     }
     else
@@ -293,38 +343,43 @@ void TSepaXmlWriter::WriteAgent(const char* pElement, const QString& pBic, bool 
     Close();
 }
 
-void TSepaXmlWriter::WriteAmount(const char* pName, const TSepaTransaction& pTransaction)
+void TSepaXmlWriter::WriteAmount(std::string_view pName, const TSepaTransaction& pTransaction)
 {
-    Open(pName);
+    StartChild(pName);
     const QString currency = Code(pTransaction.fCurrency, 3);
-    Attribute("Ccy", currency.isEmpty() ? QStringLiteral("EUR") : currency);
-    CloseStartTag();
-    fBuffer += pTransaction.fAmount.ToCString(2).toLatin1();
-    fStack.pop_back();
-    fBuffer += "</";
-    fBuffer += pName;
-    fBuffer += '>';
+    if (currency.isEmpty())
+        Put(" Ccy=\"EUR\"");
+    else
+    {
+        Put(" Ccy=\"");
+        AppendEscaped(currency);
+        Put('"');
+    }
+    Put('>');
+    char* out = Room(Currency::MaxCChars);
+    fPos = out + pTransaction.fAmount.ToCChars(out, 2);
+    EndTag(pName);
 }
 
 // A creditor identifier: "<pElement><Id><PrvtId><Othr><Id>..</Id><SchmeNm><Prtry>SEPA..."
-void TSepaXmlWriter::WriteSchemeId(const char* pElement, const QString& pId)
+void TSepaXmlWriter::WriteSchemeId(std::string_view pElement, const QString& pId)
 {
     const QString id = Id(pId, "creditor id", TSepaText::tkNoBlank);
     if (id.isEmpty())
         return;
-    if (pElement)
+    if (!pElement.empty())
         Open(pElement);
     Open("Id");
     Open("PrvtId");
     Open("Othr");
     WriteText("Id", id);
     Open("SchmeNm");
-    WriteText("Prtry", QStringLiteral("SEPA"));
+    WriteText("Prtry", std::string_view("SEPA"));
     Close();
     Close();
     Close();
     Close();
-    if (pElement)
+    if (!pElement.empty())
         Close();
 }
 
@@ -443,7 +498,7 @@ void TSepaXmlWriter::WriteMandate(const TSepaTransaction& pTransaction)
         {
             Open("OrgnlCdtrSchmeId");
             WriteOptionalText("Nm", creditorName);
-            WriteSchemeId(nullptr, creditorId);
+            WriteSchemeId({}, creditorId);
             Close();
         }
         if (!account.isEmpty())
@@ -520,7 +575,7 @@ void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
 void TSepaXmlWriter::BeginDocument(const TSepaGroupHeader& pHeader, qint64 pComputedCount)
 {
     const QString ns = fInfo.Namespace();
-    fBuffer += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Open("Document");
     Attribute("xmlns", ns);
     Attribute("xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));

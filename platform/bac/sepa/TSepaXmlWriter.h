@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -57,26 +59,51 @@ private:
     // Writes into pText instead of a device, on one line.
     explicit TSepaXmlWriter(QByteArray* pText, TSepaVersion pVersion);
 
-    // The emitter: elements, attributes and escaped text into fBuffer.
-    void Open(const char* pName);
-    void Attribute(const char* pName, const QString& pValue);
+    // The emitter: elements, attributes and escaped text into fBuffer. Names are views of
+    // literals or of fNames, so that their length is known where they are written.
+    void Open(std::string_view pName);
+    void Attribute(std::string_view pName, const QString& pValue);
     void Close();
     void AppendEscaped(const QString& pText);
     void CloseStartTag();
     void NewLine(int pLevel);
+    // A child element of the open one, started: indentation, "<" and the name.
+    void StartChild(std::string_view pName);
+    void EndTag(std::string_view pName);
 
-    void WriteText(const char* pName, const QString& pValue);
-    void WriteOptionalText(const char* pName, const QString& pValue);
+    // The bytes go straight into fBuffer's storage, which is kept at its full capacity while
+    // writing: Qt's append costs about a hundred instructions per call, and a transaction takes
+    // some hundred of them. Sync gives fBuffer its real size again.
+    char* Room(qsizetype pBytes)
+    {
+        if (fEnd - fPos < pBytes)
+            Grow(pBytes);
+        return fPos;
+    }
+    void Put(char pChar) { *Room(1) = pChar, ++fPos; }
+    void Put(std::string_view pText)
+    {
+        const qsizetype size = qsizetype(pText.size());
+        std::memcpy(Room(size), pText.data(), size_t(size));
+        fPos += size;
+    }
+    void Grow(qsizetype pBytes);
+    void Sync();
+
+    void WriteText(std::string_view pName, const QString& pValue);
+    void WriteText(std::string_view pName, std::string_view pValue);
+    void WriteOptionalText(std::string_view pName, const QString& pValue);
     // A party: its name, then what was carried through for it from a file (address, id).
-    void WriteNamed(const char* pElement, const QString& pName,
+    void WriteNamed(std::string_view pElement, const QString& pName,
                     const std::vector<TSepaElement>& pExtras);
-    void WriteOptionalNamed(const char* pElement, const QString& pName,
+    void WriteOptionalNamed(std::string_view pElement, const QString& pName,
                             const std::vector<TSepaElement>& pExtras);
-    void WriteExtras(const char* pParty, const std::vector<TSepaElement>& pExtras);
+    void WriteExtras(std::string_view pParty, const std::vector<TSepaElement>& pExtras);
     void WriteElement(const TSepaElement& pElement, const QString& pName);
-    void WriteAgent(const char* pElement, const QString& pBic, bool pNotProvidedAllowed);
-    void WriteAmount(const char* pName, const TSepaTransaction& pTransaction);
-    void WriteSchemeId(const char* pElement, const QString& pId);
+    void WriteAgent(std::string_view pElement, const QString& pBic, bool pNotProvidedAllowed);
+    void WriteAmount(std::string_view pName, const TSepaTransaction& pTransaction);
+    // pElement empty: the identification without an element of its own around it.
+    void WriteSchemeId(std::string_view pElement, const QString& pId);
     void WriteRemittance(const TSepaTransaction& pTransaction);
     void WriteTransferTransaction(const TSepaTransaction& pTransaction);
     void WriteDebitTransaction(const TSepaTransaction& pTransaction);
@@ -85,12 +112,14 @@ private:
 
     struct TFrame
     {
-        const char* fName;
+        std::string_view fName;
         bool fHasChild;
         bool fInline; // children on the same line
     };
     QByteArray fOwnBuffer;
     QByteArray& fBuffer; // UTF-8; full chunks go to fDevice
+    char* fPos = nullptr; // the next byte to write in fBuffer
+    char* fEnd = nullptr; // the end of fBuffer's storage
     QIODevice* fDevice = nullptr;
     bool fDeviceError = false;
     bool fIndent = false;
