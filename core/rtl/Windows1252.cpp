@@ -34,11 +34,17 @@ QString TWindows1252::Decode(QByteArrayView pBytes)
 
 QByteArray TWindows1252::Encode(QStringView pText)
 {
-    QByteArray bytes;
-    bytes.reserve(pText.size());
+    // No character takes more than one byte; surrogate pairs take one for two.
+    QByteArray bytes(pText.size(), Qt::Uninitialized);
+    char* out = bytes.data();
     for (qsizetype i = 0; i < pText.size(); ++i)
     {
         char32_t codePoint = pText[i].unicode();
+        if (codePoint < 0x80)
+        {
+            *out++ = char(codePoint);
+            continue;
+        }
         if (QChar::isHighSurrogate(codePoint) && i + 1 < pText.size() &&
             pText[i + 1].isLowSurrogate())
         {
@@ -46,8 +52,9 @@ QByteArray TWindows1252::Encode(QStringView pText)
             ++i;
         }
         const int byte = ByteOf(codePoint);
-        bytes += byte < 0 ? '?' : char(byte);
+        *out++ = byte < 0 ? '?' : char(byte);
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

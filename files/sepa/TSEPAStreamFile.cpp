@@ -52,6 +52,30 @@ QByteArrayView TransactionContent(const QByteArray& pXml)
     }
     return {};
 }
+
+// The transaction element pXml as the file takes it, named pTag; null when pXml is no
+// transaction element. The component writes it in that form already, which is then kept as it
+// is instead of being cut out and copied again.
+QByteArray FileElement(QByteArray pXml, QByteArrayView pTag)
+{
+    const qsizetype length = pTag.size();
+    const char* const text = pXml.constData();
+    const qsizetype size = pXml.size();
+    if (size >= 2 * length + 5 && text[0] == '<' && text[length + 1] == '>' &&
+        QByteArrayView(text + 1, length) == pTag && text[size - length - 3] == '<' &&
+        text[size - length - 2] == '/' && text[size - 1] == '>' &&
+        QByteArrayView(text + size - length - 1, length) == pTag)
+        return pXml;
+    const QByteArray xml = pXml.trimmed();
+    const QByteArrayView content = TransactionContent(xml);
+    if (content.isNull())
+        return {};
+    QByteArray bytes;
+    bytes.reserve(content.size() + 2 * length + 5);
+    bytes.append('<').append(pTag).append('>').append(content);
+    bytes.append("</").append(pTag).append('>');
+    return bytes;
+}
 } // namespace
 
 TSEPAStreamFile::TSEPAStreamFile(std::shared_ptr<ISettingsAccountData> pAccount, int pRowCount)
@@ -176,17 +200,11 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
         endToEndId = QStringLiteral("NOTPROVIDED");
     fOrderAdaptor->SetValue(QStringLiteral("/PmtId/EndToEndId"), endToEndId);
 
-    const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
-    const QByteArray xml = fOrderAdaptor->XMLUtf8().trimmed();
-    const QByteArrayView content = TransactionContent(xml);
-    if (content.isNull())
-        throw ESEPAException(
-            QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.").arg(name));
-    const QByteArray tag = name.toLatin1();
-    QByteArray bytes;
-    bytes.reserve(content.size() + 2 * tag.size() + 5);
-    bytes.append('<').append(tag).append('>').append(content);
-    bytes.append("</").append(tag).append('>');
+    const QByteArrayView tag = IsDebit() ? QByteArrayView("DrctDbtTxInf") : QByteArrayView("CdtTrfTxInf");
+    QByteArray bytes = FileElement(fOrderAdaptor->XMLUtf8(), tag);
+    if (bytes.isNull())
+        throw ESEPAException(QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.")
+                                 .arg(QLatin1String(tag)));
     if (bic.isEmpty())
         bytes = PatchMissingBIC(QString::fromUtf8(bytes)).toUtf8();
     if (fTransactionStream->write(bytes) != bytes.size())
@@ -196,7 +214,8 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
     fControlSum += fOrderAdaptor->Amount();
-    fConcatIban += TWindows1252::Encode(fOrderAdaptor->OtherAccount()->IBAN());
+    // The order took the IBAN from fToAccount as it stands.
+    fConcatIban += TWindows1252::Encode(fToAccount->IBAN());
 }
 
 QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const

@@ -38,7 +38,10 @@ void TBACSepaOrder::SetOtherAccount(const std::shared_ptr<IBACAccount1>& pAccoun
     TSepaTransaction& transaction = Transaction();
     transaction.fIban = pAccount->IBAN();
     transaction.fAgentBic = pAccount->BIC();
-    transaction.fName = (pAccount->Name1() + u' ' + pAccount->Name2()).trimmed();
+    const QString name2 = pAccount->Name2();
+    // Most accounts have one name line: no joined copy for them.
+    transaction.fName = name2.isEmpty() ? pAccount->Name1().trimmed()
+                                        : (pAccount->Name1() + u' ' + name2).trimmed();
 }
 
 Currency TBACSepaOrder::Amount() const

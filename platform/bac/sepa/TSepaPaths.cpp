@@ -77,7 +77,23 @@ QString DateText(const QDate& pDate)
 
 QDate ParseDate(const QString& pValue, TMode pMode)
 {
-    // xs:date is "yyyy-mm-dd"; a time-zone suffix is allowed and carries no meaning here.
+    // xs:date is "yyyy-mm-dd"; a time-zone suffix is allowed and carries no meaning here. The
+    // plain form, which every date written by the program has, is read without a parser.
+    const auto digit = [&](qsizetype pAt) { return pValue.at(pAt).unicode() - u'0'; };
+    const auto isDigits = [&](qsizetype pFrom, qsizetype pTo) {
+        for (qsizetype i = pFrom; i < pTo; ++i)
+            if (uint(digit(i)) > 9)
+                return false;
+        return true;
+    };
+    if (pValue.size() == 10 && pValue.at(4) == u'-' && pValue.at(7) == u'-' && isDigits(0, 4) &&
+        isDigits(5, 7) && isDigits(8, 10))
+    {
+        const QDate date(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3),
+                         digit(5) * 10 + digit(6), digit(8) * 10 + digit(9));
+        if (date.isValid() || pMode != TSepaPaths::pmStrict)
+            return date;
+    }
     const QString text = pValue.trimmed();
     QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (text.size() > 10)
@@ -444,7 +460,9 @@ const TAccessor<T>* Find(const TTable<T>& pTable, const QString& pPath,
 template <class T>
 const TAccessor<T>* Find(const TTable<T>& pTable, QStringView pPath, const TSepaVersionInfo& pInfo)
 {
-    return Find(pTable, pPath.toString(), pInfo);
+    // A key that refers to the caller's characters: a path is looked up for every value a file
+    // sets or reads, and a copy of each would cost more than the lookup.
+    return Find(pTable, QString::fromRawData(pPath.data(), pPath.size()), pInfo);
 }
 
 QStringView StripSlash(QStringView pPath)
