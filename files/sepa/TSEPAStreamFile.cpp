@@ -186,10 +186,8 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     fOrderAdaptor->SetPurpose(pBooking.GetPurposeSEPA());
     if (IsDebit())
     {
-        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"),
-                                mandate->GetReference());
-        fOrderAdaptor->SetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/DtOfSgntr"),
-                                IsoDateText(DateTimeToQDate(mandate->GetGrantDate())));
+        fOrderAdaptor->SetMandate(mandate->GetReference(),
+                                  DateTimeToQDate(mandate->GetGrantDate()));
     }
     // The component checks the end-to-end id like every other identifier, so it is set on the
     // order rather than spliced into the text; the one order is reused, so a booking without an
@@ -198,7 +196,7 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     if (endToEndId.isEmpty() ||
         endToEndId.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0)
         endToEndId = QStringLiteral("NOTPROVIDED");
-    fOrderAdaptor->SetValue(QStringLiteral("/PmtId/EndToEndId"), endToEndId);
+    fOrderAdaptor->SetEndToEndId(endToEndId);
 
     const QByteArrayView tag = IsDebit() ? QByteArrayView("DrctDbtTxInf") : QByteArrayView("CdtTrfTxInf");
     QByteArray bytes = FileElement(fOrderAdaptor->XMLUtf8(), tag);

@@ -3,6 +3,7 @@
 #include "core/rtl/Currency.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,11 @@ public:
     // version does not define reads as empty and is not set.
     virtual QString GetValue(const QString& pPath) const = 0;
     virtual void SetValue(const QString& pPath, const QString& pValue) = 0;
+    // What a file sets for every order, without a path: "/PmtId/EndToEndId", and of a direct
+    // debit "/DrctDbtTx/MndtRltdInf/MndtId" and "DtOfSgntr" (a transfer ignores them). A date
+    // the schema cannot hold raises as it does when set as text.
+    virtual void SetEndToEndId(const QString& pId) = 0;
+    virtual void SetMandate(const QString& pReference, const QDate& pSignatureDate) = 0;
     // The order's transaction element alone, on one line.
     virtual QString XML() const = 0;
     // The same as UTF-8, as a file takes it: a streamed file writes one for every booking.

@@ -1,5 +1,6 @@
 #include "platform/bac/TBACSepaOrder.h"
 
+#include "core/rtl/DateTime.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/CoBACAccount.h"
 #include "platform/bac/sepa/TSepaDocument.h"
@@ -82,6 +83,25 @@ QString TBACSepaOrder::GetValue(const QString& pPath) const
 void TBACSepaOrder::SetValue(const QString& pPath, const QString& pValue)
 {
     TSepaPaths::SetValue(Transaction(), fDocument->Info(), pPath, pValue);
+}
+
+void TBACSepaOrder::SetEndToEndId(const QString& pId)
+{
+    Transaction().fEndToEndId = pId;
+}
+
+void TBACSepaOrder::SetMandate(const QString& pReference, const QDate& pSignatureDate)
+{
+    const TSepaVersionInfo& info = fDocument->Info();
+    if (!info.fDebit)
+        return;
+    TSepaTransaction& transaction = Transaction();
+    transaction.fMandateId = pReference;
+    if (pSignatureDate.isValid() && pSignatureDate.year() >= 1 && pSignatureDate.year() <= 9999)
+        transaction.fSignatureDate = pSignatureDate;
+    else
+        TSepaPaths::SetValue(transaction, info, u"DrctDbtTx/MndtRltdInf/DtOfSgntr",
+                             IsoDateText(pSignatureDate));
 }
 
 QString TBACSepaOrder::Label(std::size_t pIndex, const TSepaTransaction& pTransaction)

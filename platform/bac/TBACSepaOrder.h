@@ -26,6 +26,8 @@ public:
     void SetPurpose(const QString& pPurpose) override;
     QString GetValue(const QString& pPath) const override;
     void SetValue(const QString& pPath, const QString& pValue) override;
+    void SetEndToEndId(const QString& pId) override;
+    void SetMandate(const QString& pReference, const QDate& pSignatureDate) override;
     // The order's element alone; raises when it could not stand in a valid document (no amount
     // in the SEPA range, no name, IBAN or mandate reference left by the character rules).
     QString XML() const override;

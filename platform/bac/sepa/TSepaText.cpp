@@ -88,6 +88,10 @@ bool TSepaText::IsSepaText(QStringView pText)
 
 bool TSepaText::HasContent(const QString& pText, TKind pKind)
 {
+    // A character the rules keep as it is, other than the blank, is content: no cleaning needed.
+    for (QChar c : pText)
+        if (c != u' ' && IsAllowed(c.unicode(), pKind))
+            return true;
     return !Clean(pText, pKind).trimmed().isEmpty();
 }
 

@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -17,6 +18,14 @@ constexpr int MaxId = 35;
 constexpr int MaxIban = 34;
 constexpr int MaxBic = 11;
 constexpr qsizetype ChunkBytes = 512 * 1024;
+
+// The ASCII characters that text and attribute values escape.
+constexpr std::array<bool, 128> Markup = [] {
+    std::array<bool, 128> markup{};
+    for (const char c : {'&', '<', '>', '"'})
+        markup[size_t(c)] = true;
+    return markup;
+}();
 
 QString Name(const QString& pText)
 {
@@ -206,7 +215,7 @@ void TSepaXmlWriter::AppendEscaped(const QString& pText)
     for (; in != end; ++in)
     {
         const char16_t u = *in;
-        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"')
+        if (u >= 0x80 || Markup[u])
             break;
         *out++ = char(u);
     }
