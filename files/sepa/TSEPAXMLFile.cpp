@@ -118,9 +118,37 @@ QString TSEPAXMLFile::GetInitialSegmentString(TBookingType pBookingType, bool pS
     return {};
 }
 
+namespace
+{
+// pText in upper case by the rules of the user's language. ASCII letters have one upper case in
+// every language but Turkish and Azerbaijani (dotted i); Qt's general case mapping costs about a
+// hundred instructions a character, for every booking of a file.
+QString UpperCase(const QString& pText)
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani)
+        return locale.toUpper(pText);
+    QString upper = pText;
+    char16_t* out = nullptr;
+    for (qsizetype i = 0; i < pText.size(); ++i)
+    {
+        const char16_t c = pText.at(i).unicode();
+        if (c >= 0x80)
+            return locale.toUpper(pText);
+        if (c >= u'a' && c <= u'z')
+        {
+            if (!out)
+                out = reinterpret_cast<char16_t*>(upper.data());
+            out[i] = char16_t(c - u'a' + u'A');
+        }
+    }
+    return upper;
+}
+} // namespace
+
 QString TSEPAXMLFile::ReplaceOrRemoveInvalidChars(const QString& pText, int pMaxLength)
 {
-    const QString upper = QLocale().toUpper(pText);
+    const QString upper = UpperCase(pText);
     // Most names need nothing: every character is allowed, so neither the replacements nor the
     // filter below would change them.
     const auto allowedChar = [](QChar pChar) {
