@@ -177,5 +177,7 @@ QByteArray TBACSepaOrder::XMLUtf8() const
     for (std::size_t block = 0; block < fBlock; ++block)
         index += fDocument->fPaymentInfos[block].fTransactions.size();
     CheckWritable(transaction, fDocument->Info(), index);
-    return TSepaXmlWriter::TransactionUtf8(transaction, fDocument->fVersion);
+    fXml.truncate(0);
+    TSepaXmlWriter::AppendTransactionUtf8(fXml, transaction, fDocument->fVersion);
+    return fXml;
 }

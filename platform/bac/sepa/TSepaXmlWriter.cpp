@@ -707,11 +707,15 @@ QByteArray TSepaXmlWriter::TransactionUtf8(const TSepaTransaction& pTransaction,
                                            TSepaVersion pVersion)
 {
     QByteArray text;
-    {
-        TSepaXmlWriter writer(&text, pVersion);
-        writer.WriteTransaction(pTransaction);
-    }
+    AppendTransactionUtf8(text, pTransaction, pVersion);
     return text;
+}
+
+void TSepaXmlWriter::AppendTransactionUtf8(QByteArray& pText, const TSepaTransaction& pTransaction,
+                                           TSepaVersion pVersion)
+{
+    TSepaXmlWriter writer(&pText, pVersion);
+    writer.WriteTransaction(pTransaction);
 }
 
 QString TSepaXmlWriter::DocumentXml(const TSepaDocument& pDocument)

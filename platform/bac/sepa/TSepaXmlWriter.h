@@ -52,6 +52,9 @@ public:
     // One transaction element on one line, without namespace: "<CdtTrfTxInf>...</CdtTrfTxInf>".
     static QString TransactionXml(const TSepaTransaction& pTransaction, TSepaVersion pVersion);
     static QByteArray TransactionUtf8(const TSepaTransaction& pTransaction, TSepaVersion pVersion);
+    // The same appended to pText, whose storage is reused when it has room.
+    static void AppendTransactionUtf8(QByteArray& pText, const TSepaTransaction& pTransaction,
+                                      TSepaVersion pVersion);
     // The whole document as text, with its XML declaration.
     static QString DocumentXml(const TSepaDocument& pDocument);
 
