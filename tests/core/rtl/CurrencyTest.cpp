@@ -27,6 +27,8 @@ TEST_P(CurrencyFormat, GermanAndC)
     const Currency value = Currency::FromRaw(tc.raw);
     EXPECT_EQ(value.ToString(u',', u'.', tc.decimals).toStdString(), tc.german);
     EXPECT_EQ(value.ToCString(tc.decimals).toStdString(), tc.c);
+    char text[Currency::MaxCChars];
+    EXPECT_EQ(std::string(text, size_t(value.ToCChars(text, tc.decimals))), tc.c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -378,8 +378,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TCleanCase{"ShortenedWhenTooLong", "Müller & Söhne", 12, "MULLER  SOHNE"},
                       TCleanCase{"SharpS", "Straße", 70, "STRASSE"},
                       TCleanCase{"DropsOutsideCharacterSet", "a*b#c€", 70, "ABC"},
-                      TCleanCase{"NotCut", "abcdef", 3, "ABCDEF"}),
+                      TCleanCase{"NotCut", "abcdef", 3, "ABCDEF"},
+                      TCleanCase{"AsciiMixedCase", "Mitglied 17 e.V.", 70, "MITGLIED 17 E.V."},
+                      TCleanCase{"AlreadyUpperCase", "VEREIN (ALT)", 70, "VEREIN (ALT)"}),
     [](const ::testing::TestParamInfo<TCleanCase>& pInfo) { return pInfo.param.name; });
+
+// Upper case follows the user's language where ASCII letters have another one there: a
+// Turkish "i" is no "I".
+TEST(ReplaceOrRemoveInvalidCharsLocaleTest, TurkishKeepsItsDottedCapitalI)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const QString upper = QLocale().toUpper(QStringLiteral("istanbul"));
+    const QString cleaned = TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("istanbul"), 70);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(TSEPAXMLFile::ReplaceOrRemoveInvalidChars(upper, 70), cleaned);
+}
 
 TEST(SEPADescriptorTest, VersionIndexAndBankSet)
 {

@@ -131,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "2029-01-31",
                   "2029-01-31",
                   {}},
+        TPathCase{"SignatureDateWithZone",
+                  "pain.008.002.02",
+                  true,
+                  "/DrctDbtTx/MndtRltdInf/DtOfSgntr",
+                  "2029-01-31+01:00",
+                  "2029-01-31",
+                  {}},
+        TPathCase{"SignatureDateLeapDay",
+                  "pain.008.001.02",
+                  true,
+                  "/DrctDbtTx/MndtRltdInf/DtOfSgntr",
+                  "2028-02-29",
+                  "2028-02-29",
+                  {}},
         TPathCase{"SchemeNameFollowsCreditorId",
                   "pain.008.003.02",
                   true,
@@ -157,10 +171,32 @@ TEST(SepaPathTest, BadValuesRaise)
     std::shared_ptr<IBACSepaMessage1> message = MakeSepaMessage("pain.008.003.02", 1);
     std::shared_ptr<IBACSepaOrder> order = message->Orders()->Item(0);
     EXPECT_THROW(order->SetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr", "31.01.2029"), EOleException);
+    EXPECT_THROW(order->SetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr", "2029-02-29"), EOleException);
+    EXPECT_THROW(order->SetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr", "2029-13-01"), EOleException);
     EXPECT_THROW(order->SetValue("/InstdAmt", "1,50"), EOleException);
     EXPECT_THROW(message->SetValue("/*/PmtInf/BtchBookg", "ja"), EOleException);
     EXPECT_THROW(message->SetValue("/*/GrpHdr/NbOfTxs", "-1"), EOleException);
     EXPECT_THROW(message->SetValue("/*/PmtInf/ReqdColltnDt", ""), EOleException);
     EXPECT_EQ("2029-06-30", order->GetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr"));
+}
+// What a file sets for every order without a path lands where the path would put it; a transfer
+// has no mandate, and a date the schema cannot hold raises like its text would.
+TEST(SepaPathTest, OrderSettersMatchTheirPaths)
+{
+    std::shared_ptr<IBACSepaMessage1> debits = MakeSepaMessage("pain.008.003.02", 1);
+    std::shared_ptr<IBACSepaOrder> debit = debits->Orders()->Item(0);
+    debit->SetEndToEndId("E-77");
+    debit->SetMandate("M-77", QDate(2024, 2, 29));
+    EXPECT_EQ("E-77", debit->GetValue("/PmtId/EndToEndId"));
+    EXPECT_EQ("M-77", debit->GetValue("/DrctDbtTx/MndtRltdInf/MndtId"));
+    EXPECT_EQ("2024-02-29", debit->GetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr"));
+    EXPECT_THROW(debit->SetMandate("M-78", QDate()), EOleException);
+    EXPECT_EQ("2024-02-29", debit->GetValue("/DrctDbtTx/MndtRltdInf/DtOfSgntr"));
+
+    std::shared_ptr<IBACSepaMessage1> transfers = MakeSepaMessage("pain.001.001.03", 1);
+    std::shared_ptr<IBACSepaOrder> transfer = transfers->Orders()->Item(0);
+    const QString before = transfers->XML();
+    transfer->SetMandate("M-79", QDate(2024, 3, 1));
+    EXPECT_EQ(before, transfers->XML());
 }
 } // namespace
