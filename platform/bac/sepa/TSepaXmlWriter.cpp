@@ -139,7 +139,7 @@ void TSepaXmlWriter::NewLine(int pLevel)
     fPos = std::fill_n(out, 2 * pLevel, ' ');
 }
 
-void TSepaXmlWriter::CloseStartTag()
+inline void TSepaXmlWriter::CloseStartTag()
 {
     if (fStartTagOpen)
     {
@@ -148,7 +148,7 @@ void TSepaXmlWriter::CloseStartTag()
     }
 }
 
-void TSepaXmlWriter::StartChild(std::string_view pName)
+inline void TSepaXmlWriter::StartChild(std::string_view pName)
 {
     CloseStartTag();
     const bool parentInline = !fStack.empty() && fStack.back().fInline;
@@ -161,7 +161,7 @@ void TSepaXmlWriter::StartChild(std::string_view pName)
     fPos = std::copy(pName.begin(), pName.end(), out);
 }
 
-void TSepaXmlWriter::EndTag(std::string_view pName)
+inline void TSepaXmlWriter::EndTag(std::string_view pName)
 {
     char* out = Room(qsizetype(pName.size()) + 3);
     *out++ = '<';
