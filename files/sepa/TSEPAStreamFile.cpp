@@ -198,11 +198,13 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
         endToEndId = QStringLiteral("NOTPROVIDED");
     fOrderAdaptor->SetEndToEndId(endToEndId);
 
-    const QByteArrayView tag = IsDebit() ? QByteArrayView("DrctDbtTxInf") : QByteArrayView("CdtTrfTxInf");
+    const QByteArrayView tag =
+        IsDebit() ? QByteArrayView("DrctDbtTxInf") : QByteArrayView("CdtTrfTxInf");
     QByteArray bytes = FileElement(fOrderAdaptor->XMLUtf8(), tag);
     if (bytes.isNull())
-        throw ESEPAException(QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.")
-                                 .arg(QLatin1String(tag)));
+        throw ESEPAException(
+            QStringLiteral("TSEPAStreamFile.NextOrder: the order is no %1 element.")
+                .arg(QLatin1String(tag)));
     if (bic.isEmpty())
         bytes = PatchMissingBIC(QString::fromUtf8(bytes)).toUtf8();
     if (fTransactionStream->write(bytes) != bytes.size())

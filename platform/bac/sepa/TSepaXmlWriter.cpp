@@ -333,7 +333,8 @@ void TSepaXmlWriter::WriteElement(const TSepaElement& pElement, const QString& p
     fNames.pop_back();
 }
 
-void TSepaXmlWriter::WriteAgent(std::string_view pElement, const QString& pBic, bool pNotProvidedAllowed)
+void TSepaXmlWriter::WriteAgent(std::string_view pElement, const QString& pBic,
+                                bool pNotProvidedAllowed)
 {
     const QString bic = Code(pBic, MaxBic);
     if (bic.isEmpty() && !pNotProvidedAllowed)

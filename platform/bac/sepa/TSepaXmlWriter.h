@@ -120,7 +120,7 @@ private:
         bool fInline; // children on the same line
     };
     QByteArray fOwnBuffer;
-    QByteArray& fBuffer; // UTF-8; full chunks go to fDevice
+    QByteArray& fBuffer;  // UTF-8; full chunks go to fDevice
     char* fPos = nullptr; // the next byte to write in fBuffer
     char* fEnd = nullptr; // the end of fBuffer's storage
     QIODevice* fDevice = nullptr;

@@ -390,7 +390,8 @@ TEST(ReplaceOrRemoveInvalidCharsLocaleTest, TurkishKeepsItsDottedCapitalI)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     const QString upper = QLocale().toUpper(QStringLiteral("istanbul"));
-    const QString cleaned = TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("istanbul"), 70);
+    const QString cleaned =
+        TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("istanbul"), 70);
     QLocale::setDefault(previous);
     EXPECT_EQ(TSEPAXMLFile::ReplaceOrRemoveInvalidChars(upper, 70), cleaned);
 }
