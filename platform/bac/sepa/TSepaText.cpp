@@ -4,35 +4,40 @@
 
 namespace
 {
-// The SEPA character set: letters A-Z a-z, digits, / - ? : ( ) . , ' + and the blank.
-constexpr std::array<bool, 128> MakeAllowed()
+// The characters each kind keeps as they are, by kind: the SEPA character set (letters A-Z a-z,
+// digits, / - ? : ( ) . , ' + and the blank), without the blank, and for codes upper-case letters
+// and digits. A table, because every value of every payment is run through it.
+using TAllowed = std::array<bool, 128>;
+constexpr std::array<TAllowed, 4> MakeAllowed()
 {
-    std::array<bool, 128> allowed{};
+    TAllowed text{};
     for (char c = 'A'; c <= 'Z'; ++c)
-        allowed[c] = true;
+        text[c] = true;
     for (char c = 'a'; c <= 'z'; ++c)
-        allowed[c] = true;
+        text[c] = true;
     for (char c = '0'; c <= '9'; ++c)
-        allowed[c] = true;
+        text[c] = true;
     for (char c : {'/', '-', '?', ':', '(', ')', '.', ',', '\'', '+', ' '})
-        allowed[c] = true;
+        text[c] = true;
+    TAllowed noBlank = text;
+    noBlank[' '] = false;
+    TAllowed code{};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        code[c] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        code[c] = true;
+    std::array<TAllowed, 4> allowed{};
+    allowed[TSepaText::tkText] = text;
+    allowed[TSepaText::tkIdentifier] = text;
+    allowed[TSepaText::tkNoBlank] = noBlank;
+    allowed[TSepaText::tkCode] = code;
     return allowed;
 }
-constexpr std::array<bool, 128> Allowed = MakeAllowed();
+constexpr std::array<TAllowed, 4> Allowed = MakeAllowed();
 
 bool IsAllowed(char16_t pChar, TSepaText::TKind pKind)
 {
-    switch (pKind)
-    {
-    case TSepaText::tkText:
-    case TSepaText::tkIdentifier:
-        return pChar < 128 && Allowed[pChar];
-    case TSepaText::tkNoBlank:
-        return pChar < 128 && pChar != u' ' && Allowed[pChar];
-    case TSepaText::tkCode:
-        return (pChar >= u'A' && pChar <= u'Z') || (pChar >= u'0' && pChar <= u'9');
-    }
-    return false;
+    return pChar < 128 && Allowed[pKind][pChar];
 }
 
 // Letters without a decomposition that have a usual Latin spelling, and punctuation with an
