@@ -120,21 +120,19 @@ QString TSEPAXMLFile::GetInitialSegmentString(TBookingType pBookingType, bool pS
 
 namespace
 {
-// pText in upper case by the rules of the user's language. ASCII letters have one upper case in
-// every language but Turkish and Azerbaijani (dotted i); Qt's general case mapping costs about a
-// hundred instructions a character, for every booking of a file.
+// pText in upper case by Unicode's rules, whatever the user's language: under a Turkish or
+// Azerbaijani one an "i" would become the dotted capital, which the SEPA character set does not
+// know, so the letter would drop out of the name. ASCII is mapped directly; Qt's general case
+// mapping costs about a hundred instructions a character, for every booking of a file.
 QString UpperCase(const QString& pText)
 {
-    const QLocale locale;
-    if (locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani)
-        return locale.toUpper(pText);
     QString upper = pText;
     char16_t* out = nullptr;
     for (qsizetype i = 0; i < pText.size(); ++i)
     {
         const char16_t c = pText.at(i).unicode();
         if (c >= 0x80)
-            return locale.toUpper(pText);
+            return pText.toUpper();
         if (c >= u'a' && c <= u'z')
         {
             if (!out)

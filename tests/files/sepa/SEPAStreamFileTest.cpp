@@ -383,17 +383,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TCleanCase{"AlreadyUpperCase", "VEREIN (ALT)", 70, "VEREIN (ALT)"}),
     [](const ::testing::TestParamInfo<TCleanCase>& pInfo) { return pInfo.param.name; });
 
-// Upper case follows the user's language where ASCII letters have another one there: a
-// Turkish "i" is no "I".
-TEST(ReplaceOrRemoveInvalidCharsLocaleTest, TurkishKeepsItsDottedCapitalI)
+// A Turkish or Azerbaijani desktop would make "i" the dotted capital, which the SEPA character
+// set drops: the name must keep its letter whatever the user's language.
+TEST(ReplaceOrRemoveInvalidCharsLocaleTest, LetterIKeptUnderEveryLanguage)
 {
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    const QString upper = QLocale().toUpper(QStringLiteral("istanbul"));
-    const QString cleaned =
-        TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("istanbul"), 70);
+    for (const QLocale::Language language :
+         {QLocale::German, QLocale::Turkish, QLocale::Azerbaijani})
+    {
+        QLocale::setDefault(QLocale(language));
+        EXPECT_EQ(TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("istanbul"), 70),
+                  QStringLiteral("ISTANBUL"))
+            << QLocale::languageToString(language).toStdString();
+        EXPECT_EQ(TSEPAXMLFile::ReplaceOrRemoveInvalidChars(QStringLiteral("Müller, Trier"), 70),
+                  QStringLiteral("MUELLER, TRIER"))
+            << QLocale::languageToString(language).toStdString();
+    }
     QLocale::setDefault(previous);
-    EXPECT_EQ(TSEPAXMLFile::ReplaceOrRemoveInvalidChars(upper, 70), cleaned);
 }
 
 TEST(SEPADescriptorTest, VersionIndexAndBankSet)
