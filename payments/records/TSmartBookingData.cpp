@@ -27,6 +27,21 @@ const QString& NotProvided()
     return text;
 }
 
+// The latest execution date a booking may carry: a hundred years from pToday. Every booking of a
+// run asks with the same day, and the month arithmetic costs more than the rest of the check.
+TDateTime LatestExecutionDate(TDateTime pToday)
+{
+    // Not a number until the first ask: it equals no day.
+    thread_local TDateTime day = std::numeric_limits<TDateTime>::quiet_NaN();
+    thread_local TDateTime latest = 0;
+    if (pToday != day)
+    {
+        latest = IncMonth(pToday, 1200);
+        day = pToday;
+    }
+    return latest;
+}
+
 // What is left of a placeholder the resolver did not know.
 bool HasPlaceholder(const QString& pText)
 {
@@ -101,8 +116,9 @@ void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
     fExecutionDate = pExecutionDate;
     if (pExecutionDate == NoDateTime)
         return;
+    static const TDateTime earliest = EncodeDate(1898, 1, 1);
     const TDateTime today = TRecordClock::Today();
-    if (pExecutionDate > IncMonth(today, 1200) || pExecutionDate < EncodeDate(1898, 1, 1))
+    if (pExecutionDate > LatestExecutionDate(today) || pExecutionDate < earliest)
     {
         fExecutionDate = today;
         AddError(deExecutionDateNotRecognized);
