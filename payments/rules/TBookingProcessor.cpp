@@ -78,12 +78,12 @@ TDateTime TBookingProcessor::GetEarliestExecutionDate(int pLeapTime) const
     return result;
 }
 
-std::shared_ptr<IBookingData> TBookingProcessor::NewBooking(
+std::shared_ptr<TSmartBookingData> TBookingProcessor::NewBooking(
     const std::shared_ptr<IBookingData>& pSource, TBookingType pBookingType,
     const std::shared_ptr<IMandateData>& pMandate, TDateTime pExecutionDate) const
 {
     auto booking = std::make_shared<TSmartBookingData>();
-    const auto smart = std::dynamic_pointer_cast<ISmartBookingData>(pSource);
+    const ISmartBookingData* const smart = pSource->AsSmartBooking();
     if (smart && !smart->GetRawDataWasDTA())
         booking->FillRawData(pSource->GetOwnAccount(), pSource->GetOtherAccount(),
                              pSource->GetAmount(), pExecutionDate, pSource->GetPurposeSEPA(),
@@ -145,8 +145,10 @@ void TBookingProcessor::DoProcess()
     else
         date = given;
 
-    fOutput = NewBooking(fInput, bookingType, mandate, date);
-    std::dynamic_pointer_cast<ISmartBookingData>(fOutput)->SetBookingKind(bookingKind);
+    const std::shared_ptr<TSmartBookingData> output =
+        NewBooking(fInput, bookingType, mandate, date);
+    output->SetBookingKind(bookingKind);
+    fOutput = output;
     CollectErrors();
 
     const auto otherAccount = fOutput->GetOtherAccount();
