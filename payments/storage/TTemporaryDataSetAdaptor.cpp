@@ -14,6 +14,7 @@
 #include "payments/storage/TStorageOptions.h"
 
 #include <algorithm>
+#include <array>
 
 TTemporaryDataSetAdaptor::TTemporaryDataSetAdaptor(TRecordSet& pSource,
                                                    bool pCopyOnlySpecificAmountOfBookings)
@@ -200,68 +201,150 @@ TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool p
 
 namespace
 {
+constexpr int cPurposeColumns = 14;
+
+// Where the columns a booking is read from stand in a set's rows; -1 for a column the set lacks.
+// An export reads twenty-odd columns of every row, and finding a column by its name costs more
+// than reading its value.
+struct TBookingColumns
+{
+    // The definitions the indexes were found in. Holding them keeps their storage from being
+    // reused for other definitions, so the same storage means the same columns.
+    QList<TRecordSet::TFieldDef> Fields;
+    const TRecordSet* Set = nullptr;
+    int OtherAccount = -1;
+    int OtherBank = -1;
+    int OtherName = -1;
+    std::array<int, cPurposeColumns> Purpose{};
+    int Key = -1;
+    int Debit = -1;
+    int MandateReference = -1;
+    int Amount = -1;
+    int EndToEndId = -1;
+    int MandateCreditor = -1;
+    int MandatesShared = -1;
+    int MandateIBAN = -1;
+    int MandateRef = -1;
+    int Multi = -1;
+    int GrantDate = -1;
+    int FirstDate = -1;
+    int ExpiryDate = -1;
+};
+
+const QString& PurposeField(int pLine)
+{
+    static const std::array<QString, cPurposeColumns> names = [] {
+        std::array<QString, cPurposeColumns> result;
+        for (int line = 1; line <= cPurposeColumns; ++line)
+            result[line - 1] = QStringLiteral("Vwz%1").arg(line);
+        return result;
+    }();
+    return names[pLine - 1];
+}
+
+const TBookingColumns& ColumnsOf(const TRecordSet& pSet)
+{
+    thread_local TBookingColumns columns;
+    const QList<TRecordSet::TFieldDef>& fields = pSet.FieldDefs();
+    if (columns.Set == &pSet && columns.Fields.constData() == fields.constData() &&
+        columns.Fields.size() == fields.size())
+        return columns;
+    columns.Fields = fields;
+    columns.Set = &pSet;
+    const auto at = [&](QLatin1String pName) { return pSet.FieldIndex(pName); };
+    columns.OtherAccount = at(QLatin1String("EmpfaengerKtoNr"));
+    columns.OtherBank = at(QLatin1String("EmpfaengerBLZ"));
+    columns.OtherName = at(QLatin1String("EmpfaengerName"));
+    for (int line = 1; line <= cPurposeColumns; ++line)
+        columns.Purpose[line - 1] = pSet.FieldIndex(PurposeField(line));
+    columns.Key = at(QLatin1String("Zahlungsschluessel"));
+    columns.Debit = at(QLatin1String("Lastschrift"));
+    columns.MandateReference = at(QLatin1String("SEPAMandateReference"));
+    columns.Amount = at(QLatin1String("Betrag"));
+    columns.EndToEndId = at(QLatin1String("EndToEndId"));
+    columns.MandateCreditor = at(QLatin1String("Mandate_Creditor_ID"));
+    columns.MandatesShared = at(QLatin1String("Mandates_Shared"));
+    columns.MandateIBAN = at(QLatin1String("Mandate_IBAN"));
+    columns.MandateRef = at(QLatin1String("Mandate_Ref"));
+    columns.Multi = at(QLatin1String("Multi"));
+    columns.GrantDate = at(QLatin1String("Grant_Date"));
+    columns.FirstDate = at(QLatin1String("Frst_Date"));
+    columns.ExpiryDate = at(QLatin1String("Expiry_Date"));
+    return columns;
+}
+
+// A column the set lacks is asked for by name, which raises the set's own error.
+QVariant ValueAt(const TRecordSet& pRow, int pIndex, QLatin1String pName)
+{
+    return pIndex >= 0 ? pRow.Value(pIndex) : pRow.Value(QString(pName));
+}
+
 // The mandate the open-bookings statement joined to the row, when it is surely the one the
 // mandate store would find for the reference: one of the current creditor's, whose references
 // each name one mandate. Null otherwise, and for a dataset without the joined mandate.
 // Reading it from the row spares the store holding every mandate of the creditor while an
 // export walks a hundred thousand bookings.
-std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow)
+std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBookingColumns& pColumns)
 {
-    const int creditor = pRow.FieldIndex(QStringLiteral("Mandate_Creditor_ID"));
-    const int shared = pRow.FieldIndex(QStringLiteral("Mandates_Shared"));
-    if (creditor < 0 || shared < 0)
+    if (pColumns.MandateCreditor < 0 || pColumns.MandatesShared < 0)
         return nullptr;
-    const QVariant creditorID = pRow.Value(creditor);
-    if (creditorID.isNull() || pRow.Value(shared).toInt() != 0 ||
+    const QVariant creditorID = pRow.Value(pColumns.MandateCreditor);
+    if (creditorID.isNull() || pRow.Value(pColumns.MandatesShared).toInt() != 0 ||
         !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
     return TStorageDB::StoredMandate(
-        creditorID, pRow.Value(QStringLiteral("Mandate_IBAN")),
-        pRow.Value(QStringLiteral("Mandate_Ref")), pRow.Value(QStringLiteral("Multi")),
-        pRow.Value(QStringLiteral("Grant_Date")), pRow.Value(QStringLiteral("Frst_Date")),
-        pRow.Value(QStringLiteral("Expiry_Date")));
+        creditorID, ValueAt(pRow, pColumns.MandateIBAN, QLatin1String("Mandate_IBAN")),
+        ValueAt(pRow, pColumns.MandateRef, QLatin1String("Mandate_Ref")),
+        ValueAt(pRow, pColumns.Multi, QLatin1String("Multi")),
+        ValueAt(pRow, pColumns.GrantDate, QLatin1String("Grant_Date")),
+        ValueAt(pRow, pColumns.FirstDate, QLatin1String("Frst_Date")),
+        ValueAt(pRow, pColumns.ExpiryDate, QLatin1String("Expiry_Date")));
 }
 } // namespace
 
 std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
 {
+    const TBookingColumns& columns = ColumnsOf(pDataSet);
+    const auto text = [&](int pIndex, QLatin1String pName) {
+        return ValueAt(pDataSet, pIndex, pName).toString();
+    };
     const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
     auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(pDataSet.AsString(QStringLiteral("EmpfaengerKtoNr")),
-                       pDataSet.AsString(QStringLiteral("EmpfaengerBLZ")),
-                       pDataSet.AsString(QStringLiteral("EmpfaengerName")),
+    other->FillRawData(text(columns.OtherAccount, QLatin1String("EmpfaengerKtoNr")),
+                       text(columns.OtherBank, QLatin1String("EmpfaengerBLZ")),
+                       text(columns.OtherName, QLatin1String("EmpfaengerName")),
                        ownAccount->GetConvertToIBAN(), false);
-    // Made once: an export asks for them for every booking.
-    static const QStringList purposeFields = [] {
-        QStringList names;
-        for (int line = 1; line <= 14; ++line)
-            names << QStringLiteral("Vwz%1").arg(line);
-        return names;
-    }();
     QStringList purpose;
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
+    purpose.reserve(std::max(lines, 0));
     for (int line = 1; line <= lines; ++line)
-        purpose << pDataSet.AsString(line <= purposeFields.size()
-                                         ? purposeFields[line - 1]
-                                         : QStringLiteral("Vwz%1").arg(line));
-    const TBookingType type = BookingTypeOf(pDataSet.AsString(QStringLiteral("Zahlungsschluessel")),
-                                            pDataSet.AsInteger(QStringLiteral("Lastschrift")) == 1);
+        purpose << (line <= cPurposeColumns && columns.Purpose[line - 1] >= 0
+                        ? pDataSet.Value(columns.Purpose[line - 1]).toString()
+                        : pDataSet.AsString(line <= cPurposeColumns
+                                                ? PurposeField(line)
+                                                : QStringLiteral("Vwz%1").arg(line)));
+    const TBookingType type =
+        BookingTypeOf(text(columns.Key, QLatin1String("Zahlungsschluessel")),
+                      ValueAt(pDataSet, columns.Debit, QLatin1String("Lastschrift")).toLongLong() ==
+                          1);
     std::shared_ptr<IMandateData> mandate;
     if (pSearchMandate && type == btDebit)
     {
-        const QString reference = pDataSet.AsString(QStringLiteral("SEPAMandateReference"));
+        const QString reference =
+            text(columns.MandateReference, QLatin1String("SEPAMandateReference"));
         if (!reference.trimmed().isEmpty())
-            mandate = JoinedMandate(pDataSet);
+            mandate = JoinedMandate(pDataSet, columns);
         if (!reference.isEmpty() && !mandate)
             mandate = TMandateManager::GetInstance(ownAccount->GetCreditorID())
                           ->GetMandateByRef(reference);
     }
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(ownAccount, other, pDataSet.AsCurrency(QStringLiteral("Betrag")),
-                         QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose,
-                         type, mandate, pDataSet.AsString(QStringLiteral("EndToEndId")), false,
-                         QString());
+    booking->FillRawData(
+        ownAccount, other,
+        Currency::FromRaw(ValueAt(pDataSet, columns.Amount, QLatin1String("Betrag")).toLongLong()),
+        QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose, type, mandate,
+        text(columns.EndToEndId, QLatin1String("EndToEndId")), false, QString());
     return booking;
 }
 
