@@ -313,8 +313,10 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     if (pPurpose.size() > cDTALineCount)
         AddError(dePurposeDTAAltered);
 
-    QString given;
-    QString resolved;
+    // The SEPA text joins the non-empty normalised lines, resolved or as given; only the one
+    // that becomes the purpose is built.
+    QString text;
+    text.reserve(cSEPAPurposeLength + 10);
     const qsizetype linesRead = qMin<qsizetype>(pPurpose.size(), cPurposeLinesRead);
     for (qsizetype i = 0; i < linesRead; ++i)
     {
@@ -331,18 +333,14 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
         QString normalized;
         if (!NormalizeText(resolvedLine, cNoLengthLimit, normalized))
             AddError(dePurposeSEPAAltered);
+        // Most lines hold no placeholder: the resolved line is then the given one.
+        if (!pResolveVars && resolvedLine != line)
+            normalized = NormalizedText(line, cNoLengthLimit);
         if (!normalized.isEmpty())
         {
-            resolved += u' ';
-            resolved += normalized;
-        }
-        // Most lines hold no placeholder: the resolved line is then the given one.
-        const QString givenLine =
-            resolvedLine == line ? normalized : NormalizedText(line, cNoLengthLimit);
-        if (!givenLine.isEmpty())
-        {
-            given += u' ';
-            given += givenLine;
+            if (!text.isEmpty())
+                text += u' ';
+            text += normalized;
         }
     }
     // Lines past those read are lost to the SEPA text as well; say so there too.
@@ -360,7 +358,6 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     }
 
     // The text that becomes the purpose is judged, and it keeps all 140 characters SEPA allows.
-    const QString text = (pResolveVars ? resolved : given).mid(1);
     if (text.size() > cSEPAPurposeLength)
         AddError(dePurposeSEPAAltered);
     fPurposeSEPA = text.left(cSEPAPurposeLength);
