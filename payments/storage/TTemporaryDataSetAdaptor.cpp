@@ -201,83 +201,90 @@ TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool p
 
 namespace
 {
+// The columns a booking is read from; the purpose lines Vwz1 to Vwz14 come last.
+enum TBookingColumn : int
+{
+    bcOtherAccount,
+    bcOtherBank,
+    bcOtherName,
+    bcKey,
+    bcDebit,
+    bcMandateReference,
+    bcAmount,
+    bcEndToEndId,
+    bcMandateCreditor,
+    bcMandatesShared,
+    bcMandateIBAN,
+    bcMandateRef,
+    bcMulti,
+    bcGrantDate,
+    bcFirstDate,
+    bcExpiryDate,
+    bcPurpose
+};
 constexpr int cPurposeColumns = 14;
+constexpr int cBookingColumns = bcPurpose + cPurposeColumns;
+
+const QString& ColumnName(int pColumn)
+{
+    static const std::array<QString, cBookingColumns> names = [] {
+        std::array<QString, cBookingColumns> result{
+            QStringLiteral("EmpfaengerKtoNr"),     QStringLiteral("EmpfaengerBLZ"),
+            QStringLiteral("EmpfaengerName"),      QStringLiteral("Zahlungsschluessel"),
+            QStringLiteral("Lastschrift"),         QStringLiteral("SEPAMandateReference"),
+            QStringLiteral("Betrag"),              QStringLiteral("EndToEndId"),
+            QStringLiteral("Mandate_Creditor_ID"), QStringLiteral("Mandates_Shared"),
+            QStringLiteral("Mandate_IBAN"),        QStringLiteral("Mandate_Ref"),
+            QStringLiteral("Multi"),               QStringLiteral("Grant_Date"),
+            QStringLiteral("Frst_Date"),           QStringLiteral("Expiry_Date")};
+        for (int line = 1; line <= cPurposeColumns; ++line)
+            result[bcPurpose + line - 1] = QStringLiteral("Vwz%1").arg(line);
+        return result;
+    }();
+    return names[pColumn];
+}
 
 // Where the columns a booking is read from stand in a set's rows; -1 for a column the set lacks.
 // An export reads twenty-odd columns of every row, and finding a column by its name costs more
 // than reading its value.
-struct TBookingColumns
+class TBookingColumns
 {
+public:
+    // The columns of pSet, found again only when its definitions have changed.
+    static const TBookingColumns& Of(const TRecordSet& pSet)
+    {
+        thread_local TBookingColumns columns;
+        const QList<TRecordSet::TFieldDef>& fields = pSet.FieldDefs();
+        if (columns.fSet != &pSet || columns.fFields.constData() != fields.constData() ||
+            columns.fFields.size() != fields.size())
+        {
+            columns.fFields = fields;
+            columns.fSet = &pSet;
+            for (int column = 0; column < cBookingColumns; ++column)
+                columns.fIndexes[column] = pSet.FieldIndex(ColumnName(column));
+        }
+        return columns;
+    }
+
+    bool Has(int pColumn) const { return fIndexes[pColumn] >= 0; }
+    // A column the set lacks is asked for by name, which raises the set's own error.
+    QVariant Value(const TRecordSet& pRow, int pColumn) const
+    {
+        const int index = fIndexes[pColumn];
+        return index >= 0 ? pRow.Value(index) : pRow.Value(ColumnName(pColumn));
+    }
+    QString Text(const TRecordSet& pRow, int pColumn) const
+    {
+        return Value(pRow, pColumn).toString();
+    }
+
+private:
     // The definitions the indexes were found in. Holding them keeps their storage from being
     // reused for other definitions, so the same storage means the same columns.
-    QList<TRecordSet::TFieldDef> Fields;
-    const TRecordSet* Set = nullptr;
-    int OtherAccount = -1;
-    int OtherBank = -1;
-    int OtherName = -1;
-    std::array<int, cPurposeColumns> Purpose{};
-    int Key = -1;
-    int Debit = -1;
-    int MandateReference = -1;
-    int Amount = -1;
-    int EndToEndId = -1;
-    int MandateCreditor = -1;
-    int MandatesShared = -1;
-    int MandateIBAN = -1;
-    int MandateRef = -1;
-    int Multi = -1;
-    int GrantDate = -1;
-    int FirstDate = -1;
-    int ExpiryDate = -1;
+    QList<TRecordSet::TFieldDef> fFields;
+    const TRecordSet* fSet = nullptr;
+    std::array<int, cBookingColumns> fIndexes{};
 };
-
-const QString& PurposeField(int pLine)
-{
-    static const std::array<QString, cPurposeColumns> names = [] {
-        std::array<QString, cPurposeColumns> result;
-        for (int line = 1; line <= cPurposeColumns; ++line)
-            result[line - 1] = QStringLiteral("Vwz%1").arg(line);
-        return result;
-    }();
-    return names[pLine - 1];
-}
-
-const TBookingColumns& ColumnsOf(const TRecordSet& pSet)
-{
-    thread_local TBookingColumns columns;
-    const QList<TRecordSet::TFieldDef>& fields = pSet.FieldDefs();
-    if (columns.Set == &pSet && columns.Fields.constData() == fields.constData() &&
-        columns.Fields.size() == fields.size())
-        return columns;
-    columns.Fields = fields;
-    columns.Set = &pSet;
-    const auto at = [&](QLatin1String pName) { return pSet.FieldIndex(pName); };
-    columns.OtherAccount = at(QLatin1String("EmpfaengerKtoNr"));
-    columns.OtherBank = at(QLatin1String("EmpfaengerBLZ"));
-    columns.OtherName = at(QLatin1String("EmpfaengerName"));
-    for (int line = 1; line <= cPurposeColumns; ++line)
-        columns.Purpose[line - 1] = pSet.FieldIndex(PurposeField(line));
-    columns.Key = at(QLatin1String("Zahlungsschluessel"));
-    columns.Debit = at(QLatin1String("Lastschrift"));
-    columns.MandateReference = at(QLatin1String("SEPAMandateReference"));
-    columns.Amount = at(QLatin1String("Betrag"));
-    columns.EndToEndId = at(QLatin1String("EndToEndId"));
-    columns.MandateCreditor = at(QLatin1String("Mandate_Creditor_ID"));
-    columns.MandatesShared = at(QLatin1String("Mandates_Shared"));
-    columns.MandateIBAN = at(QLatin1String("Mandate_IBAN"));
-    columns.MandateRef = at(QLatin1String("Mandate_Ref"));
-    columns.Multi = at(QLatin1String("Multi"));
-    columns.GrantDate = at(QLatin1String("Grant_Date"));
-    columns.FirstDate = at(QLatin1String("Frst_Date"));
-    columns.ExpiryDate = at(QLatin1String("Expiry_Date"));
-    return columns;
-}
-
-// A column the set lacks is asked for by name, which raises the set's own error.
-QVariant ValueAt(const TRecordSet& pRow, int pIndex, QLatin1String pName)
-{
-    return pIndex >= 0 ? pRow.Value(pIndex) : pRow.Value(QString(pName));
-}
 
 // The mandate the open-bookings statement joined to the row, when it is surely the one the
 // mandate store would find for the reference: one of the current creditor's, whose references
@@ -286,53 +293,40 @@ QVariant ValueAt(const TRecordSet& pRow, int pIndex, QLatin1String pName)
 // export walks a hundred thousand bookings.
 std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBookingColumns& pColumns)
 {
-    if (pColumns.MandateCreditor < 0 || pColumns.MandatesShared < 0)
+    if (!pColumns.Has(bcMandateCreditor) || !pColumns.Has(bcMandatesShared))
         return nullptr;
-    const QVariant creditorID = pRow.Value(pColumns.MandateCreditor);
-    if (creditorID.isNull() || pRow.Value(pColumns.MandatesShared).toInt() != 0 ||
+    const QVariant creditorID = pColumns.Value(pRow, bcMandateCreditor);
+    if (creditorID.isNull() || pColumns.Value(pRow, bcMandatesShared).toInt() != 0 ||
         !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
     return TStorageDB::StoredMandate(
-        creditorID, ValueAt(pRow, pColumns.MandateIBAN, QLatin1String("Mandate_IBAN")),
-        ValueAt(pRow, pColumns.MandateRef, QLatin1String("Mandate_Ref")),
-        ValueAt(pRow, pColumns.Multi, QLatin1String("Multi")),
-        ValueAt(pRow, pColumns.GrantDate, QLatin1String("Grant_Date")),
-        ValueAt(pRow, pColumns.FirstDate, QLatin1String("Frst_Date")),
-        ValueAt(pRow, pColumns.ExpiryDate, QLatin1String("Expiry_Date")));
+        creditorID, pColumns.Value(pRow, bcMandateIBAN), pColumns.Value(pRow, bcMandateRef),
+        pColumns.Value(pRow, bcMulti), pColumns.Value(pRow, bcGrantDate),
+        pColumns.Value(pRow, bcFirstDate), pColumns.Value(pRow, bcExpiryDate));
 }
 } // namespace
 
 std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
 {
-    const TBookingColumns& columns = ColumnsOf(pDataSet);
-    const auto text = [&](int pIndex, QLatin1String pName) {
-        return ValueAt(pDataSet, pIndex, pName).toString();
-    };
+    const TBookingColumns& columns = TBookingColumns::Of(pDataSet);
     const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
     auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(text(columns.OtherAccount, QLatin1String("EmpfaengerKtoNr")),
-                       text(columns.OtherBank, QLatin1String("EmpfaengerBLZ")),
-                       text(columns.OtherName, QLatin1String("EmpfaengerName")),
-                       ownAccount->GetConvertToIBAN(), false);
+    other->FillRawData(columns.Text(pDataSet, bcOtherAccount), columns.Text(pDataSet, bcOtherBank),
+                       columns.Text(pDataSet, bcOtherName), ownAccount->GetConvertToIBAN(), false);
     QStringList purpose;
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
     purpose.reserve(std::max(lines, 0));
     for (int line = 1; line <= lines; ++line)
-        purpose << (line <= cPurposeColumns && columns.Purpose[line - 1] >= 0
-                        ? pDataSet.Value(columns.Purpose[line - 1]).toString()
-                        : pDataSet.AsString(line <= cPurposeColumns
-                                                ? PurposeField(line)
-                                                : QStringLiteral("Vwz%1").arg(line)));
-    const TBookingType type =
-        BookingTypeOf(text(columns.Key, QLatin1String("Zahlungsschluessel")),
-                      ValueAt(pDataSet, columns.Debit, QLatin1String("Lastschrift")).toLongLong() ==
-                          1);
+        purpose << (line <= cPurposeColumns
+                        ? columns.Text(pDataSet, bcPurpose + line - 1)
+                        : pDataSet.AsString(QStringLiteral("Vwz%1").arg(line)));
+    const TBookingType type = BookingTypeOf(columns.Text(pDataSet, bcKey),
+                                            columns.Value(pDataSet, bcDebit).toLongLong() == 1);
     std::shared_ptr<IMandateData> mandate;
     if (pSearchMandate && type == btDebit)
     {
-        const QString reference =
-            text(columns.MandateReference, QLatin1String("SEPAMandateReference"));
+        const QString reference = columns.Text(pDataSet, bcMandateReference);
         if (!reference.trimmed().isEmpty())
             mandate = JoinedMandate(pDataSet, columns);
         if (!reference.isEmpty() && !mandate)
@@ -340,11 +334,10 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
                           ->GetMandateByRef(reference);
     }
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(
-        ownAccount, other,
-        Currency::FromRaw(ValueAt(pDataSet, columns.Amount, QLatin1String("Betrag")).toLongLong()),
-        QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose, type, mandate,
-        text(columns.EndToEndId, QLatin1String("EndToEndId")), false, QString());
+    booking->FillRawData(ownAccount, other,
+                         Currency::FromRaw(columns.Value(pDataSet, bcAmount).toLongLong()),
+                         QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose,
+                         type, mandate, columns.Text(pDataSet, bcEndToEndId), false, QString());
     return booking;
 }
 

@@ -221,9 +221,9 @@ TEST_F(TemporaryDataSetAdaptorTest, NationalConversionDropsAccountsThatAreSEPAOn
     }
 }
 
-// A walk reads its columns by where they stand, found once per set: each set is read at its own
-// places, also when a new set takes the place of one read before, and a missing column is refused
-// by its name.
+// A walk reads its columns by where they stand, found once per set: a set is read at its own
+// places, also when it was read before with other columns, and a missing column is refused by
+// its name.
 TEST_F(TemporaryDataSetAdaptorTest, ReadsABookingWhereverTheSetHoldsItsColumns)
 {
     const TSmallBankDirectory banks;
@@ -237,14 +237,15 @@ TEST_F(TemporaryDataSetAdaptorTest, ReadsABookingWhereverTheSetHoldsItsColumns)
         QStringLiteral("SELECT Vwz2, Vwz1, EndToEndId, Datum, Betrag, Lastschrift, "
                        "Zahlungsschluessel, EmpfaengerName, EmpfaengerBLZ, EmpfaengerKtoNr, ID "
                        "FROM Buchungen ORDER BY ID")};
+    TRecordSet set(fDb);
     for (const QString& statement : statements)
     {
         SCOPED_TRACE(statement.toStdString());
-        auto set = std::make_unique<TRecordSet>(fDb);
-        set->SetCommandText(statement);
-        set->Open();
-        set->Next();
-        const auto booking = TTemporaryDataSetAdaptor::GetBookingFromDataset(*set, false);
+        set.Close();
+        set.SetCommandText(statement);
+        set.Open();
+        set.Next();
+        const auto booking = TTemporaryDataSetAdaptor::GetBookingFromDataset(set, false);
         const QString id = QString::number(fIds[1]);
         EXPECT_EQ(QStringLiteral("Name 02"), booking->GetOtherAccount()->GetName());
         EXPECT_EQ(QStringLiteral("DE02120300000000202051"), booking->GetOtherAccount()->GetIBAN());
