@@ -2,13 +2,20 @@
 
 #include <QString>
 
+#include <cstring>
+
 bool SameText(QStringView pLeft, QStringView pRight)
 {
     // Folding works unit by unit, so texts of different length never compare equal.
     if (pLeft.size() != pRight.size())
         return false;
+    if (pLeft.isEmpty())
+        return true;
     const char16_t* left = pLeft.utf16();
     const char16_t* right = pRight.utf16();
+    // Most texts compared are spelled alike; comparing the bytes at once answers those.
+    if (std::memcmp(left, right, std::size_t(pLeft.size()) * sizeof(char16_t)) == 0)
+        return true;
     for (qsizetype i = 0; i < pLeft.size(); ++i)
     {
         char16_t l = left[i];

@@ -14,6 +14,7 @@
 class IAccountData;
 class ICreditorAccountData;
 class IMandateData;
+class ISmartBookingData;
 
 // One payment: a credit transfer or a direct debit between the ordering own account and another
 // party, with amount, execution date, purpose in its SEPA and DTA forms, and the mandate of a
@@ -40,4 +41,7 @@ public:
     virtual QString GetPurposeSEPA() const = 0;
     // The record's own lines of up to 27 characters; valid while the record lives.
     virtual const QStringList& GetPurposeDTA() const = 0;
+    // The booking as one filled from loose input, or null. The processor asks for every booking;
+    // a cast across the virtual bases costs more than what it then asks.
+    virtual const ISmartBookingData* AsSmartBooking() const { return nullptr; }
 };

@@ -20,6 +20,7 @@ class IBACCustomer4;
 class ISettingsAccountData : public virtual ICreditorAccountData
 {
 public:
+    const ISettingsAccountData* AsSettingsAccount() const override { return this; }
     // The name the account is shown and found by.
     virtual QString GetAccountName() const = 0;
     virtual bool GetBatchBooking() const = 0;

@@ -12,6 +12,7 @@
 class ISmartBookingData : public virtual IBookingData
 {
 public:
+    const ISmartBookingData* AsSmartBooking() const override { return this; }
     // The purpose was built from lines.
     virtual bool GetRawDataWasDTA() const = 0;
     // The purpose was built from one text.

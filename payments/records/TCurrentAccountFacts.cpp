@@ -25,7 +25,7 @@ bool TCurrentAccountFacts::CurrentAccountUsesPain00100103()
 
 bool TCurrentAccountFacts::UsesPain00100103(const std::shared_ptr<ICreditorAccountData>& pAccount)
 {
-    const auto settings = std::dynamic_pointer_cast<ISettingsAccountData>(pAccount);
+    const ISettingsAccountData* const settings = pAccount ? pAccount->AsSettingsAccount() : nullptr;
     return settings && settings->GetPAINVersion() == ss00100103;
 }
 

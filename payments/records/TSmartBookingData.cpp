@@ -27,6 +27,21 @@ const QString& NotProvided()
     return text;
 }
 
+// The latest execution date a booking may carry: a hundred years from pToday. Every booking of a
+// run asks with the same day, and the month arithmetic costs more than the rest of the check.
+TDateTime LatestExecutionDate(TDateTime pToday)
+{
+    // Not a number until the first ask: it equals no day.
+    thread_local TDateTime day = std::numeric_limits<TDateTime>::quiet_NaN();
+    thread_local TDateTime latest = 0;
+    if (pToday != day)
+    {
+        latest = IncMonth(pToday, 1200);
+        day = pToday;
+    }
+    return latest;
+}
+
 // What is left of a placeholder the resolver did not know.
 bool HasPlaceholder(const QString& pText)
 {
@@ -101,8 +116,9 @@ void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
     fExecutionDate = pExecutionDate;
     if (pExecutionDate == NoDateTime)
         return;
+    static const TDateTime earliest = EncodeDate(1898, 1, 1);
     const TDateTime today = TRecordClock::Today();
-    if (pExecutionDate > IncMonth(today, 1200) || pExecutionDate < EncodeDate(1898, 1, 1))
+    if (pExecutionDate > LatestExecutionDate(today) || pExecutionDate < earliest)
     {
         fExecutionDate = today;
         AddError(deExecutionDateNotRecognized);
@@ -297,8 +313,10 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     if (pPurpose.size() > cDTALineCount)
         AddError(dePurposeDTAAltered);
 
-    QString given;
-    QString resolved;
+    // The SEPA text joins the non-empty normalised lines, resolved or as given; only the one
+    // that becomes the purpose is built.
+    QString text;
+    text.reserve(cSEPAPurposeLength + 10);
     const qsizetype linesRead = qMin<qsizetype>(pPurpose.size(), cPurposeLinesRead);
     for (qsizetype i = 0; i < linesRead; ++i)
     {
@@ -315,18 +333,14 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
         QString normalized;
         if (!NormalizeText(resolvedLine, cNoLengthLimit, normalized))
             AddError(dePurposeSEPAAltered);
+        // Most lines hold no placeholder: the resolved line is then the given one.
+        if (!pResolveVars && resolvedLine != line)
+            normalized = NormalizedText(line, cNoLengthLimit);
         if (!normalized.isEmpty())
         {
-            resolved += u' ';
-            resolved += normalized;
-        }
-        // Most lines hold no placeholder: the resolved line is then the given one.
-        const QString givenLine =
-            resolvedLine == line ? normalized : NormalizedText(line, cNoLengthLimit);
-        if (!givenLine.isEmpty())
-        {
-            given += u' ';
-            given += givenLine;
+            if (!text.isEmpty())
+                text += u' ';
+            text += normalized;
         }
     }
     // Lines past those read are lost to the SEPA text as well; say so there too.
@@ -344,7 +358,6 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     }
 
     // The text that becomes the purpose is judged, and it keeps all 140 characters SEPA allows.
-    const QString text = (pResolveVars ? resolved : given).mid(1);
     if (text.size() > cSEPAPurposeLength)
         AddError(dePurposeSEPAAltered);
     fPurposeSEPA = text.left(cSEPAPurposeLength);

@@ -125,6 +125,15 @@ void TBankDataTable::BuildIndexes()
         AddFirst(fByBIC, Folded(row.BIC), i);
         AddFirst(fByPAN, row.PAN, i);
     }
+    fByBLZSpelled.reserve(fRows.size());
+    fByBICSpelled.reserve(fRows.size());
+    for (const TBankDataRow& row : std::as_const(fRows))
+    {
+        if (!row.BLZ.isEmpty())
+            fByBLZSpelled.insert(row.BLZ, fByBLZ.value(Folded(row.BLZ)));
+        if (!row.BIC.isEmpty())
+            fByBICSpelled.insert(row.BIC, fByBIC.value(Folded(row.BIC)));
+    }
 }
 
 const TBankDataRow* TBankDataTable::RowAt(const QHash<QString, int>& pIndex,
@@ -136,14 +145,26 @@ const TBankDataRow* TBankDataTable::RowAt(const QHash<QString, int>& pIndex,
     return it == pIndex.cend() ? nullptr : &fRows.at(it.value());
 }
 
+const TBankDataRow* TBankDataTable::RowAtFolded(const QHash<QString, int>& pSpelled,
+                                                const QHash<QString, int>& pFolded,
+                                                const QString& pKey) const
+{
+    if (pKey.isEmpty())
+        return nullptr;
+    const auto spelled = pSpelled.constFind(pKey);
+    if (spelled != pSpelled.cend())
+        return &fRows.at(spelled.value());
+    return RowAt(pFolded, Folded(pKey));
+}
+
 const TBankDataRow* TBankDataTable::LocateBLZ(const QString& pBLZ) const
 {
-    return RowAt(fByBLZ, Folded(pBLZ));
+    return RowAtFolded(fByBLZSpelled, fByBLZ, pBLZ);
 }
 
 const TBankDataRow* TBankDataTable::LocateBIC(const QString& pBIC) const
 {
-    return RowAt(fByBIC, Folded(pBIC));
+    return RowAtFolded(fByBICSpelled, fByBIC, pBIC);
 }
 
 const TBankDataRow* TBankDataTable::LocatePAN(const QString& pPAN) const

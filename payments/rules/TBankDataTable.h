@@ -46,9 +46,16 @@ private:
     TBankDataTable() = default;
     void BuildIndexes();
     const TBankDataRow* RowAt(const QHash<QString, int>& pIndex, const QString& pKey) const;
+    // A case-ignoring index asked first with the key as given: the row the folded key finds,
+    // for every spelling the list holds. Keys come mostly spelled as the list spells them, and
+    // folding a key costs more than the lookup.
+    const TBankDataRow* RowAtFolded(const QHash<QString, int>& pSpelled,
+                                    const QHash<QString, int>& pFolded, const QString& pKey) const;
 
     QList<TBankDataRow> fRows;
     QHash<QString, int> fByBLZ; // case-folded key -> first row
     QHash<QString, int> fByBIC; // case-folded key -> first row
     QHash<QString, int> fByPAN; // exact key -> first row
+    QHash<QString, int> fByBLZSpelled; // key as a row spells it -> the row of its folded key
+    QHash<QString, int> fByBICSpelled; // key as a row spells it -> the row of its folded key
 };

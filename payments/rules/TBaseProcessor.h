@@ -76,9 +76,10 @@ protected:
             return;
         fErrors.Include(pError);
     }
+    // As AddError for each, in one set operation: processors add whole sets for every booking.
     void AddErrors(const TErrors& pErrors)
     {
-        pErrors.ForEach([this](TError pError) { AddError(pError); });
+        fErrors += fSettings ? pErrors - fSettings->GetIgnorableErrors() : pErrors;
     }
     // Only the notices that a normalisation changed a value: the real faults of an input record
     // are found again on the output record, the notices would otherwise be lost.

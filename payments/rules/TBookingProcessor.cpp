@@ -13,6 +13,9 @@
 #include "payments/rules/TDatesLib.h"
 #include "payments/rules/TMandateManager.h"
 
+#include <array>
+#include <limits>
+
 namespace
 {
 QString CreditorIDOf(const std::shared_ptr<IBookingData>& pBooking)
@@ -35,6 +38,34 @@ TDateTime SkipHolidays(TDateTime pDate)
     TDateTime result = pDate;
     while (TDatesLib::IsWeekendOrHolliday(result))
         result = IncDay(result, 1);
+    return result;
+}
+
+// The first working day from pStart on, then pLeapTime and pOffset working days later. Every
+// booking of a run asks for the same few (one per lead time), and walking the calendar day by
+// day costs more than the rest of the date check; the calendar rule is fixed, so an answer
+// stays right.
+TDateTime WorkingDaysAfter(TDateTime pStart, int pLeapTime, int pOffset)
+{
+    struct TAnswer
+    {
+        TDateTime Start = std::numeric_limits<TDateTime>::quiet_NaN(); // equals no day
+        int LeapTime = 0;
+        int Offset = 0;
+        TDateTime Result = 0;
+    };
+    thread_local std::array<TAnswer, 4> answers;
+    thread_local std::size_t next = 0;
+    for (const TAnswer& answer : answers)
+        if (answer.Start == pStart && answer.LeapTime == pLeapTime && answer.Offset == pOffset)
+            return answer.Result;
+    TDateTime result = SkipHolidays(pStart);
+    for (int i = 0; i < pLeapTime; ++i)
+        result = NextWorkingDay(result);
+    for (int i = 0; i < pOffset; ++i)
+        result = NextWorkingDay(result);
+    answers[next] = TAnswer{pStart, pLeapTime, pOffset, result};
+    next = (next + 1) % answers.size();
     return result;
 }
 
@@ -70,20 +101,15 @@ TDateTime TBookingProcessor::GetEarliestExecutionDate(int pLeapTime) const
         DateTimeToQTime(TimeOf(now)) >
             DateTimeToQTime(TimeOf(fSettings->GetExecutionDateDeadline())))
         result = IncDay(result, 1);
-    result = SkipHolidays(result);
-    for (int i = 0; i < pLeapTime; ++i)
-        result = NextWorkingDay(result);
-    for (int i = 0; i < fSettings->GetExecutionDateOffset(); ++i)
-        result = NextWorkingDay(result);
-    return result;
+    return WorkingDaysAfter(result, pLeapTime, fSettings->GetExecutionDateOffset());
 }
 
-std::shared_ptr<IBookingData> TBookingProcessor::NewBooking(
+std::shared_ptr<TSmartBookingData> TBookingProcessor::NewBooking(
     const std::shared_ptr<IBookingData>& pSource, TBookingType pBookingType,
     const std::shared_ptr<IMandateData>& pMandate, TDateTime pExecutionDate) const
 {
     auto booking = std::make_shared<TSmartBookingData>();
-    const auto smart = std::dynamic_pointer_cast<ISmartBookingData>(pSource);
+    const ISmartBookingData* const smart = pSource->AsSmartBooking();
     if (smart && !smart->GetRawDataWasDTA())
         booking->FillRawData(pSource->GetOwnAccount(), pSource->GetOtherAccount(),
                              pSource->GetAmount(), pExecutionDate, pSource->GetPurposeSEPA(),
@@ -145,8 +171,10 @@ void TBookingProcessor::DoProcess()
     else
         date = given;
 
-    fOutput = NewBooking(fInput, bookingType, mandate, date);
-    std::dynamic_pointer_cast<ISmartBookingData>(fOutput)->SetBookingKind(bookingKind);
+    const std::shared_ptr<TSmartBookingData> output =
+        NewBooking(fInput, bookingType, mandate, date);
+    output->SetBookingKind(bookingKind);
+    fOutput = output;
     CollectErrors();
 
     const auto otherAccount = fOutput->GetOtherAccount();

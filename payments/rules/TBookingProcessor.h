@@ -5,6 +5,7 @@
 
 class IMandateData;
 class TMandateManager;
+class TSmartBookingData;
 
 // Turns a booking into the one that is stored or exported: type and kind overwritten when the
 // settings say so, the mandate of a SEPA debit checked, found or created in the mandate store,
@@ -25,7 +26,7 @@ private:
     TMandateManager* MandateManager();
     std::shared_ptr<IMandateData> ApplyMandateHandling();
     void CollectErrors();
-    std::shared_ptr<IBookingData> NewBooking(const std::shared_ptr<IBookingData>& pSource,
+    std::shared_ptr<TSmartBookingData> NewBooking(const std::shared_ptr<IBookingData>& pSource,
                                              TBookingType pBookingType,
                                              const std::shared_ptr<IMandateData>& pMandate,
                                              TDateTime pExecutionDate) const;

@@ -14,6 +14,7 @@
 #include "payments/storage/TStorageOptions.h"
 
 #include <algorithm>
+#include <array>
 
 TTemporaryDataSetAdaptor::TTemporaryDataSetAdaptor(TRecordSet& pSource,
                                                    bool pCopyOnlySpecificAmountOfBookings)
@@ -200,68 +201,143 @@ TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool p
 
 namespace
 {
+// The columns a booking is read from; the purpose lines Vwz1 to Vwz14 come last.
+enum TBookingColumn : int
+{
+    bcOtherAccount,
+    bcOtherBank,
+    bcOtherName,
+    bcKey,
+    bcDebit,
+    bcMandateReference,
+    bcAmount,
+    bcEndToEndId,
+    bcMandateCreditor,
+    bcMandatesShared,
+    bcMandateIBAN,
+    bcMandateRef,
+    bcMulti,
+    bcGrantDate,
+    bcFirstDate,
+    bcExpiryDate,
+    bcPurpose
+};
+constexpr int cPurposeColumns = 14;
+constexpr int cBookingColumns = bcPurpose + cPurposeColumns;
+
+const QString& ColumnName(int pColumn)
+{
+    static const std::array<QString, cBookingColumns> names = [] {
+        std::array<QString, cBookingColumns> result{
+            QStringLiteral("EmpfaengerKtoNr"),     QStringLiteral("EmpfaengerBLZ"),
+            QStringLiteral("EmpfaengerName"),      QStringLiteral("Zahlungsschluessel"),
+            QStringLiteral("Lastschrift"),         QStringLiteral("SEPAMandateReference"),
+            QStringLiteral("Betrag"),              QStringLiteral("EndToEndId"),
+            QStringLiteral("Mandate_Creditor_ID"), QStringLiteral("Mandates_Shared"),
+            QStringLiteral("Mandate_IBAN"),        QStringLiteral("Mandate_Ref"),
+            QStringLiteral("Multi"),               QStringLiteral("Grant_Date"),
+            QStringLiteral("Frst_Date"),           QStringLiteral("Expiry_Date")};
+        for (int line = 1; line <= cPurposeColumns; ++line)
+            result[bcPurpose + line - 1] = QStringLiteral("Vwz%1").arg(line);
+        return result;
+    }();
+    return names[pColumn];
+}
+
+// Where the columns a booking is read from stand in a set's rows; -1 for a column the set lacks.
+// An export reads twenty-odd columns of every row, and finding a column by its name costs more
+// than reading its value.
+class TBookingColumns
+{
+public:
+    // The columns of pSet, found again only when its definitions have changed.
+    static const TBookingColumns& Of(const TRecordSet& pSet)
+    {
+        thread_local TBookingColumns columns;
+        const QList<TRecordSet::TFieldDef>& fields = pSet.FieldDefs();
+        if (columns.fSet != &pSet || columns.fFields.constData() != fields.constData() ||
+            columns.fFields.size() != fields.size())
+        {
+            columns.fFields = fields;
+            columns.fSet = &pSet;
+            for (int column = 0; column < cBookingColumns; ++column)
+                columns.fIndexes[column] = pSet.FieldIndex(ColumnName(column));
+        }
+        return columns;
+    }
+
+    bool Has(int pColumn) const { return fIndexes[pColumn] >= 0; }
+    // A column the set lacks is asked for by name, which raises the set's own error.
+    QVariant Value(const TRecordSet& pRow, int pColumn) const
+    {
+        const int index = fIndexes[pColumn];
+        return index >= 0 ? pRow.Value(index) : pRow.Value(ColumnName(pColumn));
+    }
+    QString Text(const TRecordSet& pRow, int pColumn) const
+    {
+        return Value(pRow, pColumn).toString();
+    }
+
+private:
+    // The definitions the indexes were found in. Holding them keeps their storage from being
+    // reused for other definitions, so the same storage means the same columns.
+    QList<TRecordSet::TFieldDef> fFields;
+    const TRecordSet* fSet = nullptr;
+    std::array<int, cBookingColumns> fIndexes{};
+};
+
 // The mandate the open-bookings statement joined to the row, when it is surely the one the
 // mandate store would find for the reference: one of the current creditor's, whose references
 // each name one mandate. Null otherwise, and for a dataset without the joined mandate.
 // Reading it from the row spares the store holding every mandate of the creditor while an
 // export walks a hundred thousand bookings.
-std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow)
+std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBookingColumns& pColumns)
 {
-    const int creditor = pRow.FieldIndex(QStringLiteral("Mandate_Creditor_ID"));
-    const int shared = pRow.FieldIndex(QStringLiteral("Mandates_Shared"));
-    if (creditor < 0 || shared < 0)
+    if (!pColumns.Has(bcMandateCreditor) || !pColumns.Has(bcMandatesShared))
         return nullptr;
-    const QVariant creditorID = pRow.Value(creditor);
-    if (creditorID.isNull() || pRow.Value(shared).toInt() != 0 ||
+    const QVariant creditorID = pColumns.Value(pRow, bcMandateCreditor);
+    if (creditorID.isNull() || pColumns.Value(pRow, bcMandatesShared).toInt() != 0 ||
         !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
     return TStorageDB::StoredMandate(
-        creditorID, pRow.Value(QStringLiteral("Mandate_IBAN")),
-        pRow.Value(QStringLiteral("Mandate_Ref")), pRow.Value(QStringLiteral("Multi")),
-        pRow.Value(QStringLiteral("Grant_Date")), pRow.Value(QStringLiteral("Frst_Date")),
-        pRow.Value(QStringLiteral("Expiry_Date")));
+        creditorID, pColumns.Value(pRow, bcMandateIBAN), pColumns.Value(pRow, bcMandateRef),
+        pColumns.Value(pRow, bcMulti), pColumns.Value(pRow, bcGrantDate),
+        pColumns.Value(pRow, bcFirstDate), pColumns.Value(pRow, bcExpiryDate));
 }
 } // namespace
 
 std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
 {
+    const TBookingColumns& columns = TBookingColumns::Of(pDataSet);
     const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
     auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(pDataSet.AsString(QStringLiteral("EmpfaengerKtoNr")),
-                       pDataSet.AsString(QStringLiteral("EmpfaengerBLZ")),
-                       pDataSet.AsString(QStringLiteral("EmpfaengerName")),
-                       ownAccount->GetConvertToIBAN(), false);
-    // Made once: an export asks for them for every booking.
-    static const QStringList purposeFields = [] {
-        QStringList names;
-        for (int line = 1; line <= 14; ++line)
-            names << QStringLiteral("Vwz%1").arg(line);
-        return names;
-    }();
+    other->FillRawData(columns.Text(pDataSet, bcOtherAccount), columns.Text(pDataSet, bcOtherBank),
+                       columns.Text(pDataSet, bcOtherName), ownAccount->GetConvertToIBAN(), false);
     QStringList purpose;
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
+    purpose.reserve(std::max(lines, 0));
     for (int line = 1; line <= lines; ++line)
-        purpose << pDataSet.AsString(line <= purposeFields.size()
-                                         ? purposeFields[line - 1]
-                                         : QStringLiteral("Vwz%1").arg(line));
-    const TBookingType type = BookingTypeOf(pDataSet.AsString(QStringLiteral("Zahlungsschluessel")),
-                                            pDataSet.AsInteger(QStringLiteral("Lastschrift")) == 1);
+        purpose << (line <= cPurposeColumns
+                        ? columns.Text(pDataSet, bcPurpose + line - 1)
+                        : pDataSet.AsString(QStringLiteral("Vwz%1").arg(line)));
+    const TBookingType type = BookingTypeOf(columns.Text(pDataSet, bcKey),
+                                            columns.Value(pDataSet, bcDebit).toLongLong() == 1);
     std::shared_ptr<IMandateData> mandate;
     if (pSearchMandate && type == btDebit)
     {
-        const QString reference = pDataSet.AsString(QStringLiteral("SEPAMandateReference"));
+        const QString reference = columns.Text(pDataSet, bcMandateReference);
         if (!reference.trimmed().isEmpty())
-            mandate = JoinedMandate(pDataSet);
+            mandate = JoinedMandate(pDataSet, columns);
         if (!reference.isEmpty() && !mandate)
             mandate = TMandateManager::GetInstance(ownAccount->GetCreditorID())
                           ->GetMandateByRef(reference);
     }
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(ownAccount, other, pDataSet.AsCurrency(QStringLiteral("Betrag")),
+    booking->FillRawData(ownAccount, other,
+                         Currency::FromRaw(columns.Value(pDataSet, bcAmount).toLongLong()),
                          QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose,
-                         type, mandate, pDataSet.AsString(QStringLiteral("EndToEndId")), false,
-                         QString());
+                         type, mandate, columns.Text(pDataSet, bcEndToEndId), false, QString());
     return booking;
 }
 

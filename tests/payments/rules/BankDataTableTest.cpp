@@ -59,6 +59,19 @@ TEST_F(BankDataTable, BankCodeAndBICIgnoreCaseTheCardNumberDoesNot)
     EXPECT_EQ(fTable->LocatePAN("1005"), nullptr);
 }
 
+// The first bank wins also where a later one spells the shared value exactly as asked.
+TEST(BankDataTableSpelling, TheFirstBankWinsWhateverTheSpellingAsked)
+{
+    const auto table = TBankDataTable::FromXML(
+        "<BANKS><BANK><BLZ>10020500</BLZ><BIC>BfswDE33BER</BIC></BANK>"
+        "<BANK><BLZ>10020510</BLZ><BIC>BFSWDE33BER</BIC></BANK></BANKS>");
+    for (const char* bic : {"BFSWDE33BER", "BfswDE33BER", "bfswde33ber"})
+    {
+        ASSERT_NE(table->LocateBIC(bic), nullptr) << bic;
+        EXPECT_EQ(table->LocateBIC(bic)->BLZ.toStdString(), "10020500") << bic;
+    }
+}
+
 TEST_F(BankDataTable, EmptyValueFindsNoBankEvenWhereBanksHaveNone)
 {
     EXPECT_EQ(fTable->LocateBIC(""), nullptr);

@@ -1,7 +1,10 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include "core/cmdline/TProcessParameters.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/rtl/EConvertError.h"
+#include "payments/records/IAccountData.h"
+#include "payments/records/IBookingData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
@@ -215,6 +218,57 @@ TEST_F(TemporaryDataSetAdaptorTest, NationalConversionDropsAccountsThatAreSEPAOn
         EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
                   sepa->AsString(QStringLiteral("SendKto")));
         sepa->Next();
+    }
+}
+
+// A walk reads its columns by where they stand, found once per set: a set is read at its own
+// places, also when it was read before with other columns, and a missing column is refused by
+// its name.
+TEST_F(TemporaryDataSetAdaptorTest, ReadsABookingWhereverTheSetHoldsItsColumns)
+{
+    const TSmallBankDirectory banks;
+    UseLimit(0);
+    TGlobalOptions::GetInstance()->SetAnzVwz(2);
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET Vwz1 = 'Beitrag ' || ID, "
+                                               "Vwz2 = 'Jahr 2026', EndToEndId = 'E2E-' || ID, "
+                                               "Zahlungsschluessel = '51000', Lastschrift = 0"));
+    const QStringList statements{
+        QStringLiteral("SELECT * FROM Buchungen ORDER BY ID"),
+        QStringLiteral("SELECT Vwz2, Vwz1, EndToEndId, Datum, Betrag, Lastschrift, "
+                       "Zahlungsschluessel, EmpfaengerName, EmpfaengerBLZ, EmpfaengerKtoNr, ID "
+                       "FROM Buchungen ORDER BY ID")};
+    TRecordSet set(fDb);
+    for (const QString& statement : statements)
+    {
+        SCOPED_TRACE(statement.toStdString());
+        set.Close();
+        set.SetCommandText(statement);
+        set.Open();
+        set.Next();
+        const auto booking = TTemporaryDataSetAdaptor::GetBookingFromDataset(set, false);
+        const QString id = QString::number(fIds[1]);
+        EXPECT_EQ(QStringLiteral("Name 02"), booking->GetOtherAccount()->GetName());
+        EXPECT_EQ(QStringLiteral("DE02120300000000202051"), booking->GetOtherAccount()->GetIBAN());
+        EXPECT_EQ(btTransfer, booking->GetBookingType());
+        EXPECT_EQ(Currency::FromRaw(10000), booking->GetAmount());
+        EXPECT_EQ(QStringLiteral("Beitrag %1 Jahr 2026").arg(id), booking->GetPurposeSEPA());
+        EXPECT_EQ(QStringLiteral("E2E-") + id, booking->GetEndToEndId());
+    }
+
+    TRecordSet partial(fDb);
+    partial.SetCommandText(QStringLiteral("SELECT EmpfaengerKtoNr, EmpfaengerBLZ, EmpfaengerName, "
+                                          "Vwz1, Vwz2, Zahlungsschluessel, Lastschrift, Betrag, "
+                                          "Datum FROM Buchungen"));
+    partial.Open();
+    try
+    {
+        TTemporaryDataSetAdaptor::GetBookingFromDataset(partial, false);
+        ADD_FAILURE() << "a set without EndToEndId was read";
+    }
+    catch (const EInvalidOpException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("'EndToEndId'")))
+            << e.what();
     }
 }
 
