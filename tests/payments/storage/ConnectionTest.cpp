@@ -57,7 +57,13 @@ TEST_F(ConnectionTest, TextSortsInOneOrderWhetherAsciiOrNot)
         // A shared leading part with umlauts, then texts that part inside one character
         // ("ä" and "Ä", "ü" and "ö" differ in their second byte).
         QStringLiteral("Äbd"), QStringLiteral("Müller 2"), QStringLiteral("müller 10"),
-        QStringLiteral("MÜLLERß"), QStringLiteral("Mö")};
+        QStringLiteral("MÜLLERß"), QStringLiteral("Mö"),
+        // Leads longer than a word, parting right after one, inside the next one and inside a
+        // character beyond it.
+        QStringLiteral("DE98ZZZ09999999999-R1"), QStringLiteral("de98zzz09999999999-r10"),
+        QStringLiteral("DE98ZZZ0"), QStringLiteral("DE98ZZZ1"), QStringLiteral("Mitgliedsnummer ü"),
+        QStringLiteral("Mitgliedsnummer ö"), QStringLiteral("Mitgliedsnummer Ü1"),
+        QStringLiteral("Mitgliedsnummer_ab")};
     int nr = 10;
     for (const QString& name : names)
         InsertAccount(nr++, name);
