@@ -207,6 +207,8 @@ void TRecordSet::Open()
             fCursor = std::move(query);
             fCursorStatement = statement;
             fCursorCount = -1;
+            // The driver has stepped onto the first row (or to the end) when it ran the statement.
+            fCursorSteps = 1;
         }
         else
         {
@@ -343,7 +345,7 @@ void TRecordSet::Requery()
     if (Streaming())
     {
         fCursorCount = -1;
-        Restart();
+        Restart(true);
         Notify(ckReset, -1);
         if (fCursorHasRows)
             Fire(AfterScroll);
@@ -389,10 +391,20 @@ void TRecordSet::Rebuild(int pPreferredRow)
     fEof = fVisible.empty();
 }
 
-void TRecordSet::Restart()
+void TRecordSet::Restart(bool pAgain)
 {
-    sqlite3_reset(fCursorStatement);
-    fCursorHasRows = StepToAccepted();
+    // A statement that has made one step has passed no row: it stands on its first one or has
+    // none. Running it again would only repeat that, and a long list's statement does much of its
+    // work before its first row.
+    if (pAgain || fCursorSteps != 1)
+    {
+        sqlite3_reset(fCursorStatement);
+        fCursorSteps = 0;
+        fCursorHasRows = StepToAccepted();
+    }
+    else
+        fCursorHasRows = sqlite3_stmt_busy(fCursorStatement) &&
+                         ((!fFilter || fFilter(*this)) || StepToAccepted());
     fCurrent = fCursorHasRows ? 0 : -1;
     fBof = true;
     fEof = !fCursorHasRows;
@@ -403,6 +415,7 @@ bool TRecordSet::StepToAccepted() const
     for (;;)
     {
         const int status = sqlite3_step(fCursorStatement);
+        ++fCursorSteps;
         if (status == SQLITE_DONE)
             return false;
         if (status != SQLITE_ROW)
@@ -428,6 +441,7 @@ int TRecordSet::RecordCount() const
             throw EInvalidOpException(QStringLiteral("TRecordSet.RecordCount: no statement"));
         sqlite3_reset(counting);
         sqlite3_stmt* const walking = fCursorStatement;
+        const int walkingSteps = fCursorSteps;
         fCursorStatement = counting;
         int count = 0;
         try
@@ -438,9 +452,11 @@ int TRecordSet::RecordCount() const
         catch (...)
         {
             fCursorStatement = walking;
+            fCursorSteps = walkingSteps;
             throw;
         }
         fCursorStatement = walking;
+        fCursorSteps = walkingSteps;
         fCursorCount = count;
     }
     return fCursorCount;
