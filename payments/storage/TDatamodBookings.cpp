@@ -485,9 +485,9 @@ public:
                                          "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
                                          "(%1)")
                               .arg(ids));
-        fBookings.BindAt(0, pValues.Kind);
-        fBookings.BindAt(1, pValues.DebitOrder);
-        fBookings.BindAt(2, pValues.Stamp);
+        fBookings.BindDirect(0, pValues.Kind);
+        fBookings.BindDirect(1, pValues.DebitOrder);
+        fBookings.BindDirect(2, pValues.Stamp);
         // The batch's mandates are those its bookings name. A mandate that was used stays valid
         // for 36 months from now. Only an order that reached the bank uses a mandate for the
         // first time: then a mandate never used gets the date of the batch's last booking (dates
@@ -502,26 +502,26 @@ public:
                                          "= ?) AND (mandate_ref IN (SELECT SEPAMandateReference "
                                          "FROM Buchungen WHERE ID IN (%2)))")
                               .arg(firstUse, ids));
-        fMandates.BindAt(0, pValues.Expiry);
-        fMandates.BindAt(fFirstUse ? 2 : 1, pValues.Creditor);
+        fMandates.BindDirect(0, pValues.Expiry);
+        fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
     // pIds holds the batch's size of ids.
     void Run(const qint64* pIds)
     {
         BindIds(fBookings, 3, pIds);
-        fBookings.Exec();
+        fBookings.ExecDirect();
         if (fFirstUse)
-            fMandates.BindAt(1, pIds[fSize - 1]);
+            fMandates.BindDirect(1, pIds[fSize - 1]);
         BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
-        fMandates.Exec();
+        fMandates.ExecDirect();
     }
 
 private:
     void BindIds(TQuorSqlQuery& pQuery, int pFirst, const qint64* pIds) const
     {
         for (int i = 0; i < fSize; ++i)
-            pQuery.BindAt(pFirst + i, pIds[i]);
+            pQuery.BindDirect(pFirst + i, pIds[i]);
     }
 
     TQuorSqlQuery fBookings;

@@ -6,7 +6,6 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSqlResult>
 
 #include <sqlite3.h>
 
@@ -46,15 +45,6 @@ bool IsSameText(const QVariant& pValue, const QVariant& pOther)
     const QString* text = AsText(pValue);
     const QString* other = AsText(pOther);
     return text && other && *text == *other;
-}
-
-// The statement of a query on the application database's driver, null for any other driver.
-sqlite3_stmt* SqliteStatement(TQuorSqlQuery& pQuery)
-{
-    const QVariant handle = pQuery.Query().result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
 // A column of the statement's current row as the driver would give it (integers as qint64,
@@ -195,7 +185,7 @@ void TRecordSet::Open()
     if (!IsInMemory())
     {
         std::unique_ptr<TQuorSqlQuery> query = RunStatement();
-        sqlite3_stmt* statement = fForwardOnly ? SqliteStatement(*query) : nullptr;
+        sqlite3_stmt* statement = fForwardOnly ? query->SqliteStatement() : nullptr;
         QList<TFieldDef> fields = FieldDefsOf(*query);
         if (statement && sqlite3_column_count(statement) == int(fields.size()))
         {
@@ -265,7 +255,7 @@ void TRecordSet::Load()
         row.reserve(pUsed);
         return {&row, rows.size() > 1 ? &rows[rows.size() - 2] : nullptr};
     };
-    if (sqlite3_stmt* statement = SqliteStatement(query);
+    if (sqlite3_stmt* statement = query.SqliteStatement();
         statement && sqlite3_column_count(statement) == count)
     {
         // The driver has stepped onto the first row when it ran the statement; the rows are read
@@ -436,7 +426,7 @@ int TRecordSet::RecordCount() const
     {
         // A run of its own, so the walk keeps its place.
         const std::unique_ptr<TQuorSqlQuery> query = RunStatement();
-        sqlite3_stmt* const counting = SqliteStatement(*query);
+        sqlite3_stmt* const counting = query->SqliteStatement();
         if (!counting)
             throw EInvalidOpException(QStringLiteral("TRecordSet.RecordCount: no statement"));
         sqlite3_reset(counting);
