@@ -703,21 +703,24 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
     // The mandate comes whole, so a reader need not ask the mandate store for it, unless some
     // reference of the creditor is stored for more than one mandate: which one the store would
     // take is then its own decision. That is found once for the whole list (a lookup per row
-    // would cost as much as the join itself).
+    // would cost as much as the join itself), and it also spares the search for an equal
+    // earlier row where no reference is stored twice, as none can exist then: the count groups
+    // by the same comparison of creditor and reference as that search.
     return QStringLiteral(
+               "WITH MandatesShared (Flag) AS (SELECT EXISTS (SELECT 1 FROM Mandates AS shared "
+               "WHERE shared.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = "
+               ":konto1) GROUP BY shared.creditor_id, shared.mandate_ref HAVING COUNT(*) > 1)) "
                "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
                "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
                "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, (SELECT "
-               "EXISTS (SELECT 1 FROM Mandates AS shared WHERE shared.creditor_id IN (SELECT "
-               "SEPACreditorID FROM Kontos WHERE Konto = :konto1) GROUP BY shared.creditor_id, "
-               "shared.mandate_ref HAVING COUNT(*) > 1)) AS Mandates_Shared FROM %2 LEFT JOIN "
-               "Mandates AS mand ON (%1.SEPAMandateReference = mand.mandate_ref) AND "
-               "(mand.creditor_id <> '') AND (mand.creditor_id IN (SELECT SEPACreditorID FROM "
-               "Kontos WHERE Konto = :konto1)) AND NOT EXISTS (SELECT 1 FROM Mandates AS same "
-               "WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
+               "Flag FROM MandatesShared) AS Mandates_Shared FROM %2 LEFT JOIN Mandates AS mand ON "
+               "(%1.SEPAMandateReference = mand.mandate_ref) AND (mand.creditor_id <> '') AND "
+               "(mand.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = :konto1)) "
+               "AND (((SELECT Flag FROM MandatesShared) = 0) OR NOT EXISTS (SELECT 1 FROM Mandates "
+               "AS same WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
                "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
                "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
-               "mand.multi) AND (same.frst_date IS mand.frst_date)) WHERE (%1.Offen = 1) AND "
+               "mand.multi) AND (same.frst_date IS mand.frst_date))) WHERE (%1.Offen = 1) AND "
                "(%1.KontoID = :konto2)")
         .arg(pAlias, source);
 }
