@@ -498,9 +498,14 @@ public:
                                        "coalesce((SELECT Datum FROM Buchungen WHERE ID = ?), "
                                        "frst_date) ELSE frst_date END")
                       : QString();
-        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE (creditor_id "
-                                         "= ?) AND (mandate_ref IN (SELECT SEPAMandateReference "
-                                         "FROM Buchungen WHERE ID IN (%2)))")
+        // Each booking's reference is looked up among the creditor's mandates: the same rows as
+        // a list of the batch's references would find, by the same comparison, without sorting
+        // the references into a list of their own first.
+        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE id IN "
+                                         "(SELECT used.id FROM Buchungen AS booking JOIN Mandates "
+                                         "AS used ON (used.creditor_id = ?) AND (used.mandate_ref "
+                                         "= booking.SEPAMandateReference) WHERE booking.ID IN "
+                                         "(%2))")
                               .arg(firstUse, ids));
         fMandates.BindDirect(0, pValues.Expiry);
         fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);

@@ -13,6 +13,7 @@
 #include "tests/support/PrintQString.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 namespace
 {
@@ -181,6 +182,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TMarkCase{"LeftOutIdsAreNotCounted", 250, {3, 50, 120}, {102, 203, 250}},
                       TMarkCase{"FewerThanABatch", 7, {7}, {6}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The marking updates every mandate the bookings name under the creditor: a reference stored
+// twice, one written in another case, one named by two bookings; not another creditor's
+// mandate or one no booking names.
+TEST_F(DatamodBookingsTest, MarkingUpdatesTheCreditorsMandatesTheBookingsName)
+{
+    const QString otherCreditor = QStringLiteral("DE11ZZZ00000000001");
+    InsertMandate(QStringLiteral("TWICE"), cCreditor);
+    InsertMandate(QStringLiteral("TWICE"), cCreditor, QStringLiteral("2025-05-05"));
+    InsertMandate(QStringLiteral("CASE-REF"), cCreditor);
+    InsertMandate(QStringLiteral("OTHER"), otherCreditor);
+    InsertMandate(QStringLiteral("UNUSED"), cCreditor);
+    for (const char* reference : {"TWICE", "case-ref", "OTHER", "TWICE", ""})
+        InsertBooking({QString::fromLatin1(reference), 100, QDate(2026, 2, 1), true,
+                       QStringLiteral("Unbekannt"), QString::fromLatin1(reference)});
+    TDatamodBookings datamod(fDb);
+    datamod.MarkAsProcessed(datamod.BetterADODataSetBuchungen(), teSEPAFile, {}, false);
+
+    EXPECT_TRUE(fDialogs->Messages.isEmpty()) << fDialogs->Messages.join(u'\n').toStdString();
+    const QString expiry = QDate::currentDate().addMonths(36).toString(Qt::ISODate);
+    QSqlQuery mandates(fDb);
+    ASSERT_TRUE(mandates.exec(QStringLiteral(
+        "SELECT mandate_ref, creditor_id, expiry_date, frst_date FROM Mandates ORDER BY id")));
+    QStringList rows;
+    while (mandates.next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(mandates.value(0).toString(),
+                         mandates.value(1).toString() == cCreditor ? QStringLiteral("own")
+                                                                   : QStringLiteral("other"),
+                         mandates.value(2).toString() == expiry ? QStringLiteral("extended")
+                                                                : QStringLiteral("-"),
+                         mandates.value(3).toString().left(10));
+    EXPECT_EQ((QStringList{"TWICE own extended 2026-02-01", "TWICE own extended 2025-05-05",
+                           "CASE-REF own extended 2026-02-01", "OTHER other - ",
+                           "UNUSED own - "}),
+              rows);
+}
 
 TEST_F(DatamodBookingsTest, DtaMarkingKeepsFirstUseDatesAndRecordsTheKind)
 {
