@@ -54,6 +54,9 @@ int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, con
     }
     while (same < common && text1[same] == text2[same])
         ++same;
+    // Equal bytes are equal texts: most comparisons of a lookup end here (the creditor id).
+    if (same == pLength1 && same == pLength2)
+        return 0;
     // Back to the first byte of the character the first differing byte belongs to.
     const auto continues = [](const unsigned char* pText, int pLength, int pAt) {
         return pAt < pLength && (pText[pAt] & 0xC0) == 0x80;
