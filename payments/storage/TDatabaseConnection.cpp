@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,8 +40,23 @@ int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, con
     auto* text2 = static_cast<const unsigned char*>(pText2);
     int common = pLength1 < pLength2 ? pLength1 : pLength2;
     int same = 0;
+    // Keys of one index share long leads (the creditor id before every reference), so the equal
+    // part is passed a word at a time; the bytewise step then finds the first differing byte.
+    while (same + 8 <= common)
+    {
+        std::uint64_t word1 = 0;
+        std::uint64_t word2 = 0;
+        std::memcpy(&word1, text1 + same, sizeof word1);
+        std::memcpy(&word2, text2 + same, sizeof word2);
+        if (word1 != word2)
+            break;
+        same += 8;
+    }
     while (same < common && text1[same] == text2[same])
         ++same;
+    // Equal bytes are equal texts: most comparisons of a lookup end here (the creditor id).
+    if (same == pLength1 && same == pLength2)
+        return 0;
     // Back to the first byte of the character the first differing byte belongs to.
     const auto continues = [](const unsigned char* pText, int pLength, int pAt) {
         return pAt < pLength && (pText[pAt] & 0xC0) == 0x80;

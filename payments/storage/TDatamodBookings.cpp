@@ -485,9 +485,9 @@ public:
                                          "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
                                          "(%1)")
                               .arg(ids));
-        fBookings.BindAt(0, pValues.Kind);
-        fBookings.BindAt(1, pValues.DebitOrder);
-        fBookings.BindAt(2, pValues.Stamp);
+        fBookings.BindDirect(0, pValues.Kind);
+        fBookings.BindDirect(1, pValues.DebitOrder);
+        fBookings.BindDirect(2, pValues.Stamp);
         // The batch's mandates are those its bookings name. A mandate that was used stays valid
         // for 36 months from now. Only an order that reached the bank uses a mandate for the
         // first time: then a mandate never used gets the date of the batch's last booking (dates
@@ -498,30 +498,35 @@ public:
                                        "coalesce((SELECT Datum FROM Buchungen WHERE ID = ?), "
                                        "frst_date) ELSE frst_date END")
                       : QString();
-        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE (creditor_id "
-                                         "= ?) AND (mandate_ref IN (SELECT SEPAMandateReference "
-                                         "FROM Buchungen WHERE ID IN (%2)))")
+        // Each booking's reference is looked up among the creditor's mandates: the same rows as
+        // a list of the batch's references would find, by the same comparison, without sorting
+        // the references into a list of their own first.
+        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE id IN "
+                                         "(SELECT used.id FROM Buchungen AS booking JOIN Mandates "
+                                         "AS used ON (used.creditor_id = ?) AND (used.mandate_ref "
+                                         "= booking.SEPAMandateReference) WHERE booking.ID IN "
+                                         "(%2))")
                               .arg(firstUse, ids));
-        fMandates.BindAt(0, pValues.Expiry);
-        fMandates.BindAt(fFirstUse ? 2 : 1, pValues.Creditor);
+        fMandates.BindDirect(0, pValues.Expiry);
+        fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
     // pIds holds the batch's size of ids.
     void Run(const qint64* pIds)
     {
         BindIds(fBookings, 3, pIds);
-        fBookings.Exec();
+        fBookings.ExecDirect();
         if (fFirstUse)
-            fMandates.BindAt(1, pIds[fSize - 1]);
+            fMandates.BindDirect(1, pIds[fSize - 1]);
         BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
-        fMandates.Exec();
+        fMandates.ExecDirect();
     }
 
 private:
     void BindIds(TQuorSqlQuery& pQuery, int pFirst, const qint64* pIds) const
     {
         for (int i = 0; i < fSize; ++i)
-            pQuery.BindAt(pFirst + i, pIds[i]);
+            pQuery.BindDirect(pFirst + i, pIds[i]);
     }
 
     TQuorSqlQuery fBookings;
@@ -703,21 +708,24 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
     // The mandate comes whole, so a reader need not ask the mandate store for it, unless some
     // reference of the creditor is stored for more than one mandate: which one the store would
     // take is then its own decision. That is found once for the whole list (a lookup per row
-    // would cost as much as the join itself).
+    // would cost as much as the join itself), and it also spares the search for an equal
+    // earlier row where no reference is stored twice, as none can exist then: the count groups
+    // by the same comparison of creditor and reference as that search.
     return QStringLiteral(
+               "WITH MandatesShared (Flag) AS (SELECT EXISTS (SELECT 1 FROM Mandates AS shared "
+               "WHERE shared.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = "
+               ":konto1) GROUP BY shared.creditor_id, shared.mandate_ref HAVING COUNT(*) > 1)) "
                "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
                "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
                "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, (SELECT "
-               "EXISTS (SELECT 1 FROM Mandates AS shared WHERE shared.creditor_id IN (SELECT "
-               "SEPACreditorID FROM Kontos WHERE Konto = :konto1) GROUP BY shared.creditor_id, "
-               "shared.mandate_ref HAVING COUNT(*) > 1)) AS Mandates_Shared FROM %2 LEFT JOIN "
-               "Mandates AS mand ON (%1.SEPAMandateReference = mand.mandate_ref) AND "
-               "(mand.creditor_id <> '') AND (mand.creditor_id IN (SELECT SEPACreditorID FROM "
-               "Kontos WHERE Konto = :konto1)) AND NOT EXISTS (SELECT 1 FROM Mandates AS same "
-               "WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
+               "Flag FROM MandatesShared) AS Mandates_Shared FROM %2 LEFT JOIN Mandates AS mand ON "
+               "(%1.SEPAMandateReference = mand.mandate_ref) AND (mand.creditor_id <> '') AND "
+               "(mand.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = :konto1)) "
+               "AND (((SELECT Flag FROM MandatesShared) = 0) OR NOT EXISTS (SELECT 1 FROM Mandates "
+               "AS same WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
                "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
                "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
-               "mand.multi) AND (same.frst_date IS mand.frst_date)) WHERE (%1.Offen = 1) AND "
+               "mand.multi) AND (same.frst_date IS mand.frst_date))) WHERE (%1.Offen = 1) AND "
                "(%1.KontoID = :konto2)")
         .arg(pAlias, source);
 }

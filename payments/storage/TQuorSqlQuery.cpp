@@ -5,7 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QTime>
+
+#include <sqlite3.h>
 
 TQuorSqlQuery::TQuorSqlQuery(const QSqlDatabase& pDatabase) : fQuery(pDatabase)
 {
@@ -22,8 +25,88 @@ TQuorSqlQuery::TQuorSqlQuery(const QSqlDatabase& pDatabase, const QString& pStat
 void TQuorSqlQuery::Prepare(const QString& pStatement)
 {
     fStatement = pStatement;
+    fDirect = nullptr;
     if (!fQuery.prepare(pStatement))
         Raise(QStringLiteral("TQuorSqlQuery.Prepare"));
+    fDirect = SqliteStatement();
+}
+
+sqlite3_stmt* TQuorSqlQuery::SqliteStatement() const
+{
+    const QSqlResult* result = fQuery.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, const QVariant& pValue)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pValue);
+        return;
+    }
+    // The driver's rules: null values (also a null text) as NULL, integers and booleans as
+    // integers, a byte array as a blob, anything else as its text.
+    const QVariant value = ToStorage(pValue);
+    const int place = pPosition + 1;
+    int status = SQLITE_OK;
+    const int type = value.typeId();
+    if (value.isNull() || (type == QMetaType::QString && value.toString().isNull()) ||
+        (type == QMetaType::QByteArray && value.toByteArray().isNull()))
+        status = sqlite3_bind_null(fDirect, place);
+    else if (type == QMetaType::Int || type == QMetaType::Bool)
+        status = sqlite3_bind_int(fDirect, place, value.toInt());
+    else if (type == QMetaType::UInt || type == QMetaType::LongLong)
+        status = sqlite3_bind_int64(fDirect, place, value.toLongLong());
+    else if (type == QMetaType::Double)
+        status = sqlite3_bind_double(fDirect, place, value.toDouble());
+    else if (type == QMetaType::QByteArray)
+    {
+        const QByteArray bytes = value.toByteArray();
+        status = sqlite3_bind_blob(fDirect, place, bytes.constData(), int(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    else
+    {
+        const QString text = value.toString();
+        status = sqlite3_bind_text16(fDirect, place, text.utf16(), int(text.size() * 2),
+                                     SQLITE_TRANSIENT);
+    }
+    if (status != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pValue);
+        return;
+    }
+    if (sqlite3_bind_int64(fDirect, pPosition + 1, pValue) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+}
+
+void TQuorSqlQuery::ExecDirect()
+{
+    if (!fDirect)
+    {
+        Exec();
+        return;
+    }
+    const int status = sqlite3_step(fDirect);
+    if (status == SQLITE_DONE || status == SQLITE_ROW)
+    {
+        sqlite3_reset(fDirect);
+        return;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect)));
+    sqlite3_reset(fDirect);
+    throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), fStatement, message);
 }
 
 void TQuorSqlQuery::Bind(const QString& pName, const QVariant& pValue)

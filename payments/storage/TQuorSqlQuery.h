@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <utility>
 
+struct sqlite3_stmt;
+
 // The one way statements reach the database: always prepared, values bound by name (":name"),
 // and every failure raised as EDatabaseError with the statement and the driver's text. Values
 // are stored in the file's conventions before they are bound: booleans as 0/1, dates and times
@@ -31,6 +33,14 @@ public:
     void BindAt(int pPosition, const QVariant& pValue);
     // Runs the prepared statement with the values bound so far; they stay bound for the next run.
     void Exec();
+    // For a statement without result rows that is run very often: binds by place and runs on the
+    // driver's own statement, which spares the driver's bookkeeping per value (a text and a hash
+    // lookup, more than the work of a small update). The values are bound exactly as BindAt
+    // binds them and stay bound for the next run. A statement uses these two or the ones above,
+    // never both.
+    void BindDirect(int pPosition, const QVariant& pValue);
+    void BindDirect(int pPosition, qint64 pValue);
+    void ExecDirect();
     // Prepares, binds and runs in one call.
     void Exec(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
 
@@ -45,6 +55,8 @@ public:
 
     const QString& Statement() const { return fStatement; }
     QSqlQuery& Query() { return fQuery; }
+    // The prepared statement of the application database's driver; null with any other driver.
+    sqlite3_stmt* SqliteStatement() const;
 
     // Runs one statement and returns its first column of the first row (null without a row).
     static QVariant SelectValue(const QSqlDatabase& pDatabase, const QString& pStatement,
@@ -61,4 +73,6 @@ private:
 
     QSqlQuery fQuery;
     QString fStatement;
+    // SqliteStatement() of the prepared statement.
+    sqlite3_stmt* fDirect = nullptr;
 };

@@ -6,7 +6,6 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSqlResult>
 
 #include <sqlite3.h>
 
@@ -46,15 +45,6 @@ bool IsSameText(const QVariant& pValue, const QVariant& pOther)
     const QString* text = AsText(pValue);
     const QString* other = AsText(pOther);
     return text && other && *text == *other;
-}
-
-// The statement of a query on the application database's driver, null for any other driver.
-sqlite3_stmt* SqliteStatement(TQuorSqlQuery& pQuery)
-{
-    const QVariant handle = pQuery.Query().result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
 // A column of the statement's current row as the driver would give it (integers as qint64,
@@ -195,7 +185,7 @@ void TRecordSet::Open()
     if (!IsInMemory())
     {
         std::unique_ptr<TQuorSqlQuery> query = RunStatement();
-        sqlite3_stmt* statement = fForwardOnly ? SqliteStatement(*query) : nullptr;
+        sqlite3_stmt* statement = fForwardOnly ? query->SqliteStatement() : nullptr;
         QList<TFieldDef> fields = FieldDefsOf(*query);
         if (statement && sqlite3_column_count(statement) == int(fields.size()))
         {
@@ -207,6 +197,8 @@ void TRecordSet::Open()
             fCursor = std::move(query);
             fCursorStatement = statement;
             fCursorCount = -1;
+            // The driver has stepped onto the first row (or to the end) when it ran the statement.
+            fCursorSteps = 1;
         }
         else
         {
@@ -263,7 +255,7 @@ void TRecordSet::Load()
         row.reserve(pUsed);
         return {&row, rows.size() > 1 ? &rows[rows.size() - 2] : nullptr};
     };
-    if (sqlite3_stmt* statement = SqliteStatement(query);
+    if (sqlite3_stmt* statement = query.SqliteStatement();
         statement && sqlite3_column_count(statement) == count)
     {
         // The driver has stepped onto the first row when it ran the statement; the rows are read
@@ -343,7 +335,7 @@ void TRecordSet::Requery()
     if (Streaming())
     {
         fCursorCount = -1;
-        Restart();
+        Restart(true);
         Notify(ckReset, -1);
         if (fCursorHasRows)
             Fire(AfterScroll);
@@ -389,10 +381,20 @@ void TRecordSet::Rebuild(int pPreferredRow)
     fEof = fVisible.empty();
 }
 
-void TRecordSet::Restart()
+void TRecordSet::Restart(bool pAgain)
 {
-    sqlite3_reset(fCursorStatement);
-    fCursorHasRows = StepToAccepted();
+    // A statement that has made one step has passed no row: it stands on its first one or has
+    // none. Running it again would only repeat that, and a long list's statement does much of its
+    // work before its first row.
+    if (pAgain || fCursorSteps != 1)
+    {
+        sqlite3_reset(fCursorStatement);
+        fCursorSteps = 0;
+        fCursorHasRows = StepToAccepted();
+    }
+    else
+        fCursorHasRows = sqlite3_stmt_busy(fCursorStatement) &&
+                         ((!fFilter || fFilter(*this)) || StepToAccepted());
     fCurrent = fCursorHasRows ? 0 : -1;
     fBof = true;
     fEof = !fCursorHasRows;
@@ -403,6 +405,7 @@ bool TRecordSet::StepToAccepted() const
     for (;;)
     {
         const int status = sqlite3_step(fCursorStatement);
+        ++fCursorSteps;
         if (status == SQLITE_DONE)
             return false;
         if (status != SQLITE_ROW)
@@ -423,11 +426,12 @@ int TRecordSet::RecordCount() const
     {
         // A run of its own, so the walk keeps its place.
         const std::unique_ptr<TQuorSqlQuery> query = RunStatement();
-        sqlite3_stmt* const counting = SqliteStatement(*query);
+        sqlite3_stmt* const counting = query->SqliteStatement();
         if (!counting)
             throw EInvalidOpException(QStringLiteral("TRecordSet.RecordCount: no statement"));
         sqlite3_reset(counting);
         sqlite3_stmt* const walking = fCursorStatement;
+        const int walkingSteps = fCursorSteps;
         fCursorStatement = counting;
         int count = 0;
         try
@@ -438,9 +442,11 @@ int TRecordSet::RecordCount() const
         catch (...)
         {
             fCursorStatement = walking;
+            fCursorSteps = walkingSteps;
             throw;
         }
         fCursorStatement = walking;
+        fCursorSteps = walkingSteps;
         fCursorCount = count;
     }
     return fCursorCount;

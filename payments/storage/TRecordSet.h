@@ -213,8 +213,9 @@ private:
     static QList<TFieldDef> FieldDefsOf(const TQuorSqlQuery& pQuery);
     void RebuildFieldIndexes();
     bool Streaming() const { return fCursorStatement != nullptr; }
-    // Forward-only: runs the statement again and stands on its first row the filter accepts.
-    void Restart();
+    // Forward-only: stands on the statement's first row the filter accepts; pAgain runs the
+    // statement anew, so it reads what the database holds now.
+    void Restart(bool pAgain = false);
     // Forward-only: steps to the next row the filter accepts; false at the end.
     bool StepToAccepted() const;
     void CheckNotStreaming(const char* pOperation) const;
@@ -276,6 +277,8 @@ private:
     bool fCursorOnRow = false;
     bool fCursorHasRows = false;
     mutable int fCursorCount = -1;
+    // Steps since the statement was last run.
+    mutable int fCursorSteps = 0;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;

@@ -57,7 +57,13 @@ TEST_F(ConnectionTest, TextSortsInOneOrderWhetherAsciiOrNot)
         // A shared leading part with umlauts, then texts that part inside one character
         // ("ä" and "Ä", "ü" and "ö" differ in their second byte).
         QStringLiteral("Äbd"), QStringLiteral("Müller 2"), QStringLiteral("müller 10"),
-        QStringLiteral("MÜLLERß"), QStringLiteral("Mö")};
+        QStringLiteral("MÜLLERß"), QStringLiteral("Mö"),
+        // Leads longer than a word, parting right after one, inside the next one and inside a
+        // character beyond it.
+        QStringLiteral("DE98ZZZ09999999999-R1"), QStringLiteral("de98zzz09999999999-r10"),
+        QStringLiteral("DE98ZZZ0"), QStringLiteral("DE98ZZZ1"), QStringLiteral("Mitgliedsnummer ü"),
+        QStringLiteral("Mitgliedsnummer ö"), QStringLiteral("Mitgliedsnummer Ü1"),
+        QStringLiteral("Mitgliedsnummer_ab")};
     int nr = 10;
     for (const QString& name : names)
         InsertAccount(nr++, name);
@@ -117,6 +123,79 @@ TEST_F(ConnectionTest, BoundTextStaysText)
     const QString name = QStringLiteral("O'Brien \"%\" ; DROP TABLE Kontos; --");
     InsertAccount(2, name);
     EXPECT_EQ(name, Value(fDb, QStringLiteral("SELECT Konto FROM Kontos WHERE Nr = 2")).toString());
+}
+
+// A statement run often binds its values on the driver's statement itself; what lands in the
+// file must be exactly what the driver's own binding stores.
+struct TDirectCase
+{
+    const char* Name;
+    QVariant Value;
+};
+
+class DirectBindingTest : public ConnectionTest, public ::testing::WithParamInterface<TDirectCase>
+{
+};
+
+TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
+{
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("CREATE TEMP TABLE Bound (Way INTEGER, Value)"));
+    const QString insert = QStringLiteral("INSERT INTO Bound (Way, Value) VALUES (?, ?)");
+    TQuorSqlQuery driver(fDb, insert);
+    driver.BindAt(0, 1);
+    driver.BindAt(1, GetParam().Value);
+    driver.Exec();
+    TQuorSqlQuery direct(fDb, insert);
+    direct.BindDirect(0, qint64(2));
+    direct.BindDirect(1, GetParam().Value);
+    direct.ExecDirect();
+    const auto stored = [this](int pWay) {
+        return Value(fDb, QStringLiteral("SELECT typeof(Value) || ':' || quote(Value) FROM Bound "
+                                         "WHERE Way = %1")
+                              .arg(pWay))
+            .toString();
+    };
+    EXPECT_EQ(stored(1), stored(2));
+    EXPECT_FALSE(stored(2).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DirectBindingTest,
+    ::testing::Values(TDirectCase{"Null", QVariant()},
+                      TDirectCase{"NullText", QVariant(QString())},
+                      TDirectCase{"EmptyText", QVariant(QStringLiteral(""))},
+                      TDirectCase{"Text", QVariant(QStringLiteral("Müller & Söhne €"))},
+                      TDirectCase{"True", QVariant(true)},
+                      TDirectCase{"Int", QVariant(-7)},
+                      TDirectCase{"Money", QVariant(qint64(123456789012))},
+                      TDirectCase{"Double", QVariant(2.5)},
+                      TDirectCase{"Date", QVariant(QDate(2024, 2, 29))},
+                      TDirectCase{"InvalidDate", QVariant(QDate())},
+                      TDirectCase{"DateTime", QVariant(QDateTime(QDate(2017, 4, 3), QTime(14, 5)))},
+                      TDirectCase{"Bytes", QVariant(QByteArray("\0\1x", 3))}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(ConnectionTest, DirectRunRaisesTheRefusalAndRunsAgain)
+{
+    const QString statement = QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES (?, ?)");
+    TQuorSqlQuery insert(fDb, statement);
+    insert.BindDirect(0, qint64(2));
+    insert.BindDirect(1, QStringLiteral("Verein"));
+    insert.ExecDirect();
+    insert.BindDirect(0, qint64(3));
+    try
+    {
+        insert.ExecDirect();
+        FAIL() << "a second account of one name was stored";
+    }
+    catch (const EDatabaseError& e)
+    {
+        EXPECT_EQ(statement, e.Statement());
+        EXPECT_FALSE(e.DriverText().isEmpty());
+    }
+    insert.BindDirect(1, QStringLiteral("Haushalt"));
+    insert.ExecDirect();
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr IN (2, 3)")));
 }
 
 struct TStorageCase

@@ -12,6 +12,9 @@
 #include "tests/payments/storage/BookingsTestSupport.h"
 #include "tests/support/PrintQString.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace
 {
 class TMarkingAccount : public TTestSettingsAccount
@@ -180,6 +183,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TMarkCase{"FewerThanABatch", 7, {7}, {6}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
+// The marking updates every mandate the bookings name under the creditor: a reference stored
+// twice, one written in another case, one named by two bookings; not another creditor's
+// mandate or one no booking names.
+TEST_F(DatamodBookingsTest, MarkingUpdatesTheCreditorsMandatesTheBookingsName)
+{
+    const QString otherCreditor = QStringLiteral("DE11ZZZ00000000001");
+    InsertMandate(QStringLiteral("TWICE"), cCreditor);
+    InsertMandate(QStringLiteral("TWICE"), cCreditor, QStringLiteral("2025-05-05"));
+    InsertMandate(QStringLiteral("CASE-REF"), cCreditor);
+    InsertMandate(QStringLiteral("OTHER"), otherCreditor);
+    InsertMandate(QStringLiteral("UNUSED"), cCreditor);
+    for (const char* reference : {"TWICE", "case-ref", "OTHER", "TWICE", ""})
+        InsertBooking({QString::fromLatin1(reference), 100, QDate(2026, 2, 1), true,
+                       QStringLiteral("Unbekannt"), QString::fromLatin1(reference)});
+    TDatamodBookings datamod(fDb);
+    datamod.MarkAsProcessed(datamod.BetterADODataSetBuchungen(), teSEPAFile, {}, false);
+
+    EXPECT_TRUE(fDialogs->Messages.isEmpty()) << fDialogs->Messages.join(u'\n').toStdString();
+    const QString expiry = QDate::currentDate().addMonths(36).toString(Qt::ISODate);
+    QSqlQuery mandates(fDb);
+    ASSERT_TRUE(mandates.exec(QStringLiteral(
+        "SELECT mandate_ref, creditor_id, expiry_date, frst_date FROM Mandates ORDER BY id")));
+    QStringList rows;
+    while (mandates.next())
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(mandates.value(0).toString(),
+                         mandates.value(1).toString() == cCreditor ? QStringLiteral("own")
+                                                                   : QStringLiteral("other"),
+                         mandates.value(2).toString() == expiry ? QStringLiteral("extended")
+                                                                : QStringLiteral("-"),
+                         mandates.value(3).toString().left(10));
+    EXPECT_EQ((QStringList{"TWICE own extended 2026-02-01", "TWICE own extended 2025-05-05",
+                           "CASE-REF own extended 2026-02-01", "OTHER other - ",
+                           "UNUSED own - "}),
+              rows);
+}
+
 TEST_F(DatamodBookingsTest, DtaMarkingKeepsFirstUseDatesAndRecordsTheKind)
 {
     InsertBooking({QStringLiteral("A"), 100, QDate(2026, 2, 1), true, QStringLiteral("Unbekannt"),
@@ -280,15 +320,19 @@ TEST_F(DatamodBookingsTest, OpenBookingsCanStayClosedWithTheOtherDatasets)
     EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
 }
 
-// An export reads each open booking once with its stored mandate: only the account's creditor's
-// mandates count, and stored rows that agree in every fact count once, while two different
-// mandates under one reference both show.
-TEST_F(DatamodBookingsTest, OpenBookingsWithMandatesJoinTheCreditorsMandates)
+class OpenBookingsWithMandatesTest : public DatamodBookingsTest
 {
-    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Kontos SET SEPACreditorID = :creditor"),
-                           {{QStringLiteral("creditor"), cCreditor}});
-    const auto mandate = [this](const QString& pReference, const QString& pCreditor, int pMulti,
-                                const QVariant& pFirst) {
+protected:
+    void SetUp() override
+    {
+        DatamodBookingsTest::SetUp();
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Kontos SET SEPACreditorID = :creditor"),
+                               {{QStringLiteral("creditor"), cCreditor}});
+    }
+
+    void InsertMandate(const QString& pReference, const QString& pCreditor, int pMulti,
+                       const QVariant& pFirst)
+    {
         TQuorSqlQuery::Execute(
             fDb,
             QStringLiteral("INSERT INTO Mandates (creditor_id, mandate_ref, multi, grant_date, "
@@ -299,39 +343,81 @@ TEST_F(DatamodBookingsTest, OpenBookingsWithMandatesJoinTheCreditorsMandates)
              {QStringLiteral("multi"), pMulti},
              {QStringLiteral("first"), pFirst},
              {QStringLiteral("iban"), pReference + QStringLiteral("-IBAN")}});
-    };
-    mandate(QStringLiteral("EINZEL"), cCreditor, 0, QVariant());
-    mandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
-    mandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
-    mandate(QStringLiteral("DOPPELT"), cCreditor, 0, QVariant());
-    mandate(QStringLiteral("DOPPELT"), cCreditor, 1, QVariant());
-    mandate(QStringLiteral("FREMD"), QStringLiteral("DE11ZZZ00000000001"), 1, QVariant());
-    for (const char* reference : {"EINZEL", "FOLGE", "DOPPELT", "FREMD", ""})
-        InsertBooking({QString::fromLatin1(reference), 100, QDate(2026, 1, 15), true,
-                       QStringLiteral("Unbekannt"), QString::fromLatin1(reference)});
+    }
+
+    void InsertBookings(std::initializer_list<const char*> pReferences)
+    {
+        for (const char* reference : pReferences)
+            InsertBooking({QString::fromLatin1(reference), 100, QDate(2026, 1, 15), true,
+                           QStringLiteral("Unbekannt"), QString::fromLatin1(reference)});
+    }
+
+    // Each row as "name multi first-use"; pShared gets the list's "Mandates_Shared", -1 when
+    // the rows do not agree on it.
+    QStringList Rows(qint64* pShared)
+    {
+        TRecordSet set(fDb);
+        set.SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
+                               QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
+                               QStringLiteral(" ORDER BY Buchungen.ID, Multi"),
+                           {{QStringLiteral("konto1"), QStringLiteral("Testkonto")},
+                            {QStringLiteral("konto2"), QStringLiteral("Testkonto")}});
+        set.Open();
+        QStringList rows;
+        QSet<qint64> shared;
+        for (set.First(); !set.Eof(); set.Next())
+        {
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(set.AsString(QStringLiteral("EmpfaengerName")),
+                             set.AsString(QStringLiteral("Multi")),
+                             set.AsString(QStringLiteral("Frst_Date")))
+                        .trimmed();
+            shared.insert(set.AsInteger(QStringLiteral("Mandates_Shared")));
+        }
+        *pShared = shared.size() == 1 ? *shared.cbegin() : -1;
+        return rows;
+    }
+};
+
+// An export reads each open booking once with its stored mandate: only the account's creditor's
+// mandates count, and stored rows that agree in every fact count once, while two different
+// mandates under one reference both show.
+TEST_F(OpenBookingsWithMandatesTest, JoinTheCreditorsMandates)
+{
+    InsertMandate(QStringLiteral("EINZEL"), cCreditor, 0, QVariant());
+    InsertMandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
+    InsertMandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
+    InsertMandate(QStringLiteral("DOPPELT"), cCreditor, 0, QVariant());
+    InsertMandate(QStringLiteral("DOPPELT"), cCreditor, 1, QVariant());
+    InsertMandate(QStringLiteral("FREMD"), QStringLiteral("DE11ZZZ00000000001"), 1, QVariant());
+    InsertBookings({"EINZEL", "FOLGE", "DOPPELT", "FREMD", ""});
     InsertBooking({QStringLiteral("erledigt"), 100, QDate(2026, 1, 15), false,
                    QStringLiteral("SEPA-Datei"), QStringLiteral("EINZEL")});
-
-    TRecordSet set(fDb);
-    set.SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
-                           QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
-                           QStringLiteral(" ORDER BY Buchungen.ID, Multi"),
-                       {{QStringLiteral("konto1"), QStringLiteral("Testkonto")},
-                        {QStringLiteral("konto2"), QStringLiteral("Testkonto")}});
-    set.Open();
-    QStringList rows;
-    for (set.First(); !set.Eof(); set.Next())
-        rows << QStringLiteral("%1 %2 %3")
-                    .arg(set.AsString(QStringLiteral("EmpfaengerName")),
-                         set.AsString(QStringLiteral("Multi")),
-                         set.AsString(QStringLiteral("Frst_Date")))
-                    .trimmed();
+    qint64 shared = -1;
     EXPECT_EQ(
         (QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "DOPPELT 0", "DOPPELT 1", "FREMD", ""}),
-        rows);
+        Rows(&shared));
     // A reference stored for two mandates is told on every row.
-    set.First();
-    EXPECT_EQ(1, set.AsInteger(QStringLiteral("Mandates_Shared")));
+    EXPECT_EQ(1, shared);
+}
+
+// A reference counts as stored twice when the database's comparison takes the two for one, as
+// the join does; another creditor's mandate under the same reference does not count.
+TEST_F(OpenBookingsWithMandatesTest, ReferencesStoredOnceOrTwiceInAnyCase)
+{
+    InsertMandate(QStringLiteral("EINZEL"), cCreditor, 0, QVariant());
+    InsertMandate(QStringLiteral("EINZEL"), QStringLiteral("DE11ZZZ00000000001"), 1, QVariant());
+    InsertMandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
+    InsertBookings({"EINZEL", "FOLGE", "folge"});
+    qint64 shared = -1;
+    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}),
+              Rows(&shared));
+    EXPECT_EQ(0, shared);
+
+    InsertMandate(QStringLiteral("folge"), cCreditor.toLower(), 1, QStringLiteral("2025-03-01"));
+    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}),
+              Rows(&shared));
+    EXPECT_EQ(1, shared);
 }
 
 TEST_F(DatamodBookingsTest, OpenBookingsKeepTheSumAndTheirRules)

@@ -320,6 +320,41 @@ TEST_F(RecordSetTest, ForwardOnlySetReadsEachWalkFromTheStatement)
     EXPECT_EQ(3, set->RecordCount());
 }
 
+// A filter set on a forward-only set that stands on its first row judges that row and the
+// ones after it; once rows were passed, the statement is read from its start again.
+TEST_F(RecordSetTest, ForwardOnlyFilterChangeStartsAtTheFirstRow)
+{
+    auto set = std::make_unique<TRecordSet>(fDb);
+    set->SetForwardOnly(true);
+    set->SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE Offen = 1 AND Betrag >= "
+                                       ":least ORDER BY EmpfaengerName"),
+                        {{QStringLiteral("least"), 0}});
+    set->Open();
+    EXPECT_EQ(QStringLiteral("Adler"), set->AsString(QStringLiteral("EmpfaengerName")));
+    const auto named = [](const QString& pName) {
+        return [pName](const TRecordSet& pSet) {
+            return pSet.AsString(QStringLiteral("EmpfaengerName")) == pName;
+        };
+    };
+    set->SetFilter(named(QStringLiteral("Müller")));
+    EXPECT_EQ(QStringLiteral("Müller"), set->AsString(QStringLiteral("EmpfaengerName")));
+    set->SetFilter(named(QStringLiteral("Adler")));
+    EXPECT_EQ(QStringLiteral("Adler"), set->AsString(QStringLiteral("EmpfaengerName")));
+    set->ClearFilter();
+    QStringList names;
+    for (set->First(); !set->Eof(); set->Next())
+        names << set->AsString(QStringLiteral("EmpfaengerName"));
+    EXPECT_EQ((QStringList{"Adler", "Müller", "Özdemir"}), names);
+
+    set->Close();
+    set->SetCommandText(set->CommandText(), {{QStringLiteral("least"), 1000000000}});
+    set->Open();
+    EXPECT_TRUE(set->IsEmpty());
+    set->SetFilter(named(QStringLiteral("Adler")));
+    EXPECT_TRUE(set->IsEmpty());
+    EXPECT_EQ(0, set->RecordCount());
+}
+
 TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
 {
     auto set = OpenBookings();
