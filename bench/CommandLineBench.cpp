@@ -10,17 +10,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <sys/resource.h>
 
 namespace
 {
-// A private HOME for the program and for the options this process writes for it; one per process,
-// as the special folders are looked up once.
+// The bench program's own HOME, which the programs it starts inherit; the special folders are
+// looked up once per process, so it is the one every benchmark of the run uses.
 class TBenchHome
 {
 public:
@@ -29,21 +27,14 @@ public:
         EnsureApplication();
         QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
-        const QString root = fHome.path();
-        ::setenv("HOME", root.toLocal8Bit().constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/.config").toLocal8Bit().constData(), 1);
-        ::setenv("XDG_DATA_HOME", (root + "/.local/share").toLocal8Bit().constData(), 1);
     }
-    QString Path() const { return fHome.path(); }
+    QString Path() const { return BenchHomePath(); }
 
     static const TBenchHome& Get()
     {
         static const TBenchHome home;
         return home;
     }
-
-private:
-    QTemporaryDir fHome;
 };
 
 // The program's peak resident set of the last waited-for child, in megabytes.
