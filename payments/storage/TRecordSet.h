@@ -160,6 +160,12 @@ public:
     // for an unknown field or without a current row.
     QVariant Value(const QString& pName) const;
     QVariant Value(int pField) const;
+    // Value(pField).toString() without the detour through a variant: on a forward-only walk the
+    // text comes straight from the statement, and an export reads some twenty texts of each of
+    // a hundred thousand rows.
+    QString Text(int pField) const;
+    // Value(pField).toLongLong(), an integer column of a forward-only walk read without a variant.
+    qint64 Integer(int pField) const;
     // The value before the edit began (the current value outside edits).
     QVariant OldValue(const QString& pName) const;
     bool IsNull(const QString& pName) const { return Value(pName).isNull(); }
@@ -279,6 +285,10 @@ private:
     mutable int fCursorCount = -1;
     // Steps since the statement was last run.
     mutable int fCursorSteps = 0;
+    // Per column the text Text() read from it last: a column that repeats its text from row to
+    // row (the payment key, the creditor, a purpose, a date) shares one copy instead of
+    // converting and allocating it again.
+    mutable std::vector<QString> fCursorTexts;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;
