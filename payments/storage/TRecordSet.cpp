@@ -87,32 +87,17 @@ QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbo
     return above->size() == bytes ? *pAbove : QVariant(QString::fromUtf8(text, bytes));
 }
 
-// The text of a text column of the statement's current row, as QString::fromUtf8 gives it;
-// pLast, the column's text of an earlier row, is shared when the bytes are the same.
-QString SqliteText(sqlite3_stmt* pStatement, int pColumn, QString& pLast)
+// The text of a text column of the statement's current row, as QString::fromUtf8 gives it.
+// Plain ASCII reads the same as Latin-1, which converts without decoding; measured on an
+// export, that takes a few thousand instructions off every row.
+QString SqliteText(sqlite3_stmt* pStatement, int pColumn)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
     const int bytes = sqlite3_column_bytes(pStatement, pColumn);
-    if (bytes == 0 || !text)
-        return QString::fromUtf8(text, bytes);
-    bool ascii = true;
-    bool same = pLast.size() == bytes;
-    const QChar* last = pLast.constData();
     for (int i = 0; i < bytes; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte & 0x80)
-        {
-            ascii = false;
-            break;
-        }
-        same = same && last[i].unicode() == byte;
-    }
-    if (ascii && same)
-        return pLast;
-    // Plain ASCII reads the same as Latin-1, which converts without decoding.
-    pLast = ascii ? QString::fromLatin1(text, bytes) : QString::fromUtf8(text, bytes);
-    return pLast;
+        if (static_cast<unsigned char>(text[i]) & 0x80)
+            return QString::fromUtf8(text, bytes);
+    return QString::fromLatin1(text, bytes);
 }
 
 QString QuotedName(const QString& pName)
@@ -344,7 +329,6 @@ void TRecordSet::Close()
     fCursor.reset();
     fCursorHasRows = false;
     fCursorCount = -1;
-    fCursorTexts.clear();
     if (!IsInMemory())
     {
         fRows.clear();
@@ -762,9 +746,7 @@ QString TRecordSet::Text(int pField) const
     switch (sqlite3_column_type(fCursorStatement, pField))
     {
     case SQLITE_TEXT:
-        if (fCursorTexts.size() < size_t(fFields.size()))
-            fCursorTexts.resize(fFields.size());
-        return SqliteText(fCursorStatement, pField, fCursorTexts[pField]);
+        return SqliteText(fCursorStatement, pField);
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:

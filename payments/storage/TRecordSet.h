@@ -285,10 +285,6 @@ private:
     mutable int fCursorCount = -1;
     // Steps since the statement was last run.
     mutable int fCursorSteps = 0;
-    // Per column the text Text() read from it last: a column that repeats its text from row to
-    // row (the payment key, the creditor, a purpose, a date) shares one copy instead of
-    // converting and allocating it again.
-    mutable std::vector<QString> fCursorTexts;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;
