@@ -88,8 +88,8 @@ QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbo
 }
 
 // The text of a text column of the statement's current row, as QString::fromUtf8 gives it.
-// Plain ASCII reads the same as Latin-1, which converts without decoding; measured on an
-// export, that takes a few thousand instructions off every row.
+// Plain ASCII reads the same as Latin-1, which converts without decoding and measured cheaper
+// on an export's twenty-odd texts a row.
 QString SqliteText(sqlite3_stmt* pStatement, int pColumn)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
