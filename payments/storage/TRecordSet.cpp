@@ -87,6 +87,19 @@ QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbo
     return above->size() == bytes ? *pAbove : QVariant(QString::fromUtf8(text, bytes));
 }
 
+// The text of a text column of the statement's current row, as QString::fromUtf8 gives it.
+// Plain ASCII reads the same as Latin-1, which converts without decoding and measured cheaper
+// on an export's twenty-odd texts a row.
+QString SqliteText(sqlite3_stmt* pStatement, int pColumn)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
+    const int bytes = sqlite3_column_bytes(pStatement, pColumn);
+    for (int i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(text[i]) & 0x80)
+            return QString::fromUtf8(text, bytes);
+    return QString::fromLatin1(text, bytes);
+}
+
 QString QuotedName(const QString& pName)
 {
     return u'"' + QString(pName).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -722,6 +735,36 @@ QVariant TRecordSet::Value(int pField) const
     return Cell(*row, pField);
 }
 
+QString TRecordSet::Text(int pField) const
+{
+    if (!(Streaming() && fState == dsBrowse))
+        return Value(pField).toString();
+    if (!sqlite3_stmt_busy(fCursorStatement))
+        throw EInvalidOpException(QStringLiteral("TRecordSet: no current row"));
+    if (pField < 0 || pField >= int(fFields.size()))
+        throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
+    switch (sqlite3_column_type(fCursorStatement, pField))
+    {
+    case SQLITE_TEXT:
+        return SqliteText(fCursorStatement, pField);
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(fCursorStatement, pField));
+    default:
+        return SqliteValue(fCursorStatement, pField, nullptr).toString();
+    }
+}
+
+qint64 TRecordSet::Integer(int pField) const
+{
+    if (Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) &&
+        pField >= 0 && pField < int(fFields.size()) &&
+        sqlite3_column_type(fCursorStatement, pField) == SQLITE_INTEGER)
+        return sqlite3_column_int64(fCursorStatement, pField);
+    return Value(pField).toLongLong();
+}
+
 QVariant TRecordSet::Value(const QString& pName) const
 {
     return Value(RequireField(pName));
@@ -754,7 +797,7 @@ QString TRecordSet::AsString(const QString& pName) const
 
 qint64 TRecordSet::AsInteger(const QString& pName) const
 {
-    return Value(pName).toLongLong();
+    return Integer(RequireField(pName));
 }
 
 double TRecordSet::AsFloat(const QString& pName) const
@@ -776,14 +819,26 @@ bool TRecordSet::AsBoolean(const QString& pName) const
 
 QDateTime TRecordSet::AsDateTime(const QString& pName) const
 {
-    const QVariant value = Value(pName);
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    const QString text = value.toString();
+    QString text;
+    if (Streaming() && fState == dsBrowse)
+    {
+        // The statement gives no date types, only the texts below or null.
+        const int index = RequireField(pName);
+        text = Text(index);
+        if (sqlite3_column_type(fCursorStatement, index) == SQLITE_NULL)
+            return {};
+    }
+    else
+    {
+        const QVariant value = Value(pName);
+        if (value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime();
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().startOfDay();
+        text = value.toString();
+    }
     const auto known = fDateTimes.constFind(text);
     if (known != fDateTimes.constEnd())
         return *known;
@@ -800,7 +855,7 @@ QDateTime TRecordSet::AsDateTime(const QString& pName) const
 
 Currency TRecordSet::AsCurrency(const QString& pName) const
 {
-    return Currency::FromRaw(Value(pName).toLongLong());
+    return Currency::FromRaw(AsInteger(pName));
 }
 
 void TRecordSet::SetValue(const QString& pName, const QVariant& pValue)

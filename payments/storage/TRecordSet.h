@@ -160,6 +160,12 @@ public:
     // for an unknown field or without a current row.
     QVariant Value(const QString& pName) const;
     QVariant Value(int pField) const;
+    // Value(pField).toString() without the detour through a variant: on a forward-only walk the
+    // text comes straight from the statement, and an export reads some twenty texts of each of
+    // a hundred thousand rows.
+    QString Text(int pField) const;
+    // Value(pField).toLongLong(), an integer column of a forward-only walk read without a variant.
+    qint64 Integer(int pField) const;
     // The value before the edit began (the current value outside edits).
     QVariant OldValue(const QString& pName) const;
     bool IsNull(const QString& pName) const { return Value(pName).isNull(); }

@@ -273,9 +273,15 @@ public:
         const int index = fIndexes[pColumn];
         return index >= 0 ? pRow.Value(index) : pRow.Value(ColumnName(pColumn));
     }
+    qint64 Integer(const TRecordSet& pRow, int pColumn) const
+    {
+        const int index = fIndexes[pColumn];
+        return index >= 0 ? pRow.Integer(index) : pRow.Value(ColumnName(pColumn)).toLongLong();
+    }
     QString Text(const TRecordSet& pRow, int pColumn) const
     {
-        return Value(pRow, pColumn).toString();
+        const int index = fIndexes[pColumn];
+        return index >= 0 ? pRow.Text(index) : pRow.Value(ColumnName(pColumn)).toString();
     }
 
 private:
@@ -322,7 +328,7 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
                         ? columns.Text(pDataSet, bcPurpose + line - 1)
                         : pDataSet.AsString(QStringLiteral("Vwz%1").arg(line)));
     const TBookingType type = BookingTypeOf(columns.Text(pDataSet, bcKey),
-                                            columns.Value(pDataSet, bcDebit).toLongLong() == 1);
+                                            columns.Integer(pDataSet, bcDebit) == 1);
     std::shared_ptr<IMandateData> mandate;
     if (pSearchMandate && type == btDebit)
     {
@@ -335,7 +341,7 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
     }
     auto booking = std::make_shared<TSmartBookingData>();
     booking->FillRawData(ownAccount, other,
-                         Currency::FromRaw(columns.Value(pDataSet, bcAmount).toLongLong()),
+                         Currency::FromRaw(columns.Integer(pDataSet, bcAmount)),
                          QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose,
                          type, mandate, columns.Text(pDataSet, bcEndToEndId), false, QString());
     return booking;

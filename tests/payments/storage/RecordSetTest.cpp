@@ -320,6 +320,57 @@ TEST_F(RecordSetTest, ForwardOnlySetReadsEachWalkFromTheStatement)
     EXPECT_EQ(3, set->RecordCount());
 }
 
+// A forward-only walk reads texts, integers and dates straight from the statement; each must
+// be what the held rows give through their values, for every type SQLite may store, and a
+// column's text shared from the row before must not leak into a row that differs from it.
+TEST_F(RecordSetTest, ForwardOnlyTypedReadsMatchTheValues)
+{
+    const QStringList cells{
+        "NULL",         "''",          "'05000'",          "'05000'",          "'05001'",
+        "'0500'",       "'050000'",    "'Müller'",         "'Müller'",         "'Mülles'",
+        "'M'",          "42",          "'42'",             "' 42'",            "'42abc'",
+        "-7",           "9223372036854775807",             "3.5",              "1e20",
+        "x'4142'",      "'2026-03-01'", "'2026-03-01'",    "'2026-03-01 10:20:30'",
+        "'2026-03-01T10:20:30'",       "'kein Datum'",     "20260301",         "NULL"};
+    QStringList rows;
+    for (const QString& cell : cells)
+        rows << QStringLiteral("SELECT %1 AS V").arg(cell);
+    const QString statement = rows.join(QStringLiteral(" UNION ALL "));
+
+    TRecordSet held(fDb);
+    held.SetCommandText(statement);
+    held.Open();
+    TRecordSet walked(fDb);
+    walked.SetForwardOnly(true);
+    walked.SetCommandText(statement);
+    walked.Open();
+    ASSERT_EQ(cells.size(), held.RecordCount());
+    const QString field = QStringLiteral("V");
+    int row = 0;
+    for (held.First(), walked.First(); !held.Eof(); held.Next(), walked.Next(), ++row)
+    {
+        SCOPED_TRACE(cells[row].toStdString());
+        ASSERT_FALSE(walked.Eof());
+        const QVariant value = held.Value(0);
+        EXPECT_EQ(value.toString(), walked.Text(0));
+        EXPECT_EQ(value.toString().isNull(), walked.Text(0).isNull());
+        EXPECT_EQ(value.toLongLong(), walked.Integer(0));
+        EXPECT_EQ(held.AsInteger(field), walked.AsInteger(field));
+        EXPECT_EQ(held.AsCurrency(field), walked.AsCurrency(field));
+        EXPECT_EQ(held.AsDateTime(field), walked.AsDateTime(field));
+        EXPECT_EQ(held.AsDateTime(field).isValid(), walked.AsDateTime(field).isValid());
+        EXPECT_EQ(held.AsString(field), walked.AsString(field));
+    }
+    EXPECT_TRUE(walked.Eof());
+    // Past the last row there is nothing to read, typed or not.
+    EXPECT_THROW(walked.Text(0), EInvalidOpException);
+    EXPECT_THROW(walked.Integer(0), EInvalidOpException);
+    EXPECT_THROW(walked.AsDateTime(field), EInvalidOpException);
+    walked.First();
+    EXPECT_THROW(walked.Text(1), EInvalidOpException);
+    EXPECT_THROW(walked.Integer(-1), EInvalidOpException);
+}
+
 // A filter set on a forward-only set that stands on its first row judges that row and the
 // ones after it; once rows were passed, the statement is read from its start again.
 TEST_F(RecordSetTest, ForwardOnlyFilterChangeStartsAtTheFirstRow)
