@@ -478,7 +478,8 @@ class TDatamodBookings::TMarkStatements
 {
 public:
     TMarkStatements(const QSqlDatabase& pConnection, int pSize, const TMarkValues& pValues)
-        : fBookings(pConnection), fMandates(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse)
+        : fBookings(pConnection), fMandates(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse),
+          fAnyMandate(pValues.AnyMandate)
     {
         const QString ids = Placeholders(pSize);
         fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
@@ -488,6 +489,8 @@ public:
         fBookings.BindDirect(0, pValues.Kind);
         fBookings.BindDirect(1, pValues.DebitOrder);
         fBookings.BindDirect(2, pValues.Stamp);
+        if (!fAnyMandate)
+            return;
         // The batch's mandates are those its bookings name. A mandate that was used stays valid
         // for 36 months from now. Only an order that reached the bank uses a mandate for the
         // first time: then a mandate never used gets the date of the batch's last booking (dates
@@ -516,6 +519,8 @@ public:
     {
         BindIds(fBookings, 3, pIds);
         fBookings.ExecDirect();
+        if (!fAnyMandate)
+            return;
         if (fFirstUse)
             fMandates.BindDirect(1, pIds[fSize - 1]);
         BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
@@ -533,6 +538,7 @@ private:
     TQuorSqlQuery fMandates;
     int fSize;
     bool fFirstUse;
+    bool fAnyMandate;
 };
 
 void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
@@ -549,13 +555,25 @@ void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExe
     } clearCache{OnDeleteMandateCache};
 
     const auto account = TCurrentAccount::GetInstance();
-    const TMarkValues values{
-        TransactionExecuteTypeText(pType), account->GetDebitType() == 1,
-        QDateTime::currentDateTime(),      QDate::currentDate().addMonths(36),
-        account->GetCreditorID(),          pType == teHBCITransmit || pType == teSEPAFile};
+    TMarkValues values{TransactionExecuteTypeText(pType),
+                       account->GetDebitType() == 1,
+                       QDateTime::currentDateTime(),
+                       QDate::currentDate().addMonths(36),
+                       account->GetCreditorID(),
+                       pType == teHBCITransmit || pType == teSEPAFile,
+                       true};
     try
     {
         TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
+        // Where the creditor has no stored mandate (an account used for transfers only) the
+        // mandates' statement can find no row; asked once, by the same comparison of the
+        // creditor, this spares it a lookup of every booking's reference.
+        values.AnyMandate =
+            TQuorSqlQuery::SelectValue(fConnection,
+                                       QStringLiteral("SELECT EXISTS (SELECT 1 FROM Mandates "
+                                                      "WHERE creditor_id = :creditor)"),
+                                       {{QStringLiteral("creditor"), values.Creditor}})
+                .toBool();
         const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
         if (full > 0)
         {

@@ -167,6 +167,8 @@ private:
         QDate Expiry;
         QString Creditor;
         bool FirstUse;
+        // Whether the creditor has any stored mandate the batches could update.
+        bool AnyMandate;
     };
     class TMarkStatements;
     static QString KontoAktuell();

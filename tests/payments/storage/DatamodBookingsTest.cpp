@@ -220,6 +220,47 @@ TEST_F(DatamodBookingsTest, MarkingUpdatesTheCreditorsMandatesTheBookingsName)
               rows);
 }
 
+// Whether the creditor has any mandate at all is asked before the batches, by the creditor
+// column's own comparison: a creditor id stored in small letters still counts as the
+// creditor's, and where only another creditor's mandate exists the bookings are closed all the
+// same and that mandate stays as it was.
+struct TCreditorCase
+{
+    const char* Name;
+    const char* StoredCreditor;
+    bool Extended;
+};
+
+class MarkingMandatesOfTheCreditorTest : public DatamodBookingsTest,
+                                         public ::testing::WithParamInterface<TCreditorCase>
+{
+};
+
+TEST_P(MarkingMandatesOfTheCreditorTest, ExtendsOnlyTheCreditorsMandate)
+{
+    InsertMandate(QStringLiteral("REF"), QString::fromLatin1(GetParam().StoredCreditor));
+    InsertBooking({QStringLiteral("A"), 100, QDate(2026, 2, 1), true, QStringLiteral("Unbekannt"),
+                   QStringLiteral("REF")});
+    InsertBooking({QStringLiteral("B"), 100, QDate(2026, 2, 1), true, QStringLiteral("Unbekannt"),
+                   QString()});
+    TDatamodBookings datamod(fDb);
+    datamod.MarkAsProcessed(datamod.BetterADODataSetBuchungen(), teSEPAFile, {}, false);
+
+    EXPECT_TRUE(fDialogs->Messages.isEmpty()) << fDialogs->Messages.join(u'\n').toStdString();
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 0")));
+    const QString expiry = QDate::currentDate().addMonths(36).toString(Qt::ISODate);
+    EXPECT_EQ(GetParam().Extended,
+              Value(fDb, QStringLiteral("SELECT expiry_date FROM Mandates")).toString() == expiry);
+    EXPECT_EQ(GetParam().Extended ? QStringLiteral("2026-02-01") : QString(),
+              MandateFirstDate(QStringLiteral("REF")).toString().left(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkingMandatesOfTheCreditorTest,
+    ::testing::Values(TCreditorCase{"OnlyAnotherCreditor", "DE11ZZZ00000000001", false},
+                      TCreditorCase{"CreditorInSmallLetters", "de98zzz09999999999", true}),
+    [](const ::testing::TestParamInfo<TCreditorCase>& pInfo) { return pInfo.param.Name; });
+
 TEST_F(DatamodBookingsTest, DtaMarkingKeepsFirstUseDatesAndRecordsTheKind)
 {
     InsertBooking({QStringLiteral("A"), 100, QDate(2026, 2, 1), true, QStringLiteral("Unbekannt"),
