@@ -119,13 +119,10 @@ std::shared_ptr<IBankInfoOnline> EmptyEntry()
     return std::make_shared<TBankInfoOnline>();
 }
 
-std::shared_ptr<IBankInfoOnline> EntryFromRow(const TBankDataRow* pRow)
+std::shared_ptr<IBankInfoOnline> EntryFromRow(const TBankDataTable& pTable,
+                                              const TBankDataRow* pRow)
 {
-    if (!pRow)
-        return EmptyEntry();
-    return std::make_shared<TBankInfoOnline>(pRow->BLZ, pRow->BIC, pRow->NAME, pRow->IP,
-                                             pRow->HBCI_VER, pRow->HBCI_ID, pRow->URL,
-                                             pRow->PTAN_VER, pRow->USR, pRow->PTAN_ID);
+    return pRow ? pTable.EntryOf(*pRow) : EmptyEntry();
 }
 
 // A query value that contains its own delimiter cannot be a bank's value; quoting it would
@@ -212,7 +209,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::EntryFromXML(const QString& pXML)
 std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBLZ(const QString& pBLZ)
 {
     if (const auto table = LoadedTable())
-        return EntryFromRow(table->LocateBLZ(pBLZ));
+        return EntryFromRow(*table, table->LocateBLZ(pBLZ));
 
     QString xml;
     try
@@ -231,7 +228,8 @@ std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBIC(const QString& p
 {
     const bool shortBIC = pBIC.size() == 8;
     if (const auto table = LoadedTable())
-        return EntryFromRow(table->LocateBIC(shortBIC ? pBIC + QStringLiteral("XXX") : pBIC));
+        return EntryFromRow(*table,
+                            table->LocateBIC(shortBIC ? pBIC + QStringLiteral("XXX") : pBIC));
 
     // Without a BIC the query would select the banks that have none.
     if (pBIC.trimmed().isEmpty() || !IsQuotable(pBIC, shortBIC ? u'\'' : u'"'))

@@ -1,6 +1,7 @@
 #include "payments/rules/TBankDataTable.h"
 
 #include "core/errors/Exceptions.h"
+#include "payments/rules/TBankInfoOnline.h"
 
 #include <QXmlStreamReader>
 
@@ -170,4 +171,18 @@ const TBankDataRow* TBankDataTable::LocateBIC(const QString& pBIC) const
 const TBankDataRow* TBankDataTable::LocatePAN(const QString& pPAN) const
 {
     return RowAt(fByPAN, pPAN);
+}
+
+std::shared_ptr<IBankInfoOnline> TBankDataTable::EntryOf(const TBankDataRow& pRow) const
+{
+    const auto at = std::size_t(&pRow - fRows.constData());
+    const std::lock_guard<std::mutex> lock(fEntriesLock);
+    if (fEntries.empty())
+        fEntries.resize(std::size_t(fRows.size()));
+    std::shared_ptr<IBankInfoOnline>& entry = fEntries[at];
+    if (!entry)
+        entry = std::make_shared<TBankInfoOnline>(pRow.BLZ, pRow.BIC, pRow.NAME, pRow.IP,
+                                                  pRow.HBCI_VER, pRow.HBCI_ID, pRow.URL,
+                                                  pRow.PTAN_VER, pRow.USR, pRow.PTAN_ID);
+    return entry;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
+#include <vector>
+
+class IBankInfoOnline;
 
 // One bank of the in-memory bank list, with the field names of the list the bank directory reads.
 struct TBankDataRow
@@ -42,6 +46,11 @@ public:
     const TBankDataRow* LocateBIC(const QString& pBIC) const;
     const TBankDataRow* LocatePAN(const QString& pPAN) const;
 
+    // The directory entry of one of this list's rows, made at its first lookup and handed out
+    // again after: an export looks up a bank several times per booking, and the entry's values
+    // are fixed, so every caller may share it.
+    std::shared_ptr<IBankInfoOnline> EntryOf(const TBankDataRow& pRow) const;
+
 private:
     TBankDataTable() = default;
     void BuildIndexes();
@@ -58,4 +67,8 @@ private:
     QHash<QString, int> fByPAN; // exact key -> first row
     QHash<QString, int> fByBLZSpelled; // key as a row spells it -> the row of its folded key
     QHash<QString, int> fByBICSpelled; // key as a row spells it -> the row of its folded key
+    // The entries made so far, by row; the lock keeps lookups from several threads from making
+    // one twice or reading one half made.
+    mutable std::mutex fEntriesLock;
+    mutable std::vector<std::shared_ptr<IBankInfoOnline>> fEntries;
 };

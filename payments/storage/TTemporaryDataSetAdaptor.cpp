@@ -301,14 +301,19 @@ std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBooki
 {
     if (!pColumns.Has(bcMandateCreditor) || !pColumns.Has(bcMandatesShared))
         return nullptr;
-    const QVariant creditorID = pColumns.Value(pRow, bcMandateCreditor);
-    if (creditorID.isNull() || pColumns.Value(pRow, bcMandatesShared).toInt() != 0 ||
+    // The texts are read typed: making a variant of a column costs twice as much. A null column
+    // stays a null value, which the mandate tells from an empty text.
+    const auto text = [&](int pColumn) {
+        const QString value = pColumns.Text(pRow, pColumn);
+        return value.isNull() ? QVariant() : QVariant(value);
+    };
+    const QVariant creditorID = text(bcMandateCreditor);
+    if (creditorID.isNull() || int(pColumns.Integer(pRow, bcMandatesShared)) != 0 ||
         !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
-    return TStorageDB::StoredMandate(
-        creditorID, pColumns.Value(pRow, bcMandateIBAN), pColumns.Value(pRow, bcMandateRef),
-        pColumns.Value(pRow, bcMulti), pColumns.Value(pRow, bcGrantDate),
-        pColumns.Value(pRow, bcFirstDate), pColumns.Value(pRow, bcExpiryDate));
+    return TStorageDB::StoredMandate(creditorID, text(bcMandateIBAN), text(bcMandateRef),
+                                     pColumns.Value(pRow, bcMulti), text(bcGrantDate),
+                                     text(bcFirstDate), text(bcExpiryDate));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "payments/rules/TBankDataTable.h"
 
 #include "core/errors/Exceptions.h"
+#include "payments/rules/IBankInfoOnline.h"
 
 #include <gtest/gtest.h>
 
@@ -97,3 +98,17 @@ TEST(BankDataTableXML, ListWithoutBanksIsEmpty)
     EXPECT_TRUE(TBankDataTable::FromXML("<BANKS></BANKS>")->Rows().isEmpty());
 }
 } // namespace
+
+TEST_F(BankDataTable, ARowsEntryCarriesItsValuesAndIsMadeOnce)
+{
+    const TBankDataRow* row = fTable->LocateBLZ("10020500");
+    ASSERT_NE(row, nullptr);
+    const std::shared_ptr<IBankInfoOnline> entry = fTable->EntryOf(*row);
+    EXPECT_EQ(entry->BLZ().toStdString(), "10020500");
+    EXPECT_EQ(entry->BIC().toStdString(), "BFSWDE33BER");
+    EXPECT_EQ(entry->Name().toStdString(), "Bank für Sozialwirtschaft");
+    EXPECT_EQ(entry->HBCI_IP().toStdString(), "hbci.example");
+    EXPECT_EQ(entry->PTAN_Usr().toStdString(), "Kundennummer");
+    EXPECT_EQ(fTable->EntryOf(*fTable->LocateBIC("bfswde33ber")), entry);
+    EXPECT_EQ(fTable->EntryOf(*fTable->LocateBLZ("10020510"))->Name().toStdString(), "Zweite");
+}
