@@ -26,13 +26,20 @@ void TBreadCrumbComboBox::SetHost(TCustomBreadCrumbControl* pControl)
     fHost = pControl;
 }
 
+namespace
+{
+QString TypedPathsKey()
+{
+    return QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths");
+}
+} // namespace
+
 QStringList TBreadCrumbComboBox::TypedPaths()
 {
     QStringList paths;
     TRegistry registry(KEY_READ);
     registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKeyReadOnly(
-            QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths")))
+    if (!registry.OpenKeyReadOnly(TypedPathsKey()))
         return paths;
     for (const QString& name : registry.GetValueNames())
     {
@@ -41,6 +48,26 @@ QStringList TBreadCrumbComboBox::TypedPaths()
             paths << value;
     }
     return paths;
+}
+
+void TBreadCrumbComboBox::RememberTypedPath(const QString& pPath)
+{
+    constexpr int cMaxTypedPaths = 25;
+    if (pPath.trimmed().isEmpty())
+        return;
+    QStringList paths = TypedPaths();
+    paths.removeAll(pPath);
+    paths.prepend(pPath);
+    while (paths.size() > cMaxTypedPaths)
+        paths.removeLast();
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(TypedPathsKey(), true))
+        return;
+    for (const QString& name : registry.GetValueNames())
+        registry.DeleteValue(name);
+    for (int i = 0; i < paths.size(); ++i)
+        registry.WriteString(QStringLiteral("url%1").arg(i + 1), paths.at(i));
 }
 
 void TBreadCrumbComboBox::FillTypedPaths()

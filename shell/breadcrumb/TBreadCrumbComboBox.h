@@ -25,6 +25,9 @@ public:
 
     // The paths the desktop remembers as typed, in the order of their value names.
     static QStringList TypedPaths();
+    // Puts a path the user typed and went to at the top of that list (at most 25, no repeats), so
+    // the next edit offers it.
+    static void RememberTypedPath(const QString& pPath);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

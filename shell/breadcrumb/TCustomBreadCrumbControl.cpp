@@ -2,6 +2,7 @@
 
 #include "core/log/TMessageManager.h"
 #include "core/utils/TDialog.h"
+#include "shell/breadcrumb/TBreadCrumbComboBox.h"
 #include "shell/breadcrumb/TBreadCrumbPainters.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/ENodewalkError.h"
@@ -779,6 +780,8 @@ void TCustomBreadCrumbControl::EndEdit(bool pApply)
                 menu.InvokeDefaultContextMenuCommand({list->Path()});
             }
             done = GetPath() == editText;
+            if (HasUrlProtocol(editText) || (list && !list->IsInvalid() && list->IsAbsolute()))
+                TBreadCrumbComboBox::RememberTypedPath(editText);
             if (!done)
                 FEditor = editor;
         }

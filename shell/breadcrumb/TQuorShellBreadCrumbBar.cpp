@@ -9,9 +9,9 @@
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "system/shellui/TDesktopEntries.h"
 #include "system/shellui/TQuorSystemImageList.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -219,6 +219,17 @@ void TQuorShellBreadCrumbBar::ExpandEditText(const QString& pText, QString& pRes
 
 void TQuorShellBreadCrumbBar::ParsePath()
 {
+    // The namespace holds no web locations, so a typed address never becomes an item-id list:
+    // it is handed to the desktop's default program here and the bar stays where it was.
+    if (HasUrlProtocol(FPath) && !IsSearchMsPath(FPath) && !IsFtpText(FPath))
+    {
+        const QString address = FPath;
+        FPath = fNodewalk->FullPath();
+        QString error;
+        if (!TDesktopEntries::Open({address}, &error))
+            throw ENodewalkError(error);
+        return;
+    }
     const IItemIdListPtr list = TQuorItemIdList::Parse(FPath, true);
     if (!list || list->IsInvalid())
     {
@@ -237,7 +248,7 @@ void TQuorShellBreadCrumbBar::NavigateTo(const IItemIdListPtr& pItemIdList)
     if (!pItemIdList->IsFolder() && !hasProtocol)
         return;
     if (hasProtocol && !IsSearchMsPath(text) && !IsFtpText(text))
-        QDesktopServices::openUrl(QUrl(text));
+        TDesktopEntries::Open({text}, nullptr);
     const IItemIdListPtr root = RootItemIdList();
     if (!root || root->IsInvalid() || !root->IsParentOf(pItemIdList))
         return;

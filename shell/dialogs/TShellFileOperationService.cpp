@@ -1,14 +1,17 @@
 #include "shell/dialogs/TShellFileOperationService.h"
 
 #include "core/errors/ErrnoToWinError.h"
+#include "core/files/RenameNoReplace.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "core/utils/TQuorTrash.h"
 #include "ui/progress/TProgressDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace
@@ -68,15 +71,18 @@ quint32 CopyTree(const QString& pSource, const QString& pTarget)
 }
 
 // Renames in place, or copies and removes across file systems; the source stays until the copy
-// is complete, so a failed move loses nothing.
+// is complete, so a failed move loses nothing. Never replaces what exists at the target, even when
+// it appeared after the caller looked.
 quint32 MoveTree(const QString& pSource, const QString& pTarget)
 {
-    std::error_code error;
-    std::filesystem::rename(FsPath(pSource), FsPath(pTarget), error);
-    if (!error)
+    const int renamed = RenameNoReplace(pSource, pTarget);
+    if (renamed == 0)
         return 0;
-    if (error.value() != EXDEV)
-        return ErrnoToWinError(error.value());
+    if (renamed == EEXIST)
+        return cAlreadyExists;
+    if (renamed != EXDEV)
+        return ErrnoToWinError(renamed);
+    std::error_code error;
     if (const quint32 copied = CopyTree(pSource, pTarget))
     {
         std::filesystem::remove_all(FsPath(pTarget), error);
@@ -97,6 +103,69 @@ bool Exists(const QString& pPath)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(FsPath(pPath), error));
+}
+
+bool IsRealFolder(const QString& pPath)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(FsPath(pPath), error));
+}
+
+// Takes away what a replace supersedes: into the trash when the caller asked for undo, so the
+// user can get it back, else for good.
+quint32 RemoveReplaced(const QString& pPath, bool pToTrash)
+{
+    if (pToTrash)
+        return TQuorTrash::MoveToTrash(pPath);
+    std::error_code error;
+    std::filesystem::remove_all(FsPath(pPath), error);
+    return error ? ErrnoToWinError(error.value()) : 0;
+}
+
+// Replaces pTarget by pSource. The new content is complete beside the target before the target
+// goes, so a failed copy leaves the existing one as it was.
+quint32 ReplaceWith(const TQuorFileOperation& pOperation, const QString& pSource,
+                    const QString& pTarget, bool pToTrash)
+{
+    const QString staging = TPath::GetUniqueFileName(pTarget);
+    if (const quint32 code = Transfer(pOperation, pSource, staging))
+        return code;
+    if (const quint32 code = RemoveReplaced(pTarget, pToTrash))
+    {
+        std::error_code error;
+        std::filesystem::remove_all(FsPath(staging), error);
+        return code;
+    }
+    std::error_code error;
+    std::filesystem::rename(FsPath(staging), FsPath(pTarget), error);
+    return error ? ErrnoToWinError(error.value()) : 0;
+}
+
+// Brings a folder into an existing folder of the same name: what only the target holds stays,
+// sub-folders of the same name are merged, and only same-named files are replaced. A move takes
+// the source folder away once everything in it has arrived.
+quint32 MergeInto(const TQuorFileOperation& pOperation, const QString& pSource,
+                  const QString& pTarget, bool pToTrash)
+{
+    const QStringList names =
+        QDir(pSource).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+    {
+        const QString source = pSource + u'/' + name;
+        const QString target = pTarget + u'/' + name;
+        quint32 code = 0;
+        if (!Exists(target))
+            code = Transfer(pOperation, source, target);
+        else if (IsRealFolder(source) && IsRealFolder(target))
+            code = MergeInto(pOperation, source, target, pToTrash);
+        else
+            code = ReplaceWith(pOperation, source, target, pToTrash);
+        if (code)
+            return code;
+    }
+    if (pOperation.Operation() == otMove && !QDir().rmdir(pSource))
+        return ErrnoToWinError(errno);
+    return 0;
 }
 } // namespace
 
@@ -227,17 +296,12 @@ TQuorFileOperationResult TShellFileOperationService::Execute(const TQuorFileOper
             }
             else
             {
-                // Replaced only once the new content is complete beside it, so a failed copy
-                // leaves the existing one as it was.
-                const QString staging = TPath::GetUniqueFileName(target);
-                if (const quint32 code = Transfer(pOperation, source, staging))
-                    return fail(code, source);
-                std::error_code error;
-                std::filesystem::remove_all(FsPath(target), error);
-                if (!error)
-                    std::filesystem::rename(FsPath(staging), FsPath(target), error);
-                if (error)
-                    return fail(ErrnoToWinError(error.value()), target);
+                const bool toTrash = options.Contains(soAllowUndo);
+                const quint32 code = IsRealFolder(cleanSource) && IsRealFolder(target)
+                                         ? MergeInto(pOperation, cleanSource, target, toTrash)
+                                         : ReplaceWith(pOperation, cleanSource, target, toTrash);
+                if (code)
+                    return fail(code, target);
                 continue;
             }
         }

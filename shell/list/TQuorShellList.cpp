@@ -1124,8 +1124,7 @@ void TQuorShellList::SetItemSelectionState(int pRow, TQuorSelectionState pState)
     if (TQuorShellListItem* item = fModel->Item(pRow); item && !item->fIsParent)
     {
         if (pState == ssChecked || pState == ssUnChecked)
-            fModel->setData(fModel->index(pRow, 0),
-                            pState == ssChecked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            fModel->SetCheckState(pRow, pState);
         else
         {
             item->fCheckState = pState;
@@ -1247,18 +1246,14 @@ bool TQuorShellList::RenameRow(int pRow, const QString& pNewName)
     try
     {
         cursor.SetItemIdList(item->fRelative);
+        // The user typed the name, so a refusal is always shown with its reason.
+        cursor.ShowErrorMessages = true;
         renamed = cursor.RenameObject(name);
     }
     catch (const ENodewalkError&)
     {}
     if (!renamed)
-    {
-        if (fShowErrorMessages)
-            QMessageBox::warning(this, QString(),
-                                 QStringLiteral("„%1“ konnte nicht in „%2“ umbenannt werden.")
-                                     .arg(oldName, pNewName));
         return false;
-    }
     ++fUpdating;
     fModel->Remove(oldName);
     --fUpdating;
@@ -1304,6 +1299,16 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
         EditSelected();
         return true;
     }
+    // Opening one folder shows it in the list, as a double click does, rather than handing it to
+    // a file manager.
+    if (const QList<int> rows = SelectedRows();
+        rows.size() == 1 && (verb == QLatin1String("open") || verb == QLatin1String("default")))
+        if (const TQuorShellListItem* item = fModel->Item(rows.constFirst());
+            item && (item->fIsFolder || item->fIsParent))
+        {
+            Activate(rows.constFirst());
+            return true;
+        }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(false);
     TShellContextMenu menu(*cursor, this);
     const bool done = menu.InvokeContextMenuCommand(verb);

@@ -687,21 +687,30 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
     }
 }
 
+bool TQuorShellListModel::SetCheckState(int pRow, TQuorSelectionState pState)
+{
+    TQuorShellListItem* item = Item(pRow);
+    if (!item || item->fIsParent || !fCheckBoxes || item->fCheckState == ssDisabled)
+        return false;
+    if (OnCheck)
+        return OnCheck(pRow, pState);
+    item->fCheckState = pState;
+    const QModelIndex cell = index(pRow, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+    return true;
+}
+
 bool TQuorShellListModel::setData(const QModelIndex& pIndex, const QVariant& pValue, int pRole)
 {
     TQuorShellListItem* item = Item(pIndex.row());
     if (!item || item->fIsParent || pIndex.column() != 0)
         return false;
-    if (pRole == Qt::CheckStateRole && fCheckBoxes)
+    if (pRole == Qt::CheckStateRole)
     {
-        if (item->fCheckState == ssDisabled)
-            return false;
-        const TQuorSelectionState state = pValue.toInt() == Qt::Checked ? ssChecked : ssUnChecked;
-        if (OnCheck)
-            return OnCheck(pIndex.row(), state);
-        item->fCheckState = state;
-        emit dataChanged(pIndex, pIndex, {Qt::CheckStateRole});
-        return true;
+        // A grayed box counts as checked, so a click on it unchecks (the view would check it,
+        // since for the view only a fully checked box is checked).
+        const bool checks = pValue.toInt() == Qt::Checked && item->fCheckState != ssGrayed;
+        return SetCheckState(pIndex.row(), checks ? ssChecked : ssUnChecked);
     }
     if (pRole == Qt::EditRole && !fReadOnly)
     {

@@ -130,6 +130,8 @@ public:
     int rowCount(const QModelIndex& pParent = {}) const override;
     int columnCount(const QModelIndex& pParent = {}) const override;
     QVariant data(const QModelIndex& pIndex, int pRole) const override;
+    // A check box's state set by the program (checked or unchecked); a click goes through setData.
+    bool SetCheckState(int pRow, TQuorSelectionState pState);
     bool setData(const QModelIndex& pIndex, const QVariant& pValue, int pRole) override;
     QVariant headerData(int pSection, Qt::Orientation pOrientation, int pRole) const override;
     Qt::ItemFlags flags(const QModelIndex& pIndex) const override;

@@ -3,6 +3,7 @@
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TShellColumns.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -90,11 +91,18 @@ void TQuorFolderView::Browse(const IItemIdListPtr& pFolder,
     TNodewalk cursor;
     if (pFolder && !pFolder->IsInvalid())
         cursor.SetFolderIdList(pFolder);
-    // The folder's own columns, in its order.
+    // The folder's own columns, in its order; shown are those the folder shows by default.
     QList<TShellColumnId> columns;
+    QList<bool> shown;
     for (int i = 0; i < cursor.ColumnCount(); ++i)
+    {
         columns.append(cursor.GetShColumnIdFromColumnNumber(i));
+        const quint32 state = cursor.GetDefaultColumnState(i);
+        shown.append(i == 0 || ((state & SHCOLSTATE_ONBYDEFAULT) && !(state & SHCOLSTATE_HIDDEN)));
+    }
     fModel->SetColumns(columns);
+    for (int i = 0; i < shown.size(); ++i)
+        fDetails->header()->setSectionHidden(i, !shown.at(i));
     fModel->Fill(cursor, AllObjects, true, false);
     // A new view fits its columns to the folder's names and values once; the user's widths stay
     // after that.

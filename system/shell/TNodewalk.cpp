@@ -1,7 +1,11 @@
 #include "system/shell/TNodewalk.h"
 
+#include "core/errors/ErrnoToWinError.h"
+#include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/files/RenameNoReplace.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/utils/TDialog.h"
 #include "core/utils/TQuorTrash.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/shell/ENodewalkError.h"
@@ -39,6 +43,10 @@
 namespace
 {
 using K = TNamespaceItemKind;
+
+// The code the shell gives a name it cannot take (empty, ".", "..", with a folder delimiter).
+constexpr quint32 cErrorInvalidName = 123;
+constexpr quint32 cErrorAccessDenied = 5;
 
 qint64 Ms(const statx_timestamp& pTime)
 {
@@ -814,30 +822,37 @@ bool TNodewalk::FilterMatch()
 bool TNodewalk::RenameObject(QString& pNewName)
 {
     const QString oldPath = LocalPathOfObject();
-    const bool valid = !oldPath.isEmpty() && !pNewName.isEmpty() && !pNewName.contains(u'/') &&
-                       pNewName != QLatin1String(".") && pNewName != QLatin1String("..") &&
-                       GetAttributes(SFGAO_CANRENAME) != 0;
-    bool renamed = false;
-    if (valid)
+    const bool validName = !pNewName.isEmpty() && !pNewName.contains(u'/') &&
+                           pNewName != QLatin1String(".") && pNewName != QLatin1String("..");
+    const bool renameable = !oldPath.isEmpty() && GetAttributes(SFGAO_CANRENAME) != 0;
+    quint32 code = !renameable ? cErrorAccessDenied : !validName ? cErrorInvalidName : 0;
+    if (code == 0)
     {
         const QString newPath = oldPath.section(u'/', 0, -2) + u'/' + pNewName;
-        // A rename never replaces another object of that name.
-        renamed =
-            newPath == oldPath || (!QFileInfo::exists(newPath) && !QFileInfo(newPath).isSymLink() &&
-                                   ::rename(QFile::encodeName(oldPath).constData(),
-                                            QFile::encodeName(newPath).constData()) == 0);
-        if (renamed)
+        // A rename never replaces another object of that name, not even one created a moment ago.
+        if (newPath != oldPath)
+            if (const int error = RenameNoReplace(oldPath, newPath))
+                code = ErrnoToWinError(error);
+        if (code == 0)
         {
             DropEnumeration();
             SetItemIdList(std::make_shared<TQuorItemIdList>(TItemIdChain{{K::Entry, pNewName}}));
         }
     }
-    if (!renamed)
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("TNodewalk.RenameObject: Renaming failed: ") + oldPath +
-            QStringLiteral(" -> ") + pNewName);
+    if (code != 0)
+    {
+        const QString message = QStringLiteral("Renaming failed. Error code: ") +
+                                QString::number(code) + QStringLiteral("  ") +
+                                SysErrorMessage(code);
+        TCommonMessageManager::WriteDebug(QStringLiteral("TNodewalk.RenameObject: ") + message +
+                                          QStringLiteral(" (") + oldPath + QStringLiteral(" -> ") +
+                                          pNewName + u')');
+        // The user asked for the rename, so the reason reaches the user, not only the log.
+        if (ShowErrorMessages)
+            TDialog::ShowError(code, oldPath.isEmpty() ? pNewName : oldPath);
+    }
     pNewName = GetShellObjectName(true);
-    return renamed;
+    return code == 0;
 }
 
 QString TNodewalk::GetDesktopName()

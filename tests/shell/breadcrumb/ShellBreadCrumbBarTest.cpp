@@ -9,6 +9,7 @@
 #include "system/shell/ENodewalkError.h"
 #include "ui/graphics/TQuorImageList.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "system/shellui/TDesktopEntries.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
@@ -301,6 +302,37 @@ TEST_F(ShellBreadCrumbBarTest, EditBoxOffersTheTypedPaths)
     // The list does not replace what is being edited.
     EXPECT_EQ(box->currentText(), fBar->Path());
     fBar->EndEdit(false);
+    TRegistry registry;
+    registry.DeleteKey("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths");
+}
+
+// A typed folder is gone to and a typed web address goes to the desktop's default program; both
+// are offered by the next edit, the latest first.
+TEST_F(ShellBreadCrumbBarTest, TypedPathsAndAddressesAreFollowedAndRemembered)
+{
+    const QString opened = Work() + "/geoeffnet.txt";
+    const QString opener = Work() + "/oeffner.sh";
+    WriteFile(opener, QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toUtf8());
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TDesktopEntries::SetOpenerProgram(opener);
+    fBar->SetPath(Work());
+
+    fBar->BeginEdit();
+    fBar->Editor()->SetText(Work() + "/Buchhaltung/2026");
+    fBar->EndEdit(true);
+    EXPECT_EQ(fBar->Path(), Work() + "/Buchhaltung/2026");
+
+    const QString address = "https://bank.example.invalid/hilfe";
+    fBar->BeginEdit();
+    fBar->Editor()->SetText(address);
+    fBar->EndEdit(true);
+    ASSERT_TRUE(WaitFor([&] { return Read(opened) == (address + "\n").toUtf8(); }))
+        << Read(opened).toStdString();
+    EXPECT_EQ(fBar->Path(), Work() + "/Buchhaltung/2026");
+
+    EXPECT_EQ(TBreadCrumbComboBox::TypedPaths(),
+              QStringList({address, Work() + "/Buchhaltung/2026"}));
+    TDesktopEntries::SetOpenerProgram(QString());
     TRegistry registry;
     registry.DeleteKey("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\TypedPaths");
 }

@@ -29,11 +29,6 @@ protected:
         ShellTestHome::TearDown();
     }
 
-    static QByteArray Read(const QString& pPath)
-    {
-        QFile file(pPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-    }
     TQuorFileOperation Operation(TQuorOperationType pType, const QStringList& pSources,
                                  const QString& pDestination, TQuorShowOptions pOptions = {})
     {
@@ -77,6 +72,47 @@ TEST_F(ShellFileOperationTest, ReplacingAskedFirst)
     ASSERT_EQ(fDialogs->CallCount(), 2);
     EXPECT_EQ(fDialogs->Calls().constFirst().Text,
               "\"brief.txt\" ist bereits vorhanden. Möchten Sie es ersetzen?");
+}
+
+// Replacing a folder by one of the same name merges them: what only the target held stays, and
+// what is replaced goes to the trash when undo is asked, so nothing of the user's is lost.
+TEST_F(ShellFileOperationTest, ReplacingAFolderMergesAndTrashesOnlyWhatItReplaces)
+{
+    struct Case
+    {
+        const char* name;
+        TQuorOperationType type;
+        bool undo;
+    };
+    for (const Case& c : {Case{"copy with undo", otCopy, true}, Case{"move with undo", otMove, true},
+                          Case{"copy without undo", otCopy, false}})
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(Work() + "/quelle/ablage/a.txt", "a");
+        WriteFile(Work() + "/quelle/ablage/unter/neu.txt", "neu");
+        WriteFile(Work() + "/ziel/ablage/a.txt", "alt");
+        WriteFile(Work() + "/ziel/ablage/eigen.txt", "eigen");
+        WriteFile(Work() + "/ziel/ablage/unter/bleibt.txt", "bleibt");
+        fDialogs->Answer(mrYes);
+        auto replace = Operation(c.type, {Work() + "/quelle/ablage"}, Work() + "/ziel",
+                                 c.undo ? TQuorShowOptions{soAllowUndo} : TQuorShowOptions{});
+        ASSERT_TRUE(replace.Execute());
+        EXPECT_EQ(fDialogs->Calls().constLast().Text,
+                  "\"ablage\" ist bereits vorhanden. Möchten Sie es ersetzen?");
+        EXPECT_EQ(Read(Work() + "/ziel/ablage/a.txt"), "a");
+        EXPECT_EQ(Read(Work() + "/ziel/ablage/eigen.txt"), "eigen");
+        EXPECT_EQ(Read(Work() + "/ziel/ablage/unter/bleibt.txt"), "bleibt");
+        EXPECT_EQ(Read(Work() + "/ziel/ablage/unter/neu.txt"), "neu");
+        // No staging copy is left behind.
+        EXPECT_EQ(QDir(Work() + "/ziel/ablage").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"a.txt", "eigen.txt", "unter"}));
+        EXPECT_EQ(QFile::exists(Work() + "/quelle/ablage"), c.type == otCopy);
+        EXPECT_EQ(Read(TQuorTrash::TrashDir() + "/files/a.txt"),
+                  c.undo ? QByteArray("alt") : QByteArray("<fehlt>"));
+        TTestEnvironment::RemoveTree(Work() + "/ziel");
+        TTestEnvironment::RemoveTree(Work() + "/quelle/ablage");
+        TTestEnvironment::RemoveTree(TQuorTrash::TrashDir());
+    }
 }
 
 TEST_F(ShellFileOperationTest, MovesIntoANewFolderAfterAsking)

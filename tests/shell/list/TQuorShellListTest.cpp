@@ -286,6 +286,19 @@ TEST_F(ShellListTest, DoubleClickOnAFolderEntersItUnlessTheProgramTakesItOver)
     EXPECT_EQ(fList->Path(), Work() + "/Ablage");
 }
 
+TEST_F(ShellListTest, OpeningASelectedFolderEntersItInTheList)
+{
+    for (const char* verb : {"open", "default"})
+    {
+        SCOPED_TRACE(verb);
+        QDir(Work()).mkpath("Ablage");
+        Show();
+        fList->SetSelectedFiles({"Ablage"});
+        EXPECT_TRUE(fList->InvokeCommandOnSelected(verb));
+        EXPECT_EQ(fList->Path(), Work() + "/Ablage");
+    }
+}
+
 TEST_F(ShellListTest, SelectionByNamesDropsUnknownNames)
 {
     WriteFile(Work() + "/a.txt", "");
@@ -399,6 +412,15 @@ TEST_F(ShellListTest, CheckBoxesReportTheirState)
     EXPECT_TRUE(fList->Model()->setData(index, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(checkedPath, Work() + "/a.txt");
     EXPECT_EQ(checkedState, ssChecked);
+    EXPECT_EQ(fList->GetItemSelectionState(0), ssChecked);
+    // A grayed box counts as checked: the view's click, which asks to check a box that is not
+    // fully checked, unchecks it.
+    fList->SetItemSelectionState(0, ssGrayed);
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+    EXPECT_TRUE(fList->Model()->setData(index, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(checkedState, ssUnChecked);
+    EXPECT_EQ(fList->GetItemSelectionState(0), ssUnChecked);
+    fList->SetItemSelectionState(0, ssChecked);
     EXPECT_EQ(fList->GetItemSelectionState(0), ssChecked);
     fList->SetItemSelectionState(0, ssDisabled);
     EXPECT_FALSE(fList->Model()->flags(index) & Qt::ItemIsUserCheckable);

@@ -367,6 +367,14 @@ TEST_F(ShellViewColumnsTest, InsertMovesAListedColumnAndShowsIt)
     EXPECT_EQ(third, Visible().first());
 }
 
+TEST_F(ShellViewColumnsTest, AFileFolderShowsOnlyTheColumnsItShowsByDefault)
+{
+    using C = TShellColumns;
+    EXPECT_EQ(Visible(), QList<TShellColumnId>({C::Name(), C::Size(), C::ElementType(),
+                                                C::WriteTime()}));
+    EXPECT_TRUE(fView->GetFolderView()->Columns(CM_ENUM_ALL).contains(C::CreateTime()));
+}
+
 TEST_F(ShellViewColumnsTest, HideAndShowOfAKeyNotListed)
 {
     const TShellColumnId unknown = TShellColumns::CreateCustomId(4711);

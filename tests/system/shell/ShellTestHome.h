@@ -51,6 +51,11 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(pContent);
     }
+    static QByteArray Read(const QString& pPath)
+    {
+        QFile file(pPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+    }
     // The paths of a folder's objects, sorted, as a view lists them.
     static QStringList ListedPaths(const IItemIdListPtr& pFolder)
     {

@@ -2,7 +2,9 @@
 
 #include "ShellTestHome.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/utils/TDialog.h"
 #include "core/utils/TQuorTrash.h"
+#include "core/utils/TScriptedDialogService.h"
 #include "system/shell/ENodewalkError.h"
 
 #include <QDir>
@@ -126,13 +128,27 @@ TEST_F(NodewalkCursorTest, SettingTheFolderClearsTheObject)
 
 TEST_F(NodewalkCursorTest, RenameNeverReplacesAnotherObject)
 {
+    auto dialogs = std::make_shared<TScriptedDialogService>();
+    TDialog::SetService(dialogs);
     TNodewalk cursor(Work() + "/brief.txt");
     QString name = "Auszug.pdf";
     EXPECT_FALSE(cursor.RenameObject(name));
     EXPECT_EQ(name, "brief.txt");
     EXPECT_TRUE(QFile::exists(Work() + "/Auszug.pdf"));
+    EXPECT_EQ(Read(Work() + "/Auszug.pdf"), QByteArray(2000, 'x'));
+    // The refusal reaches the user with its reason and the object it concerns.
+    ASSERT_EQ(dialogs->CallCount(), 1);
+    EXPECT_TRUE(dialogs->Calls().constLast().Text.contains("exists"));
+    EXPECT_TRUE(dialogs->Calls().constLast().Text.contains(Work() + "/brief.txt"));
     name = "a/b";
     EXPECT_FALSE(cursor.RenameObject(name));
+    EXPECT_EQ(dialogs->CallCount(), 2);
+    // Without error messages the cursor only answers.
+    cursor.ShowErrorMessages = false;
+    name = "Auszug.pdf";
+    EXPECT_FALSE(cursor.RenameObject(name));
+    EXPECT_EQ(dialogs->CallCount(), 2);
+    TDialog::SetService(nullptr);
     name = "Brief an Bank.txt";
     EXPECT_TRUE(cursor.RenameObject(name));
     EXPECT_EQ(name, "Brief an Bank.txt");

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Renames pFrom to pTo only when nothing exists at pTo, in one step of the kernel, so a file that
+// appears between a check and the rename is never overwritten. Answers 0 or the errno of the
+// failure (EEXIST when the name is taken). File systems without the no-replace flag get a
+// check-then-rename, the best they allow.
+int RenameNoReplace(const QString& pFrom, const QString& pTo);
