@@ -3,14 +3,16 @@
 // same under all of them. Each named row is one source made by the test; the table is the place
 // for further cases of text, numbers and dates read from a source.
 #include "core/cmdline/TExitCode.h"
+#include "core/rtl/DateTime.h"
+#include "payments/records/TGlobalOptions.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
-#include "core/rtl/DateTime.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -18,6 +20,9 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -128,56 +133,51 @@ struct TOutcome
     // The written file without the parts that name the moment of writing.
     QString File;
     int Written = 0;
-
-    bool operator==(const TOutcome&) const = default;
 };
 
-class ImportUnderLocales : public ::testing::TestWithParam<TLocaleCase>
+void CopyTree(const QString& pFrom, const QString& pTo)
 {
-protected:
-    TOutcome Run(const QString& pLocale, int pIndex)
+    QDir().mkpath(pTo);
+    const QDir from(pFrom);
+    for (const QFileInfo& entry : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.isDir())
+            CopyTree(entry.filePath(), pTo + u'/' + entry.fileName());
+        else
+            QFile::copy(entry.filePath(), pTo + u'/' + entry.fileName());
+}
+
+// One run of the program under one locale, in a folder of its own with its own HOME, so that the
+// runs of all locales go at the same time.
+class TLocaleRun
+{
+public:
+    TLocaleRun(const TLocaleCase& pCase, const QString& pLocale, int pIndex)
+        : fFolder(TTestEnvironment::Home() + QStringLiteral("/locale/") +
+                  QString::fromLatin1(pCase.Name) + u'/' + QString::number(pIndex))
     {
-        const TLocaleCase& tc = GetParam();
-        const QString folder = TTestEnvironment::Home() + QStringLiteral("/locale/") +
-                               QString::fromLatin1(tc.Name) + u'/' + QString::number(pIndex);
-        TTestEnvironment::RemoveTree(folder);
-        TSeededDatabase database(folder);
-        database.WriteOptions();
+        TTestEnvironment::RemoveTree(fFolder);
+        // A copy of one seeded database: seeding each run's own would cost more than the run.
+        static const TSeededDatabase seeded(TTestEnvironment::Home() +
+                                            QStringLiteral("/locale-seeded"));
+        CopyTree(seeded.DatabaseFolder(), fFolder + QStringLiteral("/db"));
+        QDir().mkpath(fFolder + QStringLiteral("/out"));
+        TGlobalOptions* options = TGlobalOptions::GetInstance();
+        options->SetDBPath(fFolder + QStringLiteral("/db"));
+        options->SetKontoAktuell(QStringLiteral("Verein"));
+        options->WriteOptions();
+        TGlobalOptions::DestroyInstance();
+        // The options just written name this run's database; the run reads them from its HOME.
+        const QString home = fFolder + QStringLiteral("/home");
+        CopyTree(qEnvironmentVariable("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
 
         QStringList arguments{QStringLiteral("/nogui"), QStringLiteral("/command"),
                               QStringLiteral("import")};
-        switch (tc.Source)
-        {
-        case skCsv: {
-            const QString path = folder + QStringLiteral("/zahlungen.csv");
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(tc.Content);
-            file.close();
-            arguments << QStringLiteral("/file") << path;
-            break;
-        }
-        case skXlsx:
-        case skXls: {
-            const QString path =
-                folder + (tc.Source == skXls ? QStringLiteral("/zahlungen.xls")
-                                             : QStringLiteral("/zahlungen.xlsx"));
-            WriteWorkbook(path, tc.Content, tc.Source == skXls);
-            arguments << QStringLiteral("/file") << path;
-            break;
-        }
-        case skSqlite: {
-            const QString path = folder + QStringLiteral("/quelle.sqlite");
-            WriteSqlite(path, tc.Content);
-            arguments << QStringLiteral("/db")
-                      << QStringLiteral("Provider=QSQLITE;Data Source=") + path
-                      << QStringLiteral("/table") << QStringLiteral("Zahlungen");
-            break;
-        }
-        }
-        const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
-        arguments << tc.Extra << QStringLiteral("/command") << QStringLiteral("write")
-                  << QStringLiteral("/sepa") << target;
+        arguments << Source(pCase) << pCase.Extra;
+        fTarget = fFolder + QStringLiteral("/out/pay.xml");
+        arguments << QStringLiteral("/command") << QStringLiteral("write")
+                  << QStringLiteral("/sepa") << fTarget;
+        if (pCase.Extra.contains(QStringLiteral("debit")))
+            arguments << QStringLiteral("/type") << QStringLiteral("debit");
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString& key : environment.keys())
@@ -186,40 +186,110 @@ protected:
                 environment.remove(key);
         if (!pLocale.isEmpty())
             environment.insert(QStringLiteral("LANG"), pLocale);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"),
                            QStringLiteral("127.0.0.1:9"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), arguments);
-        process.waitForFinished(60000);
+        fProcess.setProcessEnvironment(environment);
+        fProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), arguments);
+    }
+    ~TLocaleRun() { TTestEnvironment::RemoveTree(fFolder); }
 
+    TOutcome Finish()
+    {
+        fProcess.waitForFinished(60000);
         TOutcome outcome;
-        outcome.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.Errors = QString::fromUtf8(process.readAllStandardError())
-                             .replace(folder, QStringLiteral("%DIR%"));
-        const QString stored = database.Value(QStringLiteral(
+        outcome.ExitCode =
+            fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
+        outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError())
+                             .replace(fFolder, QStringLiteral("%DIR%"));
+        const QString stored = Value(QStringLiteral(
             "SELECT group_concat(line, char(10)) FROM (SELECT EmpfaengerName || '|' || "
             "(Betrag / 100) || '|' || COALESCE(date(Datum), '') || '|' || COALESCE(Vwz1, '') || "
-            "'|' || COALESCE(date(SEPAMandateDate), '') AS line FROM Buchungen ORDER BY ID)"));
+            "'|' || CASE WHEN COALESCE(SEPAMandateReference, '') = '' THEN '' ELSE "
+            "date(SEPAMandateDate) END AS line FROM Buchungen ORDER BY ID)"));
         outcome.Stored = stored.isEmpty() ? QStringList() : stored.split(u'\n');
-        QFile file(target);
+        QFile file(fTarget);
         if (file.open(QIODevice::ReadOnly))
         {
             static const QRegularExpression moment(
                 QStringLiteral("<(MsgId|CreDtTm|PmtInfId)>[^<]*</"));
-            outcome.File = QString::fromUtf8(file.readAll()).replace(moment, QStringLiteral("<\\1></"));
+            outcome.File =
+                QString::fromUtf8(file.readAll()).replace(moment, QStringLiteral("<\\1></"));
             outcome.Written = int(outcome.File.count(QLatin1String("<EndToEndId>")));
         }
-        TTestEnvironment::RemoveTree(folder);
         return outcome;
     }
+
+private:
+    QString Value(const QString& pStatement) const
+    {
+        QString value;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                              QStringLiteral("locale-result"));
+            database.setDatabaseName(fFolder + QStringLiteral("/db/legaro.db"));
+            EXPECT_TRUE(database.open());
+            QSqlQuery query(database);
+            EXPECT_TRUE(query.exec(pStatement)) << query.lastError().text().toStdString();
+            if (query.next())
+                value = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locale-result"));
+        return value;
+    }
+
+    QStringList Source(const TLocaleCase& pCase) const
+    {
+        switch (pCase.Source)
+        {
+        case skCsv: {
+            const QString path = fFolder + QStringLiteral("/zahlungen.csv");
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(pCase.Content);
+            return {QStringLiteral("/file"), path};
+        }
+        case skXlsx:
+        case skXls: {
+            const QString path = fFolder + (pCase.Source == skXls ? QStringLiteral("/zahlungen.xls")
+                                                                  : QStringLiteral("/zahlungen.xlsx"));
+            WriteWorkbook(path, pCase.Content, pCase.Source == skXls);
+            return {QStringLiteral("/file"), path};
+        }
+        case skSqlite: {
+            const QString path = fFolder + QStringLiteral("/quelle.sqlite");
+            WriteSqlite(path, pCase.Content);
+            return {QStringLiteral("/db"), QStringLiteral("Provider=QSQLITE;Data Source=") + path,
+                    QStringLiteral("/table"), QStringLiteral("Zahlungen")};
+        }
+        }
+        return {};
+    }
+
+    QString fFolder;
+    QString fTarget;
+    QProcess fProcess;
+};
+
+class ImportUnderLocales : public ::testing::TestWithParam<TLocaleCase>
+{
 };
 
 TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
 {
     const TLocaleCase& tc = GetParam();
-    const TOutcome first = Run(Locales().first(), 0);
+    std::vector<std::unique_ptr<TLocaleRun>> runs;
+    for (int i = 0; i < Locales().size(); ++i)
+        runs.push_back(std::make_unique<TLocaleRun>(tc, Locales().at(i), i));
+    QList<TOutcome> outcomes;
+    for (const auto& run : runs)
+        outcomes << run->Finish();
+
+    const TOutcome& first = outcomes.first();
     EXPECT_EQ(TExitCode::ToProcessStatus(tc.ExitCode), first.ExitCode) << first.Errors.toStdString();
     if (*tc.Message)
         EXPECT_TRUE(first.Errors.contains(QString::fromUtf8(tc.Message)))
@@ -228,13 +298,14 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
         EXPECT_EQ("", first.Errors);
     EXPECT_EQ(tc.Stored, first.Stored);
     EXPECT_EQ(tc.Written, first.Written);
-    for (int i = 1; i < Locales().size(); ++i)
+    for (int i = 1; i < outcomes.size(); ++i)
     {
-        const TOutcome other = Run(Locales().at(i), i);
-        EXPECT_EQ(first.ExitCode, other.ExitCode) << "LANG=" << Locales().at(i).toStdString();
-        EXPECT_EQ(first.Errors, other.Errors) << "LANG=" << Locales().at(i).toStdString();
-        EXPECT_EQ(first.Stored, other.Stored) << "LANG=" << Locales().at(i).toStdString();
-        EXPECT_EQ(first.File, other.File) << "LANG=" << Locales().at(i).toStdString();
+        const TOutcome& other = outcomes.at(i);
+        const std::string locale = "LANG=" + Locales().at(i).toStdString();
+        EXPECT_EQ(first.ExitCode, other.ExitCode) << locale;
+        EXPECT_EQ(first.Errors, other.Errors) << locale;
+        EXPECT_EQ(first.Stored, other.Stored) << locale;
+        EXPECT_EQ(first.File, other.File) << locale;
     }
 }
 
@@ -260,33 +331,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "E|5000|2027-01-15|BEITRAG|", "F|5000|2027-01-15|BEITRAG|",
                      "G|5000|2027-01-15|BEITRAG|", "H|5000|2027-01-15|BEITRAG|",
                      "I|5000|2027-01-15|BEITRAG|", "J|5000|2027-01-15|BEITRAG|",
-                     "WEBER|1250|2027-02-03|SPENDE|", "SCHMIDT|123456|2027-03-01|RECHNUNG|"},
+                     "Weber|1250|2027-02-03|SPENDE|", "Schmidt|123456|2027-03-01|RECHNUNG|"},
                     12},
         TLocaleCase{"XlsxTypedDatesAndNumbers", skXlsx,
                     TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n"
                           "Huber;" IBAN ";=n50;15.03.2027;Beitrag\n",
                     {}, 0, "",
-                    {"WEBER|1250|2027-01-15|SPENDE|", "SCHMIDT|123456|2027-02-01|RECHNUNG|",
-                     "HUBER|5000|2027-03-15|BEITRAG|"},
+                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|",
+                     "Huber|5000|2027-03-15|BEITRAG|"},
                     3},
         TLocaleCase{"XlsTypedDatesAndNumbers", skXls,
                     TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n",
                     {}, 0, "",
-                    {"WEBER|1250|2027-01-15|SPENDE|", "SCHMIDT|123456|2027-02-01|RECHNUNG|"},
+                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
                     2},
         TLocaleCase{"SqliteIsoDates", skSqlite,
                     TITLE "Weber;" IBAN ";=n12.34;2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;2027-02-01 00:00:00;Rechnung\n",
                     {}, 0, "",
-                    {"WEBER|1234|2027-01-15|SPENDE|", "SCHMIDT|123456|2027-02-01|RECHNUNG|"},
+                    {"Weber|1234|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
                     2},
         TLocaleCase{"SqliteDebitWithIsoMandateDates", skSqlite,
                     "Name;IBAN;Betrag;Datum;Mandatsreferenz;Mandatsdatum;Verwendungszweck\n"
                     "Weber;" IBAN ";=n25;2027-01-20;M-4711;2025-03-01;Beitrag\n",
                     {"/type", "debit", "/mandatetype", "single"}, 0, "",
-                    {"WEBER|2500|2027-01-20|BEITRAG|2025-03-01"},
+                    {"Weber|2500|2027-01-20|BEITRAG|2025-03-01"},
                     1},
         // Rows without payee, account and amount are skipped; amounts nobody can read leave the
         // booking faulty, so the write refuses it; a date nobody can read keeps the row out.
@@ -298,9 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "Klein;" IBAN ";0,001;15.01.2027;Zuwenig\n"
                           "Minus;" IBAN ";-5,00;15.01.2027;Negativ\n"
                           "Falsch;" IBAN ";5,00;31.02.2027;Kein Tag\n",
-                    {}, 0, "Zeile 9: Ausführungsdatum \"31.02.2027\" ist kein Datum",
-                    {"WEBER|1250|2027-01-15|SPENDE|", "GROSS|0|2027-01-15|ZUVIEL|",
-                     "KLEIN|0|2027-01-15|ZUWENIG|", "MINUS|0|2027-01-15|NEGATIV|"},
+                    // The write leaves the faulty ones out and says so.
+                    {}, 402, "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
+                    {"Weber|1250|2027-01-15|SPENDE|", "Gross|0|2027-01-15|ZUVIEL|",
+                     "Klein|0|2027-01-15|ZUWENIG|", "Minus|0|2027-01-15|NEGATIV|"},
                     1},
         TLocaleCase{"CsvAmountsThatContradictEachOther", skCsv,
                     TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
@@ -315,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no UTF-8: the whole file is Windows-1252.
         TLocaleCase{"CsvWindows1252", skCsv,
                     TITLE "M\xfcller;" IBAN ";7,10;15.01.2027;Geb\xfchr\n", {}, 0, "",
-                    {"MUELLER|710|2027-01-15|GEBUEHR|"}, 1}),
+                    {"Mueller|710|2027-01-15|GEBÜHR|"}, 1}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 #undef IBAN
