@@ -48,6 +48,7 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -233,6 +234,9 @@ int main(int argc, char** argv)
 
         SelectPlatform();
         QApplication app(argc, argv);
+        // Qt took the user's locale for the C library; its number formatting stays "C", so that
+        // libxlsxwriter and every printf-style writer put "1234.56" into files on any desktop.
+        std::setlocale(LC_NUMERIC, "C");
         TTranslation::Initialize();
         TCommandLineParser::HandleStandardOptions();
 

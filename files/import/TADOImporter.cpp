@@ -5,6 +5,7 @@
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportConnection.h"
 #include "files/import/TImportLib.h"
+#include "files/import/TImportValues.h"
 
 #include <algorithm>
 
@@ -92,20 +93,29 @@ void TADOImporter::DoImport()
             OnCellOutput(names.at(i), i);
         return;
     }
+    // The records are read first, so that all amounts of the table decide their decimal
+    // separator before the first booking is made.
+    QList<QList<QVariant>> records;
     QStringList record;
-    int row = 0;
+    TAmountColumn amounts;
     while (fConnection->NextRecord(record))
     {
-        ++row;
-        if (NextRow())
-            return;
-        bool empty = true;
-        for (const QString& value : record)
-            empty = empty && value.trimmed().isEmpty();
-        if (empty)
-            continue;
-        FillValues(record);
-        ImportRow(row);
+        records.append(QList<QVariant>(record.cbegin(), record.cend()));
+        NoteAmount(amounts, records.constLast(), int(records.size()));
     }
     fConnection->Close();
+    DecideAmounts(amounts);
+    for (qsizetype i = 0; i < records.size(); ++i)
+    {
+        if (NextRow())
+            return;
+        const QList<QVariant>& values = records.at(i);
+        const bool empty = std::all_of(values.cbegin(), values.cend(), [](const QVariant& pValue) {
+            return pValue.toString().trimmed().isEmpty();
+        });
+        if (empty)
+            continue;
+        FillValues(values);
+        ImportRow(int(i) + 1);
+    }
 }

@@ -8,6 +8,7 @@
 #include "core/rtl/Windows1252.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
+#include "files/import/TImportValues.h"
 
 #include <QStringDecoder>
 
@@ -151,22 +152,6 @@ QStringList TCSVFileImporter::SplitLine(const QString& pLine, QChar pSeparator)
     return fields;
 }
 
-QString TCSVFileImporter::CleanAmount(const QString& pAmount)
-{
-    const auto settings = FormatSettings();
-    QString amount = pAmount;
-    if (settings->DecimalSeparator != settings->ThousandSeparator)
-    {
-        if (!settings->ThousandSeparator.isNull())
-            amount.remove(settings->ThousandSeparator);
-    }
-    else if (settings->DecimalSeparator == u'.')
-        amount.remove(u',');
-    else if (settings->DecimalSeparator == u',')
-        amount.remove(u'.');
-    return amount;
-}
-
 void TCSVFileImporter::Prepare()
 {
     TFileImporter::Prepare();
@@ -244,6 +229,13 @@ void TCSVFileImporter::Prepare()
             inQuotes = !inQuotes;
         atFieldStart = c == separator;
     }
+    // A quote that is never closed would swallow the rest of the file into one field.
+    if (inQuotes && i >= text.size())
+        throw EImportException(
+            QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Anführungszeichen, das nicht "
+                           "geschlossen wird.")
+                .arg(path)
+                .arg(recordRow));
     if (i >= text.size() && (brokenRecord || partStart < text.size()))
     {
         record += QStringView(text).sliced(partStart);
@@ -282,16 +274,27 @@ void TCSVFileImporter::DoImport()
         return;
     }
     const int count = std::min(fRowCount, int(fLines.size()));
+    // The decimal separator is decided by all amounts of the rows read, so that a row far down
+    // the file is read as the first ones are.
+    QList<QList<QVariant>> rows(count);
+    TAmountColumn amounts;
+    for (int i = 0; i < count; ++i)
+    {
+        const QString line = TrimLine(fLines.at(i).Text, separator);
+        if (line.isEmpty())
+            continue;
+        const QStringList cells = SplitLine(line, separator);
+        rows[i] = QList<QVariant>(cells.cbegin(), cells.cend());
+        NoteAmount(amounts, rows.at(i), fLines.at(i).Row);
+    }
+    DecideAmounts(amounts);
     for (int i = 0; i < count; ++i)
     {
         if (NextRow())
             return;
-        const QString line = TrimLine(fLines.at(i).Text, separator);
-        if (line.isEmpty())
+        if (rows.at(i).isEmpty())
             continue;
-        FillValues(SplitLine(line, separator));
-        if (fValues.size() > 4 && fValues.at(4).isValid())
-            fValues[4] = CleanAmount(fValues.at(4).toString());
+        FillValues(rows.at(i));
         ImportRow(fLines.at(i).Row);
     }
 }

@@ -23,8 +23,6 @@ public:
     static QStringList SplitLine(const QString& pLine, QChar pSeparator);
     // Text of a file's bytes: by byte-order mark, else UTF-8 when valid, else Windows-1252.
     static QString DecodeText(const QByteArray& pBytes);
-    // The amount text with every thousand separator removed, for the decimal separator in force.
-    static QString CleanAmount(const QString& pAmount);
 
 protected:
     void DoImport() override;

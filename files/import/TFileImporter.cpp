@@ -1,10 +1,16 @@
 #include "files/import/TFileImporter.h"
 
+#include "core/errors/Exceptions.h"
 #include "core/files/Files.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/log/TMessageManager.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/DateTimeText.h"
+#include "core/rtl/FormatSettings.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportLib.h"
+#include "files/import/TImportValues.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -21,6 +27,7 @@
 #include "payments/storage/TTransactionGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -37,6 +44,115 @@ TErrors FatalRowErrors(bool pAmountIsFatal)
 QString Text(const QVariant& pValue)
 {
     return pValue.isValid() ? pValue.toString() : QString();
+}
+
+bool IsText(const QVariant& pValue)
+{
+    return !pValue.isValid() || pValue.typeId() == QMetaType::QString;
+}
+
+bool IsWholeNumber(const QString& pText)
+{
+    if (pText.isEmpty())
+        return false;
+    return std::all_of(pText.cbegin(), pText.cend(),
+                       [](QChar pChar) { return pChar >= u'0' && pChar <= u'9'; });
+}
+
+// A typed cell as text in the import's notation, for the fields that are texts.
+QString TypedText(const QVariant& pValue)
+{
+    switch (pValue.typeId())
+    {
+    case QMetaType::QDate:
+        return TImportValues::DateText(pValue.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime value = pValue.toDateTime();
+        return value.time() == QTime(0, 0)
+                   ? TImportValues::DateText(value.date())
+                   : TImportValues::DateText(value.date()) + u' ' +
+                         value.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(pValue.toDouble(), 'g', 15)
+            .replace(u'.', TImportValues::FormatSettings().DecimalSeparator);
+    default:
+        return Text(pValue);
+    }
+}
+
+// The amount of a cell in the import's notation; empty when it cannot be read, which makes the
+// booking's amount faulty.
+QString AmountValue(const QVariant& pValue, QChar pDecimalSeparator)
+{
+    Currency amount;
+    if (IsText(pValue))
+    {
+        const QString text = Text(pValue).trimmed();
+        if (text.isEmpty() || !TImportValues::ReadAmount(text, pDecimalSeparator, amount))
+            return {};
+        return TImportValues::AmountText(amount);
+    }
+    bool number = false;
+    const double value = pValue.toDouble(&number);
+    if (!number || !std::isfinite(value) || std::fabs(value) >= 1e12)
+        return {};
+    amount = Currency::FromDouble(value);
+    // A number with a fraction of a cent is no amount of money.
+    if (amount.Rounded(2) != amount)
+        return {};
+    return TImportValues::AmountText(amount);
+}
+
+// The date of a cell in the import's notation. False when a text holds no date the import can
+// read; pText is then the cell's text.
+bool DateValue(const QVariant& pValue, QString& pText)
+{
+    switch (pValue.typeId())
+    {
+    case QMetaType::QDate:
+        pText = TImportValues::DateText(pValue.toDate());
+        return true;
+    case QMetaType::QDateTime:
+        pText = TImportValues::DateText(pValue.toDateTime().date());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        // A serial date, as a workbook keeps a date without a date format.
+        const QDate date = DateTimeToQDate(std::floor(pValue.toDouble()));
+        pText = date.isValid() ? TImportValues::DateText(date) : pValue.toString();
+        return date.isValid();
+    }
+    default:
+        break;
+    }
+    const QString text = Text(pValue).trimmed();
+    pText = text;
+    QDate date;
+    if (TImportValues::ReadDate(text, date))
+    {
+        pText = TImportValues::DateText(date);
+        return true;
+    }
+    // Nothing given, or a day number as spreadsheets keep dates.
+    return text.isEmpty() || IsWholeNumber(text);
+}
+
+// The names of the date fields for the message about a date that cannot be read.
+QString DateFieldName(int pField)
+{
+    switch (pField)
+    {
+    case 5:
+        return QStringLiteral("Ausführungsdatum");
+    case 7:
+        return QStringLiteral("Mandatsdatum");
+    default:
+        return QStringLiteral("Datum der Erstlastschrift");
+    }
 }
 
 // A first-debit value that states no date: none at all, an empty text or the number 0.
@@ -93,6 +209,9 @@ void TFileImporter::Prepare()
 
 void TFileImporter::Import()
 {
+    // Amounts and dates are read and written in the import's own notation, whatever the locale
+    // of the process.
+    const TFormatSettingsGuard formats(TImportValues::FormatSettings());
     if (fDataPreview)
     {
         StartImport();
@@ -182,7 +301,7 @@ bool TFileImporter::NextRow()
     return fCancelled;
 }
 
-void TFileImporter::FillValues(const QStringList& pCells)
+void TFileImporter::FillValues(const QList<QVariant>& pCells)
 {
     const QList<int>& indices = fImportSettings->GetColumnIndices();
     const QStringList& replacements = fImportSettings->GetReplacementTexts();
@@ -192,10 +311,95 @@ void TFileImporter::FillValues(const QStringList& pCells)
         if (index == 1)
             fValues[i] = replacements.value(i);
         else if (index >= 2)
-            fValues[i] = pCells.value(index - 2);
+            fValues[i] = index - 2 < pCells.size() ? pCells.at(index - 2) : QVariant(QString());
         else
             fValues[i] = QVariant();
     }
+}
+
+void TFileImporter::FillValues(const QStringList& pCells)
+{
+    FillValues(QList<QVariant>(pCells.cbegin(), pCells.cend()));
+}
+
+void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells,
+                               int pRow) const
+{
+    const int index = fImportSettings->GetColumnIndices().value(4);
+    QVariant value;
+    if (index == 1)
+        value = fImportSettings->GetReplacementTexts().value(4);
+    else if (index >= 2)
+        value = pCells.value(index - 2);
+    if (value.isValid() && IsText(value))
+        pColumn.Add(value.toString().trimmed(), pRow);
+}
+
+void TFileImporter::DecideAmounts(const TAmountColumn& pColumn)
+{
+    if (!pColumn.Decided())
+        throw EImportException(pColumn.Conflict(SourceCaption()));
+    fDecimalSeparator = pColumn.DecimalSeparator();
+    // The stored settings show the separator the amounts were read with.
+    if (!fDataPreview)
+        fImportSettings->SetDecimalSeparator(fDecimalSeparator);
+}
+
+bool TFileImporter::PrepareValues(int pRow)
+{
+    const auto blank = [this](int pIndex) { return Text(fValues.value(pIndex)).trimmed().isEmpty(); };
+    if (blank(0) && blank(1) && blank(2) && blank(4))
+    {
+        ++fSkippedRows;
+        return false;
+    }
+    if (fValues.size() > 4 && fValues.at(4).isValid())
+        fValues[4] = AmountValue(fValues.at(4), fDecimalSeparator);
+    QList<int> unreadable;
+    for (const int field : {5, 7, 8})
+    {
+        if (field >= fValues.size() || !fValues.at(field).isValid())
+            continue;
+        QString text;
+        if (!DateValue(fValues.at(field), text))
+            unreadable << field;
+        fValues[field] = text;
+    }
+    for (QVariant& value : fValues)
+        if (value.isValid() && !IsText(value))
+            value = TypedText(value);
+    if (unreadable.isEmpty())
+        return true;
+
+    // A date nobody can read is not replaced by today: the booking would go out at once. It is
+    // reported with its faults and not stored.
+    std::shared_ptr<TSmartBookingData> booking;
+    try
+    {
+        booking = CreateBooking();
+    }
+    catch (const Exception& e)
+    {
+        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                                   .arg(SourceCaption())
+                                   .arg(pRow)
+                                   .arg(e.Message()));
+    }
+    TErrors errors = booking->GetErrors();
+    if (unreadable.contains(5))
+        errors += deExecutionDateNotRecognized;
+    else
+        errors += deMandateDateCorrected;
+    fErrors.Add(booking, errors, pRow);
+    ++fRefusedRows;
+    for (const int field : unreadable)
+        TCommonMessageManager::WriteError(
+            QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
+                           "TT.MM.JJJJ oder JJJJ-MM-TT); die Buchung wurde nicht übernommen.")
+                .arg(SourceCaption())
+                .arg(pRow)
+                .arg(DateFieldName(field), Text(fValues.value(field))));
+    return false;
 }
 
 std::shared_ptr<TSmartBookingData> TFileImporter::CreateBooking()
@@ -251,6 +455,8 @@ void TFileImporter::AllowEditableEndToEndId(
 
 void TFileImporter::ImportRow(int pRow)
 {
+    if (!PrepareValues(pRow))
+        return;
     std::shared_ptr<TSmartBookingData> booking;
     try
     {

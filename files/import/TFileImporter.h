@@ -13,6 +13,7 @@
 class IImportSettings;
 class ISettingsAccountData;
 class TBookingSettings;
+class TAmountColumn;
 class TSmartBookingData;
 
 // Sets the maximum and the caption of the progress display.
@@ -54,6 +55,10 @@ public:
     // Negative values are ignored.
     void SetRowCount(int pRowCount);
     const TImportErrors& Errors() const { return fErrors; }
+    // Rows without payee, account and amount: skipped, not stored.
+    int SkippedRows() const { return fSkippedRows; }
+    // Rows with a date that cannot be read: in Errors, not stored.
+    int RefusedRows() const { return fRefusedRows; }
     const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
     const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
 
@@ -86,8 +91,16 @@ protected:
     // reading must stop (Cancelled is then true).
     bool NextRow();
     // The value row from a source row's cells by the column mapping: a constant, nothing, or the
-    // text of the mapped column (empty when the row is shorter).
+    // value of the mapped column (empty when the row is shorter). A typed cell (number, date)
+    // stays typed until ImportRow reads it.
+    void FillValues(const QList<QVariant>& pCells);
     void FillValues(const QStringList& pCells);
+    // Adds the amount of a source row to the column that decides the decimal separator; typed
+    // numbers need no decision.
+    void NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells, int pRow) const;
+    // The decimal separator of the amount texts; raises EImportException naming two rows that
+    // contradict each other when the column cannot be decided.
+    void DecideAmounts(const TAmountColumn& pColumn);
     // The raw-input booking of the value row. Raises for payment-file importers.
     std::shared_ptr<TSmartBookingData> CreateBooking();
     // Makes, processes and stores the booking of the value row; pRow (1-based) names the row in
@@ -118,4 +131,14 @@ protected:
     bool fDataPreview = false;
     int fRowCount = 0;
     TImportErrors fErrors;
+    // Of the amount texts; German unless the column proves otherwise.
+    QChar fDecimalSeparator = u',';
+    int fSkippedRows = 0;
+    int fRefusedRows = 0;
+
+private:
+    // Turns the value row into the texts the raw-input booking reads: amounts and dates in the
+    // import's own notation, typed cells as text. False when the row is not to be stored: a row
+    // without payee, account and amount, or one whose date cannot be read (recorded in Errors).
+    bool PrepareValues(int pRow);
 };

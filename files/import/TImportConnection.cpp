@@ -296,7 +296,8 @@ private:
             return DateTimeText(pValue.toDateTime());
         case QMetaType::Double:
         case QMetaType::Float:
-            return LocalNumberText(QString::number(pValue.toDouble(), 'g', 17));
+            // Fifteen digits give back the decimal a table holds: 12.34, not 12.339999999999999.
+            return LocalNumberText(QString::number(pValue.toDouble(), 'g', 15));
         case QMetaType::QByteArray:
             return {};
         default:

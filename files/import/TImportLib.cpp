@@ -567,26 +567,36 @@ TImportLib::ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImport
 
 void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
 {
-    const auto system = FormatSettings();
-    QStringList lines;
+    // The program's own list separator, not the locale's: a file reads the same everywhere.
+    const QChar fallback = u';';
+    QString first;
     try
     {
-        // The first eleven lines decide; a large file is never read as a whole.
+        // The whole first line, however long; the rest of the file is not needed here.
         TQuorFileStream stream(
             pImportSettings.GetFilePath(),
             quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-        QByteArray bytes(64 * 1024, Qt::Uninitialized);
-        bytes.resize(stream.Read(bytes.data(), bytes.size()));
-        QString text = TCSVFileImporter::DecodeText(bytes);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        lines = text.split(u'\n').mid(0, 11);
+        QByteArray bytes;
+        constexpr qint64 cChunk = 64 * 1024;
+        while (bytes.size() < TFileImporter::cMaxFileSize)
+        {
+            const qsizetype start = bytes.size();
+            bytes.resize(start + cChunk);
+            const qint64 read = stream.Read(bytes.data() + start, cChunk);
+            bytes.resize(start + qsizetype(read));
+            if (read <= 0 || bytes.indexOf('\n', start) >= 0 || bytes.indexOf('\r', start) >= 0)
+                break;
+        }
+        const QString text = TCSVFileImporter::DecodeText(bytes);
+        const auto end = std::find_if(text.cbegin(), text.cend(),
+                                      [](QChar pChar) { return pChar == u'\r' || pChar == u'\n'; });
+        first = text.left(end - text.cbegin());
     }
     catch (const EStreamError&)
     {
-        pImportSettings.SetColumnSeparator(system->ListSeparator);
+        pImportSettings.SetColumnSeparator(fallback);
         return;
     }
-    const QString first = lines.value(0);
 
     QChar separator;
     qsizetype most = 0;
@@ -599,63 +609,11 @@ void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
             separator = candidate;
         }
     }
-    if (most == 0)
-    {
-        pImportSettings.SetColumnSeparator(system->ListSeparator);
-        pImportSettings.SetDecimalSeparator(system->DecimalSeparator);
-    }
-    else
-    {
-        pImportSettings.SetColumnSeparator(separator);
-        bool decided = false;
-        qsizetype amountAt = first.indexOf(QStringLiteral("Betrag"));
-        if (amountAt < 0)
-            amountAt = first.indexOf(QStringLiteral("Beitrag"));
-        if (amountAt >= 0)
-        {
-            const qsizetype column = first.left(amountAt).count(separator);
-            for (int i = 1; i <= 10 && i < lines.size() && !decided; ++i)
-            {
-                const QStringList cells = lines.at(i).split(separator);
-                // The cell runs to the next separator; the last cell of a line has none.
-                const QString cell = column + 1 < cells.size() ? cells.at(column) : QString();
-                const bool point = cell.contains(u'.');
-                const bool comma = cell.contains(u',');
-                const auto nearEnd = [&cell](QChar pChar) {
-                    const qsizetype at = cell.lastIndexOf(pChar);
-                    return at >= 0 && (cell.size() - at == 2 || cell.size() - at == 3);
-                };
-                if (!point && comma)
-                {
-                    pImportSettings.SetDecimalSeparator(u',');
-                    decided = true;
-                }
-                else if (nearEnd(u'.') && !comma)
-                {
-                    pImportSettings.SetDecimalSeparator(u'.');
-                    decided = true;
-                }
-                else if (point && nearEnd(u','))
-                {
-                    pImportSettings.SetDecimalSeparator(u',');
-                    decided = true;
-                }
-            }
-        }
-        if (!decided && lines.size() > 1)
-        {
-            const QString second = lines.at(1);
-            for (const QChar candidate : {QChar(u','), QChar(u'.')})
-            {
-                const qsizetype count = second.count(candidate);
-                if (count >= 1 && count < most && candidate != separator)
-                {
-                    pImportSettings.SetDecimalSeparator(candidate);
-                    break;
-                }
-            }
-        }
-    }
-    if (pImportSettings.GetActualColumnSeparator() == u',')
-        pImportSettings.SetDecimalSeparator(u'.');
+    pImportSettings.SetColumnSeparator(most == 0 ? fallback : separator);
+    // The amounts are German unless their column proves otherwise; the import decides that from
+    // all of its rows (TFileImporter), never from a few lines or from the locale. Where commas
+    // separate the columns, amounts with a decimal comma would have to be quoted.
+    pImportSettings.SetDecimalSeparator(pImportSettings.GetActualColumnSeparator() == u','
+                                            ? QChar(u'.')
+                                            : QChar(u','));
 }

@@ -334,6 +334,7 @@ bool TImportStarter::ImportSources()
         {
             importer->Prepare();
             importer->Import();
+            ReportRows(*importer, name);
             if (fOnAddErrors)
                 fOnAddErrors(importer->Errors());
         }
@@ -364,6 +365,16 @@ bool TImportStarter::ImportSources()
             break;
     }
     return true;
+}
+
+void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& pSource)
+{
+    fSkippedRows += pImporter.SkippedRows();
+    if (pImporter.SkippedRows() > 0)
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("%1: %2 Zeile(n) ohne Empfänger, Konto und Betrag wurden übersprungen.")
+                .arg(pSource)
+                .arg(pImporter.SkippedRows()));
 }
 
 void TImportStarter::SaveSettings()

@@ -30,6 +30,8 @@ public:
 
     bool StartImport() override;
     QString ErrorMessage() const override { return fErrorMessage; }
+    // Rows of the last import skipped for having no payee, account and amount.
+    int SkippedRows() const { return fSkippedRows; }
     bool GetDTAorSEPAFilesContainDebits() const override { return fDTAorSEPAFilesContainDebits; }
     void SetDTAorSEPAFilesContainDebits(bool pValue) override
     {
@@ -42,6 +44,8 @@ public:
     CreateImporter(const std::shared_ptr<IImportSettings>& pImportSettings);
 
 private:
+    // Reports the rows of a source that were skipped or not stored.
+    void ReportRows(const TFileImporter& pImporter, const QString& pSource);
     bool IsTableSource() const;
     bool ProbeTable();
     void BeginImport();
@@ -58,6 +62,7 @@ private:
     TImportCancelEvent fOnImportCancel;
     TAddErrorsEvent fOnAddErrors;
     QString fErrorMessage;
+    int fSkippedRows = 0;
     bool fDTAorSEPAFilesContainDebits = false;
     // The process-wide settings before a table import changed the decimal separator.
     std::optional<TFormatSettings> fSavedFormatSettings;

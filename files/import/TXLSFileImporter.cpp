@@ -2,10 +2,10 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
-#include "core/rtl/DateTimeText.h"
-#include "core/rtl/FormatSettings.h"
+#include "core/rtl/DateTime.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
+#include "files/import/TImportValues.h"
 #include "platform/spreadsheet/ESpreadsheetError.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
@@ -19,7 +19,7 @@ TXLSFileImporter::TXLSFileImporter(std::shared_ptr<IImportSettings> pImportSetti
 
 TXLSFileImporter::~TXLSFileImporter() = default;
 
-QString TXLSFileImporter::CellText(const TWorksheet& pSheet, int pColumn, int pRow)
+QVariant TXLSFileImporter::CellValue(const TWorksheet& pSheet, int pColumn, int pRow)
 {
     const TWorksheetCell* cell = pSheet.Cell(pColumn, pRow);
     if (!cell)
@@ -31,13 +31,33 @@ QString TXLSFileImporter::CellText(const TWorksheet& pSheet, int pColumn, int pR
     case TWorksheetCell::ctText:
         return cell->Text;
     case TWorksheetCell::ctNumber:
-        return QString::number(cell->Number, 'g', 15)
-            .replace(u'.', FormatSettings()->DecimalSeparator);
-    case TWorksheetCell::ctDateTime:
-        return cell->Number == std::floor(cell->Number) ? DateToStr(cell->Number)
-                                                        : DateTimeToStr(cell->Number);
+        return cell->Number;
+    case TWorksheetCell::ctDateTime: {
+        const QDateTime value = DateTimeToQDateTime(cell->Number);
+        if (cell->Number == std::floor(cell->Number))
+            return value.date();
+        return value;
+    }
     }
     return {};
+}
+
+QString TXLSFileImporter::CellText(const TWorksheet& pSheet, int pColumn, int pRow)
+{
+    const QVariant value = CellValue(pSheet, pColumn, pRow);
+    switch (value.typeId())
+    {
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15)
+            .replace(u'.', TImportValues::FormatSettings().DecimalSeparator);
+    case QMetaType::QDate:
+        return TImportValues::DateText(value.toDate());
+    case QMetaType::QDateTime:
+        return TImportValues::DateText(value.toDateTime().date()) + u' ' +
+               value.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return value.toString();
+    }
 }
 
 void TXLSFileImporter::Prepare()
@@ -97,17 +117,11 @@ void TXLSFileImporter::DoImport()
         return;
     const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     const int lastColumn = fSheet->ColumnCount() - 1;
-    const auto rowCells = [this, lastColumn](int pRow) {
-        QStringList cells;
-        for (int column = 0; column <= lastColumn; ++column)
-            cells << CellText(*fSheet, column, pRow);
-        return cells;
-    };
     if (fDataPreview)
     {
-        const QStringList cells = rowCells(skip > 0 ? skip - 1 : 0);
-        for (int i = 0; OnCellOutput && i < cells.size(); ++i)
-            OnCellOutput(cells.at(i), i);
+        const int titleRow = skip > 0 ? skip - 1 : 0;
+        for (int i = 0; OnCellOutput && i <= lastColumn; ++i)
+            OnCellOutput(CellText(*fSheet, i, titleRow), i);
         return;
     }
     // A sheet without cells has nothing to import.
@@ -118,22 +132,36 @@ void TXLSFileImporter::DoImport()
         lastRow = std::min(lastRow, skip + fRowCount - 1);
     if (OnProgressPanelInitialize)
         OnProgressPanelInitialize(lastRow - skip, fImportSettings->GetFilePath());
+    // Only rows that hold a cell with a value are rows: a sheet formatted down to its last row
+    // has nothing there.
+    const auto rowCells = [this, lastColumn](int pRow) {
+        QList<QVariant> cells;
+        if (pRow >= fSheet->RowCount() || fSheet->Row(pRow).isEmpty())
+            return cells;
+        bool empty = true;
+        cells.reserve(lastColumn + 1);
+        for (int column = 0; column <= lastColumn; ++column)
+        {
+            QVariant value = CellValue(*fSheet, column, pRow);
+            empty = empty && (!value.isValid() || value.toString().trimmed().isEmpty());
+            cells << std::move(value);
+        }
+        if (empty)
+            cells.clear();
+        return cells;
+    };
+    TAmountColumn amounts;
+    for (int row = skip; row <= lastRow; ++row)
+        NoteAmount(amounts, rowCells(row), row + 1);
+    DecideAmounts(amounts);
     for (int row = skip; row <= lastRow; ++row)
     {
         if (NextRow())
             return;
-        const QStringList cells = rowCells(row);
-        bool empty = true;
-        for (const QString& cell : cells)
-            empty = empty && cell.trimmed().isEmpty();
-        if (empty)
+        const QList<QVariant> cells = rowCells(row);
+        if (cells.isEmpty())
             continue;
         FillValues(cells);
-        const auto settings = FormatSettings();
-        if (fValues.size() > 4 && fValues.at(4).isValid() &&
-            settings->DecimalSeparator != settings->ThousandSeparator &&
-            !settings->ThousandSeparator.isNull())
-            fValues[4] = fValues.at(4).toString().remove(settings->ThousandSeparator);
         ImportRow(row + 1);
     }
 }

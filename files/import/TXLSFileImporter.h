@@ -20,8 +20,12 @@ public:
     // EImportTableNotFoundException; too few rows raise EImportNotEnoughRowsException.
     void Prepare() override;
 
-    // A cell's value as text: numbers with the decimal separator in force, dates as dates.
+    // A cell's value as text in the import's notation: numbers with a decimal comma, dates as
+    // "dd.mm.yyyy".
     static QString CellText(const TWorksheet& pSheet, int pColumn, int pRow);
+    // A cell's value as it is typed: a text, a number (double) or a date (QDate, or QDateTime
+    // with a time of day); invalid for an empty cell.
+    static QVariant CellValue(const TWorksheet& pSheet, int pColumn, int pRow);
 
 protected:
     void DoImport() override;

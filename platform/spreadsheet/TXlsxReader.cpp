@@ -437,10 +437,12 @@ private:
             else if (pXml.isEndElement() && pXml.name() == u"c")
                 break;
         }
-        if (format != 0)
-            pSheet.SetCellFormat(column, row, fWorkbook.Format(format));
+        // Only cells with a value are kept: a sheet formatted down to its last row holds no
+        // rows of its own there.
         if (!hasValue)
             return;
+        if (format != 0)
+            pSheet.SetCellFormat(column, row, fWorkbook.Format(format));
 
         if (type == u"s")
         {

@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/TWorksheet.h"
 
 #include "core/log/TCommonMessageManager.h"
+#include "core/rtl/TThreadCLocale.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -176,6 +177,9 @@ private:
 
 void TXlsxWriter::Write(const TWorkbook& pWorkbook)
 {
+    // libxlsxwriter writes numbers, widths and margins with printf, which follows LC_NUMERIC: a
+    // German desktop would get "1234,56" into the file, which other programs refuse.
+    const TThreadCLocale numbers(LC_NUMERIC_MASK);
     TSpreadsheetTemporaryFile target(pWorkbook.FileName());
     const QByteArray fileName = target.TemporaryName().toLocal8Bit();
     lxw_workbook_options options = {};

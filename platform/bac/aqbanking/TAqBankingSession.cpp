@@ -6,6 +6,8 @@
 #include "platform/bac/aqbanking/AqBankingMapping.h"
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 
+#include "core/rtl/TThreadCLocale.h"
+
 #include <aqbanking/banking.h>
 #include <aqbanking/banking_online.h>
 #include <gwenhywfar/db.h>
@@ -29,6 +31,9 @@ thread_local TAqBankingSession::TPrivate* tCurrent = nullptr;
 
 struct TAqBankingSession::TPrivate
 {
+    // AqBanking's log lines are read for the bank's answers ("Response received", "9210 - ..."),
+    // which a German desktop would translate: the session reads them untranslated.
+    const TThreadCLocale untranslated{LC_MESSAGES_MASK};
     const TBACContact* contact = nullptr;
     QString pin;
     QString folder;

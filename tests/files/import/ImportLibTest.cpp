@@ -100,7 +100,7 @@ struct TSeparatorCase
     const char* Name;
     QByteArray Content;
     char16_t Column;
-    char16_t Decimal; // 0: unchanged
+    char16_t Decimal;
 };
 
 class ImportLibSeparatorTest : public ImportLibTest,
@@ -108,7 +108,9 @@ class ImportLibSeparatorTest : public ImportLibTest,
 {
 };
 
-TEST_P(ImportLibSeparatorTest, SeparatorsAreGuessedFromTheFirstLines)
+// The column separator comes from the first line; the decimal separator is German unless commas
+// separate the columns: the import itself decides it from all amounts of the column.
+TEST_P(ImportLibSeparatorTest, SeparatorsAreGuessedFromTheFirstLine)
 {
     const TSeparatorCase& row = GetParam();
     TImportSettings settings;
@@ -124,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSeparatorCase{"CommasAndPointAmounts", "Name,Betrag,Zweck\nA,12.50,x\nB,3.00,y\n", u',',
                        u'.'},
         TSeparatorCase{"SemicolonsAndCommaAmounts", "Name;Betrag;Zweck\nA;12,50;x\n", u';', u','},
-        TSeparatorCase{"TabWinsATie", "a;b\tc;d\te\nx\ty\n", u'\t', 0},
+        TSeparatorCase{"TabWinsATie", "a;b\tc;d\te\nx\ty\n", u'\t', u','},
+        TSeparatorCase{"PointAmountsAreLeftToTheImport", "Name;Betrag\nA;12.50\n", u';', u','},
+        TSeparatorCase{"FirstLineLongerThan64KB",
+                       "Name," + QByteArray(70000, 'x') + ";a;b;Betrag\nA;x;y;12,50\n", u';', u','},
         TSeparatorCase{"ThousandsWithComma", "Name;Beitrag;Zweck\nA;1.234,50;x\n", u';', u','},
         TSeparatorCase{"AmountLastDecidesBySecondLine", "Name;Zweck;Betrag\nA;x,y;12.50\n", u';',
                        u','},
@@ -188,7 +193,7 @@ TEST_F(TImportTest, StoredLayoutIsRestoredForTheSecondImport)
     importer.Prepare();
     importer.Import();
     const QList<QSqlRecord> stored = Bookings();
-    ASSERT_EQ(4, stored.size());
+    ASSERT_EQ(3, stored.size()) << "the line of separators is no booking";
     EXPECT_EQ("Juergen Weiss", stored.at(0).value("EmpfaengerName").toString());
     EXPECT_EQ(12345600, stored.at(0).value("Betrag").toLongLong());
 }

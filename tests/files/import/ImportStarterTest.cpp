@@ -129,20 +129,29 @@ TEST_F(ImportStarterTest, StoredLayoutIsReusedForTheSameFileAndForTheNextOfItsKi
     ExpectWindowGivenBack();
 }
 
-TEST_F(ImportStarterTest, TableImportUsesItsDecimalSeparatorAndPutsTheSystemsBack)
+// The amounts prove their decimal point; the import reads in its own notation, whatever the
+// process's settings, and puts those back afterwards.
+TEST_F(ImportStarterTest, TableImportReadsWhatItsColumnProvesAndPutsTheSystemsBack)
 {
     const QString path = WriteFile(QStringLiteral("punkt.csv"),
                                    QByteArray(cWellKnownTitles) +
                                        "Anna Gross;DE80120300000007654321;12.50;03.04.2027;A\r\n" +
                                        "Bernd Bauer;DE02120300000000202051;7.05;03.04.2027;B\r\n");
     auto settings = Settings(ftFile, path);
-    settings->SetDecimalSeparator(u'.');
+    settings->SetDecimalSeparator(u',');
     settings->SetColumnSeparator(u';');
-    QList<QChar> inForce;
-    TImportStarter starter(settings, {},
-                           [&inForce] { inForce << FormatSettings()->DecimalSeparator; });
-    ASSERT_TRUE(starter.StartImport());
-    EXPECT_EQ((QList<QChar>{u'.', u'.'}), inForce);
+    {
+        TFormatSettings system = *FormatSettings();
+        system.DecimalSeparator = u'#';
+        const TFormatSettingsGuard guard(system);
+        QList<QChar> inForce;
+        TImportStarter starter(settings, {},
+                               [&inForce] { inForce << FormatSettings()->DecimalSeparator; });
+        ASSERT_TRUE(starter.StartImport());
+        EXPECT_EQ((QList<QChar>{u',', u','}), inForce);
+        EXPECT_EQ(QChar(u'#'), FormatSettings()->DecimalSeparator);
+    }
+    EXPECT_EQ(QChar(u'.'), settings->GetActualDecimalSeparator());
     const QList<TStoredBooking> bookings = Bookings();
     ASSERT_EQ(2, bookings.size());
     EXPECT_EQ(1250, bookings[0].fAmountCents);

@@ -1,0 +1,395 @@
+// The real program imports a table source and writes the SEPA file under every locale a user or a
+// cron job may have: the stored bookings, the written file, the exit code and the messages are the
+// same under all of them. Each named row is one source made by the test; the table is the place
+// for further cases of text, numbers and dates read from a source.
+#include "core/cmdline/TExitCode.h"
+#include "core/rtl/DateTime.h"
+#include "payments/records/TGlobalOptions.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+enum TSourceKind : quint8
+{
+    skCsv,
+    skXlsx,
+    skXls,
+    skSqlite
+};
+
+struct TLocaleCase
+{
+    const char* Name;
+    TSourceKind Source;
+    // CSV: the file's bytes. Otherwise one row per line, cells separated by ";"; a cell "=n12.5"
+    // is a typed number, "=d2027-01-15" a typed date (in SQLite, which has no dates, ISO text).
+    QByteArray Content;
+    // Arguments after the source (booking type, mandate type).
+    QStringList Extra;
+    int ExitCode;
+    // A text standard error must hold; empty when the run must be quiet there.
+    const char* Message;
+    // The stored bookings, one line each: name|amount in cents|execution date|purpose line 1|
+    // mandate date.
+    QStringList Stored;
+    // Transactions in the written SEPA file; 0 when no file is written.
+    int Written;
+};
+
+// Every locale a run may meet; empty: no LANG at all, as under cron.
+const QStringList& Locales()
+{
+    static const QStringList locales{QString(),           QStringLiteral("C"),
+                                     QStringLiteral("C.UTF-8"), QStringLiteral("POSIX"),
+                                     QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8")};
+    return locales;
+}
+
+QList<QStringList> Rows(const QByteArray& pContent)
+{
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(pContent).split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u';');
+    return rows;
+}
+
+void WriteWorkbook(const QString& pPath, const QByteArray& pContent, bool pOldFormat)
+{
+    TWorkbook book;
+    book.SetFileName(pPath);
+    book.SetFileVersion(pOldFormat ? xvExcel97 : xvExcel2007);
+    TWorksheet& sheet = book.Insert(0, QStringLiteral("Zahlungen"));
+    const QList<QStringList> rows = Rows(pContent);
+    for (int row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < rows.at(row).size(); ++column)
+        {
+            const QString cell = rows.at(row).at(column);
+            if (cell.startsWith(QLatin1String("=n")))
+                sheet.SetNumber(column, row, cell.mid(2).toDouble());
+            else if (cell.startsWith(QLatin1String("=d")))
+                sheet.SetDateTime(column, row,
+                                  QDateToDateTime(QDate::fromString(cell.mid(2), Qt::ISODate)));
+            else if (!cell.isEmpty())
+                sheet.SetText(column, row, cell);
+        }
+    book.Write();
+}
+
+void WriteSqlite(const QString& pPath, const QByteArray& pContent)
+{
+    const QList<QStringList> rows = Rows(pContent);
+    {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locale-source"));
+        database.setDatabaseName(pPath);
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE Zahlungen (\"%1\")")
+                                   .arg(rows.first().join(QStringLiteral("\", \"")))));
+        for (int row = 1; row < rows.size(); ++row)
+        {
+            QStringList marks(rows.at(row).size(), QStringLiteral("?"));
+            ASSERT_TRUE(query.prepare(
+                QStringLiteral("INSERT INTO Zahlungen VALUES (%1)").arg(marks.join(u','))));
+            for (const QString& cell : rows.at(row))
+            {
+                if (cell.startsWith(QLatin1String("=n")))
+                    query.addBindValue(cell.mid(2).toDouble());
+                else if (cell.startsWith(QLatin1String("=d")))
+                    query.addBindValue(cell.mid(2));
+                else
+                    query.addBindValue(cell);
+            }
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locale-source"));
+}
+
+// What one run under one locale left behind.
+struct TOutcome
+{
+    int ExitCode = -1;
+    QString Errors;
+    QStringList Stored;
+    // The written file without the parts that name the moment of writing.
+    QString File;
+    int Written = 0;
+};
+
+void CopyTree(const QString& pFrom, const QString& pTo)
+{
+    QDir().mkpath(pTo);
+    const QDir from(pFrom);
+    for (const QFileInfo& entry : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.isDir())
+            CopyTree(entry.filePath(), pTo + u'/' + entry.fileName());
+        else
+            QFile::copy(entry.filePath(), pTo + u'/' + entry.fileName());
+}
+
+// One run of the program under one locale, in a folder of its own with its own HOME, so that the
+// runs of all locales go at the same time.
+class TLocaleRun
+{
+public:
+    TLocaleRun(const TLocaleCase& pCase, const QString& pLocale, int pIndex)
+        : fFolder(TTestEnvironment::Home() + QStringLiteral("/locale/") +
+                  QString::fromLatin1(pCase.Name) + u'/' + QString::number(pIndex))
+    {
+        TTestEnvironment::RemoveTree(fFolder);
+        // A copy of one seeded database: seeding each run's own would cost more than the run.
+        static const TSeededDatabase seeded(TTestEnvironment::Home() +
+                                            QStringLiteral("/locale-seeded"));
+        CopyTree(seeded.DatabaseFolder(), fFolder + QStringLiteral("/db"));
+        QDir().mkpath(fFolder + QStringLiteral("/out"));
+        TGlobalOptions* options = TGlobalOptions::GetInstance();
+        options->SetDBPath(fFolder + QStringLiteral("/db"));
+        options->SetKontoAktuell(QStringLiteral("Verein"));
+        options->WriteOptions();
+        TGlobalOptions::DestroyInstance();
+        // The options just written name this run's database; the run reads them from its HOME.
+        const QString home = fFolder + QStringLiteral("/home");
+        CopyTree(qEnvironmentVariable("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+
+        QStringList arguments{QStringLiteral("/nogui"), QStringLiteral("/command"),
+                              QStringLiteral("import")};
+        arguments << Source(pCase) << pCase.Extra;
+        fTarget = fFolder + QStringLiteral("/out/pay.xml");
+        arguments << QStringLiteral("/command") << QStringLiteral("write")
+                  << QStringLiteral("/sepa") << fTarget;
+        if (pCase.Extra.contains(QStringLiteral("debit")))
+            arguments << QStringLiteral("/type") << QStringLiteral("debit");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : environment.keys())
+            if (key == QLatin1String("LANG") || key == QLatin1String("LANGUAGE") ||
+                key.startsWith(QLatin1String("LC_")))
+                environment.remove(key);
+        if (!pLocale.isEmpty())
+            environment.insert(QStringLiteral("LANG"), pLocale);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"),
+                           QStringLiteral("127.0.0.1:9"));
+        fProcess.setProcessEnvironment(environment);
+        fProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), arguments);
+    }
+    ~TLocaleRun() { TTestEnvironment::RemoveTree(fFolder); }
+
+    TOutcome Finish()
+    {
+        fProcess.waitForFinished(60000);
+        TOutcome outcome;
+        outcome.ExitCode =
+            fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
+        outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError())
+                             .replace(fFolder, QStringLiteral("%DIR%"));
+        const QString stored = Value(QStringLiteral(
+            "SELECT group_concat(line, char(10)) FROM (SELECT EmpfaengerName || '|' || "
+            "(Betrag / 100) || '|' || COALESCE(date(Datum), '') || '|' || COALESCE(Vwz1, '') || "
+            "'|' || CASE WHEN COALESCE(SEPAMandateReference, '') = '' THEN '' ELSE "
+            "date(SEPAMandateDate) END AS line FROM Buchungen ORDER BY ID)"));
+        outcome.Stored = stored.isEmpty() ? QStringList() : stored.split(u'\n');
+        QFile file(fTarget);
+        if (file.open(QIODevice::ReadOnly))
+        {
+            static const QRegularExpression moment(
+                QStringLiteral("<(MsgId|CreDtTm|PmtInfId)>[^<]*</"));
+            outcome.File =
+                QString::fromUtf8(file.readAll()).replace(moment, QStringLiteral("<\\1></"));
+            outcome.Written = int(outcome.File.count(QLatin1String("<EndToEndId>")));
+        }
+        return outcome;
+    }
+
+private:
+    QString Value(const QString& pStatement) const
+    {
+        QString value;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                              QStringLiteral("locale-result"));
+            database.setDatabaseName(fFolder + QStringLiteral("/db/legaro.db"));
+            EXPECT_TRUE(database.open());
+            QSqlQuery query(database);
+            EXPECT_TRUE(query.exec(pStatement)) << query.lastError().text().toStdString();
+            if (query.next())
+                value = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locale-result"));
+        return value;
+    }
+
+    QStringList Source(const TLocaleCase& pCase) const
+    {
+        switch (pCase.Source)
+        {
+        case skCsv: {
+            const QString path = fFolder + QStringLiteral("/zahlungen.csv");
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(pCase.Content);
+            return {QStringLiteral("/file"), path};
+        }
+        case skXlsx:
+        case skXls: {
+            const QString path = fFolder + (pCase.Source == skXls ? QStringLiteral("/zahlungen.xls")
+                                                                  : QStringLiteral("/zahlungen.xlsx"));
+            WriteWorkbook(path, pCase.Content, pCase.Source == skXls);
+            return {QStringLiteral("/file"), path};
+        }
+        case skSqlite: {
+            const QString path = fFolder + QStringLiteral("/quelle.sqlite");
+            WriteSqlite(path, pCase.Content);
+            return {QStringLiteral("/db"), QStringLiteral("Provider=QSQLITE;Data Source=") + path,
+                    QStringLiteral("/table"), QStringLiteral("Zahlungen")};
+        }
+        }
+        return {};
+    }
+
+    QString fFolder;
+    QString fTarget;
+    QProcess fProcess;
+};
+
+class ImportUnderLocales : public ::testing::TestWithParam<TLocaleCase>
+{
+};
+
+TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
+{
+    const TLocaleCase& tc = GetParam();
+    std::vector<std::unique_ptr<TLocaleRun>> runs;
+    for (int i = 0; i < Locales().size(); ++i)
+        runs.push_back(std::make_unique<TLocaleRun>(tc, Locales().at(i), i));
+    QList<TOutcome> outcomes;
+    for (const auto& run : runs)
+        outcomes << run->Finish();
+
+    const TOutcome& first = outcomes.first();
+    EXPECT_EQ(TExitCode::ToProcessStatus(tc.ExitCode), first.ExitCode) << first.Errors.toStdString();
+    if (*tc.Message)
+        EXPECT_TRUE(first.Errors.contains(QString::fromUtf8(tc.Message)))
+            << first.Errors.toStdString();
+    else
+        EXPECT_EQ("", first.Errors);
+    EXPECT_EQ(tc.Stored, first.Stored);
+    EXPECT_EQ(tc.Written, first.Written);
+    for (int i = 1; i < outcomes.size(); ++i)
+    {
+        const TOutcome& other = outcomes.at(i);
+        const std::string locale = "LANG=" + Locales().at(i).toStdString();
+        EXPECT_EQ(first.ExitCode, other.ExitCode) << locale;
+        EXPECT_EQ(first.Errors, other.Errors) << locale;
+        EXPECT_EQ(first.Stored, other.Stored) << locale;
+        EXPECT_EQ(first.File, other.File) << locale;
+    }
+}
+
+// A member of the club and the club's bank, valid for every row.
+#define IBAN "DE02120300000000202051"
+#define TITLE "Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ImportUnderLocales,
+    ::testing::Values(
+        // Ten whole amounts first: they prove nothing about the decimal separator.
+        TLocaleCase{"CsvGermanAmountsAfterTenWholeOnes", skCsv,
+                    TITLE "A;" IBAN ";50;15.01.2027;Beitrag\nB;" IBAN ";50;15.01.2027;Beitrag\n"
+                          "C;" IBAN ";50;15.01.2027;Beitrag\nD;" IBAN ";50;15.01.2027;Beitrag\n"
+                          "E;" IBAN ";50;15.01.2027;Beitrag\nF;" IBAN ";50;15.01.2027;Beitrag\n"
+                          "G;" IBAN ";50;15.01.2027;Beitrag\nH;" IBAN ";50;15.01.2027;Beitrag\n"
+                          "I;" IBAN ";50;15.01.2027;Beitrag\nJ;" IBAN ";50;15.01.2027;Beitrag\n"
+                          "Weber;" IBAN ";12,50;3.2.27;Spende\n"
+                          "Schmidt;" IBAN ";1.234,56;2027-03-01;Rechnung\n",
+                    {}, 0, "",
+                    {"A|5000|2027-01-15|BEITRAG|", "B|5000|2027-01-15|BEITRAG|",
+                     "C|5000|2027-01-15|BEITRAG|", "D|5000|2027-01-15|BEITRAG|",
+                     "E|5000|2027-01-15|BEITRAG|", "F|5000|2027-01-15|BEITRAG|",
+                     "G|5000|2027-01-15|BEITRAG|", "H|5000|2027-01-15|BEITRAG|",
+                     "I|5000|2027-01-15|BEITRAG|", "J|5000|2027-01-15|BEITRAG|",
+                     "Weber|1250|2027-02-03|SPENDE|", "Schmidt|123456|2027-03-01|RECHNUNG|"},
+                    12},
+        TLocaleCase{"XlsxTypedDatesAndNumbers", skXlsx,
+                    TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
+                          "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n"
+                          "Huber;" IBAN ";=n50;15.03.2027;Beitrag\n",
+                    {}, 0, "",
+                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|",
+                     "Huber|5000|2027-03-15|BEITRAG|"},
+                    3},
+        TLocaleCase{"XlsTypedDatesAndNumbers", skXls,
+                    TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
+                          "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n",
+                    {}, 0, "",
+                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
+                    2},
+        TLocaleCase{"SqliteIsoDates", skSqlite,
+                    TITLE "Weber;" IBAN ";=n12.34;2027-01-15;Spende\n"
+                          "Schmidt;" IBAN ";1.234,56;2027-02-01 00:00:00;Rechnung\n",
+                    {}, 0, "",
+                    {"Weber|1234|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
+                    2},
+        TLocaleCase{"SqliteDebitWithIsoMandateDates", skSqlite,
+                    "Name;IBAN;Betrag;Datum;Mandatsreferenz;Mandatsdatum;Verwendungszweck\n"
+                    "Weber;" IBAN ";=n25;2027-01-20;M-4711;2025-03-01;Beitrag\n",
+                    {"/type", "debit", "/mandatetype", "single"}, 0, "",
+                    {"Weber|2500|2027-01-20|BEITRAG|2025-03-01"},
+                    1},
+        // Rows without payee, account and amount are skipped; amounts nobody can read leave the
+        // booking faulty, so the write refuses it; a date nobody can read keeps the row out.
+        TLocaleCase{"CsvJunkRowsAndUnreadableValues", skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
+                          ";;;;\n"
+                          ";;;;nur ein Text\n"
+                          "Gross;" IBAN ";1e30;15.01.2027;Zuviel\n"
+                          "Klein;" IBAN ";0,001;15.01.2027;Zuwenig\n"
+                          "Minus;" IBAN ";-5,00;15.01.2027;Negativ\n"
+                          "Falsch;" IBAN ";5,00;31.02.2027;Kein Tag\n",
+                    // The write leaves the faulty ones out and says so.
+                    {}, 402, "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
+                    {"Weber|1250|2027-01-15|SPENDE|", "Gross|0|2027-01-15|ZUVIEL|",
+                     "Klein|0|2027-01-15|ZUWENIG|", "Minus|0|2027-01-15|NEGATIV|"},
+                    1},
+        TLocaleCase{"CsvAmountsThatContradictEachOther", skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
+                          "Schmidt;" IBAN ";3.75;15.01.2027;Rechnung\n",
+                    {}, 1, "Zeile 2 (\"12,50\") hat ein Dezimalkomma, Zeile 3 (\"3.75\")", {}, 0},
+        TLocaleCase{"CsvUnclosedQuote", skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
+                          "\"Schmidt;" IBAN ";3,75;15.01.2027;Rechnung\n"
+                          "Huber;" IBAN ";1,00;15.01.2027;Beitrag\n",
+                    {}, 1, "in Zeile 3 ein Anführungszeichen, das nicht geschlossen wird", {},
+                    0},
+        // Bytes that are no UTF-8: the whole file is Windows-1252.
+        TLocaleCase{"CsvWindows1252", skCsv,
+                    TITLE "M\xfcller;" IBAN ";7,10;15.01.2027;Geb\xfchr\n", {}, 0, "",
+                    {"Mueller|710|2027-01-15|GEBÜHR|"}, 1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+#undef IBAN
+#undef TITLE
+} // namespace
