@@ -467,10 +467,10 @@ TEST_F(SmartBookingData, UnknownVariableIsReported)
 
 TEST_F(SmartBookingData, LinesLongerThanSEPAAllowsAreCutAndReported)
 {
-    const QString line = QString("x").repeated(27);
+    const QString line = QString("x").repeated(26);
     const QStringList lines{line, line, line, line, line, line};
     const TSmartBookingData booking = FromLines(lines);
-    // Six lines of 27 joined with blanks are 167 characters; SEPA keeps 140.
+    // Six lines of 26 joined with blanks are 161 characters; SEPA keeps 140.
     EXPECT_EQ(booking.GetPurposeSEPA(), QStringList(lines).join(' ').left(140));
     EXPECT_EQ(booking.GetErrors(), TErrors{dePurposeSEPAAltered});
 
