@@ -1,5 +1,6 @@
 #include "app/editor/TBookingEditor.h"
 
+#include "app/dialogs/PurposeEdits.h"
 #include "app/editor/TVorlagenForm.h"
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
