@@ -28,3 +28,19 @@ void MakePurposeEdit(TQUOREdit& pEdit)
         pEdit.setCursorPosition(cursor);
     });
 }
+
+QString RunOnIntoNextLine(QString& pLine, int pCaret, QChar pTyped, qsizetype pNextSize,
+                          int pLineLength)
+{
+    if (pTyped != u' ' && pCaret == pLine.size())
+    {
+        const qsizetype blank = pLine.lastIndexOf(u' ');
+        const QString word = pLine.mid(blank + 1) + pTyped;
+        if (blank >= 0 && word.size() > 1 && word.size() + pNextSize <= pLineLength)
+        {
+            pLine.truncate(blank);
+            return word;
+        }
+    }
+    return pNextSize + 1 <= pLineLength ? QString(pTyped) : QString();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-class QString;
+#include <QString>
+
 class TQUOREdit;
 
 // The characters a purpose line, a customer or invoice number and a booking account may hold.
@@ -8,3 +9,11 @@ const QString& PurposeCharacters();
 // Lets the edit take only those characters and turns what is typed into upper case, as the
 // purpose lines of the old bank format need.
 void MakePurposeEdit(TQUOREdit& pEdit);
+
+// Typing on at the end of a full purpose line of pLineLength characters: what begins the next
+// line, which holds pNextSize characters. The word being typed at the end of the line goes along
+// (pLine loses it and the blank before it), so that no word is torn across two lines: lines are
+// joined with a blank, and a torn word would reach the bank as two. A word as long as the line,
+// a blank, or typing inside the line moves only pTyped. Empty when the next line has no room.
+QString RunOnIntoNextLine(QString& pLine, int pCaret, QChar pTyped, qsizetype pNextSize,
+                          int pLineLength);

@@ -116,13 +116,20 @@ bool TChangePurposeDlg::HandleKey(int pLine, QKeyEvent& pEvent)
     }
     if (edit->text().size() < cLineLength || edit->hasSelectedText())
         return false;
-    // A full line: the character starts the next line when that has room, else it is dropped.
-    if (next && next->text().size() < cLineLength)
-    {
-        next->setFocus();
-        const QString text = QString(typed[0] == u'ß' ? typed[0] : typed[0].toUpper());
-        next->setText(text + next->text());
-        next->setCursorPosition(1);
-    }
+    // A full line: the word being typed starts the next line when that has room, else the
+    // character is dropped.
+    if (!next)
+        return true;
+    QString line = edit->text();
+    QString moved = RunOnIntoNextLine(line, edit->cursorPosition(), typed[0], next->text().size(),
+                                      cLineLength);
+    if (moved.isEmpty())
+        return true;
+    if (moved.back() != u'ß')
+        moved.back() = moved.back().toUpper();
+    edit->setText(line);
+    next->setFocus();
+    next->setText(moved + next->text());
+    next->setCursorPosition(int(moved.size()));
     return true;
 }

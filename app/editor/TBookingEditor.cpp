@@ -1,5 +1,6 @@
 #include "app/editor/TBookingEditor.h"
 
+#include "app/dialogs/PurposeEdits.h"
 #include "app/editor/TVorlagenForm.h"
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
@@ -988,18 +989,27 @@ bool TBookingEditor::VwzKeyPress(int pLine, QKeyEvent* pEvent)
     }
     if (character && current->text().size() >= cPurposeLineLength)
     {
-        if (next && next->isVisible() && next->text().size() <= cPurposeLineLength - 1)
+        if (!next || !next->isVisible())
+            return false;
+        // The word being typed goes along, so that it stays whole in one line.
+        QString line = current->text();
+        const QString moved = RunOnIntoNextLine(line, current->cursorPosition(), typed.at(0),
+                                                next->text().size(), cPurposeLineLength);
+        if (moved.isEmpty())
+            return false;
+        if (line.size() != current->text().size())
         {
-            next->setFocus();
-            QString text = typed + next->text();
-            if (!AccountIsSEPA())
-                text = QLocale().toUpper(text);
-            next->setText(text);
-            next->setCursorPosition(1);
-            WriteEditToRow(next);
-            return true;
+            SetEditText(current, line);
+            WriteEditToRow(current);
         }
-        return false;
+        next->setFocus();
+        QString text = moved + next->text();
+        if (!AccountIsSEPA())
+            text = QLocale().toUpper(text);
+        next->setText(text);
+        next->setCursorPosition(int(moved.size()));
+        WriteEditToRow(next);
+        return true;
     }
     if (backspace && pLine > 1 && current->text().isEmpty())
     {

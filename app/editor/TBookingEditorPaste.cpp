@@ -80,7 +80,11 @@ void TBookingEditor::ParseClipboard(const QString& pData)
     if (!parsed.DebitType.isEmpty())
         debitChoice = debitTypeComboBox->findText(parsed.DebitType);
 
-    QStringList candidates = parsed.Purposes;
+    // Cleaned before they are cut: spelling out an umlaut makes a text longer, and a cut made
+    // before would have to be made again inside a word.
+    QStringList candidates;
+    for (const QString& candidate : parsed.Purposes)
+        candidates << TClipboardParser::CleanPurpose(candidate);
     TDeprecatedStuffContainer::ReArrangePurposes(candidates);
     EnsureEditing();
     for (int line = 1; line <= AnzVwz() && !candidates.isEmpty(); ++line)
@@ -88,7 +92,7 @@ void TBookingEditor::ParseClipboard(const QString& pData)
         const QString field = QStringLiteral("Vwz%1").arg(line);
         if (!set.AsString(field).isEmpty())
             continue;
-        set.SetValue(field, TClipboardParser::CleanPurpose(candidates.takeFirst()));
+        set.SetValue(field, candidates.takeFirst());
     }
     ReadFromRow();
     debitTypeComboBox->setCurrentIndex(debitChoice);

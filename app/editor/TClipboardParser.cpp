@@ -1,5 +1,7 @@
 #include "app/editor/TClipboardParser.h"
 
+#include "payments/records/TBaseData.h"
+
 #include <QRegularExpression>
 
 namespace
@@ -247,19 +249,6 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
 
 QString TClipboardParser::CleanPurpose(const QString& pCandidate)
 {
-    QString text = pCandidate;
-    text.replace(QStringLiteral("ä"), QStringLiteral("ae"))
-        .replace(QStringLiteral("Ä"), QStringLiteral("Ae"))
-        .replace(QStringLiteral("ö"), QStringLiteral("oe"))
-        .replace(QStringLiteral("Ö"), QStringLiteral("Oe"))
-        .replace(QStringLiteral("ü"), QStringLiteral("ue"))
-        .replace(QStringLiteral("Ü"), QStringLiteral("Ue"))
-        .replace(QStringLiteral("ß"), QStringLiteral("ss"))
-        .replace(u'&', u'+')
-        .replace(u'*', u'.')
-        .replace(u'$', u'.')
-        .replace(u'%', u'.');
     static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9\\+\\?/\\-:\\(\\)\\.,' ]"));
-    text.remove(outside);
-    return text.left(cPurposeLineLength);
+    return TBaseData::Transliterate(pCandidate).remove(outside);
 }

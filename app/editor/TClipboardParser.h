@@ -31,7 +31,8 @@ public:
 
     // pWithoutFirstDebits: the account's SEPA rules know no first debits, so "Erst" is "Folge".
     static TResult Parse(const QString& pText, QChar pDecimalSeparator, bool pWithoutFirstDebits);
-    // A candidate made fit for a purpose line: umlauts spelt out, "&" as "+", "*", "$" and "%" as
-    // ".", other characters outside the SEPA set removed, cut to 27 characters.
+    // A candidate made fit for purpose lines: transliterated (umlauts spelt out, "&" as "+", "*",
+    // "$" and "%" as ".", other letters to their Latin base), other characters outside the SEPA
+    // set removed. Not cut: the caller cuts it into lines at blanks, after it reached its length.
     static QString CleanPurpose(const QString& pCandidate);
 };

@@ -1,6 +1,7 @@
 #include "files/dta/TDeprecatedStuffContainer.h"
 
 #include "core/rtl/EConvertError.h"
+#include "payments/records/TPurposeLines.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 
@@ -36,8 +37,10 @@ void TDeprecatedStuffContainer::ReArrangePurposes(QStringList& pPurposes)
         const QString line = pPurposes.at(i);
         if (line.size() <= MaxPurposeLineLength)
             continue;
-        pPurposes[i] = line.left(MaxPurposeLineLength).trimmed();
-        pPurposes.insert(i + 1, line.mid(MaxPurposeLineLength).trimmed());
+        // Cut at a blank, as every purpose is, so that the word stays whole in one line.
+        const QStringList pieces = TPurposeLines::Split(line, MaxPurposeLineLength);
+        pPurposes[i] = pieces.first().trimmed();
+        pPurposes.insert(i + 1, line.mid(pieces.first().size()).trimmed());
     }
 }
 

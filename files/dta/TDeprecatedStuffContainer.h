@@ -23,7 +23,8 @@ public:
     static TBookingType GetBookingTypeFromDTAKey(const QString& pKey);
     // EConvertError for any code other than "CBFF" and "SALA".
     static TBookingType GetBookingTypeFromSEPAKey(const QString& pPurposeCode);
-    // Splits lines longer than MaxPurposeLineLength in place, keeping the order of the text.
+    // Splits lines longer than MaxPurposeLineLength in place at blanks (a longer word is cut),
+    // keeping the order of the text.
     static void ReArrangePurposes(QStringList& pPurposes);
     // The data module's open bookings: the current row takes pType as its DTA fields, unposted.
     static void SetTransactiontype(TBookingType pType);

@@ -14,6 +14,7 @@
 #include "files/dta/IDTANotePrinter.h"
 #include "files/dta/TDTAAccompanyingNote.h"
 #include "payments/records/TCurrentAccount.h"
+#include "payments/records/TPurposeLines.h"
 #include "platform/registry/TRegistry.h"
 
 #include <QDir>
@@ -684,13 +685,13 @@ void TQuorDTA::Buchung(const QString& pName, QStringList pVerwendungszwecke, Cur
     ValidateName(pName);
     ValidateBetrag(pBetrag);
     pVerwendungszwecke.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    // One long purpose is cut at blanks, as every purpose is, so no word is torn apart.
     if (pVerwendungszwecke.size() == 1 && pVerwendungszwecke.first().size() > cTextSize)
     {
-        const QString text = pVerwendungszwecke.first();
-        pVerwendungszwecke.clear();
-        for (qsizetype start = 0; start < text.size(); start += cTextSize)
-            pVerwendungszwecke.append(text.mid(start, cTextSize));
+        pVerwendungszwecke = TPurposeLines::Split(pVerwendungszwecke.first(), cTextSize);
         pVerwendungszwecke.last() = pVerwendungszwecke.last().trimmed();
+        if (pVerwendungszwecke.size() > 1 && pVerwendungszwecke.last().isEmpty())
+            pVerwendungszwecke.removeLast();
     }
     ValidateVerwendungszwecke(int(pVerwendungszwecke.size()));
     WriteCRecord(pName, pVerwendungszwecke, pBetrag, pBLZ, pKontoNr);

@@ -17,6 +17,7 @@
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TProcessingSettings.h"
+#include "payments/records/TPurposeLines.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartMandateData.h"
@@ -490,6 +491,10 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
                  .IsEmpty())
             return false;
         const std::shared_ptr<IBookingData> output = processor.GetOutput();
+        // Lines past those in use are stored but never exported: say that the purpose is cut.
+        if (TPurposeLines::CountUsed(output->GetPurposeDTA()) >
+            TGlobalOptions::GetInstance()->AnzVwz())
+            errors += TErrors{dePurposeDTAAltered, dePurposeSEPAAltered};
         TStorageDB::GetInstance()->InsertBooking(output);
         // A series mandate needs the date of its first debit; a row that names none leaves the
         // mandate unusable for the next debit.

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "payments/records/TCountryData.h"
+#include "payments/records/TLatinText.h"
 
 #include <QRegularExpression>
 
@@ -29,32 +30,7 @@ void TBaseData::Reset()
 
 QString TBaseData::Transliterate(const QString& pText)
 {
-    // No replacement creates another's source, so one pass gives what one pass per sign would.
-    static const std::pair<QChar, const char16_t*> replacements[] = {
-        {u'ä', u"ae"}, {u'Ä', u"Ae"}, {u'ö', u"oe"}, {u'Ö', u"Oe"}, {u'ü', u"ue"}, {u'Ü', u"Ue"},
-        {u'ß', u"ss"}, {u'&', u"+"},  {u'*', u"."},  {u'$', u"."},  {u'%', u"."}};
-    auto replacementOf = [](QChar pChar) -> const char16_t* {
-        for (const auto& [from, to] : replacements)
-            if (from == pChar)
-                return to;
-        return nullptr;
-    };
-    // Most texts hold none of them and are returned as they are, without a copy.
-    const auto first = std::find_if(pText.begin(), pText.end(),
-                                    [&](QChar pChar) { return replacementOf(pChar) != nullptr; });
-    if (first == pText.end())
-        return pText;
-    QString result;
-    result.reserve(pText.size() + 8);
-    result.append(QStringView(pText.begin(), first));
-    for (auto it = first; it != pText.end(); ++it)
-    {
-        if (const char16_t* to = replacementOf(*it))
-            result.append(QStringView(to));
-        else
-            result.append(*it);
-    }
-    return result;
+    return TLatinText::Transliterate(pText);
 }
 
 QString TBaseData::FixSlashes(const QString& pText)

@@ -111,7 +111,8 @@ public:
     static QString ConvertMandateReference(const QString& pText);
     static QString ConvertPAN(const QString& pText);
 
-    // German umlauts and sharp s spelled out, and the DTA-only signs & * $ % replaced by SEPA ones.
+    // German umlauts and sharp s spelled out (in capitals inside an upper-case word), the DTA-only
+    // signs & * $ % replaced by SEPA ones, and other letters brought to their Latin base letter.
     static QString Transliterate(const QString& pText);
     // No "//", and no "/" at either end.
     static QString FixSlashes(const QString& pText);

@@ -7,6 +7,7 @@
 #include "core/rtl/Format.h"
 #include "core/rtl/NumberText.h"
 #include "core/utils/StringUtils.h"
+#include "payments/records/TLatinText.h"
 #include "payments/rules/TBankData.h"
 
 #include <QRegularExpression>
@@ -394,7 +395,8 @@ bool TBaseData::NormalizeDTAText(const QString& pText, QString& pResult)
         return true;
     }
     static const QRegularExpression time(QStringLiteral("(\\d{2,2}):(\\d{2,2})"));
-    QString text = UpperCase(pText);
+    // Letters outside the set go to their Latin base before anything is dropped.
+    QString text = TLatinText::ForDTA(UpperCase(pText));
     // Only a text with a colon can hold a time.
     if (text.contains(u':'))
         text.replace(time, QStringLiteral("\\1.\\2"));

@@ -316,7 +316,8 @@ void TSmartAccountData::EmptyUnknownGermanBank()
 void TSmartAccountData::AddFaults(const QString& pAccountNumber, const QString& pBankIdentifier,
                                   const QString& pName, bool pNameFits)
 {
-    if (pName.isEmpty())
+    // A name of letters the bank formats cannot carry becomes empty: no name, not a blank one.
+    if (pName.isEmpty() || fName.isEmpty())
         AddError(deName);
     else if (!pNameFits)
         AddError(deNameAltered);

@@ -4,6 +4,7 @@
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccountFacts.h"
+#include "payments/records/TPurposeLines.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TResolveVariables.h"
 
@@ -14,7 +15,7 @@
 namespace
 {
 // DTA purpose lines: 27 characters each, 14 lines at most.
-constexpr int cDTALineLength = 27;
+constexpr int cDTALineLength = TPurposeLines::cLineLength;
 constexpr int cDTALineCount = 14;
 // Lines read by the line form; one more than the DTA lines, so the SEPA text gets the 15th.
 constexpr int cPurposeLinesRead = 15;
@@ -283,22 +284,8 @@ void TSmartBookingData::BuildPurposeFromText(const QString& pPurpose)
 
     // The lines come from the text as given, broken at the last blank that keeps a line within
     // 27 characters; a word longer than a line is cut.
-    QStringView rest(pPurpose);
-    while (rest.size() > cDTALineLength)
-    {
-        const qsizetype blank = rest.left(cDTALineLength + 1).lastIndexOf(u' ');
-        if (blank >= 1)
-        {
-            AddDTALine(rest.left(blank).toString());
-            rest = rest.mid(blank + 1);
-        }
-        else
-        {
-            AddDTALine(rest.left(cDTALineLength).toString());
-            rest = rest.mid(cDTALineLength);
-        }
-    }
-    AddDTALine(rest.toString());
+    for (const QString& line : TPurposeLines::Split(pPurpose, cDTALineLength))
+        AddDTALine(line);
 
     if (fPurposeSEPA.isEmpty())
         AddError(dePurposeMissing);
@@ -317,6 +304,7 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     // that becomes the purpose is built.
     QString text;
     text.reserve(cSEPAPurposeLength + 10);
+    QString previousLine;
     const qsizetype linesRead = qMin<qsizetype>(pPurpose.size(), cPurposeLinesRead);
     for (qsizetype i = 0; i < linesRead; ++i)
     {
@@ -325,10 +313,18 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
         if (HasPlaceholder(resolvedLine))
             AddError(deUnknownVariable);
 
-        // DTA lines are cut hard every 27 characters.
-        const QString dtaSource = pResolveVars ? resolvedLine : line;
-        for (qsizetype start = 0; start < dtaSource.size(); start += cDTALineLength)
-            AddDTALine(dtaSource.mid(start, cDTALineLength));
+        // A line longer than a DTA line (an imported purpose) is cut where the text road cuts,
+        // so that no word is torn apart for the bank or when the lines are joined again. An
+        // empty line gives none.
+        const QString& dtaSource = pResolveVars ? resolvedLine : line;
+        if (!dtaSource.isEmpty())
+        {
+            QStringList pieces = TPurposeLines::Split(dtaSource, cDTALineLength);
+            if (pieces.size() > 1 && pieces.last().isEmpty())
+                pieces.removeLast();
+            for (const QString& piece : pieces)
+                AddDTALine(piece);
+        }
 
         QString normalized;
         if (!NormalizeText(resolvedLine, cNoLengthLimit, normalized))
@@ -336,12 +332,10 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
         // Most lines hold no placeholder: the resolved line is then the given one.
         if (!pResolveVars && resolvedLine != line)
             normalized = NormalizedText(line, cNoLengthLimit);
+        // Stored lines were cut at blanks; only a long word cut in two goes on without one.
+        TPurposeLines::Append(text, previousLine, normalized);
         if (!normalized.isEmpty())
-        {
-            if (!text.isEmpty())
-                text += u' ';
-            text += normalized;
-        }
+            previousLine = pResolveVars ? resolvedLine : line;
     }
     // Lines past those read are lost to the SEPA text as well; say so there too.
     for (qsizetype i = linesRead; i < pPurpose.size(); ++i)

@@ -145,6 +145,21 @@ TEST_F(BookingEditorTest, The28thCharacterFlowsIntoTheNextLine)
     EXPECT_EQ(&editor.PurposeEdit(2), Focused());
 }
 
+// Lines are joined with a blank for the bank, so a word torn across two would arrive as two.
+TEST_F(BookingEditorTest, TheWordBeingTypedMovesWholeIntoTheNextLine)
+{
+    Options().SetAnzVwz(3);
+    TBookingEditor& editor = Editor();
+    editor.PurposeEdit(1).setFocus();
+    Type(QStringLiteral("Spende fuer die Jugendabteilung"));
+    EXPECT_EQ(QStringLiteral("Spende fuer die"), editor.PurposeEdit(1).text());
+    EXPECT_EQ(QStringLiteral("Jugendabteilung"), editor.PurposeEdit(2).text());
+    EXPECT_EQ(&editor.PurposeEdit(2), Focused());
+    const TRecordSet& set = fDatamod->BetterADODataSetBuchungen();
+    EXPECT_EQ(QStringLiteral("Spende fuer die"), set.AsString(QStringLiteral("Vwz1")));
+    EXPECT_EQ(QStringLiteral("Jugendabteilung"), set.AsString(QStringLiteral("Vwz2")));
+}
+
 TEST_F(BookingEditorTest, AFullNextLineTakesNoFlowingCharacter)
 {
     Options().SetAnzVwz(3);

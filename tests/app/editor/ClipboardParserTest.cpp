@@ -307,7 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("5. Rabatt .sofort. .")},
                       TCleanCase{"Outside", QStringLiteral("Rechnung #12 <eilt>"),
                                  QStringLiteral("Rechnung 12 eilt")},
+                      // Cut into lines by the caller, at blanks, once it has its length.
                       TCleanCase{"Long", QStringLiteral("Straßenbauarbeiten Abschnitt Nord"),
-                                 QStringLiteral("Strassenbauarbeiten Abschni")}),
+                                 QStringLiteral("Strassenbauarbeiten Abschnitt Nord")},
+                      TCleanCase{"UpperCaseWord", QStringLiteral("MÜLLER Straße Şahin"),
+                                 QStringLiteral("MUELLER Strasse Sahin")}),
     [](const auto& pInfo) { return pInfo.param.Name; });
 } // namespace

@@ -72,6 +72,13 @@ TEST(DeprecatedStuffContainerTest, LongPurposeLinesAreSplitInOrder)
                            QStringLiteral("Ende")}),
               purposes);
 
+    // Words stay whole: a line ends at the last blank that keeps it within 27 characters.
+    QStringList words{QStringLiteral("Rechnung 4711 vom 03.04.2017 Lieferung")};
+    TDeprecatedStuffContainer::ReArrangePurposes(words);
+    EXPECT_EQ((QStringList{QStringLiteral("Rechnung 4711 vom"),
+                           QStringLiteral("03.04.2017 Lieferung")}),
+              words);
+
     // The cut pieces are trimmed, so a blank at the cut does not open the next line.
     QStringList blanks{QString(26, u'x') + QStringLiteral("  rest")};
     TDeprecatedStuffContainer::ReArrangePurposes(blanks);

@@ -370,6 +370,21 @@ TEST_F(QuorDTA, LongSingleLineIsCutIntoLinesOf27)
     EXPECT_EQ(content.mid(128 + 187 + 29, 29), "02" + QByteArray(6, 'X') + QByteArray(21, ' '));
 }
 
+TEST_F(QuorDTA, LongSingleLineIsCutAtBlanks)
+{
+    fWriter.Start();
+    fWriter.Buchung(QStringLiteral("A"),
+                    QStringList{QStringLiteral("MITGLIEDSBEITRAG 2025 NR. 100 FAMILIE MUELLER")},
+                    Currency::FromCents(1), 50010517, 648489890);
+    fWriter.Finish();
+    TQuorDTA reader;
+    const QList<TReadPayment> payments = Read(reader, WrittenFile());
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.first().zwecke,
+              (QStringList{QStringLiteral("MITGLIEDSBEITRAG 2025 NR."),
+                           QStringLiteral("100 FAMILIE MUELLER")}));
+}
+
 TEST_F(QuorDTA, FifteenLinesAreRefused)
 {
     fWriter.Start();

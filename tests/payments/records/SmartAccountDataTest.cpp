@@ -101,6 +101,19 @@ const TAccountCase cAccountCases[] = {
     {"SEPANameWithCharactersOutsideTheSet", {"DE02120300000000202051", "", "Max <Mustermann>"},
      {"DE02120300000000202051", "202051", "12030000", "BYLADEM1001", cDKB, "Max Mustermann",
       true, false, true, true, TErrors{deNameAltered}}},
+    {"SEPANameForeignLettersToTheirBase", {"DE02120300000000202051", "", "Özlem Yılmaz & Elif Şahin"},
+     {"DE02120300000000202051", "202051", "12030000", "BYLADEM1001", cDKB, "Oezlem Yilmaz + Elif Sahin",
+      true, false, true, true, {}}},
+    {"DTANameForeignLettersToTheirBase", {"532013000", "37040044", "Zoë Łukasz Ørsted", false},
+     {"DE89370400440532013000", "532013000", "37040044", "COBADEFFXXX", cCommerzbank, "ZOE LUKASZ ORSTED",
+      false, true, true, true, {}}},
+    // Nothing of the name can be carried: a booking without a name, not one with a blank name.
+    {"SEPANameWithoutLatinLetters", {"DE02120300000000202051", "", "李小龙"},
+     {"DE02120300000000202051", "202051", "12030000", "BYLADEM1001", cDKB, "",
+      true, false, true, true, TErrors{deName}}},
+    {"DTANameWithoutLatinLetters", {"532013000", "37040044", "Ωψ", false},
+     {"DE89370400440532013000", "532013000", "37040044", "COBADEFFXXX", cCommerzbank, "",
+      false, true, true, true, TErrors{deName}}},
 };
 // clang-format on
 

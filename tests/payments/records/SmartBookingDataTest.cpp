@@ -354,17 +354,72 @@ TEST_F(SmartBookingData, BothPurposeFormsGivenAreTakenUnchecked)
 
 // --- Purpose from lines ---
 
-TEST_F(SmartBookingData, LinesAreCutHardAndJoined)
+TEST_F(SmartBookingData, LongLinesAreCutAtBlanksAndJoined)
 {
     const TSmartBookingData booking =
         FromLines({"Rechnung 4711 vom 03.04.2017 Lieferung", "", "Danke"});
     EXPECT_EQ(booking.GetPurposeDTA(),
-              (QStringList{"RECHNUNG 4711 VOM 03.04.201", "7 LIEFERUNG", "DANKE"}));
+              (QStringList{"RECHNUNG 4711 VOM", "03.04.2017 LIEFERUNG", "DANKE"}));
     EXPECT_EQ(booking.GetPurposeSEPA(), "Rechnung 4711 vom 03.04.2017 Lieferung Danke");
     EXPECT_TRUE(booking.GetErrors().IsEmpty());
     EXPECT_TRUE(booking.GetRawDataWasDTA());
     EXPECT_FALSE(booking.GetRawDataWasSEPA());
 }
+
+// A purpose is stored as its DTA lines and read back from them for every file, so what a file
+// carries is what the lines give when joined again.
+struct TStoredPurposeCase
+{
+    const char* Name;
+    // An imported purpose, or the lines of the editor.
+    QStringList Given;
+    QStringList StoredLines;
+    const char* ReadBack;
+};
+
+std::ostream& operator<<(std::ostream& pStream, const TStoredPurposeCase& pCase)
+{
+    return pStream << pCase.Name;
+}
+
+const TStoredPurposeCase cStoredPurposeCases[] = {
+    {"NumberStaysWhole",
+     {"Mitgliedsbeitrag 2025 Nr. 100"},
+     {"MITGLIEDSBEITRAG 2025 NR.", "100"},
+     "MITGLIEDSBEITRAG 2025 NR. 100"},
+    {"UmlautWordStaysWholeAndInCapitals",
+     {"Lieferung Nr. 4711 Bürobedarf"},
+     {"LIEFERUNG NR. 4711", "BÜROBEDARF"},
+     "LIEFERUNG NR. 4711 BUEROBEDARF"},
+    {"WordLongerThanALineGoesOnWithoutABlank",
+     {"Beitragsrückerstattungsantragsformular 2025"},
+     {"BEITRAGSRÜCKERSTATTUNGSANTR", "AGSFORMULAR 2025"},
+     "BEITRAGSRUECKERSTATTUNGSANTRAGSFORMULAR 2025"},
+    {"EditorLinesEndingAtAWord",
+     {"Spende fuer die", "Jugendabteilung"},
+     {"SPENDE FUER DIE", "JUGENDABTEILUNG"},
+     "SPENDE FUER DIE JUGENDABTEILUNG"},
+};
+
+class SmartBookingStoredPurpose : public SmartBookingData,
+                                  public ::testing::WithParamInterface<TStoredPurposeCase>
+{
+};
+
+TEST_P(SmartBookingStoredPurpose, ReadsBackWithWordsWhole)
+{
+    const TStoredPurposeCase& c = GetParam();
+    const TSmartBookingData given = FromLines(c.Given, false);
+    EXPECT_EQ(given.GetPurposeDTA(), c.StoredLines);
+    // One text cuts as the lines do.
+    EXPECT_EQ(FromText("1", "10.04.2017", c.Given.join(u' ')).GetPurposeDTA(), c.StoredLines);
+    const TSmartBookingData stored = FromLines(c.StoredLines, false);
+    EXPECT_EQ(stored.GetPurposeSEPA(), c.ReadBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmartBookingStoredPurpose,
+                         ::testing::ValuesIn(cStoredPurposeCases),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(SmartBookingData, SixteenLinesGiveFourteenDTALines)
 {
@@ -412,10 +467,10 @@ TEST_F(SmartBookingData, UnknownVariableIsReported)
 
 TEST_F(SmartBookingData, LinesLongerThanSEPAAllowsAreCutAndReported)
 {
-    const QString line = QString("x").repeated(27);
+    const QString line = QString("x").repeated(26);
     const QStringList lines{line, line, line, line, line, line};
     const TSmartBookingData booking = FromLines(lines);
-    // Six lines of 27 joined with blanks are 167 characters; SEPA keeps 140.
+    // Six lines of 26 joined with blanks are 161 characters; SEPA keeps 140.
     EXPECT_EQ(booking.GetPurposeSEPA(), QStringList(lines).join(' ').left(140));
     EXPECT_EQ(booking.GetErrors(), TErrors{dePurposeSEPAAltered});
 

@@ -1,0 +1,138 @@
+// Purposes and names imported on the command line reach the bank files as the user wrote them:
+// words whole, letters with a diacritic as their base letter, umlauts of upper-case words in
+// capitals. The real program imports a CSV made here and writes a SEPA and a DTA file.
+#include "files/dta/TQuorDTA.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TPayee
+{
+    const char* Name;
+    const char* Purpose;
+    // What the SEPA file carries.
+    QString SEPAName;
+    QString SEPAPurpose;
+    // What the DTA file carries.
+    QString DTAName;
+    QStringList DTAPurpose;
+};
+
+const TPayee cPayees[] = {
+    {"Elif Şahin", "Mitgliedsbeitrag 2025 Nr. 100", "Elif Sahin", "MITGLIEDSBEITRAG 2025 NR. 100",
+     "ELIF SAHIN", {"MITGLIEDSBEITRAG 2025 NR.", "100"}},
+    {"Özlem Yılmaz", "Lieferung Nr. 4711 Bürobedarf", "Oezlem Yilmaz",
+     "LIEFERUNG NR. 4711 BUEROBEDARF", "ÖZLEM YILMAZ", {"LIEFERUNG NR. 4711", "BÜROBEDARF"}},
+    {"Zoë Łukasz Ørsted", "Beitragsrückerstattungsantragsformular MÜLLER", "Zoe Lukasz Orsted",
+     "BEITRAGSRUECKERSTATTUNGSANTRAGSFORMULAR MUELLER", "ZOE LUKASZ ORSTED",
+     {"BEITRAGSRÜCKERSTATTUNGSANTR", "AGSFORMULAR MÜLLER"}},
+};
+
+// Account numbers of the "National" account's payees, each valid with its bank code.
+const char* const cAccountNumbers[] = {"202051;12030000", "137075030;50010517",
+                                       "648489890;50010517"};
+const char* const cIBANs[] = {"DE02120300000000202051", "DE02500105170137075030",
+                              "DE12500105170648489890"};
+
+class PurposesAndNamesProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fFolder = TTestEnvironment::Home() + QStringLiteral("/cli-text/") +
+                  QString::fromLatin1(info->name());
+        TTestEnvironment::RemoveTree(fFolder);
+        fDatabase = std::make_unique<TSeededDatabase>(fFolder);
+    }
+    void TearDown() override { TTestEnvironment::RemoveTree(fFolder); }
+
+    // The payees as a CSV: with IBANs, or with account numbers and bank codes.
+    QString WriteCSV(bool pAccountNumbers) const
+    {
+        QByteArray csv = pAccountNumbers ? "Name;Kontonummer;BLZ;Betrag;Verwendungszweck\n"
+                                         : "Name;IBAN;Betrag;Verwendungszweck\n";
+        for (std::size_t i = 0; i < std::size(cPayees); ++i)
+            csv += QByteArray(cPayees[i].Name) + ';' +
+                   (pAccountNumbers ? cAccountNumbers[i] : cIBANs[i]) + ";12,50;" +
+                   cPayees[i].Purpose + '\n';
+        const QString path = fFolder + QStringLiteral("/zahlungen.csv");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(csv);
+        return path;
+    }
+
+    QString fFolder;
+    std::unique_ptr<TSeededDatabase> fDatabase;
+};
+
+TEST_F(PurposesAndNamesProgram, SEPAFileCarriesWholeWordsAndLatinLetters)
+{
+    fDatabase->WriteOptions(QStringLiteral("Verein"));
+    const QString file = fDatabase->OutputFolder() + QStringLiteral("/zahlungen.xml");
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", WriteCSV(false),
+                                        "/command", "write", "/sepa", file});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    QStringList names;
+    QStringList purposes;
+    QXmlStreamReader reader(&xml);
+    bool inCreditor = false;
+    while (!reader.atEnd())
+    {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"Cdtr")
+            inCreditor = true;
+        else if (reader.isEndElement() && reader.name() == u"Cdtr")
+            inCreditor = false;
+        else if (reader.isStartElement() && reader.name() == u"Nm" && inCreditor)
+            names << reader.readElementText();
+        else if (reader.isStartElement() && reader.name() == u"Ustrd")
+            purposes << reader.readElementText();
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    QStringList expectedNames;
+    QStringList expectedPurposes;
+    for (const TPayee& payee : cPayees)
+    {
+        expectedNames << payee.SEPAName;
+        expectedPurposes << payee.SEPAPurpose;
+    }
+    names.sort();
+    expectedNames.sort();
+    purposes.sort();
+    expectedPurposes.sort();
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(purposes, expectedPurposes);
+}
+
+TEST_F(PurposesAndNamesProgram, DTAFileCarriesWholeWordsAndLatinLetters)
+{
+    fDatabase->WriteOptions(QStringLiteral("National"));
+    const QString file = fDatabase->OutputFolder() + QStringLiteral("/DTAUS0.txt");
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", WriteCSV(true),
+                                        "/command", "write", "/dta", file});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+
+    QMap<QString, QStringList> written;
+    TQuorDTA reader;
+    reader.SetOnExtendedDTAImport([&written](const QString& pName, const QStringList& pPurpose,
+                                             const QString&, const QString&, Currency, qint64,
+                                             qint64) { written.insert(pName.trimmed(), pPurpose); });
+    reader.ImportDTA(file);
+    QMap<QString, QStringList> expected;
+    for (const TPayee& payee : cPayees)
+        expected.insert(payee.DTAName, payee.DTAPurpose);
+    EXPECT_EQ(written, expected);
+}
+} // namespace
