@@ -178,7 +178,7 @@ TEST_F(RefusalReasonsTest, ImportReportsABICOfAnotherBank)
 {
     const QString path = WriteFile(QStringLiteral("fremde-bic.xml"),
                                    TransferFile("COBADEFFXXX", "<Ustrd>Beitrag 2027</Ustrd>"));
-    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/sepa", path});
     ExpectExit(run, 0);
     ExpectReported(run, {"Buchung 1 (", "IBAN / BIC: IBAN und BIC passen nicht zueinander."});
     EXPECT_EQ(1, fDatabase->OpenCount(QStringLiteral("Verein")));
@@ -193,7 +193,7 @@ TEST_F(RefusalReasonsTest, StructuredReferenceIsImportedAndWrittenAsThePurpose)
         QStringLiteral("referenz.xml"),
         TransferFile("BYLADEM1001", "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry>"
                                     "</Tp><Ref>RF18539007547034</Ref></CdtrRefInf></Strd>"));
-    ExpectExit(RunProgram({"/nogui", "/command", "import", "/file", path}), 0);
+    ExpectExit(RunProgram({"/nogui", "/command", "import", "/sepa", path}), 0);
     const TProgramRun run = Write();
     ExpectExit(run, 0);
     const QByteArray written = Written();
