@@ -21,6 +21,7 @@
 #include "files/import/TImportSettings.h"
 #include "files/import/TImportStarter.h"
 #include "files/sepa/ESEPAException.h"
+#include "files/ui/TConsoleErrorList.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
@@ -271,7 +272,9 @@ void TCommandExecutor::Import(const IImportCommandPtr& pCommand)
 
 bool TCommandExecutor::RunImport(const std::shared_ptr<IImportSettings>& pSettings)
 {
-    TImportStarter starter(pSettings);
+    TImportStarter starter(pSettings, {}, {}, {}, [](const TImportErrors& pErrors) {
+        TConsoleErrorList::Write(pErrors, QStringLiteral("Buchung %1"));
+    });
     if (starter.StartImport())
         return true;
     if (TExitCode::Get() == 0)
@@ -695,11 +698,13 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
-    if (!ExportStepSucceeds([&] {
-            bookings.Open();
-            manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
-            manager.SaveFiles();
-        }))
+    const bool exported = ExportStepSucceeds([&] {
+        bookings.Open();
+        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
+        manager.SaveFiles();
+    });
+    TConsoleErrorList::Write(manager.InvalidFaults(), QStringLiteral("Buchung ID %1"));
+    if (!exported)
         return;
     TCommonMessageManager::WriteDebug(
         QStringLiteral("TCommandExecutor.ShowWriteSEPA: written and marked in %1 ms")

@@ -267,6 +267,7 @@ std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
     // bookings is refused when it is completed.
     auto writer = std::make_unique<TSEPAStreamFile>(fAccount, std::numeric_limits<int>::max());
     writer->SetInvalidIDList(&pJob.Invalid);
+    writer->SetInvalidFaults(&fInvalidFaults);
     writer->SetTransactionType(AsDebit() ? btDebit : btTransfer);
     writer->SetPath(pJob.Path);
     writer->SetB2BDebit(fAccount->GetDebitType() == 3);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/export/TExportFileManager.h"
+#include "files/import/TImportErrors.h"
 
 #include <QByteArray>
 #include <QList>
@@ -59,8 +60,7 @@ public:
 
     // Points pBookings at the open bookings of the account of one kind, in id order, each row
     // with its stored mandate's facts (Multi, Frst_Date) by which debits are split.
-    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
-                                   bool pDebit);
+    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName, bool pDebit);
 
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
@@ -68,6 +68,8 @@ public:
     // valid, 404 European transfers in a DTA file, 1 anything else. The DTA export uses the same
     // texts.
     static int ExitCodeOfMessage(const QString& pText);
+    // The bookings the writers refused in this run, each with the faults that made them invalid.
+    const TImportErrors& InvalidFaults() const { return fInvalidFaults; }
     // One document holding every payment-information block of pFiles (written SEPA files of one
     // account and version), in list order, each block whole; the group header carries the total
     // count and control sum. Raises EExportException when a file cannot be read or is no SEPA
@@ -108,4 +110,5 @@ private:
     QString fExcelLogFilePath;
     // Every booking handed to a writer in this run, so a booking is written at most once.
     QSet<qint64> fWrittenIDsList;
+    TImportErrors fInvalidFaults;
 };

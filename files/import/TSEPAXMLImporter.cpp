@@ -35,10 +35,37 @@ QString JoinedName(const IBACAccount1& pAccount)
     return (pAccount.Name1() + u' ' + pAccount.Name2()).trimmed();
 }
 
+// A date of the file: "yyyy-mm-dd", as the schemas write it. An element the file leaves out
+// states no date; any other text raises, so a mandate never silently loses its signature date.
 TDateTime ISODateToDateTime(const QString& pText)
 {
-    const QDate date = QDate::fromString(pText.trimmed().left(10), Qt::ISODate);
-    return date.isValid() ? QDateToDateTime(date) : NoDateTime;
+    const QString text = pText.trimmed();
+    if (text.isEmpty())
+        return NoDateTime;
+    static const QRegularExpression isoDate(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d{2}-\\d{2}")));
+    const QDate date = isoDate.match(text).hasMatch()
+                           ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd"))
+                           : QDate();
+    if (!date.isValid())
+        throw EImportPredictableException(
+            QStringLiteral("Die Datei enthält ein falsches Datumsformat \"%1\"").arg(text));
+    return QDateToDateTime(date);
+}
+
+// The order's remittance text; an order that carries only a structured creditor reference has
+// that reference as its purpose, which the payee needs to match the payment.
+// The first generation of the schemas names the reference CdtrRef; the component answers each
+// path only for the versions that have it.
+QString PurposeOf(const IBACSepaOrder& pOrder)
+{
+    const QString purpose = pOrder.Purpose();
+    if (!purpose.trimmed().isEmpty())
+        return purpose;
+    const QString reference = pOrder.GetValue(QStringLiteral("/RmtInf/Strd/CdtrRefInf/Ref"));
+    if (!reference.trimmed().isEmpty())
+        return reference.trimmed();
+    return pOrder.GetValue(QStringLiteral("/RmtInf/Strd/CdtrRefInf/CdtrRef")).trimmed();
 }
 
 std::optional<TSequenceTypes> SequenceTypeOfText(const QString& pText)
@@ -339,9 +366,10 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
     }
 
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(
-        own, other, pOrder.Amount(), QDateToDateTime(fExecutionDate), pOrder.Purpose(), bookingType,
-        mandate, pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false, QStringList());
+    booking->FillRawData(own, other, pOrder.Amount(), QDateToDateTime(fExecutionDate),
+                         PurposeOf(pOrder), bookingType, mandate,
+                         pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false,
+                         QStringList());
     AllowEditableEndToEndId(own, booking->GetEndToEndId());
     StoreBooking(booking, pNumber, false, extraFaults);
 }

@@ -4,6 +4,7 @@
 #include "core/files/Files.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/Windows1252.h"
+#include "files/import/TImportErrors.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TXMLModifier.h"
 #include "payments/records/IBookingData.h"
@@ -134,17 +135,23 @@ void TSEPAStreamFile::SetResolveVars(bool pResolveVars)
 
 void TSEPAStreamFile::NextRow(const TRecordSet& pRow, qint64 pId)
 {
-    fBkgProcessor->FillRawData(TTemporaryDataSetAdaptor::GetBookingFromDataset(pRow, true),
-                               fBkgSettings);
+    const std::shared_ptr<IBookingData> raw =
+        TTemporaryDataSetAdaptor::GetBookingFromDataset(pRow, true);
+    fBkgProcessor->FillRawData(raw, fBkgSettings);
     fBkgProcessor->Process();
     const std::shared_ptr<IBookingData> booking = fBkgProcessor->GetOutput();
     if (!booking || fBkgProcessor->GetHasErrors())
-        return AddInvalid(pId);
-    WriteOrder(*booking, pId);
+        return AddInvalid(pId, booking ? booking : raw, fBkgProcessor->GetErrors());
+    const TErrors refused = WriteOrder(*booking);
+    if (!refused.IsEmpty())
+        AddInvalid(pId, booking, refused);
 }
 
-void TSEPAStreamFile::AddInvalid(qint64 pId)
+void TSEPAStreamFile::AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking,
+                                 TErrors pFaults)
 {
+    if (fInvalidFaults)
+        fInvalidFaults->Add(pBooking, pFaults, int(pId));
     fInvalidIDList->append(pId);
     ++fInvalidTransactionCount;
     if (fInvalidTransactionCount >= fRowCount)
@@ -157,10 +164,27 @@ void TSEPAStreamFile::AddInvalid(qint64 pId)
 
 void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
 {
-    WriteOrder(pBooking, pBooking.GetDBID());
+    const TErrors refused = WriteOrder(pBooking);
+    if (!refused.IsEmpty())
+        AddInvalid(pBooking.GetDBID(), nullptr, refused);
 }
 
-void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
+QString TSEPAStreamFile::PurposeCodeOf(TBookingType pType)
+{
+    switch (pType)
+    {
+    case btSalary:
+        return QStringLiteral("SALA");
+    case btCapitalForming:
+        return QStringLiteral("CBFF");
+    case btTransfer:
+    case btDebit:
+        return {};
+    }
+    return {};
+}
+
+TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
 {
     const std::shared_ptr<IMandateData> mandate = pBooking.GetMandate();
     // A mandate that is not recurring may be collected once per file; a second use would be
@@ -169,12 +193,15 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
                                fAccount->GetDebitType() != cNoDebitType && mandate &&
                                mandate->GetMandateType() != mtRecurrent;
     if (singleMandate && fUsedSingleMandates.contains(mandate->GetReference()))
-        return AddInvalid(pId);
+        return {deMandateUsedSingle};
     const std::shared_ptr<IAccountData> other = pBooking.GetOtherAccount();
     if (!other || !other->GetIsValidSEPA())
-        return AddInvalid(pId);
+    {
+        const TErrors faults = other ? other->GetErrors() : TErrors();
+        return faults.IsEmpty() ? TErrors{deIBAN} : faults;
+    }
     if (IsDebit() && !mandate)
-        return AddInvalid(pId);
+        return {deMandateReference};
 
     const QString bic = other->GetBIC().trimmed();
     fToAccount->SetIBAN(other->GetIBAN());
@@ -183,6 +210,10 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     fOrderAdaptor->SetOtherAccount(fToAccount);
     fOrderAdaptor->SetAmount(pBooking.GetAmount());
     fOrderAdaptor->SetCurrencyCode(QStringLiteral("EUR"));
+    // The one order is reused, so a plain transfer clears the code the booking before it left.
+    if (fFormat == ss001X03 || fFormat == ss00100303 || fFormat == ss00100103)
+        fOrderAdaptor->SetValue(QStringLiteral("/Purp/Cd"),
+                                PurposeCodeOf(pBooking.GetBookingType()));
     fOrderAdaptor->SetPurpose(pBooking.GetPurposeSEPA());
     if (IsDebit())
     {
@@ -216,6 +247,7 @@ void TSEPAStreamFile::WriteOrder(const IBookingData& pBooking, qint64 pId)
     fControlSum += fOrderAdaptor->Amount();
     // The order took the IBAN from fToAccount as it stands.
     fConcatIban += TWindows1252::Encode(fToAccount->IBAN());
+    return {};
 }
 
 QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "files/sepa/TSEPAXMLFile.h"
+#include "payments/records/TError.h"
 
 #include <QSet>
 
 #include <memory>
 
 class QTemporaryFile;
+class TImportErrors;
 
 class IBACSepaOrder;
 class TBookingProcessor;
@@ -34,16 +36,25 @@ public:
 
     bool ResolveVars() const;
     void SetResolveVars(bool pResolveVars);
+    // Not owned; receives every booking listed invalid with the faults that made it so, under
+    // its database id, so that a refusal can say why. May stay unset.
+    void SetInvalidFaults(TImportErrors* pFaults) { fInvalidFaults = pFaults; }
+
+    // The purpose code a booking of this type carries: salary and capital-forming payments are
+    // told apart from plain transfers only by it. Empty for every other type.
+    static QString PurposeCodeOf(TBookingType pType);
 
 private:
-    void WriteOrder(const IBookingData& pBooking, qint64 pId);
+    // Writes the booking; returns the faults that keep it out of the file, empty when written.
+    TErrors WriteOrder(const IBookingData& pBooking);
     // pTransaction with the agent block the version allows for a counter-party without BIC.
     QString PatchMissingBIC(QString pTransaction) const;
-    void AddInvalid(qint64 pId);
+    void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
 
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;
     std::unique_ptr<TBookingProcessor> fBkgProcessor;
+    TImportErrors* fInvalidFaults = nullptr;
 };

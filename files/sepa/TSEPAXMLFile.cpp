@@ -3,6 +3,8 @@
 #include "core/cmdline/TExitCode.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TSmartSEPADocumentData.h"
+#include "payments/rules/IBankingBridge.h"
 #include "platform/bac/CoBACAccount.h"
 #include "platform/bac/CoBACSepaMessage.h"
 #include "platform/bac/IBACAccount1.h"
@@ -25,7 +27,11 @@ TSEPAXMLFile::~TSEPAXMLFile() = default;
 
 void TSEPAXMLFile::SetPmtInfId(const QString& pPmtInfId)
 {
-    fPmtInfId = pPmtInfId.trimmed().left(30);
+    // The record repairs what it can (a leading slash, characters outside the identifier set)
+    // and empties an id beyond repair, so the file never carries one the bank refuses.
+    TSmartSEPADocumentData document;
+    document.FillRawData(pPmtInfId);
+    fPmtInfId = document.GetPaymentInformationID().left(30);
 }
 
 QString TSEPAXMLFile::GetSepaDescriptor(TBookingType pBookingType, int pPainVersionIndex,
@@ -254,13 +260,44 @@ void TSEPAXMLFile::WriteSequenceType()
     }
 }
 
+void TSEPAXMLFile::CheckOwnBIC() const
+{
+    // The bank directory's BIC for the IBAN must be the account's: a file with another bank's
+    // BIC as the ordering agent is refused by the bank as a whole. An account whose bank takes
+    // payments without BIC may leave it empty; an IBAN the directory does not know is left to
+    // the bank, and the test bank's code has no BIC of its own.
+    const QString own = fAccount->GetBIC().trimmed();
+    if (own.isEmpty() && fAccount->GetBICCanBeOmitted())
+        return;
+    QString directory = own;
+    if (GetBankingBridge()->EnsureBICforIBAN(fAccount->GetIBAN(), directory) ||
+        directory.compare(own, Qt::CaseInsensitive) == 0)
+        return;
+    if (fAccount->GetIBAN().mid(4, 8) == QLatin1String("70000997"))
+        return;
+    throw ESEPAPredictableException(
+        QStringLiteral("Das Auftraggeber-Konto hat keine gültige Bankleitzahl/BIC bzw. ist die "
+                       "Zuordnung zu einem BIC nicht möglich."));
+}
+
 void TSEPAXMLFile::InitateSEPAMessage()
 {
+    CheckOwnBIC();
+    const int painVersion = int(fAccount->GetPAINVersion());
+    const QString descriptor =
+        GetSepaDescriptor(fTransactiontype, painVersion, fAccount->GetSupportedPAINVersions());
+    // Without a descriptor the component would make no document, which ends as "unknown
+    // descriptor", a fault of the program; the user can fix this one in the settings.
+    if (descriptor.isEmpty())
+        throw ESEPAPredictableException(
+            QStringLiteral("Die Bank des Auftraggeber-Kontos unterstützt das Format %1 nicht. "
+                           "Wählen Sie in den Einstellungen unter \"Erweitert\" eine SEPA-Version "
+                           "aus, die Ihre Bank unterstützt.")
+                .arg(GetSepaDescriptor(fTransactiontype, painVersion, TSEPAStandards::All())));
     std::shared_ptr<IBACSepaMessage1> message = CoBACSepaMessage::Create();
     if (!message)
         return;
-    message->SetDescriptor(GetSepaDescriptor(fTransactiontype, int(fAccount->GetPAINVersion()),
-                                             fAccount->GetSupportedPAINVersions()));
+    message->SetDescriptor(descriptor);
     std::shared_ptr<IBACAccount1> own = CoBACAccount::Create();
     own->SetIBAN(fAccount->GetIBAN());
     own->SetBIC(fAccount->GetBIC());
@@ -307,11 +344,11 @@ void TSEPAXMLFile::Finish()
                                                   : QStringLiteral("CstmrCdtTrfInitn")),
                                fBtchBookg ? QStringLiteral("true") : QStringLiteral("false"));
 
-    const QString bic = fAccount->GetBIC().trimmed();
-    if (!bic.isEmpty())
-        fSEPAMessage->SetValue(IsDebit() ? QStringLiteral("/*/PmtInf/CdtrAgt/FinInstnId/BIC")
-                                         : QStringLiteral("/*/PmtInf/DbtrAgt/FinInstnId/BIC"),
-                               bic);
+    // Also an empty BIC: the component then writes the agent the version allows for an account
+    // whose bank needs none, instead of keeping whatever the message held.
+    fSEPAMessage->SetValue(IsDebit() ? QStringLiteral("/*/PmtInf/CdtrAgt/FinInstnId/BIC")
+                                     : QStringLiteral("/*/PmtInf/DbtrAgt/FinInstnId/BIC"),
+                           fAccount->GetBIC().trimmed());
     const QString name = ReplaceOrRemoveInvalidChars(fAccount->GetName(), 70);
     fSEPAMessage->SetValue(QStringLiteral("/*/GrpHdr/InitgPty/Nm"), name);
     fSEPAMessage->SetValue(IsDebit() ? QStringLiteral("/*/PmtInf/Cdtr/Nm")

@@ -108,6 +108,8 @@ protected:
     TMandateType fSequenceType = mtOneOff;
 
 private:
+    // Raises ESEPAPredictableException when the account's BIC is not the one of its IBAN's bank.
+    void CheckOwnBIC() const;
     void InitateSEPAMessage();
     void WriteSequenceType();
 };

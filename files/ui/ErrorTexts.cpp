@@ -1,6 +1,9 @@
 #include "files/ui/ErrorTexts.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "payments/records/IAccountData.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
 
 namespace
 {
@@ -17,6 +20,28 @@ QString Altered(const QString& pWhat, bool pFeminine)
                 ? QStringLiteral("Die %1 wurde/wird verändert um den Vorgaben zu entsprechen.")
                 : QStringLiteral("Der %1 wurde/wird verändert um den Vorgaben zu entsprechen."))
         .arg(pWhat);
+}
+struct TRecordColumns
+{
+    QString Account = QStringLiteral("-");
+    QString Name = QStringLiteral("-");
+    QString Bank = QStringLiteral("-");
+};
+
+TRecordColumns ColumnsOf(const std::shared_ptr<IBaseData>& pData)
+{
+    TRecordColumns columns;
+    if (const auto account = std::dynamic_pointer_cast<IAccountData>(pData))
+        return {account->GetIBAN(), account->GetName(), account->GetBIC()};
+    if (const auto booking = std::dynamic_pointer_cast<IBookingData>(pData))
+    {
+        if (const auto other = booking->GetOtherAccount())
+            return {other->GetIBAN(), other->GetName(), other->GetBIC()};
+        return columns;
+    }
+    if (const auto mandate = std::dynamic_pointer_cast<IMandateData>(pData))
+        return {mandate->GetDebitorIBAN(), mandate->GetReference(), mandate->GetCreditorID()};
+    return columns;
 }
 } // namespace
 
@@ -106,4 +131,36 @@ QString ErrorText(TError pError)
         return QStringLiteral("Die Buchung ist leer.");
     }
     throw EInvalidCast(QStringLiteral("Unknown Error in Enum."));
+}
+
+QList<TErrorListEntry> ErrorListEntries(const std::shared_ptr<IBaseData>& pData, TErrors pErrors,
+                                        bool pConvertToIBAN)
+{
+    QList<TErrorListEntry> entries;
+    const bool bothPurposes =
+        pErrors.Contains(dePurposeDTAAltered) && pErrors.Contains(dePurposeSEPAAltered);
+    const TRecordColumns columns = ColumnsOf(pData);
+    for (std::size_t ordinal = 0; ordinal < cErrorCount; ++ordinal)
+    {
+        const auto error = static_cast<TError>(ordinal);
+        if (!pErrors.Contains(error))
+            continue;
+        if (pConvertToIBAN && (error == deKTO || error == deBLZ))
+            continue;
+        if (!pConvertToIBAN && (error == deIBAN || error == deBIC))
+            continue;
+        if (bothPurposes && error == (pConvertToIBAN ? dePurposeDTAAltered : dePurposeSEPAAltered))
+            continue;
+        entries.append({error, ErrorText(error), columns.Account, columns.Name, columns.Bank});
+    }
+    return entries;
+}
+
+QString ErrorListHeading(qsizetype pCount)
+{
+    if (pCount < 2)
+        return QStringLiteral(
+            "Der folgende Fehler bzw. die folgende Warnung trat bei dem Vorgang auf:");
+    return QStringLiteral("Die folgenden %1 Fehler und Warnungen traten bei dem Vorgang auf:")
+        .arg(pCount);
 }

@@ -3,9 +3,7 @@
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "files/ui/ErrorTexts.h"
-#include "payments/records/IAccountData.h"
-#include "payments/records/IBookingData.h"
-#include "payments/records/IMandateData.h"
+#include "payments/records/IBaseData.h"
 #include "platform/printing/TPrintUtils.h"
 #include "platform/printing/TPrinter.h"
 #include "ui/forms/FormUtils.h"
@@ -26,29 +24,6 @@ std::function<bool()>& ConvertToIBANProvider()
 {
     static std::function<bool()> provider;
     return provider;
-}
-
-struct TRecordColumns
-{
-    QString Account = QStringLiteral("-");
-    QString Name = QStringLiteral("-");
-    QString Bank = QStringLiteral("-");
-};
-
-TRecordColumns ColumnsOf(const std::shared_ptr<IBaseData>& pData)
-{
-    TRecordColumns columns;
-    if (const auto account = std::dynamic_pointer_cast<IAccountData>(pData))
-        return {account->GetIBAN(), account->GetName(), account->GetBIC()};
-    if (const auto booking = std::dynamic_pointer_cast<IBookingData>(pData))
-    {
-        if (const auto other = booking->GetOtherAccount())
-            return {other->GetIBAN(), other->GetName(), other->GetBIC()};
-        return columns;
-    }
-    if (const auto mandate = std::dynamic_pointer_cast<IMandateData>(pData))
-        return {mandate->GetDebitorIBAN(), mandate->GetReference(), mandate->GetCreditorID()};
-    return columns;
 }
 } // namespace
 
@@ -132,23 +107,8 @@ void TErrorListFrame::AddErrors(const std::shared_ptr<IBaseData>& pData)
 
 void TErrorListFrame::AddErrors(const std::shared_ptr<IBaseData>& pData, TErrors pErrors)
 {
-    const bool convertToIBAN = ConvertToIBAN();
-    const bool bothPurposes =
-        pErrors.Contains(dePurposeDTAAltered) && pErrors.Contains(dePurposeSEPAAltered);
-    const TRecordColumns columns = ColumnsOf(pData);
-    for (std::size_t ordinal = 0; ordinal < cErrorCount; ++ordinal)
-    {
-        const auto error = static_cast<TError>(ordinal);
-        if (!pErrors.Contains(error))
-            continue;
-        if (convertToIBAN && (error == deKTO || error == deBLZ))
-            continue;
-        if (!convertToIBAN && (error == deIBAN || error == deBIC))
-            continue;
-        if (bothPurposes && error == (convertToIBAN ? dePurposeDTAAltered : dePurposeSEPAAltered))
-            continue;
-        AddError(ErrorText(error), columns.Account, columns.Name, columns.Bank);
-    }
+    for (const TErrorListEntry& entry : ErrorListEntries(pData, pErrors, ConvertToIBAN()))
+        AddError(entry.Text, entry.Account, entry.Name, entry.Bank);
 }
 
 void TErrorListFrame::AddErrorsDictionary(
@@ -161,13 +121,7 @@ void TErrorListFrame::AddErrorsDictionary(
 void TErrorListFrame::Update()
 {
     fErrorListView->clear();
-    if (Count() < 2)
-        fLaImportErrors->setText(QStringLiteral(
-            "Der folgende Fehler bzw. die folgende Warnung trat bei dem Vorgang auf:"));
-    else
-        fLaImportErrors->setText(
-            QStringLiteral("Die folgenden %1 Fehler und Warnungen traten bei dem Vorgang auf:")
-                .arg(Count()));
+    fLaImportErrors->setText(ErrorListHeading(Count()));
     for (auto it = fErrorText.constBegin(); it != fErrorText.constEnd(); ++it)
     {
         auto* item = new QTreeWidgetItem(fErrorListView);

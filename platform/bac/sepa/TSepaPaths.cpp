@@ -305,9 +305,18 @@ const TTable<TTx>& DebitTransactionPaths()
         const QString amendment = mandate + QStringLiteral("AmdmntInfDtls/");
         t.insert(mandate + QStringLiteral("MndtId"), Text<TTx, &TTx::fMandateId>());
         t.insert(mandate + QStringLiteral("DtOfSgntr"),
-                 {wAll, [](const TTx& pTx) { return DateText(pTx.fSignatureDate); },
+                 {wAll,
+                  [](const TTx& pTx) {
+                      return pTx.fSignatureDate.isValid()
+                                 ? DateText(pTx.fSignatureDate)
+                                 : pTx.DetailsOrEmpty().fUnreadSignatureDate;
+                  },
                   [](TTx& pTx, const QString& pValue, TMode pMode) {
                       pTx.fSignatureDate = ParseDate(pValue, pMode);
+                      const bool unread =
+                          !pTx.fSignatureDate.isValid() && !pValue.trimmed().isEmpty();
+                      if (pTx.fDetails || unread)
+                          pTx.Details().fUnreadSignatureDate = unread ? pValue : QString();
                   }});
         t.insert(mandate + QStringLiteral("AmdmntInd"),
                  {wAll, &GetText<TTx, &TTx::fAmendmentIndicator>,

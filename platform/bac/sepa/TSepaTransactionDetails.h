@@ -18,6 +18,9 @@ struct TSepaTransactionDetails
     QString fPurposeCode;
     QString fCreditorReference; // structured remittance: the creditor's reference
     QString fCreditorReferenceIssuer;
+    // A date of signature the file held that is no date, kept so that a reader of the mandate
+    // can refuse it rather than take it for a mandate without one.
+    QString fUnreadSignatureDate;
     std::vector<TSepaElement> fExtras; // of the parties, carried through
 
     bool operator==(const TSepaTransactionDetails&) const = default;

@@ -5,6 +5,7 @@
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportStarter.h"
+#include "files/sepa/TSEPAStreamFile.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -226,6 +227,95 @@ TEST_F(SEPAXMLImporterTest, SalaryCodeMakesASalaryAndAnUnknownCodeSkipsTheOrderW
     EXPECT_EQ("Other Creditor Name", bookings[2].fName);
     EXPECT_EQ(203, TExitCode::Get());
 }
+
+// A payment as the booking processor leaves it for the writer.
+class TPayment : public TTestBooking
+{
+public:
+    TPayment(TBookingType pType, std::shared_ptr<IAccountData> pPayee)
+        : TTestBooking(pType, bkBooking, Currency::FromCents(1000), nullptr, std::move(pPayee),
+                       nullptr, {})
+    {
+        fEndToEndId.clear();
+        fPurposeSEPA = QStringLiteral("Lohn Dezember");
+    }
+};
+
+// What the writer gives salary and capital-forming payments is read back as what they were.
+TEST_F(SEPAXMLImporterTest, WrittenSalaryAndCapitalFormingPaymentsReadBackAsSuch)
+{
+    fOwnAccount->SetPAINVersion(ss00100103);
+    fOwnAccount->SetSupportedPAINVersions(TSEPAStandards::All());
+    TDatasetIDList invalid;
+    TSEPAStreamFile file(fOwnAccount, 3);
+    file.SetInvalidIDList(&invalid);
+    file.SetPath(TTestEnvironment::Home() + QStringLiteral("/gehalt.xml"));
+    file.Start();
+    const auto payee = std::make_shared<TTestAccount>(
+        QStringLiteral("Mitglied"), QStringLiteral("DE02120300000000202051"),
+        QStringLiteral("BYLADEM1001"), QString(), QString(), QString(), true, false);
+    for (const TBookingType type : {btSalary, btTransfer, btCapitalForming})
+        file.NextOrder(TPayment(type, payee));
+    file.Finish();
+
+    ASSERT_TRUE(Import(file.Path())) << fErrorMessage.toStdString();
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(3, bookings.size());
+    EXPECT_EQ("53000", bookings[0].fKey);
+    EXPECT_EQ("51000", bookings[1].fKey);
+    EXPECT_TRUE(bookings[2].fKey.startsWith("5400")) << bookings[2].fKey.toStdString();
+}
+
+// A payee who asks for a structured reference (an invoice number, an RF reference) finds it in
+// the purpose; the booking is not left without one.
+TEST_F(SEPAXMLImporterTest, StructuredCreditorReferenceBecomesThePurpose)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.001.001.03.xml"));
+    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.001.001.03.xml"));
+    text.replace("<Ustrd>Unstructured Remittance Information</Ustrd>",
+                 "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
+                 "<Ref>RF18539007547034</Ref></CdtrRefInf></Strd>");
+    QMap<QString, bool> purposeMissing;
+    TImportStarter starter(Settings(ftSEPA, WriteFile(QStringLiteral("referenz.xml"), text)), {},
+                           {}, {}, [&purposeMissing](const TImportErrors& pErrors) {
+                               for (const TImportErrors::TEntry& entry : pErrors)
+                                   purposeMissing.insert(QString::number(entry.Row),
+                                                         entry.Errors.Contains(dePurposeMissing));
+                           });
+    ASSERT_TRUE(starter.StartImport());
+    const QList<TStoredBooking> bookings = Bookings();
+    ASSERT_EQ(2, bookings.size());
+    EXPECT_EQ("RF18539007547034", bookings[0].fPurpose1);
+    EXPECT_EQ("RF18539007547034", bookings[1].fPurpose1);
+    EXPECT_EQ((QMap<QString, bool>{{"1", false}, {"2", false}}), purposeMissing);
+}
+
+// A mandate's date of signature that is no ISO date refuses the file, instead of a mandate
+// stored without its date.
+class SEPAMandateDate : public SEPAXMLImporterTest,
+                        public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SEPAMandateDate, ThatIsNoISODateRefusesTheFile)
+{
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
+    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.008.003.02.xml"));
+    text.replace("<DtOfSgntr>2010-11-20</DtOfSgntr>",
+                 QByteArray("<DtOfSgntr>") + GetParam() + "</DtOfSgntr>");
+    TLogCapture log;
+    EXPECT_FALSE(Import(WriteFile(QStringLiteral("mandatsdatum.xml"), text)));
+    EXPECT_TRUE(log.Text().contains(
+        QStringLiteral("Die Datei enthält ein falsches Datumsformat \"%1\"").arg(GetParam())))
+        << log.Text().toStdString();
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, SEPAMandateDate,
+                         ::testing::Values("2010-13-20", "20.11.2010", "2010-11-2", "unbekannt"),
+                         [](const ::testing::TestParamInfo<const char*>& pInfo) {
+                             return std::to_string(pInfo.index);
+                         });
 
 TEST_F(SEPAXMLImporterTest, DebitFileIntoAnAccountWithoutDebitsEndsWith303)
 {

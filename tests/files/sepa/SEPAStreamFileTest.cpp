@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/rtl/DateTime.h"
+#include "files/import/TImportErrors.h"
 #include "files/sepa/ESEPAException.h"
 #include "files/sepa/TXMLModifier.h"
 #include "platform/bac/IBACSepaMessage1.h"
@@ -209,6 +210,8 @@ protected:
 TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
 {
     std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 4);
+    TImportErrors faults;
+    file->SetInvalidFaults(&faults);
     const auto oneOff = std::make_shared<TTestMandate>("M-ONCE", mtOneOff);
     const auto recurring = std::make_shared<TTestMandate>("M-RCUR", mtRecurrent);
     file->Start();
@@ -218,6 +221,9 @@ TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
     file->NextOrder(TTestBooking(4, 100, "BYLADEM1001", recurring));
     file->Finish();
     EXPECT_EQ(TDatasetIDList{2}, fInvalid);
+    ASSERT_EQ(1, faults.Count());
+    EXPECT_EQ(2, faults.At(0).Row);
+    EXPECT_EQ(TErrors{deMandateUsedSingle}, faults.At(0).Errors);
     EXPECT_EQ(3, file->TransactionsCount());
     ExpectCountsMatchTransactions(ReadWritten(file->Path()).document, "DrctDbtTxInf");
 }
@@ -226,11 +232,15 @@ TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)
 {
     std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 2);
     file->Start();
+    TImportErrors faults;
+    file->SetInvalidFaults(&faults);
     file->NextOrder(TTestBooking(7, 100, "BYLADEM1001"));
     file->NextOrder(
         TTestBooking(8, 100, "BYLADEM1001", std::make_shared<TTestMandate>("M", mtOneOff)));
     file->Finish();
     EXPECT_EQ(TDatasetIDList{7}, fInvalid);
+    ASSERT_EQ(1, faults.Count());
+    EXPECT_EQ(TErrors{deMandateReference}, faults.At(0).Errors);
 }
 
 TEST_F(SEPAStreamFileTest, EmptyBICGivesWhatTheVersionAllows)
@@ -351,6 +361,110 @@ TEST_F(SEPAStreamFileTest, FullDiskKeepsTheOldFileAndLeavesNoPartialOne)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ("old", old.readAll());
     EXPECT_EQ(QStringList{"out.xml"}, QDir(QFileInfo(path).path()).entryList(QDir::Files));
+}
+
+// Salary and capital-forming payments differ from plain transfers only by their purpose code,
+// which the versions from the second generation on carry; the one order the writer reuses must
+// not hand a code on to the plain transfer after it.
+struct TPurposeCodeCase
+{
+    const char* name;
+    TSEPAStandard version;
+    const char* descriptor;
+    QStringList codes; // of a salary, a transfer and a capital-forming payment, in that order
+};
+
+class SEPAStreamFilePurposeCodeTest : public ::testing::TestWithParam<TPurposeCodeCase>
+{
+};
+
+TEST_P(SEPAStreamFilePurposeCodeTest, SalaryAndCapitalFormingCarryTheirCode)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TPurposeCodeCase& c = GetParam();
+    TDatasetIDList invalid;
+    TSEPAStreamFile file(
+        std::make_shared<TTestOwnAccount>(c.version, QStringLiteral("COBADEFFXXX")), 3);
+    file.SetInvalidIDList(&invalid);
+    file.SetPath(TTestEnvironment::Home() + QStringLiteral("/purpose-") + c.name +
+                 QStringLiteral(".xml"));
+    file.Start();
+    for (const TBookingType type : {btSalary, btTransfer, btCapitalForming})
+    {
+        TTestBooking booking(int(type) + 1, 1000, QStringLiteral("BYLADEM1001"));
+        booking.SetBookingTypeForTest(type);
+        file.NextOrder(booking);
+    }
+    file.Finish();
+
+    const TWrittenFile written = ReadWritten(file.Path());
+    EXPECT_EQ("", TSepaSchema::Validate(written.bytes, c.descriptor));
+    QStringList codes;
+    const QDomNodeList transactions = written.document.elementsByTagName("CdtTrfTxInf");
+    for (int i = 0; i < transactions.size(); ++i)
+        codes << transactions.at(i).firstChildElement("Purp").firstChildElement("Cd").text();
+    EXPECT_EQ(c.codes, codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SEPAStreamFilePurposeCodeTest,
+    ::testing::Values(
+        TPurposeCodeCase{"FirstGenerationHasNone", ss001X02, "pain.001.001.02", {"", "", ""}},
+        TPurposeCodeCase{"German_001_002_03", ss001X03, "pain.001.002.03", {"SALA", "", "CBFF"}},
+        TPurposeCodeCase{"German_001_003_03", ss00100303, "pain.001.003.03", {"SALA", "", "CBFF"}},
+        TPurposeCodeCase{
+            "International_001_001_03", ss00100103, "pain.001.001.03", {"SALA", "", "CBFF"}}),
+    [](const ::testing::TestParamInfo<TPurposeCodeCase>& pInfo) { return pInfo.param.name; });
+
+// The payment-information id is repaired as every SEPA identifier is, then kept to the 30
+// characters the writer allows.
+struct TPmtInfIdCase
+{
+    const char* name;
+    const char* given;
+    const char* kept;
+};
+
+class SEPAPmtInfIdTest : public ::testing::TestWithParam<TPmtInfIdCase>
+{
+};
+
+TEST_P(SEPAPmtInfIdTest, IsNormalisedThenCut)
+{
+    TSEPAStreamFile file(std::make_shared<TTestOwnAccount>(ss00100103, "COBADEFFXXX"), 1);
+    file.SetPmtInfId(QString::fromUtf8(GetParam().given));
+    EXPECT_EQ(QString::fromUtf8(GetParam().kept), file.PmtInfId());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, SEPAPmtInfIdTest,
+    ::testing::Values(TPmtInfIdCase{"Plain", "Beitraege-2027", "Beitraege-2027"},
+                      TPmtInfIdCase{"LeadingSlashRemoved", "/Beitraege", "Beitraege"},
+                      TPmtInfIdCase{"DoubleSlashRepaired", "Lauf//2027", "Lauf/2027"},
+                      TPmtInfIdCase{"LongCutTo30", "ABCDEFGHIJ0123456789abcdefghij-XYZ",
+                                    "ABCDEFGHIJ0123456789abcdefghij"},
+                      TPmtInfIdCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<TPmtInfIdCase>& pInfo) { return pInfo.param.name; });
+
+// An account abroad whose bank needs no BIC: the ordering agent is the one the version allows
+// for it, not a BIC left over in the message.
+TEST(SEPAOwnAgentTest, AccountWithoutBICGetsTheAgentTheVersionAllows)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    auto account = std::make_shared<TTestOwnAccount>(ss00100103, QString());
+    account->SetIBANForTest(QStringLiteral("AT611904300234573201"));
+    TDatasetIDList invalid;
+    TSEPAStreamFile file(account, 1);
+    file.SetInvalidIDList(&invalid);
+    file.SetPath(TTestEnvironment::Home() + QStringLiteral("/own-agent.xml"));
+    file.Start();
+    file.NextOrder(TTestBooking(1, 100, QStringLiteral("BYLADEM1001")));
+    file.Finish();
+    const TWrittenFile written = ReadWritten(file.Path());
+    EXPECT_TRUE(written.bytes.contains(
+        "<DbtrAgt><FinInstnId><Othr><Id>NOTPROVIDED</Id></Othr></FinInstnId></DbtrAgt>"))
+        << written.bytes.toStdString();
+    EXPECT_EQ("", TSepaSchema::Validate(written.bytes, "pain.001.001.03"));
 }
 
 struct TCleanCase

@@ -21,13 +21,12 @@ public:
         fPAINVersion = pVersion;
     }
     void SetCreditorIDForTest(const QString& pID) { fCreditorID = pID; }
-    TSEPAStandards GetSupportedPAINVersions() const override
-    {
-        TSEPAStandards all;
-        for (int i = ss001X02; i <= ss00800102; ++i)
-            all.Include(TSEPAStandard(i));
-        return all;
-    }
+    void SetIBANForTest(const QString& pIBAN) { fIBAN = pIBAN; }
+    void SetSupportedForTest(TSEPAStandards pSupported) { fSupported = pSupported; }
+    TSEPAStandards GetSupportedPAINVersions() const override { return fSupported; }
+
+private:
+    TSEPAStandards fSupported = TSEPAStandards::All();
 };
 
 class TTestAccount : public TAccountData
@@ -70,4 +69,5 @@ public:
         fEndToEndId = pEndToEndId;
         fPurposeSEPA = QStringLiteral("Beitrag %1").arg(pId);
     }
+    void SetBookingTypeForTest(TBookingType pType) { fBookingType = pType; }
 };
