@@ -14,8 +14,8 @@
 #include "files/banking/TSendDTAOnline.h"
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
-#include "files/export/TExportClaim.h"
 #include "files/export/TDTAExportRun.h"
+#include "files/export/TExportClaim.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "files/import/TImportLib.h"
@@ -74,7 +74,9 @@ bool ExportStepSucceeds(const std::function<void()>& pStep)
     }
     catch (const EExportPredictableException& e)
     {
-        return fail(e.Message(), TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+        // A failure with a code of its own (a refused target, 501) keeps it.
+        const int code = TExportSEPAManager::ExitCodeOfMessage(e.Message());
+        return fail(e.Message(), code == 1 && TExitCode::Get() != 0 ? TExitCode::Get() : code);
     }
     catch (const EExportException& e)
     {
@@ -474,8 +476,8 @@ QString TCommandExecutor::WriteableFolderOf(const QString& pPath)
         // A folder without a file name: nothing can be written there.
     }
     // The message names what is wrong: a missing right, a full disk, a folder that is a file.
-    const QString problem = folder.isEmpty() ? TargetFolderError(pPath)
-                                             : TExportClaim::FolderProblem(folder);
+    const QString problem =
+        folder.isEmpty() ? TargetFolderError(pPath) : TExportClaim::FolderProblem(folder);
     if (problem.isEmpty() && IsPathWriteable(folder))
         return folder;
     ShowError(problem.isEmpty() ? TargetFolderError(pPath) : problem);
@@ -558,9 +560,9 @@ void TCommandExecutor::Write(const IWriteCommandPtr& pCommand)
         if (OpenBookingCount() == 0)
             continue;
         // A folder takes each account's own file name, which the account's name then sets apart.
-        pCommand->SetDestination(DestinationForAccount(
-            FileInFolder(destination, pCommand->GetFileCategory() == fcDTA),
-            account->GetAccountName()));
+        pCommand->SetDestination(
+            DestinationForAccount(FileInFolder(destination, pCommand->GetFileCategory() == fcDTA),
+                                  account->GetAccountName()));
         try
         {
             WriteOneAccount(pCommand);

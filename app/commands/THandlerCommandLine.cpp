@@ -238,12 +238,12 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
         return path;
     }
     // A path ending in the delimiter names a folder: its own name is what must be valid.
-    const bool namesFolder = path.endsWith(u'/') && path.size() > 1;
-    const QString checked = namesFolder ? path.chopped(1) : path;
+    const bool namesFolder = pPath.trimmed().endsWith(u'/');
+    const QString checked = path.endsWith(u'/') && path.size() > 1 ? path.chopped(1) : path;
     if (TPath::GetValidFilePath(checked) != checked)
         Refuse(refusal, code);
-    if (TPath::ExtractFileExtension(path).isEmpty() && !FileExists(path) &&
-        (DirectoryExists(path) || namesFolder))
+    if (TPath::ExtractFileExtension(checked).isEmpty() && !FileExists(checked) &&
+        (DirectoryExists(checked) || namesFolder))
     {
         const auto name = pCategory == fcDTA ? fFacts.ExportFileNameDTA : fFacts.ExportFileName;
         const QString fileName = name ? name() : QString();
@@ -251,7 +251,7 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
         // the file its default name.
         if (fileName.trimmed().isEmpty())
             return checked + u'/';
-        return TPath::Combine(path, fileName);
+        return TPath::Combine(checked, fileName);
     }
     return path;
 }

@@ -117,8 +117,8 @@ void TExportClaim::Acquire(int pWaitSeconds)
         fLocked = true;
         return;
     }
-    const int fd = ::open(QFile::encodeName(fLockFile).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(fLockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
     {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -137,10 +137,11 @@ void TExportClaim::Acquire(int pWaitSeconds)
         {
             ::close(fd);
             HeldLocks().remove(fLockFile);
-            Fail(QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten "
-                                "Sie, bis er beendet ist, und starten Sie den Vorgang dann "
-                                "erneut."),
-                 1);
+            Fail(
+                QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten "
+                               "Sie, bis er beendet ist, und starten Sie den Vorgang dann "
+                               "erneut."),
+                1);
         }
         QThread::msleep(50);
     }
@@ -320,7 +321,9 @@ QString TExportClaim::StagingMark() const
     // while it was written.
     return QStringLiteral(".remitra-part-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(fLockFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+               QCryptographicHash::hash(fLockFile.toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(8));
 }
 
 QString TExportClaim::Stage(const QString& pTarget)

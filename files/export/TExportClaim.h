@@ -49,9 +49,8 @@ public:
     // renames the files into place. pOnlyOpen refuses the marking when any booking is no longer
     // open. Raises EExportPredictableException (exit code 1) when the marking fails, after
     // removing the files, or when a committed file cannot be put in place.
-    void Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
-                TransactionExecuteType pType, bool pOnlyOpen, const QString& pAccount,
-                const QList<TFile>& pFiles);
+    void Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
+                bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles);
     // Removes every staged file not committed yet.
     void Discard();
 

@@ -268,8 +268,7 @@ bool TExportDTAManager::FinishFile()
     {
         const QString note = TExportClaim::DiskFullNote(TPath::GetParentFolder(FullPath()));
         throw EExportException(note.isEmpty() ? named(e.Message())
-                                              : named(e.Message()) + QStringLiteral("\r\n") +
-                                                    note);
+                                              : named(e.Message()) + QStringLiteral("\r\n") + note);
     }
     catch (const EPrinter& e)
     {
@@ -376,9 +375,9 @@ bool TExportDTAManager::SaveFile()
     // Only now, with the file complete: a failed write has raised above. The marking and the
     // record of the file are one transaction, and the file is put in place after it.
     if (result)
-        CommitFiles(TDatamodBookings::IdsOf(dataset, InvalidIDList()),
-                    {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()),
-                      fQuorDTA->SummeBetrag()}});
+        CommitFiles(
+            TDatamodBookings::IdsOf(dataset, InvalidIDList()),
+            {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()), fQuorDTA->SummeBetrag()}});
     if (fEuropeanTransfers)
     {
         TExitCode::Set(404);

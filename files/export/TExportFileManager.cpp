@@ -55,8 +55,8 @@ TExportClaim& TExportFileManager::Claim()
 {
     if (!fClaim)
     {
-        fOwnClaim = std::make_unique<TExportClaim>(fDatamod ? fDatamod->Connection()
-                                                            : QSqlDatabase());
+        fOwnClaim =
+            std::make_unique<TExportClaim>(fDatamod ? fDatamod->Connection() : QSqlDatabase());
         fClaim = fOwnClaim.get();
     }
     return *fClaim;

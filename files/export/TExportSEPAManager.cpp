@@ -234,7 +234,6 @@ void TExportSEPAManager::CleanUp()
     fExportIDLists.clear();
 }
 
-
 // One file of a run: the rows the walk hands it, its writer (started at its first row) and
 // what became of it.
 struct TExportSEPAManager::TFileJob
@@ -384,8 +383,8 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
     AddWritten(pJob.Writer->ControlSum(), pJob.Writer->ConcatIban(),
                pJob.Writer->TransactionsCount());
     if (!pJob.Target.isEmpty())
-        fStagedFiles.append({pJob.Target, pJob.Path, pJob.Writer->TransactionsCount(),
-                             pJob.Writer->ControlSum()});
+        fStagedFiles.append(
+            {pJob.Target, pJob.Path, pJob.Writer->TransactionsCount(), pJob.Writer->ControlSum()});
     return true;
 }
 

@@ -442,8 +442,9 @@ QList<qint64> TDatamodBookings::IdsOf(TRecordSet& pDataset, const TDatasetIDList
     TOpenForWalk open(pDataset);
     if (pDataset.IsEmpty())
         return ids;
-    const QString idField =
-        pDataset.HasField(QStringLiteral("ID")) ? QStringLiteral("ID") : QStringLiteral("offeneTemp.ID");
+    const QString idField = pDataset.HasField(QStringLiteral("ID"))
+                                ? QStringLiteral("ID")
+                                : QStringLiteral("offeneTemp.ID");
     pDataset.DisableControls();
     try
     {
@@ -489,11 +490,11 @@ public:
         const QString ids = Placeholders(pSize);
         // Only an open booking is claimed: one that another run marked meanwhile is not counted,
         // and the marking then fails as a whole.
-        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
-                                         "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
-                                         "(%1)%2")
-                              .arg(ids, pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1")
-                                                         : QString()));
+        fBookings.Prepare(
+            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
+                           "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
+                           "(%1)%2")
+                .arg(ids, pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1") : QString()));
         fBookings.BindDirect(0, pValues.Kind);
         fBookings.BindDirect(1, pValues.DebitOrder);
         fBookings.BindDirect(2, pValues.Stamp);

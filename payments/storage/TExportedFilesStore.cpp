@@ -45,8 +45,9 @@ void TExportedFilesStore::SetState(qint64 pId, TState pState) const
 QList<TExportedFile> TExportedFilesStore::Staged() const
 {
     TQuorSqlQuery query(fConnection);
-    query.Prepare(QStringLiteral("SELECT ID, FileName, StagingName, Account, Created, BookingCount, "
-                                 "ControlSum FROM ExportedFiles WHERE State = :state ORDER BY ID"));
+    query.Prepare(
+        QStringLiteral("SELECT ID, FileName, StagingName, Account, Created, BookingCount, "
+                       "ControlSum FROM ExportedFiles WHERE State = :state ORDER BY ID"));
     query.Bind(QStringLiteral("state"), int(efsStaged));
     query.Exec();
     QList<TExportedFile> files;
@@ -57,8 +58,8 @@ QList<TExportedFile> TExportedFilesStore::Staged() const
         file.FileName = query.Value(1).toString();
         file.StagingName = query.Value(2).toString();
         file.Account = query.Value(3).toString();
-        file.Created = QDateTime::fromString(query.Value(4).toString(),
-                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        file.Created =
+            QDateTime::fromString(query.Value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         file.BookingCount = query.Value(5).toInt();
         file.ControlSum = Currency::FromRaw(query.Value(6).toLongLong());
         files.append(file);

@@ -107,8 +107,8 @@ protected:
             for (auto it = recipient.globalMatch(text); it.hasNext();)
             {
                 const QString who = it.next().captured(1);
-                EXPECT_FALSE(seen.contains(who)) << pWhen << ": " << who.toStdString()
-                                                 << " paid twice";
+                EXPECT_FALSE(seen.contains(who))
+                    << pWhen << ": " << who.toStdString() << " paid twice";
                 seen.insert(who);
                 ++payments;
             }
@@ -191,8 +191,7 @@ TEST_F(TExportOnceTest, FullDatabaseDiskFailsTheRunAndLeavesEverythingOpen)
     QDir().mkpath(saved);
     for (const QString& name : QDir(db).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(db + u'/' + name, saved + u'/' + name));
-    if (::mount("tmpfs", QFile::encodeName(db).constData(), "tmpfs", 0, "size=2m,mode=0700") !=
-        0)
+    if (::mount("tmpfs", QFile::encodeName(db).constData(), "tmpfs", 0, "size=2m,mode=0700") != 0)
         GTEST_SKIP() << "a small tmpfs needs root (CAP_SYS_ADMIN): " << std::strerror(errno);
     struct TUnmount
     {
@@ -205,8 +204,7 @@ TEST_F(TExportOnceTest, FullDatabaseDiskFailsTheRunAndLeavesEverythingOpen)
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'x');
     while (filler.write(block) == block.size())
-    {
-    }
+    {}
     filler.close();
 
     const TProgramRun refused = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))));
@@ -303,9 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TTargetCase{"SymbolicLink",
                     [](const QString& pPath) {
-                        return QFile::link(QFileInfo(pPath).dir().filePath(
-                                               QStringLiteral("victim.txt")),
-                                           pPath);
+                        return QFile::link(
+                            QFileInfo(pPath).dir().filePath(QStringLiteral("victim.txt")), pPath);
                     },
                     "ist eine symbolische Verknüpfung"},
         TTargetCase{"Fifo",
@@ -360,9 +357,8 @@ TEST_P(FolderTarget, GetsTheAccountsFileOrADefaultName)
 INSTANTIATE_TEST_SUITE_P(
     Folders, FolderTarget,
     ::testing::Values(
-        TFolderCase{"ExistingFolder",
-                    {"/nogui", "/command", "write", "/sepa", "%OUT%"},
-                    {"sepa.xml"}},
+        TFolderCase{
+            "ExistingFolder", {"/nogui", "/command", "write", "/sepa", "%OUT%"}, {"sepa.xml"}},
         TFolderCase{"TrailingSlashMakesTheFolder",
                     {"/nogui", "/command", "write", "/sepa", "%OUT%/neu/"},
                     {"neu/sepa.xml"}},

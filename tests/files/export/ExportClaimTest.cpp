@@ -11,6 +11,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/files/export/ExportDatabaseTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,8 +37,9 @@ protected:
     int State(const QString& pTarget) const
     {
         return TQuorSqlQuery::SelectValue(
-                   Connection(), QStringLiteral("SELECT State FROM ExportedFiles WHERE FileName = "
-                                                ":file"),
+                   Connection(),
+                   QStringLiteral("SELECT State FROM ExportedFiles WHERE FileName = "
+                                  ":file"),
                    {{QStringLiteral("file"), pTarget}})
             .toInt();
     }
@@ -69,8 +71,7 @@ TEST_F(ExportClaimTest, CommitMarksRecordsAndPlacesTheFile)
         EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(u'.'));
         WriteFile(staging, "<Document/>");
         claim.Commit(fBookings.get(), {first, second}, teSEPAFile, true,
-                     QStringLiteral("Testkonto"),
-                     {{target, staging, 2, Currency::FromCents(200)}});
+                     QStringLiteral("Testkonto"), {{target, staging, 2, Currency::FromCents(200)}});
         EXPECT_FALSE(QFile::exists(staging));
     }
     EXPECT_EQ(Content(target), QByteArray("<Document/>"));
@@ -84,7 +85,8 @@ TEST_F(ExportClaimTest, BookingNoLongerOpenFailsTheWholeCommit)
 {
     const qint64 open = InsertBooking({QStringLiteral("Anna")});
     const qint64 taken = InsertBooking({QStringLiteral("Bert")});
-    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
+    TQuorSqlQuery::Execute(Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
                            {{QStringLiteral("id"), taken}});
     const QString target = Folder() + QStringLiteral("/pay.xml");
     TExitCode::Set(0);
@@ -93,8 +95,8 @@ TEST_F(ExportClaimTest, BookingNoLongerOpenFailsTheWholeCommit)
     WriteFile(staging, "<Document/>");
     try
     {
-        claim.Commit(fBookings.get(), {open, taken}, teSEPAFile, true,
-                     QStringLiteral("Testkonto"), {{target, staging, 2, Currency::FromCents(200)}});
+        claim.Commit(fBookings.get(), {open, taken}, teSEPAFile, true, QStringLiteral("Testkonto"),
+                     {{target, staging, 2, Currency::FromCents(200)}});
         FAIL() << "the commit succeeded";
     }
     catch (const EExportPredictableException& e)
@@ -118,13 +120,17 @@ TEST_F(ExportClaimTest, NextClaimPlacesTheFileOfAnInterruptedCommit)
     WriteFile(staging, "<Document/>");
     LeaveInterruptedCommit(target, staging);
 
-    { TExportClaim claim(Connection()); }
+    {
+        TExportClaim claim(Connection());
+    }
 
     EXPECT_EQ(Content(target), QByteArray("<Document/>"));
     EXPECT_FALSE(QFile::exists(staging));
     EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
+    // The user is told which file appeared.
     ASSERT_FALSE(fDialogs->Calls().isEmpty());
-    EXPECT_TRUE(fDialogs->Calls().last().Text.contains(target)) << fDialogs->Calls().last().Text.toStdString();
+    const auto& told = fDialogs->Calls().last();
+    EXPECT_TRUE((told.Title + told.Text).contains(target)) << told.Text.toStdString();
 }
 
 TEST_F(ExportClaimTest, MissingFileOfAnInterruptedCommitIsReportedOnce)
