@@ -255,14 +255,14 @@ bool TExportDTAManager::FinishFile()
     }
     catch (const EFCreateError& e)
     {
+        // The writer's text says what failed; the folder's state says why.
         const QString problem = TExportClaim::FolderProblem(TPath::GetParentFolder(FullPath()));
         throw EExportPredictableException(
-            problem.isEmpty()
-                ? QStringLiteral("Die Datei \"%1\" konnte nicht erstellt werden. Der Dateiname "
-                                 "enthält möglicherweise unerlaubte Zeichen(*,\",/,\\,:,?,<,>)"
-                                 "\r\nFehlerdetails: %2")
-                      .arg(TPath::ExtractFileName(FullPath()), named(e.Message()))
-                : problem);
+            QStringLiteral("Die Datei \"%1\" konnte nicht erstellt werden. Der Dateiname enthält "
+                           "möglicherweise unerlaubte Zeichen(*,\",/,\\,:,?,<,>)"
+                           "\r\nFehlerdetails: %2")
+                .arg(TPath::ExtractFileName(FullPath()), named(e.Message())) +
+            (problem.isEmpty() ? QString() : QStringLiteral("\r\n") + problem));
     }
     catch (const EDTAException& e)
     {

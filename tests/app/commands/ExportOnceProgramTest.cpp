@@ -94,7 +94,8 @@ protected:
     // payment is in two. Returns the recipients found in the files.
     int ExpectEachPaymentOnce(const std::string& pWhen) const
     {
-        static const QRegularExpression recipient(QStringLiteral("<Nm>(Mitglied \\d+)</Nm>"));
+        // Names go to the bank in capitals.
+        static const QRegularExpression recipient(QStringLiteral("<Nm>(MITGLIED \\d+)</Nm>"));
         QSet<QString> seen;
         int payments = 0;
         for (const QString& name : FilesInOut())
