@@ -15,6 +15,7 @@
 #include "files/banking/TSendSEPAOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TDTAExportRun.h"
+#include "files/export/TExportClaim.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "files/import/TImportLib.h"
@@ -74,7 +75,9 @@ bool ExportStepSucceeds(const std::function<void()>& pStep)
     }
     catch (const EExportPredictableException& e)
     {
-        return fail(e.Message(), TExportSEPAManager::ExitCodeOfMessage(e.Message()));
+        // A failure with a code of its own (a refused target, 501) keeps it.
+        const int code = TExportSEPAManager::ExitCodeOfMessage(e.Message());
+        return fail(e.Message(), code == 1 && TExitCode::Get() != 0 ? TExitCode::Get() : code);
     }
     catch (const EExportException& e)
     {
@@ -93,6 +96,31 @@ QString TargetFolderError(const QString& pPath)
                           "Zeichen(*,\",/,\\,:,?,<,>) oder ist leer.")
         .arg(pPath);
 }
+
+// The file names a new account starts with, for an account that has none stored.
+QString DefaultFileName(bool pDTA)
+{
+    return pDTA ? QStringLiteral("DTAUS0.txt") : QStringLiteral("sepa.xml");
+}
+
+// Holds a claim for the manager for the time of one export step, and takes it back however the
+// step ends, so the manager never points at a released claim.
+class TLentClaim
+{
+public:
+    TLentClaim(const QSqlDatabase& pConnection, TExportFileManager& pManager)
+        : fClaim(pConnection), fManager(pManager)
+    {
+        fManager.SetClaim(&fClaim);
+    }
+    ~TLentClaim() { fManager.SetClaim(nullptr); }
+    TLentClaim(const TLentClaim&) = delete;
+    TLentClaim& operator=(const TLentClaim&) = delete;
+
+private:
+    TExportClaim fClaim;
+    TExportFileManager& fManager;
+};
 
 void RequireComplete(const IBaseCommand& pCommand)
 {
@@ -450,11 +478,33 @@ QString TCommandExecutor::WriteableFolderOf(const QString& pPath)
     {
         // A folder without a file name: nothing can be written there.
     }
-    if (IsPathWriteable(folder))
+    // The message names what is wrong: a missing right, a full disk, a folder that is a file.
+    const QString problem =
+        folder.isEmpty() ? TargetFolderError(pPath) : TExportClaim::FolderProblem(folder);
+    if (problem.isEmpty() && IsPathWriteable(folder))
         return folder;
-    ShowError(TargetFolderError(pPath));
+    ShowError(problem.isEmpty() ? TargetFolderError(pPath) : problem);
     TExitCode::Set(501);
     return {};
+}
+
+QString TCommandExecutor::AccountFileName(bool pDTA) const
+{
+    const auto account = CurrentAccount();
+    const QString name = pDTA ? account->GetExportFileNameDTA() : account->GetExportFileName();
+    return name.trimmed().isEmpty() ? DefaultFileName(pDTA) : name;
+}
+
+QString TCommandExecutor::AccountTarget(bool pDTA) const
+{
+    return TPath::Combine(CurrentAccount()->GetExportPath(), AccountFileName(pDTA));
+}
+
+QString TCommandExecutor::FileInFolder(const QString& pPath, bool pDTA) const
+{
+    if (!pPath.endsWith(u'/') && !DirectoryExists(pPath))
+        return pPath;
+    return TPath::Combine(pPath, AccountFileName(pDTA));
 }
 
 QString TCommandExecutor::DestinationForAccount(const QString& pDestination,
@@ -472,11 +522,13 @@ void TCommandExecutor::WriteOneAccount(const IWriteCommandPtr& pCommand)
     switch (pCommand->GetFileCategory())
     {
     case fcDTA:
-        RewriteDTAFile(false, pCommand->GetDestination(), pCommand->GetBookingType(), false);
+        RewriteDTAFile(false, FileInFolder(pCommand->GetDestination(), true),
+                       pCommand->GetBookingType(), false);
         return;
     case fcSEPA:
-        ShowWriteSEPA(false, pCommand->GetDestination(), pCommand->GetBookingType(), false,
-                      pCommand->GetPmtInfId(), pCommand->GetTransactionLog());
+        ShowWriteSEPA(false, FileInFolder(pCommand->GetDestination(), false),
+                      pCommand->GetBookingType(), false, pCommand->GetPmtInfId(),
+                      pCommand->GetTransactionLog());
         return;
     case fcFile:
     case fcDB:
@@ -510,7 +562,10 @@ void TCommandExecutor::Write(const IWriteCommandPtr& pCommand)
         SwitchAccount(account->GetAccountName());
         if (OpenBookingCount() == 0)
             continue;
-        pCommand->SetDestination(DestinationForAccount(destination, account->GetAccountName()));
+        // A folder takes each account's own file name, which the account's name then sets apart.
+        pCommand->SetDestination(
+            DestinationForAccount(FileInFolder(destination, pCommand->GetFileCategory() == fcDTA),
+                                  account->GetAccountName()));
         try
         {
             WriteOneAccount(pCommand);
@@ -653,9 +708,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(302);
         return;
     }
-    const QString path =
-        pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileName())
-                        : pPath;
+    const QString path = pPath.isEmpty() ? AccountTarget(false) : FileInFolder(pPath, false);
     const QString folder = WriteableFolderOf(path);
     if (folder.isEmpty())
         return;
@@ -663,6 +716,12 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     const auto options = TGlobalOptions::GetInstance();
     const bool split = debit && options->SplitDebitFiles();
     const QStringList targets = split ? SplitFileNames(path) : QStringList{path};
+    // A device, pipe or link in the target's place is refused before anything is asked.
+    if (!ExportStepSucceeds([&] {
+            for (const QString& target : targets)
+                TExportClaim::CheckTarget(target);
+        }))
+        return;
     QStringList existing;
     for (const QString& target : targets)
         if (FileExists(target))
@@ -698,7 +757,10 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
+    // The claim comes before the selection: no other export reads these bookings as open
+    // until this one has marked them.
     const bool exported = ExportStepSucceeds([&] {
+        const TLentClaim claim(fConnection, manager);
         bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         manager.SaveFiles();
@@ -724,11 +786,11 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     const auto account = CurrentAccount();
-    const QString path =
-        pPath.isEmpty() ? TPath::Combine(account->GetExportPath(), account->GetExportFileNameDTA())
-                        : pPath;
+    const QString path = pPath.isEmpty() ? AccountTarget(true) : FileInFolder(pPath, true);
     const QString folder = WriteableFolderOf(path);
     if (folder.isEmpty())
+        return;
+    if (!ExportStepSucceeds([&] { TExportClaim::CheckTarget(path); }))
         return;
     const bool debit = pBookingType == btDebit;
     // A road that stops without writing must not end as a success.
@@ -750,9 +812,12 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);
+    // A batch from the history is written again on purpose: its bookings are executed already.
+    manager.SetRewritesExecuted(pBookings != nullptr);
     manager.SetCustomAccompanyingNote(true);
     bool saved = false;
     if (!ExportStepSucceeds([&] {
+            const TLentClaim claim(fConnection, manager);
             run.OpenAndDate();
             saved = manager.SaveFile();
         }))

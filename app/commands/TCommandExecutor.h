@@ -111,6 +111,13 @@ private:
     // The folder of pPath, existing and writeable afterwards; empty, with message and exit code
     // 501, when it cannot be.
     static QString WriteableFolderOf(const QString& pPath);
+    // pPath, or for a folder (existing, or a path ending in "/") the current account's SEPA or
+    // DTA file name in it, a default name when the account has none.
+    QString FileInFolder(const QString& pPath, bool pDTA) const;
+    // The current account's SEPA or DTA file name, or the default a new account starts with.
+    QString AccountFileName(bool pDTA) const;
+    // The account's export folder with AccountFileName.
+    QString AccountTarget(bool pDTA) const;
     bool ConvertSalaryTransfers();
     void WriteOneAccount(const IWriteCommandPtr& pCommand);
     std::shared_ptr<ISettingsAccountData> CurrentAccount() const;

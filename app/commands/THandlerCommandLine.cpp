@@ -237,13 +237,21 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
             Refuse(refusal, code);
         return path;
     }
-    if (TPath::GetValidFilePath(path) != path)
+    // A path ending in the delimiter names a folder: its own name is what must be valid.
+    const bool namesFolder = pPath.trimmed().endsWith(u'/');
+    const QString checked = path.endsWith(u'/') && path.size() > 1 ? path.chopped(1) : path;
+    if (TPath::GetValidFilePath(checked) != checked)
         Refuse(refusal, code);
-    if (TPath::ExtractFileExtension(path).isEmpty() && !FileExists(path) &&
-        (DirectoryExists(path) || path.endsWith(u'/')))
+    if (TPath::ExtractFileExtension(checked).isEmpty() && !FileExists(checked) &&
+        (DirectoryExists(checked) || namesFolder))
     {
         const auto name = pCategory == fcDTA ? fFacts.ExportFileNameDTA : fFacts.ExportFileName;
-        return TPath::Combine(path, name ? name() : QString());
+        const QString fileName = name ? name() : QString();
+        // Without a file name of the account the folder stays a folder, and the write gives
+        // the file its default name.
+        if (fileName.trimmed().isEmpty())
+            return checked + u'/';
+        return TPath::Combine(checked, fileName);
     }
     return path;
 }

@@ -9,11 +9,14 @@
 #include "core/rtl/DateTimeText.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
+#include "files/export/EExportException.h"
+#include "files/export/TExportClaim.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
 #include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/records/TSmartAccountData.h"
 #include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
@@ -29,6 +32,31 @@
 
 namespace
 {
+// A slip is printed only for a booking whose recipient account is valid in the form the slip
+// shows it; the others leave the set and are listed as invalid, so they stay open.
+void DropInvalidRecipients(TTemporaryDataSetAdaptor& pSet, bool pSepa)
+{
+    const QString accountField = QStringLiteral("RcptKto");
+    const QString bankField = QStringLiteral("RcptBLZ");
+    if (!pSet.HasField(accountField) || !pSet.HasField(bankField))
+        return;
+    pSet.First();
+    while (!pSet.Eof())
+    {
+        TSmartAccountData recipient;
+        recipient.FillRawData(pSet.AsString(accountField), pSet.AsString(bankField), QString(),
+                              true, false);
+        if (pSepa ? recipient.GetIsValidSEPA() : recipient.GetIsValidDTA())
+        {
+            pSet.Next();
+            continue;
+        }
+        pSet.InvalidIDList().append(pSet.AsInteger(QStringLiteral("ID")));
+        pSet.Delete();
+    }
+    pSet.First();
+}
+
 TGlobalOptions& Options()
 {
     return *TGlobalOptions::GetInstance();
@@ -332,6 +360,12 @@ void TMainFormPrinting::PrintOpenBookingForms()
         TTemporaryDataSetAdaptor::GetConvertedBankData(dialog.DataSet(), toSepa, false);
     converted->FillBankNameField(QStringLiteral("RcptInstitut"), QStringLiteral("RcptBLZ"));
     converted->Open();
+    DropInvalidRecipients(*converted, toSepa);
+    if (converted->IsEmpty())
+    {
+        TRemitraDialog::ShowError(QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
+        return;
+    }
 
     static const char* const forms[] = {"Endlos.fr3", "ZweckformWiso.fr3", "ZweckformWiso.fr3",
                                         "Quicken.fr3", "Lexware.fr3"};
@@ -368,8 +402,19 @@ void TMainFormPrinting::PrintOpenBookingForms()
         for (const char* name : row.Names)
             if (name)
                 fReport->SetVisible(QString::fromLatin1(name), row.Visible);
-    if (PrintPreparedReport())
-        fDatamod.MarkAsProcessed(*converted, tePrint, converted->InvalidIDList(), false);
+    // Marked like an export, under the database's export lock and only while still open, so a
+    // slip never moves a booking that another run has just written into a file.
+    try
+    {
+        TExportClaim claim(fDatamod.Connection());
+        if (PrintPreparedReport())
+            claim.Commit(&fDatamod, TDatamodBookings::IdsOf(*converted, converted->InvalidIDList()),
+                         tePrint, true, account ? account->GetAccountName() : QString(), {});
+    }
+    catch (const EExportPredictableException& e)
+    {
+        TRemitraDialog::ShowError(e.Message());
+    }
     open.Close();
     open.Open();
     fDatamod.DoBuchungsRequery();

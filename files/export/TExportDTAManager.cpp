@@ -20,6 +20,7 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
 
 #include <QDir>
@@ -240,6 +241,13 @@ bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool p
 
 bool TExportDTAManager::FinishFile()
 {
+    // The writer knows the file by its staged name; the user by its target.
+    const auto named = [this](QString pText) {
+        if (!fStaging.isEmpty())
+            pText.replace(fStaging, FullPath())
+                .replace(TPath::ExtractFileName(fStaging), TPath::ExtractFileName(FullPath()));
+        return pText;
+    };
     try
     {
         fQuorDTA->Finish();
@@ -247,15 +255,20 @@ bool TExportDTAManager::FinishFile()
     }
     catch (const EFCreateError& e)
     {
+        // The writer's text says what failed; the folder's state says why.
+        const QString problem = TExportClaim::FolderProblem(TPath::GetParentFolder(FullPath()));
         throw EExportPredictableException(
             QStringLiteral("Die Datei \"%1\" konnte nicht erstellt werden. Der Dateiname enthält "
                            "möglicherweise unerlaubte Zeichen(*,\",/,\\,:,?,<,>)"
                            "\r\nFehlerdetails: %2")
-                .arg(fQuorDTA->DTAFilename(), e.Message()));
+                .arg(TPath::ExtractFileName(FullPath()), named(e.Message())) +
+            (problem.isEmpty() ? QString() : QStringLiteral("\r\n") + problem));
     }
     catch (const EDTAException& e)
     {
-        throw EExportException(e.Message());
+        const QString note = TExportClaim::DiskFullNote(TPath::GetParentFolder(FullPath()));
+        throw EExportException(note.isEmpty() ? named(e.Message())
+                                              : named(e.Message()) + QStringLiteral("\r\n") + note);
     }
     catch (const EPrinter& e)
     {
@@ -290,10 +303,12 @@ bool TExportDTAManager::SaveFile()
 
     SetFullPath(TPath::GetValidFilePath(TSystem::ExpandEnvironmentStrings(Path())));
     const QString folder = TPath::GetParentFolder(FullPath());
-    fQuorDTA->SetPath(folder);
-    fQuorDTA->SetDTAFilename(TPath::ExtractFileName(FullPath()));
     if (!folder.isEmpty())
         ForceDirectories(folder);
+    const TClaimScope claim(*this);
+    fStaging = Claim().Stage(FullPath());
+    fQuorDTA->SetPath(folder);
+    fQuorDTA->SetDTAFilename(TPath::ExtractFileName(fStaging));
     try
     {
         CheckDisketteFolder(folder);
@@ -337,6 +352,8 @@ bool TExportDTAManager::SaveFile()
         throw EExportPredictableException(
             QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
     }
+    // The accompanying note names the file the bank gets.
+    fQuorDTA->SetDTAFilename(TPath::ExtractFileName(FullPath()));
 
     if (!Visible() && fQuorDTA->AnzahlBegleitzettel() == 0)
     {
@@ -355,8 +372,12 @@ bool TExportDTAManager::SaveFile()
     fBankCodeSum = fQuorDTA->SummeBLZ();
     CloseProgress();
 
-    // Only now, with the file complete in its place: a failed write has raised above.
-    MarkRowsAsProcessed();
+    // Only now, with the file complete: a failed write has raised above. The marking and the
+    // record of the file are one transaction, and the file is put in place after it.
+    if (result)
+        CommitFiles(
+            TDatamodBookings::IdsOf(dataset, InvalidIDList()),
+            {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()), fQuorDTA->SummeBetrag()}});
     if (fEuropeanTransfers)
     {
         TExitCode::Set(404);
@@ -373,8 +394,6 @@ bool TExportDTAManager::SaveFile()
 void TExportDTAManager::AfterCancel()
 {
     TExportFileManager::AfterCancel();
-    if (!FullPath().isEmpty() && FileExists(FullPath()))
-        DeleteFile(FullPath(), true);
 }
 
 void TExportDTAManager::SelectOpenBookings(TRecordSet& pBookings, TRecordSet& pOwner,

@@ -14,8 +14,8 @@ class TRecordSet;
 // Writes the open bookings of the current own account into one DTAUS file: checks the target
 // folder (asking before it empties a small removable medium), sets the DTAUS writer up from the
 // own account, turns every row into a payment, reports the rows it cannot use and hands the
-// file's sums to its caller. The file is complete in its place before any booking is marked, so
-// a failed write marks nothing and leaves no partial file.
+// file's sums to its caller. The file is written under a hidden name and put in place only after
+// its bookings are marked, so a failed write marks nothing and leaves no partial file.
 class TExportDTAManager : public TExportFileManager
 {
 public:
@@ -28,7 +28,7 @@ public:
     // True when the file was finished. Raises EExportPredictableException for what the user can
     // fix (with the exit code set), EExportException for a failure of the DTAUS writer.
     bool SaveFile() override;
-    // Also deletes the file at the expanded path, which is where it was written.
+    // The staged file goes; a file at the target is left as it was.
     void AfterCancel() override;
 
     // The own account whose debit type and central-bank flag apply; the current account when
@@ -77,6 +77,8 @@ private:
 
     std::shared_ptr<ISettingsAccountData> fAccount;
     std::unique_ptr<TQuorDTA> fQuorDTA;
+    // The hidden name the file is written under until its commit.
+    QString fStaging;
     TRecordSet* fADOOwnerDataset = nullptr;
     quint32 fAccompanyingNotes = 1;
     quint64 fAccountNoSum = 0;

@@ -47,8 +47,42 @@ TExportFileManager::~TExportFileManager() = default;
 void TExportFileManager::AfterCancel()
 {
     fCancelled = true;
-    if (!fPath.isEmpty() && FileExists(fPath))
-        DeleteFile(fPath, true);
+    if (fClaim)
+        fClaim->Discard();
+}
+
+TExportClaim& TExportFileManager::Claim()
+{
+    if (!fClaim)
+    {
+        fOwnClaim =
+            std::make_unique<TExportClaim>(fDatamod ? fDatamod->Connection() : QSqlDatabase());
+        fClaim = fOwnClaim.get();
+    }
+    return *fClaim;
+}
+
+void TExportFileManager::EndClaim()
+{
+    if (fClaim)
+        fClaim->Discard();
+    if (!fOwnClaim)
+        return;
+    fClaim = nullptr;
+    fOwnClaim.reset();
+}
+
+void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
+                                     const QList<TExportClaim::TFile>& pFiles)
+{
+    const bool mark = fMarkAsProcessed && fDatamod && !pIds.isEmpty();
+    if (!mark && pFiles.isEmpty())
+        return;
+    const auto account = DateRulesAccount();
+    Claim().Commit(mark ? fDatamod : nullptr, mark ? pIds : QList<qint64>(), fExecutionType,
+                   !fRewritesExecuted, account ? account->GetAccountName() : QString(), pFiles);
+    if (mark && fDeleteHistory)
+        fDatamod->ClearHistory();
 }
 
 QString TExportFileManager::ResolveRandom(const QString& pPath)
@@ -176,18 +210,6 @@ void TExportFileManager::AddWritten(Currency pControlSum, const QByteArray& pCon
     fControlSum += pControlSum;
     fConcatIbanDigest.addData(pConcatIban);
     fTransactionCount += pTransactionCount;
-}
-
-void TExportFileManager::MarkRowsAsProcessed()
-{
-    MarkRowsAsProcessed(fInvalidIDList);
-}
-
-void TExportFileManager::MarkRowsAsProcessed(const TDatasetIDList& pLeftOut)
-{
-    if (!fMarkAsProcessed || !fDatamod || !fADODataset)
-        return;
-    fDatamod->MarkAsProcessed(*fADODataset, fExecutionType, pLeftOut, fDeleteHistory);
 }
 
 void TExportFileManager::ShowProgress(int pMax)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rtl/Currency.h"
+#include "files/export/TExportClaim.h"
 #include "payments/storage/TDatasetIDList.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TransactionExecuteType.h"
@@ -19,7 +20,8 @@ class TDatamodBookings;
 // What every export of open bookings into a payment file shares: the bookings dataset, the
 // target path, the execution dates and their rules, the sums and counts of what was written, the
 // ids of bookings found invalid, progress and cancel, and the marking of the written bookings as
-// processed. A derived manager writes the file itself (SaveFile).
+// processed. A derived manager writes the file itself (SaveFile), under the hidden name its claim
+// gives, and hands it to CommitFiles, which marks and puts it in place.
 class TExportFileManager
 {
 public:
@@ -35,8 +37,16 @@ public:
     // Writes the file for the dataset as it is filtered; true when a file with at least one valid
     // booking was written.
     virtual bool SaveFile() = 0;
-    // Marks the run cancelled and deletes the file at Path when it exists.
+    // Marks the run cancelled and removes what it staged. A file at Path is left alone: the run
+    // never wrote there, so it can only be one the user had.
     virtual void AfterCancel();
+
+    // The claim the export works under (not owned): a caller that selects the bookings takes it
+    // before, so no other export selects them meanwhile. Without one, each SaveFile takes its own.
+    void SetClaim(TExportClaim* pClaim) { fClaim = pClaim; }
+    // The bookings are a batch executed before and written again: marking them again is
+    // expected, not a second claim on open bookings.
+    void SetRewritesExecuted(bool pValue) { fRewritesExecuted = pValue; }
 
     // The bookings; not owned. Opened by the export when closed and closed again afterwards.
     TRecordSet* ADODataset() const { return fADODataset; }
@@ -111,11 +121,28 @@ protected:
     // Adds what one written file holds to the sums and counts; pConcatIban are its counter-party
     // IBANs in Windows-1252, in the order written.
     void AddWritten(Currency pControlSum, const QByteArray& pConcatIban, int pTransactionCount);
-    // Marks the dataset's visible rows except the invalid ones as processed, when marking is on
-    // and a data module is set; one database transaction.
-    void MarkRowsAsProcessed();
-    // The same, leaving out pLeftOut instead of the invalid ones.
-    void MarkRowsAsProcessed(const TDatasetIDList& pLeftOut);
+    // The claim of the running SaveFile (taken when none was given).
+    TExportClaim& Claim();
+    // Every SaveFile runs inside one: however it ends, what it staged and did not commit is
+    // removed, and a claim of its own is released.
+    class TClaimScope
+    {
+    public:
+        explicit TClaimScope(TExportFileManager& pManager) : fManager(pManager)
+        {
+            fManager.Claim();
+        }
+        ~TClaimScope() { fManager.EndClaim(); }
+        TClaimScope(const TClaimScope&) = delete;
+        TClaimScope& operator=(const TClaimScope&) = delete;
+
+    private:
+        TExportFileManager& fManager;
+    };
+    // Marks pIds as processed (when marking is on and a data module is set) and records pFiles
+    // in one transaction, then puts the files in place; clears the history afterwards when asked.
+    // Raises EExportPredictableException when that fails, and then nothing is marked or placed.
+    void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles);
 
     // Progress, shown when a display was given; otherwise start and end are logged (the start
     // only with a count: pMax -1 when it is not known).
@@ -131,6 +158,11 @@ protected:
     QDateTime WithinMaximum(const QDateTime& pDate) const;
 
 private:
+    void EndClaim();
+
+    TExportClaim* fClaim = nullptr;
+    std::unique_ptr<TExportClaim> fOwnClaim;
+    bool fRewritesExecuted = false;
     TRecordSet* fADODataset = nullptr;
     TDatamodBookings* fDatamod = nullptr;
     IQuorProgressControl* fProgress = nullptr;

@@ -216,8 +216,11 @@ TRecordSet& TExportSEPAManager::Dataset() const
 
 void TExportSEPAManager::AfterCancel()
 {
+    // Nothing is in place before the commit: the staged files go, the targets stay as they were.
     TExportFileManager::AfterCancel();
-    CleanUp();
+    fExportPathList.clear();
+    fExportIDLists.clear();
+    fStagedFiles.clear();
 }
 
 void TExportSEPAManager::CleanUp()
@@ -231,22 +234,16 @@ void TExportSEPAManager::CleanUp()
     fExportIDLists.clear();
 }
 
-void TExportSEPAManager::MarkWritten(const QList<qint64>& pIds)
-{
-    if (!MarkAsProcessed() || !Datamod() || pIds.isEmpty())
-        return;
-    // The ids are those of valid bookings only, in the order they were written; the dataset is
-    // not read again for them.
-    Datamod()->MarkAsProcessed(pIds, ExecutionType(), DeleteHistory());
-}
-
 // One file of a run: the rows the walk hands it, its writer (started at its first row) and
 // what became of it.
 struct TExportSEPAManager::TFileJob
 {
     // The rows of the file; without one, every row of the walk.
     bool (*Filter)(const TRecordSet&) = nullptr;
+    // Where the writer writes: the staged name of Target, or a temporary part of a joined file
+    // (Target empty).
     QString Path;
+    QString Target;
     QString PmtInfId;
     // Names the file when it gets its first row, when it has no Path yet.
     std::function<QString()> MakePath;
@@ -367,7 +364,16 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
     {
         InvalidIDs() += pJob.Invalid;
         TExitCode::Set(ExitCodeOf(e.Message()));
-        throw EExportPredictableException(e.Message());
+        QString message = e.Message();
+        if (!pJob.Target.isEmpty())
+        {
+            // The user knows the file by its target, not by the name it was written under.
+            message.replace(pJob.Path, pJob.Target);
+            const QString note = TExportClaim::DiskFullNote(QFileInfo(pJob.Target).absolutePath());
+            if (!note.isEmpty())
+                message += QStringLiteral("\r\n") + note;
+        }
+        throw EExportPredictableException(message);
     }
     InvalidIDs() += pJob.Invalid;
     const QSet<qint64> invalid(pJob.Invalid.cbegin(), pJob.Invalid.cend());
@@ -377,6 +383,9 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
     pWritten += pJob.Ids;
     AddWritten(pJob.Writer->ControlSum(), pJob.Writer->ConcatIban(),
                pJob.Writer->TransactionsCount());
+    if (!pJob.Target.isEmpty())
+        fStagedFiles.append(
+            {pJob.Target, pJob.Path, pJob.Writer->TransactionsCount(), pJob.Writer->ControlSum()});
     return true;
 }
 
@@ -390,8 +399,11 @@ bool TExportSEPAManager::SaveFile()
         throw EExportPredictableException(NoOpenBookingsText());
     }
     const qsizetype invalidBefore = InvalidIDList().size();
+    const TClaimScope claim(*this);
+    fStagedFiles.clear();
     std::vector<TFileJob> jobs(1);
-    jobs[0].Path = Path();
+    jobs[0].Target = Path();
+    jobs[0].Path = Claim().Stage(Path());
     jobs[0].PmtInfId = fPmtInfId;
     jobs[0].Recurrent = Path().contains(QLatin1String(" (Folge).xml"));
     if (!Walk(jobs))
@@ -400,7 +412,8 @@ bool TExportSEPAManager::SaveFile()
         return false;
     QList<qint64> written;
     const bool result = FinishFile(jobs[0], written);
-    MarkWritten(written);
+    if (result)
+        CommitFiles(written, fStagedFiles);
     if (result && InvalidIDList().size() > invalidBefore)
     {
         TExitCode::Set(402);
@@ -413,7 +426,9 @@ void TExportSEPAManager::SaveFiles()
 {
     fExcelLogFilePath.clear();
     fExportIDLists.clear();
+    fStagedFiles.clear();
     TRecordSet& data = Dataset();
+    const TClaimScope claim(*this);
     TOpenForWalk open(data);
     const QString initialPath = Path();
     const QString initialPmtInfId = fPmtInfId;
@@ -436,7 +451,8 @@ void TExportSEPAManager::SaveFiles()
     if (!AsDebit())
     {
         std::vector<TFileJob> jobs(1);
-        jobs[0].Path = Path();
+        jobs[0].Target = Path();
+        jobs[0].Path = Claim().Stage(Path());
         jobs[0].PmtInfId = fPmtInfId;
         if (!Walk(jobs))
             return restore();
@@ -505,8 +521,15 @@ void TExportSEPAManager::SaveFiles()
         for (qsizetype i = 0; i < steps.size(); ++i)
         {
             jobs[i].PmtInfId = pmtInfIdOf(steps[i]);
-            // Only a file that gets bookings takes a name.
-            jobs[i].MakePath = [&pathOf, step = steps[i]] { return pathOf(step); };
+            // Only a file that gets bookings takes a name. A file of its own is staged beside
+            // its target; the parts of a joined file are only material for it.
+            jobs[i].MakePath = [this, &pathOf, step = steps[i], job = &jobs[i]] {
+                const QString path = pathOf(step);
+                if (fUseTempFileNames)
+                    return path;
+                job->Target = path;
+                return Claim().Stage(path);
+            };
         }
         // No file is in place before the walk is over, so a cancel has nothing to delete.
         SetPath(QString());
@@ -518,7 +541,7 @@ void TExportSEPAManager::SaveFiles()
             TFileJob& job = jobs[i];
             if (!job.HasRows)
                 continue;
-            SetPath(job.Path);
+            SetPath(job.Target.isEmpty() ? job.Path : job.Target);
             fPmtInfId = job.PmtInfId;
             const QString line =
                 QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(steps[i].Kind));
@@ -563,10 +586,24 @@ void TExportSEPAManager::SaveFiles()
         if (fUseTempFileNames)
         {
             // The joined file is the one the bank gets: the bookings count as processed only
-            // once it is complete in its place.
-            WriteFileComplete(initialPath, JoinSEPAFiles(fExportPathList));
+            // once it is complete, and it is put in place with their marking.
+            const QString staging = Claim().Stage(initialPath);
+            try
+            {
+                WriteFileComplete(staging, JoinSEPAFiles(fExportPathList));
+            }
+            catch (const EExportPredictableException& e)
+            {
+                QString message = e.Message();
+                message.replace(staging, initialPath);
+                const QString note =
+                    TExportClaim::DiskFullNote(QFileInfo(initialPath).absolutePath());
+                throw EExportPredictableException(
+                    note.isEmpty() ? message : message + QStringLiteral("\r\n") + note);
+            }
             for (const QString& part : std::as_const(fExportPathList))
                 DeleteFile(part, true);
+            fStagedFiles = {{initialPath, staging, TransactionCount(), ControlSum()}};
             fExportPathList = QStringList{initialPath};
             fExportIDLists = {written};
         }
@@ -577,7 +614,7 @@ void TExportSEPAManager::SaveFiles()
     const bool noneValid = !errors.isEmpty() && InvalidIDList().size() >= data.RecordCount();
     if (fWriteLogFile && !noneValid)
         WriteLog();
-    MarkWritten(written);
+    CommitFiles(written, fStagedFiles);
     if (errors.isEmpty())
         return;
     if (noneValid)

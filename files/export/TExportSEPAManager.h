@@ -18,9 +18,9 @@ class TSEPAStreamFile;
 
 // Writes the open bookings of one own account, given as a bookings dataset, as SEPA files: one
 // transfer file, or debit files split by sequence (one-off, first, recurrent) and joined into one
-// when asked, with the log workbook. Bookings are marked as processed only after every file that
-// holds them is complete in its place, all in one database transaction, so a failed write marks
-// nothing.
+// when asked, with the log workbook. Every file is written under a hidden name; the bookings are
+// marked in one database transaction with the record of the files, and the files are put in
+// place after that commit, so a failed write marks nothing and a failed marking places nothing.
 class TExportSEPAManager : public TExportFileManager
 {
 public:
@@ -96,8 +96,6 @@ private:
     // Completes a walked file in its place; the ids of its valid bookings go to pWritten.
     // Raises EExportPredictableException with the exit code set.
     bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);
-    // Marks the rows with these ids (invalid ones excepted) in one transaction.
-    void MarkWritten(const QList<qint64>& pIds);
     void WriteLog();
 
     std::shared_ptr<ISettingsAccountData> fAccount;
@@ -108,6 +106,8 @@ private:
     bool fBatchBooking = true;
     QString fPmtInfId;
     QString fExcelLogFilePath;
+    // The files of this run waiting for their commit.
+    QList<TExportClaim::TFile> fStagedFiles;
     // Every booking handed to a writer in this run, so a booking is written at most once.
     QSet<qint64> fWrittenIDsList;
     TImportErrors fInvalidFaults;

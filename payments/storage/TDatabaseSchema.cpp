@@ -192,6 +192,30 @@ TTableSchema ImportLayouts()
     table.PrimaryKey = {QStringLiteral("dateipfad"), QStringLiteral("tabelle")};
     return table;
 }
+// One row per bank file an export produced: written under a hidden name, recorded in the
+// transaction that marks its bookings, then put in place. A row still "staged" after a run names
+// a file that was committed but not put in place, so the next export can find it.
+TTableSchema ExportedFiles()
+{
+    TTableSchema table;
+    table.Name = QStringLiteral("ExportedFiles");
+    table.Columns = {
+        Col(QStringLiteral("ID"), Integer, true),
+        Col(QStringLiteral("FileName"), Text(255), true, QStringLiteral("''")),
+        Col(QStringLiteral("StagingName"), Text(255), true, QStringLiteral("''")),
+        Col(QStringLiteral("Account"), Text(50)),
+        Col(QStringLiteral("Created"), DateTime),
+        Col(QStringLiteral("BookingCount"), Integer, true, QStringLiteral("0")),
+        Col(QStringLiteral("ControlSum"), Integer, true, QStringLiteral("0")),
+        Col(QStringLiteral("State"), Integer, true, QStringLiteral("0")),
+    };
+    table.PrimaryKeyName = QStringLiteral("ExportedFiles_ID");
+    table.PrimaryKey = {QStringLiteral("ID")};
+    table.AutoIncrement = true;
+    table.Indexes = {
+        TIndexSchema{QStringLiteral("ExportedFiles_State"), {QStringLiteral("State")}, false}};
+    return table;
+}
 #undef Integer
 #undef DateTime
 } // namespace
@@ -212,6 +236,8 @@ TTableSchema TDatabaseSchema::Table(const QString& pName, bool pWithForeignKey)
         return MetaInformation();
     if (pName == QStringLiteral("Importspaltenschema"))
         return ImportLayouts();
+    if (pName == QStringLiteral("ExportedFiles"))
+        return ExportedFiles();
     throw EInvalidOpException(QStringLiteral("Unknown table name: ") + pName);
 }
 
@@ -223,7 +249,8 @@ bool TDatabaseSchema::IsTable(const QString& pName)
                                    QStringLiteral("Imports"),
                                    QStringLiteral("BLZ"),
                                    QStringLiteral("MetaInformation"),
-                                   QStringLiteral("Importspaltenschema")};
+                                   QStringLiteral("Importspaltenschema"),
+                                   QStringLiteral("ExportedFiles")};
     return names.contains(pName);
 }
 

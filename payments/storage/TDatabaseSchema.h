@@ -14,7 +14,7 @@ public:
     static constexpr int CurrentVersion = 9;
 
     // Known tables: Kontos, Buchungen, Mandates, Imports, BLZ, MetaInformation,
-    // Importspaltenschema. pWithForeignKey adds the link of Buchungen to Kontos, which
+    // Importspaltenschema, ExportedFiles. pWithForeignKey adds the link of Buchungen to Kontos, which
     // databases have from version 3 on. Raises EInvalidOperation for another name.
     static TTableSchema Table(const QString& pName, bool pWithForeignKey = true);
     static bool IsTable(const QString& pName);

@@ -436,39 +436,45 @@ void TDatamodBookings::RecalculateTransactionsSum()
         OnTransactionsSumChanged(fTransactionsSum);
 }
 
-void TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
-                                       const TDatasetIDList& pInvalidIDs, bool pClearHistory)
+QList<qint64> TDatamodBookings::IdsOf(TRecordSet& pDataset, const TDatasetIDList& pLeftOut)
 {
     QList<qint64> ids;
+    TOpenForWalk open(pDataset);
+    if (pDataset.IsEmpty())
+        return ids;
+    const QString idField = pDataset.HasField(QStringLiteral("ID"))
+                                ? QStringLiteral("ID")
+                                : QStringLiteral("offeneTemp.ID");
+    pDataset.DisableControls();
+    try
     {
-        TOpenForWalk open(pDataset);
-        if (pDataset.IsEmpty())
+        for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
         {
-            if (OnDeleteMandateCache)
-                OnDeleteMandateCache();
-            return;
+            const qint64 id = pDataset.AsInteger(idField);
+            if (!pLeftOut.contains(id))
+                ids.append(id);
         }
-        const QString idField = pDataset.HasField(QStringLiteral("ID"))
-                                    ? QStringLiteral("ID")
-                                    : QStringLiteral("offeneTemp.ID");
-        pDataset.DisableControls();
-        try
-        {
-            for (pDataset.First(); !pDataset.Eof(); pDataset.Next())
-            {
-                const qint64 id = pDataset.AsInteger(idField);
-                if (!pInvalidIDs.contains(id))
-                    ids.append(id);
-            }
-        }
-        catch (...)
-        {
-            pDataset.EnableControls();
-            throw;
-        }
-        pDataset.EnableControls();
     }
-    MarkAsProcessed(ids, pType, pClearHistory);
+    catch (...)
+    {
+        pDataset.EnableControls();
+        throw;
+    }
+    pDataset.EnableControls();
+    return ids;
+}
+
+bool TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
+                                       const TDatasetIDList& pInvalidIDs, bool pClearHistory)
+{
+    const QList<qint64> ids = IdsOf(pDataset, pInvalidIDs);
+    if (ids.isEmpty())
+    {
+        if (OnDeleteMandateCache)
+            OnDeleteMandateCache();
+        return true;
+    }
+    return MarkAsProcessed(ids, pType, pClearHistory);
 }
 
 // The two statements of a batch of one size, prepared once with the values that are the same
@@ -482,10 +488,13 @@ public:
           fAnyMandate(pValues.AnyMandate)
     {
         const QString ids = Placeholders(pSize);
-        fBookings.Prepare(QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
-                                         "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
-                                         "(%1)")
-                              .arg(ids));
+        // Only an open booking is claimed: one that another run marked meanwhile is not counted,
+        // and the marking then fails as a whole.
+        fBookings.Prepare(
+            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
+                           "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
+                           "(%1)%2")
+                .arg(ids, pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1") : QString()));
         fBookings.BindDirect(0, pValues.Kind);
         fBookings.BindDirect(1, pValues.DebitOrder);
         fBookings.BindDirect(2, pValues.Stamp);
@@ -514,17 +523,19 @@ public:
         fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
-    // pIds holds the batch's size of ids.
-    void Run(const qint64* pIds)
+    // pIds holds the batch's size of ids. Returns how many bookings the batch marked.
+    int Run(const qint64* pIds)
     {
         BindIds(fBookings, 3, pIds);
         fBookings.ExecDirect();
+        const int marked = fBookings.NumRowsAffected();
         if (!fAnyMandate)
-            return;
+            return marked;
         if (fFirstUse)
             fMandates.BindDirect(1, pIds[fSize - 1]);
         BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
         fMandates.ExecDirect();
+        return marked;
     }
 
 private:
@@ -541,8 +552,8 @@ private:
     bool fAnyMandate;
 };
 
-void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
-                                       bool pClearHistory)
+void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
+                                    bool pOnlyOpen, const std::function<void()>& pAlso)
 {
     struct TClearCache
     {
@@ -561,40 +572,58 @@ void TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExe
                        QDate::currentDate().addMonths(36),
                        account->GetCreditorID(),
                        pType == teHBCITransmit || pType == teSEPAFile,
-                       true};
+                       true,
+                       pOnlyOpen};
+    TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
+    // Where the creditor has no stored mandate (an account used for transfers only) the
+    // mandates' statement can find no row; asked once, by the same comparison of the
+    // creditor, this spares it a lookup of every booking's reference.
+    values.AnyMandate =
+        TQuorSqlQuery::SelectValue(fConnection,
+                                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM Mandates "
+                                                  "WHERE creditor_id = :creditor)"),
+                                   {{QStringLiteral("creditor"), values.Creditor}})
+            .toBool();
+    qsizetype marked = 0;
+    const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
+    if (full > 0)
+    {
+        TMarkStatements batch(fConnection, cMarkBatchSize, values);
+        for (qsizetype start = 0; start < full; start += cMarkBatchSize)
+            marked += batch.Run(pIds.constData() + start);
+    }
+    if (full < pIds.size())
+        marked += TMarkStatements(fConnection, int(pIds.size() - full), values)
+                      .Run(pIds.constData() + full);
+    if (pOnlyOpen && marked != pIds.size())
+        throw EDatabaseError(
+            QStringLiteral("TDatamod.MarkAsProcessed"), QStringLiteral("UPDATE Buchungen"),
+            QStringLiteral("Von %1 Buchungen waren nur %2 noch offen; die übrigen wurden "
+                           "inzwischen von einem anderen Vorgang verarbeitet oder gelöscht.")
+                .arg(pIds.size())
+                .arg(marked));
+    if (pAlso)
+        pAlso();
+    transaction.Commit();
+}
+
+bool TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+                                       bool pClearHistory)
+{
     try
     {
-        TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
-        // Where the creditor has no stored mandate (an account used for transfers only) the
-        // mandates' statement can find no row; asked once, by the same comparison of the
-        // creditor, this spares it a lookup of every booking's reference.
-        values.AnyMandate =
-            TQuorSqlQuery::SelectValue(fConnection,
-                                       QStringLiteral("SELECT EXISTS (SELECT 1 FROM Mandates "
-                                                      "WHERE creditor_id = :creditor)"),
-                                       {{QStringLiteral("creditor"), values.Creditor}})
-                .toBool();
-        const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
-        if (full > 0)
-        {
-            TMarkStatements batch(fConnection, cMarkBatchSize, values);
-            for (qsizetype start = 0; start < full; start += cMarkBatchSize)
-                batch.Run(pIds.constData() + start);
-        }
-        if (full < pIds.size())
-            TMarkStatements(fConnection, int(pIds.size() - full), values)
-                .Run(pIds.constData() + full);
-        transaction.Commit();
+        MarkExported(pIds, pType, true);
     }
     catch (const EDatabaseError& error)
     {
         ShowDatabaseError(QStringLiteral("Es ist ein Fehler beim Markieren der Buchungen als "
                                          "getätigt aufgetreten.\r\n%1"),
                           error.Message());
-        return;
+        return false;
     }
     if (pClearHistory)
         ClearHistory();
+    return true;
 }
 
 void TDatamodBookings::ClearBookings(const QString& pStatement,

@@ -104,14 +104,24 @@ public:
 
     // Marks every booking of pDataset except those in pInvalidIDs as processed, in batches of
     // 100 ids, with the mandates' expiry and first-use dates that follow. All batches are one
-    // transaction: when the database refuses one, the error is shown and no booking is marked,
-    // so an export never leaves part of its bookings open.
-    void MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
+    // transaction: when the database refuses one, or a booking is no longer open, the error is
+    // shown, no booking is marked and the result is false, so an export never leaves part of its
+    // bookings open and never marks a booking twice.
+    bool MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,
                          const TDatasetIDList& pInvalidIDs, bool pClearHistory);
     // The same for the bookings with these ids, batched in the order given; a walk that wrote
     // the bookings already has them, so the dataset need not be read again.
-    void MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
+    bool MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,
                          bool pClearHistory);
+    // The marking itself, without any message: raises EDatabaseError when the database refuses
+    // or, with pOnlyOpen, when any of the bookings is not open any more. pAlso runs inside the
+    // same transaction after the marking (an export records its files there), so both are kept
+    // or neither.
+    void MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType, bool pOnlyOpen,
+                      const std::function<void()>& pAlso = {});
+    // The ids of pDataset's rows ("ID", or "offeneTemp.ID" in a join) without pLeftOut.
+    static QList<qint64> IdsOf(TRecordSet& pDataset, const TDatasetIDList& pLeftOut);
+    const QSqlDatabase& Connection() const { return fConnection; }
     // Deletes the processed bookings of the current account, templates excepted.
     void ClearHistory();
     // Deletes the open bookings of the current account.
@@ -169,6 +179,8 @@ private:
         bool FirstUse;
         // Whether the creditor has any stored mandate the batches could update.
         bool AnyMandate;
+        // Only bookings still open are marked.
+        bool OnlyOpen;
     };
     class TMarkStatements;
     static QString KontoAktuell();

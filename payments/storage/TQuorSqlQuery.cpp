@@ -166,6 +166,9 @@ QSqlRecord TQuorSqlQuery::Record() const
 
 int TQuorSqlQuery::NumRowsAffected() const
 {
+    // A statement run by ExecDirect bypasses QSqlQuery, which then knows no count.
+    if (fDirect)
+        return sqlite3_changes(sqlite3_db_handle(fDirect));
     return fQuery.numRowsAffected();
 }
 

@@ -174,6 +174,7 @@ void TUpdateDB::Execute(const QSqlDatabase& pConnection)
             Services().StepProgress();
         }
         RunStep(QStringLiteral("EnsureMandateIndexes"), [this] { EnsureMandateIndexes(); });
+        RunStep(QStringLiteral("EnsureExportedFiles"), [this] { EnsureExportedFiles(); });
         RunStep(QStringLiteral("EnsureSampleAccount"), [this] { EnsureSampleAccount(); });
     }
     catch (...)
@@ -415,6 +416,11 @@ void TUpdateDB::EnsureMandateIndexes()
     const QString table = QStringLiteral("Mandates");
     for (const TIndexSchema& index : TDatabaseSchema::Table(table).Indexes)
         Exec(index.CreateStatement(table, true));
+}
+
+void TUpdateDB::EnsureExportedFiles()
+{
+    CreateTable(TDatabaseSchema::Table(QStringLiteral("ExportedFiles")));
 }
 
 void TUpdateDB::EnsureSampleAccount()

@@ -58,6 +58,9 @@ public:
     // Databases of every version get the mandate indexes added after version 9 without a new
     // version number, so that older programs still open them.
     void EnsureMandateIndexes();
+    // The record of exported bank files, added without a new version number like the indexes:
+    // an older program ignores the table.
+    void EnsureExportedFiles();
     // Runs pStep as one transaction with foreign keys suspended, checking them before the
     // commit (the rebuild of a table needs them off).
     void RunStep(const QString& pName, const std::function<void()>& pStep);

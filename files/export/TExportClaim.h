@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/rtl/Currency.h"
+#include "payments/storage/TransactionExecuteType.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class TDatamodBookings;
+
+// What makes a payment leave once. While a claim lives, it holds its database's export lock (a
+// lock file beside the database, shared by every process), so no two exports select, write and
+// mark the same open bookings. Bank files are written under hidden names beside their targets;
+// Commit marks the bookings and records the files in one transaction and only then renames the
+// files into place. A run killed between the commit and the rename leaves recorded files that the
+// next claim on the database puts in place, or reports as missing.
+//
+// User-interface thread only. Claims on one database in one process share the lock.
+class TExportClaim
+{
+public:
+    // A file staged for Commit.
+    struct TFile
+    {
+        QString Target;
+        QString Staging;
+        int BookingCount = 0;
+        Currency ControlSum;
+    };
+
+    // Takes the lock of pConnection's database file, waiting for another export to end for at
+    // most the given time; then settles what an interrupted export left. Without a database file
+    // (an invalid or in-memory connection) nothing is locked or recorded. Raises
+    // EExportPredictableException, with the exit code set, when the lock stays taken or a file of
+    // an interrupted export is missing.
+    explicit TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds = 60);
+    // Removes staged files that were not committed and releases the lock.
+    ~TExportClaim();
+    TExportClaim(const TExportClaim&) = delete;
+    TExportClaim& operator=(const TExportClaim&) = delete;
+
+    // The hidden name beside pTarget a writer writes to. Raises EExportPredictableException (exit
+    // code 501) when pTarget exists and is no regular file: a device, pipe, socket, folder or
+    // symbolic link is never written through.
+    QString Stage(const QString& pTarget);
+    // Marks pIds (with pDatamod; none marks nothing) and records pFiles in one transaction, then
+    // renames the files into place. pOnlyOpen refuses the marking when any booking is no longer
+    // open. Raises EExportPredictableException (exit code 1) when the marking fails, after
+    // removing the files, or when a committed file cannot be put in place.
+    void Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
+                bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles);
+    // Removes every staged file not committed yet.
+    void Discard();
+
+    // Raises EExportPredictableException (exit code 501) naming why pTarget cannot be written.
+    static void CheckTarget(const QString& pTarget);
+    // Empty when files can be created in pFolder (which is created when missing); else the
+    // reason in the user's words.
+    static QString FolderProblem(const QString& pFolder);
+    // A note on a full disk when the file system of pFolder has (almost) no space left; empty
+    // otherwise. Appended to a failed write, whose own text rarely says so.
+    static QString DiskFullNote(const QString& pFolder);
+    // The lock file of a database file.
+    static QString LockFileOf(const QString& pDatabaseFile);
+
+private:
+    void Acquire(int pWaitSeconds);
+    void Release();
+    // Puts in place, or reports, the files an interrupted export committed.
+    void SettleInterrupted();
+    // Part of every staged name of this database.
+    QString StagingMark() const;
+
+    QSqlDatabase fConnection;
+    QString fLockFile;
+    bool fLocked = false;
+    QStringList fStaged;
+    // Staged files of interrupted commits that could not be put in place yet.
+    QStringList fKeep;
+};
