@@ -29,6 +29,13 @@ public:
     // 0 when the folder can be listed, 3 when not.
     static quint32 Authenticate(const QString& pPath);
     static int GetTextWidth(const QString& pText, const QWidget* pControl);
+    // Gives files of the extension ("xyz" or ".xyz") the picture pIconIndex of the icon file
+    // (the whole file for a negative index) in the user's own desktop data: the picture as
+    // theme icon, a mime package naming it (a type of our own for an extension the mime database
+    // does not know), then the desktop's mime database is updated. The extension's icon index
+    // afterwards; -1 when the picture cannot be read or the data cannot be written.
+    static int AssociateIconWithExtension(const QString& pFileExtension, const QString& pIconFile,
+                                          int pIconIndex);
 
     // The desktop's settings as the views ask them; this platform shows extensions and has no
     // confirmation setting of its own for the trash.
