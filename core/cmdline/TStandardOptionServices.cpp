@@ -35,9 +35,8 @@ void TStandardOptionServices::SupplyUser(const QString& pUserName, const QString
 {
     const quint32 result = TUser::SupplyUser(pUserName, pPassword);
     if (result != 0)
-        TCommonMessageManager::WriteError(
-            QStringLiteral("TUser.SupplyUser: logon as %1 failed: %2")
-                .arg(pUserName, SysErrorMessage(result)));
+        TCommonMessageManager::WriteError(QStringLiteral("TUser.SupplyUser: logon as %1 failed: %2")
+                                              .arg(pUserName, SysErrorMessage(result)));
 }
 
 void TStandardOptionServices::ProcessMailCommandLineOptions()

@@ -449,8 +449,8 @@ bool SetShortcutRunAsAdministrator(const QString& pShortcutPath)
         if (typeLine < 0 || linkTarget.isEmpty() || !target.isFile() || !target.isExecutable())
             return false;
         lines[typeLine] = QStringLiteral("Type=Application");
-        lines.insert(typeLine + 1, QStringLiteral("Exec=") + elevate +
-                                       EntryValue(ExecProgram(linkTarget)));
+        lines.insert(typeLine + 1,
+                     QStringLiteral("Exec=") + elevate + EntryValue(ExecProgram(linkTarget)));
     }
     QSaveFile out(ApiPath(pShortcutPath));
     if (!out.open(QIODevice::WriteOnly))

@@ -28,9 +28,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -610,9 +610,8 @@ quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttribu
     int flags = 0;
     quint32 result = 0;
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
-        result = errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL
-                     ? cNotSupported
-                     : ErrnoToWinError(errno);
+        result = errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL ? cNotSupported
+                                                                           : ErrnoToWinError(errno);
     else
     {
         const int wanted = pUncompress ? flags & ~FS_COMPR_FL : flags | FS_COMPR_FL;
@@ -622,8 +621,7 @@ quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttribu
                          ? cNotSupported
                          : ErrnoToWinError(errno);
         // A file system that drops the attribute silently does not support it either.
-        else if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0 ||
-                 bool(now & FS_COMPR_FL) == pUncompress)
+        else if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0 || bool(now & FS_COMPR_FL) == pUncompress)
             result = cNotSupported;
     }
     ::close(fd);

@@ -95,8 +95,8 @@ void TApplicationHelper::ProcessPaintMessages()
         return;
     // Qt queues a window's drawing as update requests and its layout as layout requests; the
     // activation, focus and enabling changes themselves are delivered at once, not queued.
-    for (const QEvent::Type type : {QEvent::UpdateRequest, QEvent::UpdateLater,
-                                    QEvent::LayoutRequest, QEvent::Paint})
+    for (const QEvent::Type type :
+         {QEvent::UpdateRequest, QEvent::UpdateLater, QEvent::LayoutRequest, QEvent::Paint})
         QCoreApplication::sendPostedEvents(nullptr, type);
 }
 

@@ -8,9 +8,9 @@
 #include "core/log/TDotNetException.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/paths/TPath.h"
-#include "core/rtl/Format.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
+#include "core/rtl/Format.h"
 #include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>

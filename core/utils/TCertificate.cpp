@@ -126,8 +126,8 @@ bool TCertificate::RemoveCertFromStore(const QByteArray& pData, TCertStore pCert
 
 bool TCertificate::RemoveDefaultCertificates()
 {
-    const bool publisher = RemoveCertFromStore(ResourceData(QStringLiteral("CERT_PUBLISHER")),
-                                               csTrustedPublisher);
+    const bool publisher =
+        RemoveCertFromStore(ResourceData(QStringLiteral("CERT_PUBLISHER")), csTrustedPublisher);
     const bool intermediate =
         RemoveCertFromStore(ResourceData(QStringLiteral("CERT_CA_INERMEDIATE")),
                             csIntermediateCertificationAuthorities);

@@ -61,8 +61,7 @@ bool TSystem::CheckIfProgramIsInstalled(const QString& pProgramName)
                 return true;
         }
     }
-    return !pProgramName.contains(u'/') &&
-           !QStandardPaths::findExecutable(pProgramName).isEmpty();
+    return !pProgramName.contains(u'/') && !QStandardPaths::findExecutable(pProgramName).isEmpty();
 }
 
 TVersion TSystem::GetPowerShellVersion()
@@ -97,15 +96,15 @@ bool TSystem::DisablePowerSave()
     }
     // The lock lasts as long as its helper, and "tail --pid" ends with this process, also when
     // it crashes.
-    const QStringList arguments{
-        QStringLiteral("--what=sleep"),
-        QStringLiteral("--who=") + QCoreApplication::applicationName(),
-        QStringLiteral("--why=") + QStringLiteral("Zahlungen werden verarbeitet"),
-        QStringLiteral("--mode=block"),
-        tail,
-        QStringLiteral("--pid=%1").arg(QCoreApplication::applicationPid()),
-        QStringLiteral("-f"),
-        QStringLiteral("/dev/null")};
+    const QStringList arguments{QStringLiteral("--what=sleep"),
+                                QStringLiteral("--who=") + QCoreApplication::applicationName(),
+                                QStringLiteral("--why=") +
+                                    QStringLiteral("Zahlungen werden verarbeitet"),
+                                QStringLiteral("--mode=block"),
+                                tail,
+                                QStringLiteral("--pid=%1").arg(QCoreApplication::applicationPid()),
+                                QStringLiteral("-f"),
+                                QStringLiteral("/dev/null")};
     if (!QProcess::startDetached(inhibit, arguments))
     {
         TCommonMessageManager::WriteWarning(

@@ -18,9 +18,9 @@ std::unique_ptr<TX11Windows> OpenDisplay(const char* pOperation)
     auto windows = std::make_unique<TX11Windows>();
     if (windows->IsOpen())
         return windows;
-    TCommonMessageManager::WriteWarning(QStringLiteral("TSystem.%1: %2")
-                                            .arg(QLatin1String(pOperation),
-                                                 TX11Windows::UnavailableReason()));
+    TCommonMessageManager::WriteWarning(
+        QStringLiteral("TSystem.%1: %2")
+            .arg(QLatin1String(pOperation), TX11Windows::UnavailableReason()));
     return nullptr;
 }
 

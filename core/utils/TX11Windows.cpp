@@ -87,8 +87,7 @@ struct TX11Windows::TPrivate
     // Waits until the server has handled everything sent so far.
     void Sync()
     {
-        std::free(
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 };
 
@@ -166,8 +165,7 @@ quint32 TX11Windows::ProcessId(quint32 pWindow)
 
 QString TX11Windows::Title(quint32 pWindow)
 {
-    const QByteArray utf8 =
-        d->Property(pWindow, d->Atom("_NET_WM_NAME"), d->Atom("UTF8_STRING"));
+    const QByteArray utf8 = d->Property(pWindow, d->Atom("_NET_WM_NAME"), d->Atom("UTF8_STRING"));
     if (!utf8.isEmpty())
         return QString::fromUtf8(utf8);
     return QString::fromLatin1(d->Property(pWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
@@ -258,8 +256,7 @@ bool TX11Windows::Activate(quint32 pWindow)
     else
     {
         d->Sync();
-        xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, pWindow,
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, pWindow, XCB_CURRENT_TIME);
         d->Sync();
     }
     return ActiveWindow() == pWindow;

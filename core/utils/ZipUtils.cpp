@@ -57,8 +57,7 @@ zip_int64_t AddFile(zip_t* pArchive, const QString& pFileName, const QString& pE
                            .arg(pFileName, probe.errorString()),
                        FileExists(pFileName) ? 5 : 2);
     probe.close();
-    zip_source_t* source =
-        zip_source_file(pArchive, NativePath(pFileName).constData(), 0, -1);
+    zip_source_t* source = zip_source_file(pArchive, NativePath(pFileName).constData(), 0, -1);
     if (!source)
         throw EOSError(QStringLiteral("Cannot read \"%1\" for the zip archive: %2")
                            .arg(pFileName, ZipErrorText(pArchive)),

@@ -85,10 +85,7 @@ public:
     // The journal keeps what syslog(3) received; its entries under the sources registered here
     // are counted. The journal has no record numbers, so the oldest entry is number 1.
     qint64 NumberOfRecords(const QString&) const override { return CountJournalEntries(); }
-    qint64 OldestRecord(const QString&) const override
-    {
-        return CountJournalEntries() > 0 ? 1 : 0;
-    }
+    qint64 OldestRecord(const QString&) const override { return CountJournalEntries() > 0 ? 1 : 0; }
 
 private:
     qint64 CountJournalEntries() const

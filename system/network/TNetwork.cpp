@@ -342,8 +342,8 @@ quint32 TNetwork::ConnectToNetworkResource(const QString& pResourceName, const Q
         QByteArray answers;
         if (!pUserName.isEmpty())
         {
-            const QString domain = pUserName.contains(u'\\') ? pUserName.section(u'\\', 0, 0)
-                                                               : QString();
+            const QString domain =
+                pUserName.contains(u'\\') ? pUserName.section(u'\\', 0, 0) : QString();
             const QString user = pUserName.section(u'\\', -1);
             answers = (user + u'\n' + domain + u'\n' + pPassword + u'\n').toUtf8();
         }
@@ -368,8 +368,8 @@ quint32 TNetwork::ConnectToNetworkResource(const QString& pResourceName, const Q
     QStringList arguments{resource, local};
     arguments << QStringLiteral("-o") << options.join(u',');
     // The password goes through the environment, never the command line others can read.
-    const TToolResult result =
-        RunTool(QStringLiteral("mount.cifs"), arguments, {}, {{QStringLiteral("PASSWD"), pPassword}});
+    const TToolResult result = RunTool(QStringLiteral("mount.cifs"), arguments, {},
+                                       {{QStringLiteral("PASSWD"), pPassword}});
     return ConnectionResult(QStringLiteral("ConnectToNetworkResource"), resource, result);
 }
 
@@ -392,8 +392,8 @@ quint32 TNetwork::DisconnectNetworkResource(const QString& pResourceName, bool p
             tool = RunTool(QStringLiteral("umount"), arguments << mounted);
         }
         else
-            tool = RunTool(QStringLiteral("gio"),
-                           {QStringLiteral("mount"), QStringLiteral("--unmount"), SmbUrl(resource)});
+            tool = RunTool(QStringLiteral("gio"), {QStringLiteral("mount"),
+                                                   QStringLiteral("--unmount"), SmbUrl(resource)});
         result = ConnectionResult(QStringLiteral("DisconnectNetworkResource"), resource, tool);
         TSystem::Delay(500, TSystem::pmAllMessages);
     } while (result != cNotConnected && TSystem::TickCount() - start <= 5000);

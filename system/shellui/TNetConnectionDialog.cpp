@@ -50,9 +50,9 @@ bool TNetConnectionDialog::Execute(QWidget* pOwner)
 
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        const quint32 result = TNetwork::ConnectToNetworkResource(
-            folder->text().trimmed(), user->text().trimmed(), password->text(), QString(),
-            cConnectTemporary);
+        const quint32 result =
+            TNetwork::ConnectToNetworkResource(folder->text().trimmed(), user->text().trimmed(),
+                                               password->text(), QString(), cConnectTemporary);
         if (result == 0)
         {
             dialog.accept();

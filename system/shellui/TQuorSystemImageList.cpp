@@ -149,8 +149,7 @@ int TQuorSystemImageList::GetSpecialFolderIcon(int pFolder) const
 
 int TQuorSystemImageList::GetDesktopIconIndex()
 {
-    return GetIndexFromItemIdList(TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP, true),
-                                  false);
+    return GetIndexFromItemIdList(TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP, true), false);
 }
 
 int TQuorSystemImageList::CopySystemImageTo(TQuorImageList& pImageList, int pIconNumber)

@@ -15,6 +15,7 @@
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -117,6 +118,23 @@ int TShellControlHelper::GetTextWidth(const QString& pText, const QWidget* pCont
     return pControl ? pControl->fontMetrics().horizontalAdvance(pText) : 0;
 }
 
+void TShellControlHelper::PostKeyPress(QWidget* pWindow, int pKey, Qt::KeyboardModifiers pShift,
+                                       bool pExtended)
+{
+    if (!pWindow)
+        return;
+    const Qt::KeyboardModifiers modifiers =
+        pShift | (pExtended ? Qt::KeypadModifier : Qt::NoModifier);
+    // The text a plain letter or digit types; control combinations type none.
+    QString text;
+    if (pKey < 0x80 && QChar(pKey).isPrint() && !(pShift & (Qt::ControlModifier | Qt::AltModifier)))
+        text = pShift & Qt::ShiftModifier ? QString(QChar(pKey)).toUpper()
+                                          : QString(QChar(pKey)).toLower();
+    QCoreApplication::postEvent(pWindow, new QKeyEvent(QEvent::KeyPress, pKey, modifiers, text));
+    QCoreApplication::postEvent(pWindow, new QKeyEvent(QEvent::KeyRelease, pKey, modifiers, text));
+    QCoreApplication::processEvents();
+}
+
 int TShellControlHelper::AssociateIconWithExtension(const QString& pFileExtension,
                                                     const QString& pIconFile, int pIconIndex)
 {
@@ -164,8 +182,7 @@ int TShellControlHelper::AssociateIconWithExtension(const QString& pFileExtensio
     const QString packages = data + QStringLiteral("/mime/packages");
     if (!ForceDirectories(packages))
         return -1;
-    QSaveFile package(packages + QStringLiteral("/remitra-") + extension +
-                      QStringLiteral(".xml"));
+    QSaveFile package(packages + QStringLiteral("/remitra-") + extension + QStringLiteral(".xml"));
     if (!package.open(QIODevice::WriteOnly))
         return -1;
     QXmlStreamWriter xml(&package);
@@ -189,8 +206,7 @@ int TShellControlHelper::AssociateIconWithExtension(const QString& pFileExtensio
     // The desktop reads the package once its database is rebuilt; without the tool the package
     // still takes effect at the next rebuild.
     const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-    if (update.isEmpty() ||
-        QProcess::execute(update, {data + QStringLiteral("/mime")}) != 0)
+    if (update.isEmpty() || QProcess::execute(update, {data + QStringLiteral("/mime")}) != 0)
         TCommonMessageManager::WriteWarning(
             QStringLiteral("TShellControlHelper.AssociateIconWithExtension: the mime database "
                            "below %1 was not rebuilt")

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QFont;
 class QLineEdit;
@@ -34,6 +35,11 @@ public:
     // theme icon, a mime package naming it (a type of our own for an extension the mime database
     // does not know), then the desktop's mime database is updated. The extension's icon index
     // afterwards; -1 when the picture cannot be read or the data cannot be written.
+    // Types a key into a window of the program as the user would (press and release, with the
+    // modifier keys of pShift held), then lets the window handle it; nothing without a window.
+    // pExtended marks a key of the keypad block.
+    static void PostKeyPress(QWidget* pWindow, int pKey, Qt::KeyboardModifiers pShift,
+                             bool pExtended);
     static int AssociateIconWithExtension(const QString& pFileExtension, const QString& pIconFile,
                                           int pIconIndex);
 

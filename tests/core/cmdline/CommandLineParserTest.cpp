@@ -1,8 +1,8 @@
 #include "core/cmdline/TCommandLineParser.h"
 
 #include "core/cmdline/TStandardOptionServices.h"
-#include "core/log/TApplicationHelper.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/log/TApplicationHelper.h"
 #include "tests/core/cmdline/CommandLineTestSupport.h"
 
 #include <QFile>
@@ -111,8 +111,8 @@ TEST_F(StandardOptionsWithFile, ProgramServicesMarkTheEntryAndSupplyTheUser)
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Remitra\nExec=remitra %F\n");
     entry.close();
-    SetArguments({"/SETADMINFLAG", shortcut, "/USERNAME", "no-such-account-here", "/PASSWORD",
-                  "geheim"});
+    SetArguments(
+        {"/SETADMINFLAG", shortcut, "/USERNAME", "no-such-account-here", "/PASSWORD", "geheim"});
     TCommandLineParser::HandleStandardOptions();
     TApplicationHelper::ResetState();
 

@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {
                              if (!ZipFile(pNet + "/a.txt", pNet + "/z/a.zip", QString()))
                                  return QStringLiteral("not zipped");
-                             const QString target = UnzipFile(pNet + "/z/a.zip", pNet + "/out",
-                                                              "a.txt", false);
+                             const QString target =
+                                 UnzipFile(pNet + "/z/a.zip", pNet + "/out", "a.txt", false);
                              return target == pNet + "/out/a.txt" ? QStringLiteral("network form")
                                                                   : target;
                          }
@@ -290,19 +290,23 @@ INSTANTIATE_TEST_SUITE_P(
                          }
                      },
                      "network form", "refused", "out/a.txt", "share"},
-        TRoutingCase{"EncryptedZipOnTheShare", PutTwins,
+        TRoutingCase{"EncryptedZipOnTheShare",
+                     PutTwins,
                      [](const QString& pNet) {
                          return QString::number(
                              ZipFilesEncrypted({pNet + "/a.txt"}, pNet + "/e.zip", "pw"));
                      },
-                     "1", "0", nullptr, {}},
-        TRoutingCase{"FileHash", PutTwins,
-                     [](const QString& pNet) {
-                         return THashUtils::Calculate(pNet + "/a.txt", ht_md5, true);
-                     },
-                     QString::fromLatin1(QCryptographicHash::hash("share", QCryptographicHash::Md5)
-                                             .toHex()),
-                     "", "a.txt", "share"}),
+                     "1",
+                     "0",
+                     nullptr,
+                     {}},
+        TRoutingCase{
+            "FileHash", PutTwins,
+            [](const QString& pNet) {
+                return THashUtils::Calculate(pNet + "/a.txt", ht_md5, true);
+            },
+            QString::fromLatin1(QCryptographicHash::hash("share", QCryptographicHash::Md5).toHex()),
+            "", "a.txt", "share"}),
     [](const ::testing::TestParamInfo<TRoutingCase>& pInfo) { return pInfo.param.fName; });
 
 // An XML file below the share, and the decoy's twin of it that is no XML at all.

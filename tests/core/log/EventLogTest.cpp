@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "core/cmdline/TProcessParameters.h"
 #include "core/log/TApplicationHelper.h"
+#include "core/log/TMessageManager.h"
 #include "core/utils/TVersion.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TRecordingMessageHandler.h"
-#include "core/log/TMessageManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

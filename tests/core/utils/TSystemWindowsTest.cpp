@@ -88,8 +88,8 @@ protected:
         const xcb_window_t window = xcb_generate_id(fConnection);
         const quint32 events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot, 0, 0, 50, 50, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK, &events);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
         xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_PID"),
                             XCB_ATOM_CARDINAL, 32, 1, &pProcessId);
         xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"),
@@ -110,8 +110,8 @@ protected:
 
     void Sync()
     {
-        std::free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection),
-                                            nullptr));
+        std::free(
+            xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
     }
 
     // The window that the "other program" was asked to close; 0 when no request came.
@@ -182,8 +182,8 @@ TEST_F(OtherProgramsWindows, ForegroundByClassAndTitle)
 {
     const xcb_window_t first = Window(1, "Fremd");
     const xcb_window_t second = Window(2, "Zahlungen");
-    EXPECT_TRUE(TSystem::SetForegroundApplication(QStringLiteral("Remitra"),
-                                                  QStringLiteral("Zahlungen")));
+    EXPECT_TRUE(
+        TSystem::SetForegroundApplication(QStringLiteral("Remitra"), QStringLiteral("Zahlungen")));
     EXPECT_EQ(Focus(), second);
     EXPECT_TRUE(TSystem::SetForegroundApplication(QString(), QStringLiteral("Fremd")));
     EXPECT_EQ(Focus(), first);
@@ -207,6 +207,7 @@ TEST_F(OtherProgramsWindows, WithoutAnXDisplayNothingIsFoundAndTheLogSaysWhy)
     EXPECT_FALSE(TSystem::CloseAppByCaption(QStringLiteral("Zahlungen")));
     TMessageManager::Deregister(log);
     ASSERT_EQ(log->lines.size(), 2);
-    EXPECT_TRUE(log->lines.first().contains(QStringLiteral("Wayland"))) << qPrintable(log->lines.first());
+    EXPECT_TRUE(log->lines.first().contains(QStringLiteral("Wayland")))
+        << qPrintable(log->lines.first());
 }
 } // namespace

@@ -117,23 +117,24 @@ protected:
         ASSERT_TRUE(fDir.isValid());
         QFile gio(fDir.filePath(QStringLiteral("gio")));
         ASSERT_TRUE(gio.open(QIODevice::WriteOnly));
-        gio.write(QStringLiteral(
-                      "#!/bin/sh\n"
-                      "state='%1/mounted'\n"
-                      "echo \"$@\" >> '%1/calls'\n"
-                      "if [ \"$2\" = --unmount ]; then\n"
-                      "  [ -e \"$state\" ] || { echo \"gio: $3: The specified location is not "
-                      "mounted\" >&2; exit 2; }\n"
-                      "  rm \"$state\"; exit 0\n"
-                      "fi\n"
-                      "cat >> '%1/answers'\n"
-                      "case \"$2\" in *missing*) echo \"gio: $2: Failed to mount Windows share: No "
-                      "such file or directory\" >&2; exit 2;; esac\n"
-                      "grep -q falsch '%1/answers' 2>/dev/null && { echo \"gio: $2: Failed to mount "
-                      "Windows share: Permission denied\" >&2; exit 2; }\n"
-                      "touch \"$state\"\n")
-                      .arg(fDir.path())
-                      .toLocal8Bit());
+        gio.write(
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "state='%1/mounted'\n"
+                "echo \"$@\" >> '%1/calls'\n"
+                "if [ \"$2\" = --unmount ]; then\n"
+                "  [ -e \"$state\" ] || { echo \"gio: $3: The specified location is not "
+                "mounted\" >&2; exit 2; }\n"
+                "  rm \"$state\"; exit 0\n"
+                "fi\n"
+                "cat >> '%1/answers'\n"
+                "case \"$2\" in *missing*) echo \"gio: $2: Failed to mount Windows share: No "
+                "such file or directory\" >&2; exit 2;; esac\n"
+                "grep -q falsch '%1/answers' 2>/dev/null && { echo \"gio: $2: Failed to mount "
+                "Windows share: Permission denied\" >&2; exit 2; }\n"
+                "touch \"$state\"\n")
+                .arg(fDir.path())
+                .toLocal8Bit());
         gio.close();
         gio.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         fPath = std::make_unique<TEnvironmentVariable>(

@@ -20,8 +20,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -348,7 +348,8 @@ TEST_F(ShellUiTest, IconAssociatedWithAnExtension)
 
 TEST(SystemImageList, DesktopIconAndCopiesIntoAnotherList)
 {
-    EXPECT_EQ(TQuorSystemImageList::GetDesktopIconIndex(), TShellIconIndex::IndexOf("user-desktop"));
+    EXPECT_EQ(TQuorSystemImageList::GetDesktopIconIndex(),
+              TShellIconIndex::IndexOf("user-desktop"));
     TQuorImageList list(QSize(24, 24));
     list.Add(QPixmap(24, 24));
     EXPECT_EQ(TQuorSystemImageList::CopySystemImageTo(
@@ -391,6 +392,18 @@ TEST_F(ShellUiTest, NetConnectionDialogConnectsAndStaysOpenOnFailure)
     QFile calls(Work() + "/gio.calls");
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     EXPECT_EQ(calls.readAll(), "mount smb://srv/fehlt/\nmount smb://srv/daten/\n");
+}
+
+TEST(ShellControlHelper, KeyPressesAreTypedIntoTheWindow)
+{
+    QLineEdit edit;
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_A, Qt::NoModifier, false);
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_B, Qt::ShiftModifier, false);
+    EXPECT_EQ(edit.text(), "aB");
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_A, Qt::ControlModifier, false);
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_Delete, Qt::NoModifier, true);
+    EXPECT_EQ(edit.text(), "");
+    TShellControlHelper::PostKeyPress(nullptr, Qt::Key_A, Qt::NoModifier, false);
 }
 
 class Screenshots : public TScreenshotTest<ShellUiTest>
