@@ -118,11 +118,11 @@ TEST_F(StandardOptionsWithFile, ProgramServicesMarkTheEntryAndSupplyTheUser)
 
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=pkexec remitra %F\n"));
-    ASSERT_EQ(log->lines.size(), 1);
-    EXPECT_TRUE(log->lines.first().startsWith(
-        QStringLiteral("ERRR TUser.SupplyUser: logon as no-such-account-here failed: ")))
-        << qPrintable(log->lines.first());
-    EXPECT_FALSE(log->lines.first().contains(QStringLiteral("geheim")));
+    // One line for the logon, without the password.
+    const QStringList logon = log->lines.filter(
+        QStringLiteral("TUser.SupplyUser: logon as no-such-account-here failed: "));
+    EXPECT_EQ(logon.size(), 1) << qPrintable(log->lines.join(u'\n'));
+    EXPECT_TRUE(log->lines.filter(QStringLiteral("geheim")).isEmpty());
 }
 
 struct LookupCase

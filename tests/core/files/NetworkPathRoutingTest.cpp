@@ -277,10 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const QString& pNet) {
                          try
                          {
-                             if (!ZipFile(pNet + "/a.txt", pNet + "/z/a.zip", QString()))
+                             if (!ZipFile(pNet + "/a.txt", pNet + "/a.zip", QString()))
                                  return QStringLiteral("not zipped");
                              const QString target =
-                                 UnzipFile(pNet + "/z/a.zip", pNet + "/out", "a.txt", false);
+                                 UnzipFile(pNet + "/a.zip", pNet + "/out", "a.txt", false);
                              return target == pNet + "/out/a.txt" ? QStringLiteral("network form")
                                                                   : target;
                          }

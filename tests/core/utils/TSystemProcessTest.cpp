@@ -48,7 +48,7 @@ protected:
         const QString path = fBin + u'/' + pName;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.args.tmp'\nmv '%1.args.tmp' "
+        file.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.args.tmp'\n/bin/mv '%1.args.tmp' "
                                   "'%1.args'\n%2\n")
                        .arg(ArgsFile(pName), pBody)
                        .toLocal8Bit());

@@ -331,7 +331,8 @@ TEST_F(ShellUiTest, IconAssociatedWithAnExtension)
     EXPECT_EQ(index, TShellIconIndex::IndexOf("remitra-x-rmtx"));
     EXPECT_EQ(TQuorSystemImageList::GetIndexFromExtension("rmtx"), index);
     const QImage installed(Data() + "/icons/hicolor/48x48/mimetypes/remitra-x-rmtx.png");
-    EXPECT_EQ(installed.size(), QSize(40, 40));
+    // Scaled into the theme folder of the next size.
+    EXPECT_EQ(installed.size(), QSize(48, 48));
     QFile package(Data() + "/mime/packages/remitra-rmtx.xml");
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     const QByteArray xml = package.readAll();
