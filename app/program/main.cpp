@@ -10,6 +10,7 @@
 #include "app/startup/TStartup.h"
 
 #include "core/cmdline/TCommandLineParser.h"
+#include "core/cmdline/TStandardOptionServices.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
 #include "core/files/Files.h"
@@ -23,6 +24,7 @@
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TQuorFileOperation.h"
+#include "core/utils/TCertificate.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
 #include "files/ui/banking/TBankingUserInterface.h"
@@ -238,6 +240,9 @@ int main(int argc, char** argv)
         // libxlsxwriter and every printf-style writer put "1234.56" into files on any desktop.
         std::setlocale(LC_NUMERIC, "C");
         TTranslation::Initialize();
+        // The program's HTTPS trusts the certificates installed with /INSTALLCERTIFICATE.
+        TCertificate::TrustInstalledCertificates();
+        IStandardOptionServices::Install(std::make_shared<TStandardOptionServices>());
         TCommandLineParser::HandleStandardOptions();
 
         const int exitCode = IsMailHandOver() ? WaitForMailHandOver() : Run();

@@ -5,8 +5,8 @@
 #include <memory>
 
 // What the standard command-line options do beyond the parser: the services of other parts of the
-// library that they call. The program installs the real services at start-up; tests install a
-// recording one. The default instance only notes what was asked of it.
+// library that they call. The program installs the real services (TStandardOptionServices) at
+// start-up, which are also the default; tests install a recording one.
 class IStandardOptionServices
 {
 public:

@@ -408,6 +408,57 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
     return CommitWhole(file) ? WinError::cSuccess : WinError::cAccessDenied;
 }
 
+bool SetShortcutRunAsAdministrator(const QString& pShortcutPath)
+{
+    if (!pShortcutPath.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+        return false;
+    QFile in(ApiPath(pShortcutPath));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    in.close();
+
+    static const QLatin1String elevate("pkexec ");
+    bool inMainGroup = false;
+    qsizetype execLine = -1;
+    qsizetype typeLine = -1;
+    QString linkTarget;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+    {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(u'['))
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+        else if (inMainGroup && line.startsWith(QLatin1String("Exec=")))
+            execLine = i;
+        else if (inMainGroup && line.startsWith(QLatin1String("Type=")))
+            typeLine = i;
+        else if (inMainGroup && line.startsWith(QLatin1String("URL=")))
+            linkTarget = QUrl(line.mid(4)).toLocalFile();
+    }
+    if (execLine >= 0)
+    {
+        const QString command = lines[execLine].trimmed().mid(5);
+        if (command.startsWith(elevate))
+            return true;
+        lines[execLine] = QStringLiteral("Exec=") + elevate + command;
+    }
+    else
+    {
+        // A link to a program can only be started elevated as an application entry.
+        const QFileInfo target(ApiPath(linkTarget));
+        if (typeLine < 0 || linkTarget.isEmpty() || !target.isFile() || !target.isExecutable())
+            return false;
+        lines[typeLine] = QStringLiteral("Type=Application");
+        lines.insert(typeLine + 1,
+                     QStringLiteral("Exec=") + elevate + EntryValue(ExecProgram(linkTarget)));
+    }
+    QSaveFile out(ApiPath(pShortcutPath));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(lines.join(u'\n').toUtf8());
+    return CommitWhole(out);
+}
+
 quint32 CreateLink(const QString& pLinkPath, const QString& pTargetPath, TLinkType pLinkType,
                    bool pCopyTimes)
 {

@@ -42,6 +42,11 @@ quint32 CreateSymbolicLink(const QString& pLinkPath, const QString& pTargetPath,
 quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
                        const QString& pArguments = {}, int pShowCommand = 1,
                        const QString& pDescription = {}, const QString& pIconLocation = {});
+// Makes a desktop entry start its program through pkexec, which asks for an administrator's
+// password: the Exec line is prefixed once; an entry of type Link to a local program becomes an
+// Application entry. Only for files ending in ".desktop" (any letter case); false when the file
+// is none, cannot be read or written, or has nothing that could be started.
+bool SetShortcutRunAsAdministrator(const QString& pShortcutPath);
 // The absolute target of a symbolic link, or of a shortcut with pResolveShortcut; empty else.
 QString GetLinkTarget(const QString& pPath, bool pResolveShortcut = false);
 // "S-1-22-1-<uid>" of the owner; empty on any error.

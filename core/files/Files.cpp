@@ -1,5 +1,6 @@
 #include "core/files/Files.h"
 
+#include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
 #include "core/files/Drive.h"
@@ -28,6 +29,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -586,9 +589,50 @@ quint32 CheckReadAccess(const QString& pPath)
     }
 }
 
+int CompressionAttribute(const QString& pPath)
+{
+    const int fd = ::open(NativePath(pPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read ? int((flags & FS_COMPR_FL) != 0) : -1;
+}
+
 quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttributes)
 {
-    return cNotSupported;
+    // The owner may change the attribute whatever the permission bits say, so a read-only file
+    // needs no detour.
+    const int fd = ::open(NativePath(pPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ErrnoToWinError(errno);
+    int flags = 0;
+    quint32 result = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        result = errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL ? cNotSupported
+                                                                           : ErrnoToWinError(errno);
+    else
+    {
+        const int wanted = pUncompress ? flags & ~FS_COMPR_FL : flags | FS_COMPR_FL;
+        int now = 0;
+        if (wanted != flags && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) != 0)
+            result = errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL
+                         ? cNotSupported
+                         : ErrnoToWinError(errno);
+        // A file system that drops the attribute silently does not support it either.
+        else if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0 || bool(now & FS_COMPR_FL) == pUncompress)
+            result = cNotSupported;
+    }
+    ::close(fd);
+    if (result == 0)
+    {
+        if (pUncompress)
+            pAttributes &= ~quint32(FileAttribute::cCompressed);
+        else
+            pAttributes |= FileAttribute::cCompressed;
+    }
+    return result;
 }
 
 bool MatchesFileExtension(const QString& pFileName, const QString& pExtension)

@@ -91,8 +91,13 @@ bool TouchFile(const QString& pPath, bool pAccessOnly);
 // in a way that forbids it.
 quint32 CheckWriteAccess(const QString& pPath);
 quint32 CheckReadAccess(const QString& pPath);
-// File-system compression cannot be switched here: 50 (not supported).
+// Sets or clears the file system's compression attribute (chattr +c) of a file or folder and,
+// on success, the compressed bit of pAttributes. 50 (not supported) where the file system has no
+// such attribute or drops it; else 0 or the error code.
 quint32 SetCompression(const QString& pPath, bool pUncompress, quint32& pAttributes);
+// The compression attribute of a file or folder: 1 set, 0 clear, -1 when the file system has no
+// attributes or the path cannot be opened.
+int CompressionAttribute(const QString& pPath);
 
 bool IsImageFile(const QString& pFileName);
 bool IsHtmlFile(const QString& pFileName);

@@ -1,10 +1,15 @@
 #include "core/log/TApplicationHelper.h"
 
 #include "core/cmdline/TProcessParameters.h"
+#include "core/errors/Exceptions.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/TVersion.h"
+#include "core/utils/TX11Windows.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
+#include <QThread>
 
 #include <atomic>
 
@@ -82,6 +87,32 @@ void TApplicationHelper::ProcessPendingMessages()
     // processEvents never takes a quit request out of the application's loop.
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplicationHelper::ProcessPaintMessages()
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread())
+        return;
+    // Qt queues a window's drawing as update requests and its layout as layout requests; the
+    // activation, focus and enabling changes themselves are delivered at once, not queued.
+    for (const QEvent::Type type :
+         {QEvent::UpdateRequest, QEvent::UpdateLater, QEvent::LayoutRequest, QEvent::Paint})
+        QCoreApplication::sendPostedEvents(nullptr, type);
+}
+
+bool TApplicationHelper::ForceWindowToForeground(quint32 pWnd)
+{
+    if (pWnd == 0)
+        throw EInvalidArgumentValue(QStringLiteral("Invalid window handle."));
+    TX11Windows windows;
+    if (!windows.IsOpen())
+    {
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TApplicationHelper.ForceWindowToForeground: ") +
+            TX11Windows::UnavailableReason());
+        return false;
+    }
+    return windows.Activate(pWnd);
 }
 
 QString TApplicationHelper::GetCommandLineArguments()

@@ -29,6 +29,13 @@ public:
     // Handles every queued event of the calling thread; a request to quit stays for the
     // application's own loop.
     static void ProcessPendingMessages();
+    // Delivers only the queued paint and layout work of the calling (main) thread, so that
+    // windows are drawn during a long operation without the user acting in the middle of it.
+    static void ProcessPaintMessages();
+    // Restores, raises and activates another program's window (an X window id, see
+    // TSystem::GetWindowFromProcessID); true when it then is the active window. The handle 0
+    // raises EInvalidArgumentValue "Invalid window handle.".
+    static bool ForceWindowToForeground(quint32 pWnd);
     // The process's parameters after the program path, as one line; empty without parameters.
     static QString GetCommandLineArguments();
 

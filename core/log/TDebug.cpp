@@ -8,6 +8,8 @@
 #include "core/log/TDotNetException.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/paths/TPath.h"
+#include "core/rtl/DateTime.h"
+#include "core/rtl/DateTimeText.h"
 #include "core/rtl/Format.h"
 #include "system/shell/Nodewalk.h"
 
@@ -128,8 +130,8 @@ void TDebug::Write(const QString& pText, int pIndentDelta)
     const QString line = QString(state.indentation, u' ') + pText;
     if (pIndentDelta < 0)
         state.indentation = qMax(state.indentation + pIndentDelta, 0);
-    TCommonMessageManager::WriteDebug(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                                      u' ' + line);
+    // The locale's long time, as the user reads times elsewhere in the program.
+    TCommonMessageManager::WriteDebug(FormatDateTime(QStringLiteral("tt"), Now()) + u' ' + line);
 }
 
 void TDebug::WriteFormat(const QString& pTemplate, std::initializer_list<TFormatArg> pParameters,

@@ -6,6 +6,7 @@
 #include "core/paths/TUNCPathCache.h"
 #include "core/utils/TSystem.h"
 #include "system/enum/TQuorPathList.h"
+#include "system/network/TNetwork.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 
@@ -173,9 +174,16 @@ QString TPath::GetUniversalName(const QString& pPath)
 
 QString TPath::NetShareToLocalPath(const QString& pPath)
 {
-    GetServerName(pPath);
-    // The folder a share serves lies in the file server's configuration, which this program
-    // does not read; no share resolves here.
+    const QString server = GetServerName(pPath);
+    // Only this computer's file server configuration can be read; another server's folders are
+    // its own business.
+    if (server.compare(ComputerName(), Qt::CaseInsensitive) != 0 &&
+        server.compare(QLatin1String("LOCALHOST"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString share = ExcludeTrailingPathDelimiter(pPath).section(u'/', -1);
+    for (const auto& [name, folder] : TNetwork::LocalShares())
+        if (name.compare(share, Qt::CaseInsensitive) == 0)
+            return folder;
     return {};
 }
 

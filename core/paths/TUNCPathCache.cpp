@@ -1,5 +1,8 @@
 #include "core/paths/TUNCPathCache.h"
 
+#include "core/utils/TSystem.h"
+#include "system/network/TNetwork.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -57,7 +60,17 @@ QList<std::pair<QString, QString>> TUNCPathCache::Entries() const
 void TUNCPathCache::Refill()
 {
     Clear();
-    // This computer's own shares would be entered here. No share list is read on this platform
-    // (that would take the file server's own configuration), so the cache starts empty and holds
-    // only what the conversions found.
+    // This computer's shares, as its Samba configuration lists them: local folder -> share path.
+    // A later share of the same folder replaces an earlier one.
+    const QString computer = TSystem::GetComputerName();
+    if (computer.isEmpty())
+        return;
+    for (const auto& [name, folder] : TNetwork::LocalShares())
+    {
+        if (folder.isEmpty() || !folder.startsWith(u'/') ||
+            name.compare(QLatin1String("IPC$"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString key = folder.endsWith(u'/') ? folder : folder + u'/';
+        AddToCache(key, QStringLiteral("//%1/%2/").arg(computer, name));
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/utils/THashUtils.h"
 
+#include "core/files/FileApiPath.h"
 #include "core/rtl/EConvertError.h"
 #include "core/utils/TLastAccessTimeGuard.h"
 
@@ -131,7 +132,7 @@ bool THashUtils::Calculate(const QString& pFilePath, THashType pHashType, bool p
         return false;
     }
     TLastAccessTimeGuard accessTime(pFilePath, pKeepLastAccessTime);
-    QFile file(pFilePath);
+    QFile file(ApiPath(pFilePath));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     {
         SetInvalid(pHashType, pHash);

@@ -1,5 +1,7 @@
 #include "core/utils/TLastAccessTimeGuard.h"
 
+#include "core/files/FileApiPath.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -8,7 +10,7 @@ TLastAccessTimeGuard::TLastAccessTimeGuard(const QString& pPath, bool pKeep)
 {
     if (!pKeep || pPath.isEmpty())
         return;
-    fPath = QFile::encodeName(pPath);
+    fPath = NativePath(pPath);
     struct stat info
     {
     };

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/utils/TThread.h"
 #include "system/shell/Nodewalk.h"
 
@@ -78,6 +79,8 @@ void TSystem::Delay(quint32 pMilliseconds, TProcessMessages pProcessMessages)
         case pmNoMessages:
             break;
         case pmPaintMessages:
+            TApplicationHelper::ProcessPaintMessages();
+            break;
         case pmDialogMessages:
         case pmDefault:
             // Keeps windows painted without letting the user act in the middle of the wait.

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 class QIODevice;
+class TVersion;
 
 // The unit of page measurements: pmDefault follows the user's locale (metric or imperial).
 enum TPageMeasureUnits : quint8
@@ -108,6 +109,35 @@ public:
                               bool pIgnoreCase = false, qint64 pBlockSize = cSearchBlockSize);
     static qint64 SearchUTF8(const QString& pPattern, QIODevice& pStream, bool pIgnoreCase = false,
                              qint64 pBlockSize = cSearchBlockSize);
+    // Whether a program of that name is installed: a desktop entry (its file name without
+    // ".desktop", or its Name) in the user's or the system's applications folders, letter case
+    // ignored, or a program of that name on the search path.
+    static bool CheckIfProgramIsInstalled(const QString& pProgramName);
+    // PowerShell's version as "pwsh --version" reports it; an empty version (0.0) when PowerShell
+    // is not installed or does not answer.
+    static TVersion GetPowerShellVersion();
+    // Keeps the system from sleeping while the program runs: a systemd-inhibit lock held by a
+    // helper that ends together with this process. False, with a warning in the log, when the
+    // system offers no inhibitor.
+    static bool DisablePowerSave();
+
+    // Other programs' windows, on an X11 display (EWMH); a window handle is an X window id, 0 is
+    // none. A Wayland session lets no program see other programs' windows: there every query
+    // finds nothing and says so in the log.
+    // The first top-level window without owner that is visible or minimised and belongs to the
+    // process; 0 when there is none.
+    static quint32 GetWindowFromProcessID(quint32 pProcessId);
+    // Asks the first top-level window with that title (or class) to close; true when one was
+    // found and asked.
+    static bool CloseAppByCaption(const QString& pCaption);
+    static bool CloseAppByClassName(const QString& pClassName);
+    // Finds the window by class and title (an empty one is not compared) and brings it forward.
+    // Both empty, or no such window, raise EInvalidArgumentValue.
+    static bool SetForegroundApplication(const QString& pClassName, const QString& pWindowTitle);
+    // The window of the process behind the handle (a pidfd, as TProcess gives them); false for
+    // the handle 0; a process without a window raises EInvalidArgumentValue.
+    static bool SetForegroundApplication(int pProcessHandle);
+
     // A low-metric unit is 0.1 mm. A unit outside the enumeration raises EUnknownEnumException.
     static double LoMetricToUnit(double pLoMetricValue, TPageMeasureUnits pUnit);
     static double UnitToLoMetric(double pUnitValue, TPageMeasureUnits pUnit);
@@ -144,3 +174,18 @@ public:
 int VarToIntDef(const QVariant& pValue, int pDefault);
 qint64 VarToInt64Def(const QVariant& pValue, qint64 pDefault);
 double VarToFloatDef(const QVariant& pValue, double pDefault);
+
+// Opens a document, folder or program as the shell's verb says (TProcess with the shell's verb
+// map), but only while the program shows a user interface: no "NOGUI" switch and a main window
+// that is to be shown (not yet created, or visible). Then, like the other system's call, a value
+// above 32 on success or the error code; -1 when nothing was tried.
+int ShellExecuteIfGUI(const QString& pOperation, const QString& pFile, const QString& pParameters,
+                      const QString& pDirectory, int pShowCommand);
+// Starts the program's own executable with the parameters, without waiting; false when it
+// cannot be started.
+bool StartOwnExecutable(const QString& pParameters);
+// Starts a program as administrator through pkexec. An empty file name is the program itself,
+// and then empty parameters are its own command-line parameters. Waits unless pNoWait; the
+// result is that of the start.
+bool RunElevated(const QString& pFileName, const QString& pParameters, bool pNoWait,
+                 bool pHideWindow);

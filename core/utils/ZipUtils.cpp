@@ -1,6 +1,8 @@
 #include "core/utils/ZipUtils.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/utils/StringUtils.h"
 
@@ -33,7 +35,7 @@ TZipArchive OpenForWriting(const QString& pZipFileName)
 {
     int error = 0;
     zip_t* archive =
-        zip_open(QFile::encodeName(pZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_open(NativePath(pZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
     {
         zip_error_t zipError;
@@ -49,14 +51,13 @@ TZipArchive OpenForWriting(const QString& pZipFileName)
 // Adds pFileName as pEntryName with Deflate; raises when the file cannot be read.
 zip_int64_t AddFile(zip_t* pArchive, const QString& pFileName, const QString& pEntryName)
 {
-    QFile probe(pFileName);
+    QFile probe(ApiPath(pFileName));
     if (!probe.open(QIODevice::ReadOnly))
         throw EOSError(QStringLiteral("Cannot read \"%1\" for the zip archive: %2")
                            .arg(pFileName, probe.errorString()),
                        FileExists(pFileName) ? 5 : 2);
     probe.close();
-    zip_source_t* source =
-        zip_source_file(pArchive, QFile::encodeName(pFileName).constData(), 0, -1);
+    zip_source_t* source = zip_source_file(pArchive, NativePath(pFileName).constData(), 0, -1);
     if (!source)
         throw EOSError(QStringLiteral("Cannot read \"%1\" for the zip archive: %2")
                            .arg(pFileName, ZipErrorText(pArchive)),
@@ -86,23 +87,38 @@ void CloseArchive(TZipArchive& pArchive, const QString& pZipFileName)
 
 QString PathWithoutRoot(const QString& pPath, bool pKeepShare)
 {
-    const QString path = QDir::cleanPath(QFileInfo(pPath).absoluteFilePath());
-    if (path.startsWith(QLatin1String("//")))
+    // A network path is taken as written: QFileInfo would turn "//server" into "/server".
+    if (pPath.startsWith(QLatin1String("//")))
     {
-        const QString rest = path.mid(2);
+        const QString rest = QDir::cleanPath(pPath.mid(2));
         return pKeepShare ? rest : rest.section(u'/', 2);
     }
-    return path.mid(1);
+    return QDir::cleanPath(QFileInfo(pPath).absoluteFilePath()).mid(1);
 }
 
-// Whether pEntryPath below pTargetFolder stays inside it.
-bool StaysInside(const QString& pTargetFolder, const QString& pEntryPath)
+// The absolute, cleaned form of pFolder in the caller's own convention: a network path keeps
+// its leading "//", which QDir would fold into one.
+QString AbsoluteFolder(const QString& pFolder)
+{
+    if (pFolder.startsWith(QLatin1String("//")))
+        return u'/' + QDir::cleanPath(pFolder.mid(1));
+    return QDir::cleanPath(QDir(pFolder).absolutePath());
+}
+
+QString JoinInside(const QString& pTargetFolder, const QString& pEntryPath)
+{
+    const QString root = AbsoluteFolder(pTargetFolder);
+    return root + u'/' + QDir::cleanPath(pEntryPath);
+}
+
+// Whether pEntryPath, taken below a folder, stays inside it.
+bool StaysInside(const QString& pEntryPath)
 {
     if (pEntryPath.isEmpty() || pEntryPath.startsWith(u'/') || pEntryPath.contains(u'\\'))
         return false;
-    const QString root = QDir::cleanPath(QDir(pTargetFolder).absolutePath());
-    const QString full = QDir::cleanPath(root + u'/' + pEntryPath);
-    return full.startsWith(root + u'/') && full.size() > root.size() + 1;
+    const QString cleaned = QDir::cleanPath(pEntryPath);
+    return cleaned != QLatin1String(".") && cleaned != QLatin1String("..") &&
+           !cleaned.startsWith(QLatin1String("../"));
 }
 
 bool ExtractEntry(zip_t* pArchive, zip_uint64_t pIndex, const QString& pTarget)
@@ -110,7 +126,7 @@ bool ExtractEntry(zip_t* pArchive, zip_uint64_t pIndex, const QString& pTarget)
     zip_file_t* entry = zip_fopen_index(pArchive, pIndex, 0);
     if (!entry)
         return false;
-    QSaveFile file(pTarget);
+    QSaveFile file(ApiPath(pTarget));
     bool ok = file.open(QIODevice::WriteOnly);
     char buffer[64 * 1024];
     while (ok)
@@ -164,15 +180,18 @@ bool ZipFilesEncrypted(const QStringList& pFiles, const QString& pZipFileName,
         if (FileExists(pZipFileName))
             DeleteFile(pZipFileName, true);
 
-        QString base = QFileInfo(pFiles.first()).absolutePath();
+        QString base = AbsoluteFolderOf(pFiles.first());
         for (const QString& file : pFiles)
-            base = CommonPrefix(base, QFileInfo(file).absolutePath(), true);
+            base = CommonPrefix(base, AbsoluteFolderOf(file), true);
 
         TZipArchive archive = OpenForWriting(pZipFileName);
         const QByteArray password = pPassword.toUtf8();
         for (const QString& file : pFiles)
         {
-            QString name = QFileInfo(file).absoluteFilePath();
+            QString name = file.startsWith(u'/') ? QDir::cleanPath(file)
+                                                 : QDir::current().absoluteFilePath(file);
+            if (file.startsWith(QLatin1String("//")))
+                name.prepend(u'/');
             const qsizetype at = name.indexOf(base + u'/', 0, Qt::CaseInsensitive);
             if (at >= 0)
                 name.remove(at, base.size() + 1);
@@ -197,10 +216,10 @@ QString UnzipFile(const QString& pZipFileName, const QString& pTargetFolder,
                   const QString& pEntryName, bool pKeepArchivePath)
 {
     int error = 0;
-    TZipArchive archive(zip_open(QFile::encodeName(pZipFileName).constData(), ZIP_RDONLY, &error));
+    TZipArchive archive(zip_open(NativePath(pZipFileName).constData(), ZIP_RDONLY, &error));
     if (!archive)
         return {};
-    if (!QDir(pTargetFolder).exists() && !QDir().mkpath(pTargetFolder))
+    if (!DirectoryExists(pTargetFolder) && !ForceDirectories(pTargetFolder))
         throw EOSError::CreateWithPath(3, pTargetFolder);
 
     const QString wanted = pEntryName.section(u'/', -1);
@@ -217,12 +236,12 @@ QString UnzipFile(const QString& pZipFileName, const QString& pTargetFolder,
             continue;
 
         const QString relative = pKeepArchivePath ? name : wanted;
-        if (!StaysInside(pTargetFolder, relative))
+        if (!StaysInside(relative))
             return {};
-        const QString target =
-            QDir::cleanPath(QDir(pTargetFolder).absolutePath() + u'/' + relative);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw EOSError::CreateWithPath(3, QFileInfo(target).absolutePath());
+        const QString target = JoinInside(pTargetFolder, relative);
+        const QString folder = AbsoluteFolderOf(target);
+        if (!DirectoryExists(folder) && !ForceDirectories(folder))
+            throw EOSError::CreateWithPath(3, folder);
         if (!ExtractEntry(archive.get(), static_cast<zip_uint64_t>(i), target))
             return {};
         return target;

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <syslog.h>
 
@@ -80,7 +82,47 @@ public:
         return fLastError;
     }
 
+    // The journal keeps what syslog(3) received; its entries under the sources registered here
+    // are counted. The journal has no record numbers, so the oldest entry is number 1.
+    qint64 NumberOfRecords(const QString&) const override { return CountJournalEntries(); }
+    qint64 OldestRecord(const QString&) const override { return CountJournalEntries() > 0 ? 1 : 0; }
+
 private:
+    qint64 CountJournalEntries() const
+    {
+        QStringList arguments{QStringLiteral("--no-pager"), QStringLiteral("--quiet"),
+                              QStringLiteral("--output=json")};
+        {
+            QMutexLocker locker(&fLock);
+            QStringList names;
+            for (const QByteArray& ident : fIdents)
+                names << QString::fromUtf8(ident);
+            names.removeDuplicates();
+            if (names.isEmpty())
+                return 0;
+            for (const QString& name : names)
+                arguments << QStringLiteral("--identifier=") + name;
+        }
+        const QString journal = QStandardPaths::findExecutable(QStringLiteral("journalctl"));
+        if (journal.isEmpty())
+            return 0;
+        QProcess process;
+        process.start(journal, arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+        {
+            process.kill();
+            process.waitForFinished(1000);
+            return 0;
+        }
+        // One entry per line in this output form.
+        qint64 count = 0;
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+            if (line.startsWith('{'))
+                ++count;
+        return count;
+    }
+
     mutable QMutex fLock;
     QHash<quintptr, QByteArray> fIdents;
     quintptr fNextHandle = 0;

@@ -28,8 +28,9 @@ public:
                              const QByteArray& pRawData) = 0;
     // The text of the service's last failure.
     virtual QString LastErrorText() const = 0;
-    // The number of entries of the log and the record number of its oldest one. The system log
-    // is not read back here, so the syslog service knows of none.
+    // The number of entries of the log and the record number of its oldest one: for the syslog
+    // service the journal's entries under the sources registered in this process (0 without a
+    // journal).
     virtual qint64 NumberOfRecords(const QString& pLogName) const { return 0; }
     virtual qint64 OldestRecord(const QString& pLogName) const { return 0; }
 

@@ -3,6 +3,7 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/FileCopy.h"
+#include "core/files/Files.h"
 #include "core/files/TSizeData.h"
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
@@ -420,11 +421,22 @@ IHierarchicalEnumeratorPtr TCustomFileSystemEnumerator::GetChildHierachicalEnume
 
 bool TCustomFileSystemEnumerator::IsCompressable(bool pDecompress)
 {
-    // The file systems here offer no per-file compression switch this program could use.
-    return false;
+    // A file system without attributes (the folder's tells) offers no compression switch.
+    if (CompressionAttribute(fPath) < 0)
+        return false;
+    if (!fHasCurrent)
+        return true;
+    const int compressed = CompressionAttribute(GetFullPath());
+    return compressed >= 0 && (compressed == 1) == pDecompress;
 }
 
 bool TCustomFileSystemEnumerator::ChangeCompression(bool pDecompress)
 {
-    return false;
+    if (!fHasCurrent)
+        return false;
+    quint32 attributes = fAttributes;
+    if (SetCompression(GetFullPath(), pDecompress, attributes) != 0)
+        return false;
+    fAttributes = attributes;
+    return true;
 }

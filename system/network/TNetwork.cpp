@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/TUNCPathCache.h"
 #include "core/utils/TSystem.h"
 #include "core/utils/TThreadSafeCache.h"
 #include "system/shell/TMountTable.h"
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 #include <optional>
 
@@ -18,6 +23,116 @@ constexpr quint32 cNotSupported = 50;
 constexpr quint32 cBadNetPath = 53;
 constexpr quint32 cBadNetName = 67;
 constexpr quint32 cNotConnected = 2250;
+constexpr quint32 cSuccess = 0;
+constexpr quint32 cAccessDenied = 5;
+constexpr quint32 cAlreadyAssigned = 85;
+constexpr quint32 cLogonFailure = 1326;
+constexpr quint32 cExtendedError = 1208;
+
+// "//server/share" from either delimiter, without a trailing one; empty when the text names no
+// share.
+QString NetworkResource(const QString& pResourceName)
+{
+    QString resource = pResourceName;
+    resource.replace(u'\\', u'/');
+    while (resource.size() > 2 && resource.endsWith(u'/'))
+        resource.chop(1);
+    const QStringList parts = resource.mid(2).split(u'/');
+    if (!resource.startsWith(QLatin1String("//")) || parts.size() < 2 || parts[0].isEmpty() ||
+        parts[1].isEmpty())
+        return {};
+    return resource;
+}
+
+QString SmbUrl(const QString& pResource)
+{
+    return QStringLiteral("smb:") + pResource + u'/';
+}
+
+struct TToolResult
+{
+    bool started = false;
+    int exitCode = -1;
+    QString errorText;
+};
+
+// Runs a helper program with the answers for its questions on standard input.
+TToolResult RunTool(const QString& pProgram, const QStringList& pArguments,
+                    const QByteArray& pInput = {},
+                    const QList<QPair<QString, QString>>& pEnvironment = {})
+{
+    TToolResult result;
+    const QString program = QStandardPaths::findExecutable(pProgram);
+    if (program.isEmpty())
+    {
+        result.errorText = pProgram + QStringLiteral(" is not installed");
+        return result;
+    }
+    QProcess process;
+    if (!pEnvironment.isEmpty())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : pEnvironment)
+            environment.insert(name, value);
+        process.setProcessEnvironment(environment);
+    }
+    process.start(program, pArguments);
+    if (!process.waitForStarted(5000))
+    {
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.started = true;
+    process.write(pInput);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+    {
+        process.kill();
+        process.waitForFinished(1000);
+        result.errorText = pProgram + QStringLiteral(" did not finish");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errorText = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return result;
+}
+
+// The Windows code of a mount helper's answer; failures are written to the log with the
+// helper's own words.
+quint32 ConnectionResult(const QString& pOperation, const QString& pResource,
+                         const TToolResult& pResult)
+{
+    if (pResult.started && pResult.exitCode == 0)
+        return cSuccess;
+    const QString text = pResult.errorText;
+    quint32 code = cExtendedError;
+    if (!pResult.started)
+        code = cNotSupported;
+    else if (text.contains(QLatin1String("not mounted"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("not found in fstab"), Qt::CaseInsensitive))
+        code = cNotConnected;
+    else if (text.contains(QLatin1String("not supported"), Qt::CaseInsensitive))
+        code = cNotSupported;
+    else if (text.contains(QLatin1String("already mounted"), Qt::CaseInsensitive))
+        code = cAlreadyAssigned;
+    else if (text.contains(QLatin1String("Login"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive))
+        code = cLogonFailure;
+    else if (text.contains(QLatin1String("resolve"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("host"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("Connection refused"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        code = cBadNetPath;
+    else if (text.contains(QLatin1String("No such file or directory"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))
+        code = cBadNetName;
+    if (code != cNotConnected)
+        TMessageManager::Write(QStringLiteral("TNetwork.%1: %2: %3 (%4)")
+                                   .arg(pOperation, pResource, text, QString::number(code)),
+                               mlError);
+    return code;
+}
 
 struct TConfigFiles
 {
@@ -210,16 +325,79 @@ quint32 TNetwork::ConnectToNetworkResource(const QString& pResourceName, const Q
                                            const QString& pPassword, const QString& pLocalMapping,
                                            quint32 pAddtionalFlags)
 {
-    return cNotSupported;
+    Q_UNUSED(pAddtionalFlags) // nothing is remembered in a profile here
+    const QString resource = NetworkResource(pResourceName);
+    if (resource.isEmpty())
+        return cBadNetName;
+    QString local = pLocalMapping;
+    while (local.size() > 1 && local.endsWith(u'/'))
+        local.chop(1);
+    const QString mounted = TMountTable::NetworkToLocal(resource);
+    if (!mounted.isEmpty())
+        return local.isEmpty() || local == mounted ? cSuccess : cAlreadyAssigned;
+
+    if (local.isEmpty())
+    {
+        // The desktop's mount service: the user's own mount, no administrator needed.
+        QByteArray answers;
+        if (!pUserName.isEmpty())
+        {
+            const QString domain =
+                pUserName.contains(u'\\') ? pUserName.section(u'\\', 0, 0) : QString();
+            const QString user = pUserName.section(u'\\', -1);
+            answers = (user + u'\n' + domain + u'\n' + pPassword + u'\n').toUtf8();
+        }
+        const TToolResult result =
+            RunTool(QStringLiteral("gio"), {QStringLiteral("mount"), SmbUrl(resource)}, answers);
+        return ConnectionResult(QStringLiteral("ConnectToNetworkResource"), resource, result);
+    }
+
+    // A mount point of the caller's choice takes the kernel's client, which only the
+    // superuser may mount.
+    if (::geteuid() != 0)
+        return cAccessDenied;
+    QStringList options;
+    if (!pUserName.isEmpty())
+    {
+        options << QStringLiteral("username=") + pUserName.section(u'\\', -1);
+        if (pUserName.contains(u'\\'))
+            options << QStringLiteral("domain=") + pUserName.section(u'\\', 0, 0);
+    }
+    else
+        options << QStringLiteral("guest");
+    QStringList arguments{resource, local};
+    arguments << QStringLiteral("-o") << options.join(u',');
+    // The password goes through the environment, never the command line others can read.
+    const TToolResult result = RunTool(QStringLiteral("mount.cifs"), arguments, {},
+                                       {{QStringLiteral("PASSWD"), pPassword}});
+    return ConnectionResult(QStringLiteral("ConnectToNetworkResource"), resource, result);
 }
 
 quint32 TNetwork::DisconnectNetworkResource(const QString& pResourceName, bool pForce)
 {
-    QString resource = pResourceName;
-    resource.replace(u'\\', u'/');
-    while (resource.size() > 2 && resource.endsWith(u'/'))
-        resource.chop(1);
-    return TMountTable::NetworkToLocal(resource).isEmpty() ? cNotConnected : cNotSupported;
+    const QString resource = NetworkResource(pResourceName);
+    if (resource.isEmpty())
+        return cNotConnected;
+    const quint64 start = TSystem::TickCount();
+    quint32 result = cNotConnected;
+    do
+    {
+        const QString mounted = TMountTable::NetworkToLocal(resource);
+        TToolResult tool;
+        if (!mounted.isEmpty())
+        {
+            QStringList arguments;
+            if (pForce)
+                arguments << QStringLiteral("--force") << QStringLiteral("--lazy");
+            tool = RunTool(QStringLiteral("umount"), arguments << mounted);
+        }
+        else
+            tool = RunTool(QStringLiteral("gio"), {QStringLiteral("mount"),
+                                                   QStringLiteral("--unmount"), SmbUrl(resource)});
+        result = ConnectionResult(QStringLiteral("DisconnectNetworkResource"), resource, tool);
+        TSystem::Delay(500, TSystem::pmAllMessages);
+    } while (result != cNotConnected && TSystem::TickCount() - start <= 5000);
+    return result;
 }
 
 quint32 TNetwork::RefreshNetworkDriveMapping(QChar pDriveLetter, bool pInteractive)
@@ -277,6 +455,8 @@ void TNetwork::SetConfigurationFiles(const QString& pSambaConfig, const QString&
 
 void TNetwork::ClearCaches()
 {
+    // The path conversions know this computer's shares.
+    TUNCPathCache::Reset();
     JoinCache().Clear();
     QMutexLocker guard(&ConfigLock());
     DomainControllerCache().reset();

@@ -49,12 +49,18 @@ public:
     // An empty name raises EInvalidArgumentValue; a server cannot be asked without network
     // traffic, so any other name raises EOSError.
     static bool IsWindowsServer(const QString& pServerName);
-    // Mounting needs the superuser here, so connections are made by the system's own mounts:
-    // 50 (not supported).
+    // Mounts the share "//server/share" (either delimiter): without pLocalMapping through the
+    // desktop's mount service (gio, GVfs) as the user, with the user name ("DOMAIN\\user") and
+    // password as its answers; with pLocalMapping (a folder) through mount.cifs, which only the
+    // superuser may run (5 for anyone else). 0 also when the share is mounted already; 85 when
+    // it is mounted elsewhere than pLocalMapping; 67 for no share name or a share the server
+    // does not have; 53 for a server that cannot be reached; 1326 for a refused logon; 50 when
+    // the mount helper is missing; 1208 for other failures, logged with the helper's words.
     static quint32 ConnectToNetworkResource(const QString& pResourceName, const QString& pUserName,
                                             const QString& pPassword, const QString& pLocalMapping,
                                             quint32 pAddtionalFlags);
-    // 2250 (not connected) for a share that is not mounted; 50 for a mounted one.
+    // Unmounts the share (umount for a kernel mount, gio else) and tries again every 500 ms
+    // until it is no longer mounted (2250, not connected) or 5 s have passed; the last code.
     static quint32 DisconnectNetworkResource(const QString& pResourceName, bool pForce);
     // No drive letter is ever remembered: 67 (bad network name).
     static quint32 RefreshNetworkDriveMapping(QChar pDriveLetter, bool pInteractive);

@@ -11,6 +11,7 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/ShellApi.h"
+#include "system/shell/ShellFileIcons.h"
 #include "system/shell/TMountTable.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNamespaceProvider.h"
@@ -171,6 +172,17 @@ const std::pair<QString, QString>& TypeOf(const QString& pFileName)
     return cache.byExtension.insert(extension, {text, icon}).value();
 }
 } // namespace
+
+void SetShellFileIconName(const QString& pExtension, const QString& pIconName)
+{
+    QString extension = pExtension.toLower();
+    if (extension.startsWith(u'.'))
+        extension.remove(0, 1);
+    const QString text = TypeOf(QStringLiteral("x.") + extension).first;
+    TTypeCache& cache = TypeCache();
+    QMutexLocker lock(&cache.lock);
+    cache.byExtension.insert(extension, {text, pIconName});
+}
 
 QString ShellFileTypeText(const QString& pFileName)
 {

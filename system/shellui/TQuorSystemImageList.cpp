@@ -3,6 +3,7 @@
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TShellIconIndex.h"
+#include "ui/graphics/TQuorImageList.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -144,6 +145,21 @@ int TQuorSystemImageList::GetSpecialFolderIcon(int pFolder) const
     const IItemIdListPtr list =
         TQuorItemIdList::CreateForSpecialFolder(static_cast<TQuorShellFolder>(pFolder), true);
     return GetIndexFromItemIdList(list, false);
+}
+
+int TQuorSystemImageList::GetDesktopIconIndex()
+{
+    return GetIndexFromItemIdList(TQuorItemIdList::CreateForSpecialFolder(SF_DESKTOP, true), false);
+}
+
+int TQuorSystemImageList::CopySystemImageTo(TQuorImageList& pImageList, int pIconNumber)
+{
+    const QSize size = pImageList.ImageSize();
+    const QImage image = GetInstance(size.height())
+                             ->GetAsBitmap(pIconNumber, size.height(), size.width(), QColor(),
+                                           QColor(Qt::transparent));
+    pImageList.Add(QPixmap::fromImage(image));
+    return pImageList.Count() - 1;
 }
 
 QString TQuorSystemImageList::GetFileType(const QString& pExtension)

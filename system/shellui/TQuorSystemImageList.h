@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+class TQuorImageList;
+
 enum TQuorImageListSize : quint8
 {
     si_small,
@@ -46,6 +48,11 @@ public:
     static int GetFolderIconNumber(bool pOpened);
     static int GetUnknownFileIconNumber();
     int GetSpecialFolderIcon(int pFolder) const;
+    // The desktop's own icon.
+    static int GetDesktopIconIndex();
+    // Draws the icon into a picture of the target list's size (by the shared list whose size
+    // suits that width), adds it to the list and gives its index there.
+    static int CopySystemImageTo(TQuorImageList& pImageList, int pIconNumber);
     // The type text of an extension ("Textdokument").
     static QString GetFileType(const QString& pExtension);
     // The icon drawn centred into a picture of that size, on the background and with a border

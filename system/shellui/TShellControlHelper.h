@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QFont;
 class QLineEdit;
@@ -29,6 +30,18 @@ public:
     // 0 when the folder can be listed, 3 when not.
     static quint32 Authenticate(const QString& pPath);
     static int GetTextWidth(const QString& pText, const QWidget* pControl);
+    // Gives files of the extension ("xyz" or ".xyz") the picture pIconIndex of the icon file
+    // (the whole file for a negative index) in the user's own desktop data: the picture as
+    // theme icon, a mime package naming it (a type of our own for an extension the mime database
+    // does not know), then the desktop's mime database is updated. The extension's icon index
+    // afterwards; -1 when the picture cannot be read or the data cannot be written.
+    // Types a key into a window of the program as the user would (press and release, with the
+    // modifier keys of pShift held), then lets the window handle it; nothing without a window.
+    // pExtended marks a key of the keypad block.
+    static void PostKeyPress(QWidget* pWindow, int pKey, Qt::KeyboardModifiers pShift,
+                             bool pExtended);
+    static int AssociateIconWithExtension(const QString& pFileExtension, const QString& pIconFile,
+                                          int pIconIndex);
 
     // The desktop's settings as the views ask them; this platform shows extensions and has no
     // confirmation setting of its own for the trash.

@@ -201,6 +201,16 @@ QImage GetThumbnailBitmap(TNodewalk& pNodewalk, int pWidth, int pHeight, bool pI
     return image;
 }
 
+bool GetThumbnailImage(TNodewalk& pNodewalk, QImage& pImage)
+{
+    const QImage thumbnail =
+        GetThumbnailBitmap(pNodewalk, pImage.width(), pImage.height(), false, QColor());
+    if (thumbnail.isNull())
+        return false;
+    pImage = thumbnail;
+    return true;
+}
+
 bool SaveThumbnailToJPEG(const QString& pSourceFilename, const QString& pThumbnailFilename,
                          int pWidth, int pHeight, int pQuality)
 {

@@ -38,6 +38,8 @@ public:
 // background with a silver border when there is none.
 QImage GetThumbnailBitmap(TNodewalk& pNodewalk, int pWidth, int pHeight, bool pIconInstead,
                           const QColor& pBackgroundColor);
+// The cursor's thumbnail at the size of pImage, which receives it; false when there is none.
+bool GetThumbnailImage(TNodewalk& pNodewalk, QImage& pImage);
 // The thumbnail of pSourceFilename saved as JPEG.
 bool SaveThumbnailToJPEG(const QString& pSourceFilename, const QString& pThumbnailFilename,
                          int pWidth, int pHeight, int pQuality);

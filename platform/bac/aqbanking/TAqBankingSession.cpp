@@ -1,5 +1,6 @@
 #include "platform/bac/aqbanking/TAqBankingSession.h"
 
+#include "core/utils/TCertificate.h"
 #include "platform/bac/BACError.h"
 #include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContact.h"
@@ -14,8 +15,10 @@
 #include <gwenhywfar/gui_be.h>
 #include <gwenhywfar/gwenhywfar.h>
 #include <gwenhywfar/ssl_cert_descr.h>
+#include <gwenhywfar/syncio_tls.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -48,6 +51,7 @@ struct TAqBankingSession::TPrivate
     QStringList errors;
     bool cancelled = false;
     bool pinGiven = false;
+    GWEN_GUI_GETSYNCIO_FN defaultGetSyncIo = nullptr;
 
     int Password(uint32_t pFlags, const char* pText, char* pBuffer, int pMaxLength,
                  GWEN_GUI_PASSWORD_METHOD pMethod, GWEN_DB_NODE* pParams)
@@ -189,6 +193,22 @@ int GWENHYWFAR_CB CheckCert(GWEN_GUI*, const GWEN_SSLCERTDESCR* pCert, GWEN_SYNC
     return GWEN_ERROR_SSL_SECURITY;
 }
 
+// The bank server's connection also trusts the authorities installed with /INSTALLCERTIFICATE.
+int GWENHYWFAR_CB GetSyncIo(GWEN_GUI* pGui, const char* pUrl, const char* pDefaultProto,
+                            int pDefaultPort, GWEN_SYNCIO** pSio)
+{
+    if (!tCurrent || !tCurrent->defaultGetSyncIo)
+        return GWEN_ERROR_NOT_IMPLEMENTED;
+    const int result = tCurrent->defaultGetSyncIo(pGui, pUrl, pDefaultProto, pDefaultPort, pSio);
+    if (result < 0 || !pSio || !*pSio)
+        return result;
+    GWEN_SYNCIO* tls = GWEN_SyncIo_GetBaseIoByTypeName(*pSio, GWEN_SYNCIO_TLS_TYPE);
+    const QString bundle = TCertificate::TrustedBundleFile();
+    if (tls && QFile::exists(bundle))
+        GWEN_SyncIo_Tls_SetLocalTrustFile(tls, QFile::encodeName(bundle).constData());
+    return result;
+}
+
 void InitGwen()
 {
     static const bool initialised = [] {
@@ -219,6 +239,7 @@ TAqBankingSession::TAqBankingSession(const TBACContact& pContact, const QString&
     GWEN_Gui_SetMessageBoxFn(d->gui, MessageBox);
     GWEN_Gui_SetInputBoxFn(d->gui, InputBox);
     GWEN_Gui_SetCheckCertFn(d->gui, CheckCert);
+    d->defaultGetSyncIo = GWEN_Gui_SetGetSyncIoFn(d->gui, GetSyncIo);
     GWEN_Gui_SetLogHookFn(d->gui, LogHook);
     d->previousGui = GWEN_Gui_GetGui();
     if (d->previousGui)

@@ -191,6 +191,34 @@ TEST_F(FileCopyTest, AShortcutKeepsOddNamesInTheirPlace)
     EXPECT_FALSE(entry.contains("\nIcon=")) << entry.constData();
 }
 
+// A desktop entry marked to run as administrator starts its program through pkexec, once.
+TEST_F(FileCopyTest, ShortcutRunsAsAdministratorThroughPkexec)
+{
+    ASSERT_EQ(CreateShortcut(PathOf("app"), "/opt/tool", "--go"), 0u);
+    EXPECT_TRUE(SetShortcutRunAsAdministrator(PathOf("app.desktop")));
+    EXPECT_TRUE(SetShortcutRunAsAdministrator(PathOf("app.desktop")));
+    QByteArray entry = Content("app.desktop");
+    EXPECT_TRUE(entry.contains("\nExec=pkexec \"/opt/tool\" --go\n")) << entry.constData();
+    EXPECT_EQ(entry.count("pkexec"), 1);
+
+    // A link to a program becomes an application entry; a link to a document cannot be one.
+    Put("prog", "#!/bin/sh\n");
+    QFile::setPermissions(PathOf("prog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(CreateShortcut(PathOf("link"), PathOf("prog")), 0u);
+    EXPECT_TRUE(SetShortcutRunAsAdministrator(PathOf("link.desktop")));
+    entry = Content("link.desktop");
+    EXPECT_TRUE(entry.contains("Type=Application\nExec=pkexec \"" + PathOf("prog").toUtf8()))
+        << entry.constData();
+
+    Put("doc.txt", "d");
+    ASSERT_EQ(CreateShortcut(PathOf("doc"), PathOf("doc.txt")), 0u);
+    const QByteArray before = Content("doc.desktop");
+    EXPECT_FALSE(SetShortcutRunAsAdministrator(PathOf("doc.desktop")));
+    EXPECT_EQ(Content("doc.desktop"), before);
+    EXPECT_FALSE(SetShortcutRunAsAdministrator(PathOf("doc.txt")));
+    EXPECT_FALSE(SetShortcutRunAsAdministrator(PathOf("none.desktop")));
+}
+
 TEST_F(FileCopyTest, OwnerOfAFileAndOfNothing)
 {
     Put("mine.txt", "m");

@@ -9,6 +9,7 @@
 #include "core/files/TTemporaryFiles.h"
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
+#include "system/enum/FileAttributes.h"
 #include "system/shell/TMountTable.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,5 +399,44 @@ TEST_F(FileHelpersTest, PendingDeletionsRunAtTheNextStart)
     EXPECT_EQ(ProcessPendingDeletions(), 1);
     EXPECT_FALSE(QFile::exists(PathOf("later.txt")));
     EXPECT_EQ(ProcessPendingDeletions(), 0);
+}
+} // namespace
+
+namespace
+{
+// The attribute as the file system itself reports it; -1 where it has none.
+int CompressionFlag(const QString& pPath)
+{
+    const int fd = ::open(QFile::encodeName(pPath).constData(), O_RDONLY | O_NONBLOCK);
+    int flags = 0;
+    const bool read = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return read ? int((flags & FS_COMPR_FL) != 0) : -1;
+}
+
+TEST_F(FileHelpersTest, CompressionAttributeIsSwitchedWhereTheFileSystemHasIt)
+{
+    Put(QStringLiteral("c.txt"), "x");
+    quint32 attributes = FileAttribute::cArchive;
+    const quint32 result = SetCompression(PathOf(QStringLiteral("c.txt")), false, attributes);
+    if (CompressionFlag(PathOf(QStringLiteral("c.txt"))) < 0)
+        GTEST_SKIP() << "the file system of the test folder has no file attributes";
+    if (result == 50)
+    {
+        // The file system dropped the attribute: the answer says so and nothing changed.
+        EXPECT_EQ(CompressionFlag(PathOf(QStringLiteral("c.txt"))), 0);
+        EXPECT_EQ(attributes, FileAttribute::cArchive);
+        GTEST_SKIP() << "the file system of the test folder keeps no compression attribute";
+    }
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(CompressionFlag(PathOf(QStringLiteral("c.txt"))), 1);
+    EXPECT_EQ(attributes, FileAttribute::cArchive | FileAttribute::cCompressed);
+
+    EXPECT_EQ(SetCompression(PathOf(QStringLiteral("c.txt")), true, attributes), 0u);
+    EXPECT_EQ(CompressionFlag(PathOf(QStringLiteral("c.txt"))), 0);
+    EXPECT_EQ(attributes, FileAttribute::cArchive);
+
+    EXPECT_EQ(SetCompression(PathOf(QStringLiteral("none.txt")), false, attributes), 2u);
 }
 } // namespace

@@ -17,9 +17,12 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/options/TXMLUtils.h"
 #include "core/paths/TPath.h"
+#include "core/utils/THashUtils.h"
+#include "core/utils/ZipUtils.h"
 #include "system/shell/TMountTable.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -269,7 +272,41 @@ INSTANTIATE_TEST_SUITE_P(
                                     ? QStringLiteral("network form")
                                     : files.join(u',');
                      },
-                     "network form", "", "a.txt", "share"}),
+                     "network form", "", "a.txt", "share"},
+        TRoutingCase{"ZipAndUnzipOnTheShare", PutTwins,
+                     [](const QString& pNet) {
+                         try
+                         {
+                             if (!ZipFile(pNet + "/a.txt", pNet + "/a.zip", QString()))
+                                 return QStringLiteral("not zipped");
+                             const QString target =
+                                 UnzipFile(pNet + "/a.zip", pNet + "/out", "a.txt", false);
+                             return target == pNet + "/out/a.txt" ? QStringLiteral("network form")
+                                                                  : target;
+                         }
+                         catch (const Exception&)
+                         {
+                             return QStringLiteral("refused");
+                         }
+                     },
+                     "network form", "refused", "out/a.txt", "share"},
+        TRoutingCase{"EncryptedZipOnTheShare",
+                     PutTwins,
+                     [](const QString& pNet) {
+                         return QString::number(
+                             ZipFilesEncrypted({pNet + "/a.txt"}, pNet + "/e.zip", "pw"));
+                     },
+                     "1",
+                     "0",
+                     nullptr,
+                     {}},
+        TRoutingCase{
+            "FileHash", PutTwins,
+            [](const QString& pNet) {
+                return THashUtils::Calculate(pNet + "/a.txt", ht_md5, true);
+            },
+            QString::fromLatin1(QCryptographicHash::hash("share", QCryptographicHash::Md5).toHex()),
+            "", "a.txt", "share"}),
     [](const ::testing::TestParamInfo<TRoutingCase>& pInfo) { return pInfo.param.fName; });
 
 // An XML file below the share, and the decoy's twin of it that is no XML at all.

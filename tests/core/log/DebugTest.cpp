@@ -8,6 +8,7 @@
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TMessageManager.h"
 #include "core/paths/TPath.h"
+#include "core/rtl/FormatSettings.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -26,10 +27,11 @@ public:
     void SetMessageLevel(TMessageLevel) override {}
     void Write(const QString& pMessage, const QString&, TMessageLevel, const QString&) override
     {
-        // Without the time stamp "hh:mm:ss ".
-        lines << pMessage.mid(9);
+        // Without the time stamp "hh:mm:ss " unless asked.
+        lines << (fKeepStamp ? pMessage : pMessage.mid(9));
     }
     QStringList lines;
+    bool fKeepStamp = false;
 };
 
 // Starts the debug log as a program start with the given arguments would.
@@ -135,6 +137,24 @@ TEST_F(DebugLog, IndentationOpensAndClosesAtTheSameDepth)
     TDebug::Write(QStringLiteral("back"), -40);
     TDebug::Write(QStringLiteral("zero"));
     EXPECT_EQ(collector->lines.last(), QStringLiteral("zero"));
+}
+
+TEST_F(DebugLog, LineTimeFollowsTheLocalesLongTimeFormat)
+{
+    TFormatSettings settings = *FormatSettings();
+    settings.LongTimeFormat = QStringLiteral("hh' Uhr 'nn");
+    const TFormatSettingsGuard guard(settings);
+    Start({"/DEBUGLOG"});
+    auto stamps = std::make_shared<TLineCollector>();
+    stamps->fKeepStamp = true;
+    TMessageManager::Enregister(stamps);
+    TDebug::Write(QStringLiteral("mark"));
+    TMessageManager::Deregister(stamps);
+    ASSERT_FALSE(stamps->lines.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d Uhr \\d\\d mark$"))
+                    .match(stamps->lines.last())
+                    .hasMatch())
+        << qPrintable(stamps->lines.last());
 }
 
 TEST_F(DebugLog, WriteFormatFormatsAndIndentsLikeWrite)

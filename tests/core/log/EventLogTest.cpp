@@ -7,10 +7,13 @@
 #include "core/utils/TRegUtils.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistryStore.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -150,5 +153,41 @@ TEST(EventLogViewer, OneIdentifierPerSource)
     EXPECT_EQ(TWindowsEventLog::EventLogViewerArguments(QStringLiteral("A; B")),
               (QStringList{QStringLiteral("journalctl"), QStringLiteral("--identifier=A"),
                            QStringLiteral("--identifier=B")}));
+}
+} // namespace
+
+namespace
+{
+// The system log's counters read the journal: a stand-in journalctl on the search path answers
+// with two entries and notes what it was asked.
+TEST(EventLogCounters, CountTheJournalsEntriesOfTheRegisteredSources)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile journal(bin.filePath(QStringLiteral("journalctl")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1/asked'\n"
+                                 "[ -e '%1/fail' ] && exit 1\n"
+                                 "printf '{\"MESSAGE\":\"a\"}\\n{\"MESSAGE\":\"b\\\\nc\"}\\n'\n")
+                      .arg(bin.path())
+                      .toLocal8Bit());
+    journal.close();
+    journal.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TEnvironmentVariable path("PATH", QFile::encodeName(bin.path()).constData());
+
+    IEventLogService::Install(nullptr);
+    TQUOREventLog none(QStringLiteral("Application"), QStringLiteral("Remitra Zähler"));
+    EXPECT_EQ(none.Entries(), 2);
+    EXPECT_EQ(none.OldestEntry(), 1);
+    EXPECT_EQ(none.NewestEntry(), 2);
+    QFile asked(bin.filePath(QStringLiteral("asked")));
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(asked.readAll())
+                    .contains(QStringLiteral("--output=json --identifier=Remitra Zähler")));
+
+    // A journal that cannot be read counts nothing.
+    QFile(bin.filePath(QStringLiteral("fail"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(none.Entries(), 0);
+    EXPECT_EQ(none.OldestEntry(), 0);
 }
 } // namespace

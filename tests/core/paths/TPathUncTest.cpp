@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/options/TXMLUtils.h"
+#include "system/network/TNetwork.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/TMountTable.h"
 
@@ -27,12 +28,23 @@ protected:
                     "//fileserver/daten /mnt/daten cifs rw 0 0\n"
                     "nas:/export/archiv /mnt/archiv nfs4 rw 0 0\n"
                     "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n");
+        // This computer shares nothing unless a test says so.
+        WriteShares({});
         TPath::ResetCaches();
     }
     void TearDown() override
     {
         TMountTable::SetSourceFile(QString());
+        TNetwork::SetConfigurationFiles(QString(), QString());
         TPath::ResetCaches();
+    }
+    void WriteShares(const QByteArray& pText)
+    {
+        QFile file(fFolder.path() + "/smb.conf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pText);
+        file.close();
+        TNetwork::SetConfigurationFiles(file.fileName(), fFolder.path() + "/sssd.conf");
     }
     void WriteMounts(const QByteArray& pText)
     {
@@ -114,6 +126,26 @@ TEST_F(UncTest, EqualityAcrossConventionsAndServers)
     EXPECT_EQ(TPath::MappedDriveToUNC("/mnt/daten/../daten/x"), "//fileserver/daten/x");
     EXPECT_EQ(TPath::GetUniversalName("/home/x"), "/home/x");
     EXPECT_EQ(TPath::NetShareToLocalPath("//fileserver/daten"), "");
+}
+
+// This computer's own Samba shares: their folders convert to share paths on this computer and
+// back, and the share names resolve to their folders.
+TEST_F(UncTest, SharesOfThisComputerConvertBothWays)
+{
+    WriteShares("[global]\nworkgroup = BUERO\n[Daten]\npath = /srv/daten\n[IPC$]\npath = /tmp\n"
+                "[leer]\ncomment = no path\n");
+    const QString self = "//" + QSysInfo::machineHostName();
+    EXPECT_EQ(TPath::ToUNC("/srv/daten/2024/x.xml"), self + "/Daten/2024/x.xml");
+    EXPECT_EQ(TPath::ToUNC("/srv/daten/"), self + "/Daten/");
+    EXPECT_EQ(TPath::ToUNC("/tmp/x", true), "");
+    EXPECT_EQ(TPath::ToLocal(self + "/Daten/2024/x.xml"), "/srv/daten/2024/x.xml");
+    EXPECT_EQ(TPath::ToLocal("//localhost/Daten/a", true), "");
+    EXPECT_TRUE(TPath::Equals("/srv/daten/a", self + "/Daten/a", false, true));
+    EXPECT_TRUE(TPath::IsSubPathOf(self + "/Daten", "/srv/daten/a/b", true));
+    EXPECT_EQ(TPath::NetShareToLocalPath(self + "/daten"), "/srv/daten");
+    EXPECT_EQ(TPath::NetShareToLocalPath("//LOCALHOST/Daten"), "/srv/daten");
+    EXPECT_EQ(TPath::NetShareToLocalPath(self + "/leer"), "");
+    EXPECT_EQ(TPath::NetShareToLocalPath("//fileserver/Daten"), "");
 }
 
 // What a file call gets for a path: the local form below the mount point of its share, or a

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -48,6 +49,12 @@ protected:
         for (TCertStore store : {csTrustedRootCertificationAuthorities,
                                  csIntermediateCertificationAuthorities, csTrustedPublisher})
             TTestEnvironment::RemoveTree(TCertificate::StoreFolder(store));
+        TCertificate::TrustInstalledCertificates();
+    }
+    static QSslCertificate Resource(const char* pId)
+    {
+        return QSslCertificate::fromData(TCertificate::ResourceData(QString::fromLatin1(pId)))
+            .value(0);
     }
     static QStringList Store(TCertStore pStore)
     {
@@ -57,27 +64,62 @@ protected:
     std::shared_ptr<TErrorCollector> errors = std::make_shared<TErrorCollector>();
 };
 
-TEST_F(Certificates, DefaultsGoIntoTheirStoresBelowTheUsersData)
+TEST_F(Certificates, AuthoritiesAreTrustedByTheProgramsHttpsAndTheBundle)
 {
-    EXPECT_TRUE(
-        TCertificate::StoreFolder(csTrustedPublisher)
-            .startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    const QSslCertificate root = Resource("CERT_CA_ROOT");
+    const QSslCertificate intermediate = Resource("CERT_CA_INERMEDIATE");
+    ASSERT_FALSE(TCertificate::IsTrusted(root));
+    EXPECT_FALSE(QSslCertificate::verify({intermediate}).isEmpty());
+
     EXPECT_TRUE(TCertificate::InstallDefaultCertificates());
     EXPECT_EQ(Store(csTrustedRootCertificationAuthorities).size(), 1);
     EXPECT_EQ(Store(csIntermediateCertificationAuthorities).size(), 1);
-    EXPECT_EQ(Store(csTrustedPublisher).size(), 1);
-    EXPECT_TRUE(errors->lines.isEmpty());
+    EXPECT_TRUE(TCertificate::IsTrusted(root));
+    EXPECT_TRUE(TCertificate::IsTrusted(intermediate));
+    // The chain the maker's root signed now verifies against the program's trust.
+    EXPECT_TRUE(QSslCertificate::verify({intermediate}).isEmpty());
+    QFile bundle(TCertificate::TrustedBundleFile());
+    ASSERT_TRUE(bundle.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QSslCertificate::fromData(bundle.readAll()),
+              (QList<QSslCertificate>{root, intermediate}));
+}
+
+TEST_F(Certificates, NothingOnLinuxTrustsAPublisherSoItsAddFails)
+{
+    EXPECT_FALSE(TCertificate::InstallCertFromRessource(QStringLiteral("CERT_PUBLISHER"),
+                                                        csTrustedPublisher));
+    EXPECT_EQ(errors->lines,
+              QStringList{QStringLiteral("AddCertificateFile: The request is not supported.")});
+    EXPECT_TRUE(Store(csTrustedPublisher).isEmpty());
+    EXPECT_FALSE(QFile::exists(TCertificate::TrustedBundleFile()));
 }
 
 TEST_F(Certificates, PresentRootStillInstallsTheOthers)
 {
     ASSERT_TRUE(TCertificate::InstallCertFromRessource(QStringLiteral("CERT_CA_ROOT"),
                                                        csTrustedRootCertificationAuthorities));
+    errors->lines.clear();
     EXPECT_TRUE(TCertificate::InstallDefaultCertificates());
-    EXPECT_EQ(errors->lines, QStringList{QStringLiteral(
-                                 "AddCertificateFile: The object or property already exists.")});
-    EXPECT_EQ(Store(csTrustedPublisher).size(), 1);
+    EXPECT_EQ(errors->lines,
+              (QStringList{QStringLiteral("AddCertificateFile: The object or property already "
+                                          "exists."),
+                           QStringLiteral("AddCertificateFile: The request is not supported.")}));
+    EXPECT_EQ(Store(csIntermediateCertificationAuthorities).size(), 1);
     EXPECT_FALSE(TCertificate::InstallDefaultCertificates());
+}
+
+TEST_F(Certificates, RemovalTakesThemOutOfTheTrustAgain)
+{
+    ASSERT_TRUE(TCertificate::InstallDefaultCertificates());
+    EXPECT_TRUE(TCertificate::RemoveDefaultCertificates());
+    EXPECT_FALSE(TCertificate::IsTrusted(Resource("CERT_CA_ROOT")));
+    EXPECT_FALSE(TCertificate::IsTrusted(Resource("CERT_CA_INERMEDIATE")));
+    EXPECT_TRUE(Store(csTrustedRootCertificationAuthorities).isEmpty());
+    EXPECT_FALSE(QFile::exists(TCertificate::TrustedBundleFile()));
+    // The system's authorities stay trusted.
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates().size(),
+              QSslConfiguration::systemCaCertificates().size());
+    EXPECT_FALSE(TCertificate::RemoveDefaultCertificates());
 }
 
 TEST_F(Certificates, FromFileDeletesTheFileAlsoAfterAFailure)

@@ -1,6 +1,7 @@
 #include "system/enum/TFileSystemEnumerator.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Files.h"
 #include "system/enum/TDriveEnumerator.h"
 #include "system/enum/TFileFilterEnumerator.h"
 #include "system/enum/THierarchicalEnumeratorFactory.h"
@@ -506,5 +507,28 @@ TEST(FileAttributesTest, LettersInTheirFixedOrder)
     EXPECT_EQ(FileAttributesToString(0), "");
     EXPECT_EQ(FileAttributesToString(0x2 | 0x10 | 0x800), "HDC");
     EXPECT_EQ(FileAttributesToString(0x1 | 0x400 | 0x8000 | 0x2000), "RLZI");
+}
+} // namespace
+
+namespace
+{
+TEST_F(FileSystemEnumeratorTest, CompressionOfTheCurrentEntryIsSwitched)
+{
+    TFileSystemEnumerator entries(Path(QStringLiteral("data/notes.txt")));
+    if (CompressionAttribute(Path(QStringLiteral("data"))) < 0)
+    {
+        EXPECT_FALSE(entries.IsCompressable(false));
+        GTEST_SKIP() << "the file system of the test folder has no file attributes";
+    }
+    EXPECT_TRUE(entries.IsCompressable(false));
+    ASSERT_TRUE(entries.Next());
+    EXPECT_FALSE(entries.IsCompressable(true));
+    if (!entries.ChangeCompression(false))
+        GTEST_SKIP() << "the file system of the test folder keeps no compression attribute";
+    EXPECT_TRUE(entries.IsCompressed());
+    EXPECT_EQ(CompressionAttribute(Path(QStringLiteral("data/notes.txt"))), 1);
+    EXPECT_TRUE(entries.IsCompressable(true));
+    EXPECT_TRUE(entries.ChangeCompression(true));
+    EXPECT_EQ(CompressionAttribute(Path(QStringLiteral("data/notes.txt"))), 0);
 }
 } // namespace

@@ -1,9 +1,12 @@
 #include "system/network/TNetwork.h"
 
 #include "core/errors/Exceptions.h"
+#include "tests/support/EnvironmentVariable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +104,102 @@ TEST_F(TNetworkTest, DomainControllerFromTheConfigurationIsKept)
 TEST_F(TNetworkTest, DriveLettersAreNeverRemembered)
 {
     EXPECT_EQ(TNetwork::RefreshNetworkDriveMapping(u'X', false), 67u);
-    EXPECT_EQ(TNetwork::DisconnectNetworkResource(QStringLiteral("\\\\nowhere\\share\\"), false),
-              2250u);
+}
+
+// The desktop's mount service played by a stand-in "gio" on a search path of the test's own: it
+// mounts any share but "missing", refuses the password "falsch", and notes its arguments and the
+// answers it was given.
+class NetworkConnections : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fDir.isValid());
+        QFile gio(fDir.filePath(QStringLiteral("gio")));
+        ASSERT_TRUE(gio.open(QIODevice::WriteOnly));
+        gio.write(
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "state='%1/mounted'\n"
+                "echo \"$@\" >> '%1/calls'\n"
+                "if [ \"$2\" = --unmount ]; then\n"
+                "  [ -e \"$state\" ] || { echo \"gio: $3: The specified location is not "
+                "mounted\" >&2; exit 2; }\n"
+                "  rm \"$state\"; exit 0\n"
+                "fi\n"
+                "cat >> '%1/answers'\n"
+                "case \"$2\" in *missing*) echo \"gio: $2: Failed to mount Windows share: No "
+                "such file or directory\" >&2; exit 2;; esac\n"
+                "grep -q falsch '%1/answers' 2>/dev/null && { echo \"gio: $2: Failed to mount "
+                "Windows share: Permission denied\" >&2; exit 2; }\n"
+                "touch \"$state\"\n")
+                .arg(fDir.path())
+                .toLocal8Bit());
+        gio.close();
+        gio.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        fPath = std::make_unique<TEnvironmentVariable>(
+            "PATH", QFile::encodeName(fDir.path() + QStringLiteral(":/usr/bin:/bin")).constData());
+    }
+    QString Read(const char* pName) const
+    {
+        QFile file(fDir.filePath(QString::fromLatin1(pName)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir fDir;
+    std::unique_ptr<TEnvironmentVariable> fPath;
+};
+
+TEST_F(NetworkConnections, ShareIsMountedAndUnmountedByTheMountService)
+{
+    EXPECT_EQ(TNetwork::ConnectToNetworkResource(QStringLiteral("\\\\srv\\daten\\"),
+                                                 QStringLiteral("BUERO\\anna"),
+                                                 QStringLiteral("geheim"), QString(), 4),
+              0u);
+    EXPECT_EQ(Read("answers"), QStringLiteral("anna\nBUERO\ngeheim\n"));
+    // Unmounted once, then found no longer mounted.
+    EXPECT_EQ(TNetwork::DisconnectNetworkResource(QStringLiteral("//srv/daten/"), false), 2250u);
+    EXPECT_EQ(Read("calls"), QStringLiteral("mount smb://srv/daten/\n"
+                                            "mount --unmount smb://srv/daten/\n"
+                                            "mount --unmount smb://srv/daten/\n"));
+}
+
+struct TConnectCase
+{
+    const char* name;
+    const char* resource;
+    const char* password;
+    quint32 result;
+};
+
+class ConnectFailureTest : public NetworkConnections,
+                           public ::testing::WithParamInterface<TConnectCase>
+{
+};
+
+TEST_P(ConnectFailureTest, AnswersWithTheWindowsCode)
+{
+    const TConnectCase& tc = GetParam();
+    EXPECT_EQ(TNetwork::ConnectToNetworkResource(QString::fromLatin1(tc.resource),
+                                                 QStringLiteral("anna"),
+                                                 QString::fromLatin1(tc.password), QString(), 4),
+              tc.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectFailureTest,
+    ::testing::Values(TConnectCase{"UnknownShare", "//srv/missing", "geheim", 67},
+                      TConnectCase{"WrongPassword", "//srv/daten", "falsch", 1326},
+                      TConnectCase{"NoShareName", "//srv", "geheim", 67},
+                      TConnectCase{"NoNetworkPath", "/srv/daten", "geheim", 67}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST_F(NetworkConnections, WithoutAMountServiceTheAnswerIsNotSupported)
+{
+    fPath = std::make_unique<TEnvironmentVariable>("PATH", "/nonexistent");
+    EXPECT_EQ(TNetwork::ConnectToNetworkResource(QStringLiteral("//srv/daten"), QString(),
+                                                 QString(), QString(), 4),
+              50u);
+    EXPECT_EQ(TNetwork::DisconnectNetworkResource(QStringLiteral("//srv/daten"), false), 50u);
 }
 } // namespace

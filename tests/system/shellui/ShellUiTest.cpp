@@ -1,22 +1,32 @@
 #include "system/shellui/TShellContextMenu.h"
 
+#include "core/errors/Exceptions.h"
 #include "core/utils/TQuorTrash.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TShellIconIndex.h"
 #include "system/shellui/TDesktopEntries.h"
+#include "system/shellui/TNetConnectionDialog.h"
 #include "system/shellui/TQuorSystemImageList.h"
+#include "system/shellui/TShellControlHelper.h"
 #include "system/shellui/TShellPropertiesDialog.h"
 #include "system/shellui/TShellThumbnails.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/dialogs/TWidgetDialogService.h"
+#include "ui/graphics/TQuorImageList.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QThread>
 #include <QUrl>
 
@@ -290,6 +300,111 @@ TEST(SystemImageList, InstancesByWidthAndIconIndexes)
                      ->Icon(TQuorSystemImageList::GetFolderIconNumber(false))
                      .isNull());
     EXPECT_EQ(TQuorSystemImageList::GetFileType("pdf"), "PDF-Dokument");
+}
+
+TEST_F(ShellUiTest, ThumbnailImageTakesTheSizeOfTheImageItFills)
+{
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(Work() + "/Beleg.png"));
+    TNodewalk cursor(Work() + "/Beleg.png");
+    QImage image(100, 100, QImage::Format_RGB32);
+    ASSERT_TRUE(GetThumbnailImage(cursor, image));
+    EXPECT_EQ(image.size(), QSize(100, 50));
+
+    TNodewalk text(Work() + "/a.txt");
+    QImage unchanged(10, 10, QImage::Format_RGB32);
+    EXPECT_FALSE(GetThumbnailImage(text, unchanged));
+    EXPECT_EQ(unchanged.size(), QSize(10, 10));
+}
+
+// The extension's picture goes into the user's icon theme and a mime package names it; the
+// shell's icon of the extension is that picture at once.
+TEST_F(ShellUiTest, IconAssociatedWithAnExtension)
+{
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Work() + "/zahlung.png"));
+
+    const int index =
+        TShellControlHelper::AssociateIconWithExtension(".RMTX", Work() + "/zahlung.png", -1);
+    EXPECT_EQ(index, TShellIconIndex::IndexOf("remitra-x-rmtx"));
+    EXPECT_EQ(TQuorSystemImageList::GetIndexFromExtension("rmtx"), index);
+    const QImage installed(Data() + "/icons/hicolor/48x48/mimetypes/remitra-x-rmtx.png");
+    // Scaled into the theme folder of the next size.
+    EXPECT_EQ(installed.size(), QSize(48, 48));
+    QFile package(Data() + "/mime/packages/remitra-rmtx.xml");
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    const QByteArray xml = package.readAll();
+    EXPECT_TRUE(xml.contains("type=\"application/x-remitra-rmtx\"")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<glob pattern=\"*.rmtx\"/>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<icon name=\"remitra-x-rmtx\"/>")) << xml.constData();
+
+    EXPECT_EQ(TShellControlHelper::AssociateIconWithExtension("rmtx", Work() + "/a.txt", -1), -1);
+    EXPECT_EQ(TShellControlHelper::AssociateIconWithExtension("../x", Work() + "/zahlung.png", -1),
+              -1);
+    QDir(Data() + "/icons").removeRecursively();
+    QDir(Data() + "/mime").removeRecursively();
+}
+
+TEST(SystemImageList, DesktopIconAndCopiesIntoAnotherList)
+{
+    EXPECT_EQ(TQuorSystemImageList::GetDesktopIconIndex(),
+              TShellIconIndex::IndexOf("user-desktop"));
+    TQuorImageList list(QSize(24, 24));
+    list.Add(QPixmap(24, 24));
+    EXPECT_EQ(TQuorSystemImageList::CopySystemImageTo(
+                  list, TQuorSystemImageList::GetFolderIconNumber(false)),
+              1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Image(1).size(), QSize(24, 24));
+}
+
+// The connect dialog mounts through a stand-in mount service that knows the share "daten" only;
+// a wrong share keeps the dialog open with the reason.
+TEST_F(ShellUiTest, NetConnectionDialogConnectsAndStaysOpenOnFailure)
+{
+    const QString bin = Work() + "/bin";
+    QDir().mkpath(bin);
+    WriteFile(bin + "/gio", "#!/bin/sh\necho \"$@\" >> '" + Work().toUtf8() +
+                                "/gio.calls'\ncase \"$2\" in *daten*) exit 0;; esac\n"
+                                "echo \"gio: $2: Failed to mount Windows share: No such file or "
+                                "directory\" >&2\nexit 2\n");
+    QFile::setPermissions(bin + "/gio", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TEnvironmentVariable path("PATH", QFile::encodeName(bin + ":/usr/bin:/bin").constData());
+
+    QString shownFailure;
+    WhenModalShows([&](QWidget* pDialog) {
+        auto* folder = pDialog->findChild<QLineEdit*>("Folder");
+        auto* buttons = pDialog->findChild<QDialogButtonBox*>();
+        folder->setText("//srv/fehlt");
+        buttons->button(QDialogButtonBox::Ok)->click();
+        shownFailure = pDialog->findChild<QLabel*>("Failure")->text();
+        folder->setText("//srv/daten");
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_TRUE(ShowNetConnectionDialog(nullptr));
+    EXPECT_EQ(shownFailure, SysErrorMessage(67));
+
+    WhenModalShows([](QWidget* pDialog) {
+        pDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_FALSE(ShowNetConnectionDialog(nullptr));
+    QFile calls(Work() + "/gio.calls");
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), "mount smb://srv/fehlt/\nmount smb://srv/daten/\n");
+}
+
+TEST(ShellControlHelper, KeyPressesAreTypedIntoTheWindow)
+{
+    QLineEdit edit;
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_A, Qt::NoModifier, false);
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_B, Qt::ShiftModifier, false);
+    EXPECT_EQ(edit.text(), "aB");
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_A, Qt::ControlModifier, false);
+    TShellControlHelper::PostKeyPress(&edit, Qt::Key_Delete, Qt::NoModifier, true);
+    EXPECT_EQ(edit.text(), "");
+    TShellControlHelper::PostKeyPress(nullptr, Qt::Key_A, Qt::NoModifier, false);
 }
 
 class Screenshots : public TScreenshotTest<ShellUiTest>
