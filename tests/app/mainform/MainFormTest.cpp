@@ -11,6 +11,7 @@
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/progress/TProgressDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -224,6 +225,19 @@ TEST_F(MainFormExportTest, RefusedBookingStaysOpenWhileTheWrittenOnesMoveToTheHi
 TEST_F(MainFormExportTest, CancelledDialogWritesAndMarksNothing)
 {
     Window().OnShowExportDialog = [](TOffeneBuchungenForm&) { return int(QDialog::Rejected); };
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    EXPECT_EQ(3, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+TEST_F(MainFormExportTest, CancelInTheProgressWritesAndMarksNothing)
+{
+    AcceptExportDialog();
+    Window().OnExportProgress = [](TProgressDialog& pProgress) { pProgress.Cancel(); };
     Window().ActionSEPAFileExecute();
 
     EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
