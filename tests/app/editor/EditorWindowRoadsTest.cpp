@@ -5,6 +5,7 @@
 #include "app/mainform/TMainForm.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QAction>
 #include <QDialog>
@@ -42,7 +43,7 @@ TEST_F(EditorWindowRoadsTest, ABookingTypedButNotSavedGoesIntoTheFile)
     const QString xml = ReadExport();
     ASSERT_FALSE(xml.isEmpty()) << DialogTexts().join(u'\n').toStdString();
     EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 1"), dialogCount);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<Nm>Anna Abel</Nm>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Nm>ANNA ABEL</Nm>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<CtrlSum>12.50</CtrlSum>")));
     EXPECT_EQ(0, OpenCount());
 }

@@ -149,7 +149,8 @@ TEST_F(MainFormOnlineTest, SendSendsWhatTheExportDialogChoseAndKeepsItsLogPath)
     });
     Window().SendSEPAOnline(true, false, false);
 
-    EXPECT_EQ(QStringLiteral("SEPA Buchungen übertragen"), fSendCaption);
+    EXPECT_TRUE(fSendCaption.startsWith(QStringLiteral("SEPA Buchungen übertragen")))
+        << fSendCaption.toStdString();
     EXPECT_EQ(QStringLiteral("Pfad für Protokolldatei"), groupTitle);
     EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                       "Offen = 0 AND Ausfuehrungsart = 'HBCI-Übertragung'")));

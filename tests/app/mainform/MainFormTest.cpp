@@ -237,7 +237,15 @@ TEST_F(MainFormExportTest, CancelledDialogWritesAndMarksNothing)
 TEST_F(MainFormExportTest, CancelInTheProgressWritesAndMarksNothing)
 {
     AcceptExportDialog();
-    Window().OnExportProgress = [](TProgressDialog& pProgress) { pProgress.Cancel(); };
+    // The user cancels once the file is being written: the progress's clock is read first
+    // when it starts and then with every booking.
+    Window().OnExportProgress = [](TProgressDialog& pProgress) {
+        pProgress.SetTickSource([&pProgress, reads = 0]() mutable -> quint64 {
+            if (++reads > 1)
+                pProgress.Cancel();
+            return 0;
+        });
+    };
     Window().ActionSEPAFileExecute();
 
     EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));

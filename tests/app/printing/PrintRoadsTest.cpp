@@ -497,8 +497,7 @@ TEST_F(PrintWithoutPrinterTest, MandateListAndOverviewSheetGoIntoPDFFilesWithThe
     EXPECT_TRUE(mandate.contains(
         QStringLiteral("Anschrift: Vereinsheim, Am Sportplatz 3 12345 Musterstadt")))
         << mandate.toStdString();
-    EXPECT_TRUE(mandate.contains(QStringLiteral("Gläubiger-Identifikationsnummer:")))
-        << mandate.toStdString();
+    EXPECT_TRUE(mandate.contains(QStringLiteral("DE98ZZZ09999999999"))) << mandate.toStdString();
     EXPECT_TRUE(Text(Pdf(QStringLiteral("liste"))).contains(QStringLiteral("Anna Abel")));
     EXPECT_TRUE(Text(Pdf(QStringLiteral("uebersicht"))).contains(QStringLiteral("sepa.xml")));
     // Each printout asked where to go and for its file, nothing more went wrong.
