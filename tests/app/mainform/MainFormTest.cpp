@@ -71,9 +71,8 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
     EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ASaveDTA"))->isEnabled());
-    // Windows that come later keep their places without acting.
-    for (const char* later : {"APrint"})
-        EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
+    // Printing needs no printer: a PDF file or the preview is always there.
+    EXPECT_TRUE(window.FindAction(QStringLiteral("APrint"))->isEnabled());
 }
 
 struct TSwitchCase
