@@ -1193,11 +1193,18 @@ void TMainFormActions::SetImportAccount(const std::shared_ptr<ICreditorAccountDa
 
 void TMainFormActions::BackupAccessDB()
 {
-    const QString target = TDialog::PromptForFileNames(
+    QString target = TDialog::PromptForFileNames(
         {ffAllFiles}, ffAllFiles, QStringLiteral("Datenbank-Sicherheitskopie erstellen unter:"),
         {ofOverwritePrompt}, true);
     if (target.isEmpty())
         return;
+    // A name typed without an extension gets the database's own, so the copy can be restored
+    // and recognised later.
+    if (target.endsWith(QLatin1String(".*")))
+        target.chop(2);
+    const QString suffix = QFileInfo(TDatamod::GetInstance().DatabaseFile()).suffix();
+    if (QFileInfo(target).suffix().isEmpty() && !suffix.isEmpty())
+        target += u'.' + suffix;
     const bool copied =
         OnDatabaseFile(QStringLiteral("TMainForm.BackupAccessDB"),
                        [&target] { return TDatamod::GetInstance().BackUpDatabase(target); });
@@ -1455,10 +1462,12 @@ void TMainFormActions::BuildRibbon()
     if (auto* layout = qobject_cast<QVBoxLayout*>(fForm.layout()))
         layout->insertWidget(0, fRibbon);
 
-    // Working in the editor brings back the page of the booking's own actions.
-    connect(qApp, &QApplication::focusChanged, fRibbon, [this](QWidget*, QWidget* pNow) {
-        if (pNow && fRibbon->isVisible() && fRibbon->currentIndex() != 0 &&
-            fForm.Editor().isAncestorOf(pNow))
+    // Working in the editor brings back the page of the booking's own actions. Focus that only
+    // comes back (the window activated again, a dialog or menu closed) changes no page: the
+    // user's next click is meant for the page that shows.
+    connect(qApp, &QApplication::focusChanged, fRibbon, [this](QWidget* pOld, QWidget* pNow) {
+        if (pNow && pOld && fRibbon->isVisible() && fRibbon->currentIndex() != 0 &&
+            fForm.isAncestorOf(pOld) && fForm.Editor().isAncestorOf(pNow))
             fRibbon->setCurrentIndex(0);
     });
 }

@@ -1,6 +1,7 @@
 #include "app/actions/TMainFormImportHost.h"
 
 #include "app/actions/TMainFormActions.h"
+#include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
 #include "files/import/TImportAccountSwitch.h"
@@ -60,7 +61,11 @@ void TMainFormImportHost::BuchungenReopen()
         bookings->First();
 }
 
-void TMainFormImportHost::UpdatemandateUI() {}
+void TMainFormImportHost::UpdatemandateUI()
+{
+    // The imported bookings may bring mandates the editor's current debit refers to.
+    fForm.Editor().UpdatemandateUI();
+}
 
 void TMainFormImportHost::UpdateRecentlyUsedMenuEntries()
 {

@@ -295,7 +295,10 @@ void TCommandExecutor::Import(const IImportCommandPtr& pCommand)
     RequireComplete(*pCommand);
     if (pCommand->GetFileCategory() != fcDB && !FileExists(pCommand->GetSource()))
         throw EImportFileNotFound(pCommand->GetSource());
-    RunImport(ImportSettingsFor(*pCommand));
+    const auto settings = ImportSettingsFor(*pCommand);
+    if (OnImportInWindow && OnImportInWindow(settings))
+        return;
+    RunImport(settings);
 }
 
 bool TCommandExecutor::RunImport(const std::shared_ptr<IImportSettings>& pSettings)
@@ -681,6 +684,7 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
 std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
 std::function<void(const TExportDTAManager&)> TCommandExecutor::OnPrintDTAAccompanyingNote;
 std::function<void()> TCommandExecutor::OnShowSettings;
+std::function<bool(const std::shared_ptr<IImportSettings>&)> TCommandExecutor::OnImportInWindow;
 
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,

@@ -59,6 +59,9 @@ public:
     static std::function<void(const TExportSEPAManager& pManager)> OnPrintSEPAOverview;
     // The settings dialog of the program window; unset while there is no window to show it on.
     static std::function<void()> OnShowSettings;
+    // Hands an import to the import wizard of the visible program window; false when there is
+    // no visible window, and the import then runs without one.
+    static std::function<bool(const std::shared_ptr<IImportSettings>& pSettings)> OnImportInWindow;
 
     // Warns (once, unless the user silenced it) when open bookings of pAccount pay to or collect
     // from the account itself; an export may then be broken off. Shared by the command line and the

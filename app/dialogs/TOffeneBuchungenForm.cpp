@@ -308,6 +308,11 @@ void TOffeneBuchungenForm::SetSendHBCI(bool pValue)
     fSendHBCI = pValue;
     fPaymentInformationGroup->setVisible(true);
     EdDestination->setVisible(!cb_WriteLog->isHidden());
+    if (!pValue)
+        return;
+    // A send keeps no file: the path only names the log, so it counts only with the log box.
+    fPathGroup->setTitle(QStringLiteral("Pfad für Protokolldatei"));
+    EdDestination->setEnabled(cb_WriteLog->isChecked());
 }
 
 void TOffeneBuchungenForm::HidePathGroup()

@@ -339,10 +339,8 @@ void TBookingEditor::BuildActions()
                QKeySequence(Qt::CTRL | Qt::Key_U),
                QStringLiteral("Legt eine Vorlage aus den eingegebenen Formular-Daten an"),
                [this] { ActionAddTemplateExecute(); });
-    auto* blz =
-        action("ABLZ", QStringLiteral("&Bankleitzahlen"), QKeySequence(Qt::CTRL | Qt::Key_B),
-               QStringLiteral("Bankleitzahlen suchen"), [this] { InstSuchenExecute(); });
-    Q_UNUSED(blz);
+    action("ABLZ", QStringLiteral("&Bankleitzahlen"), QKeySequence(Qt::CTRL | Qt::Key_B),
+           QStringLiteral("Bankleitzahlen suchen"), [this] { ABLZExecute(); });
     ActionPrinting = new QAction(QStringLiteral("Übe&rweisungsträger bedrucken"), this);
     ActionPrinting->setObjectName(QStringLiteral("ActionPrinting"));
 }

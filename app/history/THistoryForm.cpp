@@ -2,6 +2,7 @@
 
 #include "app/grid/TGridExport.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/history/THistoryColumnFit.h"
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/options/TSerializableDictionary.h"
 #include "core/rtl/FormatSettings.h"
@@ -155,7 +156,6 @@ THistoryForm::THistoryForm(const QSqlDatabase& pConnection, QWidget* pOwner)
         if (PageControl1->currentWidget() == TabSheetMandates && fShown)
         {
             OpenMandatesQuery();
-            TGridExport::FitGridColumns(*dbg_mandates);
         }
         PageControl1Change();
     });
@@ -306,7 +306,6 @@ QWidget* THistoryForm::BuildHistoryTab()
     columns.append({QStringLiteral("ID"), QStringLiteral("id"), 40});
     dbg_history->SetColumns(columns);
     dbg_history->SetColumnVisible(QStringLiteral("ID"), false);
-    dbg_history->SetFitColumns(true);
     dbg_history->SetColumnAlignment(QStringLiteral("Betrag"), Qt::AlignRight | Qt::AlignVCenter);
     dbg_history->SetColumnAlignment(QStringLiteral("ID"), Qt::AlignRight | Qt::AlignVCenter);
     dbg_history->SetDisplayFormat(QStringLiteral("Betrag"), [](const QVariant& pValue) {
@@ -441,6 +440,7 @@ QWidget* THistoryForm::BuildHistoryTab()
     layout->addLayout(filters);
 
     dbg_history->SetDataSet(History_ADODataSet.get());
+    THistoryColumnFit::Attach(*dbg_history);
     connect(dbg_history->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &THistoryForm::UpdateActions);
     return tab;
@@ -464,15 +464,14 @@ QWidget* THistoryForm::BuildMandatesTab()
          {QStringLiteral("iban"), QStringLiteral("IBAN"), 170},
          {QStringLiteral("EmpfaengerBLZ"), QStringLiteral("BIC"), 100},
          {QStringLiteral("mandate_ref"), QStringLiteral("Mandatsreferenz"), 130},
-         {QStringLiteral("multi"), QStringLiteral("Mehrfach"), 75},
-         {QStringLiteral("grant_date"), QStringLiteral("Erstellt am"), 95},
+         {QStringLiteral("multi"), QStringLiteral("Mehrfachmandat"), 75},
+         {QStringLiteral("grant_date"), QStringLiteral("Ausgestellt am"), 95},
          {QStringLiteral("frst_date"), QStringLiteral("Verwendet"), 80},
          {QStringLiteral("expiry_date"), QStringLiteral("Gültig bis"), 90},
          {QStringLiteral("creditor_id"), QStringLiteral("Gläubiger-ID"), 140},
          {QStringLiteral("id"), QStringLiteral("id"), 40},
          {QStringLiteral("KontoID"), QStringLiteral("Konto"), 120}});
     dbg_mandates->SetColumnVisible(QStringLiteral("id"), false);
-    dbg_mandates->SetFitColumns(true);
     for (const QString& field :
          {QStringLiteral("EmpfaengerName"), QStringLiteral("multi"), QStringLiteral("frst_date"),
           QStringLiteral("KontoID"), QStringLiteral("grant_date"), QStringLiteral("expiry_date")})
@@ -480,6 +479,7 @@ QWidget* THistoryForm::BuildMandatesTab()
             field, [field](const QVariant& pValue) { return MandateCellText(field, pValue); });
     dbg_mandates->setItemDelegateForColumn(0, new TMandateNameDelegate(dbg_mandates));
     dbg_mandates->SetDataSet(ADODataSetMandates.get());
+    THistoryColumnFit::Attach(*dbg_mandates);
     connect(dbg_mandates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &THistoryForm::UpdateActions);
     dbg_mandates->horizontalHeader()->setSectionsClickable(true);
@@ -626,7 +626,6 @@ void THistoryForm::showEvent(QShowEvent* pEvent)
         if (PageControl1->currentWidget() == TabSheetMandates)
         {
             OpenMandatesQuery();
-            TGridExport::FitGridColumns(*dbg_mandates);
         }
         fExistsAccountWithSEPA3_0AndDebitsEnabled = CheckExistsAccountWithSEPA3_0AndDebitsEnabled();
         UpdateFRSTActionState();

@@ -39,6 +39,7 @@
 #include "ui/about/TQuorAboutBox.h"
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/forms/THelp.h"
+#include "ui/progress/TProgressDialog.h"
 #include "ui/update/TCheckForUpdateAction.h"
 
 #include <QAction>
@@ -565,11 +566,7 @@ bool TMainForm::RunSEPAExport()
     const bool debits = IsDebitChosen();
     if (!ValidateAccountForExport(debits))
     {
-        const auto account = TCurrentAccount::GetInstance();
-        if (account && IsSEPADebitType(account->GetDebitType()))
-            TRemitraDialog::SuggestAutocorrectAfterEnablingSEPADebits();
-        else
-            TExitCode::Set(303);
+        AfterFailedAccountCheck();
         return true;
     }
     TRecordSet& open = fDatamod.BetterADODataSetBuchungen();
@@ -608,7 +605,16 @@ bool TMainForm::RunSEPAExport()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Options().SetShowAllBuchungen(dialog.ShowAllBuchungen());
-    TExportSEPAManager manager(TCurrentAccount::GetInstance());
+    // A long file can be stopped: the manager polls the dialog's Cancel between bookings.
+    TProgressDialog progress(this, QStringLiteral("SEPA-Datei erstellen..."),
+                             QStringLiteral("Verbleibende Buchungen"),
+                             QStringLiteral("Erledigte Buchungen"), 1000);
+    progress.SetCaptionFrame(QStringLiteral("Fortschritt"));
+    progress.SetCaptionCancel(QStringLiteral("Abbrechen"));
+    if (OnExportProgress)
+        OnExportProgress(progress);
+    TExportSEPAManager manager(TCurrentAccount::GetInstance(), &progress,
+                               QStringLiteral("SEPA-Datei erstellen..."));
     manager.SetAsDebit(dialog.AsLastschriften());
     if (manager.AsDebit() && !ValidateAccountForExport(true))
         return true;
@@ -656,6 +662,9 @@ bool TMainForm::RunSEPAExport()
         manager.SetExecutionDate(
             TDatamodBookings::GetFittingTransactionDate(*converted, manager.AsDebit()));
         manager.SaveFiles();
+        // A cancelled run leaves every booking open and the account's values as they were.
+        if (manager.Cancelled())
+            return true;
     }
     catch (const EExportPredictableException& e)
     {
@@ -755,8 +764,24 @@ bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit)
                                             QStringLiteral("OverwriteFile")) == drYes;
 }
 
+void TMainForm::AfterFailedAccountCheck()
+{
+    const auto account = TCurrentAccount::GetInstance();
+    if (account && IsSEPADebitType(account->GetDebitType()))
+    {
+        // The account can collect now; the open bookings are brought in line when the user
+        // agrees, and the export is started again by the user.
+        if (TRemitraDialog::SuggestAutocorrectAfterEnablingSEPADebits() == drYes)
+            fActions->AutocorrectOpenBookings();
+    }
+    else
+        TExitCode::Set(303);
+}
+
 bool TMainForm::ValidateAccountForExport(bool pDebits)
 {
+    // A booking typed but not saved yet belongs to what is exported, sent or printed.
+    PanelTransactionForm->PostTransaction(true, true);
     const auto account = TCurrentAccount::GetInstance();
     const bool valid = account && !account->GetHasErrors();
     const bool result = valid && (!pDebits || IsSEPADebitType(account->GetDebitType()));

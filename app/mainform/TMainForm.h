@@ -23,6 +23,7 @@ class TMainFormCards;
 class TDatamodBookings;
 class TMainFormPrinting;
 class TOffeneBuchungenForm;
+class TProgressDialog;
 class TRecordSet;
 class TXDBGrid;
 
@@ -127,6 +128,9 @@ public:
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
     // How the batch to write again is chosen; tests answer it without a user.
     std::function<int(TListeDruckAuswahlDlg&)> OnShowListDialog;
+    // Sees the progress display of the interactive SEPA export before the file is written; tests
+    // cancel through it.
+    std::function<void(TProgressDialog&)> OnExportProgress;
     // How a folder is chosen when the account has no usable export folder.
     std::function<QString(const QString& pTitle)> OnBrowseForFolder;
 
@@ -156,6 +160,11 @@ private:
     // The export after the checks; false when the run was asked to start again.
     bool RunSEPAExport();
     bool IsDebitChosen() const;
+    // After a failed account check: the automatic correction offered when the account now
+    // collects SEPA debits, exit code 303 otherwise.
+    void AfterFailedAccountCheck();
+    // The send road's export dialog, prepared and shown; false when the send stops there.
+    bool ShowSendDialog(TOffeneBuchungenForm& pDialog, bool pDebits);
     bool AskOverwrite(const QString& pPath, bool pSplit);
     // The flag of a running export, with the actions that follow it.
     void SetExporting(bool pExporting);

@@ -3,6 +3,7 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/cards/TMainFormCards.h"
+#include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/settings/TOwnAccountCheck.h"
@@ -19,10 +20,12 @@
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/bac/IBACUserInterface.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 
 void TMainForm::BuildOnlineBankingActions()
 {
@@ -109,9 +112,10 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
         ~TAtEnd() { form.EndOnlineRoad(); }
     } atEnd{*this};
     CheckIfOwnAccountIsUsedInBookings();
-    if (!ValidateAccountForExport(pDebits))
+    bool debits = pInteractive ? IsDebitChosen() : pDebits;
+    if (!ValidateAccountForExport(debits))
     {
-        TExitCode::Set(IsSEPADebitType(TCurrentAccount::GetInstance()->GetDebitType()) ? 1 : 303);
+        AfterFailedAccountCheck();
         return;
     }
     if (!EnsureOnlineBankingEnabled())
@@ -119,20 +123,47 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
         TExitCode::Set(802);
         return;
     }
+    TRecordSet& open = fDatamod.BetterADODataSetBuchungen();
+    if (!open.Active() || open.RecordCount() == 0)
+        return;
+    if (!ConvertSalaryTransfers())
+        return;
     EnableGrid(false);
     const auto cardsPaused = fCards->PauseCardListeners();
+
+    // The user chooses the bookings, the batch and the log in the export dialog; the road sends
+    // a copy of exactly that choice.
+    TOffeneBuchungenForm dialog(TDatamod::GetInstance().Connection(), this);
+    std::unique_ptr<TTemporaryDataSetAdaptor> chosen;
+    QString paymentInformationID;
+    bool writeLog = pWriteLogFile;
+    if (pInteractive)
+    {
+        if (!ShowSendDialog(dialog, debits))
+            return;
+        debits = dialog.AsLastschriften();
+        writeLog = dialog.WriteLogFile();
+        paymentInformationID = dialog.PaymentInformationID();
+        chosen = std::make_unique<TTemporaryDataSetAdaptor>(dialog.DataSet());
+        chosen->Open();
+        if (debits && !ValidateAccountForExport(true))
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool writeLog =
-        pInteractive ? TGlobalOptions::GetInstance()->WriteExcelLog() : pWriteLogFile;
-    TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod,
-                         TCurrentAccount::GetInstance());
+    const auto account = TCurrentAccount::GetInstance();
+    TSendSEPAOnline road(TDatamod::GetInstance().Connection(), fDatamod, account);
+    if (chosen)
+    {
+        road.SetBookings(chosen.get());
+        road.SetBatchBooking(!dialog.DisableBatchBooking());
+    }
     road.OnPrintOverview = [this](const TExportSEPAManager& pManager) {
         fPrinting->PrintSEPAOverview(pManager);
     };
     bool sent = false;
     try
     {
-        sent = road.Run(pDebits, writeLog);
+        sent = road.Run(debits, writeLog, paymentInformationID);
     }
     catch (...)
     {
@@ -140,10 +171,47 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
         throw;
     }
     QApplication::restoreOverrideCursor();
+    if (chosen)
+        UpdateBatchBookingForAccount(!dialog.DisableBatchBooking());
     if (sent)
         SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
     if (!road.LogFile().isEmpty())
         TRemitraDialog::ShowOpenCreatedFileDialog(road.LogFile());
+}
+
+bool TMainForm::ShowSendDialog(TOffeneBuchungenForm& pDialog, bool pDebits)
+{
+    const auto account = TCurrentAccount::GetInstance();
+    pDialog.SetUseSEPA(true);
+    pDialog.SetAllowDebits(true);
+    pDialog.setWindowTitle(QStringLiteral("SEPA Buchungen übertragen"));
+    pDialog.SetShowAllBuchungen(TGlobalOptions::GetInstance()->ShowAllBuchungen());
+    pDialog.SetDisableBatchBooking(!account->GetBatchBooking());
+    pDialog.SetSendHBCI(true);
+    pDialog.SetWriteLogFile(TGlobalOptions::GetInstance()->WriteExcelLog());
+    // Without a log folder of its own the log goes beside the account's files, never into the
+    // folder the program happened to be started from.
+    const QString logFolder =
+        account->GetLogPath().isEmpty() ? account->GetExportPath() : account->GetLogPath();
+    pDialog.SetPathText(TSendSEPAOnline::LogPathFor(logFolder, account->GetExportFileName()));
+    pDialog.SetShowDebits(pDebits);
+
+    const bool debitsOff = static_cast<qint8>(account->GetDebitType()) == -1;
+    if (pDialog.ShowDebits() && !account->GetConvertToIBAN())
+    {
+        pDialog.ShowAccountMisconfiguredMessage(true);
+        return false;
+    }
+    if (pDialog.ShowDebits() && debitsOff && !pDialog.ShowAccountMisconfiguredMessage(true))
+        return false;
+    const int answer = OnShowExportDialog ? OnShowExportDialog(pDialog) : pDialog.exec();
+    if (answer != QDialog::Accepted)
+        return false;
+    TGlobalOptions::GetInstance()->SetWriteExcelLog(pDialog.WriteLogFile());
+    TGlobalOptions::GetInstance()->SetShowAllBuchungen(pDialog.ShowAllBuchungen());
+    SetAccountValue(QStringLiteral("LogPath"), pDialog.PathText());
+    TCurrentAccount::DestroyInstance();
+    return true;
 }
 
 void TMainForm::ASaldoExecute()

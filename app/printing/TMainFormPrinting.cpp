@@ -5,6 +5,7 @@
 #include "app/printing/TListeDruckAuswahlDlg.h"
 #include "app/printing/TRecordSetReportSource.h"
 #include "app/printing/TTemplateSettings.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/utils/TDialog.h"
@@ -23,12 +24,17 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/report/TReport.h"
+#include "platform/report/TReportPreview.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -96,19 +102,87 @@ TMainFormPrinting::~TMainFormPrinting() = default;
 
 bool TMainFormPrinting::PrinterInstalled()
 {
-    if (OnPrintReport)
-        return true;
+    // A PDF file and the preview are always there to print to, with or without a printer.
+    return true;
+}
+
+bool TMainFormPrinting::SystemPrinterInstalled(const QString& pPrinterName)
+{
     // The window asks at every move in the grid; the print system is asked at most every few
     // seconds, so a printer added meanwhile still shows up.
     constexpr qint64 cAskAfterMs = 5000;
     static QElapsedTimer asked;
-    static bool installed = false;
+    static QStringList installed;
     if (!asked.isValid() || asked.elapsed() > cAskAfterMs)
     {
-        installed = !QPrinterInfo::availablePrinterNames().isEmpty();
+        installed = QPrinterInfo::availablePrinterNames();
         asked.start();
     }
-    return installed;
+    return pPrinterName.isEmpty() ? !installed.isEmpty() : installed.contains(pPrinterName);
+}
+
+bool TMainFormPrinting::SaveAsPdf()
+{
+    // The save dialog opens in the user's documents.
+    QString file = TDialog::PromptForFileNames(
+        {ffPdf}, ffPdf, QStringLiteral("Als PDF-Datei speichern"), {ofOverwritePrompt}, true);
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    QString error;
+    if (!fReport->ExportPdf(file, error))
+    {
+        TRemitraDialog::ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+bool TMainFormPrinting::ShowPreview()
+{
+    QDialog dialog(fWindow);
+    dialog.setObjectName(QStringLiteral("ReportPreviewDialog"));
+    dialog.setWindowTitle(QStringLiteral("Vorschau"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* preview = new TReportPreview(&dialog);
+    preview->ShowReport(fReport.get());
+    layout->addWidget(preview);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* pdf = buttons->addButton(QStringLiteral("Als &PDF-Datei speichern..."),
+                                          QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("&Schließen"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    bool saved = false;
+    QObject::connect(pdf, &QPushButton::clicked, &dialog, [this, &dialog, &saved] {
+        saved = SaveAsPdf();
+        if (saved)
+            dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(900, 760);
+    if (OnShowPreview)
+        OnShowPreview(dialog);
+    else
+        dialog.exec();
+    return saved;
+}
+
+bool TMainFormPrinting::PrintWithoutPrinter()
+{
+    const TModalResult answer = TDialog::ShowTaskDialog(
+        QStringLiteral("Sie können den Ausdruck als PDF-Datei speichern oder in der Vorschau "
+                       "ansehen und von dort speichern."),
+        QStringLiteral("Es ist kein Drucker ausgewählt."), QApplication::applicationName(),
+        diInformation, {},
+        {QStringLiteral("Als &PDF-Datei speichern"), QStringLiteral("&Vorschau"),
+         QStringLiteral("&Abbrechen")},
+        {}, mrFirstCustomButton);
+    if (answer == mrFirstCustomButton)
+        return SaveAsPdf();
+    if (answer == mrFirstCustomButton + 1)
+        return ShowPreview();
+    return false;
 }
 
 bool TMainFormPrinting::LoadTemplate(const QString& pFileName)
@@ -150,6 +224,10 @@ bool TMainFormPrinting::PrintPreparedReport(const QString& pPrinterName)
                            "lautet: \r\n%1")
                 .arg(fReport->Errors().join(QStringLiteral("\r\n"))));
     QString error;
+    // Without a printer of the print system the user chooses a PDF file or the preview; a run
+    // nobody watches keeps the plain refusal.
+    if (!OnPrintReport && !SilentMode() && (printer.isEmpty() || !SystemPrinterInstalled(printer)))
+        return PrintWithoutPrinter();
     const bool printed =
         OnPrintReport ? OnPrintReport(*fReport, printer, error) : fReport->Print(printer, error);
     // A job the print system refused is said, so nobody waits for a sheet that never comes.
@@ -279,7 +357,8 @@ void TMainFormPrinting::PrintBookingForm()
                       dtInformation, {dbOk}, drOk);
         return;
     }
-    if (!receipt && Options().GetPrinterName().isEmpty())
+    // Without any printer the form goes to a PDF file or the preview instead.
+    if (!receipt && Options().GetPrinterName().isEmpty() && SystemPrinterInstalled())
     {
         TDialog::Show(QStringLiteral("Es ist kein Standarddrucker ausgewählt.") +
                           QStringLiteral(" Bitte überprüfen Sie die entsprechende Einstellung."),

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 class TDatamodBookings;
 class TExportDTAManager;
@@ -49,7 +50,10 @@ public:
     // "Buchungsliste drucken".
     void DruckListeExecute();
     static bool DruckListeUpdate();
+    // Always true: a PDF file and the preview are print targets even without a printer.
     static bool PrinterInstalled();
+    // Whether the print system has the named printer (any printer for an empty name).
+    static bool SystemPrinterInstalled(const QString& pPrinterName = QString());
 
     // The main window's account check before printing; true when not set.
     std::function<bool(bool pDebits)> OnValidateAccount;
@@ -61,11 +65,19 @@ public:
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;
     std::function<int(TListeDruckAuswahlDlg&)> OnShowListDialog;
 
+    // Shows the preview window; modal by default, tests look at it and close it.
+    std::function<void(QDialog& pPreview)> OnShowPreview;
+
     // Where a prepared report goes; the print system by default. Tests write PDF files.
     static std::function<bool(const TReport& pReport, const QString& pPrinterName, QString& pError)>
         OnPrintReport;
 
 private:
+    // With no printer of the print system: the user chooses a PDF file or the preview; true
+    // when a PDF file was written.
+    bool PrintWithoutPrinter();
+    bool SaveAsPdf();
+    bool ShowPreview();
     void BindBookings(TRecordSet& pSet);
     void UnbindBookings();
     void BindAccounts();

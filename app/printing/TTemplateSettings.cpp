@@ -9,6 +9,7 @@
 #include "core/utils/TDialog.h"
 #include "payments/dialogs/TRemitraDialog.h"
 #include "platform/report/TReport.h"
+#include "system/shell/Nodewalk.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -244,7 +245,8 @@ void TTemplateSettings::ImportTemplate(QWidget* pOwner)
     const QString chosen =
         OnChooseImportSource
             ? OnChooseImportSource(pOwner)
-            : QFileDialog::getOpenFileName(pOwner, QString(), QString(), FilterText());
+            : QFileDialog::getOpenFileName(pOwner, QString(), GetSpecialFolderPath(SF_PERSONAL),
+                                           FilterText());
     if (chosen.isEmpty())
         return;
     const QString name = TPath::EnsureFileExtension(NamePart(chosen), Extension());

@@ -2,6 +2,7 @@
 #include "RemitraBuild.h"
 
 #include "app/actions/TImportWizardLauncher.h"
+#include "app/actions/TMainFormActions.h"
 #include "app/commands/TCommandExecutor.h"
 #include "app/mainform/TMainForm.h"
 #include "app/printing/TMainFormPrinting.h"
@@ -89,9 +90,17 @@ public:
         TAccountSelectionFrame::SetShowSettingsDialog(
             [this](int pPage) { fForm.ShowSettingsDialog(pPage); });
         TCommandExecutor::OnShowSettings = [this] { fForm.ShowSettingsDialog(-1); };
+        TCommandExecutor::OnImportInWindow =
+            [this](const std::shared_ptr<IImportSettings>& pSettings) {
+                if (!fForm.isVisible())
+                    return false;
+                fForm.Actions().ImportWithStoredSettings(pSettings);
+                return true;
+            };
     }
     ~TProgramMainWindow() override
     {
+        TCommandExecutor::OnImportInWindow = nullptr;
         TCommandExecutor::OnShowSettings = nullptr;
         TAccountSelectionFrame::SetShowSettingsDialog({});
     }

@@ -1,5 +1,6 @@
 #include "app/settings/TOwnAccountCheck.h"
 
+#include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TDullSettingsaccountData.h"
@@ -7,6 +8,8 @@
 #include "payments/rules/TSettingsAccountProcessor.h"
 #include "platform/bac/IBACCustomer4.h"
 #include "platform/bac/TBACBanking.h"
+
+#include <QApplication>
 
 namespace
 {
@@ -43,13 +46,54 @@ std::shared_ptr<ISettingsAccountData>
 EnsureOnlineBanking(const std::shared_ptr<ISettingsAccountData>& pAccount,
                     TOnlineBankingEnsurance pEnsurance, bool pAutoCorrectDebitType)
 {
+    // A contact at the account's bank may exist already (another account of the same user): it
+    // is offered before a new one is made.
+    std::shared_ptr<ISettingsAccountData> account = pAccount;
+    if (pEnsurance == oeWizardUI && pAccount && !pAccount->GetHBCIContact())
+        if (const auto existing = OfferExistingContact(*pAccount))
+        {
+            auto withContact = std::make_shared<TDullSettingsaccountData>();
+            withContact->AssignWithDBInfo(pAccount);
+            withContact->SetHBCIContact(existing);
+            withContact->SetHBCIType(1);
+            account = withContact;
+        }
     auto settings = std::make_shared<TSettingsAccountSettings>();
     settings->SetAutoCorrectAccountDataUI(true);
     settings->SetAutoCorrectDebitType(pAutoCorrectDebitType);
     settings->SetOnlineBankingEnsurance(pEnsurance);
     settings->SetSyncIfNeededUI(true);
     TErrors faults;
-    return Run(pAccount, settings, faults);
+    return Run(account, settings, faults);
+}
+
+std::shared_ptr<IBACCustomer4> OfferExistingContact(const ISettingsAccountData& pAccount)
+{
+    const auto contacts = GetBankingOnline()->Contacts();
+    for (int i = 0; contacts && i < contacts->Count(); ++i)
+    {
+        const auto contact = contacts->Item(i);
+        const QString bank = contact->BankCode();
+        if (bank.isEmpty() || (bank.compare(pAccount.GetBLZ(), Qt::CaseInsensitive) != 0 &&
+                               bank.compare(pAccount.GetBIC(), Qt::CaseInsensitive) != 0))
+            continue;
+        const QString name = contact->GetProperty(QStringLiteral("Contact"));
+        const TModalResult answer = TDialog::ShowTaskDialog(
+            QStringLiteral("Für die Bankleitzahl %1 ist bereits der Kontakt \"%2\" "
+                           "(Benutzerkennung %3) eingerichtet. Möchten Sie ihn für dieses Konto "
+                           "verwenden?")
+                .arg(bank, name, contact->UserID()),
+            QStringLiteral("Vorhandener Online-Banking-Kontakt"), QApplication::applicationName(),
+            diQuestion, {},
+            {QStringLiteral("Vorhandenen Kontakt verwenden"),
+             QStringLiteral("Neuen Kontakt anlegen")},
+            {}, mrFirstCustomButton);
+        if (answer == mrFirstCustomButton)
+            return contact;
+        // One question only: who wants a new contact is not asked about the next one.
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void DeleteContact(const std::shared_ptr<ISettingsAccountData>& pAccount)

@@ -24,6 +24,9 @@ std::shared_ptr<ISettingsAccountData> Check(const std::shared_ptr<ISettingsAccou
 std::shared_ptr<ISettingsAccountData>
 EnsureOnlineBanking(const std::shared_ptr<ISettingsAccountData>& pAccount,
                     TOnlineBankingEnsurance pEnsurance, bool pAutoCorrectDebitType);
+// The contact of the banking component at the account's bank (bank code or BIC) when there is
+// one and the user chooses it over a new contact; none otherwise.
+std::shared_ptr<IBACCustomer4> OfferExistingContact(const ISettingsAccountData& pAccount);
 // Removes the account's contact from the banking component; nothing without one.
 void DeleteContact(const std::shared_ptr<ISettingsAccountData>& pAccount);
 void SynchronizeContact(const std::shared_ptr<ISettingsAccountData>& pAccount);

@@ -554,6 +554,9 @@ QWidget* TSettingsUI::BuildExportPage()
     ExportPath_Edit->setObjectName(QStringLiteral("ExportPath_Edit"));
     ExportFileName_Edit = StateEdit("ExportFileName_Edit", page);
     ExportFileNameDTA_Edit = StateEdit("ExportFileNameDTA_Edit", page);
+    // The send log's folder or workbook; the send dialog proposes it and remembers a change.
+    LogPath_Edit = new QLineEdit(page);
+    LogPath_Edit->setObjectName(QStringLiteral("LogPath_Edit"));
 
     auto* layout = new QFormLayout(page);
     layout->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -564,6 +567,7 @@ QWidget* TSettingsUI::BuildExportPage()
     layout->addRow(QStringLiteral("Ausgabeverzeichnis für Exportdateien"), ExportPath_Edit);
     layout->addRow(QStringLiteral("Dateiname für SEPA-Dateien"), ExportFileName_Edit);
     layout->addRow(QStringLiteral("Dateiname für DTA-Dateien"), ExportFileNameDTA_Edit);
+    layout->addRow(QStringLiteral("Pfad für Protokolldatei"), LogPath_Edit);
 
     connect(EMailSend_CheckBox, &QCheckBox::clicked, this, [this] {
         Changed();
@@ -574,6 +578,7 @@ QWidget* TSettingsUI::BuildExportPage()
         SetFieldState(EMailPassword_Edit, pText.size() < 8 ? fsNotice : fsValid);
     });
     connect(ExportPath_Edit, &QLineEdit::textChanged, this, &TSettingsUI::Changed);
+    connect(LogPath_Edit, &QLineEdit::textChanged, this, &TSettingsUI::Changed);
     for (QLineEdit* edit : {ExportFileName_Edit, ExportFileNameDTA_Edit})
         connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& pText) {
             Changed();
@@ -1090,6 +1095,7 @@ void TSettingsUI::FillSelectedAccount(int pIndex)
     EMailSend_CheckBox->setChecked(account->GetEMailSend());
     EMailPassword_Edit->setText(PasswordPlaceholder());
     ExportPath_Edit->setText(account->GetExportPath());
+    LogPath_Edit->setText(account->GetLogPath());
     ExportFileName_Edit->setText(account->GetExportFileName());
     ExportFileNameDTA_Edit->setText(account->GetExportFileNameDTA());
     CreditorID_Edit->setText(account->GetCreditorID());
@@ -1495,7 +1501,6 @@ void TSettingsUI::ReadSettingsAccountFromEdits()
     account->SetDBID(stored->GetDBID());
     account->SetBatchBooking(stored->GetBatchBooking());
     account->SetDefaultBookingType(stored->GetDefaultBookingType());
-    account->SetLogPath(stored->GetLogPath());
     account->SetSupportedPAINVersions(stored->GetSupportedPAINVersions());
     account->SetAccountName(AccountName_Edit->text());
     account->SetBankName(Institute_Edit->text());
@@ -1514,6 +1519,7 @@ void TSettingsUI::ReadSettingsAccountFromEdits()
     account->SetExportFileName(ExportFileName_Edit->text());
     account->SetExportFileNameDTA(ExportFileNameDTA_Edit->text());
     account->SetExportPath(ExportPath_Edit->text());
+    account->SetLogPath(LogPath_Edit->text());
     account->SetHBCIUserID(HBCIUserID_Edit->text());
     account->SetMaximumAmountOfBookingsToExportAtOnce(MaxBookings_SpinEdit->value());
     account->SetMaximumExecutionDateMeasuredInDays(MaxDays_SpinEdit->value());

@@ -218,6 +218,7 @@ private:
     QCheckBox* EMailSend_CheckBox = nullptr;
     QLineEdit* EMailPassword_Edit = nullptr;
     QLineEdit* ExportPath_Edit = nullptr;
+    QLineEdit* LogPath_Edit = nullptr;
     QLineEdit* ExportFileName_Edit = nullptr;
     QLineEdit* ExportFileNameDTA_Edit = nullptr;
     // Lastschriften

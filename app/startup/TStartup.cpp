@@ -279,7 +279,11 @@ int TStartup::RunWithOptions()
                 // the window's close question, which nobody could answer there.
                 if (qEnvironmentVariableIsSet("REMITRA_CLOSE_AFTER_START"))
                     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                // Exit codes belong to the command line: what the user's own exports and sends
+                // in the window set on their roads says nothing about how the program ended.
+                const int commandLineCode = TExitCode::Get();
                 QApplication::exec();
+                TExitCode::Set(commandLineCode);
             }
             window.reset();
             session.DisconnectDatabase();

@@ -200,14 +200,17 @@ QWidget* TAccountWizardUI::BuildBasicPage()
     EdOwnerName = new QLineEdit(content);
     EdOwnerName->setObjectName(QStringLiteral("EdOwnerName"));
     EdOwnerName->setMaxLength(26);
-    EdOwnerName->setValidator(Allowed(valid, EdOwnerName));
+    // The holder is the name the bank knows: an association keeps its "e.V.", within the
+    // characters SEPA allows in names.
+    EdOwnerName->setValidator(Allowed(QStringLiteral("[0-9a-zA-Z /\\-?:().,'+]*"), EdOwnerName));
     EdAccountName = new QLineEdit(content);
     EdAccountName->setObjectName(QStringLiteral("EdAccountName"));
     EdAccountName->setMaxLength(50);
     EdAccountName->setValidator(Allowed(valid, EdAccountName));
     auto* validChars = new QLabel(
-        QStringLiteral("Der Name des Kontoinhabers und die Kontenbezeichnung dürfen nur aus "
-                       "Zahlen sowie Groß- und Kleinbuchstaben ohne Sonderzeichen bestehen."),
+        QStringLiteral("Die Kontenbezeichnung darf nur aus Zahlen sowie Groß- und "
+                       "Kleinbuchstaben ohne Sonderzeichen bestehen. Im Namen des "
+                       "Kontoinhabers sind zusätzlich die Zeichen . , - / + ( ) ? : ' erlaubt."),
         content);
     validChars->setObjectName(QStringLiteral("ValidChars_Label"));
     validChars->setWordWrap(true);

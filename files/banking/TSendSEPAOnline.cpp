@@ -121,8 +121,10 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     const bool writeLog = pWriteLogFile || options->WriteExcelLog();
     const QString logPath = LogPathFor(account->GetLogPath(), account->GetExportFileName());
 
-    TRecordSet bookings(fConnection);
-    TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), pDebit);
+    TRecordSet allOpen(fConnection);
+    if (!fBookings)
+        TExportSEPAManager::SelectOpenBookings(allOpen, account->GetAccountName(), pDebit);
+    TRecordSet& bookings = fBookings ? *fBookings : allOpen;
 
     TExportSEPAManager manager(account, nullptr,
                                QStringLiteral("SEPA-Buchungen zwischenspeichern..."));
@@ -140,7 +142,7 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     manager.SetDatamod(&fDatamod);
     manager.SetADODataset(&bookings);
     manager.SetAsDebit(pDebit);
-    manager.SetBatchBooking(account->GetBatchBooking());
+    manager.SetBatchBooking(fBatchBooking.value_or(account->GetBatchBooking()));
     manager.SetPmtInfId(pPmtInfId);
     manager.SetMarkAsProcessed(false);
     manager.SetWriteLogFile(false);
@@ -149,7 +151,8 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     manager.SetPath(cleanUp.temporary);
     try
     {
-        bookings.Open();
+        if (!bookings.Active())
+            bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
         manager.SaveFiles();
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IBACCustomer4;
 class ISettingsAccountData;
@@ -56,6 +57,12 @@ public:
     // only when the bank took every file (a warning included), before the files are deleted.
     std::function<void(const TExportSEPAManager& pManager)> OnPrintOverview;
 
+    // The bookings to send, as the export dialog chose them (open, not owned); without them every
+    // open booking of the kind goes.
+    void SetBookings(TRecordSet* pBookings) { fBookings = pBookings; }
+    // The batch-booking choice of the export dialog instead of the account's.
+    void SetBatchBooking(bool pBatchBooking) { fBatchBooking = pBatchBooking; }
+
     // Answers the PIN question when set (tests, a stored passphrase of a later version);
     // otherwise the component asks the user.
     QString fPassphrase;
@@ -64,6 +71,8 @@ private:
     QSqlDatabase fConnection;
     TDatamodBookings& fDatamod;
     std::shared_ptr<ISettingsAccountData> fAccount;
+    TRecordSet* fBookings = nullptr;
+    std::optional<bool> fBatchBooking;
     TResultOnline fResult = hrFailure;
     QString fResultMessage;
     QString fLogFile;

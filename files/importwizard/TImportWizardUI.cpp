@@ -1151,7 +1151,7 @@ void TImportWizardUI::CancelImport(bool& pStop)
 
 void TImportWizardUI::ExitImportProgress()
 {
-    fWizard->NextButton()->setText(QStringLiteral("Weiter &>"));
+    fWizard->NextButton()->setText(QStringLiteral("&Weiter >"));
     if (fProgressFrame)
     {
         fProgressFrame->Import_ProgressPanel->Reset();

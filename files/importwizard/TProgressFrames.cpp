@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -131,6 +132,13 @@ TProgressFrame::TProgressFrame(QWidget* pOwner, TAddErrorsEvent pOnAddErrors,
     Import_ProgressPanel->SetCaptionTimeLeft(QStringLiteral("Restdauer:"));
     Import_ProgressPanel->SetCaptionTimeNeeded(QStringLiteral("Dauer bisher: "));
     Import_ProgressPanel->SetStep(1);
+    // Before the import knows its count the bar stands empty; an empty range would draw the
+    // busy bar, which looks full in most styles.
+    if (auto* bar = Import_ProgressPanel->findChild<QProgressBar*>())
+    {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+    }
     layout->addWidget(Import_ProgressPanel);
 
     auto* save = new QAction(this);

@@ -124,7 +124,7 @@ TWizardControl::TWizardControl(QWidget* pParent) : QWidget(pParent)
     buttons->setContentsMargins(8, 4, 8, 4);
     fHelpButton = new QPushButton(QStringLiteral("Hilfe (F1)"), buttonBar);
     fBackButton = new QPushButton(QStringLiteral("&< Zurück"), buttonBar);
-    fNextButton = new QPushButton(QStringLiteral("Weiter &>"), buttonBar);
+    fNextButton = new QPushButton(QStringLiteral("&Weiter >"), buttonBar);
     fCancelButton = new QPushButton(QStringLiteral("Abbrechen (Esc)"), buttonBar);
     fNextButton->setDefault(true);
     for (QPushButton* button : {fHelpButton, fBackButton, fNextButton})

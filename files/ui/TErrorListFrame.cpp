@@ -3,7 +3,11 @@
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "files/ui/ErrorTexts.h"
+#include "payments/records/IAccountData.h"
 #include "payments/records/IBaseData.h"
+#include "payments/records/IBookingData.h"
+#include "payments/records/IMandateData.h"
+#include "payments/records/TCurrentAccount.h"
 #include "platform/printing/TPrintUtils.h"
 #include "platform/printing/TPrinter.h"
 #include "ui/forms/FormUtils.h"
@@ -194,5 +198,17 @@ void TErrorListFrame::SetConvertToIBANProvider(std::function<bool()> pProvider)
 
 bool TErrorListFrame::ConvertToIBAN()
 {
-    return ConvertToIBANProvider() ? ConvertToIBANProvider()() : true;
+    if (ConvertToIBANProvider())
+        return ConvertToIBANProvider()();
+    // The faults are told in the terms the current account works in: account number and bank
+    // code for a DTA account. Without a database (nothing to follow) SEPA is the default.
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        return !account || account->GetConvertToIBAN();
+    }
+    catch (const std::exception&)
+    {
+        return true;
+    }
 }

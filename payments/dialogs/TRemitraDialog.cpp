@@ -69,7 +69,7 @@ void TRemitraDialog::ShowOpenCreatedFileDialog(const QString& pFilePath)
     properties.CommonButtons = TQuorDialogButtons{dbCancel};
     properties.CustomButtons()->Assign(
         {QStringLiteral("Datei öffnen"), QStringLiteral("Ordner öffnen")},
-        {QStringLiteral("Öffnet die exportierte Datei mit dem Windows Standard-Programm. Bei "
+        {QStringLiteral("Öffnet die exportierte Datei mit dem Standard-Programm des Systems. Bei "
                         "mehreren exportierten Dateien wird die erste Datei geöffnet."),
          QStringLiteral("Öffnet den Ordner, in den die Datei(en) exportiert wurde(n).")});
     ApplyOpenCreatedFileAnswer(

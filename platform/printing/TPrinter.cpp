@@ -1,5 +1,7 @@
 #include "platform/printing/TPrinter.h"
 
+#include "platform/printing/TPrintRedirect.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -73,10 +75,17 @@ bool TPrinter::BeginDoc(QString& pError)
         return false;
     }
     fPrinter->setDocName(fTitle);
+    if (fPrinter->outputFileName().isEmpty())
+    {
+        fRedirected = TPrintRedirect::FileFor(fTitle);
+        if (!fRedirected.isEmpty())
+            fPrinter->setOutputFileName(fRedirected);
+    }
     fPainter = std::make_unique<QPainter>();
     if (!fPainter->begin(fPrinter.get()))
     {
         fPainter.reset();
+        ForgetRedirect();
         pError = QStringLiteral("The print job for \"%1\" could not be started.")
                      .arg(PrinterName().isEmpty() ? QStringLiteral("(no printer)") : PrinterName());
         return false;
@@ -89,6 +98,16 @@ void TPrinter::EndDoc()
     if (fPainter && fPainter->isActive())
         fPainter->end();
     fPainter.reset();
+    ForgetRedirect();
+}
+
+void TPrinter::ForgetRedirect()
+{
+    // The next job goes where the user chose again, not into the last job's file.
+    if (fRedirected.isEmpty())
+        return;
+    fPrinter->setOutputFileName(QString());
+    fRedirected.clear();
 }
 
 bool TPrinter::Printing() const

@@ -43,7 +43,11 @@ private:
     TPrinter();
     ~TPrinter();
 
+    void ForgetRedirect();
+
     std::unique_ptr<QPrinter> fPrinter;
     std::unique_ptr<QPainter> fPainter;
     QString fTitle;
+    // The PDF file of a job the test redirect took away from the print system.
+    QString fRedirected;
 };

@@ -1,5 +1,6 @@
 #include "platform/report/TReport.h"
 
+#include "platform/printing/TPrintRedirect.h"
 #include "platform/report/IReportDataSource.h"
 #include "platform/report/TReportValue.h"
 
@@ -687,6 +688,10 @@ bool TReport::Prepare()
             else if (object.Kind == okCheckBox)
                 item.Checked =
                     !fDesignMode && ReportValueTruth(object.CompiledChecked.Value(context));
+            // Stored texts break lines the Windows way; a lone "\r" would print as a box.
+            if (item.Text.contains(u'\r'))
+                item.Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .replace(u'\r', u'\n');
             page.Items.push_back(std::move(item));
         }
     }
@@ -816,12 +821,16 @@ bool TReport::Print(const QString& pPrinterName, QString& pError, int pCopies) c
         pError = QStringLiteral("Der Drucker \"%1\" ist nicht installiert.").arg(pPrinterName);
         return false;
     }
+    const QString docName = fTitle.isEmpty() ? QFileInfo(fFileName).completeBaseName() : fTitle;
+    const QString redirected = TPrintRedirect::FileFor(docName);
+    if (!redirected.isEmpty())
+        return ExportPdf(redirected, pError);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(pPrinterName);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(
         fPageSize, fLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-    printer.setDocName(fTitle.isEmpty() ? QFileInfo(fFileName).completeBaseName() : fTitle);
+    printer.setDocName(docName);
     QPainter painter;
     if (!painter.begin(&printer))
     {

@@ -120,6 +120,8 @@ void TTestEnvironment::Install()
     SetEnv("TMPDIR", root + "/tmp");
     // A test never talks to a real bank: FinTS goes to the test bank on loopback only.
     SetEnv("REMITRA_FINTS_LOOPBACK_ONLY", "1");
+    // Nor a real printer: every job becomes a PDF file below HOME.
+    SetEnv("REMITRA_PRINT_FOLDER", root + "/printed");
     SetEnv("LANG", "de_DE.UTF-8");
     SetEnv("LC_ALL", "de_DE.UTF-8");
     if (!std::getenv("QT_QPA_PLATFORM"))

@@ -5,6 +5,7 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TTaskDialogProperties.h"
+#include "system/shell/Nodewalk.h"
 #include "ui/dialogs/TQuorTaskDialogForm.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/TSplashScreen.h"
@@ -288,6 +289,10 @@ QString TWidgetDialogService::PromptForFileNames(const TFileFilters& pExtensions
     if (pAdditionalOptions.Contains(ofForceShowHidden))
         dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setNameFilters(filters);
+    // The user's documents, not the folder the program happened to be started from.
+    const QString documents = GetSpecialFolderPath(SF_PERSONAL);
+    if (!documents.isEmpty())
+        dialog.setDirectory(documents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -324,7 +329,13 @@ QStringList TWidgetDialogService::QtNameFilters(const QString& pFilterString)
         caption.remove(trailingPatterns);
         QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
         for (QString& pattern : patterns)
+        {
             pattern = pattern.trimmed();
+            // "*.*" would hide every file without a dot here, and a save dialog would append
+            // ".*" to a typed name: all files are "*".
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
         result.append(caption + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
     return result;

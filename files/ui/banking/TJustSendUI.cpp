@@ -9,6 +9,7 @@
 #include "platform/bac/IBACContact3.h"
 #include "platform/bac/IBACCustomer4.h"
 #include "platform/bac/TBACBanking.h"
+#include "system/shell/Nodewalk.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -47,7 +48,9 @@ TJustSendUI::TJustSendUI(QWidget* pOwner) : QDialog(pOwner)
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("SEPA-Datei wählen"), FilePath_Edit->text(),
+            this, QStringLiteral("SEPA-Datei wählen"),
+            FilePath_Edit->text().isEmpty() ? GetSpecialFolderPath(SF_PERSONAL)
+                                            : FilePath_Edit->text(),
             QStringLiteral("SEPA-Dateien (*.xml);;Alle Dateien (*)"));
         if (!file.isEmpty())
             FilePath_Edit->setText(file);

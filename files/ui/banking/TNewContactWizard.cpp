@@ -6,6 +6,7 @@
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
+#include "system/shell/Nodewalk.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -72,6 +73,12 @@ TNewContactWizard::TNewContactWizard(const QString& pBankCode, QWidget* pParent)
     setObjectName(QStringLiteral("TNewContactWizard"));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
+    // Our own button texts: the translated "Abschließen" would share its Alt+S with the
+    // synchronise box.
+    setButtonText(QWizard::BackButton, QStringLiteral("< &Zurück"));
+    setButtonText(QWizard::NextButton, QStringLiteral("&Weiter >"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("&Fertig stellen"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("Abbrechen"));
 
     addPage(new TAccessPage(fBankCode, fUserID, fCustomerID, fName));
     fBankCode->setText(pBankCode.trimmed());
@@ -97,7 +104,7 @@ TNewContactWizard::TNewContactWizard(const QString& pBankCode, QWidget* pParent)
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Szenariodatei wählen"), QString(),
+            this, QStringLiteral("Szenariodatei wählen"), GetSpecialFolderPath(SF_PERSONAL),
             QStringLiteral("Szenarien (*.json);;Alle Dateien (*)"));
         if (!file.isEmpty())
             fScenario->setText(file);

@@ -12,6 +12,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "platform/bac/TBACContactStore.h"
 #include "shell/controls/TQuorPathEdit.h"
 #include "tests/app/mainform/AppTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
 
@@ -68,8 +70,24 @@ protected:
     TMainForm& Window()
     {
         if (!fWindow)
+        {
             fWindow = std::make_unique<TMainForm>(*fDatamod, *fAssets);
+            AcceptSendDialog();
+        }
         return *fWindow;
+    }
+
+    // The send's export dialog answers as a user who keeps its proposals, after pChange.
+    void AcceptSendDialog(std::function<void(TOffeneBuchungenForm&)> pChange = {})
+    {
+        Window().OnShowExportDialog = [this, pChange](TOffeneBuchungenForm& pDialog) {
+            pDialog.show();
+            fSendCaption = pDialog.windowTitle();
+            if (pChange)
+                pChange(pDialog);
+            pDialog.accept();
+            return int(QDialog::Accepted);
+        };
     }
 
     QString Journal() const
@@ -78,8 +96,15 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    QVariant AccountValue(const QString& pStatement)
+    {
+        return TQuorSqlQuery::SelectValue(Connection(), pStatement,
+                                          {{QStringLiteral("konto"), QStringLiteral("Hauptkonto")}});
+    }
+
     std::unique_ptr<TMainForm> fWindow;
     QString fJournal;
+    QString fSendCaption;
 };
 
 TEST_F(MainFormOnlineTest, SentTransfersLeaveTheOpenBookingsWithTheirSendLog)
@@ -101,6 +126,42 @@ TEST_F(MainFormOnlineTest, SentTransfersLeaveTheOpenBookingsWithTheirSendLog)
               QStringList{QStringLiteral("sepa_log.xls")});
     EXPECT_FALSE(Window().Exporting());
     EXPECT_EQ(0, TExitCode::Get());
+}
+
+// The send asks like the file: which bookings, the batch and where the log goes, which the
+// account keeps.
+TEST_F(MainFormOnlineTest, SendSendsWhatTheExportDialogChoseAndKeepsItsLogPath)
+{
+    Bank();
+    TBooking late(QStringLiteral("Paul Später"), 777);
+    late.DaysAhead = 40;
+    InsertBooking(late);
+    const QString log = Folder() + QStringLiteral("/protokolle/lauf.xls");
+    QString groupTitle;
+    AcceptSendDialog([&](TOffeneBuchungenForm& pDialog) {
+        const auto* group = qobject_cast<const QGroupBox*>(
+            pDialog.findChild<TQuorPathEdit*>(QStringLiteral("EdDestination"))->parentWidget());
+        groupTitle = group ? group->title() : QString();
+        pDialog.SetWriteLogFile(true);
+        pDialog.SetPathText(log);
+        pDialog.SetDisableBatchBooking(true);
+        pDialog.SetScope(TOffeneBuchungenForm::scUntilDate, Today().addDays(20));
+    });
+    Window().SendSEPAOnline(true, false, false);
+
+    EXPECT_TRUE(fSendCaption.startsWith(QStringLiteral("SEPA Buchungen übertragen")))
+        << fSendCaption.toStdString();
+    EXPECT_EQ(QStringLiteral("Pfad für Protokolldatei"), groupTitle);
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'HBCI-Übertragung'")));
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND EmpfaengerName = 'Paul Später'")));
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_EQ(log, AccountValue(QStringLiteral("SELECT LogPath FROM Kontos WHERE Konto = :konto"))
+                       .toString());
+    EXPECT_EQ(0, AccountValue(QStringLiteral("SELECT BatchBooking FROM Kontos WHERE Konto = "
+                                             ":konto"))
+                     .toInt());
 }
 
 // The DTA send goes through the export dialog like the DTA file, and sends what it chose.

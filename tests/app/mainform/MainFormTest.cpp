@@ -11,6 +11,7 @@
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/progress/TProgressDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,9 +71,8 @@ TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
     EXPECT_EQ(QStringLiteral("Hauptkonto"), window.AccountBox().currentText());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ActionSEPAFile"))->isEnabled());
     EXPECT_TRUE(window.FindAction(QStringLiteral("ASaveDTA"))->isEnabled());
-    // Windows that come later keep their places without acting.
-    for (const char* later : {"APrint"})
-        EXPECT_FALSE(window.FindAction(QString::fromLatin1(later))->isEnabled()) << later;
+    // Printing needs no printer: a PDF file or the preview is always there.
+    EXPECT_TRUE(window.FindAction(QStringLiteral("APrint"))->isEnabled());
 }
 
 struct TSwitchCase
@@ -224,6 +224,27 @@ TEST_F(MainFormExportTest, RefusedBookingStaysOpenWhileTheWrittenOnesMoveToTheHi
 TEST_F(MainFormExportTest, CancelledDialogWritesAndMarksNothing)
 {
     Window().OnShowExportDialog = [](TOffeneBuchungenForm&) { return int(QDialog::Rejected); };
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    EXPECT_EQ(3, Window().Grid().model()->rowCount());
+    EXPECT_FALSE(Window().Exporting());
+}
+
+TEST_F(MainFormExportTest, CancelInTheProgressWritesAndMarksNothing)
+{
+    AcceptExportDialog();
+    // The user cancels once the file is being written: the progress's clock is read first
+    // when it starts and then with every booking.
+    Window().OnExportProgress = [](TProgressDialog& pProgress) {
+        pProgress.SetTickSource([&pProgress, reads = 0]() mutable -> quint64 {
+            if (++reads > 1)
+                pProgress.Cancel();
+            return 0;
+        });
+    };
     Window().ActionSEPAFileExecute();
 
     EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));

@@ -3,15 +3,22 @@
 // the folder.
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/mainform/TMainForm.h"
+#include "app/history/THistoryForm.h"
 #include "app/printing/TListeDruckAuswahlDlg.h"
+#include "app/printing/TMainFormPrinting.h"
 #include "app/printing/TTemplateEditor.h"
 #include "app/printing/TTemplateSettings.h"
 #include "payments/dialogs/TAssetsUI.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TRecordSet.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "ui/dialogs/TWidgetDialogService.h"
+
+#include <QTabWidget>
 
 
 
@@ -113,5 +120,54 @@ TEST_F(Screenshots, TemplateEditor)
     Save(&editor, QStringLiteral("templateeditor"));
     editor.reject();
     TTemplateSettings::ResetPaths();
+}
+TEST_F(Screenshots, SendDialog)
+{
+    TMainForm window(*fDatamod, *fAssets);
+    TOffeneBuchungenForm dialog(Connection(), &window);
+    dialog.SetUseSEPA(true);
+    dialog.SetAllowDebits(true);
+    dialog.setWindowTitle(QStringLiteral("SEPA Buchungen übertragen"));
+    dialog.SetSendHBCI(true);
+    dialog.SetWriteLogFile(true);
+    dialog.SetPathText(Folder() + QStringLiteral("/Protokolle/sepa_log.xls"));
+    dialog.show();
+    Save(&dialog, QStringLiteral("senddialog"));
+    dialog.reject();
+}
+
+TEST_F(Screenshots, HistoryWindow)
+{
+    TQuorSqlQuery::Execute(Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
+                                          "'SEPA-Datei', Erstelldatum = '2030-01-05 10:11:12'"));
+    fDatamod->OpenDatasets();
+    THistoryForm history(Connection());
+    history.show();
+    Save(&history, QStringLiteral("history"));
+    history.resize(history.width() + 400, history.height());
+    Save(&history, QStringLiteral("history-wide"));
+    history.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    Save(&history, QStringLiteral("history-mandates"));
+    history.reject();
+}
+
+TEST_F(Screenshots, ReportPreview)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("Address"),
+                    QStringLiteral("Vereinsheim, Am Sportplatz 3\r\n12345 Musterstadt"));
+    TCurrentAccount::DestroyInstance();
+    TMainForm window(*fDatamod, *fAssets);
+    TRecordSet& open = fDatamod->BetterADODataSetBuchungen();
+    ASSERT_TRUE(open.Locate(QStringLiteral("Lastschrift"), 1));
+    fDialogs->Answer(mrFirstCustomButton + 1);
+    bool shown = false;
+    window.Printing().OnShowPreview = [this, &shown](QDialog& pPreview) {
+        shown = true;
+        Save(&pPreview, QStringLiteral("reportpreview-mandate"));
+        pPreview.reject();
+    };
+    window.Printing().PrintBookingForm();
+    EXPECT_TRUE(shown);
 }
 } // namespace

@@ -446,3 +446,64 @@ TEST_F(PrintRoadsTest, AccountOverviewListsEveryAccount)
     EXPECT_TRUE(text.contains(QStringLiteral("Anzahl der Konten: 2")));
     EXPECT_EQ(0, fDialogs->CallCount()) << ErrorTexts().join(u'\n').toStdString();
 }
+
+namespace
+{
+// Without any printer the roads offer a PDF file (the default answer) or the preview; the user
+// names the file in the save dialog.
+class PrintWithoutPrinterTest : public PrintRoadsTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintRoadsTest::SetUp();
+        TMainFormPrinting::OnPrintReport = nullptr;
+        TGlobalOptions::GetInstance()->SetPrinterName(QString());
+        SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("Address"),
+                        QStringLiteral("Vereinsheim, Am Sportplatz 3\r\n12345 Musterstadt"));
+        TCurrentAccount::DestroyInstance();
+        if (fDatamod->BetterADODataSetEinst().Active())
+            fDatamod->BetterADODataSetEinst().Requery();
+    }
+
+    QString Pdf(const QString& pName) const { return Folder() + u'/' + pName + ".pdf"; }
+    static QString Text(const QString& pPath) { return Squeezed(ReadPdf(pPath).Text); }
+};
+
+TEST_F(PrintWithoutPrinterTest, MandateListAndOverviewSheetGoIntoPDFFilesWithTheWholeAddress)
+{
+    if (!PdfToolsPresent())
+        GTEST_SKIP() << "pdftotext missing (poppler-utils)";
+    if (TMainFormPrinting::SystemPrinterInstalled())
+        GTEST_SKIP() << "a printer is installed here; the road then prints on it";
+    EXPECT_TRUE(TMainFormPrinting::PrinterInstalled());
+    fDialogs->AnswerFileName(Pdf(QStringLiteral("mandat")));
+    fDialogs->AnswerFileName(Pdf(QStringLiteral("liste")));
+    fDialogs->AnswerFileName(Pdf(QStringLiteral("uebersicht")));
+
+    ASSERT_TRUE(fDatamod->BetterADODataSetBuchungen().Locate(QStringLiteral("ID"), fDebitId));
+    Printing().PrintBookingForm();
+    Printing().OnShowListDialog = [](TListeDruckAuswahlDlg& pDialog) {
+        pDialog.show();
+        pDialog.OkButton().click();
+        return int(QDialog::Accepted);
+    };
+    Printing().DruckListeExecute();
+    ExportFromTheWindow(1);
+
+    const QString mandate = Text(Pdf(QStringLiteral("mandat")));
+    EXPECT_TRUE(mandate.contains(QStringLiteral("SEPA-Lastschriftmandat")))
+        << mandate.toStdString();
+    EXPECT_TRUE(mandate.contains(
+        QStringLiteral("Anschrift: Vereinsheim, Am Sportplatz 3 12345 Musterstadt")))
+        << mandate.toStdString();
+    EXPECT_TRUE(mandate.contains(QStringLiteral("DE98ZZZ09999999999"))) << mandate.toStdString();
+    EXPECT_TRUE(Text(Pdf(QStringLiteral("liste"))).contains(QStringLiteral("Anna Abel")));
+    EXPECT_TRUE(Text(Pdf(QStringLiteral("uebersicht"))).contains(QStringLiteral("sepa.xml")));
+    // Each printout asked where to go and for its file, nothing more went wrong.
+    int choices = 0;
+    for (const auto& call : fDialogs->Calls())
+        choices += call.Title == QStringLiteral("Es ist kein Drucker ausgewählt.") ? 1 : 0;
+    EXPECT_EQ(3, choices) << ErrorTexts().join(u'\n').toStdString();
+}
+} // namespace

@@ -1,9 +1,12 @@
 #include "platform/printing/TPrintUtils.h"
 
 #include "core/utils/TDialog.h"
+#include "platform/printing/TPrintRedirect.h"
 #include "platform/printing/TPrinter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
@@ -75,5 +78,24 @@ TEST_F(PrintUtilsTest, JobTakesTheApplicationTitleAndBlocksReadiness)
 
     TPrinter::Instance().EndDoc();
     EXPECT_TRUE(TPrintUtils::IsPrinterReady(false));
+}
+// The test runs set the redirect for the whole process: a job meant for the print system
+// becomes a PDF file, so a machine's default printer never gets a page from a test.
+TEST_F(PrintUtilsTest, WithTheRedirectAJobForThePrintSystemBecomesAPDFFile)
+{
+    const QString folder = TPrintRedirect::Folder();
+    ASSERT_FALSE(folder.isEmpty()) << "the test environment must set REMITRA_PRINT_FOLDER";
+    const int before = int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    ASSERT_TRUE(TPrintUtils::PrinterBeginDoc(QStringLiteral("Begleitzettel")));
+    TPrinter::Instance().Canvas()->drawText(100, 100, QStringLiteral("Seite"));
+    TPrinter::Instance().EndDoc();
+
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*Begleitzettel.pdf")}, QDir::Files);
+    EXPECT_EQ(before + 1,
+              int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size()));
+    EXPECT_FALSE(files.isEmpty());
+    // The next job goes where the user chooses again.
+    EXPECT_NE(QStringLiteral("PDF"), TPrinter::Instance().PrinterName());
 }
 } // namespace

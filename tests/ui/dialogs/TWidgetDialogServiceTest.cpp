@@ -375,6 +375,9 @@ TEST(DialogFilters, BecomeQtNameFilters)
         TWidgetDialogService::QtNameFilters("Excel-Dateien (*.xlsx;*.xls)|*.xlsx;*.xls|CSV|*.csv"),
         (QStringList{"Excel-Dateien (*.xlsx *.xls)", "CSV (*.csv)"}));
     EXPECT_TRUE(TWidgetDialogService::QtNameFilters("").isEmpty());
+    // Every file, also one without a dot; a typed name gets no ".*" appended.
+    EXPECT_EQ(TWidgetDialogService::QtNameFilters("All Files (*.*)|*.*"),
+              QStringList{"All Files (*)"});
 }
 
 TEST(DialogLinkText, KeepsOnlyLinksAsMarkup)
