@@ -176,7 +176,7 @@ private:
 
 void TXlsxWriter::Write(const TWorkbook& pWorkbook)
 {
-    TSpreadsheetTemporaryFile target(pWorkbook.FileName());
+    TSpreadsheetTemporaryFile target(pWorkbook.FileName(), pWorkbook.Access());
     const QByteArray fileName = target.TemporaryName().toLocal8Bit();
     lxw_workbook_options options = {};
     // Rows go out in order, so constant-memory mode keeps a million cells out of the heap.
