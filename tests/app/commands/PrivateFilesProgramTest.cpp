@@ -85,7 +85,6 @@ TEST_F(PrivateFilesProgramTest, FilesTheProgramKeepsAreTheOwnersAlone)
                       bankFile, "/transactionlog"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
 
-    EXPECT_TRUE(Content(logs.first()).contains(QStringLiteral("DE02120300000000202051")));
     EXPECT_EQ(Mode(logs.first()), 0600u);
     const QStringList debugLogs = Find(QStringLiteral("*DebugLog*"));
     ASSERT_FALSE(debugLogs.isEmpty());

@@ -116,7 +116,9 @@ TEST_P(TransactionChoice, SegmentFollowsKindCountDateAndBank)
     if (QByteArray(tc.expected).isEmpty())
     {
         EXPECT_FALSE(segment);
-        EXPECT_TRUE(message.startsWith(QLatin1String("Your bank does not support"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Ihre Bank unterstützt den angeforderten Vorgang nicht")))
+            << message.toStdString();
         return;
     }
     ASSERT_TRUE(segment) << message.toStdString();

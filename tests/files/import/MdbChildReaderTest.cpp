@@ -105,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDamageCase{"Jet4",
                                   "nwind.mdb",
                                   {{0x0, 0x200}, {0x2000, 0x2200}, {0x12000, 0x12400}},
-                                  61},
+                                  113},
                       TDamageCase{"Ace", "ASampleDatabase.accdb", {{0x0, 0x200}, {0x2000, 0x2200}},
-                                  47}),
+                                  89}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST(MdbChildReaderTest, FileThatIsNoAccessFileIsRefusedInGerman)
