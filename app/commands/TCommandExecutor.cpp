@@ -261,7 +261,7 @@ void TCommandExecutor::Balance(const IBalanceCommandPtr& pCommand)
     QString result;
     const bool success =
         banking->GetAccountBalance(contact, account->GetHBCIAccount(), result, QString());
-    if (result.compare(QLatin1String("The dialog was aborted"), Qt::CaseInsensitive) == 0)
+    if (result.compare(TBankingOnline::DialogAbortedText(), Qt::CaseInsensitive) == 0)
         return;
     const QString number = account->GetKTO();
     if (!success)

@@ -378,7 +378,7 @@ void TLegacyCommandLine::BalanceQuery()
         return Refuse(heading + QStringLiteral("Bitte stellen Sie sicher, dass HBCI aktivert ist."),
                       801);
     }
-    if (result == QLatin1String("The dialog was aborted"))
+    if (result == TBankingOnline::DialogAbortedText())
         return;
     if (!success)
         return Refuse(heading + result, 801);

@@ -173,8 +173,10 @@ void TMainForm::SendSEPAOnline(bool pInteractive, bool pDebits, bool pWriteLogFi
     QApplication::restoreOverrideCursor();
     if (chosen)
         UpdateBatchBookingForAccount(!dialog.DisableBatchBooking());
-    if (sent)
-        SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
+    if (!sent)
+        return;
+    SetStatusText(0, QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."));
+    // The offer speaks of a successful export: after a refusal the bank's answer stands alone.
     if (!road.LogFile().isEmpty())
         TRemitraDialog::ShowOpenCreatedFileDialog(road.LogFile());
 }
@@ -246,7 +248,7 @@ void TMainForm::ASaldoExecute()
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (result.compare(QLatin1String("The dialog was aborted"), Qt::CaseInsensitive) == 0)
+    if (result.compare(TBankingOnline::DialogAbortedText(), Qt::CaseInsensitive) == 0)
         return;
     if (success)
         TDialog::Show(QStringLiteral("Saldo für Konto %1").arg(account->GetKTO()), result,

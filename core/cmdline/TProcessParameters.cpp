@@ -1,5 +1,7 @@
 #include "core/cmdline/TProcessParameters.h"
 
+#include "core/utils/MaskPasswords.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
@@ -104,7 +106,8 @@ QString TProcessParameters::CommandLineForLog()
                 0)
             parameters[++i] = QStringLiteral("*****");
     }
-    return JoinQuoted(parameters);
+    // A connection string given as a value keeps its keys but not its password.
+    return MaskPasswords(JoinQuoted(parameters));
 }
 
 bool FindCmdLineSwitch(const QString& pName)

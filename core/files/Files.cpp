@@ -94,19 +94,36 @@ QByteArray Encode(const QString& pText, QStringConverter::Encoding pEncoding, bo
 }
 
 // Appends what pEncode makes of the file's state: whether it is empty, and its first 4 bytes.
+// The mode a new file is created with before the umask applies.
+mode_t CreationMode(TFileAccess pAccess)
+{
+    switch (pAccess)
+    {
+    case faShared:
+        return 0666;
+    case faPrivate:
+        return 0600;
+    }
+    return 0600;
+}
+
 quint32 AppendBytes(const QString& pPath,
-                    const std::function<QByteArray(bool pEmpty, const QByteArray& pHead)>& pEncode)
+                    const std::function<QByteArray(bool pEmpty, const QByteArray& pHead)>& pEncode,
+                    TFileAccess pAccess)
 {
     // Reading is needed only to look at the byte-order mark; a write-only file is still appended.
-    int fd = ::open(NativePath(pPath).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const mode_t mode = CreationMode(pAccess);
+    int fd = ::open(NativePath(pPath).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0)
-        fd = ::open(NativePath(pPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(NativePath(pPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     TFileDescriptor file(fd);
     if (!file.IsValid())
         return ErrnoToWinError(errno);
     struct stat info = {};
     if (::fstat(file.Get(), &info) != 0)
         return ErrnoToWinError(errno);
+    if (pAccess == faPrivate && (info.st_mode & 077))
+        MakeFilePrivate(file.Get());
     QByteArray head(4, '\0');
     const ssize_t got = info.st_size > 0 ? ::pread(file.Get(), head.data(), 4, 0) : 0;
     head.resize(got > 0 ? got : 0);
@@ -120,13 +137,15 @@ quint32 AppendBytes(const QString& pPath,
     return cSuccess;
 }
 
-quint32 AppendText(const QString& pPath, const QString& pText, QStringConverter::Encoding pEncoding)
+quint32 AppendText(const QString& pPath, const QString& pText, QStringConverter::Encoding pEncoding,
+                   TFileAccess pAccess)
 {
     return AppendBytes(
-        pPath, [&](bool pEmpty, const QByteArray&) { return Encode(pText, pEncoding, pEmpty); });
+        pPath, [&](bool pEmpty, const QByteArray&) { return Encode(pText, pEncoding, pEmpty); },
+        pAccess);
 }
 
-quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
+quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes, TFileAccess pAccess)
 {
     // A read-only file stays as it is, as the rename would otherwise replace it regardless.
     struct stat info = {};
@@ -140,6 +159,9 @@ quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
         const int error = errno;
         return error ? ErrnoToWinError(error) : cAccessDenied;
     }
+    // Narrowed before the first byte, so the content is never readable by others.
+    if (pAccess == faPrivate)
+        MakeFilePrivate(file.handle());
     if (file.write(pBytes) != pBytes.size())
     {
         const int error = errno;
@@ -155,9 +177,9 @@ quint32 ReplaceBytes(const QString& pPath, const QByteArray& pBytes)
 }
 
 quint32 ReplaceText(const QString& pPath, const QString& pText,
-                    QStringConverter::Encoding pEncoding)
+                    QStringConverter::Encoding pEncoding, TFileAccess pAccess)
 {
-    return ReplaceBytes(pPath, Encode(pText, pEncoding, true));
+    return ReplaceBytes(pPath, Encode(pText, pEncoding, true), pAccess);
 }
 } // namespace
 
@@ -173,6 +195,28 @@ bool CommitWhole(QSaveFile& pFile)
         return false;
     }
     return pFile.commit();
+}
+
+bool MakeFilePrivate(int pFd)
+{
+    struct stat info = {};
+    if (pFd < 0 || ::fstat(pFd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!(info.st_mode & 077))
+        return true;
+    return ::fchmod(pFd, info.st_mode & 07700) == 0;
+}
+
+bool MakeFilePrivate(const QString& pPath)
+{
+    // Opened without following a link: a link planted at the name must not narrow another file.
+    const int fd =
+        ::open(NativePath(pPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool narrowed = MakeFilePrivate(fd);
+    ::close(fd);
+    return narrowed;
 }
 
 bool WriteAll(int pFd, const char* pData, qint64 pSize)
@@ -374,7 +418,7 @@ quint32 BackupFile(const QString& pPath, int pCount)
 }
 
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
-                      QStringConverter::Encoding pEncoding)
+                      QStringConverter::Encoding pEncoding, TFileAccess pAccess)
 {
     if (pAppend && pText.isEmpty())
         return cSuccess;
@@ -382,16 +426,18 @@ quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
         return cPathNotFound;
     if (!ForceDirectories(AbsoluteFolderOf(pPath)))
         return cPathNotFound;
-    return pAppend ? AppendText(pPath, pText, pEncoding) : ReplaceText(pPath, pText, pEncoding);
+    return pAppend ? AppendText(pPath, pText, pEncoding, pAccess)
+                   : ReplaceText(pPath, pText, pEncoding, pAccess);
 }
 
-quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend)
+quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend,
+                          TFileAccess pAccess)
 {
-    return WriteTextFile(pPath, pText, pAppend, QStringConverter::Utf8);
+    return WriteTextFile(pPath, pText, pAppend, QStringConverter::Utf8, pAccess);
 }
 
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
-                      const TEncoding* pEncoding)
+                      const TEncoding* pEncoding, TFileAccess pAccess)
 {
     if (pAppend && pText.isEmpty())
         return cSuccess;
@@ -403,18 +449,22 @@ quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
     {
         const TEncoding* encoding = pEncoding ? pEncoding : TEncoding::ANSI();
         const QByteArray preamble = pEncoding ? pEncoding->GetPreamble() : QByteArray();
-        return ReplaceBytes(pPath, preamble + encoding->GetBytes(pText));
+        return ReplaceBytes(pPath, preamble + encoding->GetBytes(pText), pAccess);
     }
-    return AppendBytes(pPath, [&](bool pEmpty, const QByteArray& pHead) {
+    return AppendBytes(
+        pPath,
+        [&](bool pEmpty, const QByteArray& pHead) {
         const TEncoding* encoding = pEncoding;
         if (!encoding && !pEmpty)
         {
             int preambleLength = 0;
             encoding = TEncoding::FromPreamble(pHead, preambleLength);
         }
-        const QByteArray preamble = pEmpty && encoding ? encoding->GetPreamble() : QByteArray();
-        return preamble + (encoding ? encoding : TEncoding::ANSI())->GetBytes(pText);
-    });
+            const QByteArray preamble =
+                pEmpty && encoding ? encoding->GetPreamble() : QByteArray();
+            return preamble + (encoding ? encoding : TEncoding::ANSI())->GetBytes(pText);
+        },
+        pAccess);
 }
 
 qint64 GetPathAttributes(const QString& pPath)

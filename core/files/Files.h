@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/ErrnoToWinError.h"
+#include "core/files/TFileAccess.h"
 
 #include "core/rtl/TSet.h"
 #include "core/utils/TQuorFileTime.h"
@@ -21,6 +22,12 @@ class TEncoding;
 //
 // The Windows read-only attribute is the absence of the owner's write permission here: a file the
 // owner may not write counts as read-only and is deleted only when forced.
+
+// Narrows a file to its owner: the group's and others' permission bits are dropped, so a file
+// an older version created readable by others is tightened when it is written again. False when
+// the file is missing or its mode cannot be changed (another owner).
+bool MakeFilePrivate(const QString& pPath);
+bool MakeFilePrivate(int pFd);
 
 // Writes the whole buffer to an open file descriptor, going on after short writes and
 // interruptions; false with errno set on failure.
@@ -129,15 +136,17 @@ QString BackupFileName(const QString& pPath, int pIndex);
 // An append is one write to a file opened for appending, so a crash can at worst cut the line
 // being written, never the lines before it. A whole-file write goes to a temporary file in the
 // same folder that replaces the target by a rename, so the old content stays until the new one
-// is complete. Appending an empty text returns 0 without touching the file.
+// is complete. Appending an empty text returns 0 without touching the file. With faPrivate a new
+// file is created owner-only and an existing one is narrowed to its owner.
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
-                      QStringConverter::Encoding pEncoding);
+                      QStringConverter::Encoding pEncoding, TFileAccess pAccess = faShared);
 
 // The same with a TEncoding. Without one (null) an append to a non-empty file keeps the file's
 // encoding by its byte-order mark (ANSI without one), and a new text is written as ANSI without
 // a mark.
 quint32 WriteTextFile(const QString& pPath, const QString& pText, bool pAppend,
-                      const TEncoding* pEncoding);
+                      const TEncoding* pEncoding, TFileAccess pAccess = faShared);
 
 // WriteTextFile in UTF-8: a new file starts with the bytes EF BB BF.
-quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend);
+quint32 WriteTextFileUTF8(const QString& pPath, const QString& pText, bool pAppend,
+                          TFileAccess pAccess = faShared);

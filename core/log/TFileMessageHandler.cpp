@@ -116,7 +116,8 @@ void TFileMessageHandler::PrepareFile()
         DeleteFile(fFilePath, true);
     fFileClosed = false;
     if (headerDue)
-        WriteTextFileUTF8(fFilePath, GetMessageFormat() + QStringLiteral("\r\n"), true);
+        WriteTextFileUTF8(fFilePath, GetMessageFormat() + QStringLiteral("\r\n"), true,
+                          faPrivate);
 }
 
 void TFileMessageHandler::WriteMessage(const QString& pMessage, const QString& pExceptionText,
@@ -128,5 +129,5 @@ void TFileMessageHandler::WriteMessage(const QString& pMessage, const QString& p
     WriteTextFileUTF8(fFilePath,
                       FormatLine(pMessage, pExceptionText, pCategory, pMessageLevel) +
                           QStringLiteral("\r\n"),
-                      true);
+                      true, faPrivate);
 }

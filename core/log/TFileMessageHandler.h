@@ -8,7 +8,8 @@
 // Writes each accepted message as one line to a UTF-8 text file. The file is never kept open:
 // every line is one append, so the log on disk is complete after each line and other programs
 // may read it at any time. A line that cannot be written is lost silently; logging never fails
-// the code that logs.
+// the code that logs. Log lines can carry names, IBANs and amounts, so the file is readable by
+// its owner alone (created 0600, an older readable one narrowed at the next line).
 class TFileMessageHandler : public TAbstractStringMessageHandler, public virtual IFileMessageHandler
 {
 public:

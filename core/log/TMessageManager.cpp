@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/log/IMessageHandler.h"
 #include "core/rtl/Format.h"
+#include "core/utils/MaskPasswords.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -164,12 +165,16 @@ void TMessageManager::WriteToHandlers(const QString& pMessage, const QString& pE
         TDepth() { ++tWriteDepth; }
         ~TDepth() { --tWriteDepth; }
     } depth;
+    // A connection string may reach a message from anywhere (a driver's error, a failed
+    // import); no log, file or console, gets its password.
+    const QString message = MaskPasswords(pMessage);
+    const QString exceptionText = MaskPasswords(pExceptionText);
     // The count is read once; the bound check covers a handler that deregisters while it writes.
     const size_t count = fHandlers.size();
     for (size_t i = 0; i < count && i < fHandlers.size(); ++i)
     {
         const std::shared_ptr<IMessageHandler> handler = fHandlers[i];
-        handler->Write(pMessage, pExceptionText, pMessageLevel, pCategory);
+        handler->Write(message, exceptionText, pMessageLevel, pCategory);
     }
 }
 

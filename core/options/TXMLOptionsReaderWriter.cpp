@@ -504,8 +504,11 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
     fXMLStream.reset();
     if (fXMLFileName.isEmpty() || fXMLDOMDocument.isNull())
         return;
-    if (pBackUpIfNeeded && fNumberOfBackupFiles > 0)
-        BackupFile(fXMLFileName, fNumberOfBackupFiles);
+    // The options hold account names, IBANs and paths: the file and its copies are the owner's
+    // alone, also when an older version left them readable by others.
+    if (pBackUpIfNeeded && fNumberOfBackupFiles > 0 &&
+        BackupFile(fXMLFileName, fNumberOfBackupFiles) == 0)
+        MakeFilePrivate(BackupFileName(fXMLFileName, 0));
     ForceDirectories(AbsoluteFolderOf(fXMLFileName));
 
     // Written to a temporary file beside the target and renamed over it: a crash while saving
@@ -516,6 +519,7 @@ void TXMLOptionsReaderWriter::EnsureWriteSettings(bool pBackUpIfNeeded)
         error = file.errorString();
     else
     {
+        MakeFilePrivate(file.handle());
         const QByteArray content = SerializedDocument();
         if (file.write(content) != content.size() || !CommitWhole(file))
             error = file.errorString();

@@ -6,6 +6,7 @@
 #include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TQuorGlobalOptions.h"
+#include "core/utils/MaskPasswords.h"
 #include "core/utils/TThread.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "system/shell/ShellApi.h"
@@ -105,7 +106,7 @@ private:
     static void WriteConsole(const QString& pText)
     {
         static std::mutex outputLock;
-        const QByteArray bytes = (pText + u'\n').toUtf8();
+        const QByteArray bytes = (MaskPasswords(pText) + u'\n').toUtf8();
         std::lock_guard guard(outputLock);
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);

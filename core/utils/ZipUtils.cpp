@@ -212,6 +212,35 @@ bool ZipFilesEncrypted(const QStringList& pFiles, const QString& pZipFileName,
     }
 }
 
+bool VerifyZipArchive(const QString& pZipFileName, const QStringList& pFiles,
+                      const QString& pPassword)
+{
+    int error = 0;
+    TZipArchive archive(
+        zip_open(QFile::encodeName(pZipFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive || zip_get_num_entries(archive.get(), 0) != pFiles.size())
+        return false;
+    const QByteArray password = pPassword.toUtf8();
+    if (!password.isEmpty() && zip_set_default_password(archive.get(), password.constData()) != 0)
+        return false;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < pFiles.size(); ++i)
+    {
+        zip_file_t* entry = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (!entry)
+            return false;
+        // libzip compares the checksum when the last byte has been read.
+        qint64 size = 0;
+        zip_int64_t got = 0;
+        while ((got = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+            size += got;
+        zip_fclose(entry);
+        if (got < 0 || size != GetFileSize(pFiles.at(i)) || !FileExists(pFiles.at(i)))
+            return false;
+    }
+    return true;
+}
+
 QString UnzipFile(const QString& pZipFileName, const QString& pTargetFolder,
                   const QString& pEntryName, bool pKeepArchivePath)
 {

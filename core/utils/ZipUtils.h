@@ -23,6 +23,11 @@ bool ZipFiles(const QStringList& pFiles, const QString& pZipFileName, bool pKeep
 bool ZipFilesEncrypted(const QStringList& pFiles, const QString& pZipFileName,
                        const QString& pPassword);
 
+// Whether the archive holds exactly pFiles, in list order: every entry reads back whole with
+// pPassword (its checksum verified) and has the size of its file. Never raises.
+bool VerifyZipArchive(const QString& pZipFileName, const QStringList& pFiles,
+                      const QString& pPassword);
+
 // Extracts the first entry whose file name equals pEntryName's ignoring case. With
 // pKeepArchivePath the entry's folders are recreated below pTargetFolder; without it the file is
 // written directly into pTargetFolder under pEntryName's file name. Returns the full path of the

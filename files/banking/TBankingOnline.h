@@ -140,6 +140,9 @@ public:
                       int& pResultCode, TDialogOnline& pDialog);
     // The result for a bank's highest return code.
     static TResultOnline ResultOfCode(int pResultCode);
+    // The result text of a dialogue the component did not open or the user broke off; callers
+    // show nothing for it.
+    static QString DialogAbortedText() { return QStringLiteral("Der Dialog wurde abgebrochen."); }
 
     // --- balance ---
     bool GetAccountBalance(const std::shared_ptr<IBACCustomer4>& pContact,

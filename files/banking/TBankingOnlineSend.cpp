@@ -48,10 +48,10 @@ QString Join(const QString& pFirst, const QString& pSecond)
 
 QString NotSupportedText(const QString& pTransaction)
 {
-    return QStringLiteral("Your bank does not support the requested action (%1).\r\nA "
-                          "synchronization of your online banking might solve this problem.\r\nIf "
-                          "this message appears again after synchronization, try to set the "
-                          "execution date of transfers to today.")
+    return QStringLiteral("Ihre Bank unterstützt den angeforderten Vorgang nicht (%1).\r\nEine "
+                          "Synchronisation Ihres Online-Banking Kontos könnte dieses Problem "
+                          "beheben.\r\nErscheint diese Meldung nach der Synchronisation erneut, "
+                          "setzen Sie das Ausführungsdatum der Überweisungen auf heute.")
         .arg(pTransaction);
 }
 
@@ -73,7 +73,17 @@ QString NoSegmentText(const QString& pPrevious, const QString& pLabel)
 
 QString DialogAborted()
 {
-    return QStringLiteral("The dialog was aborted");
+    return TBankingOnline::DialogAbortedText();
+}
+
+QString NoContactText()
+{
+    return QStringLiteral("Es wurde kein Online-Banking-Kontakt angegeben.");
+}
+
+QString FileNotFoundText(const QString& pPath)
+{
+    return QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(pPath);
 }
 
 // Adds the return messages of one return segment to pText and raises pCode; codes below
@@ -152,7 +162,7 @@ std::shared_ptr<IBACSegment3> TBankingOnline::CreateSegmentSendSEPAFile(
     pResultMessage.clear();
     if (!FileExists(pSEPAFilePath))
     {
-        pResultMessage = QStringLiteral("File %1 was not found").arg(pSEPAFilePath);
+        pResultMessage = FileNotFoundText(pSEPAFilePath);
         return {};
     }
     Debug(QStringLiteral("pContact assigned: ") + (pContact ? "True" : "False"));
@@ -260,7 +270,7 @@ std::shared_ptr<IBACSegment3> TBankingOnline::CreateSegmentSendDTAFile(
     const std::shared_ptr<IBACCustomer4>& pContact, const std::shared_ptr<IBACAccount1>& pAccount,
     const QString& pFileName, QString& pResultMessage, bool pHasExecDateInFuture)
 {
-    pResultMessage = QStringLiteral("File %1 was not found").arg(pFileName);
+    pResultMessage = FileNotFoundText(pFileName);
     if (!FileExists(pFileName))
         return {};
     try
@@ -395,7 +405,7 @@ void TBankingOnline::ReportResult(const std::shared_ptr<IBACMessage2>& pAnswer,
     if (transactions.isEmpty())
     {
         code = 9000;
-        pText = QStringLiteral("Transaction segment not available.");
+        pText = QStringLiteral("Die Antwort der Bank enthält den Auftrag nicht.");
     }
     else
     {
@@ -422,7 +432,7 @@ bool TBankingOnline::SendSegments(QList<int>* pInvalidSegmentsId,
     bool errorAppeared = false;
     if (!pContact)
     {
-        pResultMessage = QStringLiteral("There was no contact given");
+        pResultMessage = NoContactText();
         return false;
     }
     pAnswers.clear();
@@ -484,7 +494,10 @@ bool TBankingOnline::SendSegments(QList<int>* pInvalidSegmentsId,
                                        "aborted. pResultcode: "));
                 }
                 else if (k == 0)
-                    pResultMessage = QStringLiteral("The given PIN seems to be invalid");
+                    // The bank's own words go with the guess, so the user sees what it said.
+                    pResultMessage =
+                        Join(QStringLiteral("Die angegebene PIN ist anscheinend ungültig."),
+                             QString::fromUtf8(e.what()));
                 else
                     pResultMessage = Join(pResultMessage, QString::fromUtf8(e.what()));
                 log(QStringLiteral("SendSegments: Exception in lDialog.ExecuteSegment. "
@@ -518,7 +531,7 @@ bool TBankingOnline::SendSegments(QList<int>* pInvalidSegmentsId,
             else if (k != count - 1)
             {
                 pResultMessage = Join(pResultMessage,
-                                      QStringLiteral("The given TAN seems to be invalid"));
+                                      QStringLiteral("Die angegebene TAN ist anscheinend ungültig."));
                 errorAppeared = true;
                 log(QStringLiteral("SendSegments: lLastSegmentId < (pSegments.Count - 1). "
                                    "pResultcode: "));
@@ -597,7 +610,7 @@ TResultOnline TBankingOnline::SendFile(const std::shared_ptr<IBACCustomer4>& pCo
                                        bool lhasExecDateInFuture, bool pSEPA,
                                        const QString& pPassphrase)
 {
-    pResultMessage = QStringLiteral("There was no contact given");
+    pResultMessage = NoContactText();
     if (!pContact)
         return hrFailure;
     pResultMessage.clear();
@@ -633,7 +646,7 @@ TResultOnline TBankingOnline::SendFile(const std::shared_ptr<IBACCustomer4>& pCo
         pResultMessage = Join(pResultMessage, QStringLiteral("Code: %1\r\n").arg(resultCode));
     else if (result == hrFailure)
         pResultMessage =
-            Join(pResultMessage, QStringLiteral("Unknown Code: %1\r\n").arg(resultCode));
+            Join(pResultMessage, QStringLiteral("Unbekannter Code: %1\r\n").arg(resultCode));
     if (answers.size() >= 2)
         AppendBalance(answers.at(1), pResultMessage);
     return result;
@@ -657,7 +670,7 @@ TResultOnline TBankingOnline::SendFiles(QList<int>* pInvalidSegmentsId,
     pResultMessage.clear();
     if (!pContact)
     {
-        pResultMessage = QStringLiteral("There was no contact given");
+        pResultMessage = NoContactText();
         return hrFailure;
     }
     QList<std::shared_ptr<IBACSegment3>> segments;

@@ -60,7 +60,8 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
 
     struct TTemporary
     {
-        QString path = TTemporaryFiles::Get(QStringLiteral(".TXT"));
+        // In a folder only the user may enter: the file holds the payees and their accounts.
+        QString path = TTemporaryFiles::Get(ffText, QStringLiteral("dta"), true);
         ~TTemporary()
         {
             if (FileExists(path))

@@ -128,6 +128,7 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
 
     TExportSEPAManager manager(account, nullptr,
                                QStringLiteral("SEPA-Buchungen zwischenspeichern..."));
+    // The files lie in a folder only the user may enter: they hold the payees and their accounts.
     struct TCleanUp
     {
         TExportSEPAManager& manager;
@@ -138,7 +139,7 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
             if (FileExists(temporary))
                 DeleteFile(temporary, true);
         }
-    } cleanUp{manager, TTemporaryFiles::Get(QStringLiteral(".xml"))};
+    } cleanUp{manager, TTemporaryFiles::Get(ffXml, QStringLiteral("sepa"), true)};
     manager.SetDatamod(&fDatamod);
     manager.SetADODataset(&bookings);
     manager.SetAsDebit(pDebit);
@@ -209,7 +210,9 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     }
 
     const bool partial = !failedFiles.isEmpty() && failedFiles.size() <= files.size();
-    if (writeLog && (partial || fResult != hrUserCancel))
+    // The send log lists what the bank took; a refused or cancelled send leaves none behind.
+    const bool taken = partial ? failedFiles.size() < files.size() : fResult < hrFailure;
+    if (writeLog && taken)
         TDatamodBookings::SaveToExcel(bookings, TPath::ExpandSpecialFolder(logPath), fLogFile,
                                       unsent);
     if (partial)

@@ -50,7 +50,7 @@ public:
 
     TResultOnline Result() const { return fResult; }
     const QString& ResultMessage() const { return fResultMessage; }
-    // The send log written, if any.
+    // The send log written, if any: only when the bank took at least one file.
     const QString& LogFile() const { return fLogFile; }
 
     // Prints one overview sheet of the files sent; called once per sheet the options ask for,

@@ -32,5 +32,19 @@ bool TZIPExport::ZipMultipleSEPAFiles(const QStringList& pFiles, const QString& 
 {
     if (pPassword.isEmpty())
         return ZipFiles(pFiles, pArchivePath, false, false);
-    return ZipFilesEncrypted(pFiles, pArchivePath, pPassword);
+    const bool zipped = ZipFilesEncrypted(pFiles, pArchivePath, pPassword) &&
+                        VerifyZipArchive(pArchivePath, pFiles, pPassword);
+    if (!zipped)
+    {
+        TMessageManager::Write(
+            QStringLiteral("TZIPExport.ZipMultipleSEPAFiles: Das Archiv %1 konnte nicht "
+                           "vollständig geschrieben werden.")
+                .arg(pArchivePath),
+            mlError);
+        if (FileExists(pArchivePath))
+            DeleteFile(pArchivePath, true);
+    }
+    for (const QString& file : pFiles)
+        DeleteFile(file, true);
+    return zipped;
 }

@@ -5,8 +5,10 @@
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/FormatSettings.h"
 #include "files/import/EImportException.h"
+#include "files/import/TMdbChildReader.h"
 #include "payments/storage/ConnectionString.h"
-#include "payments/storage/TMdbFile.h"
+
+#include <mdbtools.h>
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -59,90 +61,55 @@ public:
 
 namespace
 {
+// Access files are read by a child process (see TMdbChildReader): a damaged file is refused
+// within seconds instead of holding the import and the program's memory.
 class TAccessBackend : public TImportConnection::TBackend
 {
 public:
     explicit TAccessBackend(const QString& pPath)
-    {
-        try
-        {
-            fFile = std::make_unique<TMdbFile>(pPath, QStringLiteral("TImportConnection"));
-        }
-        catch (const EQuorException& e)
-        {
-            throw EImportException(e.Message());
-        }
-    }
-    ~TAccessBackend() override { CloseTable(); }
+        : fPath(pPath), fTables(TMdbChildReader::TableNames(pPath))
+    {}
 
-    QStringList TableNames() const override
-    {
-        QStringList names;
-        for (MdbCatalogEntry* entry : fFile->UserTables())
-            names << QString::fromUtf8(entry->object_name);
-        return names;
-    }
+    QStringList TableNames() const override { return fTables; }
 
     void OpenTable(const QString& pTableName) override
     {
-        CloseTable();
-        for (MdbCatalogEntry* entry : fFile->UserTables())
-            if (QString::fromUtf8(entry->object_name) == pTableName)
-            {
-                fTable = mdb_read_table(entry);
-                break;
-            }
-        if (!fTable || !mdb_read_columns(fTable))
-        {
-            CloseTable();
-            throw EImportException(
-                QStringLiteral("The table \"%1\" cannot be read from the Access file")
-                    .arg(pTableName));
-        }
-        const int count = int(fTable->num_cols);
-        fBound.assign(size_t(count), QByteArray(int(TMdbFile::BindSize) + 1, '\0'));
-        fLengths.assign(size_t(count), 0);
-        for (int i = 0; i < count; ++i)
-            mdb_bind_column(fTable, i + 1, fBound[size_t(i)].data(), &fLengths[size_t(i)]);
-        mdb_rewind_table(fTable);
+        fReader.reset();
+        auto reader = std::make_unique<TMdbChildReader>();
+        reader->OpenTable(fPath, pTableName);
+        fReader = std::move(reader);
     }
 
     QStringList FieldNames() const override
     {
         QStringList names;
-        for (guint i = 0; fTable && i < fTable->num_cols; ++i)
-            names << QString::fromUtf8(Column(int(i))->name);
+        if (fReader)
+            for (const auto& column : fReader->Columns())
+                names << column.Name;
         return names;
     }
 
-    int RecordCount() const override { return fTable ? int(fTable->num_rows) : 0; }
+    int RecordCount() const override { return fReader ? fReader->RecordCount() : 0; }
 
     bool NextRecord(QStringList& pValues) override
     {
         pValues.clear();
-        if (!fTable || !mdb_fetch_row(fTable))
+        QList<QByteArray> raw;
+        if (!fReader || !fReader->NextRow(raw))
             return false;
-        for (int i = 0; i < int(fTable->num_cols); ++i)
-            pValues << Text(i);
+        const auto& columns = fReader->Columns();
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            pValues << Text(columns.at(i).Type, raw.at(i));
         return true;
     }
 
 private:
-    MdbColumn* Column(int pIndex) const
+    static QString Text(int pType, const QByteArray& pValue)
     {
-        return static_cast<MdbColumn*>(g_ptr_array_index(fTable->columns, guint(pIndex)));
-    }
-
-    QString Text(int pIndex) const
-    {
-        const int length = fLengths[size_t(pIndex)];
-        const MdbColumn* column = Column(pIndex);
-        if (length <= 0 && column->col_type != MDB_BOOL)
+        if (pValue.isNull())
             return {};
-        const QByteArray& bound = fBound[size_t(pIndex)];
-        const QString text =
-            QString::fromUtf8(bound.constData(), qstrnlen(bound.constData(), size_t(length)));
-        switch (column->col_type)
+        const QString text = QString::fromUtf8(pValue);
+        switch (pType)
         {
         case MDB_MONEY:
         case MDB_FLOAT:
@@ -160,17 +127,9 @@ private:
         }
     }
 
-    void CloseTable()
-    {
-        if (fTable)
-            mdb_free_tabledef(fTable);
-        fTable = nullptr;
-    }
-
-    std::unique_ptr<TMdbFile> fFile;
-    MdbTableDef* fTable = nullptr;
-    std::vector<QByteArray> fBound;
-    std::vector<int> fLengths;
+    QString fPath;
+    QStringList fTables;
+    std::unique_ptr<TMdbChildReader> fReader;
 };
 
 class TSqlBackend : public TImportConnection::TBackend

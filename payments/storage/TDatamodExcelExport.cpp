@@ -78,6 +78,8 @@ void TDatamodBookings::SaveToExcel(TRecordSet& pDataSet, const QString& pSavePat
         return;
     }
     workbook->SetUseExcel2007(path.endsWith(QLatin1String(".XLSX"), Qt::CaseInsensitive));
+    // The log lists names, IBANs and amounts of a payment run: the owner's alone.
+    workbook->SetAccess(faPrivate);
     TWorksheet& sheet = workbook->AddSheetWithUniqueName(QString());
     workbook->WriteColumnTitles(
         sheet, {QStringLiteral("Art"), QStringLiteral("Kontoname"), QStringLiteral("IBAN"),

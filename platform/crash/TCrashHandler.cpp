@@ -1,6 +1,7 @@
 #include "platform/crash/TCrashHandler.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/files/Files.h"
 #include "core/utils/TSystem.h"
 
 #include <QCoreApplication>
@@ -238,6 +239,8 @@ bool TCrashHandler::SaveBugReport(const TBugReport& pReport)
                                          : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!file.open(mode))
         return false;
+    // The report carries the last log lines, which may name payees and IBANs.
+    MakeFilePrivate(file.handle());
     QByteArray text = pReport.ToText().toUtf8();
     if (file.size() > 0)
         text.prepend(QByteArray(80, '-') + "\n");

@@ -2,6 +2,8 @@
 
 #include "platform/spreadsheet/TCellFormat.h"
 
+#include "core/files/TFileAccess.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -32,6 +34,9 @@ public:
     void SetFileName(const QString& pFileName) { fFileName = pFileName; }
     TSpreadsheetFileVersion FileVersion() const { return fFileVersion; }
     void SetFileVersion(TSpreadsheetFileVersion pVersion) { fFileVersion = pVersion; }
+    // A workbook the program keeps for itself (an export's send log) is written owner-only.
+    TFileAccess Access() const { return fAccess; }
+    void SetAccess(TFileAccess pAccess) { fAccess = pAccess; }
     const QString& Creator() const { return fCreator; }
     void SetCreator(const QString& pCreator) { fCreator = pCreator; }
     const QString& LastModifiedBy() const { return fLastModifiedBy; }
@@ -68,6 +73,7 @@ public:
 private:
     QString fFileName;
     TSpreadsheetFileVersion fFileVersion = xvExcel2007;
+    TFileAccess fAccess = faShared;
     QString fCreator;
     QString fLastModifiedBy;
     std::vector<std::unique_ptr<TWorksheet>> fSheets;

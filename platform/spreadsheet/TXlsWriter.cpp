@@ -701,7 +701,7 @@ void TXlsWriter::Write(const TWorkbook& pWorkbook)
     else
         document = CompoundDocument(WorkbookStream(pWorkbook));
 
-    TSpreadsheetTemporaryFile target(pWorkbook.FileName());
+    TSpreadsheetTemporaryFile target(pWorkbook.FileName(), pWorkbook.Access());
     QFile file(target.TemporaryName());
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
         !file.flush())

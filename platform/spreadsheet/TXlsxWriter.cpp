@@ -180,7 +180,7 @@ void TXlsxWriter::Write(const TWorkbook& pWorkbook)
     // libxlsxwriter writes numbers, widths and margins with printf, which follows LC_NUMERIC: a
     // German desktop would get "1234,56" into the file, which other programs refuse.
     const TThreadCLocale numbers(LC_NUMERIC_MASK);
-    TSpreadsheetTemporaryFile target(pWorkbook.FileName());
+    TSpreadsheetTemporaryFile target(pWorkbook.FileName(), pWorkbook.Access());
     const QByteArray fileName = target.TemporaryName().toLocal8Bit();
     lxw_workbook_options options = {};
     // Rows go out in order, so constant-memory mode keeps a million cells out of the heap.

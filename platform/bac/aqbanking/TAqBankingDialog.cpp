@@ -9,6 +9,8 @@
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
 #include "platform/bac/sepa/TSepaXmlReader.h"
 
+#include <QRegularExpression>
+
 #include <aqbanking/banking.h>
 #include <aqbanking/banking_online.h>
 #include <aqbanking/types/account_spec.h>
@@ -54,6 +56,20 @@ std::shared_ptr<IBACSegment3> ReturnSegment(const QString& pName, const TCodes& 
     for (const auto& code : pCodes)
         segment->AddReturn(code.first, code.second);
     return segment;
+}
+// The bank's return messages that AqBanking put only into its error text, one "NNNN text" a line
+// ("9210 Falsches Format."): they are the bank's answer and keep its words.
+TCodes CodesInText(const QString& pText)
+{
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d{4})\\s+(\\S.*)$"),
+                                         QRegularExpression::MultilineOption);
+    TCodes codes;
+    for (auto it = line.globalMatch(pText); it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        codes << qMakePair(match.captured(1).toInt(), match.captured(2).trimmed());
+    }
+    return codes;
 }
 } // namespace
 
@@ -246,14 +262,23 @@ TAqBankingDialog::ExecuteSegment(const std::shared_ptr<IBACSegment3>& pSegment)
         highest = qMax(highest, code.first);
     if (!accepted && highest < 9000)
     {
-        // AqBanking failed without a code of the bank (no connection, refused locally).
         const QString text = session.ErrorText();
+        if (codes.isEmpty())
+        {
+            codes = CodesInText(text);
+            for (const auto& code : codes)
+                highest = qMax(highest, code.first);
+        }
+        // AqBanking failed without a code of the bank (no connection, refused locally).
         if (codes.isEmpty())
             RaiseBACError(QStringLiteral("Der Auftrag %1 konnte nicht gesendet werden. %2")
                               .arg(name, text)
                               .trimmed());
-        codes << qMakePair(9999, text.isEmpty() ? QStringLiteral("Auftrag abgelehnt.") : text);
-        highest = 9999;
+        if (highest < 9000)
+        {
+            codes << qMakePair(9999, text.isEmpty() ? QStringLiteral("Auftrag abgelehnt.") : text);
+            highest = 9999;
+        }
     }
     if (codes.isEmpty())
         codes << qMakePair(20, QStringLiteral("Auftrag ausgeführt."));

@@ -191,12 +191,30 @@ TEST_F(MainFormOnlineTest, DTASendOfTheBookingsChosenInTheExportDialog)
     EXPECT_FALSE(Window().Exporting());
 }
 
-TEST_F(MainFormOnlineTest, RefusedSendKeepsEverythingOpenAndSaysWhy)
+struct TRefusalCase
 {
+    const char* Name;
+    // The scenario's rule for the order: refusal codes or a failure of the dialogue.
+    const char* Rule;
+    QJsonValue Value;
+    // The bank's own words, which the message keeps.
+    const char* BankText;
+};
+
+// A refused send keeps every booking open, writes no send log although the log is asked for, and
+// never ends with the offer for a successful export; the bank's own words reach the user in a
+// German message.
+class MainFormOnlineRefusalTest : public MainFormOnlineTest,
+                                  public testing::WithParamInterface<TRefusalCase>
+{
+};
+
+TEST_P(MainFormOnlineRefusalTest, KeepsEverythingOpenAndSaysWhy)
+{
+    const TRefusalCase& c = GetParam();
     Bank({{QStringLiteral("transactions"),
-           QJsonObject{{QStringLiteral("HKCME"),
-                        QJsonObject{{QStringLiteral("codes"),
-                                     QJsonArray{QJsonArray{9010, "Auftrag abgelehnt."}}}}}}}});
+           QJsonObject{{QStringLiteral("HKCME"), QJsonObject{{QLatin1String(c.Rule), c.Value}}}}}});
+    TGlobalOptions::GetInstance()->SetWriteExcelLog(true);
     Window().SendSEPAOnline(true, false, false);
     EXPECT_TRUE(Journal().isEmpty());
     EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
@@ -204,10 +222,24 @@ TEST_F(MainFormOnlineTest, RefusedSendKeepsEverythingOpenAndSaysWhy)
     QStringList texts;
     for (const auto& call : fDialogs->Calls())
         texts << call.Text;
-    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral(
-        "Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\nAuftrag abgelehnt.")))
-        << texts.join(u'\n').toStdString();
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral("Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\n")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.BankText))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("erfolgreich abgeschlossen"))) << shown.toStdString();
+    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/logs")).entryList(QDir::Files).isEmpty());
+    EXPECT_NE(QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."), Window().StatusText(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MainFormOnlineRefusalTest,
+    testing::Values(TRefusalCase{"ReturnCode", "codes",
+                                 QJsonArray{QJsonArray{9010, "Auftrag abgelehnt."}},
+                                 "Auftrag abgelehnt."},
+                    TRefusalCase{"DialogueFailure", "error", QJsonValue("Verbindung unterbrochen."),
+                                 "Verbindung unterbrochen."}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(MainFormOnlineTest, BalanceOfTheAccount)
 {

@@ -278,4 +278,47 @@ TEST_F(FilesTest, WriteTextFileUsesTheGivenEncodingsMark)
                                         "A\0",
                                         4));
 }
+struct TAccessCase
+{
+    const char* name;
+    TFileAccess access;
+    bool append;
+    // The mode of a file that existed before, or 0 for a new file.
+    mode_t before;
+    mode_t after;
+};
+
+// Files the program keeps for itself are the owner's alone, also one an older version left
+// readable; everything else follows the umask (022 here).
+class WriteTextFileAccessTest : public FilesTest, public ::testing::WithParamInterface<TAccessCase>
+{
+};
+
+TEST_P(WriteTextFileAccessTest, ModeOfTheWrittenFile)
+{
+    const TAccessCase& c = GetParam();
+    const mode_t previousMask = ::umask(022);
+    const QString path = PathOf("log.txt");
+    if (c.before != 0)
+    {
+        Put(path, "alt\r\n");
+        ::chmod(QFile::encodeName(path).constData(), c.before);
+    }
+    const quint32 result = WriteTextFileUTF8(path, QStringLiteral("neu\r\n"), c.append, c.access);
+    ::umask(previousMask);
+    ASSERT_EQ(result, 0u);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WriteTextFileAccessTest,
+    ::testing::Values(TAccessCase{"PrivateAppendCreates", faPrivate, true, 0, 0600},
+                      TAccessCase{"PrivateReplaceCreates", faPrivate, false, 0, 0600},
+                      TAccessCase{"PrivateAppendNarrows", faPrivate, true, 0644, 0600},
+                      TAccessCase{"PrivateReplaceNarrows", faPrivate, false, 0664, 0600},
+                      TAccessCase{"SharedFollowsTheUmask", faShared, true, 0, 0644},
+                      TAccessCase{"SharedKeepsAnExistingMode", faShared, false, 0640, 0640}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
 } // namespace

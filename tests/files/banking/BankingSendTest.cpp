@@ -116,7 +116,9 @@ TEST_P(TransactionChoice, SegmentFollowsKindCountDateAndBank)
     if (QByteArray(tc.expected).isEmpty())
     {
         EXPECT_FALSE(segment);
-        EXPECT_TRUE(message.startsWith(QLatin1String("Your bank does not support"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Ihre Bank unterstützt den angeforderten Vorgang nicht")))
+            << message.toStdString();
         return;
     }
     ASSERT_TRUE(segment) << message.toStdString();
@@ -206,7 +208,7 @@ static TCodeCase RefusedCase()
                            QJsonObject{{QStringLiteral("codes"),
                                         Codes(9210, QStringLiteral("Falsches Format."))}}}}}},
             hrFailure,
-            "Falsches Format.\r\nUnknown Code: 9210"};
+            "Falsches Format.\r\nUnbekannter Code: 9210"};
 }
 
 class ResultCodes : public BankingSendTest, public ::testing::WithParamInterface<TCodeCase>
@@ -242,17 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  QJsonObject{{QStringLiteral("codes"),
                                               Codes(2500, QStringLiteral("Seltsam."))}}}}}},
                   hrFailure,
-                  "Unknown Code: 2500"},
+                  "Unbekannter Code: 2500"},
         TCodeCase{"NoDialogue",
                   {{QStringLiteral("dialog"), QJsonObject{{QStringLiteral("open"), false}}}},
                   hrUserCancel,
-                  "The dialog was aborted"},
+                  "Der Dialog wurde abgebrochen."},
         TCodeCase{"TanCancelled",
                   {{QStringLiteral("transactions"),
                     QJsonObject{{QStringLiteral("HKCCS"),
                                  QJsonObject{{QStringLiteral("abort"), true}}}}}},
                   hrUserCancel,
-                  "The dialog was aborted"}),
+                  "Der Dialog wurde abgebrochen."}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(BankingSendTest, UnsupportedPainVersionAdvisesAnOlderOne)

@@ -117,7 +117,9 @@ TEST(ExportSEPAManagerTest, NamesOfTargetAndLog)
               TExportSEPAManager::GetLogFileNameForExport("/x/Datei.2030 (Einzel).xml"));
 }
 
-TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndHoldsTheFiles)
+// A password protects nothing while the plain files lie beside the archive: they go once the
+// archive reads back whole.
+TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndLeavesNoPlainFiles)
 {
     const QString first = TTestEnvironment::Home() + "/a.xml";
     const QString second = TTestEnvironment::Home() + "/b.xml";
@@ -125,6 +127,8 @@ TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndHoldsTheFiles)
     TExportSEPAManager::WriteFileComplete(second, "<b/>");
     const QString archive = TTestEnvironment::Home() + "/set.zip";
     ASSERT_TRUE(TZIPExport::ZipMultipleSEPAFiles({first, second}, archive, "geheim"));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(second));
 
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
@@ -138,7 +142,35 @@ TEST(ExportSEPAManagerTest, ZipOpensWithThePasswordAndHoldsTheFiles)
     EXPECT_EQ(QByteArray("<a/>"), QByteArray(buffer, 4));
     zip_fclose(entry);
     zip_close(zip);
+}
 
+// A file that cannot be packed fails the archive: no half archive is left for the mail, and
+// no plain file either; the bookings stay open for the next export.
+TEST(ExportSEPAManagerTest, ZipThatCannotTakeEveryFileLeavesNothing)
+{
+    const QString first = TTestEnvironment::Home() + "/a.xml";
+    TExportSEPAManager::WriteFileComplete(first, "<a/>");
+    const QString archive = TTestEnvironment::Home() + "/set.zip";
+    EXPECT_FALSE(TZIPExport::ZipMultipleSEPAFiles(
+        {first, TTestEnvironment::Home() + "/missing.xml"}, archive, "geheim"));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_FALSE(QFileInfo::exists(first));
+}
+
+// Without a password the archive is no secret, and the files stay for the user.
+TEST(ExportSEPAManagerTest, ZipWithoutPasswordKeepsTheFiles)
+{
+    const QString first = TTestEnvironment::Home() + "/a.xml";
+    TExportSEPAManager::WriteFileComplete(first, "<a/>");
+    ASSERT_TRUE(
+        TZIPExport::ZipMultipleSEPAFiles({first}, TTestEnvironment::Home() + "/set.zip", ""));
+    EXPECT_TRUE(QFileInfo::exists(first));
+}
+
+TEST(ExportSEPAManagerTest, SingleFileZipReplacesTheFile)
+{
+    const QString first = TTestEnvironment::Home() + "/a.xml";
+    TExportSEPAManager::WriteFileComplete(first, "<a/>");
     ASSERT_TRUE(TZIPExport::ZipDTAOrSingleSEPAFile(first, "geheim"));
     EXPECT_TRUE(QFileInfo::exists(TTestEnvironment::Home() + "/a.zip"));
     EXPECT_FALSE(QFileInfo::exists(first));
