@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -32,6 +33,7 @@ struct TCrashState
     QMutex lock;
     TCrashReportSettings settings;
     TCrashHandler::TExceptionHandler handler;
+    TCrashHandler::TReportDialog dialog;
     QSet<QString> reported;
     std::atomic<bool> inFatalReport{false};
 };
@@ -140,6 +142,12 @@ void TCrashHandler::SetExceptionHandler(const TExceptionHandler& pHandler)
     State().handler = pHandler;
 }
 
+void TCrashHandler::SetReportDialog(const TReportDialog& pDialog)
+{
+    QMutexLocker locker(&State().lock);
+    State().dialog = pDialog;
+}
+
 void TCrashHandler::Install()
 {
     std::set_terminate(OnTerminate);
@@ -204,6 +212,15 @@ bool TCrashHandler::ProcessReport(const std::exception* pException, TBugReport& 
         SaveBugReport(pReport);
     if (Settings().AutoSend)
         SendBugReport(pReport);
+    TReportDialog dialog;
+    {
+        QMutexLocker locker(&State().lock);
+        dialog = State().dialog;
+    }
+    // A signal handler must not run an event loop; other threads have no windows.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (dialog && pException && application && QThread::currentThread() == application->thread())
+        return dialog(pReport);
     return Settings().AutoContinue;
 }
 
