@@ -1,5 +1,6 @@
 #include "app/startup/TProgramUpdateDBServices.h"
 
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "files/import/TImportFile.h"
 #include "files/import/TImportLib.h"
@@ -7,6 +8,8 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TUpdateDBOptions.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/IBACBankInfo.h"
 #include "ui/progress/TProgressDialog.h"
 
 #include <QVariant>
@@ -45,11 +48,19 @@ bool TProgramUpdateDBServices::DeriveIBANAndBIC(const QString& pAccountNumber,
                                                 const QString& pBankCode, QString& pIBAN,
                                                 QString& pBIC)
 {
-    TSmartAccountData account;
-    account.FillRawData(pAccountNumber, pBankCode, QString(), true, false);
-    pIBAN = account.GetIBAN();
-    pBIC = account.GetBIC();
-    return !pIBAN.isEmpty();
+    if (!TSilentUpdateDBServices::DeriveIBANAndBIC(pAccountNumber, pBankCode, pIBAN, pBIC))
+        return false;
+    try
+    {
+        pBIC = CoBlzInfo::Create()->GetBIC(pIBAN);
+    }
+    catch (const std::exception& e)
+    {
+        // Without the bank directory the account keeps its IBAN; the BIC can be added later.
+        TCommonMessageManager::WriteDebug(QStringLiteral("TProgramUpdateDBServices.DeriveIBANAndBIC"),
+                                          e);
+    }
+    return true;
 }
 
 bool TProgramUpdateDBServices::ConvertImportLayout(const QSqlDatabase& pDatabase,

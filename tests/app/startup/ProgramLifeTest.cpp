@@ -22,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSqlField>
@@ -198,6 +199,7 @@ TEST_F(ProgramLifeTest, WithoutDuplicatesNothingIsAsked)
 
 TEST_F(ProgramLifeTest, RestoreAtStartPutsTheChosenCopyInPlace)
 {
+    fDatabase->AddStandardBookings();
     StartSession();
     const QString copy = fFolder + QStringLiteral("/kopie.db");
     ASSERT_TRUE(TDatamod::GetInstance().BackUpDatabase(copy));
@@ -213,6 +215,7 @@ TEST_F(ProgramLifeTest, RestoreAtStartPutsTheChosenCopyInPlace)
 
 TEST_F(ProgramLifeTest, RestoreOfAnUnusableCopySaysSoAndKeepsTheDatabase)
 {
+    fDatabase->AddStandardBookings();
     StartSession();
     const QString copy = fFolder + QStringLiteral("/kaputt.db");
     QFile file(copy);
@@ -285,6 +288,7 @@ protected:
     {
         fFolder = TTestEnvironment::Home() + QStringLiteral("/layouts");
         TTestEnvironment::RemoveTree(fFolder);
+        QDir().mkpath(fFolder);
         fConnection = std::make_unique<TDatabaseConnection>(fFolder + QStringLiteral("/x.db"));
         TUpdateDB().Execute(fConnection->Database());
     }
@@ -327,7 +331,9 @@ TEST_P(ImportLayoutTest, FormerLayoutBecomesStoredSettingsOfItsKind)
             .toString();
     EXPECT_EQ(!stored.isEmpty(), GetParam().stored);
     if (GetParam().stored)
+    {
         EXPECT_TRUE(stored.contains(QString::fromUtf8(GetParam().holds))) << stored.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -54,20 +54,24 @@ protected:
         ASSERT_TRUE(fProgram.waitForStarted(10000));
         ASSERT_TRUE(fDisplay->WaitForWindow(QStringLiteral("Remitra"), 60000))
             << fDisplay->WindowTitles().join(u',').toStdString();
-        // The window finishes its first showing (grid, editor) before it takes keys.
-        QThread::msleep(1000);
+        // The window finishes its first showing (grid, editor) and the splash screen goes
+        // before it takes keys.
+        QThread::msleep(3000);
+        fMainWindow = fDisplay->LargestWindow();
+        ASSERT_NE(fMainWindow, 0u);
     }
 
     std::unique_ptr<TXvfbDisplay> fDisplay;
     QString fFolder;
     std::unique_ptr<TSeededDatabase> fDatabase;
     QProcess fProgram;
+    unsigned long fMainWindow = 0;
 };
 
 TEST_F(ProgramWindowTest, ControlQEndsTheProgramWithinASecond)
 {
     StartProgram();
-    ASSERT_TRUE(fDisplay->PressKey(QStringLiteral("Remitra"), "q", true));
+    ASSERT_TRUE(fDisplay->PressKeyIn(fMainWindow, "q", true));
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(fProgram.waitForFinished(1000)) << "still running after " << timer.elapsed()
@@ -82,7 +86,7 @@ TEST_F(ProgramWindowTest, FaultyBookingAsksBeforeTheProgramEnds)
     fDatabase->Execute(QStringLiteral("UPDATE Buchungen SET EmpfaengerKtoNr = 'DE00123' WHERE Offen = 1"));
     StartProgram();
     const QList<unsigned long> before = fDisplay->Windows();
-    ASSERT_TRUE(fDisplay->PressKey(QStringLiteral("Remitra"), "q", true));
+    ASSERT_TRUE(fDisplay->PressKeyIn(fMainWindow, "q", true));
 
     EXPECT_FALSE(fProgram.waitForFinished(1500));
     unsigned long question = 0;

@@ -119,6 +119,25 @@ QList<unsigned long> TXvfbDisplay::Windows() const
     return windows;
 }
 
+unsigned long TXvfbDisplay::LargestWindow() const
+{
+    unsigned long largest = 0;
+    long area = 0;
+    if (!d->display)
+        return 0;
+    for (const Window window : TopLevels(d->display))
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d->display, window, &attributes) &&
+            long(attributes.width) * attributes.height > area)
+        {
+            area = long(attributes.width) * attributes.height;
+            largest = window;
+        }
+    }
+    return largest;
+}
+
 QStringList TXvfbDisplay::WindowTitles() const
 {
     QStringList titles;

@@ -27,6 +27,9 @@ public:
     // The mapped top-level windows and their titles.
     QList<unsigned long> Windows() const;
     QStringList WindowTitles() const;
+    // The mapped top-level window with the largest area (the main window beside message boxes
+    // and the splash screen); 0 when none is mapped.
+    unsigned long LargestWindow() const;
     // Waits up to pTimeoutMs for a mapped top-level window whose title contains pTitle.
     bool WaitForWindow(const QString& pTitle, int pTimeoutMs) const;
     // Gives the window with pTitle in its title the focus and presses the key (an X key name such
