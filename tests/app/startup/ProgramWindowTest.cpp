@@ -1,10 +1,12 @@
 // The real program on an X server of the test's own, driven by keys as a user would: Ctrl+Q ends
 // it at once, and a faulty booking makes it ask before it ends.
+#include "core/paths/TPath.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/app/startup/TXvfbDisplay.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -46,6 +48,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), fDisplay->Name());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The user ends this run, not the scripted start of the other program tests.
+        environment.remove(QStringLiteral("REMITRA_CLOSE_AFTER_START"));
         environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"),
                            QStringLiteral("127.0.0.1:9"));
         fProgram.setProcessEnvironment(environment);
@@ -78,6 +82,10 @@ TEST_F(ProgramWindowTest, ControlQEndsTheProgramWithinASecond)
                                                 << " ms";
     EXPECT_EQ(fProgram.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fProgram.exitCode(), 0);
+    // The window's place and size are kept for the next start.
+    QFile options(TPath::GetAppDataPath() + QStringLiteral("Remitra.config"));
+    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(options.readAll().contains("rcNormalPosition"));
 }
 
 TEST_F(ProgramWindowTest, FaultyBookingAsksBeforeTheProgramEnds)
