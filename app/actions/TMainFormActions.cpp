@@ -40,6 +40,7 @@
 #include "system/pool/TDelayedProcedure.h"
 #include "ui/dialogs/TInputQuery.h"
 #include "ui/forms/THelp.h"
+#include "ui/product/QuorProduct.h"
 #include "ui/progress/TProgressDialog.h"
 
 #include <QAction>
@@ -86,11 +87,6 @@ QSqlDatabase Connection()
 QDate Today()
 {
     return DateTimeToQDate(TRecordClock::Today());
-}
-
-QString MakerSite()
-{
-    return QStringLiteral("https://www.quor-software.de");
 }
 
 // The menu of the menu bar with that title, made when it is missing.
@@ -384,12 +380,12 @@ void TMainFormActions::BuildActions()
         ->setIcon(icon("help-faq"));
     MakeAction("ActionManual", QStringLiteral("&PDF Handbuch"), {},
                QStringLiteral("Öffnet das Handbuch im Browser"), [this] {
-                   OpenInBrowser(MakerSite() +
+                   OpenInBrowser(MakerWebSite() +
                                  QStringLiteral("/remitra/online_manual/DE/Remitra.pdf"));
                })->setIcon(icon("x-office-document"));
     MakeAction("ActionExtendSupport", QStringLiteral("&Support verlängern"), {},
                QStringLiteral("Öffnet die Seite zur Verlängerung des Supports"), [this] {
-                   OpenInBrowser(MakerSite() + QStringLiteral("/customers/prices.php?language=DE&"
+                   OpenInBrowser(MakerWebSite() + QStringLiteral("/customers/prices.php?language=DE&"
                                                               "article_group_id=5"));
                })->setIcon(icon("internet-web-browser"));
 }

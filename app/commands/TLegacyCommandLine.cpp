@@ -224,9 +224,10 @@ void TLegacyCommandLine::RunSwitchDialect()
         if (noGUI)
             return Refuse(NotCombinableText(QStringLiteral("/SETTINGS"), QStringLiteral("/NOGUI")),
                           103);
-        return Refuse(QStringLiteral("Der Einstellungsdialog ist in dieser Version noch nicht "
-                                     "verfügbar."),
-                      1);
+        // The dialog belongs to the program window, which installs the way to it.
+        if (TCommandExecutor::OnShowSettings)
+            TCommandExecutor::OnShowSettings();
+        return;
     }
 
     QString value;

@@ -12,6 +12,7 @@
 #include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/settings/TSettingsUI.h"
+#include "app/startup/TProgramSession.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -907,6 +908,17 @@ void TMainForm::DisconnectDatabase()
 
 void TMainForm::closeEvent(QCloseEvent* pEvent)
 {
+    bool mayClose = true;
+    Guarded([this, &mayClose] {
+        const bool empty = PanelTransactionForm->IsFormEmpty();
+        mayClose = TProgramSession::ConfirmClose(
+            empty, !empty && PanelTransactionForm->ValidateCurrentTransaction() != 0);
+    });
+    if (!mayClose)
+    {
+        pEvent->ignore();
+        return;
+    }
     Guarded([this] { PanelTransactionForm->SaveBeforeLeaving(); });
     DisconnectDatabase();
     TQUORForm::closeEvent(pEvent);
@@ -925,7 +937,9 @@ void TMainForm::keyPressEvent(QKeyEvent* pEvent)
 
 void TMainForm::reject()
 {
-    close();
+    // QDialog closes through reject(); Escape never gets here (keyPressEvent). Hiding lets the
+    // close event pass, and the last window gone ends the program's loop.
+    QDialog::reject();
 }
 
 void TMainForm::ConnectPrinting()

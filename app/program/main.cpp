@@ -4,9 +4,11 @@
 #include "app/actions/TImportWizardLauncher.h"
 #include "app/actions/TMainFormActions.h"
 #include "app/commands/TCommandExecutor.h"
+#include "app/history/THistoryForm.h"
 #include "app/mainform/TMainForm.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/startup/IMainWindow.h"
+#include "app/startup/TProgramApplication.h"
 #include "app/startup/TProgramSession.h"
 #include "app/startup/TStartup.h"
 
@@ -40,6 +42,7 @@
 #include "payments/storage/TDatamod.h"
 #include "platform/printing/TPrintUtils.h"
 #include "shell/dialogs/TShellFileOperationService.h"
+#include "ui/dialogs/TCrashReportDialog.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/TSplashScreen.h"
@@ -83,7 +86,8 @@ void SelectPlatform()
 class TProgramMainWindow final : public IMainWindow
 {
 public:
-    explicit TProgramMainWindow(TProgramSession& pSession) : fForm(pSession.Bookings(), fAssets)
+    explicit TProgramMainWindow(TProgramSession& pSession)
+        : fBookings(pSession.Bookings()), fForm(pSession.Bookings(), fAssets)
     {
         // The import wizard and the command line open the settings through the window, which
         // brings its account and card listeners up to date afterwards.
@@ -109,8 +113,19 @@ public:
 
     void Show() override { fForm.show(); }
     bool IsVisible() const override { return fForm.isVisible(); }
+    void JustSendSEPAFile() override { fForm.ActionJustSendSEPAFileExecute(); }
+    void OpenMandateManager() override
+    {
+        fForm.FindAction(QStringLiteral("ActionMandateManager"))->trigger();
+    }
+    void StartMandateCleaner() override
+    {
+        THistoryForm::ShowFromMainWindow(fBookings, &fForm, true, aeMandateCleaner,
+                                         [this](bool pBusy) { fForm.EnableGrid(!pBusy); });
+    }
 
 private:
+    TDatamodBookings& fBookings;
     TAssetsUI fAssets;
     TMainForm fForm;
 };
@@ -244,7 +259,7 @@ int main(int argc, char** argv)
         TExceptionLogUtils::Initialize();
 
         SelectPlatform();
-        QApplication app(argc, argv);
+        TProgramApplication app(argc, argv);
         // Qt took the user's locale for the C library; its number formatting stays "C", so that
         // libxlsxwriter and every printf-style writer put "1234.56" into files on any desktop.
         std::setlocale(LC_NUMERIC, "C");
@@ -253,8 +268,12 @@ int main(int argc, char** argv)
         TCertificate::TrustInstalledCertificates();
         IStandardOptionServices::Install(std::make_shared<TStandardOptionServices>());
         TCommandLineParser::HandleStandardOptions();
+        // A silent run has nobody to ask: its reports and messages stay in the files and logs.
+        if (!SilentMode())
+            TCrashReportDialog::Install();
 
         const int exitCode = IsMailHandOver() ? WaitForMailHandOver() : Run();
+        TCrashReportDialog::Uninstall();
         // The exit code is logged before the debug log closes, so the file shows how the run ended.
         const int processStatus = TExitCode::Finish(exitCode);
         TTranslation::Finalize();

@@ -14,6 +14,11 @@ public:
 
     virtual void Show() = 0;
     virtual bool IsVisible() const = 0;
+    // The single action of a "JustSendUI" start: the window that sends any SEPA file, modal.
+    virtual void JustSendSEPAFile() = 0;
+    // The two ways out of the warning about mandates that share a reference.
+    virtual void OpenMandateManager() = 0;
+    virtual void StartMandateCleaner() = 0;
 };
 
 using TMainWindowFactory = std::function<std::unique_ptr<IMainWindow>(TProgramSession&)>;

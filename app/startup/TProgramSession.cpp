@@ -2,6 +2,7 @@
 
 #include "app/commands/TCommandExecutor.h"
 #include "app/commands/TLegacyCommandLine.h"
+#include "app/startup/IMainWindow.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
 #include "core/errors/Exceptions.h"
@@ -22,8 +23,11 @@
 #include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TStorageAccountStore.h"
 #include "payments/storage/TStorageDB.h"
+#include "payments/storage/TUpdateDB.h"
+#include "payments/storage/TUpdateDBOptions.h"
 #include "ui/splash/TSplashScreen.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTextStream>
 
@@ -104,8 +108,36 @@ void TProgramSession::CountStartAndCompact()
         options->SetTimesSinceLastCompact(cCounterCap);
 }
 
+void TProgramSession::PassFormerOptionsToUpdater()
+{
+    const auto updater = std::dynamic_pointer_cast<TUpdateDB>(TDatamod::UpdateDB());
+    if (!updater)
+        return;
+    const auto options = TGlobalOptions::GetInstance();
+    TUpdateDBOptions former;
+    former.DebitType = options->DebitType();
+    former.LastschriftAlsAAuftrag = options->LastschriftAlsAAuftrag();
+    former.DebitAsSEPADebit = options->DebitAsSEPADebit();
+    former.AutoCorrectSepaExecutionDate = options->AutoCorrectSepaExecutionDate();
+    former.SEPAInstituteDeadline = options->SEPAInstituteDeadline();
+    former.SEPAExecutionDateOffset = options->SEPAExecutionDateOffset();
+    former.ZipPassword = options->ZipPassword();
+    former.ZipDTA = options->ZipDTA();
+    former.DTAImportIntoCurrentAccount = options->DTAImportIntoCurrentAccount();
+    former.ImportAsTemplateType = int(options->ImportAsTemplateType());
+    former.ImportIgnoreErrors = options->ImportIgnoreErrors();
+    former.MultiMandate = options->MultiMandate();
+    former.UsePurposeAsMandateRef = options->UsePurposeAsMandateRef();
+    former.PurposeAsMandateRefLine = options->PurposeAsMandateRefLine();
+    former.PurposeAsMandateRefFrom = options->PurposeAsMandateRefFrom();
+    former.PurposeAsMandateRefLength = options->PurposeAsMandateRefLength();
+    former.DBPath = options->DBPath();
+    updater->SetOptions(former);
+}
+
 bool TProgramSession::ConnectToDatabase()
 {
+    PassFormerOptionsToUpdater();
     try
     {
         if (!TDatamod::GetInstance().ConnectToDatabase())
@@ -158,8 +190,9 @@ bool TProgramSession::Start()
     }
     if (TApplicationHelper::Terminated())
         return false;
-    if (FindCmdLineSwitch(QStringLiteral("RemoveDuplicateMandates")))
-        WarnOnMandateRefDuplicates();
+    // A window start warns once the window is there, so that the user can act on the warning.
+    if (silent && FindCmdLineSwitch(QStringLiteral("RemoveDuplicateMandates")))
+        WarnOnMandateRefDuplicates(nullptr);
     if (silent && HandleCommandLine())
     {
         TApplicationHelper::Terminate();
@@ -185,18 +218,33 @@ void TProgramSession::CorrectExecutionDates()
         TMandateManager::DestroyInstance();
 }
 
-void TProgramSession::WarnOnMandateRefDuplicates()
+void TProgramSession::WarnOnMandateRefDuplicates(IMainWindow* pWindow)
 {
     const QString creditor = TCurrentAccount::GetInstance()->GetCreditorID();
     if (creditor.isEmpty())
         return;
     if (THistoryStore(TDatamod::GetInstance().Connection()).DuplicateMandates(creditor).isEmpty())
         return;
-    // The choice between the mandate windows needs the main window; every run shows the warning.
-    TDialog::ShowError(QStringLiteral("Sie haben mehrere Mandate mit der gleichen "
-                                      "Mandatsreferenz. Dies kann zur doppelten Ausführung von "
-                                      "Buchungen führen."),
-                       dtWarning, TQuorDialogButtons{dbOk}, drOk);
+    const QString text = QStringLiteral("Sie haben mehrere Mandate mit der gleichen "
+                                        "Mandatsreferenz. Dies kann zur doppelten Ausführung von "
+                                        "Buchungen führen.");
+    if (!pWindow || FindCmdLineSwitch(QStringLiteral("NOGUI")))
+    {
+        TDialog::ShowError(text, dtWarning, TQuorDialogButtons{dbOk}, drOk);
+        return;
+    }
+    const TModalResult answer = TDialog::ShowTaskDialog(
+        text, QStringLiteral("Mandatsverwaltung"), QCoreApplication::applicationName(), diWarning,
+        {},
+        {QStringLiteral("Mandatsverwaltung öffnen"), QStringLiteral("Mandatsbereinigung starten"),
+         QStringLiteral("&Cancel")},
+        {}, mrFirstCustomButton + 2);
+    if (answer == mrClose || TGlobalOptions::GetInstance()->NOGUI())
+        return;
+    if (answer == mrFirstCustomButton)
+        pWindow->OpenMandateManager();
+    else if (answer == mrFirstCustomButton + 1)
+        pWindow->StartMandateCleaner();
 }
 
 bool TProgramSession::ConfirmClose(bool pEditorEmpty, bool pEditorHasFaults)

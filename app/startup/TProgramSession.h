@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class IMainWindow;
 class TCommandExecutor;
 class TDatamodBookings;
 
@@ -40,8 +41,13 @@ public:
     static void CountStartAndCompact();
     // Open bookings and mandates with dates before 1900 get today's date.
     static void CorrectExecutionDates();
-    // Warns when the current creditor has several mandates with one reference.
-    static void WarnOnMandateRefDuplicates();
+    // Warns when the current creditor has several mandates with one reference. With a window
+    // (pWindow not null) the user may open the mandate administration or start the cleaner from
+    // the warning; a silent run only warns.
+    static void WarnOnMandateRefDuplicates(IMainWindow* pWindow);
+
+    // The former program options that the schema update moves into the database.
+    static void PassFormerOptionsToUpdater();
 
 private:
     bool ConnectToDatabase();

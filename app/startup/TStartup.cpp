@@ -3,6 +3,7 @@
 #include "app/startup/IMainWindow.h"
 #include "app/startup/TFormerProductMigration.h"
 #include "app/startup/TProgramSession.h"
+#include "app/startup/TProgramUpdateDBServices.h"
 #include "app/startup/TStartupDatamodHost.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
@@ -17,11 +18,16 @@
 #include "core/paths/TPath.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/utils/TDialog.h"
+#include "core/utils/TSystem.h"
 #include "core/utils/TVersion.h"
+#include "files/banking/TBankingOnline.h"
+#include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/rules/TBankDataUpdater.h"
 #include "payments/storage/IDatamodHost.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TMDACUtils.h"
+#include "payments/storage/TUpdateDB.h"
 #include "platform/bac/bankinfo/TBankDataFormat.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
 #include "system/network/NetworkEnumerators.h"
@@ -33,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -72,9 +79,16 @@ void WriteLocaleFactsAndTakeUserLocale()
 class TStartupServices
 {
 public:
-    TStartupServices() { TDatamodHost::Install(std::make_shared<TStartupDatamodHost>()); }
+    TStartupServices()
+    {
+        TDatamodHost::Install(std::make_shared<TStartupDatamodHost>());
+        auto updater = std::make_shared<TUpdateDB>();
+        updater->SetServices(std::make_shared<TProgramUpdateDBServices>());
+        TDatamod::SetUpdateDB(updater);
+    }
     ~TStartupServices()
     {
+        TDatamod::SetUpdateDB(nullptr);
         TDatamodHost::Reset();
         TGlobalOptions::DestroyInstance();
     }
@@ -115,6 +129,31 @@ void TStartup::BackupBeforeSchemaChange()
                                  "Symbol in der oberen linken Ecke und wählen Sie \"Datenbank "
                                  "sichern\" aus."),
                   dtError, TQuorDialogButtons{dbOk}, drOk);
+}
+
+void TStartup::UpdateBankData(const QString& pFile)
+{
+    TSplashScreen::SetStatusMessage(QStringLiteral("Kopiere Bankleitzahlen..."));
+    // The program that started this one for the update ends meanwhile and lets go of the data.
+    TSystem::Delay(2000);
+    if (pFile.isEmpty() || !FileExists(pFile))
+    {
+        TDialog::Show(QStringLiteral("Aktualisierung fehlgeschlagen. Datei ") + pFile +
+                          QStringLiteral(" wurde nicht gefunden."),
+                      dtWarning, TQuorDialogButtons{dbOk}, drOk);
+        return;
+    }
+    bool installed = false;
+    if (pFile.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
+    {
+        // The archive's entry has a fixed name, so it is unpacked into a folder of its own.
+        const QTemporaryDir extractFolder(QDir::tempPath() + QStringLiteral("/quor_blz_XXXXXX"));
+        installed = TBankDataUpdater::UpdateFromArchive(pFile, extractFolder.path());
+    }
+    else
+        installed = TBankDataUpdater::UpdateFromCentralBankFile(pFile);
+    WriteDebug(installed ? QStringLiteral("Main: updateblz installed ") + pFile
+                         : QStringLiteral("Main: updateblz did not install ") + pFile);
 }
 
 QString TStartup::MissingDataFile()
@@ -187,9 +226,7 @@ int TStartup::RunWithOptions()
     bool install = false;
     bool uninstall = false;
     if (FindCmdLineSwitch(QStringLiteral("updateblz")))
-        // The bank directory comes with the program's data files on this platform; there is no
-        // separate bank-code file to install.
-        WriteDebug(QStringLiteral("Main: updateblz ignored, the bank data ships with the program"));
+        UpdateBankData(TProcessParameters::ParamStr(2));
     else if (FindCmdLineSwitch(QStringLiteral("install")))
         install = true;
     else if (FindCmdLineSwitch(QStringLiteral("uninstall")))
@@ -213,6 +250,8 @@ int TStartup::RunWithOptions()
     if (install)
     {
         TWindowsEventLog::InstallRegisterEventLog(QCoreApplication::applicationName());
+        // Only for the log: an installation is finished whatever the component answers.
+        TBankingOnline::EnsureDDBACFunctional();
         return TExitCode::Get();
     }
     if (uninstall)
@@ -225,7 +264,9 @@ int TStartup::RunWithOptions()
     if (!TMDACUtils::CheckMDACVersion())
     {
         WriteDebug(QStringLiteral("Main: End"));
-        FailSilentStart();
+        // Without the database nothing can run, with or without a window.
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
         return TExitCode::Get();
     }
     WriteDebug(QStringLiteral("Main: MDAC Success"));
@@ -242,6 +283,16 @@ int TStartup::RunWithOptions()
     }
     WriteDebug(QStringLiteral("Main: Before Initialize"));
     WriteDebug(QStringLiteral("Main: After Initialize"));
+    WriteDebug(QStringLiteral("Main: EnsureDDBACFunctional"));
+    if (!TBankingOnline::EnsureDDBACFunctional())
+    {
+        WriteDebug(QStringLiteral("Main: DDBAC not found! Exit"));
+        TSplashScreen::Hide(0);
+        TRemitraDialog::ShowDDBACReinstallErrorMessage();
+        FailSilentStart();
+        return TExitCode::Get();
+    }
+    TBankingOnline::EnsureDDBACVersion();
 
     int exitCode = 0;
     {
@@ -263,15 +314,16 @@ int TStartup::RunWithOptions()
         else if (FindCmdLineSwitch(QStringLiteral("JustSendUI")))
         {
             TSplashScreen::Hide(0);
-            TDialog::ShowError(QStringLiteral("Das Senden beliebiger SEPA-Dateien ist in dieser "
-                                              "Version noch nicht verfügbar."),
-                               dtError, TQuorDialogButtons{dbOk}, drOk);
-            TExitCode::Set(1);
+            if (std::unique_ptr<IMainWindow> window = CreateMainWindow(session))
+                window->JustSendSEPAFile();
+            session.DisconnectDatabase();
         }
         else if (std::unique_ptr<IMainWindow> window = CreateMainWindow(session))
         {
             window->Show();
             TSplashScreen::Hide(0);
+            if (FindCmdLineSwitch(QStringLiteral("RemoveDuplicateMandates")))
+                TProgramSession::WarnOnMandateRefDuplicates(window.get());
             if (!session.HandleCommandLine() && !TApplicationHelper::Terminated())
             {
                 // Scripted checks of the start (the test suites) need the run ended once the

@@ -4,7 +4,9 @@
 #include "core/log/TApplicationHelper.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/ENewerDBVersionException.h"
 #include "payments/storage/IUpdateDB.h"
 #include "payments/storage/TDatabaseHelper.h"
 #include "payments/storage/TDatamod.h"
@@ -64,7 +66,30 @@ bool TStartupDatamodHost::PromptForDBOnStartup()
 
 void TStartupDatamodHost::RestoreAccessDB()
 {
-    // Choosing a copy needs the main window's file dialog; without it nothing is restored.
+    const QString source = TDialog::PromptForFileNames(
+        {ffAllFiles}, ffAllFiles, QStringLiteral("Datenbank wiederherstellen:"), {ofFileMustExist},
+        false);
+    if (source.isEmpty())
+        return;
+    try
+    {
+        if (TDatamod::GetInstance().RestoreDatabase(source))
+            return;
+    }
+    catch (const ENewerDBVersionException&)
+    {
+        TRemitraDialog::ShowError(QStringLiteral(
+            "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
+            "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version "
+            "von Remitra."));
+        return;
+    }
+    TRemitraDialog::ShowError(
+        QStringLiteral("Die Anwendungsdatenbank konnte nicht auf den Stand der "
+                       "Sicherungskopie zurückgesetzt werden. \r\nPrüfen Sie ihre "
+                       "Berechtigungen auf die Datei und ob diese existiert. Womöglich ist die "
+                       "Sicherungsdatei beschädigt.\r\nWenden Sie sich im Zweifelsfalle an "
+                       "ihren Systemadministrator."));
 }
 
 bool TStartupDatamodHost::IsTerminating() const

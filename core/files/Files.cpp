@@ -9,6 +9,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
+#include "core/log/TMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TLastAccessTimeGuard.h"
@@ -49,6 +50,58 @@ constexpr quint32 cNotSupported = 50;
 QString PendingDeletionsFile()
 {
     return TPath::GetAppDataPath() + QStringLiteral("PendingDeletions.txt");
+}
+
+// One path a line. A backslash, line feed and carriage return inside a path are written as "\\",
+// "\n" and "\r", so that a path holding a line break stays one entry and never names others.
+QString EscapePendingPath(const QString& pPath)
+{
+    QString escaped;
+    escaped.reserve(pPath.size());
+    for (const QChar c : pPath)
+    {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// False for a line that no marking wrote: an unknown escape, or a path that is not absolute.
+bool UnescapePendingPath(const QString& pLine, QString& pPath)
+{
+    pPath.clear();
+    for (qsizetype i = 0; i < pLine.size(); ++i)
+    {
+        const QChar c = pLine.at(i);
+        if (c != u'\\')
+        {
+            pPath += c;
+            continue;
+        }
+        if (++i >= pLine.size())
+            return false;
+        switch (pLine.at(i).unicode())
+        {
+        case u'\\':
+            pPath += u'\\';
+            break;
+        case u'n':
+            pPath += u'\n';
+            break;
+        case u'r':
+            pPath += u'\r';
+            break;
+        default:
+            return false;
+        }
+    }
+    return pPath.startsWith(u'/');
 }
 
 // Closes the descriptor when the scope ends, also on an early return.
@@ -341,7 +394,8 @@ bool MarkForDeletionAtRestart(const QString& pPath)
     // A network path stays one, so that the next start finds the share wherever it is mounted.
     const QString absolute =
         pPath.startsWith(u'/') ? pPath : QDir::current().absoluteFilePath(pPath);
-    return WriteTextFileUTF8(PendingDeletionsFile(), absolute + u'\n', true) == cSuccess;
+    return WriteTextFileUTF8(PendingDeletionsFile(), EscapePendingPath(absolute) + u'\n', true) ==
+           cSuccess;
 }
 
 int ProcessPendingDeletions()
@@ -350,13 +404,23 @@ int ProcessPendingDeletions()
     QFile file(listFile);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QStringList paths =
+    const QStringList lines =
         QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(u'\n', Qt::SkipEmptyParts);
     file.close();
     ::unlink(NativePath(listFile).constData());
     int deleted = 0;
-    for (const QString& path : paths)
+    for (const QString& line : lines)
     {
+        QString path;
+        if (!UnescapePendingPath(line, path))
+        {
+            TMessageManager::Write(
+                QStringLiteral("ProcessPendingDeletions: entry \"%1\" was not written by a marking; "
+                               "nothing is deleted for it")
+                    .arg(line),
+                mlWarning);
+            continue;
+        }
         struct stat info = {};
         if (::lstat(NativePath(path).constData(), &info) != 0)
             continue;

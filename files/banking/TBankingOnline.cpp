@@ -14,6 +14,8 @@
 #include "platform/bac/TBACBanking.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/IBACBankInfo.h"
 
 namespace
 {
@@ -141,6 +143,11 @@ bool TBankingOnline::EnsureDDBACFunctional()
     try
     {
         TBACBanking::Create();
+        // A damaged bank-data file or contact store shows here, at start, and not at the first
+        // booking that needs it.
+        if (!CoBlzInfo::Create()->IsValidIBAN(QStringLiteral("DE43100000000000123123")))
+            throw EQuorException(QStringLiteral("TBankingOnline.EnsureDDBACFunctional: the bank "
+                                                "directory rejects the test IBAN"));
         TBACContacts::Create()->Load(0);
         return true;
     }
@@ -150,6 +157,15 @@ bool TBankingOnline::EnsureDDBACFunctional()
                                           e);
         return false;
     }
+}
+
+void TBankingOnline::EnsureDDBACVersion()
+{
+    // The banking component is built with the program and installed with it, so no other program
+    // can leave an older one in its place: there is nothing to warn about. The call keeps its
+    // place in the start so that debug logs show the same sequence on every platform.
+    TCommonMessageManager::WriteDebug(
+        QStringLiteral("TBankingOnline.EnsureDDBACVersion: the component ships with the program"));
 }
 
 void TBankingOnline::RunContactsCPL()

@@ -39,8 +39,12 @@ public:
     // A fresh snapshot of the component's contacts on every call; an unreadable store is shown
     // to the user and gives an empty list.
     std::shared_ptr<TBACContacts> Contacts();
-    // Whether the component works: its main object and contact store can be reached.
+    // Whether the component works: its main object, its bank directory (a test IBAN is checked)
+    // and its contact store can be reached. The component has no separate setup to repair it
+    // with, so a failure is final.
     static bool EnsureDDBACFunctional();
+    // Warns when the installed component is older than the one the program came with.
+    static void EnsureDDBACVersion();
 
     void RunContactsCPL();
     std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString& pBankCode) override;

@@ -39,37 +39,49 @@ TGlobalOptions::TGlobalOptions(QObject* pOwner, TSaveBeforeDestroy pSaveOptionsB
 
 TGlobalOptions::~TGlobalOptions()
 {
-    try
-    {
-        WriteOptionsIfIntended();
-    }
-    catch (const std::exception& e)
-    {
-        // Freeing must go on; the failure is in the log.
-        TMessageManager::Write(
-            QStringLiteral("TGlobalOptions.BeforeDestruction: the options could not be saved"), e);
-    }
     BeforeDestruction();
+}
+
+TGlobalOptions::TInstanceHolder::~TInstanceHolder()
+{
+    if (!Options)
+        return;
+    // The object was made to save never by itself; without its reader/writer the last unsaved
+    // changes go too.
+    Options->DropReaderWriter();
+    Options.reset();
 }
 
 TGlobalOptions* TGlobalOptions::GetInstance()
 {
-    if (!fInstance)
+    if (!fInstance.Options)
     {
         auto options = std::make_unique<TGlobalOptions>(
             nullptr, sbdNever, true, QStringLiteral("GlobalOptions.config"), 0, true);
         options->SetXMLFileName(QStringLiteral("Remitra.config"));
         options->ReadOptions(false);
         options->ApplyReadRules();
-        fInstance = std::move(options);
+        fInstance.Options = std::move(options);
     }
-    fInstance->ForgetRememberedNoToOverwrite();
-    return fInstance.get();
+    fInstance.Options->ForgetRememberedNoToOverwrite();
+    return fInstance.Options.get();
 }
 
 void TGlobalOptions::DestroyInstance()
 {
-    fInstance.reset();
+    if (!fInstance.Options)
+        return;
+    try
+    {
+        fInstance.Options->WriteOptionsIfIntended();
+    }
+    catch (const std::exception& e)
+    {
+        // Freeing must go on; the failure is in the log.
+        TMessageManager::Write(
+            QStringLiteral("TGlobalOptions.DestroyInstance: the options could not be saved"), e);
+    }
+    fInstance.Options.reset();
 }
 
 void TGlobalOptions::SetToday(std::function<QDate()> pToday)

@@ -144,14 +144,16 @@ public:
     TGlobalOptions(QObject* pOwner, TSaveBeforeDestroy pSaveOptionsBeforeDestroy, bool pDoSaveAsXML,
                    const QString& pFileName, quint32 pNumberOfBackupFiles,
                    bool pReadOptionsAfterCreation);
-    // Writes the options first, as far as the store allows.
+    // Never writes the options itself: saving is a step of the program's orderly end
+    // (DestroyInstance), not of freeing memory.
     ~TGlobalOptions() override;
 
     // The one options object, created and read on the first call. Every call forgets a remembered
     // "no" to overwriting a file, so that such a question is always asked again.
     static TGlobalOptions* GetInstance();
-    static bool HasInstance() { return fInstance != nullptr; }
-    // Writes and frees the object; the next GetInstance reads the file again.
+    static bool HasInstance() { return fInstance.Options != nullptr; }
+    // The orderly end: writes the options as far as the store allows and frees the object; the
+    // next GetInstance reads the file again.
     static void DestroyInstance();
     // The date the first read compares with; tests set it, an empty function restores the
     // system's date.
@@ -533,7 +535,18 @@ private:
     void ApplyReadRules();
     void ForgetRememberedNoToOverwrite();
 
-    inline static std::unique_ptr<TGlobalOptions> fInstance;
+    // Holds the one object. An object still alive when the process's static objects are
+    // destroyed (a test or benchmark that never ended the run in order) is freed without any
+    // write: by then the message log, the command line and the application object may be gone.
+    struct TInstanceHolder
+    {
+        TInstanceHolder() = default;
+        TInstanceHolder(const TInstanceHolder&) = delete;
+        TInstanceHolder& operator=(const TInstanceHolder&) = delete;
+        ~TInstanceHolder();
+        std::unique_ptr<TGlobalOptions> Options;
+    };
+    inline static TInstanceHolder fInstance;
 
     int fAnzSepaZettel{};
     int fAnzVwz{};

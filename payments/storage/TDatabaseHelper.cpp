@@ -2,9 +2,11 @@
 
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TDatamod.h"
+#include "payments/storage/TMdbConverter.h"
 #include "payments/storage/TStorageOptions.h"
 #include "system/shell/Nodewalk.h"
 
@@ -47,10 +49,46 @@ QStringList TDatabaseHelper::CandidateFolders()
     return folders;
 }
 
+QString TDatabaseHelper::AccessDatabaseFileName()
+{
+    return QStringLiteral("legaro.mdb");
+}
+
+bool TDatabaseHelper::TakeOverAccessDatabase(const QString& pFolder)
+{
+    if (pFolder.isEmpty())
+        return false;
+    const QString target = TPath::Combine(pFolder, TDatamod::DatabaseFileName());
+    const QString source = TPath::Combine(pFolder, AccessDatabaseFileName());
+    if (FileExists(target) || !FileExists(source))
+        return false;
+    try
+    {
+        TMdbConverter::Convert(source, target);
+        TMessageManager::Write(
+            QStringLiteral("TDatabaseHelper.TakeOverAccessDatabase: converted %1 into %2")
+                .arg(source, target),
+            mlInformation);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        TMessageManager::Write(QStringLiteral("TDatabaseHelper.TakeOverAccessDatabase: %1")
+                                   .arg(source),
+                               e);
+        TDialog::ShowError(QStringLiteral("Die Datenbank %1 konnte nicht übernommen werden.\r\n")
+                               .arg(source) +
+                               TMessageManager::ExceptionMessage(e),
+                           dtError, TQuorDialogButtons{dbOk}, drOk);
+        return false;
+    }
+}
+
 bool TDatabaseHelper::LocateDBFile()
 {
     for (const QString& folder : CandidateFolders())
     {
+        TakeOverAccessDatabase(folder);
         if (!FileExists(folder + u'/' + TDatamod::DatabaseFileName()))
             continue;
         if (!TryToConnect(folder, true))

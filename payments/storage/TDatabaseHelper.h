@@ -18,9 +18,17 @@ public:
     // The folders LocateDBFile tries, in its order.
     static QStringList CandidateFolders();
 
-    // Connects to the database in the first candidate folder that holds one; a failure there is
-    // shown and later folders are not tried. True when the connection is open.
+    // Connects to the database in the first candidate folder that holds one, or an Access
+    // database of the other platform that can be taken over; a failure there is shown and later
+    // folders are not tried. True when the connection is open.
     static bool LocateDBFile();
+    // The file an Access installation kept its data in: "legaro.mdb".
+    static QString AccessDatabaseFileName();
+    // When pFolder holds no application database but an Access one (a user moving over from the
+    // other platform, or from the former product), converts it into the application database
+    // beside it; the Access file stays as it is. A failed conversion is shown. True when pFolder
+    // holds an application database afterwards that the conversion made.
+    static bool TakeOverAccessDatabase(const QString& pFolder);
     // Closes the connection, sets the option DBPath to pPath and opens the connection; when that
     // fails and pRestorePathOnFailure is set, DBPath gets its former value back. True when the
     // connection is open.

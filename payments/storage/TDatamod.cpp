@@ -15,6 +15,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TDbUtils.h"
 #include "payments/storage/TMDBUtils.h"
+#include "payments/storage/TMdbConverter.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageOptions.h"
 #include "payments/storage/TUpdateDB.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -381,6 +383,9 @@ void TDatamod::SetUpdateDB(std::shared_ptr<IUpdateDB> pUpdateDB)
 
 bool TDatamod::ConnectToDatabase()
 {
+    // A user moving over from the other platform brings the Access file; it becomes the
+    // application database before anything looks for one.
+    TDatabaseHelper::TakeOverAccessDatabase(TStorageOptions::Get()->GetDBPath());
     QStringList backups = ListAutomaticBackups();
     const auto host = TDatamodHost::Get();
     bool moved = false;
@@ -469,7 +474,30 @@ bool TDatamod::BackUpDatabase(const QString& pTargetPath)
 
 bool TDatamod::RestoreDatabase(const QString& pSourcePath)
 {
-    if (pSourcePath.isEmpty() || !FileExists(pSourcePath) || IsDamaged(pSourcePath))
+    if (pSourcePath.isEmpty() || !FileExists(pSourcePath))
+        return false;
+    if (TMdbConverter::IsAccessFile(pSourcePath))
+    {
+        // A backup made on the other platform is an Access file: its converted copy is restored.
+        const QString converted = DatabaseFile() + QStringLiteral(".restoring");
+        DeleteFile(converted, false);
+        const auto cleanUp = qScopeGuard([&converted] {
+            DeleteFile(converted, false);
+            RemoveJournalFiles(converted);
+        });
+        try
+        {
+            TMdbConverter::Convert(pSourcePath, converted);
+        }
+        catch (const std::exception& e)
+        {
+            TMessageManager::Write(QStringLiteral("TDatamod.RestoreDatabase: %1").arg(pSourcePath),
+                                   e);
+            return false;
+        }
+        return RestoreDatabase(converted);
+    }
+    if (IsDamaged(pSourcePath))
         return false;
     const bool wasConnected = IsConnected();
     CloseConnection();

@@ -1,6 +1,7 @@
 #include "payments/storage/TMDACUtils.h"
 
 #include "core/log/TCommonMessageManager.h"
+#include "core/utils/TDialog.h"
 
 #include <QSqlDatabase>
 
@@ -18,6 +19,11 @@ bool TMDACUtils::CheckMDACVersion()
     TCommonMessageManager::WriteError(
         QStringLiteral("TMDACUtils.CheckMDACVersion: the Qt SQLite driver (package "
                        "libqt6sql6-sqlite) is not installed"));
+    // The database driver is a package of the system here, not a download from a web page.
+    TDialog::Show(QStringLiteral("The Qt SQLite database driver is required but not installed."
+                                 "\r\nPlease install the package libqt6sql6-sqlite with the "
+                                 "package manager of your system."),
+                  dtWarning, TQuorDialogButtons{dbOk}, drOk);
     return false;
 }
 

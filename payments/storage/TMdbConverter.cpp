@@ -14,6 +14,7 @@
 #include "payments/storage/TUpdateDB.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 #include <QVariant>
@@ -320,6 +321,31 @@ bool TMdbConverter::ParseMoney(const QString& pText, qint64& pTenThousandths)
     return true;
 }
 
+namespace
+{
+TMdbConverter::TAfterConversion& AfterConversion()
+{
+    static TMdbConverter::TAfterConversion hook;
+    return hook;
+}
+} // namespace
+
+void TMdbConverter::SetAfterConversion(TAfterConversion pHook)
+{
+    AfterConversion() = std::move(pHook);
+}
+
+bool TMdbConverter::IsAccessFile(const QString& pPath)
+{
+    QFile file(pPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Byte 4 of the first page names the engine that wrote the file.
+    const QByteArray header = file.read(20);
+    return header.mid(4, 15) == QByteArrayLiteral("Standard Jet DB") ||
+           header.mid(4, 15) == QByteArrayLiteral("Standard ACE DB");
+}
+
 void TMdbConverter::Convert(const QString& pMdbFile, const QString& pTargetFile,
                             TUpdateDB* pUpdater)
 {
@@ -339,6 +365,8 @@ void TMdbConverter::Convert(const QString& pMdbFile, const QString& pTargetFile,
             {
                 TTransactionGuard transaction(db, QStringLiteral("TMdbConverter.Convert"));
                 ConvertInto(source, db);
+                if (AfterConversion())
+                    AfterConversion()(db);
                 transaction.Commit();
             }
             TQuorSqlQuery::Execute(db, QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 class TUpdateDB;
 
@@ -20,6 +23,14 @@ public:
     // EQuorException (unreadable Access file, existing target) or EDatabaseError.
     static void Convert(const QString& pMdbFile, const QString& pTargetFile,
                         TUpdateDB* pUpdater = nullptr);
+    // Runs on the converted tables inside the conversion's transaction, before the result
+    // appears. No Access writer exists on this system, so tests give a real Access file the
+    // tables of the former product through it; an empty function removes it.
+    using TAfterConversion = std::function<void(const QSqlDatabase& pDatabase)>;
+    static void SetAfterConversion(TAfterConversion pHook);
+
+    // Whether the file is an Access database (Jet or ACE), by its header.
+    static bool IsAccessFile(const QString& pPath);
     // A decimal text of the Access money type ("-12.5", "1234.5600") as ten-thousandths; false
     // for anything else or more than four decimals, so no amount is ever rounded.
     static bool ParseMoney(const QString& pText, qint64& pTenThousandths);

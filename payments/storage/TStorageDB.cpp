@@ -308,14 +308,12 @@ void TStorageDB::ReleaseQueries()
                         &fSelectAccountsQuery,
                         &fUpdateAccountQuery,
                         &fDeleteBookingsQuery,
-                        &fDeleteImportSettingsQuery,
                         &fGetImportSettingsForFilePathOrDBConnectionQuery,
                         &fGetLatestImportSettingsQuery,
                         &fGetTOP10LatestImportSettingsQuery,
                         &fGetLatestImportSettingsForFileTypeQuery,
                         &fGetTOP10LatestImportSettingsForFileTypeQuery,
                         &fInsertBookingQuery,
-                        &fInsertImportSettingsQuery,
                         &fTryFindMandateQuery,
                         &fGetMandateByRefQuery,
                         &fSelectMandatesQuery,
@@ -451,14 +449,9 @@ int TStorageDB::GetNextAccountID()
     return next;
 }
 
-void TStorageDB::InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+QString TStorageDB::InsertAccountStatement()
 {
-    if (!pAccount)
-        throw EArgumentNilException(QStringLiteral("pAccount"));
-    const int id = pAccount->GetDBID() == -1 ? GetNextAccountID() : pAccount->GetDBID();
-    TQuorSqlQuery& query = Query(
-        fInsertAccountQuery,
-        QStringLiteral(
+    return QStringLiteral(
             "INSERT INTO Kontos(Konto, KontoNr, Address, Kreditinstitut, BLZ, BatchBooking, BIC, "
             "ZentralBank, ConvertToIBAN, SEPACreditorID, DebitType, DefaultType, EMailPassword, "
             "EMailSend, EndToEndIdEditable, ExecutionDateAutoCorrection, ExecutionDateDeadline, "
@@ -472,7 +465,27 @@ void TStorageDB::InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAcc
             ":ExportFileName, :ExportFileNameDTA, :ExportPath, :HBCITyp, :IBAN, :LogPath, "
             ":MaximumAmountOfBookingsToExportAtOnce, :MaximumExecutionDateMeasuredInDays, "
             ":Auftraggeber, :Nr, :PAINVersionTransaction, :Benutzerkennung, "
-            ":TransferExecutionDateNOT1999)"));
+            ":TransferExecutionDateNOT1999)");
+}
+
+void TStorageDB::InsertAccountOn(const QSqlDatabase& pDatabase,
+                                 const std::shared_ptr<ISettingsAccountData>& pAccount, int pID)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    TQuorSqlQuery query(pDatabase);
+    query.Prepare(InsertAccountStatement());
+    SetValuesForAccountQuery(pAccount, query);
+    query.Bind(QStringLiteral(":Nr"), pID);
+    query.Exec();
+}
+
+void TStorageDB::InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount)
+{
+    if (!pAccount)
+        throw EArgumentNilException(QStringLiteral("pAccount"));
+    const int id = pAccount->GetDBID() == -1 ? GetNextAccountID() : pAccount->GetDBID();
+    TQuorSqlQuery& query = Query(fInsertAccountQuery, InsertAccountStatement());
     SetValuesForAccountQuery(pAccount, query);
     query.Bind(QStringLiteral(":Nr"), id);
     query.Exec();
@@ -832,6 +845,13 @@ void TStorageDB::UpdateMandate(const std::shared_ptr<IMandateData>& pMandate)
 void TStorageDB::InsertOrUpdateImportSettings(const QString& pXML, TFileType pFileType,
                                               const QString& pFilePathOrDBConnection)
 {
+    InsertOrUpdateImportSettingsOn(Connection(), pXML, pFileType, pFilePathOrDBConnection);
+}
+
+void TStorageDB::InsertOrUpdateImportSettingsOn(const QSqlDatabase& pDatabase, const QString& pXML,
+                                                TFileType pFileType,
+                                                const QString& pFilePathOrDBConnection)
+{
     if (pXML.size() < cMinImportSettingsLength)
         return;
     // The stored text is searched for the element exactly as written, with neither wildcards nor
@@ -842,15 +862,13 @@ void TStorageDB::InsertOrUpdateImportSettings(const QString& pXML, TFileType pFi
         const QString element = Element(pFileType == ftDBConnection ? QStringLiteral("DBConnection")
                                                                     : QStringLiteral("FilePath"),
                                         pFilePathOrDBConnection);
-        TQuorSqlQuery& remove =
-            Query(fDeleteImportSettingsQuery,
-                  QStringLiteral("DELETE FROM Imports WHERE instr(Settings, :Settings) > 0"));
+        TQuorSqlQuery remove(pDatabase);
+        remove.Prepare(QStringLiteral("DELETE FROM Imports WHERE instr(Settings, :Settings) > 0"));
         remove.Bind(QStringLiteral(":Settings"), element);
         remove.Exec();
     }
-    TQuorSqlQuery& insert =
-        Query(fInsertImportSettingsQuery,
-              QStringLiteral("INSERT INTO Imports(Settings) VALUES (:Settings)"));
+    TQuorSqlQuery insert(pDatabase);
+    insert.Prepare(QStringLiteral("INSERT INTO Imports(Settings) VALUES (:Settings)"));
     insert.Bind(QStringLiteral(":Settings"), pXML);
     insert.Exec();
 }

@@ -37,6 +37,9 @@ public:
     std::shared_ptr<ISettingsAccountData> SelectAccountByName(const QString& pAccountName);
     // Stores the account under its database id, or under the next free one when it has none.
     void InsertAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
+    // The same row on another connection (a database being created or updated), under pID.
+    static void InsertAccountOn(const QSqlDatabase& pDatabase,
+                                const std::shared_ptr<ISettingsAccountData>& pAccount, int pID);
     // Raises ESelectAccountDBException unless exactly one row changed.
     void UpdateAccount(const std::shared_ptr<ISettingsAccountData>& pAccount);
     // The account's bookings go with it.
@@ -86,6 +89,10 @@ public:
     // not stored.
     void InsertOrUpdateImportSettings(const QString& pXML, TFileType pFileType,
                                       const QString& pFilePathOrDBConnection);
+    // The same on another connection (a database being updated).
+    static void InsertOrUpdateImportSettingsOn(const QSqlDatabase& pDatabase, const QString& pXML,
+                                               TFileType pFileType,
+                                               const QString& pFilePathOrDBConnection);
     // Empty when none is stored.
     QString GetImportSettingsForFilePathOrDBConnection(const QString& pFilePathOrDBConnection);
     QString GetLatestImportSettings();
@@ -106,8 +113,9 @@ private:
     std::shared_ptr<ISettingsAccountData> ReadAccount(const TQuorSqlQuery& pQuery);
     // Runs the query and reads its only row; raises ESelectAccountDBException for another count.
     std::shared_ptr<ISettingsAccountData> SelectAccountCommon(TQuorSqlQuery& pQuery);
-    void SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
-                                  TQuorSqlQuery& pQuery);
+    static QString InsertAccountStatement();
+    static void SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
+                                         TQuorSqlQuery& pQuery);
     void SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
                                   TQuorSqlQuery& pQuery);
     void SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
@@ -123,14 +131,12 @@ private:
     std::unique_ptr<TQuorSqlQuery> fSelectAccountsQuery;
     std::unique_ptr<TQuorSqlQuery> fUpdateAccountQuery;
     std::unique_ptr<TQuorSqlQuery> fDeleteBookingsQuery;
-    std::unique_ptr<TQuorSqlQuery> fDeleteImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fGetImportSettingsForFilePathOrDBConnectionQuery;
     std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fInsertBookingQuery;
-    std::unique_ptr<TQuorSqlQuery> fInsertImportSettingsQuery;
     std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
     std::unique_ptr<TQuorSqlQuery> fSelectMandatesQuery;

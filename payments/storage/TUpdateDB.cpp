@@ -14,9 +14,9 @@
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TSilentUpdateDBServices.h"
 #include "payments/storage/TTableRebuilder.h"
 #include "payments/storage/TTransactionGuard.h"
-#include "platform/bac/bankinfo/TIbanRules.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,50 +27,6 @@
 namespace
 {
 using TBinding = TQuorSqlQuery::TBinding;
-
-// The silent defaults used while the program has installed no services.
-class TSilentUpdateDBServices : public IUpdateDBServices
-{
-public:
-    QString NormaliseAccountHolderName(const QString& pName, bool) override { return pName; }
-    // The German standard rule; the BIC needs the bank directory and stays empty.
-    bool DeriveIBANAndBIC(const QString& pAccountNumber, const QString& pBankCode, QString& pIBAN,
-                          QString& pBIC) override
-    {
-        pIBAN = TIbanRules::GenerateGermanIBAN(pBankCode.trimmed(), pAccountNumber.trimmed());
-        pBIC.clear();
-        return !pIBAN.isEmpty();
-    }
-    void InsertSampleAccount(const QSqlDatabase& pDatabase) override
-    {
-        TQuorSqlQuery::Execute(
-            pDatabase,
-            QStringLiteral("INSERT INTO Kontos (Nr, Konto, Auftraggeber, IBAN, BIC, KontoNr, BLZ) "
-                           "VALUES (1, :konto, :holder, :iban, :bic, :kontonr, :blz)"),
-            {{QStringLiteral("konto"), QStringLiteral("Remitra")},
-             {QStringLiteral("holder"), QStringLiteral("Remitra")},
-             {QStringLiteral("iban"), QStringLiteral("DE00100000000000123456")},
-             {QStringLiteral("bic"), QStringLiteral("INVALIDEBIC")},
-             {QStringLiteral("kontonr"), QStringLiteral("123456")},
-             {QStringLiteral("blz"), QStringLiteral("99999999")}});
-    }
-    bool ConvertImportLayout(const QSqlDatabase&, const QSqlRecord& pLayout,
-                             const TUpdateDBOptions&) override
-    {
-        TCommonMessageManager::WriteWarning(
-            QStringLiteral("TUpdateDB.UpgradeToVersion9: no import conversion installed, layout "
-                           "dropped: ") +
-            pLayout.value(QStringLiteral("dateipfad")).toString());
-        return false;
-    }
-    void ShowError(const QString& pTitle, const QString& pText) override
-    {
-        TCommonMessageManager::WriteError(pTitle + QStringLiteral(": ") + pText);
-    }
-    void BeginProgress(const QString&, int) override {}
-    void StepProgress() override {}
-    void EndProgress() override {}
-};
 
 // Foreign keys can only be switched outside a transaction; they are on again when the scope
 // ends, also after an exception.

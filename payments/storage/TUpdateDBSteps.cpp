@@ -10,6 +10,7 @@
 #include "payments/storage/IUpdateDBServices.h"
 #include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageOptions.h"
 #include "payments/storage/TTableRebuilder.h"
 #include "payments/storage/TTransactionGuard.h"
 
@@ -357,7 +358,12 @@ bool TUpdateDB::UpgradeToVersion8()
                     log->SetAppend(fmhmOverwrite);
                     log->SetPrintHeader(false);
                     log->SetMessageLevel(mlInformation);
-                    log->SetFilePath(QDir(fOptions.DBPath).filePath(DuplicateMandatesLogName()));
+                    // The folder may have been found only while connecting, after the options were
+                    // handed over.
+                    const QString folder = fOptions.DBPath.isEmpty()
+                                               ? TStorageOptions::Get()->GetDBPath()
+                                               : fOptions.DBPath;
+                    log->SetFilePath(QDir(folder).filePath(DuplicateMandatesLogName()));
                     TMessageManager::Enregister(log);
                     TCommonMessageManager::WriteInformation(
                         QStringLiteral("The following mandates will be deleted:"));

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -33,6 +34,7 @@ struct TCrashState
     QMutex lock;
     TCrashReportSettings settings;
     TCrashHandler::TExceptionHandler handler;
+    TCrashHandler::TReportDialog dialog;
     QSet<QString> reported;
     std::atomic<bool> inFatalReport{false};
 };
@@ -141,6 +143,12 @@ void TCrashHandler::SetExceptionHandler(const TExceptionHandler& pHandler)
     State().handler = pHandler;
 }
 
+void TCrashHandler::SetReportDialog(const TReportDialog& pDialog)
+{
+    QMutexLocker locker(&State().lock);
+    State().dialog = pDialog;
+}
+
 void TCrashHandler::Install()
 {
     std::set_terminate(OnTerminate);
@@ -205,6 +213,15 @@ bool TCrashHandler::ProcessReport(const std::exception* pException, TBugReport& 
         SaveBugReport(pReport);
     if (Settings().AutoSend)
         SendBugReport(pReport);
+    TReportDialog dialog;
+    {
+        QMutexLocker locker(&State().lock);
+        dialog = State().dialog;
+    }
+    // A signal handler must not run an event loop; other threads have no windows.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (dialog && pException && application && QThread::currentThread() == application->thread())
+        return dialog(pReport);
     return Settings().AutoContinue;
 }
 

@@ -41,8 +41,9 @@ struct TCrashReportSettings
 // A crash handler of our own. It catches what would end the process unseen (a C++ exception that
 // leaves main or a thread, std::terminate, fatal signals) and what the event dispatch and the
 // thread entries hand to it, builds a bug report, lets the program's handler look at it first
-// (and suppress the rest), then saves it to the bug-report file. There is no dialog: a send
-// happens only when the settings send automatically or the program calls SendBugReport.
+// (and suppress the rest), then saves it to the bug-report file. A program with a user interface
+// installs the report dialog, which lets the user send the report and choose whether to go on;
+// without one a send happens only when the settings send automatically.
 class TCrashHandler
 {
 public:
@@ -51,8 +52,14 @@ public:
     using TExceptionHandler =
         std::function<void(const std::exception* pException, TBugReport& pReport, bool& pHandled)>;
 
+    // The user's answer to a report, asked on the user-interface thread only: false when the
+    // process is to end.
+    using TReportDialog = std::function<bool(const TBugReport& pReport)>;
+
     static TCrashReportSettings& Settings();
     static void SetExceptionHandler(const TExceptionHandler& pHandler);
+    // An empty dialog removes it.
+    static void SetReportDialog(const TReportDialog& pDialog);
 
     // Installs the terminate handler and the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and
     // SIGABRT (on an alternate stack, so a stack overflow is reported too).

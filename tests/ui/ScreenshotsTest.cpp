@@ -4,6 +4,8 @@
 #include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/about/TQuorAboutForm.h"
+#include "platform/crash/TBugReport.h"
+#include "ui/dialogs/TCrashReportDialog.h"
 #include "ui/dialogs/TInputQuery.h"
 #include "ui/dialogs/TQuorTaskDialogForm.h"
 #include "ui/dialogs/TWidgetDialogService.h"
@@ -15,6 +17,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,35 @@ TEST_F(Screenshots, TaskDialogs)
 
     SaveNextModal("task-uac");
     TDialog::ShowUACElevationError();
+}
+
+TEST_F(Screenshots, CrashReport)
+{
+    TExceptionLogUtils::ConfigureCrashReport();
+    TBugReport report;
+    report.ExceptionClass = "EAccessViolation";
+    report.ExceptionMessage = "Zugriffsverletzung bei Adresse 0x0000000000000010.";
+    report.CallStack = "TMainForm::ActionSEPAFileExecute\nTExportSEPAManager::Execute";
+    TCrashReportDialog dialog(report);
+    Save(&dialog, "crash-report");
+    dialog.findChild<QPushButton*>("ShowButton")->click();
+    Save(&dialog, "crash-report-details");
+    dialog.reject();
+
+    SaveNextModal("crash-out-of-memory");
+    TCrashReportDialog::ShowMessageBox("Remitra",
+                                       "The application ran out of memory. Please restart Remitra.",
+                                       TExceptionLogUtils::mbAbortRetryIgnore);
+}
+
+TEST_F(Screenshots, DuplicateMandates)
+{
+    SaveNextModal("task-duplicate-mandates");
+    TDialog::ShowTaskDialog("Sie haben mehrere Mandate mit der gleichen Mandatsreferenz. Dies kann "
+                            "zur doppelten Ausführung von Buchungen führen.",
+                            "Mandatsverwaltung", "Remitra", diWarning, {},
+                            {"Mandatsverwaltung öffnen", "Mandatsbereinigung starten", "&Cancel"},
+                            {}, 102);
 }
 
 TEST_F(Screenshots, InputQueries)

@@ -7,6 +7,7 @@
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/files/TTemporaryFiles.h"
+#include "core/paths/TPath.h"
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
 #include "system/enum/FileAttributes.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -399,6 +401,47 @@ TEST_F(FileHelpersTest, PendingDeletionsRunAtTheNextStart)
     EXPECT_EQ(ProcessPendingDeletions(), 1);
     EXPECT_FALSE(QFile::exists(PathOf("later.txt")));
     EXPECT_EQ(ProcessPendingDeletions(), 0);
+}
+
+// A marked name holding a line break once read as two entries: the halves, one of them relative
+// to whatever the current folder was, were deleted and the marked file stayed.
+TEST_F(FileHelpersTest, PendingDeletionsDeleteExactlyTheMarkedPaths)
+{
+    Put("a", "unrelated");
+    Put("b", "unrelated");
+    Put("a\nb", "marked");
+    Put("back\\slash", "marked");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(fDir.path());
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
+    EXPECT_TRUE(MarkForDeletionAtRestart(PathOf("a\nb")));
+    EXPECT_TRUE(MarkForDeletionAtRestart(PathOf("back\\slash")));
+    EXPECT_EQ(ProcessPendingDeletions(), 2);
+
+    EXPECT_FALSE(QFile::exists(PathOf("a\nb")));
+    EXPECT_FALSE(QFile::exists(PathOf("back\\slash")));
+    EXPECT_EQ(Content("a"), "unrelated");
+    EXPECT_EQ(Content("b"), "unrelated");
+}
+
+// Lines that no marking wrote (an older list, a hand edit) delete nothing.
+TEST_F(FileHelpersTest, PendingDeletionsIgnoreEntriesNoMarkingWrote)
+{
+    Put("relative.txt", "kept");
+    Put("odd\\qname", "kept");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(fDir.path());
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    QFile list(TPath::GetAppDataPath() + QStringLiteral("PendingDeletions.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("relative.txt\n" + QFile::encodeName(PathOf("odd\\qname")) + "\n");
+    list.close();
+
+    EXPECT_EQ(ProcessPendingDeletions(), 0);
+    EXPECT_EQ(Content("relative.txt"), "kept");
+    EXPECT_EQ(Content("odd\\qname"), "kept");
+    EXPECT_FALSE(list.exists());
 }
 } // namespace
 

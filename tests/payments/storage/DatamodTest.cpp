@@ -10,13 +10,16 @@
 #include "payments/storage/TDatabaseHelper.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TMdbConverter.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageOptions.h"
+#include "tests/payments/storage/DatabaseTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace
 {
@@ -371,6 +374,110 @@ TEST_F(DatamodTest, LocateFindsTheDatabaseInTheFormerProductsFolder)
     EXPECT_EQ(PlainOptions()->GetDBPath(), former);
     Datamod().CloseConnection();
     TTestEnvironment::RemoveTree(former);
+}
+
+// --- taking over an Access database ---
+
+// The SQL fixtures of the schema tests, reached without a database of their own.
+struct TSqlFixtures : TDatabaseTest
+{
+    using TDatabaseTest::DataPath;
+    using TDatabaseTest::RunSqlFile;
+};
+
+class DatamodTakeOverTest : public DatamodTest
+{
+protected:
+    static QString AccessFile(const QString& pName)
+    {
+        return TTestEnvironment::TestDataDir() + QStringLiteral("/access/") + pName;
+    }
+    // Replaces the test's database by the Access file as "legaro.mdb" in its folder.
+    QString PutAccessFile(const QString& pName)
+    {
+        Datamod().CloseConnection();
+        EXPECT_TRUE(DeleteFile(DatabaseFile(), false));
+        const QString mdb = Folder() + QStringLiteral("/legaro.mdb");
+        EXPECT_EQ(CopyFile(AccessFile(pName), mdb, false), 0u);
+        return mdb;
+    }
+    QVariant Value(const QString& pStatement)
+    {
+        return TQuorSqlQuery::SelectValue(Datamod().Connection(), pStatement);
+    }
+};
+
+// The Windows program's file is converted at connection and brought to the current schema; the
+// Access file itself stays as it was.
+TEST_F(DatamodTakeOverTest, AccessDatabaseOfTheFormerProductIsTakenOverAtConnection)
+{
+    REMITRA_REQUIRE_TESTDATA("access/DateTestDatabase.mdb");
+    const QString mdb = PutAccessFile(QStringLiteral("DateTestDatabase.mdb"));
+    const QByteArray before = Checksum(mdb);
+    TMdbConverter::SetAfterConversion([](const QSqlDatabase& pDatabase) {
+        TSqlFixtures::RunSqlFile(pDatabase,
+                                 TSqlFixtures::DataPath(QStringLiteral("database-legacy.sql")));
+    });
+    const auto removeSeam = qScopeGuard([] { TMdbConverter::SetAfterConversion({}); });
+
+    ASSERT_TRUE(Datamod().ConnectToDatabase());
+    EXPECT_TRUE(FileExists(DatabaseFile()));
+    EXPECT_EQ(Checksum(mdb), before);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DBVersion FROM MetaInformation")).toInt(), 9);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM DateTest")).toInt(), 6);
+    // An account without IBAN got one from its account number and bank code.
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE IBAN IS NULL OR IBAN = ''"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(fHost->fPrompts, 0);
+}
+
+TEST_F(DatamodTakeOverTest, LocateTakesOverAnAccessDatabaseInAFormerFolder)
+{
+    REMITRA_REQUIRE_TESTDATA("access/DateTestDatabase.mdb");
+    Datamod().CloseConnection();
+    const QString former = TDatabaseHelper::CandidateFolders().at(1);
+    QDir().mkpath(former);
+    const auto removeFormer = qScopeGuard([&former] { TTestEnvironment::RemoveTree(former); });
+    ASSERT_EQ(CopyFile(AccessFile(QStringLiteral("DateTestDatabase.mdb")),
+                       former + QStringLiteral("/legaro.mdb"), false),
+              0u);
+    PlainOptions()->SetDBPath(Folder() + QStringLiteral("/anderswo"));
+
+    EXPECT_TRUE(TDatabaseHelper::LocateDBFile());
+    EXPECT_EQ(PlainOptions()->GetDBPath(), former);
+    EXPECT_TRUE(FileExists(former + QStringLiteral("/legaro.db")));
+    Datamod().CloseConnection();
+}
+
+TEST_F(DatamodTakeOverTest, UnreadableAccessFileIsLeftAndNothingAppears)
+{
+    const QString mdb = Folder() + QStringLiteral("/legaro.mdb");
+    Datamod().CloseConnection();
+    ASSERT_TRUE(DeleteFile(DatabaseFile(), false));
+    {
+        QFile file(mdb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\x01'));
+    }
+    EXPECT_FALSE(TDatabaseHelper::TakeOverAccessDatabase(Folder()));
+    EXPECT_FALSE(FileExists(DatabaseFile()));
+    EXPECT_TRUE(FileExists(mdb));
+}
+
+// A backup copy made by the Windows program is restored through the converter.
+TEST_F(DatamodTakeOverTest, RestoreOfAnAccessCopyConvertsIt)
+{
+    REMITRA_REQUIRE_TESTDATA("access/DateTestDatabase.mdb");
+    SetState(Datamod(), QStringLiteral("bisher"));
+    const QString copy = Folder() + QStringLiteral("/Sicherung.mdb");
+    ASSERT_EQ(CopyFile(AccessFile(QStringLiteral("DateTestDatabase.mdb")), copy, false), 0u);
+
+    ASSERT_TRUE(Datamod().RestoreDatabase(copy));
+    EXPECT_TRUE(Datamod().IsConnected());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM DateTest")).toInt(), 6);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DBVersion FROM MetaInformation")).toInt(), 9);
+    EXPECT_FALSE(FileExists(DatabaseFile() + QStringLiteral(".restoring")));
 }
 
 TEST_F(DatamodTest, TryToConnectRestoresThePathOnFailure)

@@ -32,6 +32,24 @@ TEST_F(UpdateDBTest, NewDatabaseEqualsGoldenSchema)
     EXPECT_EQ(QStringLiteral("Remitra"), Value(db, QStringLiteral("SELECT Konto FROM Kontos")));
 }
 
+// A user who skips the first-start wizard keeps the sample account; it must be able to export.
+TEST_F(UpdateDBTest, SampleAccountHasAnOwnAccountsExportDefaults)
+{
+    QSqlDatabase db = Open();
+    TUpdateDB updater;
+    updater.Execute(db);
+    const auto text = [&db](const char* pColumn) {
+        return Value(db, QStringLiteral("SELECT %1 FROM Kontos").arg(QLatin1String(pColumn)))
+            .toString();
+    };
+    EXPECT_EQ(text("ExportFileName"), QStringLiteral("sepa.xml"));
+    EXPECT_EQ(text("ExportFileNameDTA"), QStringLiteral("DTAUS0.txt"));
+    EXPECT_FALSE(text("ExportPath").isEmpty());
+    EXPECT_TRUE(text("LogPath").endsWith(QStringLiteral("/log.xlsx")));
+    EXPECT_EQ(text("BLZ"), QStringLiteral("99999999"));
+    EXPECT_EQ(text("Auftraggeber"), QStringLiteral("Remitra"));
+}
+
 TEST_F(UpdateDBTest, FileIsReadableByItsOwnerOnly)
 {
     Open();

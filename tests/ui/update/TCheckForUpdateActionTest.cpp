@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,19 @@ TEST_F(UpdateCheck, ErrorPageIsAFailedConnection)
     ASSERT_EQ(fDialogs->CallCount(), 1);
     EXPECT_EQ(fDialogs->Calls().first().Text, "Unable to connect to the server.");
     EXPECT_TRUE(fEventLog->Entries().isEmpty());
+}
+
+// The maker's host down: the user is told, as for an error page, and nothing waits for ever.
+TEST_F(UpdateCheck, HostThatDoesNotAnswerIsAFailedConnection)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    SetMakerWebSite(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    fAction->ExecuteTarget();
+    ASSERT_EQ(fDialogs->CallCount(), 1);
+    EXPECT_EQ(fDialogs->Calls().first().Text, "Unable to connect to the server.");
 }
 
 TEST_F(UpdateCheck, BrokenReplyOfTheUserCheckIsLoggedAndShown)

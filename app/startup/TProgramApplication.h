@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+
+// The program's application object. An exception that escapes an event handler or slot ends
+// here instead of in main: the first database error tells the user that the database is gone
+// and ends the program in order; any other error goes to the crash handler, whose answer decides
+// whether the program goes on. After a database error every later error is swallowed, as the
+// program is already on its way out.
+class TProgramApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TProgramApplication(int& pArgc, char** pArgv);
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override;
+
+    // What happens with an escaped exception; false when the program is to end now.
+    static bool HandleEscapedException(const std::exception& pException);
+    // Whether the exception says that the database cannot be reached or written.
+    static bool IsDatabaseError(const std::exception& pException);
+    // The message after a database error; the program then ends.
+    static void NotifyDatabaseError();
+    // Forgets an earlier database error (tests).
+    static void ResetDatabaseError();
+};
