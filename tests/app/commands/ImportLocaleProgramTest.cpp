@@ -161,14 +161,20 @@ public:
                                             QStringLiteral("/locale-seeded"));
         CopyTree(seeded.DatabaseFolder(), fFolder + QStringLiteral("/db"));
         QDir().mkpath(fFolder + QStringLiteral("/out"));
+        // The default options with this run's database, untouched by what other tests left in
+        // theirs; the run reads them from its own HOME.
+        TGlobalOptions::DestroyInstance();
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QDir product(config + QStringLiteral("/QUOR Software/Remitra"));
+        for (const QString& name : product.entryList({QStringLiteral("*.config")}, QDir::Files))
+            product.remove(name);
         TGlobalOptions* options = TGlobalOptions::GetInstance();
         options->SetDBPath(fFolder + QStringLiteral("/db"));
         options->SetKontoAktuell(QStringLiteral("Verein"));
         options->WriteOptions();
         TGlobalOptions::DestroyInstance();
-        // The options just written name this run's database; the run reads them from its HOME.
         const QString home = fFolder + QStringLiteral("/home");
-        CopyTree(qEnvironmentVariable("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        CopyTree(config, home + QStringLiteral("/.config"));
 
         QStringList arguments{QStringLiteral("/nogui"), QStringLiteral("/command"),
                               QStringLiteral("import")};

@@ -118,6 +118,36 @@ INSTANTIATE_TEST_SUITE_P(Formats, XLSFileImporterTest,
                                            TWorkbookCase{"Xls", "zahlungen.xls", xvExcel97}),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
+// A sheet formatted down to its last row holds rows only where cells have values; a row with
+// nothing but a purpose is no payment.
+TEST_F(TImportTest, XLSRowsWithoutValuesOrPaymentAreSkipped)
+{
+    const QString path = TTestEnvironment::Home() + "/formatiert.xlsx";
+    {
+        TWorkbook book;
+        book.SetFileName(path);
+        book.SetFileVersion(xvExcel2007);
+        TWorksheet& sheet = book.Insert(0, "Zahlungen");
+        const QStringList titles{"Name", "IBAN", "Betrag", "Verwendungszweck"};
+        for (int i = 0; i < titles.size(); ++i)
+            sheet.SetText(i, 0, titles.at(i));
+        sheet.SetText(0, 1, "Weber");
+        sheet.SetText(1, 1, "DE02120300000000202051");
+        sheet.SetNumber(2, 1, 12.5);
+        sheet.SetText(3, 2, "nur ein Text");
+        sheet.SetCellFormat(2, book.MaxRowCount() - 1, TCellFormat{QStringLiteral("0.00")});
+        book.Write();
+    }
+    TXLSFileImporter importer(TableSettings(path));
+    importer.Prepare();
+    importer.Import();
+    const QList<QSqlRecord> stored = Bookings();
+    ASSERT_EQ(1, stored.size());
+    EXPECT_EQ(125000, stored.at(0).value("Betrag").toLongLong());
+    EXPECT_EQ(1, importer.SkippedRows()) << "the row with only a purpose";
+    QFile::remove(path);
+}
+
 TEST_F(TImportTest, XLSDamagedWorkbookIsRefusedWithItsName)
 {
     const QString path = TTestEnvironment::Home() + "/kaputt.xlsx";
