@@ -17,7 +17,7 @@ struct TPayee
 {
     const char* Name;
     const char* Purpose;
-    // What the SEPA file carries.
+    // What the SEPA file carries (its names in capitals, as the writer puts every name).
     QString SEPAName;
     QString SEPAPurpose;
     // What the DTA file carries.
@@ -26,11 +26,11 @@ struct TPayee
 };
 
 const TPayee cPayees[] = {
-    {"Elif Şahin", "Mitgliedsbeitrag 2025 Nr. 100", "Elif Sahin", "MITGLIEDSBEITRAG 2025 NR. 100",
+    {"Elif Şahin", "Mitgliedsbeitrag 2025 Nr. 100", "ELIF SAHIN", "MITGLIEDSBEITRAG 2025 NR. 100",
      "ELIF SAHIN", {"MITGLIEDSBEITRAG 2025 NR.", "100"}},
-    {"Özlem Yılmaz", "Lieferung Nr. 4711 Bürobedarf", "Oezlem Yilmaz",
+    {"Özlem Yılmaz", "Lieferung Nr. 4711 Bürobedarf", "OEZLEM YILMAZ",
      "LIEFERUNG NR. 4711 BUEROBEDARF", "ÖZLEM YILMAZ", {"LIEFERUNG NR. 4711", "BÜROBEDARF"}},
-    {"Zoë Łukasz Ørsted", "Beitragsrückerstattungsantragsformular MÜLLER", "Zoe Lukasz Orsted",
+    {"Zoë Łukasz Ørsted", "Beitragsrückerstattungsantragsformular MÜLLER", "ZOE LUKASZ ORSTED",
      "BEITRAGSRUECKERSTATTUNGSANTRAGSFORMULAR MUELLER", "ZOE LUKASZ ORSTED",
      {"BEITRAGSRÜCKERSTATTUNGSANTR", "AGSFORMULAR MÜLLER"}},
 };

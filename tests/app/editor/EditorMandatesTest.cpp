@@ -236,9 +236,10 @@ TEST_F(EditorMandatesTest, PastedPurposesGoIntoTheEmptyLinesAfterKeptOnes)
     editor.ParseClipboard(QStringLiteral("IBAN: DE48100205002345678901\r\nVwz: Eine Zeile von "
                                          "mehr als siebenundzwanzig Zeichen Laenge"));
     EXPECT_EQ(QStringLiteral("Behalten"), editor.PurposeEdit(1).text());
-    EXPECT_EQ(QStringLiteral("Eine Zeile von mehr als sie"), editor.PurposeEdit(2).text());
-    EXPECT_EQ(QStringLiteral("benundzwanzig Zeichen Laeng"), editor.PurposeEdit(3).text());
-    EXPECT_EQ(QStringLiteral("e"), editor.PurposeEdit(4).text());
+    // Cut at blanks, so every word stays whole in one line.
+    EXPECT_EQ(QStringLiteral("Eine Zeile von mehr als"), editor.PurposeEdit(2).text());
+    EXPECT_EQ(QStringLiteral("siebenundzwanzig Zeichen"), editor.PurposeEdit(3).text());
+    EXPECT_EQ(QStringLiteral("Laenge"), editor.PurposeEdit(4).text());
 }
 
 TEST_F(EditorMandatesTest, TextWithoutBankDataChangesNothing)
