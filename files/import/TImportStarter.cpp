@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/FileApiPath.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/utils/MaskPasswords.h"
 #include "files/dta/EDTAException.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportHost.h"
@@ -32,8 +33,10 @@ bool SameText(const QString& pLeft, const QString& pRight)
 
 void LogError(const QString& pWhere, const QString& pMessage)
 {
-    TCommonMessageManager::WriteError(
-        QStringLiteral("TImportStarter.StartImport: %1: %2").arg(pWhere, pMessage));
+    // Masked part by part: the log masks a password up to the line's end, which would swallow
+    // the error text behind a connection string.
+    TCommonMessageManager::WriteError(QStringLiteral("TImportStarter.StartImport: %1: %2")
+                                          .arg(MaskPasswords(pWhere), MaskPasswords(pMessage)));
 }
 
 QString SourceName(const IImportSettings& pSettings)

@@ -38,7 +38,8 @@ protected:
     static QStringList Find(const QString& pPattern)
     {
         QStringList found;
-        QDirIterator it(TTestEnvironment::Home(), {pPattern}, QDir::Files,
+        // The options lie below the hidden configuration folder.
+        QDirIterator it(TTestEnvironment::Home(), {pPattern}, QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
