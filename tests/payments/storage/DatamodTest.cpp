@@ -396,7 +396,7 @@ protected:
     QString PutAccessFile(const QString& pName)
     {
         Datamod().CloseConnection();
-        EXPECT_TRUE(DeleteFile(DatabaseFile(), false));
+        EXPECT_EQ(DeleteFile(DatabaseFile(), false), 0u);
         const QString mdb = Folder() + QStringLiteral("/legaro.mdb");
         EXPECT_EQ(CopyFile(AccessFile(pName), mdb, false), 0u);
         return mdb;
@@ -454,7 +454,7 @@ TEST_F(DatamodTakeOverTest, UnreadableAccessFileIsLeftAndNothingAppears)
 {
     const QString mdb = Folder() + QStringLiteral("/legaro.mdb");
     Datamod().CloseConnection();
-    ASSERT_TRUE(DeleteFile(DatabaseFile(), false));
+    ASSERT_EQ(DeleteFile(DatabaseFile(), false), 0u);
     {
         QFile file(mdb);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
