@@ -109,9 +109,12 @@ quint32 ConnectionResult(const QString& pOperation, const QString& pResource,
     if (!pResult.started)
         code = cNotSupported;
     else if (text.contains(QLatin1String("not mounted"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("Containing mount does not exist"), Qt::CaseInsensitive) ||
              text.contains(QLatin1String("not found in fstab"), Qt::CaseInsensitive))
         code = cNotConnected;
-    else if (text.contains(QLatin1String("not supported"), Qt::CaseInsensitive))
+    // Without the desktop's SMB backend gio answers that the volume does not implement mounting.
+    else if (text.contains(QLatin1String("not supported"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("implement mount"), Qt::CaseInsensitive))
         code = cNotSupported;
     else if (text.contains(QLatin1String("already mounted"), Qt::CaseInsensitive))
         code = cAlreadyAssigned;

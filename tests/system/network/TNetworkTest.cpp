@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetworkConnections, WithoutAMountServiceTheAnswerIsNotSupported)
 {
+    fPath.reset();
     fPath = std::make_unique<TEnvironmentVariable>("PATH", "/nonexistent");
     EXPECT_EQ(TNetwork::ConnectToNetworkResource(QStringLiteral("//srv/daten"), QString(),
                                                  QString(), QString(), 4),
