@@ -132,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/SHORTDATEFORMAT", "/USERNAME", "anna"},
                     160,
                     " -- ERRR [] Mandatory value missing"},
-        ProgramCase{"UserWithPassword", {"-username", "anna", "/PASSWORD", "geheim"}, 0, ""},
+        // The user is handed to the logon; one that does not exist here is named, the run goes on.
+        ProgramCase{"UserWithPassword",
+                    {"-username", "anna", "/PASSWORD", "geheim"},
+                    0,
+                    " -- ERRR [] TUser.SupplyUser: logon as anna failed"},
         ProgramCase{"AdminFlagForMissingShortcut", {"/SETADMINFLAG", "/nowhere/x.desktop"}, 0, ""},
         ProgramCase{"ExitCodeIsLogged",
                     {"/SHORTDATEFORMAT"},
