@@ -695,8 +695,11 @@ bool TMainForm::RunSEPAExport()
                              zipPath, true);
         if (success && logWritten)
             TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
+        // Bookings another run took meanwhile are refused with a message; then nothing here
+        // counts as done.
         if (success)
-            fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(), false);
+            success = fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(),
+                                               false);
     }
     else if (logWritten)
         TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());

@@ -177,8 +177,7 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     }
     if (!ZipAndMail({path}, TPath::ReplaceFileExtension(path, QStringLiteral(".zip")), false))
         return false;
-    fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.InvalidIDList(), false);
-    return true;
+    return fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.InvalidIDList(), false);
 }
 
 void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)
