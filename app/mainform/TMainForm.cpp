@@ -698,8 +698,8 @@ bool TMainForm::RunSEPAExport()
         // Bookings another run took meanwhile are refused with a message; then nothing here
         // counts as done.
         if (success)
-            success = fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(),
-                                               false);
+            success =
+                fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(), false);
     }
     else if (logWritten)
         TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());

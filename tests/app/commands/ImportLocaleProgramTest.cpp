@@ -56,9 +56,12 @@ struct TLocaleCase
 // Every locale a run may meet; empty: no LANG at all, as under cron.
 const QStringList& Locales()
 {
-    static const QStringList locales{QString(),           QStringLiteral("C"),
-                                     QStringLiteral("C.UTF-8"), QStringLiteral("POSIX"),
-                                     QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8")};
+    static const QStringList locales{QString(),
+                                     QStringLiteral("C"),
+                                     QStringLiteral("C.UTF-8"),
+                                     QStringLiteral("POSIX"),
+                                     QStringLiteral("en_US.UTF-8"),
+                                     QStringLiteral("de_DE.UTF-8")};
     return locales;
 }
 
@@ -139,7 +142,8 @@ void CopyTree(const QString& pFrom, const QString& pTo)
 {
     QDir().mkpath(pTo);
     const QDir from(pFrom);
-    for (const QFileInfo& entry : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QFileInfo& entry :
+         from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         if (entry.isDir())
             CopyTree(entry.filePath(), pTo + u'/' + entry.fileName());
         else
@@ -208,8 +212,7 @@ public:
     {
         fProcess.waitForFinished(60000);
         TOutcome outcome;
-        outcome.ExitCode =
-            fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
+        outcome.ExitCode = fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
         outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError())
                              .replace(fFolder, QStringLiteral("%DIR%"));
         const QString stored = Value(QStringLiteral(
@@ -261,8 +264,9 @@ private:
         }
         case skXlsx:
         case skXls: {
-            const QString path = fFolder + (pCase.Source == skXls ? QStringLiteral("/zahlungen.xls")
-                                                                  : QStringLiteral("/zahlungen.xlsx"));
+            const QString path =
+                fFolder + (pCase.Source == skXls ? QStringLiteral("/zahlungen.xls")
+                                                 : QStringLiteral("/zahlungen.xlsx"));
             WriteWorkbook(path, pCase.Content, pCase.Source == skXls);
             return {QStringLiteral("/file"), path};
         }
@@ -296,7 +300,8 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
         outcomes << run->Finish();
 
     const TOutcome& first = outcomes.first();
-    EXPECT_EQ(TExitCode::ToProcessStatus(tc.ExitCode), first.ExitCode) << first.Errors.toStdString();
+    EXPECT_EQ(TExitCode::ToProcessStatus(tc.ExitCode), first.ExitCode)
+        << first.Errors.toStdString();
     if (*tc.Message)
         EXPECT_TRUE(first.Errors.contains(QString::fromUtf8(tc.Message)))
             << first.Errors.toStdString();
@@ -323,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, ImportUnderLocales,
     ::testing::Values(
         // Ten whole amounts first: they prove nothing about the decimal separator.
-        TLocaleCase{"CsvGermanAmountsAfterTenWholeOnes", skCsv,
+        TLocaleCase{"CsvGermanAmountsAfterTenWholeOnes",
+                    skCsv,
                     TITLE "A;" IBAN ";50;15.01.2027;Beitrag\nB;" IBAN ";50;15.01.2027;Beitrag\n"
                           "C;" IBAN ";50;15.01.2027;Beitrag\nD;" IBAN ";50;15.01.2027;Beitrag\n"
                           "E;" IBAN ";50;15.01.2027;Beitrag\nF;" IBAN ";50;15.01.2027;Beitrag\n"
@@ -331,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "I;" IBAN ";50;15.01.2027;Beitrag\nJ;" IBAN ";50;15.01.2027;Beitrag\n"
                           "Weber;" IBAN ";12,50;3.2.27;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;2027-03-01;Rechnung\n",
-                    {}, 0, "",
+                    {},
+                    0,
+                    "",
                     {"A|5000|2027-01-15|BEITRAG|", "B|5000|2027-01-15|BEITRAG|",
                      "C|5000|2027-01-15|BEITRAG|", "D|5000|2027-01-15|BEITRAG|",
                      "E|5000|2027-01-15|BEITRAG|", "F|5000|2027-01-15|BEITRAG|",
@@ -339,35 +347,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "I|5000|2027-01-15|BEITRAG|", "J|5000|2027-01-15|BEITRAG|",
                      "Weber|1250|2027-02-03|SPENDE|", "Schmidt|123456|2027-03-01|RECHNUNG|"},
                     12},
-        TLocaleCase{"XlsxTypedDatesAndNumbers", skXlsx,
+        TLocaleCase{"XlsxTypedDatesAndNumbers",
+                    skXlsx,
                     TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n"
                           "Huber;" IBAN ";=n50;15.03.2027;Beitrag\n",
-                    {}, 0, "",
+                    {},
+                    0,
+                    "",
                     {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|",
                      "Huber|5000|2027-03-15|BEITRAG|"},
                     3},
-        TLocaleCase{"XlsTypedDatesAndNumbers", skXls,
+        TLocaleCase{"XlsTypedDatesAndNumbers",
+                    skXls,
                     TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n",
-                    {}, 0, "",
+                    {},
+                    0,
+                    "",
                     {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
                     2},
-        TLocaleCase{"SqliteIsoDates", skSqlite,
+        TLocaleCase{"SqliteIsoDates",
+                    skSqlite,
                     TITLE "Weber;" IBAN ";=n12.34;2027-01-15;Spende\n"
                           "Schmidt;" IBAN ";1.234,56;2027-02-01 00:00:00;Rechnung\n",
-                    {}, 0, "",
+                    {},
+                    0,
+                    "",
                     {"Weber|1234|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
                     2},
-        TLocaleCase{"SqliteDebitWithIsoMandateDates", skSqlite,
+        TLocaleCase{"SqliteDebitWithIsoMandateDates",
+                    skSqlite,
                     "Name;IBAN;Betrag;Datum;Mandatsreferenz;Mandatsdatum;Verwendungszweck\n"
                     "Weber;" IBAN ";=n25;2027-01-20;M-4711;2025-03-01;Beitrag\n",
-                    {"/type", "debit", "/mandatetype", "single"}, 0, "",
+                    {"/type", "debit", "/mandatetype", "single"},
+                    0,
+                    "",
                     {"Weber|2500|2027-01-20|BEITRAG|2025-03-01"},
                     1},
         // Rows without payee, account and amount are skipped; amounts nobody can read leave the
         // booking faulty, so the write refuses it; a date nobody can read keeps the row out.
-        TLocaleCase{"CsvJunkRowsAndUnreadableValues", skCsv,
+        TLocaleCase{"CsvJunkRowsAndUnreadableValues",
+                    skCsv,
                     TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
                           ";;;;\n"
                           ";;;;nur ein Text\n"
@@ -376,24 +397,55 @@ INSTANTIATE_TEST_SUITE_P(
                           "Minus;" IBAN ";-5,00;15.01.2027;Negativ\n"
                           "Falsch;" IBAN ";5,00;31.02.2027;Kein Tag\n",
                     // The write leaves the faulty ones out and says so.
-                    {}, 402, "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
+                    {},
+                    402,
+                    "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
                     {"Weber|1250|2027-01-15|SPENDE|", "Gross|0|2027-01-15|ZUVIEL|",
                      "Klein|0|2027-01-15|ZUWENIG|", "Minus|0|2027-01-15|NEGATIV|"},
                     1},
-        TLocaleCase{"CsvAmountsThatContradictEachOther", skCsv,
+        TLocaleCase{"CsvAmountsThatContradictEachOther",
+                    skCsv,
                     TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
                           "Schmidt;" IBAN ";3.75;15.01.2027;Rechnung\n",
-                    {}, 1, "Zeile 2 (\"12,50\") hat ein Dezimalkomma, Zeile 3 (\"3.75\")", {}, 0},
-        TLocaleCase{"CsvUnclosedQuote", skCsv,
+                    {},
+                    1,
+                    "Zeile 2 (\"12,50\") hat ein Dezimalkomma, Zeile 3 (\"3.75\")",
+                    {},
+                    0},
+        TLocaleCase{"CsvUnclosedQuote",
+                    skCsv,
                     TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
                           "\"Schmidt;" IBAN ";3,75;15.01.2027;Rechnung\n"
                           "Huber;" IBAN ";1,00;15.01.2027;Beitrag\n",
-                    {}, 1, "in Zeile 3 ein Anführungszeichen, das nicht geschlossen wird", {},
+                    {},
+                    1,
+                    "in Zeile 3 ein Anführungszeichen, das nicht geschlossen wird",
+                    {},
                     0},
+        // Purposes keep their words when they are cut into lines, and names their letters.
+        TLocaleCase{"CsvPurposesAndNamesStayWhole",
+                    skCsv,
+                    TITLE "Elif \xc5\x9e"
+                          "ahin;" IBAN ";10,00;15.01.2027;Mitgliedsbeitrag 2025 Nr. 100\n"
+                          "\xc3\x96"
+                          "zlem Y\xc4\xb1"
+                          "lmaz;" IBAN ";20,00;15.01.2027;B\xc3\xbc"
+                          "robedarf\n",
+                    {},
+                    0,
+                    "",
+                    {"Elif Sahin|1000|2027-01-15|MITGLIEDSBEITRAG 2025 NR.|",
+                     "Oezlem Yilmaz|2000|2027-01-15|BÜROBEDARF|"},
+                    2},
         // Bytes that are no UTF-8: the whole file is Windows-1252.
-        TLocaleCase{"CsvWindows1252", skCsv,
-                    TITLE "M\xfcller;" IBAN ";7,10;15.01.2027;Geb\xfchr\n", {}, 0, "",
-                    {"Mueller|710|2027-01-15|GEBÜHR|"}, 1}),
+        TLocaleCase{"CsvWindows1252",
+                    skCsv,
+                    TITLE "M\xfcller;" IBAN ";7,10;15.01.2027;Geb\xfchr\n",
+                    {},
+                    0,
+                    "",
+                    {"Mueller|710|2027-01-15|GEBÜHR|"},
+                    1}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 #undef IBAN
