@@ -1270,10 +1270,7 @@ void TMainFormActions::RestoreAccessDB(bool pAsk)
         }
         catch (const ENewerDBVersionException&)
         {
-            TRemitraDialog::ShowError(QStringLiteral(
-                "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
-                "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version "
-                "von Remitra."));
+            TRemitraDialog::ShowRestoredDatabaseTooNew();
             return false;
         }
     });
@@ -1285,12 +1282,7 @@ void TMainFormActions::RestoreAccessDB(bool pAsk)
                       dtInformation, {dbOk}, drOk);
     }
     else
-        TRemitraDialog::ShowError(
-            QStringLiteral("Die Anwendungsdatenbank konnte nicht auf den Stand der "
-                           "Sicherungskopie zurückgesetzt werden. \r\nPrüfen Sie ihre "
-                           "Berechtigungen auf die Datei und ob diese existiert. Womöglich ist die "
-                           "Sicherungsdatei beschädigt.\r\nWenden Sie sich im Zweifelsfalle an "
-                           "ihren Systemadministrator."));
+        TRemitraDialog::ShowRestoreFailed();
     // The restored file may hold other accounts; the window follows what is current now.
     TCurrentAccount::DestroyInstance();
     ReattachDatasets();

@@ -78,18 +78,10 @@ void TStartupDatamodHost::RestoreAccessDB()
     }
     catch (const ENewerDBVersionException&)
     {
-        TRemitraDialog::ShowError(QStringLiteral(
-            "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
-            "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version "
-            "von Remitra."));
+        TRemitraDialog::ShowRestoredDatabaseTooNew();
         return;
     }
-    TRemitraDialog::ShowError(
-        QStringLiteral("Die Anwendungsdatenbank konnte nicht auf den Stand der "
-                       "Sicherungskopie zurückgesetzt werden. \r\nPrüfen Sie ihre "
-                       "Berechtigungen auf die Datei und ob diese existiert. Womöglich ist die "
-                       "Sicherungsdatei beschädigt.\r\nWenden Sie sich im Zweifelsfalle an "
-                       "ihren Systemadministrator."));
+    TRemitraDialog::ShowRestoreFailed();
 }
 
 bool TStartupDatamodHost::IsTerminating() const

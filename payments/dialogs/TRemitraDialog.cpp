@@ -46,6 +46,23 @@ TQuorDialogResult TRemitraDialog::SuggestAutocorrectAfterEnablingSEPADebits()
         dtConfirmation, TQuorDialogButtons{dbYes, dbNo}, drYes);
 }
 
+void TRemitraDialog::ShowRestoredDatabaseTooNew()
+{
+    ShowError(QStringLiteral(
+        "Die Datenbank wurde mit einer neueren Version von Remitra verwendet und ist mit "
+        "dieser Version nicht mehr kompatibel. Bitte verwenden Sie eine neuere Version "
+        "von Remitra."));
+}
+
+void TRemitraDialog::ShowRestoreFailed()
+{
+    ShowError(QStringLiteral("Die Anwendungsdatenbank konnte nicht auf den Stand der "
+                             "Sicherungskopie zurückgesetzt werden. \r\nPrüfen Sie ihre "
+                             "Berechtigungen auf die Datei und ob diese existiert. Womöglich ist "
+                             "die Sicherungsdatei beschädigt.\r\nWenden Sie sich im "
+                             "Zweifelsfalle an ihren Systemadministrator."));
+}
+
 void TRemitraDialog::ShowDDBACReinstallErrorMessage()
 {
     // Without a default button a run where nobody can be asked only closes the message.

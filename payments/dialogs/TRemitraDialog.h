@@ -25,6 +25,9 @@ public:
 
     static void ShowError(const QString& pMessage);
     static void ShowDDBACOutdatedWarning();
+    // The two refusals of restoring a database backup, the same at start and in the window.
+    static void ShowRestoredDatabaseTooNew();
+    static void ShowRestoreFailed();
     // drYes when the user wants all bookings corrected.
     static TQuorDialogResult SuggestAutocorrectAfterEnablingSEPADebits();
 
