@@ -2,6 +2,7 @@
 
 #include "app/commands/ECommandException.h"
 #include "app/commands/TCommandLineFacts.h"
+#include "app/commands/TPurposeLinesWarning.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -136,6 +137,16 @@ QStringList SplitFileNames(const QString& pPath)
         stem.chop(4);
     return {stem + QStringLiteral(" (Einzel).xml"), stem + QStringLiteral(" (Erst).xml"),
             stem + QStringLiteral(" (Folge).xml")};
+}
+
+// The export dialog warns before it writes open bookings whose purpose the file would cut; a
+// write from the command line says the same.
+void WarnAboutPurposeLines(const QSqlDatabase& pConnection, const QString& pAccount, bool pDebit,
+                           TPurposeLinesWarning::TRoad pRoad)
+{
+    if (TAccountBookings(pConnection, pAccount)
+            .OpenWithPurposeBeyondCount(pDebit, TPurposeLinesWarning::Lines(pRoad)) > 0)
+        TPurposeLinesWarning::Show(pRoad);
 }
 
 // The overwrite question for files already in the target folder; false when the user says No.
@@ -707,6 +718,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
 
     const auto account = CurrentAccount();
     const bool debit = pBookingType == btDebit;
+    WarnAboutPurposeLines(fConnection, account->GetAccountName(), debit,
+                          TPurposeLinesWarning::prSEPA);
     if (debit && !ValidateAccountForExport(true))
     {
         TExitCode::Set(302);
@@ -797,6 +810,10 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     if (!ExportStepSucceeds([&] { TExportClaim::CheckTarget(path); }))
         return;
     const bool debit = pBookingType == btDebit;
+    // A batch from the history is not what the warning is about.
+    if (!pBookings)
+        WarnAboutPurposeLines(fConnection, account->GetAccountName(), debit,
+                              TPurposeLinesWarning::prDTA);
     // A road that stops without writing must not end as a success.
     if ((pInitialWrite || debit) && !ValidateAccountForExport(false))
     {

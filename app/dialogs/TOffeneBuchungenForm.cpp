@@ -485,19 +485,9 @@ void TOffeneBuchungenForm::showEvent(QShowEvent* pEvent)
     if (!fBuildFilterWasAlreadyCalledInBuchungUeberweisungLastschriftClick)
         BuildFilter();
 
-    if (fUsePrinting)
-        WarnAboutPurposeLines(
-            2, QStringLiteral("Papiergebundene Überweisungsträger besitzen nur zwei "
-                              "Verwendungszweckzeilen. Einige offene Buchungen benutzen jedoch "
-                              "mehr Zeilen. Die restlichen Verwendungszweckzeilen werden "
-                              "ignoriert."));
-    else if (fUseSEPA)
-        WarnAboutPurposeLines(
-            5, QStringLiteral("Für SEPA-Buchungen können maximal fünf Verwendungszweckzeilen "
-                              "verwendet werden. Einige offene Buchungen benutzen jedoch mehr "
-                              "Zeilen. Die restlichen Verwendungszweckzeilen werden ignoriert."));
-    else
-        WarnAboutPurposeLines(TGlobalOptions::GetInstance()->AnzVwz(), QString());
+    WarnAboutPurposeLines(fUsePrinting ? TPurposeLinesWarning::prPaperForm
+                          : fUseSEPA   ? TPurposeLinesWarning::prSEPA
+                                       : TPurposeLinesWarning::prDTA);
 
     fDataSet->First();
     fGrid->SetDataSet(fDataSet.get());
@@ -715,16 +705,9 @@ bool TOffeneBuchungenForm::ShowAccountMisconfiguredMessage(bool pCalledFromMain)
     return false;
 }
 
-void TOffeneBuchungenForm::WarnAboutPurposeLines(int pLimit, const QString& pMessage)
+void TOffeneBuchungenForm::WarnAboutPurposeLines(TPurposeLinesWarning::TRoad pRoad)
 {
-    const int configured = TGlobalOptions::GetInstance()->AnzVwz();
-    const int lines = std::min(pLimit, configured);
-    QString message = pMessage;
-    if (configured < pLimit || message.isEmpty())
-        message = QStringLiteral(
-            "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt. Diese "
-            "überschüssigen Zeilen werden ignoriert. Die Anzahl der Verwendungszweckzeilen können "
-            "Sie in den Einstellungen unter \"Allgemein\" erhöhen.");
+    const int lines = TPurposeLinesWarning::Lines(pRoad);
     if (lines >= cPurposeLines)
         return;
     for (int row = 0; row < fDataSet->RecordCount(); ++row)
@@ -733,8 +716,7 @@ void TOffeneBuchungenForm::WarnAboutPurposeLines(int pLimit, const QString& pMes
             const int field = fDataSet->FieldIndex(QStringLiteral("Vwz%1").arg(line));
             if (field >= 0 && !fDataSet->RowValue(row, field).toString().isEmpty())
             {
-                TDialog::ShowDoNotAskAgainDialog(
-                    message, QStringLiteral("PrintLimitedPurposesOnly%1").arg(pLimit), diWarning);
+                TPurposeLinesWarning::Show(pRoad);
                 return;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/TPurposeLinesWarning.h"
 #include "ui/forms/TQUORForm.h"
 
 #include <QDate>
@@ -100,7 +101,7 @@ private:
     bool ValidateBookingKind();
     void BookingKindClicked();
     void ScopeClicked();
-    void WarnAboutPurposeLines(int pLimit, const QString& pMessage);
+    void WarnAboutPurposeLines(TPurposeLinesWarning::TRoad pRoad);
     void NormalizeDestination();
     void PaymentInformationIDChanged(const QString& pText);
     void DestinationChanged();

@@ -4,8 +4,15 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace
 {
+// The purpose columns Vwz1 to Vwz14 of the bookings table.
+constexpr int cPurposeColumnCount = 14;
+
 // A debit counts as a debit whatever its key says, and a row without the flag as no debit.
 QString SalaryCondition()
 {
@@ -63,6 +70,19 @@ int TAccountBookings::OpenToOwnAccountCount(const QString& pAccountNumber,
     return Count(QStringLiteral("(Offen = 1) AND (EmpfaengerKtoNr = :number) AND "
                                 "(EmpfaengerBLZ = :bank)"),
                  {{QStringLiteral("number"), pAccountNumber}, {QStringLiteral("bank"), pBankCode}});
+}
+
+int TAccountBookings::OpenWithPurposeBeyondCount(bool pDebit, int pLines) const
+{
+    // The column names are the program's own, never input.
+    QStringList used;
+    for (int line = std::max(pLines, 0) + 1; line <= cPurposeColumnCount; ++line)
+        used << QStringLiteral("(COALESCE(Vwz%1, '') <> '')").arg(line);
+    if (used.isEmpty())
+        return 0;
+    return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit) AND (%1)")
+                     .arg(used.join(QStringLiteral(" OR "))),
+                 {{QStringLiteral("debit"), pDebit ? 1 : 0}});
 }
 
 int TAccountBookings::OpenSalaryCount() const

@@ -23,6 +23,9 @@ public:
     // The open bookings whose recipient is the account itself: account number or IBAN in
     // pAccountNumber, bank code or BIC in pBankCode.
     int OpenToOwnAccountCount(const QString& pAccountNumber, const QString& pBankCode) const;
+    // The open debits (pDebit) or transfers with text in a purpose line after line pLines: those
+    // whose purpose a file that takes only pLines lines would cut.
+    int OpenWithPurposeBeyondCount(bool pDebit, int pLines) const;
 
     // Open salary ("53000") and capital-forming ("5400...") payments. A debit is a debit whatever
     // key it carries, so a debit with such a key is neither counted nor converted.

@@ -1,7 +1,10 @@
 // Purposes and names imported on the command line reach the bank files as the user wrote them:
 // words whole, letters with a diacritic as their base letter, umlauts of upper-case words in
-// capitals. The real program imports a CSV made here and writes a SEPA and a DTA file.
+// capitals. The real program imports a CSV made here and writes a SEPA and a DTA file. A write
+// of stored bookings whose purpose has more lines than reach the file warns as the export dialog
+// does.
 #include "files/dta/TQuorDTA.h"
+#include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/TestEnvironment.h"
@@ -135,4 +138,75 @@ TEST_F(PurposesAndNamesProgram, DTAFileCarriesWholeWordsAndLatinLetters)
         expected.insert(payee.DTAName, payee.DTAPurpose);
     EXPECT_EQ(written, expected);
 }
+
+// A stored booking with text up to purpose line Line, written with the option AnzVwz at Option.
+struct TSurplusCase
+{
+    const char* Name;
+    bool DTA;
+    int Line;
+    int Option;
+    // What standard error says; empty when the write must be quiet.
+    const char* Warning;
+};
+
+class SurplusPurposeLines : public PurposesAndNamesProgram,
+                            public ::testing::WithParamInterface<TSurplusCase>
+{
+protected:
+    // The options file outlives the test: later tests expect the option's default.
+    void TearDown() override
+    {
+        TGlobalOptions::GetInstance()->SetAnzVwz(3);
+        fDatabase->WriteOptions();
+        PurposesAndNamesProgram::TearDown();
+    }
+};
+
+TEST_P(SurplusPurposeLines, AreReportedAsTheExportDialogReportsThem)
+{
+    const TSurplusCase& c = GetParam();
+    const QString account = c.DTA ? QStringLiteral("National") : QStringLiteral("Verein");
+    if (c.DTA)
+        fDatabase->AddNationalBooking(account, false, 1250, QStringLiteral("202051"),
+                                      QStringLiteral("12030000"), QStringLiteral("Weber"));
+    else
+        fDatabase->AddBooking(account, false, 1250, QStringLiteral("DE02120300000000202051"),
+                              QStringLiteral("Weber"));
+    // A Tuesday a week ahead: a date every road accepts.
+    fDatabase->Execute(QStringLiteral("UPDATE Buchungen SET Vwz%1 = 'Zeile %1', Datum = "
+                                      "date('now', '+7 days', 'weekday 2')")
+                           .arg(c.Line));
+    TGlobalOptions::GetInstance()->SetAnzVwz(c.Option);
+    fDatabase->WriteOptions(account);
+
+    const QString file = fDatabase->OutputFolder() +
+                         (c.DTA ? QStringLiteral("/DTAUS0.txt") : QStringLiteral("/pay.xml"));
+    const TProgramRun run =
+        RunProgram({"/nogui", "/command", "write", c.DTA ? "/dta" : "/sepa", file});
+    // A warning, no refusal: the booking is written.
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(fDatabase->OpenCount(account), 0);
+    if (*c.Warning)
+        EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.Warning)))
+            << run.standardError.toStdString();
+    else
+        EXPECT_EQ(run.standardError, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, SurplusPurposeLines,
+    ::testing::Values(
+        TSurplusCase{"SEPABeyondTheOption", false, 4, 3,
+                     "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt. "
+                     "Diese überschüssigen Zeilen werden ignoriert."},
+        TSurplusCase{"SEPABeyondFiveLines", false, 6, 7,
+                     "Für SEPA-Buchungen können maximal fünf Verwendungszweckzeilen verwendet "
+                     "werden. Einige offene Buchungen benutzen jedoch mehr Zeilen."},
+        TSurplusCase{"SEPAWithinTheOption", false, 3, 3, ""},
+        TSurplusCase{"DTABeyondTheOption", true, 4, 3,
+                     "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt."},
+        TSurplusCase{"DTAWithinTheOption", true, 6, 7, ""}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
