@@ -18,6 +18,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TProcessingSettings.h"
 #include "payments/records/TPurposeLines.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartMandateData.h"
@@ -243,6 +244,8 @@ void TFileImporter::StartImport()
     const int purposeLines =
         std::clamp(TGlobalOptions::GetInstance()->AnzVwz(), 0, 24 - cPurposeFieldOffset);
     fValues = QList<QVariant>(cPurposeFieldOffset + purposeLines);
+    fDateColumnMissing =
+        !IsTransactionFileImporter() && fImportSettings->GetColumnIndices().value(5) <= 0;
     if (!fDataPreview && !IsTransactionFileImporter())
         ApplyAccountDefaults();
     if (OnProgressPanelInitialize)
@@ -356,6 +359,12 @@ bool TFileImporter::PrepareValues(int pRow)
     }
     if (fValues.size() > 4 && fValues.at(4).isValid())
         fValues[4] = AmountValue(fValues.at(4), fDecimalSeparator);
+    // Without a date column every booking is due today; that is no fault of the row.
+    if (fDateColumnMissing && fValues.size() > 5)
+    {
+        fValues[5] = TImportValues::DateText(DateTimeToQDate(TRecordClock::Today()));
+        ++fUndatedRows;
+    }
     QList<int> unreadable;
     for (const int field : {5, 7, 8})
     {

@@ -59,6 +59,9 @@ public:
     int SkippedRows() const { return fSkippedRows; }
     // Rows with a date that cannot be read: in Errors, not stored.
     int RefusedRows() const { return fRefusedRows; }
+    // Rows dated today because no column or constant gives the execution date; the caller says
+    // so once for the whole source instead of once per booking.
+    int UndatedRows() const { return fUndatedRows; }
     const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
     const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
 
@@ -134,6 +137,9 @@ protected:
     // Of the amount texts; German unless the column proves otherwise.
     QChar fDecimalSeparator = u',';
     int fSkippedRows = 0;
+    int fUndatedRows = 0;
+    // No column or constant gives the execution date (table sources only).
+    bool fDateColumnMissing = false;
     int fRefusedRows = 0;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/files/FileApiPath.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/MaskPasswords.h"
+#include "core/utils/TDialog.h"
 #include "files/dta/EDTAException.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportHost.h"
@@ -367,12 +368,19 @@ bool TImportStarter::ImportSources()
         if (fOnImportCancel && fOnImportCancel())
             break;
     }
+    // Once for the import, not once per booking: the whole column is missing, no row is wrong.
+    if (fUndatedRows > 0)
+        TDialog::Show(QStringLiteral("Für das Ausführungsdatum wurde keine Spalte zugeordnet. "
+                                     "Das Ausführungsdatum der importierten Buchungen wurde auf "
+                                     "Heute gesetzt."),
+                      dtWarning, TQuorDialogButtons{dbOk}, drOk);
     return true;
 }
 
 void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& pSource)
 {
     fSkippedRows += pImporter.SkippedRows();
+    fUndatedRows += pImporter.UndatedRows();
     if (pImporter.SkippedRows() > 0)
         TCommonMessageManager::WriteWarning(
             QStringLiteral("%1: %2 Zeile(n) ohne Empfänger, Konto und Betrag wurden übersprungen.")

@@ -63,6 +63,7 @@ private:
     TAddErrorsEvent fOnAddErrors;
     QString fErrorMessage;
     int fSkippedRows = 0;
+    int fUndatedRows = 0;
     bool fDTAorSEPAFilesContainDebits = false;
     // The process-wide settings before a table import changed the decimal separator.
     std::optional<TFormatSettings> fSavedFormatSettings;

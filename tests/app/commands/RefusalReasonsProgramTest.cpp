@@ -216,4 +216,25 @@ TEST_F(RefusalReasonsTest, SalaryAndCapitalFormingCarryTheirPurposeCode)
     EXPECT_TRUE(written.contains("<Purp><Cd>CBFF</Cd></Purp>")) << written.toStdString();
     EXPECT_EQ("", TSepaSchema::Validate(written, "pain.001.001.03"));
 }
+
+// A table without a date column dates its bookings today and says so once for the column, not
+// as a fault of each booking.
+TEST_F(RefusalReasonsTest, ImportWithoutADateColumnSaysSoOnce)
+{
+    const QString path =
+        WriteFile(QStringLiteral("ohne-datum.csv"), "Name;IBAN;Betrag;Verwendungszweck\n"
+                                                    "Weber;DE02120300000000202051;12,50;Beitrag\n"
+                                                    "Huber;DE02500105170137075030;7,00;Spende\n"
+                                                    "Klein;DE12500105170648489890;3,00;Spende\n");
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    ExpectExit(run, 0);
+    EXPECT_EQ(run.standardError.count(QStringLiteral("keine Spalte für das Ausführungsdatum")), 1)
+        << run.standardError.toStdString();
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("Ausführungsdatum:")))
+        << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 3);
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE "
+                                              "date(Datum) = date('now', 'localtime')")),
+              QStringLiteral("3"));
+}
 } // namespace

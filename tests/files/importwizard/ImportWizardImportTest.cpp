@@ -295,6 +295,27 @@ TEST_F(ImportWizardImportTest, FaultyRowsAreListedAndCanBeCopied)
     EXPECT_TRUE(errors->ButtonPrint()->isVisibleTo(wizard.get()));
 }
 
+// A source without a date column is said once, not as a fault of every booking.
+TEST_F(ImportWizardImportTest, AMissingDateColumnIsSaidOnce)
+{
+    const QString path =
+        WriteFile(QStringLiteral("ohne-datum.csv"),
+                  QStringLiteral("Name;IBAN;Betrag;Verwendungszweck\r\n"
+                                 "Anna Gross;DE02120300000000202051;12,50;Beitrag\r\n"
+                                 "Bernd Klein;DE02500105170137075030;7,00;Spende\r\n")
+                      .toUtf8());
+    auto wizard = Open(ftFile);
+    ChooseFiles(*wizard, ftFile, {path});
+    WalkToImport(*wizard);
+    ASSERT_TRUE(RunImport(*wizard));
+    ASSERT_EQ(2, Bookings().size());
+    EXPECT_EQ(0, wizard->ErrorListFrame()->Count());
+    ASSERT_EQ(1, fDialogs->CallCount());
+    EXPECT_TRUE(fDialogs->Calls().at(0).Text.startsWith(
+        QStringLiteral("Für das Ausführungsdatum wurde keine Spalte zugeordnet.")))
+        << fDialogs->Calls().at(0).Text.toStdString();
+}
+
 TEST_F(ImportWizardImportTest, FailedRunShowsItsReasonAndCanBeRetried)
 {
     auto wizard = Open(ftFile);
