@@ -454,6 +454,25 @@ std::shared_ptr<IBACAccount1> TBankingOnline::GetContactAccountOnce(
     return {};
 }
 
+std::shared_ptr<IBACAccount1>
+TBankingOnline::OpenContactAccount(const std::shared_ptr<IBACCustomer4>& pContact,
+                                   const QString& pIBAN, const QString& pBIC, const QString& pKTO,
+                                   const QString& pBLZ)
+{
+    const auto contact = std::dynamic_pointer_cast<TBACContact>(pContact);
+    if (!contact)
+        return {};
+    try
+    {
+        return contact->OpenAccount(pIBAN, pBIC, pKTO, pBLZ);
+    }
+    catch (const std::exception& e)
+    {
+        Debug(QStringLiteral("OpenContactAccount failed: ") + QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
 std::shared_ptr<IBACAccount1> TBankingOnline::TryGetAccountWithoutContact(
     std::shared_ptr<IBACCustomer4>& pContact, const QString& pIBAN, const QString& pBIC,
     const QString& pKTO, const QString& pBLZ)

@@ -79,6 +79,10 @@ public:
     TryGetAccountWithoutContact(std::shared_ptr<IBACCustomer4>& pContact, const QString& pIBAN,
                                 const QString& pBIC, const QString& pKTO,
                                 const QString& pBLZ) override;
+    std::shared_ptr<IBACAccount1> OpenContactAccount(const std::shared_ptr<IBACCustomer4>& pContact,
+                                                     const QString& pIBAN, const QString& pBIC,
+                                                     const QString& pKTO,
+                                                     const QString& pBLZ) override;
     static bool SameAccountNo(const QString& pAccountNo1, const QString& pAccountNo2);
     static QString AccountToString(const IBACAccount1& pAccount);
     bool SynchronizeContact(const std::shared_ptr<IBACCustomer4>& pContact);

@@ -56,6 +56,15 @@ public:
         pContact.reset();
         return {};
     }
+    // The account with these bank data added to the contact by a bank that holds whichever
+    // account its customer names (the offline test bank); none from a bank that reports its
+    // accounts at the synchronisation.
+    virtual std::shared_ptr<IBACAccount1>
+    OpenContactAccount(const std::shared_ptr<IBACCustomer4>& pContact, const QString& pIBAN,
+                       const QString& pBIC, const QString& pKTO, const QString& pBLZ)
+    {
+        return {};
+    }
     // A new PIN/TAN contact (pDTASecurityType 1), a plain one, or with 2 the one the user makes
     // in the new-contact wizard; with pSearchForExisting an existing contact of that user is
     // taken instead. None when nothing was made.

@@ -185,7 +185,15 @@ void TSettingsAccountProcessor::HandleOnlineBanking()
         }
     }
 
-    const auto account = fPreOutput->GetHBCIAccount();
+    auto account = fPreOutput->GetHBCIAccount();
+    if (!account)
+    {
+        // A bank that holds whichever account its customer names has it from now on.
+        account = bridge->OpenContactAccount(contact, fPreOutput->GetIBAN(), fPreOutput->GetBIC(),
+                                             fPreOutput->GetKTO(), fPreOutput->GetBLZ());
+        if (account)
+            fPreOutput->SetHBCIAccount(account);
+    }
     if (!account)
     {
         if (fSettings->GetAutoCorrectAccountDataUI() || fSettings->GetSyncIfNeededUI() ||

@@ -5,6 +5,7 @@
 #include <memory>
 
 class IBACDialog;
+class TBACAccount;
 class TBACContact;
 
 // Where a contact's dialogues go: a bank's FinTS server, or the simulated bank. Tests and the
@@ -22,6 +23,17 @@ public:
     // None when the bank opens no dialogue; raises EOleException when it cannot be reached.
     virtual std::shared_ptr<IBACDialog> OpenDialog(const std::shared_ptr<TBACContact>& pContact,
                                                    const QString& pPIN) = 0;
+    // The account of the contact with these bank data, for a bank that holds whichever account
+    // its customer names; none from a bank that has only the accounts its synchronisation
+    // reported.
+    virtual std::shared_ptr<TBACAccount> AccountOnRequest(const TBACContact& /*pContact*/,
+                                                          const QString& /*pIBAN*/,
+                                                          const QString& /*pBIC*/,
+                                                          const QString& /*pAccountNo*/,
+                                                          const QString& /*pBankCode*/)
+    {
+        return {};
+    }
 };
 
 // The backend a contact names in its property "Backend".

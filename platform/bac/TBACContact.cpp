@@ -168,6 +168,19 @@ void TBACContact::AddAccount(const std::shared_ptr<TBACAccount>& pAccount)
     fAccounts << pAccount;
 }
 
+std::shared_ptr<IBACAccount1> TBACContact::OpenAccount(const QString& pIBAN, const QString& pBIC,
+                                                       const QString& pAccountNo,
+                                                       const QString& pBankCode)
+{
+    const auto account =
+        BackendForContact(*this)->AccountOnRequest(*this, pIBAN, pBIC, pAccountNo, pBankCode);
+    if (!account)
+        return {};
+    AddAccount(account);
+    Save();
+    return account;
+}
+
 QList<TBACContact::TTanProcedure> TBACContact::TanProcedures() const
 {
     // One line per procedure: function, blank, name.

@@ -39,6 +39,11 @@ public:
     const std::shared_ptr<TBACBankParameterData>& BPD() const { return fBPD; }
     void SetAccounts(const QList<std::shared_ptr<TBACAccount>>& pAccounts);
     void AddAccount(const std::shared_ptr<TBACAccount>& pAccount);
+    // The account with these bank data from a bank that holds whichever account its customer
+    // names (the offline test bank without accounts in its scenario): added to the contact and
+    // saved with it. None from any other bank.
+    std::shared_ptr<IBACAccount1> OpenAccount(const QString& pIBAN, const QString& pBIC,
+                                              const QString& pAccountNo, const QString& pBankCode);
     // A TAN procedure the bank allows the user: its security function ("942") and its name.
     struct TTanProcedure
     {

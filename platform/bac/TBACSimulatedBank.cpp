@@ -345,3 +345,30 @@ std::shared_ptr<IBACDialog> TBACSimulatedBank::OpenDialog(
     const bool valid = !NeedsPIN() || (!pPIN.isEmpty() && (expected.isEmpty() || pPIN == expected));
     return std::make_shared<TSimulatedDialog>(fScenario, pContact, valid);
 }
+
+std::shared_ptr<TBACAccount> TBACSimulatedBank::AccountOnRequest(const TBACContact& pContact,
+                                                                 const QString& pIBAN,
+                                                                 const QString& pBIC,
+                                                                 const QString& pAccountNo,
+                                                                 const QString& pBankCode)
+{
+    if (fScenario.contains(QStringLiteral("accounts")))
+        return {};
+    const QString bankCode = pContact.BankCode();
+    const QString iban = pIBAN.trimmed().toUpper();
+    // A German IBAN holds the bank code in its characters 5 to 12.
+    const bool atThisBank = (iban.startsWith(QLatin1String("DE")) && iban.mid(4, 8) == bankCode) ||
+                            (iban.isEmpty() && pBankCode.trimmed() == bankCode);
+    if (bankCode.isEmpty() || !atThisBank || (iban.isEmpty() && pAccountNo.trimmed().isEmpty()))
+        return {};
+    auto account = std::make_shared<TBACAccount>();
+    account->SetIBAN(iban);
+    account->SetBIC(pBIC.trimmed().toUpper());
+    account->SetAccountNumber(pAccountNo.trimmed());
+    account->SetBankCode(bankCode);
+    account->SetIsSepa(!iban.isEmpty());
+    account->SetCustomerID(pContact.GetProperty(QStringLiteral("CustomerID")));
+    account->SetName1(pContact.GetProperty(QStringLiteral("Contact")));
+    account->SetAcctName(QStringLiteral("Girokonto"));
+    return account;
+}

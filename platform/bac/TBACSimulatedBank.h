@@ -10,8 +10,8 @@
 // a bank's server. The scenario (JSON) gives the bank parameter data, the accounts, the balance
 // and the return codes per business transaction or per executed segment; see
 // tests/data/banking/README.md. Without a scenario file the built-in one is used: every
-// business transaction of the program, every pain version, a balance of 1.234,50 EUR, and the
-// accounts the contact already has.
+// business transaction of the program, every pain version, a balance of 1.234,50 EUR, and every
+// account at the contact's bank code that an own account links to it.
 class TBACSimulatedBank : public IBACBackend
 {
 public:
@@ -22,6 +22,10 @@ public:
     void Synchronize(TBACContact& pContact) override;
     std::shared_ptr<IBACDialog> OpenDialog(const std::shared_ptr<TBACContact>& pContact,
                                            const QString& pPIN) override;
+    // Only while the scenario names no accounts of its own, and only at the contact's bank code.
+    std::shared_ptr<TBACAccount> AccountOnRequest(const TBACContact& pContact, const QString& pIBAN,
+                                                  const QString& pBIC, const QString& pAccountNo,
+                                                  const QString& pBankCode) override;
 
     // The property value of "Backend" that selects this bank.
     static QString BackendName() { return QStringLiteral("Simulation"); }

@@ -3,6 +3,8 @@
 #include "app/printing/TTemplateSettings.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/ui/banking/TBankingUserInterface.h"
+#include "files/ui/banking/TNewContactWizard.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -10,11 +12,15 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TSettingsStore.h"
 #include "payments/storage/TStorageDB.h"
+#include "platform/bac/IBACAccount1.h"
+#include "platform/bac/IBACContact3.h"
 #include "platform/bac/IBACUserInterface.h"
+#include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
-#include "tests/support/ScreenshotTest.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/ScreenshotTest.h"
+#include "tests/ui/WhenModalShows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +35,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWizard>
 
 namespace
 {
@@ -150,6 +157,40 @@ TEST_F(SettingsUITest, SynchronisingTakesTheContactOfTheBank)
     EXPECT_TRUE(fDialogs->Calls().first().Text.startsWith(
         QStringLiteral("Ihre Angaben zu den Kontodaten unterscheiden sich")));
     QFile::remove(TBACContactStore::FilePath());
+    SetBankingBridge(nullptr);
+}
+
+// "FinTS bzw. HBCI benutzen" leads through the contact wizard; the offline test bank chosen there
+// without a scenario file holds the account, so the account is linked to it at once.
+TEST_F(SettingsUITest, TheOfflineTestBankWithoutAScenarioTakesTheAccount)
+{
+    SetBankingBridge(GetBankingOnline());
+    SetBACUserInterface(std::make_shared<TBankingUserInterface>());
+    QFile::remove(TBACContactStore::FilePath());
+    fDialog->ShowPage(TSettingsUI::pgOnlineBanking);
+    WhenModalShows([](QWidget* pWindow) {
+        auto* wizard = qobject_cast<TNewContactWizard*>(pWindow);
+        ASSERT_TRUE(wizard);
+        wizard->UserIDEdit().setText(QStringLiteral("kunde7"));
+        wizard->next();
+        EXPECT_TRUE(wizard->TestBankButton().isChecked());
+        EXPECT_EQ(wizard->ScenarioEdit().text(), QString());
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    Find<QCheckBox>("HBCIEnabled_CheckBox")->click();
+
+    EXPECT_TRUE(Find<QCheckBox>("HBCIEnabled_CheckBox")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("HBCIUserID_Edit")->text(), QStringLiteral("kunde7"));
+    EXPECT_EQ(Find<QLineEdit>("HBCIMethod_Edit")->text(), QStringLiteral("PIN / TAN"));
+    // Neither "no such account" nor a difference between the bank's and the user's data.
+    EXPECT_EQ(fDialogs->CallCount(), 0) << DialogText(-1).toStdString();
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_EQ(stored.at(0)->Accounts().size(), 1);
+    EXPECT_EQ(stored.at(0)->Accounts().at(0)->IBAN(), QStringLiteral("DE89370400440532013000"));
+
+    QFile::remove(TBACContactStore::FilePath());
+    SetBACUserInterface(nullptr);
     SetBankingBridge(nullptr);
 }
 

@@ -192,4 +192,65 @@ TEST_F(SimulatedBankTest, WithoutWindowsPinQuestionsAreRefused)
     EXPECT_TRUE(failed);
     EXPECT_THROW(contact->NewDialog(QStringLiteral("1234")), EOleException);
 }
+
+// Bank data an own account links with, and whether the test bank (contact at 37040044) opens
+// the account for it.
+struct TOpenedAccountCase
+{
+    const char* Name;
+    // The scenario names an account of its own.
+    bool ScenarioAccounts;
+    const char* IBAN;
+    const char* BIC;
+    const char* AccountNo;
+    const char* BankCode;
+    bool Opened;
+};
+
+class OpenedAccount : public SimulatedBankTest,
+                      public ::testing::WithParamInterface<TOpenedAccountCase>
+{
+};
+
+TEST_P(OpenedAccount, OnlyAtTheContactsBankAndOnlyWithoutScenarioAccounts)
+{
+    const TOpenedAccountCase& c = GetParam();
+    const QString scenario =
+        c.ScenarioAccounts
+            ? WriteTestBankScenario(fDir.filePath(QStringLiteral("scenario.json")), {},
+                                    TestBankAccount(QStringLiteral("DE02120300000000202051"),
+                                                    QStringLiteral("202051")))
+            : QString();
+    auto contact = Contact(scenario);
+    const auto account =
+        contact->OpenAccount(QString::fromLatin1(c.IBAN), QString::fromLatin1(c.BIC),
+                             QString::fromLatin1(c.AccountNo), QString::fromLatin1(c.BankCode));
+    ASSERT_EQ(bool(account), c.Opened);
+    const auto stored = TBACContactStore::Load();
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_EQ(stored.at(0)->Accounts().size(), c.Opened ? 1 : 0);
+    if (!c.Opened)
+        return;
+    // Kept with the contact as the own account names it, so the next look-up finds it.
+    const auto kept = stored.at(0)->Accounts().at(0);
+    EXPECT_EQ(kept->IBAN(), QString::fromLatin1(c.IBAN));
+    EXPECT_EQ(kept->BIC(), QString::fromLatin1(c.BIC));
+    EXPECT_EQ(kept->AccountNumber(), QString::fromLatin1(c.AccountNo));
+    EXPECT_EQ(kept->BankCode(), QStringLiteral("37040044"));
+    EXPECT_EQ(kept->IsSepa(), *c.IBAN != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, OpenedAccount,
+    ::testing::Values(
+        TOpenedAccountCase{"IBANAtTheBank", false, "DE89370400440532013000", "COBADEFFXXX",
+                           "532013000", "37040044", true},
+        TOpenedAccountCase{"AccountNumberAtTheBank", false, "", "", "532013000", "37040044", true},
+        TOpenedAccountCase{"IBANOfAnotherBank", false, "DE02120300000000202051", "BYLADEM1001",
+                           "202051", "12030000", false},
+        TOpenedAccountCase{"AccountNumberOfAnotherBank", false, "", "", "202051", "12030000",
+                           false},
+        TOpenedAccountCase{"ScenarioWithItsOwnAccounts", true, "DE89370400440532013000",
+                           "COBADEFFXXX", "532013000", "37040044", false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
