@@ -31,15 +31,19 @@ enum TSourceKind : quint8
     skCsv,
     skXlsx,
     skXls,
-    skSqlite
+    skSqlite,
+    // A SEPA file; after the write the written file is imported again, so the stored bookings
+    // show what the file read back as.
+    skSepa
 };
 
 struct TLocaleCase
 {
     const char* Name;
     TSourceKind Source;
-    // CSV: the file's bytes. Otherwise one row per line, cells separated by ";"; a cell "=n12.5"
-    // is a typed number, "=d2027-01-15" a typed date (in SQLite, which has no dates, ISO text).
+    // CSV and SEPA: the file's bytes. Otherwise one row per line, cells separated by ";"; a cell
+    // "=n12.5" is a typed number, "=d2027-01-15" a typed date (in SQLite, which has no dates, ISO
+    // text).
     QByteArray Content;
     // Arguments after the source (booking type, mandate type).
     QStringList Extra;
@@ -47,7 +51,7 @@ struct TLocaleCase
     // A text standard error must hold; empty when the run must be quiet there.
     const char* Message;
     // The stored bookings, one line each: name|amount in cents|execution date|purpose line 1|
-    // mandate date.
+    // mandate date|payment key.
     QStringList Stored;
     // Transactions in the written SEPA file; 0 when no file is written.
     int Written;
@@ -188,6 +192,9 @@ public:
                   << QStringLiteral("/sepa") << fTarget;
         if (pCase.Extra.contains(QStringLiteral("debit")))
             arguments << QStringLiteral("/type") << QStringLiteral("debit");
+        if (pCase.Source == skSepa)
+            arguments << QStringLiteral("/command") << QStringLiteral("import")
+                      << QStringLiteral("/sepa") << fTarget;
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString& key : environment.keys())
@@ -219,7 +226,8 @@ public:
             "SELECT group_concat(line, char(10)) FROM (SELECT EmpfaengerName || '|' || "
             "(Betrag / 100) || '|' || COALESCE(date(Datum), '') || '|' || COALESCE(Vwz1, '') || "
             "'|' || CASE WHEN COALESCE(SEPAMandateReference, '') = '' THEN '' ELSE "
-            "date(SEPAMandateDate) END AS line FROM Buchungen ORDER BY ID)"));
+            "date(SEPAMandateDate) END || '|' || COALESCE(Zahlungsschluessel, '') AS line FROM "
+            "Buchungen ORDER BY ID)"));
         outcome.Stored = stored.isEmpty() ? QStringList() : stored.split(u'\n');
         QFile file(fTarget);
         if (file.open(QIODevice::ReadOnly))
@@ -255,12 +263,15 @@ private:
     {
         switch (pCase.Source)
         {
-        case skCsv: {
-            const QString path = fFolder + QStringLiteral("/zahlungen.csv");
+        case skCsv:
+        case skSepa: {
+            const bool sepa = pCase.Source == skSepa;
+            const QString path = fFolder + (sepa ? QStringLiteral("/zahlungen.xml")
+                                                 : QStringLiteral("/zahlungen.csv"));
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(pCase.Content);
-            return {QStringLiteral("/file"), path};
+            return {sepa ? QStringLiteral("/sepa") : QStringLiteral("/file"), path};
         }
         case skXlsx:
         case skXls: {
@@ -323,6 +334,24 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
 // A member of the club and the club's bank, valid for every row.
 #define IBAN "DE02120300000000202051"
 #define TITLE "Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+// A credit transfer file of "Verein" due on 15 January 2027, and one order of it to the member.
+#define PAIN_START(pSum)                                                                           \
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"                                                   \
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"        \
+    "<GrpHdr><MsgId>M-1</MsgId><CreDtTm>2027-01-04T10:00:00</CreDtTm><NbOfTxs>3</NbOfTxs>"         \
+    "<CtrlSum>" pSum "</CtrlSum><InitgPty><Nm>Verein</Nm></InitgPty></GrpHdr><PmtInf>"             \
+    "<PmtInfId>P-1</PmtInfId><PmtMtd>TRF</PmtMtd><NbOfTxs>3</NbOfTxs><CtrlSum>" pSum               \
+    "</CtrlSum><PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf>"                                \
+    "<ReqdExctnDt>2027-01-15</ReqdExctnDt><Dbtr><Nm>Verein</Nm></Dbtr>"                            \
+    "<DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct>"                            \
+    "<DbtrAgt><FinInstnId><BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt><ChrgBr>SLEV</ChrgBr>"
+#define PAIN_ORDER(pAmount, pName, pPurpose, pRemittance)                                          \
+    "<CdtTrfTxInf><PmtId><EndToEndId>NOTPROVIDED</EndToEndId></PmtId><Amt>"                        \
+    "<InstdAmt Ccy=\"EUR\">" pAmount "</InstdAmt></Amt><CdtrAgt><FinInstnId>"                      \
+    "<BIC>BYLADEM1001</BIC></FinInstnId></CdtrAgt><Cdtr><Nm>" pName "</Nm></Cdtr>"                 \
+    "<CdtrAcct><Id><IBAN>" IBAN "</IBAN></Id></CdtrAcct>" pPurpose "<RmtInf>" pRemittance          \
+    "</RmtInf></CdtTrfTxInf>"
+#define PAIN_END "</PmtInf></CstmrCdtTrfInitn></Document>"
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ImportUnderLocales,
@@ -340,12 +369,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     "",
-                    {"A|5000|2027-01-15|BEITRAG|", "B|5000|2027-01-15|BEITRAG|",
-                     "C|5000|2027-01-15|BEITRAG|", "D|5000|2027-01-15|BEITRAG|",
-                     "E|5000|2027-01-15|BEITRAG|", "F|5000|2027-01-15|BEITRAG|",
-                     "G|5000|2027-01-15|BEITRAG|", "H|5000|2027-01-15|BEITRAG|",
-                     "I|5000|2027-01-15|BEITRAG|", "J|5000|2027-01-15|BEITRAG|",
-                     "Weber|1250|2027-02-03|SPENDE|", "Schmidt|123456|2027-03-01|RECHNUNG|"},
+                    {"A|5000|2027-01-15|BEITRAG||51000", "B|5000|2027-01-15|BEITRAG||51000",
+                     "C|5000|2027-01-15|BEITRAG||51000", "D|5000|2027-01-15|BEITRAG||51000",
+                     "E|5000|2027-01-15|BEITRAG||51000", "F|5000|2027-01-15|BEITRAG||51000",
+                     "G|5000|2027-01-15|BEITRAG||51000", "H|5000|2027-01-15|BEITRAG||51000",
+                     "I|5000|2027-01-15|BEITRAG||51000", "J|5000|2027-01-15|BEITRAG||51000",
+                     "Weber|1250|2027-02-03|SPENDE||51000",
+                     "Schmidt|123456|2027-03-01|RECHNUNG||51000"},
                     12},
         TLocaleCase{"XlsxTypedDatesAndNumbers",
                     skXlsx,
@@ -355,27 +385,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     "",
-                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|",
-                     "Huber|5000|2027-03-15|BEITRAG|"},
+                    {"Weber|1250|2027-01-15|SPENDE||51000",
+                     "Schmidt|123456|2027-02-01|RECHNUNG||51000",
+                     "Huber|5000|2027-03-15|BEITRAG||51000"},
                     3},
-        TLocaleCase{"XlsTypedDatesAndNumbers",
-                    skXls,
-                    TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
-                          "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n",
-                    {},
-                    0,
-                    "",
-                    {"Weber|1250|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
-                    2},
-        TLocaleCase{"SqliteIsoDates",
-                    skSqlite,
-                    TITLE "Weber;" IBAN ";=n12.34;2027-01-15;Spende\n"
-                          "Schmidt;" IBAN ";1.234,56;2027-02-01 00:00:00;Rechnung\n",
-                    {},
-                    0,
-                    "",
-                    {"Weber|1234|2027-01-15|SPENDE|", "Schmidt|123456|2027-02-01|RECHNUNG|"},
-                    2},
+        TLocaleCase{
+            "XlsTypedDatesAndNumbers",
+            skXls,
+            TITLE "Weber;" IBAN ";=n12.5;=d2027-01-15;Spende\n"
+                  "Schmidt;" IBAN ";1.234,56;=d2027-02-01;Rechnung\n",
+            {},
+            0,
+            "",
+            {"Weber|1250|2027-01-15|SPENDE||51000", "Schmidt|123456|2027-02-01|RECHNUNG||51000"},
+            2},
+        TLocaleCase{
+            "SqliteIsoDates",
+            skSqlite,
+            TITLE "Weber;" IBAN ";=n12.34;2027-01-15;Spende\n"
+                  "Schmidt;" IBAN ";1.234,56;2027-02-01 00:00:00;Rechnung\n",
+            {},
+            0,
+            "",
+            {"Weber|1234|2027-01-15|SPENDE||51000", "Schmidt|123456|2027-02-01|RECHNUNG||51000"},
+            2},
         TLocaleCase{"SqliteDebitWithIsoMandateDates",
                     skSqlite,
                     "Name;IBAN;Betrag;Datum;Mandatsreferenz;Mandatsdatum;Verwendungszweck\n"
@@ -383,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/type", "debit", "/mandatetype", "single"},
                     0,
                     "",
-                    {"Weber|2500|2027-01-20|BEITRAG|2025-03-01"},
+                    {"Weber|2500|2027-01-20|BEITRAG|2025-03-01|05000"},
                     1},
         // Rows without payee, account and amount are skipped; amounts nobody can read leave the
         // booking faulty, so the write refuses it; a date nobody can read keeps the row out.
@@ -400,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     402,
                     "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
-                    {"Weber|1250|2027-01-15|SPENDE|", "Gross|0|2027-01-15|ZUVIEL|",
-                     "Klein|0|2027-01-15|ZUWENIG|", "Minus|0|2027-01-15|NEGATIV|"},
+                    {"Weber|1250|2027-01-15|SPENDE||51000", "Gross|0|2027-01-15|ZUVIEL||51000",
+                     "Klein|0|2027-01-15|ZUWENIG||51000", "Minus|0|2027-01-15|NEGATIV||51000"},
                     1},
         TLocaleCase{"CsvAmountsThatContradictEachOther",
                     skCsv,
@@ -434,8 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     "",
-                    {"Elif Sahin|1000|2027-01-15|MITGLIEDSBEITRAG 2025 NR.|",
-                     "Oezlem Yilmaz|2000|2027-01-15|BÜROBEDARF|"},
+                    {"Elif Sahin|1000|2027-01-15|MITGLIEDSBEITRAG 2025 NR.||51000",
+                     "Oezlem Yilmaz|2000|2027-01-15|BÜROBEDARF||51000"},
                     2},
         // Bytes that are no UTF-8: the whole file is Windows-1252.
         TLocaleCase{"CsvWindows1252",
@@ -444,10 +477,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     "",
-                    {"Mueller|710|2027-01-15|GEBÜHR|"},
-                    1}),
+                    {"Mueller|710|2027-01-15|GEBÜHR||51000"},
+                    1},
+        // A salary, a capital-forming payment and a transfer that names only a structured
+        // creditor reference: written with their purpose codes and the reference as purpose,
+        // they read back as they were.
+        TLocaleCase{
+            "SepaPurposeCodesAndStructuredReference",
+            skSepa,
+            PAIN_START("1302.50") PAIN_ORDER("1250.00", "WEBER", "<Purp><Cd>SALA</Cd></Purp>",
+                                             "<Ustrd>Gehalt Januar 2027</Ustrd>")
+                PAIN_ORDER("40.00", "HUBER", "<Purp><Cd>CBFF</Cd></Purp>",
+                           "<Ustrd>VL Januar 2027</Ustrd>")
+                    PAIN_ORDER("12.50", "SCHMIDT", "",
+                               "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
+                               "<Ref>RF18539007547034</Ref></CdtrRefInf></Strd>") PAIN_END,
+            {},
+            0,
+            "",
+            {"WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
+             "HUBER|4000|2027-01-15|VL JANUAR 2027||54000",
+             "SCHMIDT|1250|2027-01-15|RF18539007547034||51000",
+             "WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
+             "HUBER|4000|2027-01-15|VL JANUAR 2027||54000",
+             "SCHMIDT|1250|2027-01-15|RF18539007547034||51000"},
+            3}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 #undef IBAN
 #undef TITLE
+#undef PAIN_START
+#undef PAIN_ORDER
+#undef PAIN_END
 } // namespace
