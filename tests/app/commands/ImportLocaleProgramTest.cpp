@@ -137,6 +137,8 @@ struct TOutcome
     int ExitCode = -1;
     QString Errors;
     QStringList Stored;
+    // The bookings the written file read back as (SEPA sources only).
+    QStringList ReadBack;
     // The written file without the parts that name the moment of writing.
     QString File;
     int Written = 0;
@@ -192,9 +194,7 @@ public:
                   << QStringLiteral("/sepa") << fTarget;
         if (pCase.Extra.contains(QStringLiteral("debit")))
             arguments << QStringLiteral("/type") << QStringLiteral("debit");
-        if (pCase.Source == skSepa)
-            arguments << QStringLiteral("/command") << QStringLiteral("import")
-                      << QStringLiteral("/sepa") << fTarget;
+        fReadBack = pCase.Source == skSepa;
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString& key : environment.keys())
@@ -220,15 +220,21 @@ public:
         fProcess.waitForFinished(60000);
         TOutcome outcome;
         outcome.ExitCode = fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
-        outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError())
-                             .replace(fFolder, QStringLiteral("%DIR%"));
-        const QString stored = Value(QStringLiteral(
-            "SELECT group_concat(line, char(10)) FROM (SELECT EmpfaengerName || '|' || "
-            "(Betrag / 100) || '|' || COALESCE(date(Datum), '') || '|' || COALESCE(Vwz1, '') || "
-            "'|' || CASE WHEN COALESCE(SEPAMandateReference, '') = '' THEN '' ELSE "
-            "date(SEPAMandateDate) END || '|' || COALESCE(Zahlungsschluessel, '') AS line FROM "
-            "Buchungen ORDER BY ID)"));
-        outcome.Stored = stored.isEmpty() ? QStringList() : stored.split(u'\n');
+        outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError());
+        outcome.Stored = StoredBookings();
+        // A second run, as the program checks every named file before the first command.
+        if (fReadBack && outcome.ExitCode == 0)
+        {
+            fProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"),
+                           {QStringLiteral("/nogui"), QStringLiteral("/command"),
+                            QStringLiteral("import"), QStringLiteral("/sepa"), fTarget});
+            fProcess.waitForFinished(60000);
+            outcome.ExitCode =
+                fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
+            outcome.Errors += QString::fromUtf8(fProcess.readAllStandardError());
+            outcome.ReadBack = StoredBookings().mid(outcome.Stored.size());
+        }
+        outcome.Errors.replace(fFolder, QStringLiteral("%DIR%"));
         QFile file(fTarget);
         if (file.open(QIODevice::ReadOnly))
         {
@@ -242,6 +248,17 @@ public:
     }
 
 private:
+    QStringList StoredBookings() const
+    {
+        const QString stored = Value(QStringLiteral(
+            "SELECT group_concat(line, char(10)) FROM (SELECT EmpfaengerName || '|' || "
+            "(Betrag / 100) || '|' || COALESCE(date(Datum), '') || '|' || COALESCE(Vwz1, '') || "
+            "'|' || CASE WHEN COALESCE(SEPAMandateReference, '') = '' THEN '' ELSE "
+            "date(SEPAMandateDate) END || '|' || COALESCE(Zahlungsschluessel, '') AS line FROM "
+            "Buchungen ORDER BY ID)"));
+        return stored.isEmpty() ? QStringList() : stored.split(u'\n');
+    }
+
     QString Value(const QString& pStatement) const
     {
         QString value;
@@ -293,8 +310,24 @@ private:
 
     QString fFolder;
     QString fTarget;
+    // The written file is imported again in a second run.
+    bool fReadBack = false;
     QProcess fProcess;
 };
+
+// Stored bookings without their execution dates: the writer moves a date beyond the bank's
+// window of days ahead into it, so a file read back may carry an earlier one.
+QStringList WithoutDates(const QStringList& pStored)
+{
+    QStringList lines;
+    for (const QString& line : pStored)
+    {
+        QStringList fields = line.split(u'|');
+        fields.removeAt(2);
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
 
 class ImportUnderLocales : public ::testing::TestWithParam<TLocaleCase>
 {
@@ -320,6 +353,10 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
         EXPECT_EQ("", first.Errors);
     EXPECT_EQ(tc.Stored, first.Stored);
     EXPECT_EQ(tc.Written, first.Written);
+    if (tc.Source == skSepa)
+    {
+        EXPECT_EQ(WithoutDates(first.Stored), WithoutDates(first.ReadBack));
+    }
     for (int i = 1; i < outcomes.size(); ++i)
     {
         const TOutcome& other = outcomes.at(i);
@@ -327,6 +364,7 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
         EXPECT_EQ(first.ExitCode, other.ExitCode) << locale;
         EXPECT_EQ(first.Errors, other.Errors) << locale;
         EXPECT_EQ(first.Stored, other.Stored) << locale;
+        EXPECT_EQ(first.ReadBack, other.ReadBack) << locale;
         EXPECT_EQ(first.File, other.File) << locale;
     }
 }
@@ -352,6 +390,17 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
     "<CdtrAcct><Id><IBAN>" IBAN "</IBAN></Id></CdtrAcct>" pPurpose "<RmtInf>" pRemittance          \
     "</RmtInf></CdtTrfTxInf>"
 #define PAIN_END "</PmtInf></CstmrCdtTrfInitn></Document>"
+// A salary, a capital-forming payment and a transfer that names only a structured creditor
+// reference.
+#define PAIN_CODES_AND_REFERENCE                                                                   \
+    PAIN_START("1302.50")                                                                          \
+    PAIN_ORDER("1250.00", "WEBER", "<Purp><Cd>SALA</Cd></Purp>",                                   \
+               "<Ustrd>Gehalt Januar 2027</Ustrd>")                                                \
+    PAIN_ORDER("40.00", "HUBER", "<Purp><Cd>CBFF</Cd></Purp>", "<Ustrd>VL Januar 2027</Ustrd>")    \
+    PAIN_ORDER("12.50", "SCHMIDT", "",                                                             \
+               "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"                   \
+               "<Ref>RF18539007547034</Ref></CdtrRefInf></Strd>")                                  \
+    PAIN_END
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ImportUnderLocales,
@@ -482,26 +531,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A salary, a capital-forming payment and a transfer that names only a structured
         // creditor reference: written with their purpose codes and the reference as purpose,
         // they read back as they were.
-        TLocaleCase{
-            "SepaPurposeCodesAndStructuredReference",
-            skSepa,
-            PAIN_START("1302.50") PAIN_ORDER("1250.00", "WEBER", "<Purp><Cd>SALA</Cd></Purp>",
-                                             "<Ustrd>Gehalt Januar 2027</Ustrd>")
-                PAIN_ORDER("40.00", "HUBER", "<Purp><Cd>CBFF</Cd></Purp>",
-                           "<Ustrd>VL Januar 2027</Ustrd>")
-                    PAIN_ORDER("12.50", "SCHMIDT", "",
-                               "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
-                               "<Ref>RF18539007547034</Ref></CdtrRefInf></Strd>") PAIN_END,
-            {},
-            0,
-            "",
-            {"WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
-             "HUBER|4000|2027-01-15|VL JANUAR 2027||54000",
-             "SCHMIDT|1250|2027-01-15|RF18539007547034||51000",
-             "WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
-             "HUBER|4000|2027-01-15|VL JANUAR 2027||54000",
-             "SCHMIDT|1250|2027-01-15|RF18539007547034||51000"},
-            3}),
+        TLocaleCase{"SepaPurposeCodesAndStructuredReference",
+                    skSepa,
+                    PAIN_CODES_AND_REFERENCE,
+                    {},
+                    0,
+                    "",
+                    {"WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
+                     "HUBER|4000|2027-01-15|VL JANUAR 2027||54006",
+                     "SCHMIDT|1250|2027-01-15|RF18539007547034||51000"},
+                    3}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 #undef IBAN
@@ -509,4 +548,5 @@ INSTANTIATE_TEST_SUITE_P(
 #undef PAIN_START
 #undef PAIN_ORDER
 #undef PAIN_END
+#undef PAIN_CODES_AND_REFERENCE
 } // namespace

@@ -228,7 +228,9 @@ TEST_F(RefusalReasonsTest, ImportWithoutADateColumnSaysSoOnce)
                                                     "Klein;DE12500105170648489890;3,00;Spende\n");
     const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
     ExpectExit(run, 0);
-    EXPECT_EQ(run.standardError.count(QStringLiteral("keine Spalte für das Ausführungsdatum")), 1)
+    EXPECT_EQ(run.standardError.count(
+                  QStringLiteral("Für das Ausführungsdatum wurde keine Spalte zugeordnet.")),
+              1)
         << run.standardError.toStdString();
     EXPECT_FALSE(run.standardError.contains(QStringLiteral("Ausführungsdatum:")))
         << run.standardError.toStdString();
