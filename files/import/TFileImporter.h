@@ -60,7 +60,7 @@ public:
     // Rows with a date that cannot be read: in Errors, not stored.
     int RefusedRows() const { return fRefusedRows; }
     // Rows dated today because no column or constant gives the execution date; the caller says
-    // so once for the whole source instead of once per booking.
+    // so once for the whole import instead of once per booking.
     int UndatedRows() const { return fUndatedRows; }
     const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
     const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
