@@ -1,6 +1,6 @@
 // The real program on an X server of the test's own, handled as a user handles it: ending it from
-// the keyboard and the menu, answering the question that a faulty booking raises, and finding the
-// window where it was left at the next start.
+// the keyboard, answering the question that a faulty booking raises, and finding the window where
+// it was left at the next start.
 #include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/app/startup/TVirtualDisplay.h"
