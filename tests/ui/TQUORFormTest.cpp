@@ -91,6 +91,23 @@ TEST_F(QUORFormTest, PlacementIsKeptInTheOptionsBetweenRuns)
     EXPECT_FALSE(form->isMaximized());
 }
 
+TEST_F(QUORFormTest, AMaximisedWindowReopensMaximisedOverItsNormalPlace)
+{
+    CreateOptions();
+    {
+        auto form = NewForm(QStringLiteral("MainForm"));
+        form->show();
+        form->setGeometry(cStoredRect);
+        form->Maximize();
+        form->close();
+    }
+    RestartWithOptions();
+    auto form = NewForm(QStringLiteral("MainForm"));
+    form->show();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(form->normalGeometry(), cStoredRect);
+}
+
 TEST_F(QUORFormTest, WithoutOptionsTheRegistryHoldsTheFortyFourBytes)
 {
     {

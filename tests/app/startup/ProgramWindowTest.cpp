@@ -1,0 +1,237 @@
+// The real program on an X server of the test's own, handled as a user handles it: ending it from
+// the keyboard, answering the question that a faulty booking raises, and finding the window where
+// it was left at the next start.
+#include "payments/records/TGlobalOptions.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/app/startup/TVirtualDisplay.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+constexpr int cStartMs = 30000;
+constexpr int cEndMs = 10000;
+
+class ProgramWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fDisplay = std::make_unique<TVirtualDisplay>();
+        if (!fDisplay->Error().isEmpty())
+        {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << fDisplay->Error().toStdString();
+            GTEST_SKIP() << fDisplay->Error().toStdString();
+        }
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fFolder = TTestEnvironment::Home() + QStringLiteral("/window/") +
+                  QString::fromLatin1(info->name()).replace(u'/', u'_');
+        TTestEnvironment::RemoveTree(fFolder);
+        fDatabase = std::make_unique<TSeededDatabase>(fFolder);
+        fDatabase->AddStandardBookings();
+        fOptionsFile = TGlobalOptions::GetInstance()->XMLFileName();
+        TGlobalOptions::DestroyInstance();
+        // Every test starts from options without a stored window.
+        QFile::remove(fOptionsFile);
+        fDatabase->WriteOptions();
+    }
+
+    void TearDown() override
+    {
+        StopProgram();
+        fDatabase.reset();
+        fDisplay.reset();
+        if (!fFolder.isEmpty())
+            TTestEnvironment::RemoveTree(fFolder);
+        if (!fOptionsFile.isEmpty())
+            QFile::remove(fOptionsFile);
+    }
+
+    // Starts the program and waits until its main window is up and the splash screen gone;
+    // the main window's X id, 0 when it never came.
+    quint32 StartProgram()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), fDisplay->Name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The user ends these runs, not the scripted end of the other program tests.
+        environment.remove(QStringLiteral("REMITRA_CLOSE_AFTER_START"));
+        environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"),
+                           QStringLiteral("127.0.0.1:9"));
+        fProgram.setProcessEnvironment(environment);
+        StartTiedToTest(fProgram, QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), {});
+        if (!fProgram.waitForStarted(10000))
+            return 0;
+        // The splash screen bears the program's title as well: the main window is the ordinary
+        // window that stays when it has gone.
+        const QDeadlineTimer deadline(cStartMs);
+        while (!deadline.hasExpired() && fProgram.state() == QProcess::Running)
+        {
+            const QList<quint32> windows = fDisplay->Windows(fProgram.processId());
+            if (windows.size() == 1 && fDisplay->Title(windows.first()) == u"Remitra" &&
+                fDisplay->IsNormal(windows.first()))
+            {
+                // The window finishes its first showing (grid, editor) before it takes keys.
+                QThread::msleep(1000);
+                return windows.first();
+            }
+            QThread::msleep(50);
+        }
+        return 0;
+    }
+
+    // Kills the program by its process id when it still runs.
+    void StopProgram()
+    {
+        if (fProgram.state() == QProcess::NotRunning)
+            return;
+        fProgram.kill();
+        fProgram.waitForFinished(5000);
+    }
+
+    // Ends the program from the keyboard and waits for it to end.
+    bool QuitProgram(quint32 pWindow)
+    {
+        return fDisplay->PressKey(pWindow, 'q', TVirtualDisplay::cControl) &&
+               fProgram.waitForFinished(cEndMs);
+    }
+
+    static mode_t Mode(const QString& pPath)
+    {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(pPath).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                          : 01000;
+    }
+
+    // What the program wrote and which windows it shows, for a failure's message.
+    std::string Output()
+    {
+        QStringList titles;
+        if (fProgram.state() == QProcess::Running)
+            for (const quint32 window : fDisplay->Windows(fProgram.processId()))
+                titles << fDisplay->Title(window);
+        return (QStringLiteral("windows: \"") + titles.join(QStringLiteral("\", \"")) +
+                QStringLiteral("\"\n") + QString::fromLocal8Bit(fProgram.readAllStandardError()))
+            .toStdString();
+    }
+
+    std::unique_ptr<TVirtualDisplay> fDisplay;
+    QString fFolder;
+    QString fOptionsFile;
+    std::unique_ptr<TSeededDatabase> fDatabase;
+    QProcess fProgram;
+};
+
+// Ctrl+Q triggers the action behind "Datei → Beenden": both are one road out.
+TEST_F(ProgramWindowTest, ControlQEndsTheProgramWithinASecond)
+{
+    const quint32 window = StartProgram();
+    ASSERT_NE(window, 0u) << Output();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(fDisplay->PressKey(window, 'q', TVirtualDisplay::cControl));
+    ASSERT_TRUE(fProgram.waitForFinished(1000))
+        << "still running after " << timer.elapsed() << " ms";
+    EXPECT_EQ(fProgram.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fProgram.exitCode(), 0) << Output();
+}
+
+// The answer to "Die aktuelle Buchung enthält Fehler. Möchten Sie Remitra wirklich beenden?",
+// given by the mnemonic of its button.
+struct TCloseAnswer
+{
+    const char* name;
+    quint32 key;
+    bool ends;
+};
+
+class ProgramCloseQuestionTest : public ProgramWindowTest,
+                                 public ::testing::WithParamInterface<TCloseAnswer>
+{
+};
+
+TEST_P(ProgramCloseQuestionTest, AFaultyBookingAsksBeforeTheProgramEnds)
+{
+    // The booking the editor shows has an IBAN that cannot be.
+    fDatabase->Execute(
+        QStringLiteral("UPDATE Buchungen SET EmpfaengerKtoNr = 'DE00123' WHERE Offen = 1"));
+    const quint32 window = StartProgram();
+    ASSERT_NE(window, 0u) << Output();
+    const QList<quint32> before = fDisplay->Windows(fProgram.processId());
+    ASSERT_TRUE(fDisplay->PressKey(window, 'q', TVirtualDisplay::cControl));
+    const quint32 question = fDisplay->WaitForNewWindow(fProgram.processId(), before, 5000);
+    ASSERT_NE(question, 0u) << "no question came";
+    EXPECT_EQ(fProgram.state(), QProcess::Running);
+
+    ASSERT_TRUE(fDisplay->PressKey(question, GetParam().key, TVirtualDisplay::cAlt));
+    if (GetParam().ends)
+    {
+        ASSERT_TRUE(fProgram.waitForFinished(cEndMs)) << "the program stayed";
+        EXPECT_EQ(fProgram.exitCode(), 0) << Output();
+        return;
+    }
+    EXPECT_FALSE(fProgram.waitForFinished(1500)) << Output();
+    EXPECT_FALSE(fDisplay->Windows(fProgram.processId()).contains(question));
+    EXPECT_TRUE(fDisplay->Windows(fProgram.processId()).contains(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ProgramCloseQuestionTest,
+                         ::testing::Values(TCloseAnswer{"Nein", 'n', false},
+                                           TCloseAnswer{"Ja", 'j', true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+// Where the user leaves the window: moved and resized, or maximised as well.
+struct TPlacementCase
+{
+    const char* name;
+    bool maximized;
+};
+
+class ProgramPlacementTest : public ProgramWindowTest,
+                             public ::testing::WithParamInterface<TPlacementCase>
+{
+};
+
+TEST_P(ProgramPlacementTest, TheWindowComesBackWhereItWasLeft)
+{
+    const QRect left(37, 52, 910, 610);
+    quint32 window = StartProgram();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_NE(fDisplay->Geometry(window), left);
+    ASSERT_TRUE(fDisplay->SetGeometry(window, left));
+    if (GetParam().maximized)
+        fDisplay->Maximize(window);
+    QThread::msleep(300);
+    ASSERT_TRUE(QuitProgram(window)) << Output();
+    // The options hold the user's window, as they hold account names: for the owner only.
+    EXPECT_EQ(Mode(fOptionsFile), 0600u);
+    // The place the user left is kept, also beneath a maximised window, which returns there.
+    QFile options(fOptionsFile);
+    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+    const QByteArray text = options.readAll();
+    EXPECT_TRUE(text.contains("<Left>37</Left>") && text.contains("<Top>52</Top>"))
+        << text.toStdString();
+
+    window = StartProgram();
+    ASSERT_NE(window, 0u) << Output();
+    EXPECT_EQ(fDisplay->IsMaximized(window), GetParam().maximized);
+    if (!GetParam().maximized)
+    {
+        EXPECT_EQ(fDisplay->Geometry(window), left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ProgramPlacementTest,
+                         ::testing::Values(TPlacementCase{"Normal", false},
+                                           TPlacementCase{"Maximized", true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+} // namespace
