@@ -18,7 +18,7 @@ namespace
 {
 // Blanks and control characters around a line go, except the separator itself: a TAB-separated
 // line that starts with an empty field keeps that field.
-QString TrimLine(const QString& pLine, QChar pSeparator)
+QStringView TrimLine(QStringView pLine, QChar pSeparator)
 {
     qsizetype start = 0;
     qsizetype end = pLine.size();
@@ -26,7 +26,7 @@ QString TrimLine(const QString& pLine, QChar pSeparator)
         ++start;
     while (end > start && pLine.at(end - 1) <= u' ' && pLine.at(end - 1) != pSeparator)
         --end;
-    return pLine.mid(start, end - start);
+    return pLine.sliced(start, end - start);
 }
 
 } // namespace
@@ -106,48 +106,58 @@ QString Dequote(const QString& pField)
 }
 } // namespace
 
-QStringList TCSVFileImporter::SplitLine(const QString& pLine, QChar pSeparator)
+QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
 {
     QStringList fields;
-    QString field;
-    bool inQuotes = false;
-    bool atFieldStart = true;
-    for (qsizetype i = 0; i < pLine.size(); ++i)
+    const qsizetype size = pLine.size();
+    qsizetype i = 0;
+    while (true)
     {
-        const QChar c = pLine.at(i);
-        if (inQuotes)
+        if (i < size && pLine.at(i) == u'"' && pSeparator != u'"')
         {
-            if (c != u'"')
-                field += c;
-            else if (i + 1 < pLine.size() && pLine.at(i + 1) == u'"')
+            // A field that opens with a quote is read character by character: separators and
+            // line breaks inside the quotes belong to it, a doubled quote stands for one, and
+            // what follows the closing quote up to the separator is kept as it stands.
+            QString field;
+            bool inQuotes = true;
+            for (++i; i < size; ++i)
             {
+                const QChar c = pLine.at(i);
+                if (inQuotes)
+                {
+                    if (c != u'"')
+                        field += c;
+                    else if (i + 1 < size && pLine.at(i + 1) == u'"')
+                    {
+                        field += c;
+                        ++i;
+                    }
+                    else
+                        inQuotes = false;
+                    continue;
+                }
+                if (c == pSeparator)
+                    break;
                 field += c;
-                ++i;
             }
-            else
-                inQuotes = false;
-            continue;
-        }
-        if (c == pSeparator)
-        {
+            if (field == QStringLiteral("\"\""))
+                field.clear();
+            else if (field.startsWith(u'"'))
+                field = Dequote(field);
             fields << field;
-            field.clear();
-            atFieldStart = true;
-            continue;
         }
-        if (c == u'"' && atFieldStart)
-            inQuotes = true;
         else
-            field += c;
-        atFieldStart = false;
-    }
-    fields << field;
-    for (QString& text : fields)
-    {
-        if (text == QStringLiteral("\"\""))
-            text.clear();
-        else if (text.startsWith(u'"'))
-            text = Dequote(text);
+        {
+            // Any other field is the text up to the next separator, quotes included.
+            qsizetype end = pLine.indexOf(pSeparator, i);
+            if (end < 0)
+                end = size;
+            fields << pLine.sliced(i, end - i).toString();
+            i = end;
+        }
+        if (i >= size)
+            break;
+        ++i; // past the separator
     }
     return fields;
 }
@@ -157,28 +167,34 @@ void TCSVFileImporter::Prepare()
     TFileImporter::Prepare();
     const QString path = fImportSettings->GetFilePath();
     RefuseOversizedFile();
-    QByteArray bytes;
-    try
     {
-        TQuorFileStream stream(
-            path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-        bytes.resize(stream.Size());
-        bytes.resize(stream.Read(bytes.data(), bytes.size()));
+        QByteArray bytes;
+        try
+        {
+            TQuorFileStream stream(
+                path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+            bytes.resize(stream.Size());
+            bytes.resize(stream.Read(bytes.data(), bytes.size()));
+        }
+        catch (const EStreamError& e)
+        {
+            throw EImportException(e.Message());
+        }
+        fText = DecodeText(bytes);
     }
-    catch (const EStreamError& e)
-    {
-        throw EImportException(e.Message());
-    }
-    const QString text = DecodeText(bytes);
+    const QString& text = fText;
 
-    // Records: a line break inside a quoted field belongs to the field. A record is cut out of
-    // the text as one piece; only one with such a line break is put together from its parts.
+    // Records: a line break inside a quoted field belongs to the field. A record is kept as its
+    // place in the text; only one with such a line break is put together from its parts.
     const QChar separator = fImportSettings->GetColumnSeparator();
     const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     fLines.clear();
+    fJoined.clear();
     QString record; // the parts before the last line break of a record that has one
     bool brokenRecord = false;
     qsizetype partStart = 0;
+    qsizetype recordStart = 0;
+    qsizetype fieldStart = 0;
     int row = 1;
     int recordRow = 1;
     int column = 0;
@@ -211,13 +227,18 @@ void TCSVFileImporter::Prepare()
                 continue;
             }
             if (brokenRecord)
+            {
                 record += QStringView(text).sliced(partStart, lineEnd - partStart);
+                fLines.append({0, 0, recordRow, int(fJoined.size())});
+                fJoined.append(record);
+            }
             else
-                record = text.sliced(partStart, lineEnd - partStart);
-            fLines.append({record, recordRow});
+                fLines.append({partStart, lineEnd - partStart, recordRow, -1});
             record.clear();
             brokenRecord = false;
             partStart = i + 1;
+            recordStart = partStart;
+            fieldStart = partStart;
             recordRow = row;
             atFieldStart = true;
             // A preview needs the lines up to the title row only.
@@ -228,6 +249,23 @@ void TCSVFileImporter::Prepare()
         if (c == u'"' && (inQuotes || atFieldStart))
             inQuotes = !inQuotes;
         atFieldStart = c == separator;
+        if (atFieldStart && !inQuotes)
+            fieldStart = i + 1;
+        // No booking holds such texts; refused here, before they are split and checked.
+        else if (i - fieldStart >= cMaxFieldLength)
+            throw EImportException(
+                QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
+                               "32.767 Zeichen. So lange Werte kann keine Buchung aufnehmen; die "
+                               "Datei wurde nicht importiert.")
+                    .arg(path)
+                    .arg(recordRow));
+        if (i - recordStart >= cMaxLineLength)
+            throw EImportException(
+                QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 mehr als 1.048.576 "
+                               "Zeichen. So lange Zeilen kann keine Buchung aufnehmen; die Datei "
+                               "wurde nicht importiert.")
+                    .arg(path)
+                    .arg(recordRow));
     }
     // A quote that is never closed would swallow the rest of the file into one field.
     if (inQuotes && i >= text.size())
@@ -238,8 +276,14 @@ void TCSVFileImporter::Prepare()
                 .arg(recordRow));
     if (i >= text.size() && (brokenRecord || partStart < text.size()))
     {
-        record += QStringView(text).sliced(partStart);
-        fLines.append({record, recordRow});
+        if (brokenRecord)
+        {
+            record += QStringView(text).sliced(partStart);
+            fLines.append({0, 0, recordRow, int(fJoined.size())});
+            fJoined.append(record);
+        }
+        else
+            fLines.append({partStart, text.size() - partStart, recordRow, -1});
     }
 
     if (skip > 0)
@@ -261,6 +305,13 @@ void TCSVFileImporter::Prepare()
     fRowCount = fRowCount == 0 ? int(fLines.size()) : std::min(fRowCount, int(fLines.size()));
 }
 
+QStringView TCSVFileImporter::LineText(const TLine& pLine) const
+{
+    if (pLine.Joined >= 0)
+        return fJoined.at(pLine.Joined);
+    return QStringView(fText).sliced(pLine.Start, pLine.Length);
+}
+
 void TCSVFileImporter::DoImport()
 {
     const QChar separator = fImportSettings->GetColumnSeparator();
@@ -268,33 +319,31 @@ void TCSVFileImporter::DoImport()
     {
         if (fLines.isEmpty() || !OnCellOutput)
             return;
-        const QStringList cells = SplitLine(TrimLine(fLines.first().Text, separator), separator);
+        const QStringList cells = SplitLine(TrimLine(LineText(fLines.first()), separator), separator);
         for (int i = 0; i < cells.size(); ++i)
             OnCellOutput(cells.at(i), i);
         return;
     }
     const int count = std::min(fRowCount, int(fLines.size()));
     // The decimal separator is decided by all amounts of the rows read, so that a row far down
-    // the file is read as the first ones are.
-    QList<QList<QVariant>> rows(count);
+    // the file is read as the first ones are. The rows are split again for the import rather
+    // than kept: a large file would otherwise be held a second time, cell by cell.
     TAmountColumn amounts;
     for (int i = 0; i < count; ++i)
     {
-        const QString line = TrimLine(fLines.at(i).Text, separator);
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = SplitLine(line, separator);
-        rows[i] = QList<QVariant>(cells.cbegin(), cells.cend());
-        NoteAmount(amounts, rows.at(i), fLines.at(i).Row);
+        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        if (!line.isEmpty())
+            NoteAmount(amounts, SplitLine(line, separator), fLines.at(i).Row);
     }
     DecideAmounts(amounts);
     for (int i = 0; i < count; ++i)
     {
         if (NextRow())
             return;
-        if (rows.at(i).isEmpty())
+        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        if (line.isEmpty())
             continue;
-        FillValues(rows.at(i));
+        FillValues(SplitLine(line, separator));
         ImportRow(fLines.at(i).Row);
     }
 }
