@@ -162,24 +162,106 @@ QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
     return fields;
 }
 
+namespace
+{
+[[noreturn]] void RefuseLongLine(const QString& pPath, int pRow)
+{
+    throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 mehr als 1.048.576 "
+                                          "Zeichen. So lange Zeilen kann keine Buchung aufnehmen; "
+                                          "die Datei wurde nicht importiert.")
+                               .arg(pPath)
+                               .arg(pRow));
+}
+
+bool IsUtf16(QByteArrayView pBytes)
+{
+    return pBytes.startsWith("\xff\xfe") || pBytes.startsWith("\xfe\xff");
+}
+
+// The head of the file for a preview: the lines up to the title row.
+QByteArray ReadHead(TQuorFileStream& pStream, int pSkip)
+{
+    // Enough lines for the rows to skip and the one after them, cut after a line break, so that
+    // no character is cut in two; a file in UTF-16 is read whole, as its line breaks are two
+    // bytes.
+    constexpr qint64 cChunk = 64 * 1024;
+    QByteArray bytes;
+    qsizetype feeds = 0;
+    qsizetype returns = 0;
+    while (bytes.size() < TFileImporter::cMaxFileSize)
+    {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + cChunk);
+        const qint64 read = pStream.Read(bytes.data() + start, cChunk);
+        bytes.resize(start + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            return bytes;
+        if (IsUtf16(bytes))
+            continue;
+        // Lines end in LF, CR LF or CR alone.
+        feeds += QByteArrayView(bytes).sliced(start).count('\n');
+        returns += QByteArrayView(bytes).sliced(start).count('\r');
+        if (std::max(feeds, returns) > pSkip)
+            break;
+    }
+    const qsizetype cut = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+    if (cut >= 0 && !IsUtf16(bytes))
+        bytes.truncate(cut + 1);
+    return bytes;
+}
+
+// Raises when the bytes hold a line longer than a record may be. No character takes more than
+// four bytes: a stretch without a line break longer than that is refused before the text is
+// decoded.
+void RefuseLongLines(QByteArrayView pBytes, const QString& pPath)
+{
+    constexpr qsizetype cMaxLineBytes = 4 * TCSVFileImporter::cMaxLineLength;
+    if (pBytes.size() <= cMaxLineBytes)
+        return;
+    int row = 1;
+    qsizetype lineStart = 0;
+    const char* const data = pBytes.data();
+    for (qsizetype i = 0; i < pBytes.size(); ++i)
+    {
+        const char c = data[i];
+        if (c != '\n' && c != '\r')
+        {
+            if (i - lineStart >= cMaxLineBytes)
+                RefuseLongLine(pPath, row);
+            continue;
+        }
+        if (!(c == '\n' && i > 0 && data[i - 1] == '\r'))
+            ++row;
+        lineStart = i + 1;
+    }
+}
+} // namespace
+
 void TCSVFileImporter::Prepare()
 {
     TFileImporter::Prepare();
     const QString path = fImportSettings->GetFilePath();
     RefuseOversizedFile();
+    const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     {
         QByteArray bytes;
         try
         {
             TQuorFileStream stream(
                 path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-            bytes.resize(stream.Size());
-            bytes.resize(stream.Read(bytes.data(), bytes.size()));
+            if (fDataPreview)
+                bytes = ReadHead(stream, skip);
+            else
+            {
+                bytes.resize(stream.Size());
+                bytes.resize(stream.Read(bytes.data(), bytes.size()));
+            }
         }
         catch (const EStreamError& e)
         {
             throw EImportException(e.Message());
         }
+        RefuseLongLines(bytes, path);
         fText = DecodeText(bytes);
     }
     const QString& text = fText;
@@ -187,7 +269,6 @@ void TCSVFileImporter::Prepare()
     // Records: a line break inside a quoted field belongs to the field. A record is kept as its
     // place in the text; only one with such a line break is put together from its parts.
     const QChar separator = fImportSettings->GetColumnSeparator();
-    const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
     fLines.clear();
     fJoined.clear();
     QString record; // the parts before the last line break of a record that has one
@@ -260,12 +341,7 @@ void TCSVFileImporter::Prepare()
                     .arg(path)
                     .arg(recordRow));
         if (i - recordStart >= cMaxLineLength)
-            throw EImportException(
-                QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 mehr als 1.048.576 "
-                               "Zeichen. So lange Zeilen kann keine Buchung aufnehmen; die Datei "
-                               "wurde nicht importiert.")
-                    .arg(path)
-                    .arg(recordRow));
+            RefuseLongLine(path, recordRow);
     }
     // A quote that is never closed would swallow the rest of the file into one field.
     if (inQuotes && i >= text.size())

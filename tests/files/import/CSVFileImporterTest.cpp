@@ -278,8 +278,33 @@ INSTANTIATE_TEST_SUITE_P(
                        Payment('"' + QByteArray(16384, ';').replace(";", "x;") + '"'),
                        "Zeile 3 ein Feld mit mehr als 32.767 Zeichen"},
         TOversizedCase{"LongLineOfShortFields", Payment(QByteArray(400000, ';').replace(";", "ab;")),
+                       "Zeile 3 mehr als 1.048.576 Zeichen"},
+        TOversizedCase{"LineOfMegabytes", Payment(QByteArray(5 * 1024 * 1024, 'x')),
                        "Zeile 3 mehr als 1.048.576 Zeichen"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The titles are read from the head of the file: a line further down that no import would
+// take does not keep them from being shown.
+TEST_F(TImportTest, CSVPreviewReadsTheTitlesAboveALineOfMegabytes)
+{
+    const QString path = TTestEnvironment::Home() + "/kopf.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name;Betrag\nWeber;12,50\n" + QByteArray(5 * 1024 * 1024, 'x') + "\n");
+    }
+    auto settings = TableSettings(path);
+    settings->SetColumnSeparator(u';');
+    settings->SetNumberOfLinesToIngoreFromBeginning(1);
+    TCSVFileImporter importer(settings);
+    importer.SetDataPreview(true);
+    QStringList cells;
+    importer.OnCellOutput = [&cells](const QVariant& pValue, int) { cells << pValue.toString(); };
+    importer.Prepare();
+    importer.Import();
+    EXPECT_EQ((QStringList{"Name", "Betrag"}), cells);
+    QFile::remove(path);
+}
 
 struct TSplitCase
 {
