@@ -1,8 +1,8 @@
 // The command-line import as a script meets it, timed around the whole process: "/nogui /command
-// import /file" of a CSV of 10,000 and of 100,000 transfers into the seeded database. Between runs
-// the imported bookings are deleted again, outside the timing. "peak_MB" is the peak resident set
-// of the last run; that it barely grows from the small file to the big one shows the importer
-// holds no more than a batch of rows at a time.
+// import /file" of a CSV of 10,000 and of 100,000 valid transfers, due on a Tuesday two weeks
+// ahead, into the seeded database. Between runs the imported bookings are deleted again, outside
+// the timing. "peak_MB" is the peak resident set of the last run, so the two sizes show whether
+// memory grows with the rows; "faults" the fault lines the run wrote.
 
 #include "payments/records/TGlobalOptions.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
@@ -11,7 +11,11 @@
 #include "bench/BenchProgram.h"
 #include "bench/TransferCSV.h"
 
+#include <QDate>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -21,8 +25,11 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
     TSeededDatabase database(BenchProgramHome() + QStringLiteral("/import%1").arg(rows));
     database.WriteOptions();
     const QString csv = database.Folder() + QStringLiteral("/ueberweisungen.csv");
+    QDate due = QDate::currentDate().addDays(14);
+    while (due.dayOfWeek() != Qt::Tuesday)
+        due = due.addDays(1);
     WriteTransferCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
-                     rows);
+                     rows, due.toString(QStringLiteral("dd.MM.yyyy")));
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
     TMeasuredRun run;
     for (auto _ : pState)
@@ -37,6 +44,7 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
         }
     }
     pState.counters["stored"] = database.OpenCount(QStringLiteral("Verein"));
+    pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
     pState.counters["peak_MB"] = run.peakMegabytes;
     pState.SetItemsProcessed(pState.iterations() * rows);
     TGlobalOptions::DestroyInstance();

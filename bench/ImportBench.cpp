@@ -21,7 +21,7 @@ void BM_ImportCSVTransfers(benchmark::State& state)
     const QSqlDatabase connection = world.Connection();
 
     const QString csv = world.Folder() + QStringLiteral("/ueberweisungen.csv");
-    WriteTransferCSV(csv, *world.Directory(), cRows);
+    WriteTransferCSV(csv, *world.Directory(), cRows, QStringLiteral("03.04.2027"));
 
     for (auto _ : state)
     {

@@ -8,8 +8,9 @@
 #include <random>
 
 // pRows German semicolon-separated transfers as an accounting program exports them: IBANs of real
-// banks, amounts "1.234,56", dates "03.04.2027", written as Windows-1252.
-inline void WriteTransferCSV(const QString& pPath, const TBankDirectory& pDirectory, int pRows)
+// banks, amounts "1.234,56", all due on pDate ("03.04.2027"), written as Windows-1252.
+inline void WriteTransferCSV(const QString& pPath, const TBankDirectory& pDirectory, int pRows,
+                             const QString& pDate)
 {
     QList<TBankRecord> banks;
     for (const TBankRecord& bank : pDirectory.Banks())
@@ -25,11 +26,12 @@ inline void WriteTransferCSV(const QString& pPath, const TBankDirectory& pDirect
         const QString iban = TIbanRules::GenerateGermanIBAN(
             bank.BLZ, QString::number(1000 + random() % 9999999000ULL));
         const int cents = 100 + int(random() % 500000);
-        text += QStringLiteral("M\xfcller %1;Anna;%2;%3;%4,%5;03.04.2027;Rechnung %1;Kunde %6\r\n")
+        text += QStringLiteral("M\xfcller %1;Anna;%2;%3;%4,%5;%6;Rechnung %1;Kunde %7\r\n")
                     .arg(i)
                     .arg(iban, bank.BIC)
                     .arg(cents / 100)
                     .arg(cents % 100, 2, 10, QChar(u'0'))
+                    .arg(pDate)
                     .arg(i % 977)
                     .toLatin1();
     }
