@@ -117,26 +117,54 @@ TEST_F(TImportTest, CSVRowCountLimitsTheRowsRead)
     EXPECT_EQ(2, BookingCount());
 }
 
-TEST_F(TImportTest, CSVPreviewShowsTheLineAboveTheFirstDataRow)
+// The preview shows the line above the first data row; it reads only the head of the file, so a
+// line further down that no import would take does not keep the titles from being shown.
+struct TPreviewCase
 {
-    const QString path = TTestEnvironment::Home() + "/vorspann.csv";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Export vom 01.01.2027\r\nName;\"Betrag\";\r\nMaier;5;x\r\n");
-    file.close();
+    const char* Name;
+    QByteArray Content;
+    int Skip;
+    QStringList Titles;
+};
+
+class CSVPreviewTest : public TImportTest, public ::testing::WithParamInterface<TPreviewCase>
+{
+};
+
+TEST_P(CSVPreviewTest, ShowsTheLineAboveTheFirstDataRow)
+{
+    const QString path = TTestEnvironment::Home() + "/vorschau.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().Content);
+    }
     auto settings = TableSettings(path);
     settings->SetColumnSeparator(u';');
-    settings->SetNumberOfLinesToIngoreFromBeginning(2);
+    settings->SetNumberOfLinesToIngoreFromBeginning(GetParam().Skip);
     TCSVFileImporter importer(settings);
     importer.SetDataPreview(true);
     QStringList cells;
     importer.OnCellOutput = [&cells](const QVariant& pValue, int) { cells << pValue.toString(); };
     importer.Prepare();
     importer.Import();
-    EXPECT_EQ((QStringList{"Name", "Betrag", ""}), cells);
+    EXPECT_EQ(GetParam().Titles, cells);
     EXPECT_EQ(0, BookingCount());
     QFile::remove(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, CSVPreviewTest,
+    ::testing::Values(
+        TPreviewCase{"AfterALeadLine",
+                     "Export vom 01.01.2027\r\nName;\"Betrag\";\r\nMaier;5;x\r\n",
+                     2,
+                     {"Name", "Betrag", ""}},
+        TPreviewCase{"AboveALineOfMegabytes",
+                     "Name;Betrag\nWeber;12,50\n" + QByteArray(5 * 1024 * 1024, 'x') + "\n",
+                     1,
+                     {"Name", "Betrag"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TBadFileCase
 {
@@ -282,29 +310,6 @@ INSTANTIATE_TEST_SUITE_P(
         TOversizedCase{"LineOfMegabytes", Payment(QByteArray(5 * 1024 * 1024, 'x')),
                        "Zeile 3 mehr als 1.048.576 Zeichen"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
-
-// The titles are read from the head of the file: a line further down that no import would
-// take does not keep them from being shown.
-TEST_F(TImportTest, CSVPreviewReadsTheTitlesAboveALineOfMegabytes)
-{
-    const QString path = TTestEnvironment::Home() + "/kopf.csv";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Name;Betrag\nWeber;12,50\n" + QByteArray(5 * 1024 * 1024, 'x') + "\n");
-    }
-    auto settings = TableSettings(path);
-    settings->SetColumnSeparator(u';');
-    settings->SetNumberOfLinesToIngoreFromBeginning(1);
-    TCSVFileImporter importer(settings);
-    importer.SetDataPreview(true);
-    QStringList cells;
-    importer.OnCellOutput = [&cells](const QVariant& pValue, int) { cells << pValue.toString(); };
-    importer.Prepare();
-    importer.Import();
-    EXPECT_EQ((QStringList{"Name", "Betrag"}), cells);
-    QFile::remove(path);
-}
 
 struct TSplitCase
 {
