@@ -317,6 +317,7 @@ bool TCommandExecutor::RunImport(const std::shared_ptr<IImportSettings>& pSettin
     TImportStarter starter(pSettings, {}, {}, {}, [](const TImportErrors& pErrors) {
         TConsoleErrorList::Write(pErrors, QStringLiteral("Buchung %1"));
     });
+    starter.SetListFaultsOnly(true);
     if (starter.StartImport())
         return true;
     if (TExitCode::Get() == 0)

@@ -71,11 +71,14 @@ bool HasArgument(int argc, char** argv, const char* pName)
 
 // A silent run shows nothing, so it never needs a display; without a display there is nothing to
 // show yet either. The offscreen platform lets both finish instead of aborting in the platform
-// plug-in. It has to be chosen before the application object exists.
+// plug-in. It has to be chosen before the application object exists. A silent run takes the
+// minimal platform with fonts: it makes its font database only when a file is printed, where the
+// offscreen one has it from the start and reads the system's whole font configuration when it
+// goes, at the end of every command, even one that is refused.
 void SelectPlatform()
 {
     if (SilentMode())
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_QPA_PLATFORM", "minimal:enable_fonts", 1);
     else if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
              !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -18,7 +18,7 @@ namespace
 {
 // Blanks and control characters around a line go, except the separator itself: a TAB-separated
 // line that starts with an empty field keeps that field.
-QString TrimLine(const QString& pLine, QChar pSeparator)
+QStringView TrimLine(QStringView pLine, QChar pSeparator)
 {
     qsizetype start = 0;
     qsizetype end = pLine.size();
@@ -26,7 +26,7 @@ QString TrimLine(const QString& pLine, QChar pSeparator)
         ++start;
     while (end > start && pLine.at(end - 1) <= u' ' && pLine.at(end - 1) != pSeparator)
         --end;
-    return pLine.mid(start, end - start);
+    return pLine.sliced(start, end - start);
 }
 
 } // namespace
@@ -106,79 +106,176 @@ QString Dequote(const QString& pField)
 }
 } // namespace
 
-QStringList TCSVFileImporter::SplitLine(const QString& pLine, QChar pSeparator)
+QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
 {
     QStringList fields;
-    QString field;
-    bool inQuotes = false;
-    bool atFieldStart = true;
-    for (qsizetype i = 0; i < pLine.size(); ++i)
+    const qsizetype size = pLine.size();
+    qsizetype i = 0;
+    while (true)
     {
-        const QChar c = pLine.at(i);
-        if (inQuotes)
+        if (i < size && pLine.at(i) == u'"' && pSeparator != u'"')
         {
-            if (c != u'"')
-                field += c;
-            else if (i + 1 < pLine.size() && pLine.at(i + 1) == u'"')
+            // A field that opens with a quote is read character by character: separators and
+            // line breaks inside the quotes belong to it, a doubled quote stands for one, and
+            // what follows the closing quote up to the separator is kept as it stands.
+            QString field;
+            bool inQuotes = true;
+            for (++i; i < size; ++i)
             {
+                const QChar c = pLine.at(i);
+                if (inQuotes)
+                {
+                    if (c != u'"')
+                        field += c;
+                    else if (i + 1 < size && pLine.at(i + 1) == u'"')
+                    {
+                        field += c;
+                        ++i;
+                    }
+                    else
+                        inQuotes = false;
+                    continue;
+                }
+                if (c == pSeparator)
+                    break;
                 field += c;
-                ++i;
             }
-            else
-                inQuotes = false;
-            continue;
-        }
-        if (c == pSeparator)
-        {
+            if (field == QStringLiteral("\"\""))
+                field.clear();
+            else if (field.startsWith(u'"'))
+                field = Dequote(field);
             fields << field;
-            field.clear();
-            atFieldStart = true;
-            continue;
         }
-        if (c == u'"' && atFieldStart)
-            inQuotes = true;
         else
-            field += c;
-        atFieldStart = false;
-    }
-    fields << field;
-    for (QString& text : fields)
-    {
-        if (text == QStringLiteral("\"\""))
-            text.clear();
-        else if (text.startsWith(u'"'))
-            text = Dequote(text);
+        {
+            // Any other field is the text up to the next separator, quotes included.
+            qsizetype end = pLine.indexOf(pSeparator, i);
+            if (end < 0)
+                end = size;
+            fields << pLine.sliced(i, end - i).toString();
+            i = end;
+        }
+        if (i >= size)
+            break;
+        ++i; // past the separator
     }
     return fields;
 }
+
+namespace
+{
+[[noreturn]] void RefuseLongLine(const QString& pPath, int pRow)
+{
+    throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 mehr als 1.048.576 "
+                                          "Zeichen. So lange Zeilen kann keine Buchung aufnehmen; "
+                                          "die Datei wurde nicht importiert.")
+                               .arg(pPath)
+                               .arg(pRow));
+}
+
+bool IsUtf16(QByteArrayView pBytes)
+{
+    return pBytes.startsWith("\xff\xfe") || pBytes.startsWith("\xfe\xff");
+}
+
+// The head of the file for a preview: the lines up to the title row.
+QByteArray ReadHead(TQuorFileStream& pStream, int pSkip)
+{
+    // Enough lines for the rows to skip and the one after them, cut after a line break, so that
+    // no character is cut in two; a file in UTF-16 is read whole, as its line breaks are two
+    // bytes.
+    constexpr qint64 cChunk = 64 * 1024;
+    QByteArray bytes;
+    qsizetype feeds = 0;
+    qsizetype returns = 0;
+    while (bytes.size() < TFileImporter::cMaxFileSize)
+    {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + cChunk);
+        const qint64 read = pStream.Read(bytes.data() + start, cChunk);
+        bytes.resize(start + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            return bytes;
+        if (IsUtf16(bytes))
+            continue;
+        // Lines end in LF, CR LF or CR alone.
+        feeds += QByteArrayView(bytes).sliced(start).count('\n');
+        returns += QByteArrayView(bytes).sliced(start).count('\r');
+        if (std::max(feeds, returns) > pSkip)
+            break;
+    }
+    const qsizetype cut = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+    if (cut >= 0 && !IsUtf16(bytes))
+        bytes.truncate(cut + 1);
+    return bytes;
+}
+
+// Raises when the bytes hold a line longer than a record may be. No character takes more than
+// four bytes: a stretch without a line break longer than that is refused before the text is
+// decoded.
+void RefuseLongLines(QByteArrayView pBytes, const QString& pPath)
+{
+    constexpr qsizetype cMaxLineBytes = 4 * TCSVFileImporter::cMaxLineLength;
+    if (pBytes.size() <= cMaxLineBytes)
+        return;
+    int row = 1;
+    qsizetype lineStart = 0;
+    const char* const data = pBytes.data();
+    for (qsizetype i = 0; i < pBytes.size(); ++i)
+    {
+        const char c = data[i];
+        if (c != '\n' && c != '\r')
+        {
+            if (i - lineStart >= cMaxLineBytes)
+                RefuseLongLine(pPath, row);
+            continue;
+        }
+        if (!(c == '\n' && i > 0 && data[i - 1] == '\r'))
+            ++row;
+        lineStart = i + 1;
+    }
+}
+} // namespace
 
 void TCSVFileImporter::Prepare()
 {
     TFileImporter::Prepare();
     const QString path = fImportSettings->GetFilePath();
     RefuseOversizedFile();
-    QByteArray bytes;
-    try
-    {
-        TQuorFileStream stream(
-            path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-        bytes.resize(stream.Size());
-        bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    }
-    catch (const EStreamError& e)
-    {
-        throw EImportException(e.Message());
-    }
-    const QString text = DecodeText(bytes);
-
-    // Records: a line break inside a quoted field belongs to the field. A record is cut out of
-    // the text as one piece; only one with such a line break is put together from its parts.
-    const QChar separator = fImportSettings->GetColumnSeparator();
     const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
+    {
+        QByteArray bytes;
+        try
+        {
+            TQuorFileStream stream(
+                path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+            if (fDataPreview)
+                bytes = ReadHead(stream, skip);
+            else
+            {
+                bytes.resize(stream.Size());
+                bytes.resize(stream.Read(bytes.data(), bytes.size()));
+            }
+        }
+        catch (const EStreamError& e)
+        {
+            throw EImportException(e.Message());
+        }
+        RefuseLongLines(bytes, path);
+        fText = DecodeText(bytes);
+    }
+    const QString& text = fText;
+
+    // Records: a line break inside a quoted field belongs to the field. A record is kept as its
+    // place in the text; only one with such a line break is put together from its parts.
+    const QChar separator = fImportSettings->GetColumnSeparator();
     fLines.clear();
+    fJoined.clear();
     QString record; // the parts before the last line break of a record that has one
     bool brokenRecord = false;
     qsizetype partStart = 0;
+    qsizetype recordStart = 0;
+    qsizetype fieldStart = 0;
     int row = 1;
     int recordRow = 1;
     int column = 0;
@@ -211,13 +308,18 @@ void TCSVFileImporter::Prepare()
                 continue;
             }
             if (brokenRecord)
+            {
                 record += QStringView(text).sliced(partStart, lineEnd - partStart);
+                fLines.append({0, 0, recordRow, int(fJoined.size())});
+                fJoined.append(record);
+            }
             else
-                record = text.sliced(partStart, lineEnd - partStart);
-            fLines.append({record, recordRow});
+                fLines.append({partStart, lineEnd - partStart, recordRow, -1});
             record.clear();
             brokenRecord = false;
             partStart = i + 1;
+            recordStart = partStart;
+            fieldStart = partStart;
             recordRow = row;
             atFieldStart = true;
             // A preview needs the lines up to the title row only.
@@ -228,6 +330,18 @@ void TCSVFileImporter::Prepare()
         if (c == u'"' && (inQuotes || atFieldStart))
             inQuotes = !inQuotes;
         atFieldStart = c == separator;
+        if (atFieldStart && !inQuotes)
+            fieldStart = i + 1;
+        // No booking holds such texts; refused here, before they are split and checked.
+        else if (i - fieldStart >= cMaxFieldLength)
+            throw EImportException(
+                QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
+                               "32.767 Zeichen. So lange Werte kann keine Buchung aufnehmen; die "
+                               "Datei wurde nicht importiert.")
+                    .arg(path)
+                    .arg(recordRow));
+        if (i - recordStart >= cMaxLineLength)
+            RefuseLongLine(path, recordRow);
     }
     // A quote that is never closed would swallow the rest of the file into one field.
     if (inQuotes && i >= text.size())
@@ -238,8 +352,14 @@ void TCSVFileImporter::Prepare()
                 .arg(recordRow));
     if (i >= text.size() && (brokenRecord || partStart < text.size()))
     {
-        record += QStringView(text).sliced(partStart);
-        fLines.append({record, recordRow});
+        if (brokenRecord)
+        {
+            record += QStringView(text).sliced(partStart);
+            fLines.append({0, 0, recordRow, int(fJoined.size())});
+            fJoined.append(record);
+        }
+        else
+            fLines.append({partStart, text.size() - partStart, recordRow, -1});
     }
 
     if (skip > 0)
@@ -261,6 +381,13 @@ void TCSVFileImporter::Prepare()
     fRowCount = fRowCount == 0 ? int(fLines.size()) : std::min(fRowCount, int(fLines.size()));
 }
 
+QStringView TCSVFileImporter::LineText(const TLine& pLine) const
+{
+    if (pLine.Joined >= 0)
+        return fJoined.at(pLine.Joined);
+    return QStringView(fText).sliced(pLine.Start, pLine.Length);
+}
+
 void TCSVFileImporter::DoImport()
 {
     const QChar separator = fImportSettings->GetColumnSeparator();
@@ -268,33 +395,31 @@ void TCSVFileImporter::DoImport()
     {
         if (fLines.isEmpty() || !OnCellOutput)
             return;
-        const QStringList cells = SplitLine(TrimLine(fLines.first().Text, separator), separator);
+        const QStringList cells = SplitLine(TrimLine(LineText(fLines.first()), separator), separator);
         for (int i = 0; i < cells.size(); ++i)
             OnCellOutput(cells.at(i), i);
         return;
     }
     const int count = std::min(fRowCount, int(fLines.size()));
     // The decimal separator is decided by all amounts of the rows read, so that a row far down
-    // the file is read as the first ones are.
-    QList<QList<QVariant>> rows(count);
+    // the file is read as the first ones are. The rows are split again for the import rather
+    // than kept: a large file would otherwise be held a second time, cell by cell.
     TAmountColumn amounts;
     for (int i = 0; i < count; ++i)
     {
-        const QString line = TrimLine(fLines.at(i).Text, separator);
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = SplitLine(line, separator);
-        rows[i] = QList<QVariant>(cells.cbegin(), cells.cend());
-        NoteAmount(amounts, rows.at(i), fLines.at(i).Row);
+        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        if (!line.isEmpty())
+            NoteAmount(amounts, SplitLine(line, separator), fLines.at(i).Row);
     }
     DecideAmounts(amounts);
     for (int i = 0; i < count; ++i)
     {
         if (NextRow())
             return;
-        if (rows.at(i).isEmpty())
+        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        if (line.isEmpty())
             continue;
-        FillValues(rows.at(i));
+        FillValues(SplitLine(line, separator));
         ImportRow(fLines.at(i).Row);
     }
 }

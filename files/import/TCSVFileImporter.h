@@ -20,19 +20,32 @@ public:
 
     // The fields of one line: split at pSeparator outside double quotes; enclosing quotes are
     // removed and doubled quotes inside stand for one.
-    static QStringList SplitLine(const QString& pLine, QChar pSeparator);
+    static QStringList SplitLine(QStringView pLine, QChar pSeparator);
     // Text of a file's bytes: by byte-order mark, else UTF-8 when valid, else Windows-1252.
     static QString DecodeText(const QByteArray& pBytes);
+
+    // No record holds more than a few fields of the longest kind (cMaxFieldLength): longer ones
+    // are refused before anything of them is split or checked.
+    static constexpr qsizetype cMaxLineLength = 1024 * 1024;
 
 protected:
     void DoImport() override;
 
 private:
+    // A record of the file: its place in the text, or the record put together from the parts
+    // of a quoted field with line breaks.
     struct TLine
     {
-        QString Text;
+        qsizetype Start = 0;
+        qsizetype Length = 0;
         // 1-based line of the file where the record starts.
         int Row = 0;
+        // Index in fJoined, or -1 for a record that is one piece of the text.
+        int Joined = -1;
     };
+    QStringView LineText(const TLine& pLine) const;
+
+    QString fText;
     QList<TLine> fLines;
+    QStringList fJoined;
 };

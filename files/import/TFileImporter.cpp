@@ -339,6 +339,15 @@ void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pC
         pColumn.Add(value.toString().trimmed(), pRow);
 }
 
+void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QStringList& pCells, int pRow) const
+{
+    const int index = fImportSettings->GetColumnIndices().value(4);
+    if (index == 1)
+        pColumn.Add(fImportSettings->GetReplacementTexts().value(4).trimmed(), pRow);
+    else if (index >= 2)
+        pColumn.Add(pCells.value(index - 2).trimmed(), pRow);
+}
+
 void TFileImporter::DecideAmounts(const TAmountColumn& pColumn)
 {
     if (!pColumn.Decided())

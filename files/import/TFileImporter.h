@@ -55,6 +55,8 @@ public:
     // Negative values are ignored.
     void SetRowCount(int pRowCount);
     const TImportErrors& Errors() const { return fErrors; }
+    // Errors then keeps only the bookings with faults.
+    void ListFaultsOnly(bool pFaultsOnly) { fErrors.SetFaultsOnly(pFaultsOnly); }
     // Rows without payee, account and amount: skipped, not stored.
     int SkippedRows() const { return fSkippedRows; }
     // Rows with a date that cannot be read: in Errors, not stored.
@@ -72,6 +74,10 @@ public:
 
     // Source files are read into memory; larger ones are refused.
     static constexpr qint64 cMaxFileSize = qint64(512) * 1024 * 1024;
+
+    // No booking field holds more than a spreadsheet cell can (32,767 characters); a source with
+    // a longer value is refused.
+    static constexpr qsizetype cMaxFieldLength = 32767;
 
     // Number of value-row fields without purpose lines: name, first name, account, bank, amount,
     // date, mandate reference, date of signature, first debit date, end-to-end reference.
@@ -101,6 +107,7 @@ protected:
     // Adds the amount of a source row to the column that decides the decimal separator; typed
     // numbers need no decision.
     void NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells, int pRow) const;
+    void NoteAmount(TAmountColumn& pColumn, const QStringList& pCells, int pRow) const;
     // The decimal separator of the amount texts; raises EImportException naming two rows that
     // contradict each other when the column cannot be decided.
     void DecideAmounts(const TAmountColumn& pColumn);

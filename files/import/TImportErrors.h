@@ -23,8 +23,13 @@ public:
 
     void Add(const std::shared_ptr<IBaseData>& pData, const TErrors& pErrors, int pRow)
     {
+        if (fFaultsOnly && pErrors.IsEmpty())
+            return;
         fEntries.append({pData, pErrors, pRow});
     }
+    // Keeps only bookings with faults. A list that is only shown needs no more, and an import of
+    // many rows then does not hold every booking it stored until it ends.
+    void SetFaultsOnly(bool pFaultsOnly) { fFaultsOnly = pFaultsOnly; }
     // Empty when the record is not in the list.
     TErrors ErrorsOf(const std::shared_ptr<IBaseData>& pData) const
     {
@@ -42,4 +47,5 @@ public:
 
 private:
     QList<TEntry> fEntries;
+    bool fFaultsOnly = false;
 };

@@ -331,6 +331,7 @@ bool TImportStarter::ImportSources()
             LogError(name, QStringLiteral("Import konnte nicht gestartet werden."));
             return false;
         }
+        importer->ListFaultsOnly(fListFaultsOnly);
         importer->OnProgressPanelInitialize = fOnProgressPanelInitialize;
         importer->OnProgressPanelStep = fOnProgressPanelStep;
         importer->OnImportCancel = fOnImportCancel;

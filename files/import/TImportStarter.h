@@ -43,6 +43,10 @@ public:
     static std::unique_ptr<TFileImporter>
     CreateImporter(const std::shared_ptr<IImportSettings>& pImportSettings);
 
+    // The fault list handed to the errors event holds only bookings with faults, not every
+    // booking stored: enough for a list that is only shown, and flat in memory for any size.
+    void SetListFaultsOnly(bool pValue) { fListFaultsOnly = pValue; }
+
 private:
     // Reports the rows of a source that were skipped or not stored.
     void ReportRows(const TFileImporter& pImporter, const QString& pSource);
@@ -65,6 +69,7 @@ private:
     int fSkippedRows = 0;
     int fUndatedRows = 0;
     bool fDTAorSEPAFilesContainDebits = false;
+    bool fListFaultsOnly = false;
     // The process-wide settings before a table import changed the decimal separator.
     std::optional<TFormatSettings> fSavedFormatSettings;
 };

@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
+#include "core/files/FileApiPath.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/EConvertError.h"
 #include "core/utils/TDialog.h"
@@ -21,7 +22,10 @@
 #include "platform/bac/TBACSepaMessage.h"
 #include "platform/bac/sepa/TSepaDocument.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <cstring>
 
 namespace
 {
@@ -116,11 +120,44 @@ void TSEPAXMLImporter::RaiseForFile(const QString& pMessage) const
                            ImportSettings()->GetFilePath());
 }
 
+void TSEPAXMLImporter::RefuseOverlongValues() const
+{
+    // The longest value of an order is a purpose of 140 characters; with every character
+    // written as an entity and a tag's namespaces the longest stretch stays far below this.
+    constexpr qint64 cMaxStretch = 64 * 1024;
+    constexpr qint64 cChunk = 1024 * 1024;
+    QFile file(ApiPath(ImportSettings()->GetFilePath()));
+    if (!file.open(QIODevice::ReadOnly))
+        return; // the reader names the file that cannot be read
+    QByteArray chunk(cChunk, Qt::Uninitialized);
+    qint64 stretch = 0;
+    qint64 read = 0;
+    while ((read = file.read(chunk.data(), cChunk)) > 0)
+    {
+        const char* next = chunk.constData();
+        const char* const end = next + read;
+        while (next < end)
+        {
+            const auto* markup = static_cast<const char*>(std::memchr(next, '<', size_t(end - next)));
+            stretch += (markup ? markup : end) - next;
+            if (stretch > cMaxStretch)
+                RaiseForFile(QStringLiteral(
+                    "Die SEPA-Datei enthält einen Wert mit mehr als 65.536 Zeichen. So lange Werte "
+                    "kommen in SEPA-Aufträgen nicht vor; die Datei wurde nicht importiert."));
+            if (!markup)
+                break;
+            stretch = 0;
+            next = markup + 1;
+        }
+    }
+}
+
 void TSEPAXMLImporter::Prepare()
 {
     TFileImporter::Prepare();
     // The message holds the whole document in memory.
     RefuseOversizedFile();
+    RefuseOverlongValues();
     fOrdersCount = 0;
     fControlSum = Currency();
     fExecutionDate = Today();

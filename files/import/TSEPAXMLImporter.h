@@ -41,6 +41,9 @@ private:
     void ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
                      const QHash<QString, TSequenceTypes>& pSequences);
     [[noreturn]] void RaiseForFile(const QString& pMessage) const;
+    // Raises when the file holds a stretch without markup longer than any value of a payment
+    // order can be: such a value would be read whole before anything could cut it.
+    void RefuseOverlongValues() const;
 
     int fPAINVersion = -1;
     std::shared_ptr<IBACSepaMessage1> fSEPAMessage;

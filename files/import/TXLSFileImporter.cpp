@@ -143,6 +143,13 @@ void TXLSFileImporter::DoImport()
         for (int column = 0; column <= lastColumn; ++column)
         {
             QVariant value = CellValue(*fSheet, column, pRow);
+            if (value.typeId() == QMetaType::QString && value.toString().size() > cMaxFieldLength)
+                throw EImportException(
+                    QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\" enthält in Zeile %3 "
+                                   "eine Zelle mit mehr als 32.767 Zeichen. So lange Werte kann "
+                                   "keine Buchung aufnehmen; die Datei wurde nicht importiert.")
+                        .arg(fSheet->Name(), fImportSettings->GetFilePath())
+                        .arg(pRow + 1));
             empty = empty && (!value.isValid() || value.toString().trimmed().isEmpty());
             cells << std::move(value);
         }

@@ -7,6 +7,7 @@
 #include "payments/rules/TBankInfoOnline.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/IBACBankInfo.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 #include "platform/bac/bankinfo/TIbanRules.h"
 
 #include <mutex>
@@ -114,6 +115,12 @@ IBACBankInfo& BankInfo()
     return *state.fBankInfo;
 }
 
+// The directory behind the component's object, when it has one in memory.
+std::shared_ptr<const TBankDirectory> BankDirectory()
+{
+    return BankInfo().Directory();
+}
+
 std::shared_ptr<IBankInfoOnline> EmptyEntry()
 {
     return std::make_shared<TBankInfoOnline>();
@@ -144,7 +151,12 @@ std::shared_ptr<IBankData> TBankData::GetInstance()
         {
             state.fLoader = std::make_unique<TBankDataLoaderThread>();
             state.fLoader->SetBankData(state.fLoadingInstance);
-            state.fLoader->SetXML(state.fLoadingInstance->GetXMLBankInformation());
+            // The component's directory in memory spares writing every bank as XML here and
+            // parsing it again in the thread.
+            if (std::shared_ptr<const TBankDirectory> directory = BankDirectory())
+                state.fLoader->SetDirectory(std::move(directory));
+            else
+                state.fLoader->SetXML(state.fLoadingInstance->GetXMLBankInformation());
             state.fLoader->start();
         }
         catch (const std::exception& e)
@@ -169,7 +181,12 @@ std::shared_ptr<IBankData> TBankData::GetInstance()
 
 void TBankData::LoadBankDataFromXML(const QString& pXML)
 {
-    std::shared_ptr<const TBankDataTable> table = TBankDataTable::FromXML(pXML);
+    InstallTable(TBankDataTable::FromXML(pXML));
+}
+
+void TBankData::InstallTable(std::shared_ptr<const TBankDataTable> pTable)
+{
+    std::shared_ptr<const TBankDataTable> table = std::move(pTable);
     TBankDataState& state = State();
     const std::lock_guard lock(state.fTableLock);
     state.fTable = std::move(table);

@@ -8,10 +8,12 @@
 #include <memory>
 
 class IBACBankInfo;
+class TBankDataTable;
 
 // The bank directory over the banking component's bank information. Asking the component bank by
-// bank is slow, so the first GetInstance fetches the whole bank list as XML and a background
-// thread turns it into an in-memory list with hash indexes; until that has finished every lookup
+// bank is slow, so the first GetInstance hands the component's directory (or, for a component
+// without one in memory, the whole bank list as XML) to a background thread that turns it into an
+// in-memory list with hash indexes; until that has finished every lookup
 // goes to the component. All state is process-wide; instances only choose the route.
 // GetInstance and the lookups are for the user-interface thread.
 class TBankData : public IBankData
@@ -28,6 +30,8 @@ public:
     static std::shared_ptr<IBankData> GetInstance();
 
     void LoadBankDataFromXML(const QString& pXML) override;
+    // The bank list every instance answers from once loaded.
+    static void InstallTable(std::shared_ptr<const TBankDataTable> pTable);
     QString GetXMLBankInformation() override;
     std::shared_ptr<IBankInfoOnline> GetInfomationForBLZ(const QString& pBLZ) override;
     std::shared_ptr<IBankInfoOnline> GetInfomationForBIC(const QString& pBIC) override;

@@ -2,6 +2,9 @@
 
 #include "core/log/TCommonMessageManager.h"
 #include "payments/rules/IBankData.h"
+#include "payments/rules/TBankData.h"
+#include "payments/rules/TBankDataTable.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 
 TBankDataLoaderThread::TBankDataLoaderThread(QObject* pParent) : QThread(pParent)
 {
@@ -21,6 +24,14 @@ void TBankDataLoaderThread::run()
     // keeps asking the banking component, which is slower but right.
     try
     {
+        if (fDirectory && !fDirectory->Banks().isEmpty())
+        {
+            if (!fBankData)
+                return;
+            TBankData::InstallTable(TBankDataTable::FromDirectory(*fDirectory));
+            fWorkDone.store(true, std::memory_order_release);
+            return;
+        }
         if (fXML.trimmed().isEmpty())
         {
             TCommonMessageManager::WriteDebug(QStringLiteral(

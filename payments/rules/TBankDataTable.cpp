@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "payments/rules/TBankInfoOnline.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 
 #include <QXmlStreamReader>
 
@@ -88,6 +89,21 @@ void AddFirst(QHash<QString, int>& pIndex, const QString& pKey, int pRow)
         pIndex.insert(pKey, pRow);
 }
 
+// A value as it comes back from the component's XML, which leaves out control characters.
+QString AsInXML(const QString& pText)
+{
+    for (const QChar c : pText)
+        if (c.unicode() < 0x20)
+        {
+            QString kept;
+            for (const QChar k : pText)
+                if (k.unicode() >= 0x20)
+                    kept += k;
+            return kept;
+        }
+    return pText;
+}
+
 QString Folded(const QString& pKey)
 {
     return pKey.toCaseFolded();
@@ -110,6 +126,28 @@ std::shared_ptr<const TBankDataTable> TBankDataTable::FromXML(const QString& pXM
                 .arg(reader.lineNumber())
                 .arg(reader.columnNumber())
                 .arg(reader.errorString()));
+    table->BuildIndexes();
+    return table;
+}
+
+std::shared_ptr<const TBankDataTable>
+TBankDataTable::FromDirectory(const TBankDirectory& pDirectory)
+{
+    std::shared_ptr<TBankDataTable> table(new TBankDataTable());
+    table->fRows.reserve(pDirectory.Banks().size());
+    for (const TBankRecord& bank : pDirectory.Banks())
+    {
+        TBankDataRow row;
+        row.BLZ = AsInXML(bank.BLZ);
+        row.BIC = AsInXML(bank.BIC);
+        row.NAME = AsInXML(bank.Name);
+        row.PAN = AsInXML(bank.PAN);
+        row.IP = AsInXML(bank.HBCI_IP);
+        row.HBCI_VER = AsInXML(bank.HBCI_Ver);
+        row.URL = AsInXML(bank.PTAN_URL);
+        row.PTAN_VER = AsInXML(bank.PTAN_Ver);
+        table->fRows.append(std::move(row));
+    }
     table->BuildIndexes();
     return table;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class IBankInfoOnline;
+class TBankDirectory;
 
 // One bank of the in-memory bank list, with the field names of the list the bank directory reads.
 struct TBankDataRow
@@ -36,6 +37,9 @@ public:
     // PTAN/VER, PTAN/USR, PTAN/ID) to one row. Raises EQuorException when the text is not
     // well-formed XML; the message names the line and column.
     static std::shared_ptr<const TBankDataTable> FromXML(const QString& pXML);
+    // The same list made from the directory's records, as the banking component's XML of them
+    // would give it, without writing and parsing that XML.
+    static std::shared_ptr<const TBankDataTable> FromDirectory(const TBankDirectory& pDirectory);
 
     const QList<TBankDataRow>& Rows() const { return fRows; }
 

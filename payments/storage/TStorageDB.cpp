@@ -142,18 +142,6 @@ QDate Today()
     return today;
 }
 
-// The parameter names of the purpose lines, ":Vwz1" to ":Vwz14".
-const QStringList& PurposeParameterNames()
-{
-    static const QStringList names = [] {
-        QStringList list;
-        for (int line = 1; line <= cMaxPurposeLines; ++line)
-            list.append(QStringLiteral(":Vwz%1").arg(line));
-        return list;
-    }();
-    return names;
-}
-
 // The stored code of a pain version; versions without a code of their own take the one the
 // program writes by default.
 int PAINVersionCode(TSEPAStandard pVersion)
@@ -537,6 +525,32 @@ void TStorageDB::DeleteAccountsWithBLZ(const QString& pBLZ)
 
 // --- bookings ---
 
+namespace
+{
+// The places of the booking insert's values, in the order the statement names them.
+enum TBookingInsertPlace
+{
+    bipKontoID,
+    bipBetrag,
+    bipBLZUnknown,
+    bipErstelldatum,
+    bipDatum,
+    bipLastschrift,
+    bipAbbuchungsauftrag,
+    bipEndToEndId,
+    bipAusfuehrungsart,
+    bipSEPAMandateDate,
+    bipSEPAMandateReference,
+    bipVwz1,
+    bipEmpfaengerBLZ = bipVwz1 + cMaxPurposeLines,
+    bipEmpfaengerKtoNr,
+    bipEmpfaengerName,
+    bipVorlage,
+    bipZahlungsschluessel,
+    bipOffen
+};
+} // namespace
+
 void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
                                           TQuorSqlQuery& pQuery)
 {
@@ -547,49 +561,50 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
     const TBookingKind kind = pBooking->GetBookingKind();
     const TBookingType type = pBooking->GetBookingType();
 
-    pQuery.Bind(QStringLiteral(":KontoID"), options->GetKontoAktuell());
-    pQuery.Bind(QStringLiteral(":Betrag"), pBooking->GetAmount().Raw());
-    pQuery.Bind(QStringLiteral(":Erstelldatum"), Today());
-    pQuery.Bind(QStringLiteral(":Datum"), DateValue(pBooking->GetExecutionDate()));
-    pQuery.Bind(QStringLiteral(":EndToEndId"), pBooking->GetEndToEndId());
-    pQuery.Bind(QStringLiteral(":Ausfuehrungsart"), pBooking->GetModality());
-    pQuery.Bind(QStringLiteral(":EmpfaengerName"), other ? other->GetName() : QString());
-    pQuery.Bind(QStringLiteral(":BLZUnknown"), !other || other->GetBankName().isEmpty());
-    pQuery.Bind(QStringLiteral(":Abbuchungsauftrag"), ownDebitType == 1);
-    pQuery.Bind(QStringLiteral(":Vorlage"), kind == bkBookingAndTemplate || kind == bkTemplate);
-    pQuery.Bind(QStringLiteral(":Offen"), kind == bkBooking || kind == bkBookingAndTemplate);
-    pQuery.Bind(QStringLiteral(":Lastschrift"), type == btDebit ? 1 : 0);
+    // Bound by place on the driver's statement: an import inserts every row with this, and
+    // binding by name costs more than the insert itself.
+    pQuery.BindDirect(bipKontoID, options->GetKontoAktuell());
+    pQuery.BindDirect(bipBetrag, pBooking->GetAmount().Raw());
+    pQuery.BindDirect(bipErstelldatum, Today());
+    pQuery.BindDirect(bipDatum, DateValue(pBooking->GetExecutionDate()));
+    pQuery.BindDirect(bipEndToEndId, pBooking->GetEndToEndId());
+    pQuery.BindDirect(bipAusfuehrungsart, pBooking->GetModality());
+    pQuery.BindDirect(bipEmpfaengerName, other ? other->GetName() : QString());
+    pQuery.BindDirect(bipBLZUnknown, !other || other->GetBankName().isEmpty());
+    pQuery.BindDirect(bipAbbuchungsauftrag, ownDebitType == 1);
+    pQuery.BindDirect(bipVorlage, kind == bkBookingAndTemplate || kind == bkTemplate);
+    pQuery.BindDirect(bipOffen, kind == bkBooking || kind == bkBookingAndTemplate);
+    pQuery.BindDirect(bipLastschrift, type == btDebit ? 1 : 0);
 
     const auto mandate = pBooking->GetMandate();
     if (type == btDebit && mandate)
     {
-        pQuery.Bind(QStringLiteral(":SEPAMandateDate"), DateValue(mandate->GetGrantDate()));
-        pQuery.Bind(QStringLiteral(":SEPAMandateReference"), mandate->GetReference());
+        pQuery.BindDirect(bipSEPAMandateDate, DateValue(mandate->GetGrantDate()));
+        pQuery.BindDirect(bipSEPAMandateReference, mandate->GetReference());
     }
     else
     {
-        pQuery.Bind(QStringLiteral(":SEPAMandateDate"), DateValue(0));
-        pQuery.Bind(QStringLiteral(":SEPAMandateReference"), QString());
+        pQuery.BindDirect(bipSEPAMandateDate, DateValue(0));
+        pQuery.BindDirect(bipSEPAMandateReference, QString());
     }
 
     if (other && options->GetCurrentConvertToIBAN() &&
         (other->GetIsValidSEPA() || !other->GetIsValidDTA()))
     {
-        pQuery.Bind(QStringLiteral(":EmpfaengerBLZ"), other->GetBIC());
-        pQuery.Bind(QStringLiteral(":EmpfaengerKtoNr"), other->GetIBAN());
+        pQuery.BindDirect(bipEmpfaengerBLZ, other->GetBIC());
+        pQuery.BindDirect(bipEmpfaengerKtoNr, other->GetIBAN());
     }
     else
     {
-        pQuery.Bind(QStringLiteral(":EmpfaengerBLZ"), other ? other->GetBLZ() : QString());
-        pQuery.Bind(QStringLiteral(":EmpfaengerKtoNr"), other ? other->GetKTO() : QString());
+        pQuery.BindDirect(bipEmpfaengerBLZ, other ? other->GetBLZ() : QString());
+        pQuery.BindDirect(bipEmpfaengerKtoNr, other ? other->GetKTO() : QString());
     }
 
     const QStringList& purpose = pBooking->GetPurposeDTA();
-    const QStringList& names = PurposeParameterNames();
     for (int line = 0; line < cMaxPurposeLines; ++line)
-        pQuery.Bind(names.at(line), line < purpose.size() ? purpose.at(line) : QString());
-    pQuery.Bind(QStringLiteral(":Zahlungsschluessel"),
-                DTAKeyForBookingType(type, ownDebitType, Today().year()));
+        pQuery.BindDirect(bipVwz1 + line, line < purpose.size() ? purpose.at(line) : QString());
+    pQuery.BindDirect(bipZahlungsschluessel,
+                      DTAKeyForBookingType(type, ownDebitType, Today().year()));
 }
 
 void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
@@ -610,13 +625,13 @@ void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
             ":EmpfaengerBLZ, :EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, "
             ":Offen)"));
     SetValuesForBookingQuery(pBooking, query);
-    query.Exec();
+    query.ExecDirect();
     if (pBooking->GetBookingKind() == bkBookingAndTemplate)
     {
-        query.Bind(QStringLiteral(":Ausfuehrungsart"), TemplateModality());
-        query.Bind(QStringLiteral(":Vorlage"), true);
-        query.Bind(QStringLiteral(":Offen"), false);
-        query.Exec();
+        query.BindDirect(bipAusfuehrungsart, TemplateModality());
+        query.BindDirect(bipVorlage, true);
+        query.BindDirect(bipOffen, false);
+        query.ExecDirect();
     }
 }
 

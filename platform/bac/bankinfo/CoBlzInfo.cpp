@@ -33,6 +33,42 @@ void CoBlzInfo::Reload()
     shared.directory.reset();
 }
 
+namespace
+{
+// The installation's bank-data file; raises as a component that is not installed when there is
+// none.
+QString DataFile()
+{
+    const QString path = TBankDirectory::FindDataFile();
+    if (path.isEmpty())
+        throw EOleSysError(QStringLiteral("CoBlzInfo.Create: bank data file \"%1\" found "
+                                          "neither beside the program nor in ../share/remitra")
+                               .arg(QLatin1String(TBankDataFormat::FileName)),
+                           cREGDB_E_CLASSNOTREG);
+    return path;
+}
+} // namespace
+
+void CoBlzInfo::CheckDataFile()
+{
+    const std::lock_guard lock(Shared().mutex);
+    if (Shared().directory)
+        return;
+    try
+    {
+        TBankDirectory::ReadSources(DataFile());
+    }
+    catch (const EOleSysError&)
+    {
+        throw;
+    }
+    catch (const Exception& e)
+    {
+        throw EOleSysError(QStringLiteral("CoBlzInfo.Create: ") + e.Message(),
+                           cREGDB_E_CLASSNOTREG);
+    }
+}
+
 std::shared_ptr<IBACBankInfo> CoBlzInfo::Create()
 {
     std::mutex& mutex = Shared().mutex;
@@ -41,13 +77,7 @@ std::shared_ptr<IBACBankInfo> CoBlzInfo::Create()
         const std::lock_guard lock(mutex);
         if (!directory)
         {
-            const QString path = TBankDirectory::FindDataFile();
-            if (path.isEmpty())
-                throw EOleSysError(QStringLiteral("CoBlzInfo.Create: bank data file \"%1\" found "
-                                                  "neither beside the program nor in "
-                                                  "../share/remitra")
-                                       .arg(QLatin1String(TBankDataFormat::FileName)),
-                                   cREGDB_E_CLASSNOTREG);
+            const QString path = DataFile();
             try
             {
                 directory = TBankDirectory::LoadFromFile(path);

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class TBankDirectory;
+
 // The banking component's bank information: German banks by bank code, BIC and card number as
 // XML, queries on that XML, and the IBAN rules. The bank XML is made of BANK elements with the
 // children BLZ, BIC, NAME, CITY, PAN, CHECKMETHOD, SUCCESSOR, HBCI (IP, VER, ID) and PTAN (URL,
@@ -29,4 +33,7 @@ public:
     virtual QString GetBIC(const QString& pIBAN_BLZ) = 0;
     // True for a valid IBAN in electronic form (no blanks, upper case).
     virtual bool IsValidIBAN(const QString& pIBAN) = 0;
+    // The directory the answers come from, when the object holds one in memory: a caller that
+    // needs every bank reads its records instead of the whole list as XML. Null otherwise.
+    virtual std::shared_ptr<const TBankDirectory> Directory() const { return nullptr; }
 };

@@ -28,6 +28,7 @@ public:
                        const QString& pValue4) override;
     QString GetBIC(const QString& pIBAN_BLZ) override;
     bool IsValidIBAN(const QString& pIBAN) override;
+    std::shared_ptr<const TBankDirectory> Directory() const override { return fDirectory; }
 
     static void AppendBankXML(QString& pOut, const TBankRecord& pBank);
 

@@ -79,6 +79,27 @@ TEST_F(TImportTest, CSVQuotedFieldsNegativeAmountsAndSeparatorLines)
     EXPECT_EQ(3, importer.Errors().Count());
 }
 
+// A list that is only shown keeps the bookings with faults, not every booking stored.
+TEST_F(TImportTest, CSVFaultListWithoutFaultFreeBookings)
+{
+    auto settings = TableSettings(DataFile("semikolon.csv"));
+    settings->SetColumnSeparator(u';');
+    TCSVFileImporter importer(settings);
+    importer.ListFaultsOnly(true);
+    importer.Prepare();
+    importer.Import();
+
+    EXPECT_EQ(3, BookingCount());
+    QList<int> rows;
+    for (const TImportErrors::TEntry& entry : importer.Errors())
+    {
+        EXPECT_FALSE(entry.Errors.IsEmpty()) << "row " << entry.Row;
+        rows << entry.Row;
+    }
+    EXPECT_TRUE(rows.contains(3)) << "the row with the negative amount";
+    EXPECT_FALSE(rows.contains(2)) << "the first row is without fault";
+}
+
 TEST_F(TImportTest, CSVRowCountLimitsTheRowsRead)
 {
     auto settings = TableSettings(DataFile("semikolon.csv"));
@@ -96,26 +117,54 @@ TEST_F(TImportTest, CSVRowCountLimitsTheRowsRead)
     EXPECT_EQ(2, BookingCount());
 }
 
-TEST_F(TImportTest, CSVPreviewShowsTheLineAboveTheFirstDataRow)
+// The preview shows the line above the first data row; it reads only the head of the file, so a
+// line further down that no import would take does not keep the titles from being shown.
+struct TPreviewCase
 {
-    const QString path = TTestEnvironment::Home() + "/vorspann.csv";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Export vom 01.01.2027\r\nName;\"Betrag\";\r\nMaier;5;x\r\n");
-    file.close();
+    const char* Name;
+    QByteArray Content;
+    int Skip;
+    QStringList Titles;
+};
+
+class CSVPreviewTest : public TImportTest, public ::testing::WithParamInterface<TPreviewCase>
+{
+};
+
+TEST_P(CSVPreviewTest, ShowsTheLineAboveTheFirstDataRow)
+{
+    const QString path = TTestEnvironment::Home() + "/vorschau.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().Content);
+    }
     auto settings = TableSettings(path);
     settings->SetColumnSeparator(u';');
-    settings->SetNumberOfLinesToIngoreFromBeginning(2);
+    settings->SetNumberOfLinesToIngoreFromBeginning(GetParam().Skip);
     TCSVFileImporter importer(settings);
     importer.SetDataPreview(true);
     QStringList cells;
     importer.OnCellOutput = [&cells](const QVariant& pValue, int) { cells << pValue.toString(); };
     importer.Prepare();
     importer.Import();
-    EXPECT_EQ((QStringList{"Name", "Betrag", ""}), cells);
+    EXPECT_EQ(GetParam().Titles, cells);
     EXPECT_EQ(0, BookingCount());
     QFile::remove(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, CSVPreviewTest,
+    ::testing::Values(
+        TPreviewCase{"AfterALeadLine",
+                     "Export vom 01.01.2027\r\nName;\"Betrag\";\r\nMaier;5;x\r\n",
+                     2,
+                     {"Name", "Betrag", ""}},
+        TPreviewCase{"AboveALineOfMegabytes",
+                     "Name;Betrag\nWeber;12,50\n" + QByteArray(5 * 1024 * 1024, 'x') + "\n",
+                     1,
+                     {"Name", "Betrag"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TBadFileCase
 {
@@ -193,6 +242,75 @@ TEST_F(TImportTest, CSVFileOfTwoGigabytesIsRefusedWithoutReadingIt)
     QFile::remove(path);
 }
 
+// Texts no booking can hold are refused before the file is split: a field longer than a
+// spreadsheet cell, or a line longer than a few such fields, quoted or not.
+struct TOversizedCase
+{
+    const char* Name;
+    QByteArray Row;
+    const char* Refusal; // empty: the file is read
+};
+
+class CSVOversizedTest : public TImportTest, public ::testing::WithParamInterface<TOversizedCase>
+{
+};
+
+TEST_P(CSVOversizedTest, IsRefusedBeforeItIsSplit)
+{
+    const TOversizedCase& row = GetParam();
+    const QString path = TTestEnvironment::Home() + "/gross.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+                   "Weber;DE02120300000000202051;12,50;15.01.2027;Miete\n" +
+                   row.Row + "\n");
+    }
+    TCSVFileImporter importer(TableSettings(path));
+    if (!*row.Refusal)
+    {
+        importer.Prepare();
+        importer.Import();
+        EXPECT_EQ(2, BookingCount());
+    }
+    else
+    {
+        try
+        {
+            importer.Prepare();
+            FAIL() << "read";
+        }
+        catch (const EImportException& e)
+        {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.Refusal)))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(0, BookingCount());
+    }
+    QFile::remove(path);
+}
+
+QByteArray Payment(const QByteArray& pPurpose)
+{
+    return "Schmidt;DE02500105170137075030;4,00;15.01.2027;" + pPurpose;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CSVOversizedTest,
+    ::testing::Values(
+        TOversizedCase{"FieldOfACellsSize", Payment(QByteArray(32767, 'x')), ""},
+        TOversizedCase{"LongerField", Payment(QByteArray(32768, 'x')),
+                       "Zeile 3 ein Feld mit mehr als 32.767 Zeichen"},
+        TOversizedCase{"LongerQuotedFieldWithSeparators",
+                       Payment('"' + QByteArray(16384, ';').replace(";", "x;") + '"'),
+                       "Zeile 3 ein Feld mit mehr als 32.767 Zeichen"},
+        TOversizedCase{"LongLineOfShortFields", Payment(QByteArray(400000, ';').replace(";", "ab;")),
+                       "Zeile 3 mehr als 1.048.576 Zeichen"},
+        TOversizedCase{"LineOfMegabytes", Payment(QByteArray(5 * 1024 * 1024, 'x')),
+                       "Zeile 3 mehr als 1.048.576 Zeichen"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 struct TSplitCase
 {
     const char* Name;
@@ -220,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TSplitCase{"TwoQuotesAreEmpty", "\"\";x", {"", "x"}},
                       TSplitCase{"QuoteInsideField", "5\" Zoll;x", {"5\" Zoll", "x"}},
                       TSplitCase{"QuotedTwice", "\"\"\"innen\"\"\";x", {"innen", "x"}},
-                      TSplitCase{"LineBreakInQuotes", "\"a\nb\";c", {"a\nb", "c"}}),
+                      TSplitCase{"LineBreakInQuotes", "\"a\nb\";c", {"a\nb", "c"}},
+                      TSplitCase{"TextAfterClosingQuote", "\"a\"b\"c;d", {"ab\"c", "d"}},
+                      TSplitCase{"QuotedLast", "x;\"a;b\"", {"x", "a;b"}},
+                      TSplitCase{"Empty", "", {""}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 } // namespace

@@ -399,6 +399,31 @@ TEST_F(SEPAXMLImporterTest, MandatesOfASecondBlockOfTheSameSequenceAreMarkedUnty
     EXPECT_EQ(4, Bookings().size());
 }
 
+// A value longer than any order holds is refused before the document is read, so it is never
+// held whole.
+TEST_F(SEPAXMLImporterTest, ValueLongerThanAnyOrderHoldsIsRefusedUnread)
+{
+    const QString path = WriteFile(
+        QStringLiteral("zweck.xml"),
+        "<?xml version=\"1.0\"?><Document "
+        "xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn><GrpHdr>"
+        "<MsgId>" +
+            QByteArray(70000, 'x') +
+            "</MsgId></GrpHdr></CstmrCdtTrfInitn></Document>");
+    TSEPAXMLImporter importer(Settings(ftSEPA, path));
+    try
+    {
+        importer.Prepare();
+        FAIL() << "a value of 70,000 characters was read";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("mehr als 65.536 Zeichen")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+}
+
 TEST_F(SEPAXMLImporterTest, FileTooLargeForMemoryIsRefusedUnread)
 {
     // Sparse: two gigabytes that take no room on the disk.

@@ -2,6 +2,9 @@
 
 #include "core/errors/Exceptions.h"
 #include "payments/rules/IBankInfoOnline.h"
+#include "platform/bac/bankinfo/CoBlzInfo.h"
+#include "platform/bac/bankinfo/IBACBankInfo.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +114,28 @@ TEST_F(BankDataTable, ARowsEntryCarriesItsValuesAndIsMadeOnce)
     EXPECT_EQ(entry->PTAN_Usr().toStdString(), "Kundennummer");
     EXPECT_EQ(fTable->EntryOf(*fTable->LocateBIC("bfswde33ber")), entry);
     EXPECT_EQ(fTable->EntryOf(*fTable->LocateBLZ("10020510"))->Name().toStdString(), "Zweite");
+}
+
+// The list made from the directory's records is the one its XML gives, field by field.
+TEST(BankDataTableDirectory, RowsAreThoseOfTheDirectorysXML)
+{
+    const auto directory = TBankDirectory::LoadFromFile(
+        QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/bankinfo/directory.tsv"));
+    const auto fromXML =
+        TBankDataTable::FromXML(CoBlzInfo::Create(directory)->QueryBanksXML(QStringLiteral("/*")));
+    const auto fromDirectory = TBankDataTable::FromDirectory(*directory);
+    const auto fields = [](const TBankDataRow& pRow) {
+        return QStringList{pRow.BLZ,      pRow.BIC, pRow.NAME,     pRow.IP,  pRow.HBCI_VER,
+                           pRow.HBCI_ID, pRow.URL, pRow.PTAN_VER, pRow.USR, pRow.PTAN_ID,
+                           pRow.PAN}
+            .join(u'|')
+            .toStdString();
+    };
+    ASSERT_GT(fromXML->Rows().size(), 3);
+    ASSERT_EQ(fromXML->Rows().size(), fromDirectory->Rows().size());
+    for (qsizetype i = 0; i < fromXML->Rows().size(); ++i)
+        EXPECT_EQ(fields(fromXML->Rows().at(i)), fields(fromDirectory->Rows().at(i)));
+    const TBankDataRow* byBIC = fromDirectory->LocateBIC(QStringLiteral("cobadeffxxx"));
+    ASSERT_TRUE(byBIC);
+    EXPECT_EQ(byBIC, fromDirectory->LocateBLZ(byBIC->BLZ));
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "bench/BenchApplication.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+// The bench program's own HOME, which the programs it starts inherit; the special folders are
+// looked up once per process, so it is the one every benchmark of the run uses.
+inline QString BenchProgramHome()
+{
+    static const bool named = [] {
+        EnsureApplication();
+        QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
+        QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
+        return true;
+    }();
+    (void)named;
+    return BenchHomePath();
+}
+
+// One run of the real program, measured on its own: wall time, its peak resident set and what it
+// said on its error channel.
+struct TMeasuredRun
+{
+    int exitCode = -1;
+    double seconds = 0;
+    double peakMegabytes = 0;
+    QString standardError;
+};
+
+// Starts the program offscreen, its error channel in pErrorFile, and waits for this one child, so
+// its resources are its own and not the largest of every program run before.
+inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pErrorFile)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("REMITRA_BUGREPORT_SERVER", "127.0.0.1:9", 1);
+    // A profiler can be put in front of the program: REMITRA_BENCH_WRAPPER="valgrind
+    // --tool=callgrind" runs the program under it (the figures are then the profiler's).
+    std::vector<QByteArray> texts;
+    for (const QByteArray& part : qgetenv("REMITRA_BENCH_WRAPPER").split(' '))
+        if (!part.isEmpty())
+            texts.push_back(part);
+    texts.push_back(QByteArrayLiteral(REMITRA_BINARY_DIR "/bin/remitra"));
+    for (const QString& argument : pArguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray errorPath = pErrorFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    TMeasuredRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ) == 0)
+    {
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) == child)
+        {
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+        }
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    QFile error(pErrorFile);
+    if (error.open(QIODevice::ReadOnly))
+        run.standardError = QString::fromUtf8(error.readAll());
+    return run;
+}

@@ -1,0 +1,59 @@
+// The command-line import as a script meets it, timed around the whole process: "/nogui /command
+// import /file" of a CSV of 10,000 and of 100,000 valid transfers, due on a Tuesday two weeks
+// ahead, into the seeded database. Between runs the imported bookings are deleted again, outside
+// the timing. "peak_MB" is the peak resident set of the last run, so the two sizes show whether
+// memory grows with the rows; "faults" the fault lines the run wrote.
+
+#include "payments/records/TGlobalOptions.h"
+#include "platform/bac/bankinfo/TBankDirectory.h"
+#include "tests/app/commands/ProgramTestSupport.h"
+
+#include "bench/BenchProgram.h"
+#include "bench/TransferCSV.h"
+
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace
+{
+void BM_CommandLineImportCSV(benchmark::State& pState)
+{
+    const int rows = int(pState.range(0));
+    TSeededDatabase database(BenchProgramHome() + QStringLiteral("/import%1").arg(rows));
+    database.WriteOptions();
+    const QString csv = database.Folder() + QStringLiteral("/ueberweisungen.csv");
+    QDate due = QDate::currentDate().addDays(14);
+    while (due.dayOfWeek() != Qt::Tuesday)
+        due = due.addDays(1);
+    WriteTransferCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
+                     rows, due.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
+    TMeasuredRun run;
+    for (auto _ : pState)
+    {
+        database.Execute(QStringLiteral("DELETE FROM Buchungen"));
+        run = RunMeasured({"/nogui", "/command", "import", "/file", csv}, errors);
+        pState.SetIterationTime(run.seconds);
+        if (run.exitCode != 0)
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+    }
+    pState.counters["stored"] = database.OpenCount(QStringLiteral("Verein"));
+    pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
+    pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.SetItemsProcessed(pState.iterations() * rows);
+    TGlobalOptions::DestroyInstance();
+}
+} // namespace
+
+BENCHMARK(BM_CommandLineImportCSV)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
