@@ -70,6 +70,8 @@ TDatamodBookings::TDatamodBookings(const QSqlDatabase& pConnection)
       fVorlagen(pConnection), fBLZ(pConnection)
 {
     fBuchungen.SetUpdateTable(QStringLiteral("Buchungen"));
+    // A hundred thousand open bookings must not all be read before the window shows the first.
+    fBuchungen.SetRowsOnDemand(true);
     fEinst.SetCommandText(QStringLiteral("SELECT * FROM Kontos"));
     fEinst.SetUpdateTable(QStringLiteral("Kontos"), QStringLiteral("Nr"));
     fEinst.AfterOpen = [this](TRecordSet&) { EinstAfterOpen(); };
@@ -391,17 +393,29 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
     try
     {
         TWithoutScrollHandlers quiet(pDataSet);
-        // Only rows that need the change are visited, so opening a large list stays cheap.
-        for (int row = 0; row < pDataSet.RecordCount(); ++row)
-        {
-            const QString bankCode = pDataSet.RowValue(row, field).toString();
-            if (!bankCode.contains(u' '))
-                continue;
-            pDataSet.MoveTo(row);
+        const auto correct = [&pDataSet](const QString& pBankCode) {
             pDataSet.Edit();
-            pDataSet.SetValue(QStringLiteral("EmpfaengerBLZ"), QString(bankCode).remove(u' '));
+            pDataSet.SetValue(QStringLiteral("EmpfaengerBLZ"), QString(pBankCode).remove(u' '));
             pDataSet.Post();
+        };
+        if (&pDataSet == &fBuchungen && fBuchungen.RowsOnDemand())
+        {
+            // The open bookings read on demand: the database names the rows, so opening does not
+            // read every row.
+            for (const qint64 id : OpenBookingIdsWithSpacedBankCode())
+                if (pDataSet.Locate(QStringLiteral("ID"), id))
+                    correct(pDataSet.AsString(QStringLiteral("EmpfaengerBLZ")));
         }
+        else
+            // Only rows that need the change are visited, so opening a large list stays cheap.
+            for (int row = 0; row < pDataSet.RecordCount(); ++row)
+            {
+                const QString bankCode = pDataSet.RowValue(row, field).toString();
+                if (!bankCode.contains(u' '))
+                    continue;
+                pDataSet.MoveTo(row);
+                correct(bankCode);
+            }
         pDataSet.First();
     }
     catch (...)
@@ -412,12 +426,24 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
     pDataSet.EnableControls();
 }
 
+QList<qint64> TDatamodBookings::OpenBookingIdsWithSpacedBankCode() const
+{
+    TQuorSqlQuery query(fConnection);
+    query.Exec(QStringLiteral("SELECT ID FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
+                              "AND (instr(EmpfaengerBLZ, ' ') > 0)"),
+               {{QStringLiteral("konto"), KontoAktuell()}});
+    QList<qint64> ids;
+    while (query.Next())
+        ids << query.Value(0).toLongLong();
+    return ids;
+}
+
 void TDatamodBookings::RecalculateTransactionsSum()
 {
     // With the file to ourselves the open bookings in memory are the ones the database holds;
     // adding them up there spares a pass over every booking of the file after each saved amount.
     const int amountField = fBuchungen.FieldIndex(QStringLiteral("Betrag"));
-    if (fBuchungen.Active() && !fBuchungen.Filtered() &&
+    if (fBuchungen.Active() && !fBuchungen.Filtered() && !fBuchungen.RowsOnDemand() &&
         fBuchungen.State() == TRecordSet::dsBrowse && amountField >= 0 && Connections() < 2)
     {
         qint64 sum = 0;

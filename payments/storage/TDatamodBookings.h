@@ -99,6 +99,8 @@ public:
     void RefreshCurrentBooking();
     // Removes blanks from EmpfaengerBLZ in every row.
     void CorrectBLZ(TRecordSet& pDataSet);
+    // The open bookings of the current account whose bank code holds a blank.
+    QList<qint64> OpenBookingIdsWithSpacedBankCode() const;
     void RecalculateTransactionsSum();
     double TransactionsSum() const { return fTransactionsSum; }
 

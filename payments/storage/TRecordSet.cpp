@@ -18,6 +18,11 @@ constexpr qsizetype cMaxRememberedDateTimes = 4096;
 // size the heap maps separately (128 KiB) and freed chunks are handed out again.
 constexpr size_t cRowsPerChunk = 64;
 constexpr size_t cLargestPooledRow = 64 * 1024;
+// On-demand sets read this many rows at a time, a little more than a tall window shows, starting
+// a quarter of a window above the row asked for, so moving up or down reads rarely; they keep at
+// most cKeptRows rows.
+constexpr int cWindowRows = 128;
+constexpr int cKeptRows = 16 * cWindowRows;
 
 // The value of a null column as the driver gives it.
 const QVariant& NullCell()
@@ -98,6 +103,17 @@ QString SqliteText(sqlite3_stmt* pStatement, int pColumn)
         if (static_cast<unsigned char>(text[i]) & 0x80)
             return QString::fromUtf8(text, bytes);
     return QString::fromLatin1(text, bytes);
+}
+
+std::unique_ptr<TQuorSqlQuery> RunQuery(const QSqlDatabase& pDatabase, const QString& pStatement,
+                                        const QList<TRecordSet::TBinding>& pBindings)
+{
+    auto query = std::make_unique<TQuorSqlQuery>(pDatabase);
+    query->Prepare(pStatement);
+    for (const TRecordSet::TBinding& binding : pBindings)
+        query->Bind(binding.first, binding.second);
+    query->Exec();
+    return query;
 }
 
 QString QuotedName(const QString& pName)
@@ -182,6 +198,14 @@ void TRecordSet::SetForwardOnly(bool pForwardOnly)
     fForwardOnly = pForwardOnly;
 }
 
+void TRecordSet::SetRowsOnDemand(bool pOnDemand)
+{
+    if (Active() || IsInMemory())
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SetRowsOnDemand: the set is open or kept in memory"));
+    fOnDemand = pOnDemand;
+}
+
 void TRecordSet::RebuildFieldIndexes()
 {
     fNameCache.fill(TNameCacheEntry{});
@@ -216,14 +240,19 @@ void TRecordSet::Open()
         else
         {
             query.reset();
-            Load();
+            if (!(fOnDemand && !fForwardOnly && LoadKeys()))
+                Load();
         }
     }
     fState = dsBrowse;
     if (Streaming())
         Restart();
     else
+    {
+        if (fKeyed && fFilter)
+            RefilterAll();
         Rebuild(0);
+    }
     Notify(ckReset, -1);
     Fire(AfterOpen);
     if (!IsEmpty())
@@ -232,12 +261,7 @@ void TRecordSet::Open()
 
 std::unique_ptr<TQuorSqlQuery> TRecordSet::RunStatement() const
 {
-    auto query = std::make_unique<TQuorSqlQuery>(fDatabase);
-    query->Prepare(fStatement);
-    for (const TBinding& binding : fBindings)
-        query->Bind(binding.first, binding.second);
-    query->Exec();
-    return query;
+    return RunQuery(fDatabase, fStatement, fBindings);
 }
 
 QList<TRecordSet::TFieldDef> TRecordSet::FieldDefsOf(const TQuorSqlQuery& pQuery)
@@ -317,6 +341,175 @@ void TRecordSet::Load()
     fDateTimes.clear();
 }
 
+bool TRecordSet::LoadKeys()
+{
+    fKeyed = false;
+    if (fUpdateTable.isEmpty() || fKeyField.isEmpty())
+        return false;
+    // The first window's rows and the fields come from the statement cut to one window, which the
+    // database finds without ordering every row; the keys of all rows come from the statement
+    // reduced to its key, so the database orders only the keys and what it orders them by.
+    const QString inner = u'(' + fStatement + u')';
+    std::unique_ptr<TQuorSqlQuery> running =
+        RunQuery(fDatabase, QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(inner).arg(cWindowRows),
+                 fBindings);
+    QList<TFieldDef> fields = FieldDefsOf(*running);
+    sqlite3_stmt* statement = running->SqliteStatement();
+    int keyColumn = -1;
+    for (int i = 0; i < fields.size() && keyColumn < 0; ++i)
+        if (fields[i].Name.compare(fKeyField, Qt::CaseInsensitive) == 0)
+            keyColumn = i;
+    if (!statement || keyColumn < 0 || sqlite3_column_count(statement) != int(fields.size()))
+        return false;
+    fFields = std::move(fields);
+    RebuildFieldIndexes();
+    fRows.clear();
+    fRowMemory.reset();
+    fDateTimes.clear();
+    fKept.clear();
+    fFetch.reset();
+    fKeys.clear();
+    fAccepted.clear();
+    // The driver has stepped onto the first row when it ran the statement.
+    const auto readAll = [this](sqlite3_stmt* pStatement, const auto& pRead) {
+        int status = sqlite3_stmt_busy(pStatement) ? SQLITE_ROW : SQLITE_DONE;
+        while (status == SQLITE_ROW)
+        {
+            if (!pRead())
+                return false;
+            status = sqlite3_step(pStatement);
+        }
+        if (status != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("TRecordSet.Open"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(pStatement))));
+        return true;
+    };
+    const int count = int(fFields.size());
+    const bool integerKeys = readAll(statement, [&] {
+        if (sqlite3_column_type(statement, keyColumn) != SQLITE_INTEGER)
+            return false;
+        TRow& row = fKept[sqlite3_column_int64(statement, keyColumn)];
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.push_back(SqliteValue(statement, i, nullptr));
+        return true;
+    });
+    if (!integerKeys)
+        return false;
+    running = RunQuery(
+        fDatabase,
+        QStringLiteral("SELECT %1 FROM %2").arg(QuotedName(fFields[keyColumn].Name), inner),
+        fBindings);
+    statement = running->SqliteStatement();
+    if (!statement || !readAll(statement, [&] {
+            if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER)
+                return false;
+            fKeys.push_back(sqlite3_column_int64(statement, 0));
+            return true;
+        }))
+        return false;
+    running->Finish();
+    fKeyed = true;
+    return true;
+}
+
+void TRecordSet::FetchRows(const std::vector<qint64>& pKeys) const
+{
+    if (!fFetch)
+    {
+        QStringList places;
+        for (int i = 0; i < cWindowRows; ++i)
+            places << QStringLiteral("?");
+        auto fetch = std::make_unique<TQuorSqlQuery>(fDatabase);
+        fetch->Prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                           .arg(QuotedName(fUpdateTable), QuotedName(fKeyField), places.join(u',')));
+        sqlite3_stmt* statement = fetch->SqliteStatement();
+        if (!statement)
+            throw EInvalidOpException(QStringLiteral("TRecordSet: rows on demand need SQLite"));
+        fFetchFields.clear();
+        fFetchKeyColumn = -1;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        {
+            const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+            fFetchFields.push_back(FieldIndex(name));
+            if (name.compare(fKeyField, Qt::CaseInsensitive) == 0)
+                fFetchKeyColumn = i;
+        }
+        if (fFetchKeyColumn < 0)
+            throw EInvalidOpException(
+                QStringLiteral("TRecordSet: the table %1 has no column %2").arg(fUpdateTable, fKeyField));
+        fFetch = std::move(fetch);
+    }
+    sqlite3_stmt* statement = fFetch->SqliteStatement();
+    if (fKept.size() + pKeys.size() > size_t(cKeptRows))
+        fKept.clear();
+    for (size_t first = 0; first < pKeys.size(); first += cWindowRows)
+    {
+        const size_t count = std::min(pKeys.size() - first, size_t(cWindowRows));
+        // Places beyond the keys repeat the last one; the table gives each row once.
+        for (int i = 0; i < cWindowRows; ++i)
+            fFetch->BindDirect(i, pKeys[first + std::min(size_t(i), count - 1)]);
+        int status;
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW)
+        {
+            TRow& row = fKept[sqlite3_column_int64(statement, fFetchKeyColumn)];
+            row.assign(fFields.size(), NullCell());
+            for (int i = 0; i < int(fFetchFields.size()); ++i)
+                if (fFetchFields[i] >= 0)
+                    row[fFetchFields[i]] = SqliteValue(statement, i, nullptr);
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+        sqlite3_reset(statement);
+        if (status != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("TRecordSet.RowValue"), fFetch->Statement(),
+                                 message);
+        // A row no longer in the table reads as empty until the set is read again.
+        for (size_t i = first; i < first + count; ++i)
+            fKept.try_emplace(pKeys[i]);
+    }
+}
+
+const TRecordSet::TRow& TRecordSet::RowAt(int pIndex, int pVisible) const
+{
+    if (!fKeyed)
+        return fRows[pIndex];
+    const qint64 key = fKeys[pIndex];
+    auto kept = fKept.find(key);
+    if (kept != fKept.end())
+        return kept->second;
+    std::vector<qint64> keys{key};
+    if (pVisible >= 0)
+    {
+        const int first = std::max(0, pVisible - cWindowRows / 4);
+        const int end = std::min(int(fVisible.size()), first + cWindowRows);
+        for (int i = first; i < end; ++i)
+            if (fVisible[i] != pIndex && !fKept.contains(fKeys[fVisible[i]]))
+                keys.push_back(fKeys[fVisible[i]]);
+    }
+    else
+    {
+        const int end = std::min(int(fKeys.size()), pIndex + cWindowRows);
+        for (int i = pIndex + 1; i < end; ++i)
+            if (!fKept.contains(fKeys[i]))
+                keys.push_back(fKeys[i]);
+    }
+    FetchRows(keys);
+    return fKept.at(key);
+}
+
+void TRecordSet::RefilterAll()
+{
+    fAccepted.assign(fKeys.size(), 0);
+    for (int i = 0; i < int(fKeys.size()); ++i)
+        fAccepted[i] = Accepts(RowAt(i)) ? 1 : 0;
+}
+
+int TRecordSet::VisiblePosition(int pIndex) const
+{
+    const auto found = std::lower_bound(fVisible.begin(), fVisible.end(), pIndex);
+    return found != fVisible.end() && *found == pIndex ? int(found - fVisible.begin()) : -1;
+}
+
 void TRecordSet::Close()
 {
     if (!Active())
@@ -334,6 +527,11 @@ void TRecordSet::Close()
         fRows.clear();
         fRowMemory.reset();
     }
+    fKeyed = false;
+    fKeys.clear();
+    fAccepted.clear();
+    fKept.clear();
+    fFetch.reset();
     fDateTimes.clear();
     fVisible.clear();
     fCurrent = -1;
@@ -359,10 +557,29 @@ void TRecordSet::Requery()
     const QVariant key = current && keyIndex >= 0 ? Cell(*current, keyIndex) : QVariant();
     const int recNo = RecNo();
 
-    if (!IsInMemory())
+    if (fKeyed)
+    {
+        if (!LoadKeys())
+            Load();
+        if (fKeyed && fFilter)
+            RefilterAll();
+    }
+    else if (!IsInMemory())
         Load();
     Rebuild(0);
-    if (!key.isNull())
+    if (fKeyed && !key.isNull())
+    {
+        const auto found = std::find(fKeys.begin(), fKeys.end(), key.toLongLong());
+        const int visible = found == fKeys.end() ? -1 : VisiblePosition(int(found - fKeys.begin()));
+        if (visible >= 0)
+        {
+            SetCurrent(visible, false);
+            Notify(ckReset, -1);
+            Fire(AfterScroll);
+            return;
+        }
+    }
+    else if (!key.isNull())
     {
         for (int i = 0; i < int(fVisible.size()); ++i)
         {
@@ -385,10 +602,18 @@ void TRecordSet::Requery()
 void TRecordSet::Rebuild(int pPreferredRow)
 {
     fVisible.clear();
-    fVisible.reserve(fRows.size());
-    for (int i = 0; i < int(fRows.size()); ++i)
-        if (!fFilter || Accepts(fRows[i]))
-            fVisible.push_back(i);
+    fVisible.reserve(RowTotal());
+    if (fKeyed)
+    {
+        // The filter's answers are kept per row; reading every row again is far too slow here.
+        for (int i = 0; i < int(fKeys.size()); ++i)
+            if (!fFilter || fAccepted[i])
+                fVisible.push_back(i);
+    }
+    else
+        for (int i = 0; i < int(fRows.size()); ++i)
+            if (!fFilter || Accepts(fRows[i]))
+                fVisible.push_back(i);
     fCurrent = fVisible.empty() ? -1 : std::clamp(pPreferredRow, 0, int(fVisible.size()) - 1);
     fBof = true;
     fEof = fVisible.empty();
@@ -625,9 +850,24 @@ bool TRecordSet::Locate(const QStringList& pFields, const QVariantList& pValues,
         indexes.append(RequireField(name));
     const bool caseInsensitive = pOptions & loCaseInsensitive;
     const bool partial = pOptions & loPartialKey;
+    bool isNumber = false;
+    const qint64 number = pValues.size() == 1 ? pValues[0].toLongLong(&isNumber) : 0;
+    if (fKeyed && indexes.size() == 1 && indexes[0] == FieldIndex(fKeyField) && !partial &&
+        isNumber)
+    {
+        // A row is looked up by its key without reading any row.
+        const auto found = std::find(fKeys.begin(), fKeys.end(), number);
+        const int visible = found == fKeys.end() ? -1 : VisiblePosition(int(found - fKeys.begin()));
+        if (visible < 0 || !ValuesEqual(fKeys[fVisible[visible]], pValues[0], false, false))
+            return false;
+        if (visible != fCurrent)
+            SetCurrent(visible);
+        fBof = fEof = false;
+        return true;
+    }
     for (int i = 0; i < RecordCount(); ++i)
     {
-        const TRow& row = fRows[fVisible[i]];
+        const TRow& row = RowAt(fVisible[i], i);
         bool match = true;
         for (int f = 0; f < indexes.size() && match; ++f)
             match = ValuesEqual(Cell(row, indexes[f]), pValues[f], caseInsensitive, partial);
@@ -659,7 +899,11 @@ void TRecordSet::SetFilter(TFilter pFilter)
         Restart();
     }
     else
+    {
+        if (fKeyed && fFilter)
+            RefilterAll();
         Rebuild(0);
+    }
     Notify(ckReset, -1);
     if (!IsEmpty())
         Fire(AfterScroll);
@@ -712,7 +956,7 @@ const TRecordSet::TRow* TRecordSet::CurrentRow() const
     if (fState == dsEdit || fState == dsInsert)
         return &fBuffer;
     if (fState == dsBrowse && fCurrent >= 0 && fCurrent < int(fVisible.size()))
-        return &fRows[fVisible[fCurrent]];
+        return &RowAt(fVisible[fCurrent], fCurrent);
     return nullptr;
 }
 
@@ -776,7 +1020,7 @@ QVariant TRecordSet::OldValue(const QString& pName) const
     if (fState == dsInsert)
         return {};
     if (fState == dsEdit)
-        return Cell(fRows[fVisible[fCurrent]], index);
+        return Cell(RowAt(fVisible[fCurrent], fCurrent), index);
     return Value(index);
 }
 
@@ -787,7 +1031,7 @@ QVariant TRecordSet::RowValue(int pRecNo, int pField) const
         return {};
     if ((fState == dsEdit) && pRecNo == fCurrent)
         return fBuffer[pField];
-    return Cell(fRows[fVisible[pRecNo]], pField);
+    return Cell(RowAt(fVisible[pRecNo], pRecNo), pField);
 }
 
 QString TRecordSet::AsString(const QString& pName) const
@@ -883,7 +1127,7 @@ void TRecordSet::Edit()
     if (fVisible.empty())
         throw EInvalidOpException(QStringLiteral("TRecordSet.Edit: no current row"));
     Fire(BeforeEdit);
-    fBuffer = fRows[fVisible[fCurrent]];
+    fBuffer = RowAt(fVisible[fCurrent], fCurrent);
     fBuffer.resize(fFields.size(), NullCell());
     fModified.assign(fFields.size(), false);
     fState = dsEdit;
@@ -896,7 +1140,7 @@ void TRecordSet::Insert()
     CheckNotStreaming("Insert");
     Fire(BeforeInsert);
     Fire(BeforeScroll);
-    fInsertAt = fVisible.empty() ? int(fRows.size()) : fVisible[fCurrent];
+    fInsertAt = fVisible.empty() ? RowTotal() : fVisible[fCurrent];
     fBuffer.assign(fFields.size(), QVariant());
     fModified.assign(fFields.size(), false);
     fState = dsInsert;
@@ -910,7 +1154,7 @@ void TRecordSet::Append()
     CheckNotStreaming("Append");
     Fire(BeforeInsert);
     Fire(BeforeScroll);
-    fInsertAt = int(fRows.size());
+    fInsertAt = RowTotal();
     fBuffer.assign(fFields.size(), QVariant());
     fModified.assign(fFields.size(), false);
     fState = dsInsert;
@@ -928,7 +1172,25 @@ void TRecordSet::Post()
         WriteBack();
 
     int rowIndex;
-    if (fState == dsInsert)
+    if (fKeyed)
+    {
+        // The written row is kept as it stands; only its own place in the filter is asked again.
+        if (fState == dsInsert)
+        {
+            fKeys.insert(fKeys.begin() + fInsertAt,
+                         fBuffer[RequireField(fKeyField)].toLongLong());
+            if (fFilter)
+                fAccepted.insert(fAccepted.begin() + fInsertAt, 0);
+            rowIndex = fInsertAt;
+        }
+        else
+            rowIndex = fVisible[fCurrent];
+        TRow& kept = fKept[fKeys[rowIndex]];
+        kept = fBuffer;
+        if (fFilter)
+            fAccepted[rowIndex] = Accepts(kept) ? 1 : 0;
+    }
+    else if (fState == dsInsert)
     {
         fRows.insert(fRows.begin() + fInsertAt, fBuffer);
         rowIndex = fInsertAt;
@@ -984,7 +1246,7 @@ void TRecordSet::WriteBack()
         query.Prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3=:key")
                 .arg(QuotedName(fUpdateTable), assignments.join(u','), QuotedName(fKeyField)));
-        query.Bind(QStringLiteral("key"), Cell(fRows[fVisible[fCurrent]], keyIndex));
+        query.Bind(QStringLiteral("key"), Cell(RowAt(fVisible[fCurrent], fCurrent), keyIndex));
     }
     else
     {
@@ -1074,14 +1336,24 @@ void TRecordSet::Delete()
         TQuorSqlQuery query(fDatabase);
         query.Exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
                        .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
-                   {{QStringLiteral("key"), Cell(fRows[rowIndex], RequireField(fKeyField))}});
+                   {{QStringLiteral("key"),
+                     fKeyed ? QVariant(fKeys[rowIndex])
+                            : Cell(fRows[rowIndex], RequireField(fKeyField))}});
         if (query.NumRowsAffected() == 0)
             throw ERowDeletedError(QStringLiteral("TRecordSet.Delete"), query.Statement(),
                                    QStringLiteral("the row is no longer in the table"));
     }
     Fire(BeforeScroll);
     const int deletedAt = fCurrent;
-    fRows.erase(fRows.begin() + rowIndex);
+    if (fKeyed)
+    {
+        fKept.erase(fKeys[rowIndex]);
+        fKeys.erase(fKeys.begin() + rowIndex);
+        if (fFilter)
+            fAccepted.erase(fAccepted.begin() + rowIndex);
+    }
+    else
+        fRows.erase(fRows.begin() + rowIndex);
     Rebuild(deletedAt);
     fBof = fEof = fVisible.empty();
     Notify(ckRowDeleted, deletedAt);
@@ -1159,6 +1431,24 @@ void TRecordSet::MoveCurrentRowTo(int pRecNo)
         return;
     const int from = fVisible[fCurrent];
     const int to = fVisible[target];
+    if (fKeyed)
+    {
+        const auto rotate = [from, to](auto& pList) {
+            if (from < to)
+                std::rotate(pList.begin() + from, pList.begin() + from + 1, pList.begin() + to + 1);
+            else
+                std::rotate(pList.begin() + to, pList.begin() + from, pList.begin() + from + 1);
+        };
+        rotate(fKeys);
+        if (fFilter)
+            rotate(fAccepted);
+        Rebuild(target);
+        const int visible = VisiblePosition(to);
+        fCurrent = visible >= 0 ? visible : target;
+        fBof = fEof = false;
+        Notify(ckReset, -1);
+        return;
+    }
     // Moved one by one: rows of the pool and rows from the heap have different allocators, and
     // swapping such vectors is undefined, while moving between them copies where it must.
     TRow moving = std::move(fRows[from]);

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <memory_resource>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,17 @@ public:
     // its rows as usual.
     void SetForwardOnly(bool pForwardOnly);
     bool ForwardOnly() const { return fForwardOnly; }
+    // A set over a statement of the application database that holds only the keys of its rows,
+    // in the statement's order, and reads a row's values from its update table when the row is
+    // asked for, a window of neighbouring rows at a time; a few of those windows are kept. For
+    // long lists that a window shows a screenful of: opening costs the keys, not every value.
+    // Everything else works as with rows held in memory; the statement must read the update
+    // table's own columns (a column the table lacks reads as null), and a row changed in the
+    // table meanwhile shows its new values. Needs the update table and its integer key when
+    // opened; without them, or with another driver, the set reads its rows as usual. While
+    // closed only.
+    void SetRowsOnDemand(bool pOnDemand);
+    bool RowsOnDemand() const { return fOnDemand; }
 
     // The table that edits are written to and its key column; without one the set is read-only.
     void SetUpdateTable(const QString& pTable, const QString& pKeyField = QStringLiteral("ID"));
@@ -214,6 +226,21 @@ private:
     using TRow = std::pmr::vector<QVariant>;
 
     void Load();
+    // On-demand sets: runs the statement for its fields and the keys of its rows in order, and
+    // keeps the first window of rows; false when the set must read its rows whole instead.
+    bool LoadKeys();
+    bool Keyed() const { return fKeyed; }
+    int RowTotal() const { return fKeyed ? int(fKeys.size()) : int(fRows.size()); }
+    // The row at pIndex of all rows (not only the visible ones); an on-demand set reads it with
+    // its neighbours when it is not kept, around visible row pVisible when that is known. The
+    // reference holds until the next row is read.
+    const TRow& RowAt(int pIndex, int pVisible = -1) const;
+    // Reads the rows of the keys from the update table into the kept rows.
+    void FetchRows(const std::vector<qint64>& pKeys) const;
+    // On-demand sets: asks the filter about every row, in windows.
+    void RefilterAll();
+    // The visible position of the row at pIndex; -1 when the filter hides it.
+    int VisiblePosition(int pIndex) const;
     // The statement prepared, bound and run; its rows are read by the caller.
     std::unique_ptr<TQuorSqlQuery> RunStatement() const;
     static QList<TFieldDef> FieldDefsOf(const TQuorSqlQuery& pQuery);
@@ -285,6 +312,18 @@ private:
     mutable int fCursorCount = -1;
     // Steps since the statement was last run.
     mutable int fCursorSteps = 0;
+
+    // On-demand sets: the keys of all rows (for fRows), whether the filter accepts each row (with
+    // a filter only), the rows kept, and the statement that reads a window of rows by key.
+    bool fOnDemand = false;
+    bool fKeyed = false;
+    std::vector<qint64> fKeys;
+    std::vector<char> fAccepted;
+    mutable std::unordered_map<qint64, TRow> fKept;
+    mutable std::unique_ptr<TQuorSqlQuery> fFetch;
+    // For each column of the window statement, the field it fills (-1: none).
+    mutable std::vector<int> fFetchFields;
+    mutable int fFetchKeyColumn = -1;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;

@@ -133,6 +133,7 @@ TEST_F(RecordSetTest, FailedPostStaysInEditStateWithTheBuffer)
     EXPECT_EQ(QStringLiteral("Adler"), StoredName(fAdler));
 
     set->SetValue(QStringLiteral("KontoID"), QStringLiteral("Testkonto"));
+    set->SetValue(QStringLiteral("Offen"), true);
     set->Post();
     EXPECT_EQ(TRecordSet::dsBrowse, set->State());
     EXPECT_EQ(QStringLiteral("Adler neu"), StoredName(fAdler));
@@ -532,5 +533,178 @@ TEST_F(RecordSetTest, ModelShowsRowsAndFollowsChangesUnlessControlsAreDisabled)
     set->EnableControls();
     EXPECT_EQ(1, resets);
     EXPECT_EQ(0, model.rowCount());
+}
+// Rows read as a whole and rows read on demand (a window at a time, by key) must behave alike;
+// 300 rows span several windows, so reads and changes far from the first window are covered.
+struct TRowsCase
+{
+    const char* Name;
+    bool OnDemand;
+};
+
+class RecordSetManyRowsTest : public RecordSetTest, public ::testing::WithParamInterface<TRowsCase>
+{
+protected:
+    static constexpr int cRows = 300;
+
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("BEGIN"));
+        // Inserted out of name order, so the key order is not the statement's.
+        for (int i = 0; i < cRows; ++i)
+            InsertBooking({Name((i * 7) % cRows), 100 + i});
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("COMMIT"));
+    }
+
+    static QString Name(int pNumber) { return QStringLiteral("Z%1").arg(pNumber, 3, 10, QChar(u'0')); }
+
+    std::unique_ptr<TRecordSet> Open()
+    {
+        auto set = std::make_unique<TRecordSet>(fDb);
+        set->SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE Offen = 1 ORDER BY "
+                                           "EmpfaengerName, ID"));
+        set->SetUpdateTable(QStringLiteral("Buchungen"));
+        set->SetRowsOnDemand(GetParam().OnDemand);
+        set->Open();
+        return set;
+    }
+
+    static QString NameAt(const TRecordSet& pSet, int pRow)
+    {
+        return pSet.RowValue(pRow, pSet.FieldIndex(QStringLiteral("EmpfaengerName"))).toString();
+    }
+
+    // The names of every visible row, read without moving.
+    static QStringList Names(const TRecordSet& pSet)
+    {
+        QStringList names;
+        for (int row = 0; row < pSet.RecordCount(); ++row)
+            names << NameAt(pSet, row);
+        return names;
+    }
+
+    // Adler, Müller, Z000 … Z299 at rows 2 … 301, Özdemir.
+    static QStringList Expected()
+    {
+        QStringList names{QStringLiteral("Adler"), QStringLiteral("Müller")};
+        for (int i = 0; i < cRows; ++i)
+            names << Name(i);
+        return names << QStringLiteral("Özdemir");
+    }
+};
+
+TEST_P(RecordSetManyRowsTest, ReadsEveryRowInTheStatementsOrder)
+{
+    auto set = Open();
+    EXPECT_EQ(Expected(), Names(*set));
+    // Walking reads the same, backwards from the end as well.
+    QStringList walked;
+    for (set->First(); !set->Eof(); set->Next())
+        walked << set->AsString(QStringLiteral("EmpfaengerName"));
+    EXPECT_EQ(Expected(), walked);
+    set->Last();
+    set->Prior();
+    EXPECT_EQ(Name(cRows - 1), set->AsString(QStringLiteral("EmpfaengerName")));
+}
+
+TEST_P(RecordSetManyRowsTest, EditsInsertsAndDeletesFarDownKeepTheirPlaces)
+{
+    auto set = Open();
+    set->MoveTo(250);
+    const qint64 id = set->AsInteger(QStringLiteral("ID"));
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Geändert"));
+    set->Post();
+    EXPECT_EQ(250, set->RecNo());
+    EXPECT_EQ(QStringLiteral("Geändert"), NameAt(*set, 250));
+    EXPECT_EQ(QStringLiteral("Geändert"), StoredName(id));
+    // Reading rows elsewhere and coming back still shows the posted row.
+    EXPECT_EQ(Name(11), NameAt(*set, 13));
+    EXPECT_EQ(QStringLiteral("Geändert"), set->AsString(QStringLiteral("EmpfaengerName")));
+
+    set->MoveTo(200);
+    set->Insert();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Neu"));
+    set->SetValue(QStringLiteral("KontoID"), QStringLiteral("Testkonto"));
+    set->SetValue(QStringLiteral("Offen"), true);
+    set->Post();
+    EXPECT_EQ(200, set->RecNo());
+    EXPECT_EQ(cRows + 4, set->RecordCount());
+    EXPECT_EQ(QStringLiteral("Neu"), NameAt(*set, 200));
+    EXPECT_EQ(Name(198), NameAt(*set, 201));
+    EXPECT_FALSE(set->Value(QStringLiteral("ID")).isNull());
+
+    set->MoveTo(280);
+    set->Delete();
+    EXPECT_EQ(cRows + 3, set->RecordCount());
+    EXPECT_EQ(Name(278), NameAt(*set, 280));
+    EXPECT_EQ(cRows + 3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1")));
+
+    // The current row moves to another place, the rows between shift by one.
+    set->MoveTo(5);
+    set->MoveCurrentRowTo(290);
+    EXPECT_EQ(290, set->RecNo());
+    EXPECT_EQ(Name(3), set->AsString(QStringLiteral("EmpfaengerName")));
+    EXPECT_EQ(Name(288), NameAt(*set, 289));
+    EXPECT_EQ(Name(4), NameAt(*set, 5));
+}
+
+TEST_P(RecordSetManyRowsTest, FilterLocateAndRequeryWorkOnEveryRow)
+{
+    auto set = Open();
+    ASSERT_TRUE(set->Locate(QStringLiteral("EmpfaengerName"), Name(260)));
+    EXPECT_EQ(262, set->RecNo());
+    const qint64 id = set->AsInteger(QStringLiteral("ID"));
+    set->First();
+    ASSERT_TRUE(set->Locate(QStringLiteral("ID"), id));
+    EXPECT_EQ(262, set->RecNo());
+    EXPECT_FALSE(set->Locate(QStringLiteral("ID"), qint64(999999)));
+    EXPECT_EQ(262, set->RecNo());
+
+    // Rows added before the current one move it down; it stays current by its key.
+    InsertBooking({QStringLiteral("Aaron"), 1});
+    set->Requery();
+    EXPECT_EQ(263, set->RecNo());
+    EXPECT_EQ(Name(260), set->AsString(QStringLiteral("EmpfaengerName")));
+
+    set->SetFilter([](const TRecordSet& pSet) {
+        return pSet.AsString(QStringLiteral("EmpfaengerName")).endsWith(u'5');
+    });
+    EXPECT_EQ(cRows / 10, set->RecordCount());
+    EXPECT_EQ(Name(295), NameAt(*set, cRows / 10 - 1));
+    // A row changed so that the filter refuses it leaves; the others stay.
+    set->MoveTo(20);
+    set->Edit();
+    set->SetValue(QStringLiteral("EmpfaengerName"), QStringLiteral("Weg"));
+    set->Post();
+    EXPECT_EQ(cRows / 10 - 1, set->RecordCount());
+    EXPECT_EQ(Name(215), NameAt(*set, 20));
+    set->ClearFilter();
+    EXPECT_EQ(cRows + 4, set->RecordCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecordSetManyRowsTest,
+                         ::testing::Values(TRowsCase{"ReadWhole", false},
+                                           TRowsCase{"OnDemand", true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(RecordSetTest, RowsOnDemandAreSetWhileClosedAndNeedATableWithAKey)
+{
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE Offen = 1"));
+    set.SetUpdateTable(QStringLiteral("Buchungen"));
+    set.SetRowsOnDemand(true);
+    set.Open();
+    EXPECT_THROW(set.SetRowsOnDemand(false), EInvalidOpException);
+    EXPECT_EQ(3, set.RecordCount());
+
+    // Without a table to read rows from, the set reads them whole.
+    TRecordSet plain(fDb);
+    plain.SetCommandText(QStringLiteral("SELECT EmpfaengerName FROM Buchungen ORDER BY 1"));
+    plain.SetRowsOnDemand(true);
+    plain.Open();
+    EXPECT_EQ(4, plain.RecordCount());
+    EXPECT_EQ(QStringLiteral("Erledigt"), plain.RowValue(1, 0).toString());
 }
 } // namespace
