@@ -346,7 +346,9 @@ QStringList TNetwork::GetDirectoryServers(const QString& pDomain)
     if (pDomain.compare(GetMachineDomainName(), Qt::CaseInsensitive) == 0)
         addHosts(IniValue(files.Samba, QStringLiteral("global"), QStringLiteral("password server"))
                      .replace(u' ', u','));
-    addHosts(pDomain);
+    // Configured servers are the ones to use; the name alone would ask the name service.
+    if (servers.isEmpty())
+        addHosts(pDomain);
     servers.removeDuplicates();
     return servers;
 }

@@ -49,8 +49,9 @@ public:
     // sssd.conf); empty when none is configured. The answer for the own domain is kept.
     static QString GetDomainController(const QString& pSystem = {});
     // The LDAP addresses of a domain's directory, in the order to try: the "ldap_uri" of its
-    // sssd.conf section, its "ad_server", the own domain's "password server" of smb.conf, and
-    // last the domain's own name, under which a directory domain's controllers answer.
+    // sssd.conf section, its "ad_server", the own domain's "password server" of smb.conf; when
+    // none is configured, the domain's own name, under which a directory domain's controllers
+    // answer.
     static QStringList GetDirectoryServers(const QString& pDomain);
     // An empty name raises EInvalidArgumentValue. The server's type is kept in its service table,
     // which only a remote procedure call in a signed-in SMB session reads, and no client for that

@@ -115,6 +115,22 @@ TEST_F(TNetworkTest, DomainControllerFromTheConfigurationIsKept)
     EXPECT_EQ(TNetwork::GetDomainController(), QStringLiteral("\\\\dc1.firma.local"));
 }
 
+TEST_F(TNetworkTest, DirectoryServersConfiguredFirstElseTheDomainName)
+{
+    const QString samba = Write(QStringLiteral("smb.conf"),
+                                "[global]\nsecurity = ads\nrealm = firma.local\n"
+                                "password server = dc2.firma.local, *\n");
+    const QString sssd = Write(QStringLiteral("sssd.conf"),
+                               "[sssd]\ndomains = firma.local\n[domain/firma.local]\n"
+                               "ldap_uri = ldaps://dc1.firma.local, _srv_\nad_server = dc1\n");
+    TNetwork::SetConfigurationFiles(samba, sssd, fFolder.filePath(QStringLiteral("missing")));
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QStringLiteral("firma.local")),
+              (QStringList{"ldaps://dc1.firma.local", "ldap://dc1", "ldap://dc2.firma.local"}));
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QStringLiteral("other.example")),
+              QStringList{"ldap://other.example"});
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QString()), QStringList());
+}
+
 TEST_F(TNetworkTest, DriveLettersAreNeverRemembered)
 {
     EXPECT_EQ(TNetwork::RefreshNetworkDriveMapping(u'X', false), 67u);
