@@ -1,15 +1,19 @@
 #pragma once
 
 #include "system/enum/TBaseVisualHierarchicalEnumerator.h"
+#include "system/network/INetworkBrowser.h"
 
 #include <QList>
 #include <QStringList>
 
-// The network as a level of the hierarchical walk: computers, the computers of the domain, the
-// hosts of a class-C IPv4 network given by a pattern, and the shares of a server. Nothing here
-// sends a packet: computers and shares are those this system already knows (itself, its Samba
-// shares, and the servers and shares of mounted CIFS and NFS file systems), and address ranges
-// are generated. Network paths are written "//server/share"; "\\" is accepted as well.
+#include <memory>
+#include <optional>
+
+// The network as a level of the hierarchical walk: computers of the neighbourhood (this one, the
+// servers of mounted network file systems and the file servers DNS-SD finds), the computers of
+// the domain (from its directory), the hosts of a class-C IPv4 network given by a pattern (only
+// generated, never asked), the shares of a server, and the directory groups of a user or group.
+// Network paths are written "//server/share"; "\\" is accepted as well.
 
 // Images of the network image list.
 enum TNetworkComputerImages : quint8
@@ -49,7 +53,47 @@ private:
     int fIndex = -1;
 };
 
-// This computer and the servers of mounted network file systems.
+// Walks the network tree of the network browser (networks, their domains, their servers) and
+// yields the servers; with a domain ("//name") only that domain is walked. A network that cannot
+// be asked ends the walk with the reason in the debug log.
+class TNetworkResourceEnumerator : public TBaseVisualHierarchicalEnumerator
+{
+public:
+    // No node: the root of the tree.
+    explicit TNetworkResourceEnumerator(
+        const std::optional<TNetResource>& pNetNode, const QString& pDomain,
+        const THierarchicalEnumeratorOptions& pOptions = THierarchicalEnumeratorOptions::Empty());
+    // Not chosen for any path.
+    static IHierarchicalEnumeratorPtr CreateForPath(const QString&,
+                                                    const THierarchicalEnumeratorOptions&)
+    {
+        return nullptr;
+    }
+
+    bool Next() override;
+    void Reset() override;
+    QString GetObjectName() override;
+    QString GetFullPath() override;
+    // The walked node with "//" in front; "//*" for the root.
+    QString GetEnumeratedPath() override;
+    TAttributes GetAttributes() override;
+    IHierarchicalEnumeratorPtr GetChildHierachicalEnumerator() override;
+    TImageIndex GetImageIndex() override;
+    TCustomImageList* GetImageList() override { return nullptr; }
+
+private:
+    bool Load();
+
+    QString fDomain;
+    std::optional<TNetResource> fParentNetNode;
+    QList<TNetResource> fNodes;
+    bool fLoaded = false;
+    qsizetype fCurrent = -1;
+    std::shared_ptr<TNetworkResourceEnumerator> fChildEnumerator;
+};
+
+// This computer and the servers of mounted network file systems (only without a domain), then
+// the servers of the network walk; each computer once.
 class TNetworkComputerEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
@@ -69,8 +113,21 @@ private:
     QString fDomain;
 };
 
-// The domain's computers cannot be listed without asking the network, so the level holds the one
-// computer that is always there: "localhost".
+// Server types of the domain's computers.
+enum TServerType : quint32
+{
+    SV_TYPE_WORKSTATION = 0x1,
+    SV_TYPE_SERVER = 0x2,
+    SV_TYPE_DOMAIN_CTRL = 0x8,
+    SV_TYPE_SERVER_UNIX = 0x800,
+    SV_TYPE_NT = 0x1000,
+    SV_TYPE_SERVER_NT = 0x8000
+};
+
+// The computers of the domain's directory whose types (told by their account: a controller's
+// trust flag, the operating system's name) meet the mask, sorted by name. A computer in no
+// domain, and a directory that cannot be asked or lists none, give the one computer that is
+// always there: "localhost".
 class TDomainComputerEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:
@@ -82,7 +139,10 @@ public:
     static IHierarchicalEnumeratorPtr CreateForPath(const QString& pPath,
                                                     const THierarchicalEnumeratorOptions& pOptions);
     QString GetEnumeratedPath() override { return {}; }
-    TImageIndex GetImageIndex() override { return imgServer; }
+    // imgServer for servers and domain controllers.
+    TImageIndex GetImageIndex() override;
+    // The type of a computer account from its attributes ("attribute=value" texts).
+    static quint32 ServerTypeOf(const QStringList& pAttributes);
 
 protected:
     QStringList Load() override;
@@ -90,6 +150,7 @@ protected:
 private:
     quint32 fTypeToList;
     QString fDomainName;
+    QList<quint32> fTypes;
 };
 
 // The addresses 2 to 254 of a class-C network whose last part matches the pattern.
@@ -139,4 +200,71 @@ protected:
 private:
     QString fServerName;
     QStringList fLocalPaths;
+};
+
+class TLdapSearch;
+
+// The results of one directory search, sorted, as items without children.
+class TBaseADSISearchEnumerator : public TBaseVisualHierarchicalEnumerator
+{
+public:
+    ~TBaseADSISearchEnumerator() override;
+    static IHierarchicalEnumeratorPtr CreateForPath(const QString&,
+                                                    const THierarchicalEnumeratorOptions&)
+    {
+        return nullptr;
+    }
+
+    bool Next() override;
+    void Reset() override { fCurrentAddressIndex = -1; }
+    QString GetObjectName() override;
+    QString GetFullPath() override { return GetObjectName(); }
+    QString GetEnumeratedPath() override;
+    TAttributes GetAttributes() override { return 0; }
+    IHierarchicalEnumeratorPtr GetChildHierachicalEnumerator() override { return nullptr; }
+    TCustomImageList* GetImageList() override { return nullptr; }
+
+    // A failed search is logged and, when this is true, raised again.
+    bool RaiseADSIException() const { return fRaiseADSIException; }
+    void SetRaiseADSIException(bool pValue) { fRaiseADSIException = pValue; }
+
+protected:
+    TBaseADSISearchEnumerator();
+    // Called by the constructors of the concrete classes, once their fields are set.
+    virtual void PrepareSearch() = 0;
+    virtual void LoadResults();
+    virtual void AddResultRow(const QStringList& pRow) = 0;
+
+    std::unique_ptr<TLdapSearch> fADSISearch;
+    std::optional<QStringList> fAddresses;
+    qsizetype fCurrentAddressIndex = -1;
+    bool fRaiseADSIException = false;
+};
+
+// The names of the groups the object the filter finds is a member of ("memberof").
+class TBaseGroupsEnumerator : public TBaseADSISearchEnumerator
+{
+protected:
+    // An empty domain is the computer's.
+    TBaseGroupsEnumerator(const QString& pFilter, const QString& pDomain);
+    void PrepareSearch() override;
+    void LoadResults() override;
+    void AddResultRow(const QStringList& pRow) override;
+
+    QString fDomain;
+    QString fFilter;
+};
+
+// The groups of a user account ("sAMAccountName"), by their common names.
+class TUserGroupsEnumerator : public TBaseGroupsEnumerator
+{
+public:
+    TUserGroupsEnumerator(const QString& pUserName, const QString& pDomain);
+};
+
+// The groups a directory group is a member of.
+class TADGroupGroupsEnumerator : public TBaseGroupsEnumerator
+{
+public:
+    TADGroupGroupsEnumerator(const QString& pGroupName, const QString& pDomain);
 };

@@ -141,6 +141,7 @@ struct TConfigFiles
 {
     QString Samba = QStringLiteral("/etc/samba/smb.conf");
     QString Sssd = QStringLiteral("/etc/sssd/sssd.conf");
+    QString Kerberos = QStringLiteral("/etc/krb5.conf");
 };
 
 QMutex& ConfigLock()
@@ -218,6 +219,17 @@ TNetJoinInformation ReadJoinInformation()
         return {realm, jsNetSetupDomainName};
     if ((security == u"ads" || security == u"domain") && !workgroup.isEmpty())
         return {workgroup, jsNetSetupDomainName};
+    // A realm alone may be a user's Kerberos setup; the machine's own keytab shows it was joined.
+    const QString realm5 =
+        IniValue(files.Kerberos, QStringLiteral("libdefaults"), QStringLiteral("default_realm"));
+    QString keytab = IniValue(files.Kerberos, QStringLiteral("libdefaults"),
+                              QStringLiteral("default_keytab_name"));
+    if (keytab.startsWith(QLatin1String("FILE:"), Qt::CaseInsensitive))
+        keytab = keytab.mid(5);
+    if (keytab.isEmpty())
+        keytab = QStringLiteral("/etc/krb5.keytab");
+    if (!realm5.isEmpty() && QFile::exists(keytab))
+        return {realm5, jsNetSetupDomainName};
     if (!workgroup.isEmpty())
         return {workgroup, jsNetSetupWorkgroupName};
     return {QString(), jsNetSetupUnjoined};
@@ -307,6 +319,38 @@ QString TNetwork::GetDomainController(const QString& pSystem)
     QMutexLocker guard(&ConfigLock());
     DomainControllerCache() = controller;
     return controller;
+}
+
+QStringList TNetwork::GetDirectoryServers(const QString& pDomain)
+{
+    const TConfigFiles files = CurrentFiles();
+    QStringList servers;
+    auto addHosts = [&servers](const QString& pList) {
+        for (QString host : pList.split(u',', Qt::SkipEmptyParts))
+        {
+            host = host.trimmed();
+            while (host.startsWith(u'\\') || host.startsWith(u'/'))
+                host.remove(0, 1);
+            if (!host.isEmpty() && host != u"*" && host.compare(u"_srv_") != 0)
+                servers.append(QStringLiteral("ldap://") + host);
+        }
+    };
+    if (pDomain.isEmpty())
+        return servers;
+    const QString section = QStringLiteral("domain/") + pDomain;
+    for (const QString& uri : IniValue(files.Sssd, section, QStringLiteral("ldap_uri"))
+                                  .split(u',', Qt::SkipEmptyParts))
+        if (uri.trimmed().compare(u"_srv_") != 0)
+            servers.append(uri.trimmed());
+    addHosts(IniValue(files.Sssd, section, QStringLiteral("ad_server")));
+    if (pDomain.compare(GetMachineDomainName(), Qt::CaseInsensitive) == 0)
+        addHosts(IniValue(files.Samba, QStringLiteral("global"), QStringLiteral("password server"))
+                     .replace(u' ', u','));
+    // Configured servers are the ones to use; the name alone would ask the name service.
+    if (servers.isEmpty())
+        addHosts(pDomain);
+    servers.removeDuplicates();
+    return servers;
 }
 
 bool TNetwork::IsWindowsServer(const QString& pServerName)
@@ -445,13 +489,15 @@ QList<QPair<QString, QString>> TNetwork::LocalShares()
     return shares;
 }
 
-void TNetwork::SetConfigurationFiles(const QString& pSambaConfig, const QString& pSssdConfig)
+void TNetwork::SetConfigurationFiles(const QString& pSambaConfig, const QString& pSssdConfig,
+                                     const QString& pKerberosConfig)
 {
     {
         QMutexLocker guard(&ConfigLock());
         const TConfigFiles defaults;
         ConfigFiles().Samba = pSambaConfig.isEmpty() ? defaults.Samba : pSambaConfig;
         ConfigFiles().Sssd = pSssdConfig.isEmpty() ? defaults.Sssd : pSssdConfig;
+        ConfigFiles().Kerberos = pKerberosConfig.isEmpty() ? defaults.Kerberos : pKerberosConfig;
     }
     ClearCaches();
 }

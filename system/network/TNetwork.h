@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 enum TNetSetupJoinStatus : quint8
@@ -27,8 +28,9 @@ struct TNetJoinInformation
 
 // The computer's place in a Windows network, answered from this system's own configuration and
 // never by asking the network: a computer joined through SSSD or Winbind (the "domains" of
-// sssd.conf, "security = ads" or "domain" in smb.conf) is in that domain; a Samba workgroup is a
-// workgroup; anything else is in none. Drive letters do not exist here, so there are no drive
+// sssd.conf, "security = ads" or "domain" in smb.conf), or one with a Kerberos realm and a
+// machine keytab (krb5.conf), is in that domain; a Samba workgroup is a workgroup; anything else
+// is in none. Drive letters do not exist here, so there are no drive
 // mappings to restore.
 class TNetwork
 {
@@ -46,8 +48,14 @@ public:
     // The configured domain controller ("password server" of smb.conf, "ad_server" of
     // sssd.conf); empty when none is configured. The answer for the own domain is kept.
     static QString GetDomainController(const QString& pSystem = {});
-    // An empty name raises EInvalidArgumentValue; a server cannot be asked without network
-    // traffic, so any other name raises EOSError.
+    // The LDAP addresses of a domain's directory, in the order to try: the "ldap_uri" of its
+    // sssd.conf section, its "ad_server", the own domain's "password server" of smb.conf; when
+    // none is configured, the domain's own name, under which a directory domain's controllers
+    // answer.
+    static QStringList GetDirectoryServers(const QString& pDomain);
+    // An empty name raises EInvalidArgumentValue. The server's type is kept in its service table,
+    // which only a remote procedure call in a signed-in SMB session reads, and no client for that
+    // is installed: any other name raises EOSError 50 (not supported) after logging.
     static bool IsWindowsServer(const QString& pServerName);
     // Mounts the share "//server/share" (either delimiter): without pLocalMapping through the
     // desktop's mount service (gio, GVfs) as the user, with the user name ("DOMAIN\\user") and
@@ -72,6 +80,7 @@ public:
 
     // The configuration files read; tests point them to files of their own. Empty restores the
     // system's. Both reset the caches.
-    static void SetConfigurationFiles(const QString& pSambaConfig, const QString& pSssdConfig);
+    static void SetConfigurationFiles(const QString& pSambaConfig, const QString& pSssdConfig,
+                                      const QString& pKerberosConfig = {});
     static void ClearCaches();
 };

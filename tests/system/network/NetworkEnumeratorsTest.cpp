@@ -2,8 +2,10 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/utils/TSystem.h"
+#include "system/network/TDnsSdBrowser.h"
 #include "system/network/TNetwork.h"
 #include "system/shell/TMountTable.h"
+#include "tests/support/EnvironmentVariable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,29 @@
 
 namespace
 {
+// A network tree given as data: the children of each node by its remote name ("" for the root).
+class TFakeBrowser : public INetworkBrowser
+{
+public:
+    bool Enumerate(const TNetResource* pParent, QList<TNetResource>& pChildren,
+                   QString& pError) override
+    {
+        const QString key = pParent ? pParent->RemoteName : QString();
+        asked.append(key);
+        if (failing.contains(key))
+        {
+            pError = QStringLiteral("no answer");
+            return false;
+        }
+        pChildren = tree.value(key);
+        return true;
+    }
+
+    QHash<QString, QList<TNetResource>> tree;
+    QStringList failing;
+    QStringList asked;
+};
+
 QStringList Names(IHierarchicalEnumerator& pEnumerator)
 {
     QStringList names;
@@ -35,12 +60,22 @@ protected:
         Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = VEREIN\n[homes]\nbrowseable = no\n"
                                           "[Kasse]\npath = /srv/kasse\n[admin$]\npath = /srv/a\n");
         TNetwork::SetConfigurationFiles(fFolder.filePath(QStringLiteral("smb.conf")),
+                                        fFolder.filePath(QStringLiteral("none")),
                                         fFolder.filePath(QStringLiteral("none")));
+        fBrowser->tree[QString()] = {{QStringLiteral("DNS-SD"), rdtNetwork}};
+        fBrowser->tree[QStringLiteral("DNS-SD")] = {{QStringLiteral("local"), rdtDomain},
+                                                    {QStringLiteral("firma.example"), rdtDomain}};
+        fBrowser->tree[QStringLiteral("local")] = {{QStringLiteral("//nas.local"), rdtServer},
+                                                   {QStringLiteral("//fileserver"), rdtServer}};
+        fBrowser->tree[QStringLiteral("firma.example")] = {
+            {QStringLiteral("//srv1.firma.example"), rdtServer}};
+        SetNetworkBrowser(fBrowser);
     }
     void TearDown() override
     {
+        SetNetworkBrowser(nullptr);
         TMountTable::SetSourceFile({});
-        TNetwork::SetConfigurationFiles({}, {});
+        TNetwork::SetConfigurationFiles({}, {}, {});
     }
 
     void Write(const QString& pName, const QByteArray& pContent)
@@ -51,6 +86,7 @@ protected:
     }
 
     QTemporaryDir fFolder;
+    std::shared_ptr<TFakeBrowser> fBrowser = std::make_shared<TFakeBrowser>();
 };
 
 struct TRangeCase
@@ -122,7 +158,9 @@ TEST_F(NetworkEnumeratorsTest, ComputersAreThisOneAndTheMountedServers)
     QStringList expected;
     if (!TSystem::GetComputerName().isEmpty())
         expected.append(TSystem::GetComputerName());
-    expected << QStringLiteral("fileserver") << QStringLiteral("nas");
+    // The walk's "//fileserver" is the mounted one, listed once.
+    expected << QStringLiteral("fileserver") << QStringLiteral("nas")
+             << QStringLiteral("nas.local") << QStringLiteral("srv1.firma.example");
     EXPECT_EQ(Names(*computers), expected);
     EXPECT_EQ(computers->GetEnumeratedPath(), QStringLiteral("//*"));
 }
@@ -149,9 +187,64 @@ TEST_F(NetworkEnumeratorsTest, DomainPathOfAJoinedComputer)
 {
     Write(QStringLiteral("sssd.conf"), "[sssd]\ndomains = firma.local\n");
     TNetwork::SetConfigurationFiles(fFolder.filePath(QStringLiteral("smb.conf")),
-                                    fFolder.filePath(QStringLiteral("sssd.conf")));
+                                    fFolder.filePath(QStringLiteral("sssd.conf")),
+                                    fFolder.filePath(QStringLiteral("none")));
     EXPECT_NE(TDomainComputerEnumerator::CreateForPath(QStringLiteral("//FIRMA.local/"), {}),
               nullptr);
     EXPECT_EQ(TShareEnumerator::CreateForPath(QStringLiteral("//*"), {}), nullptr);
 }
+TEST_F(NetworkEnumeratorsTest, WalkYieldsTheServersOfEveryDomain)
+{
+    TNetworkResourceEnumerator walk(std::nullopt, QString());
+    EXPECT_EQ(walk.GetEnumeratedPath(), QStringLiteral("//*"));
+    QStringList paths;
+    while (walk.Next())
+        paths.append(walk.GetFullPath());
+    EXPECT_EQ(paths, (QStringList{"//nas.local", "//fileserver", "//srv1.firma.example"}));
+
+    walk.Reset();
+    ASSERT_TRUE(walk.Next());
+    const IHierarchicalEnumeratorPtr shares = walk.GetChildHierachicalEnumerator();
+    ASSERT_NE(shares, nullptr);
+    EXPECT_EQ(shares->GetEnumeratedPath(), QStringLiteral("//nas.local"));
+}
+
+TEST_F(NetworkEnumeratorsTest, WalkOfOneDomainSkipsTheOthers)
+{
+    TNetworkResourceEnumerator walk(std::nullopt, QStringLiteral("\\\\FIRMA.example"));
+    EXPECT_EQ(Names(walk), QStringList{"srv1.firma.example"});
+    EXPECT_FALSE(fBrowser->asked.contains(QStringLiteral("local")));
+
+    TNetworkComputerEnumerator computers(QStringLiteral("firma.example"));
+    EXPECT_EQ(Names(computers), QStringList{"srv1.firma.example"}); // nothing of this computer
+    EXPECT_EQ(computers.GetEnumeratedPath(), QStringLiteral("//firma.example"));
+}
+
+TEST_F(NetworkEnumeratorsTest, NetworkThatCannotBeAskedEndsOnlyItsBranch)
+{
+    fBrowser->failing = {QStringLiteral("local")};
+    TNetworkResourceEnumerator walk(std::nullopt, QString());
+    EXPECT_EQ(Names(walk), QStringList{"srv1.firma.example"});
+    fBrowser->failing = {QString()};
+    TNetworkResourceEnumerator root(std::nullopt, QString());
+    EXPECT_FALSE(root.Next());
+}
+
+TEST(TDnsSdBrowser, WithoutTheDaemonTheTreeIsEmptyAndTheReasonTold)
+{
+    // No message bus, so no daemon can answer, whatever runs on this machine.
+    TEnvironmentVariable bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    TDnsSdBrowser browser(500);
+    QList<TNetResource> children;
+    QString error;
+    ASSERT_TRUE(browser.Enumerate(nullptr, children, error));
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children.first().DisplayType, rdtNetwork);
+    const TNetResource network = children.first();
+    EXPECT_FALSE(browser.Enumerate(&network, children, error));
+    EXPECT_TRUE(children.isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("the DNS-SD daemon cannot be asked: ")))
+        << error.toStdString();
+}
+
 } // namespace

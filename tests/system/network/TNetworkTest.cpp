@@ -19,12 +19,14 @@ struct TJoinCase
     QByteArray sssd;
     TNetSetupJoinStatus status;
     QString name_;
+    // "@DIR@" stands for the test's folder, which holds a file "krb5.keytab".
+    QByteArray kerberos = {};
 };
 
 class JoinInformationTest : public ::testing::TestWithParam<TJoinCase>
 {
 protected:
-    void TearDown() override { TNetwork::SetConfigurationFiles({}, {}); }
+    void TearDown() override { TNetwork::SetConfigurationFiles({}, {}, {}); }
 
     QString Write(const QString& pName, const QByteArray& pContent)
     {
@@ -41,8 +43,12 @@ protected:
 
 TEST_P(JoinInformationTest, FromTheConfiguration)
 {
-    TNetwork::SetConfigurationFiles(Write(QStringLiteral("smb.conf"), GetParam().samba),
-                                    Write(QStringLiteral("sssd.conf"), GetParam().sssd));
+    Write(QStringLiteral("krb5.keytab"), "keys");
+    TNetwork::SetConfigurationFiles(
+        Write(QStringLiteral("smb.conf"), GetParam().samba),
+        Write(QStringLiteral("sssd.conf"), GetParam().sssd),
+        Write(QStringLiteral("krb5.conf"),
+              QByteArray(GetParam().kerberos).replace("@DIR@", fFolder.path().toUtf8())));
     const TNetJoinInformation information = TNetwork::GetJoinInformation();
     EXPECT_EQ(information.JoinStatus, GetParam().status);
     EXPECT_EQ(information.DomainOrWorkgroupName, GetParam().name_);
@@ -63,7 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TJoinCase{"SambaOtherSectionIgnored", "[homes]\nworkgroup = X\n", "",
                                 jsNetSetupUnjoined, ""},
                       TJoinCase{"Sssd", "", "[sssd]\ndomains = firma.local, other\n",
-                                jsNetSetupDomainName, "firma.local"}),
+                                jsNetSetupDomainName, "firma.local"},
+                      TJoinCase{"KerberosRealmWithMachineKeytab", "", "", jsNetSetupDomainName,
+                                "FIRMA.LOCAL",
+                                "[libdefaults]\n default_realm = FIRMA.LOCAL\n"
+                                " default_keytab_name = FILE:@DIR@/krb5.keytab\n"},
+                      TJoinCase{"KerberosRealmAloneIsNoJoin", "[global]\nworkgroup = VEREIN\n", "",
+                                jsNetSetupWorkgroupName, "VEREIN",
+                                "[libdefaults]\n default_realm = FIRMA.LOCAL\n"
+                                " default_keytab_name = @DIR@/missing.keytab\n"}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 class TNetworkTest : public JoinInformationTest
@@ -73,7 +87,7 @@ class TNetworkTest : public JoinInformationTest
 TEST_F(TNetworkTest, AnswerIsCachedUntilTheCachesAreCleared)
 {
     const QString samba = Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = EINS\n");
-    TNetwork::SetConfigurationFiles(samba, {});
+    TNetwork::SetConfigurationFiles(samba, {}, fFolder.filePath(QStringLiteral("missing")));
     EXPECT_EQ(TNetwork::GetJoinInformation().DomainOrWorkgroupName, QStringLiteral("EINS"));
     Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = ZWEI\n");
     EXPECT_EQ(TNetwork::GetJoinInformation().DomainOrWorkgroupName, QStringLiteral("EINS"));
@@ -95,10 +109,26 @@ TEST_F(TNetworkTest, DomainControllerFromTheConfigurationIsKept)
     const QString samba =
         Write(QStringLiteral("smb.conf"),
               "[global]\nsecurity = ads\nrealm = FIRMA.LOCAL\npassword server = dc1.firma.local\n");
-    TNetwork::SetConfigurationFiles(samba, {});
+    TNetwork::SetConfigurationFiles(samba, {}, fFolder.filePath(QStringLiteral("missing")));
     EXPECT_EQ(TNetwork::GetDomainController(), QStringLiteral("\\\\dc1.firma.local"));
     Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = X\n");
     EXPECT_EQ(TNetwork::GetDomainController(), QStringLiteral("\\\\dc1.firma.local"));
+}
+
+TEST_F(TNetworkTest, DirectoryServersConfiguredFirstElseTheDomainName)
+{
+    const QString samba = Write(QStringLiteral("smb.conf"),
+                                "[global]\nsecurity = ads\nrealm = firma.local\n"
+                                "password server = dc2.firma.local, *\n");
+    const QString sssd = Write(QStringLiteral("sssd.conf"),
+                               "[sssd]\ndomains = firma.local\n[domain/firma.local]\n"
+                               "ldap_uri = ldaps://dc1.firma.local, _srv_\nad_server = dc1\n");
+    TNetwork::SetConfigurationFiles(samba, sssd, fFolder.filePath(QStringLiteral("missing")));
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QStringLiteral("firma.local")),
+              (QStringList{"ldaps://dc1.firma.local", "ldap://dc1", "ldap://dc2.firma.local"}));
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QStringLiteral("other.example")),
+              QStringList{"ldap://other.example"});
+    EXPECT_EQ(TNetwork::GetDirectoryServers(QString()), QStringList());
 }
 
 TEST_F(TNetworkTest, DriveLettersAreNeverRemembered)

@@ -1,6 +1,11 @@
 #include "system/shell/ShellApi.h"
 
+#include "system/shell/Nodewalk.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +92,39 @@ TEST(HasReparsePointAttribute, TheLinkBitOfValidAttributesOnly)
     EXPECT_FALSE(HasReparsePointAttribute(FileAttribute::cDirectory));
     EXPECT_FALSE(HasReparsePointAttribute(FileAttribute::cInvalid));
 }
+TEST(GetNetworkResourceName, ServersOfTheNetworkFolderOnly)
+{
+    const TItemIdChain network{{TNamespaceItemKind::Network, QStringLiteral("Network")}};
+    const TItemIdChain server{{TNamespaceItemKind::Server, QStringLiteral("fileserver")}};
+    EXPECT_EQ(GetNetworkResourceName(&network, server), QStringLiteral("//fileserver"));
+    EXPECT_EQ(GetNetworkResourceName(nullptr, network + server), QStringLiteral("//fileserver"));
+    EXPECT_EQ(GetNetworkResourceName(nullptr, network), QString());
+    const TItemIdChain share{{TNamespaceItemKind::Share, QStringLiteral("Daten")}};
+    EXPECT_EQ(GetNetworkResourceName(&network, server + share), QString());
+}
+
+TEST(GetFileNamesFromHDrop, LocalFilesOfTheDropOnly)
+{
+    EXPECT_EQ(GetFileNamesFromHDrop(nullptr), std::nullopt);
+    QMimeData drop;
+    drop.setText(QStringLiteral("no files"));
+    EXPECT_EQ(GetFileNamesFromHDrop(&drop), std::nullopt);
+    drop.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.xml")),
+                  QUrl(QStringLiteral("https://example.invalid/c.xml")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/d.txt"))});
+    EXPECT_EQ(GetFileNamesFromHDrop(&drop), (QStringList{"/tmp/a b.xml", "/tmp/d.txt"}));
+}
+
+TEST(FormatPropertyValue, AsTheColumnOfTheKeyShowsIt)
+{
+    EXPECT_EQ(FormatPropertyValue(qint64(2048), TShellColumns::Size()),
+              FormatByteSize(true, 2048));
+    EXPECT_EQ(FormatPropertyValue(QDateTime(QDate(2026, 3, 4), QTime(5, 6)),
+                                  TShellColumns::WriteTime()),
+              QStringLiteral("04.03.2026 05:06"));
+    EXPECT_EQ(FormatPropertyValue(QStringLiteral("x"), TShellColumns::CreateCustomId(7)),
+              QString());
+    EXPECT_EQ(FormatPropertyValue(QStringLiteral("x"), TShellColumns::Invalid()), QString());
+}
+
 } // namespace
