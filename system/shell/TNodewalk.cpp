@@ -513,6 +513,20 @@ bool TNodewalk::CheckIfValid(bool pFolderOnly)
 
 // -- enumeration ------------------------------------------------------------------------------
 
+namespace
+{
+std::function<void(const QString&)>& ListingProbe()
+{
+    static std::function<void(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+void TNodewalk::SetListingProbe(std::function<void(const QString& pLocalFolder)> pProbe)
+{
+    ListingProbe() = std::move(pProbe);
+}
+
 void TNodewalk::OpenEnumeration()
 {
     fObjects.emplace();
@@ -532,6 +546,8 @@ void TNodewalk::OpenEnumeration()
         }
         return;
     }
+    if (ListingProbe())
+        ListingProbe()(local);
     DIR* directory = ::opendir(QFile::encodeName(local).constData());
     if (!directory)
         return;
