@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 class ShellListTest : public ShellTestHome
@@ -902,6 +904,56 @@ TEST_F(ShellListTest, SmallIconsBecomeListAndTheSortEventsFrameEverySort)
     EXPECT_EQ(stages, QList<TSortStage>({ssBeforeSort, ssAfterSort}));
 }
 
+TEST_F(ShellListTest, ThumbnailsStandOnTheBottomEdgeWithAnOptionalFrame)
+{
+    WriteFile(Work() + "/a.png", "");
+    Show();
+    TQuorShellListModel* model = fList->Model();
+    const int row = fList->RowOfName("a.png");
+    ASSERT_GE(row, 0);
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const auto shown = [&] {
+        model->SetThumbnail(picture, 0, static_cast<qintptr>(model->Item(row)->fId));
+        return model->Item(row)->fThumbnail.toImage();
+    };
+    QImage thumbnail = shown();
+    ASSERT_EQ(thumbnail.size(), QSize(96, 96));
+    // 8 pixels free on either side, 36 above, none below.
+    EXPECT_EQ(thumbnail.pixelColor(8, 95), QColor(Qt::red));
+    EXPECT_EQ(thumbnail.pixelColor(87, 36), QColor(Qt::red));
+    EXPECT_EQ(thumbnail.pixelColor(7, 95).alpha(), 0);
+    EXPECT_EQ(thumbnail.pixelColor(8, 35).alpha(), 0);
+
+    fList->SetThumbnailBorderColor(Qt::blue);
+    thumbnail = shown();
+    EXPECT_EQ(thumbnail.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(thumbnail.pixelColor(95, 95), QColor(Qt::blue));
+    EXPECT_EQ(thumbnail.pixelColor(48, 60), QColor(Qt::red));
+
+    int updated = -1;
+    fList->SetOnThumbnailUpdated([&updated](int pRow, QImage& pThumbnail) {
+        updated = pRow;
+        pThumbnail.fill(Qt::green);
+    });
+    EXPECT_EQ(shown().pixelColor(48, 60), QColor(Qt::green));
+    EXPECT_EQ(updated, row);
+}
+
+TEST_F(ShellListTest, OnlyObjectsThatMayBeRenamedCanBeEdited)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may rename in any folder";
+    WriteFile(Work() + "/offen/a.txt", "");
+    WriteFile(Work() + "/zu/b.txt", "");
+    ASSERT_TRUE(QFile::setPermissions(Work() + "/zu", QFile::ReadOwner | QFile::ExeOwner));
+    Show("offen");
+    EXPECT_TRUE(fList->Model()->flags(fList->Model()->index(0, 0)) & Qt::ItemIsEditable);
+    Show("zu");
+    EXPECT_FALSE(fList->Model()->flags(fList->Model()->index(0, 0)) & Qt::ItemIsEditable);
+    QFile::setPermissions(Work() + "/zu", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 class ShellListScreenshots : public TScreenshotTest<ShellListTest>
 {
 protected:
@@ -959,5 +1011,28 @@ TEST_F(ShellListScreenshots, ShellList)
 
     fList->SetSpecialFolder(SF_DRIVES);
     Shoot("ShellListComputer");
+}
+
+TEST_F(ShellListScreenshots, CustomColumns)
+{
+    const std::pair<const char*, const char*> files[] = {{"Miete Januar.xml", "DE12 5001 0517"},
+                                                         {"Strom.xml", "DE89 3704 0044"},
+                                                         {"Versicherung.xml", "DE02 1203 0000"}};
+    for (const auto& [name, account] : files)
+        WriteFile(Work() + "/" + name, QByteArray(3000, 'x'));
+    fList->OnCreateColumns = [this] {
+        fList->AddCustomColumn("Konto", 130, 1);
+        fList->AddCustomColumn("Status", 110);
+    };
+    fList->Model()->OnAddItem = [&files](const TQuorShellListItem& pItem) {
+        for (const auto& [name, account] : files)
+            if (pItem.fName == QString::fromUtf8(name))
+                pItem.fSubItems << QString::fromUtf8(account) << "offen";
+        return true;
+    };
+    fList->resize(1060, 200);
+    Show();
+    fList->show();
+    Shoot("ShellListCustomColumns");
 }
 } // namespace
