@@ -894,11 +894,13 @@ void TQuorShellList::showEvent(QShowEvent* pEvent)
     fEverShown = true;
 }
 
-bool TQuorShellList::DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent)
+bool TQuorShellList::DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent,
+                              const QPoint& pOffset)
 {
     if (!OnShellDragOver)
         return false;
-    const QModelIndex index = pView->indexAt(pEvent->position().toPoint());
+    const QPoint at = pEvent->position().toPoint() - pOffset;
+    const QModelIndex index = pView->indexAt(at);
     const TQuorShellListItem* item = fModel->Item(index.row());
     const int row = item ? index.row() : -1;
     const Qt::KeyboardModifiers keys = pEvent->modifiers();
@@ -908,8 +910,8 @@ bool TQuorShellList::DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent)
         fDragRow = row;
         fDragKeys = keys;
         fDragCopyMode = fReadOnly || (item && !item->fIsFolder) ? cmNone : fCopyMode;
-        OnShellDragOver(row, TQuorShellListModel::LocalFiles(pEvent->mimeData()), keys,
-                        pEvent->position().toPoint(), fDragCopyMode);
+        OnShellDragOver(row, TQuorShellListModel::LocalFiles(pEvent->mimeData()), keys, at,
+                        fDragCopyMode);
     }
     const Qt::DropActions allowed = CopyModeDropActions(fDragCopyMode);
     if (!(allowed & pEvent->proposedAction()))
@@ -2040,13 +2042,16 @@ bool TQuorShellList::eventFilter(QObject* pWatched, QEvent* pEvent)
             PaintBackgroundImage(static_cast<QWidget*>(pWatched));
         if (isView && pEvent->type() == QEvent::KeyPress)
             return HandleKey(static_cast<QKeyEvent*>(pEvent));
-        if (isViewport &&
+        if ((isView || isViewport) &&
             (pEvent->type() == QEvent::DragMove || pEvent->type() == QEvent::DragEnter))
         {
             if (pEvent->type() == QEvent::DragEnter)
                 fDragRow = -2;
-            auto* view = static_cast<QAbstractItemView*>(pWatched->parent());
-            if (DragOver(view, static_cast<QDragMoveEvent*>(pEvent)))
+            // The application hands drags to the widget that accepts drops, the view or its
+            // viewport; the item under the pointer is found in the viewport's coordinates.
+            auto* view = static_cast<QAbstractItemView*>(isView ? pWatched : pWatched->parent());
+            const QPoint offset = isView ? view->viewport()->geometry().topLeft() : QPoint();
+            if (DragOver(view, static_cast<QDragMoveEvent*>(pEvent), offset))
                 return true;
         }
         if (isViewport && pEvent->type() == QEvent::ContextMenu && !fShellContextMenu)

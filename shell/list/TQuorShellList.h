@@ -359,7 +359,7 @@ private:
     void ApplyViewStyle();
     void Sort(int pColumn, Qt::SortOrder pOrder);
     // Decides a drag over a view; false leaves it to the view.
-    bool DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent);
+    bool DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent, const QPoint& pOffset);
     void ApplyAutoSizeColumn();
     void PaintBackgroundImage(QWidget* pViewport);
     void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);

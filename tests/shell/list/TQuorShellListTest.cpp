@@ -904,6 +904,20 @@ TEST_F(ShellListTest, SmallIconsBecomeListAndTheSortEventsFrameEverySort)
     EXPECT_EQ(stages, QList<TSortStage>({ssBeforeSort, ssAfterSort}));
 }
 
+TEST_F(ShellListTest, AListToldNotToFillAtStartStaysEmptyUntilItIsSentSomewhere)
+{
+    TQuorShellList list;
+    list.SetShowOptions(list.ShowOptions() | soNoFillOnStartup);
+    EXPECT_EQ(list.Count(), 0);
+    WriteFile(Work() + "/a.txt", "");
+    list.SetPath(Work());
+    EXPECT_EQ(list.Count(), 1);
+
+    list.SetViewStyle(vsIcon);
+    list.SetIconSpacing(20);
+    EXPECT_EQ(list.IconView()->gridSize(), QSize(68, 68));
+}
+
 TEST_F(ShellListTest, ThumbnailsStandOnTheBottomEdgeWithAnOptionalFrame)
 {
     WriteFile(Work() + "/a.png", "");
