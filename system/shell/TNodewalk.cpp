@@ -15,6 +15,7 @@
 #include "system/shell/TMountTable.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNamespaceProvider.h"
+#include "system/shell/TNodewalkListingProbe.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TShellFolderEnumeratorWorkItem.h"
@@ -522,7 +523,7 @@ std::function<void(const QString&)>& ListingProbe()
 }
 } // namespace
 
-void TNodewalk::SetListingProbe(std::function<void(const QString& pLocalFolder)> pProbe)
+void TNodewalkListingProbe::Set(std::function<void(const QString& pLocalFolder)> pProbe)
 {
     ListingProbe() = std::move(pProbe);
 }

@@ -92,9 +92,6 @@ public:
 
     QObject* Owner() const { return fOwner; }
     static QString Version();
-    // Called with a file-system folder just before it is listed, on whatever thread lists it;
-    // tests put in a stand-in for a file system whose listing hangs. Null removes it.
-    static void SetListingProbe(std::function<void(const QString& pLocalFolder)> pProbe);
 
     // Navigation.
     IItemIdListPtr FolderIdList() const { return fFolderIdList; }

@@ -4,6 +4,7 @@
 #include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/TMountTable.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TNodewalkListingProbe.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/system/shell/ShellTestHome.h"
 
@@ -34,7 +35,7 @@ protected:
         QDir(fShare).mkpath("c");
         WriteFile(Work() + "/mounts", ("server:/export " + fShare + " nfs4 rw 0 0\n").toUtf8());
         TMountTable::SetSourceFile(Work() + "/mounts");
-        TNodewalk::SetListingProbe([this](const QString& pFolder) {
+        TNodewalkListingProbe::Set([this](const QString& pFolder) {
             if (!pFolder.startsWith(fShare))
                 return;
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
@@ -48,7 +49,7 @@ protected:
     void TearDown() override
     {
         fGate.release(100);
-        TNodewalk::SetListingProbe(nullptr);
+        TNodewalkListingProbe::Set(nullptr);
         ShellTestHome::TearDown();
     }
 
@@ -149,6 +150,14 @@ TEST_F(SlowFolderTest, TheListTellsItIsFilledOnlyWhenTheObjectsAreThereAndKeepsT
     fGate.release();
     ASSERT_TRUE(WaitUntil([&populated] { return populated == 1; }));
     EXPECT_EQ(list.SelectedFiles(), QStringList({"b.txt"}));
+
+    // The worker that reads a row's columns also tells whether its object is still there.
+    QList<std::pair<int, bool>> checked;
+    list.OnListItemEvent = [&checked](int pRow, bool pFound) { checked.append({pRow, pFound}); };
+    const int row = list.RowOfName("b.txt");
+    list.Model()->index(row, list.Model()->ColumnOf(TShellColumns::ElementType())).data();
+    EXPECT_TRUE(WaitUntil([&checked] { return !checked.isEmpty(); }));
+    EXPECT_EQ(checked, (QList<std::pair<int, bool>>{{row, true}}));
 
     // A file gone meanwhile goes from the list with the next comparison on the worker.
     list.SetAutomaticRefresh(false);

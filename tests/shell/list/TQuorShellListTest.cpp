@@ -904,6 +904,25 @@ TEST_F(ShellListTest, SmallIconsBecomeListAndTheSortEventsFrameEverySort)
     EXPECT_EQ(stages, QList<TSortStage>({ssBeforeSort, ssAfterSort}));
 }
 
+TEST_F(ShellListTest, AVerbTheProgramTurnsDownDoesNotRunAndIsNotReported)
+{
+    WriteFile(Work() + "/a.txt", "a");
+    Show();
+    QStringList asked;
+    fList->OnContextMenuSelect = [&asked](const QString& pCommand, bool& pExecute) {
+        asked << pCommand.toLower();
+        pExecute = false;
+    };
+    int reports = 0;
+    QObject::connect(fList.get(), &TQuorShellList::Operation, [&reports] { ++reports; });
+    fList->SetSelectedFiles({"a.txt"});
+    fDialogs->Answer(mrYes);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{"delete"});
+    EXPECT_TRUE(QFile::exists(Work() + "/a.txt"));
+    EXPECT_EQ(reports, 0);
+}
+
 TEST_F(ShellListTest, AListToldNotToFillAtStartStaysEmptyUntilItIsSentSomewhere)
 {
     TQuorShellList list;
