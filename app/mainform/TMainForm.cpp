@@ -37,6 +37,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
+#include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "ui/about/TQuorAboutBox.h"
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/forms/THelp.h"
@@ -48,7 +49,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -822,9 +822,19 @@ bool TMainForm::EnsureExportPath()
         QStringLiteral("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll.");
     for (;;)
     {
-        const QString folder = OnBrowseForFolder
-                                   ? OnBrowseForFolder(title)
-                                   : QFileDialog::getExistingDirectory(this, title, path);
+        QString folder;
+        if (OnBrowseForFolder)
+            folder = OnBrowseForFolder(title);
+        else
+        {
+            TQuorBrowseForFolder browser(this);
+            browser.SetTitle(title);
+            browser.SetOptions(bfNewDialogStyle | bfFileSystemOnly | bfEditBox);
+            if (!path.isEmpty())
+                browser.SetPath(path);
+            if (browser.Execute(this))
+                folder = browser.Path();
+        }
         if (folder.isEmpty())
             return false;
         if (DirectoryExists(folder) && IsPathWriteable(folder))

@@ -3,8 +3,8 @@
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TShellColumns.h"
 
-#include <QList>
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 

@@ -147,8 +147,8 @@ quint32 ReplaceWith(const TQuorFileOperation& pOperation, const QString& pSource
 quint32 MergeInto(const TQuorFileOperation& pOperation, const QString& pSource,
                   const QString& pTarget, bool pToTrash)
 {
-    const QStringList names =
-        QDir(pSource).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(pSource).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
     {
         const QString source = pSource + u'/' + name;

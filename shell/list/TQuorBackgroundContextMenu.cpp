@@ -1,6 +1,7 @@
 #include "shell/list/TQuorBackgroundContextMenu.h"
 
 #include "core/files/FileCopy.h"
+#include "shell/dialogs/TQuorNewLinkDialog.h"
 #include "shell/list/TQuorShellList.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TNodewalk.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -64,6 +66,9 @@ TQuorBackgroundContextMenu::TQuorBackgroundContextMenu(TQuorShellList* pListView
                                                   TQuorSystemImageList::GetFolderIconNumber(false)),
                                               QStringLiteral("Ordner"));
     connect(folder, &QAction::triggered, this, [this] { fListView->CreateDir(QString(), true); });
+    QAction* link = fMenuItemNew->addAction(
+        QIcon::fromTheme(QStringLiteral("emblem-symbolic-link")), QStringLiteral("Verknüpfung"));
+    connect(link, &QAction::triggered, this, &TQuorBackgroundContextMenu::NewLink);
     BuildNewFileItems();
     addSeparator();
     connect(addAction(QStringLiteral("Eigenschaften")), &QAction::triggered, this,
@@ -147,6 +152,19 @@ void TQuorBackgroundContextMenu::PasteShortcuts()
         TShellContextMenu(cursor, fListView).AddLinkTo(folder);
     }
     fListView->SmartRefresh();
+}
+
+QString TQuorBackgroundContextMenu::NewLink()
+{
+    const QString folder = fListView->Path();
+    if (folder.isEmpty())
+        return {};
+    TQuorNewLinkDialog dialog(folder, fListView);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    fListView->SmartRefresh();
+    fListView->SetSelectedFiles({dialog.CreatedPath().section(u'/', -1)});
+    return dialog.CreatedPath();
 }
 
 void TQuorBackgroundContextMenu::UpdateItems()

@@ -51,6 +51,9 @@ public:
 private:
     void BuildNewFileItems();
     void PasteShortcuts();
+    // Asks for the target and name of a new link and makes it in the list's folder; answers its
+    // path, empty when cancelled.
+    QString NewLink();
 
     TQuorShellList* fListView;
     QList<QAction*> fMenuItemsView;

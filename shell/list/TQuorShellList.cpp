@@ -13,11 +13,13 @@
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shellui/TShellContextMenu.h"
+#include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDrag>
+#include <QDragMoveEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -134,6 +136,18 @@ TQuorShellList::TQuorShellList(QWidget* pParent)
         return ToggleCheck(pRow, pState);
     };
     fModel->OnRename = [this](int pRow, const QString& pName) { return RenameRow(pRow, pName); };
+    connect(fModel, &TQuorShellListModel::ReadingFinished, this, &TQuorShellList::ReadingFinished);
+    fModel->OnPathChecked = [this](int pRow, bool pFound) {
+        if (OnListItemEvent)
+            OnListItemEvent(pRow, pFound);
+    };
+    // Every cursor the list makes for a menu is a copy of this one and asks the same handler.
+    fNodewalk->OnContextMenuSelect = [this](const QString& pCommand, bool& pExecute) {
+        if (OnContextMenuSelect)
+            OnContextMenuSelect(pCommand, pExecute);
+    };
+    SetUseSystemFont(true);
+    SetUseSystemStyles(true);
     fModel->OnDrop = [this](const QStringList& pFiles, Qt::DropAction pAction, int pRow) {
         return DropFiles(pFiles, pAction, pRow);
     };
@@ -427,21 +441,46 @@ void TQuorShellList::FullRefresh()
         selection = fOldSelection;
     fNodewalk->SetFilter(fFilter);
     if (fReport->isVisible() || fViewStyle == vsReport)
+    {
+        if (OnCreateColumns)
+        {
+            StoreColumnWidths();
+            fCustomColumns.clear();
+            fColumnsCreated = false;
+            OnCreateColumns();
+        }
         CreateColumns();
+    }
     fModel->Fill(*fNodewalk, fShowOptions, fShowFolders, ShowsParentItem());
-    UpdateCheckStates();
-    fModel->sort(KindState().fSortColumn,
-                 KindState().fReverse ? Qt::DescendingOrder : Qt::AscendingOrder);
-    fReport->header()->setSortIndicator(SortColumn(), fModel->SortOrder());
-    if (!selection.isEmpty())
-        SetSelectedFiles(selection);
+    Sort(KindState().fSortColumn, KindState().fReverse ? Qt::DescendingOrder : Qt::AscendingOrder);
     WatchFolder();
+    --fUpdating;
+    if (fModel->IsReading())
+    {
+        // The objects of a slow folder arrive from a worker; the selection waits for them.
+        fOldSelection = selection;
+        return;
+    }
+    FinishFill(selection);
+}
+
+void TQuorShellList::FinishFill(const QStringList& pSelection)
+{
+    UpdateCheckStates();
+    if (!pSelection.isEmpty())
+        SetSelectedFiles(pSelection);
     fBurst = 0;
     fUpdateTimer->setInterval(300 + Count());
-    --fUpdating;
     if (fAutoSizeColumn > fModel->columnCount())
         AutoAdjustColumnWidths();
     emit Populated();
+}
+
+void TQuorShellList::ReadingFinished()
+{
+    const QStringList selection = fOldSelection;
+    fOldSelection.clear();
+    FinishFill(selection);
 }
 
 void TQuorShellList::SmartRefresh()
@@ -454,13 +493,15 @@ void TQuorShellList::SmartRefresh()
         FullRefresh();
         return;
     }
+    if (fModel->IsReading())
+        return;
     ++fUpdating;
     fNodewalk->SetFilter(fFilter);
     QStringList goneCut;
     fModel->Merge(*fNodewalk, fShowOptions, fShowFolders, &goneCut);
     // Cut objects that went were pasted elsewhere.
     if (!goneCut.isEmpty())
-        emit Operation(sopCut | sopRemove, goneCut, QString());
+        NotifyOperation(sopCut | sopRemove, goneCut, QString());
     UpdateCheckStates();
     fBurst = 0;
     fUpdateTimer->setInterval(300 + Count());
@@ -629,6 +670,13 @@ void TQuorShellList::SetShowOptions(quint32 pValue)
     fShowOptions = pValue;
     fShowErrorMessages = pValue & soShowErrorMessages;
     fNodewalk->ShowContextMenuOnTop = pValue & soShowContextMenuOnTop;
+    fModel->SetAttributeColors(pValue & soColorCompressed, pValue & soColorEncrypted);
+    if ((pValue & soNoFillOnStartup) && !fEverShown)
+    {
+        // Nothing is read until the program navigates or refreshes.
+        fModel->Clear();
+        return;
+    }
     FullRefresh();
 }
 
@@ -704,6 +752,9 @@ QAbstractItemView* TQuorShellList::CurrentView() const
 
 void TQuorShellList::SetViewStyle(TViewStyle pStyle)
 {
+    // Small icons in rows are the list style.
+    if (pStyle == vsSmallIcon)
+        pStyle = vsList;
     if (pStyle == fViewStyle)
         return;
     if (fViewStyle == vsReport)
@@ -758,8 +809,8 @@ void TQuorShellList::ApplyViewStyle()
         fIconView->setFlow(QListView::LeftToRight);
         fIconView->setWrapping(true);
         fIconView->setIconSize(QSize(side, side));
-        // Room for two lines of text below the picture.
-        fIconView->setGridSize(QSize(side + 50, side + 50));
+        // The spacing leaves room for two lines of text below the picture.
+        fIconView->setGridSize(QSize(side + fIconSpacing, side + fIconSpacing));
         fIconView->setMovement(QListView::Static);
         fStack->setCurrentWidget(fIconView);
         break;
@@ -823,10 +874,117 @@ void TQuorShellList::AutoAdjustColumnWidths()
     ApplyAutoSizeColumn();
 }
 
+void TQuorShellList::enterEvent(QEnterEvent* pEvent)
+{
+    QWidget::enterEvent(pEvent);
+    if (OnMouseEnter)
+        OnMouseEnter();
+}
+
+void TQuorShellList::leaveEvent(QEvent* pEvent)
+{
+    QWidget::leaveEvent(pEvent);
+    if (OnMouseLeave)
+        OnMouseLeave();
+}
+
+void TQuorShellList::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    fEverShown = true;
+}
+
+bool TQuorShellList::DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent,
+                              const QPoint& pOffset)
+{
+    if (!OnShellDragOver)
+        return false;
+    const QPoint at = pEvent->position().toPoint() - pOffset;
+    const QModelIndex index = pView->indexAt(at);
+    const TQuorShellListItem* item = fModel->Item(index.row());
+    const int row = item ? index.row() : -1;
+    const Qt::KeyboardModifiers keys = pEvent->modifiers();
+    if (row != fDragRow || keys != fDragKeys)
+    {
+        // The handler hears of a new target or new keys only, as a drop target hears of them.
+        fDragRow = row;
+        fDragKeys = keys;
+        fDragCopyMode = fReadOnly || (item && !item->fIsFolder) ? cmNone : fCopyMode;
+        OnShellDragOver(row, TQuorShellListModel::LocalFiles(pEvent->mimeData()), keys, at,
+                        fDragCopyMode);
+    }
+    const Qt::DropActions allowed = CopyModeDropActions(fDragCopyMode);
+    if (!(allowed & pEvent->proposedAction()))
+    {
+        if (!allowed)
+        {
+            pEvent->ignore();
+            return true;
+        }
+        pEvent->setDropAction(allowed & Qt::CopyAction   ? Qt::CopyAction
+                              : allowed & Qt::MoveAction ? Qt::MoveAction
+                                                         : Qt::LinkAction);
+    }
+    return false;
+}
+
 void TQuorShellList::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
     ApplyAutoSizeColumn();
+}
+
+void TQuorShellList::SetIconSpacing(int pValue)
+{
+    fIconSpacing = qMax(0, pValue);
+    ApplyViewStyle();
+}
+
+void TQuorShellList::SetUseSystemStyles(bool pValue)
+{
+    fUseSystemStyles = pValue;
+    // Without them only the name of a row shows its selection and focus, and rows do not light
+    // up under the pointer.
+    fReport->setAllColumnsShowFocus(pValue);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(fReport), static_cast<QAbstractItemView*>(fIconView)})
+    {
+        view->setMouseTracking(pValue);
+        view->viewport()->setAttribute(Qt::WA_Hover, pValue);
+    }
+}
+
+void TQuorShellList::SetUseSystemFont(bool pValue)
+{
+    fUseSystemFont = pValue;
+    if (pValue)
+    {
+        QFont font;
+        TShellControlHelper::ApplyExplorerFont(font);
+        setFont(font);
+    }
+    else
+        setAttribute(Qt::WA_SetFont, false);
+}
+
+void TQuorShellList::SetOleDragDrop(bool pValue)
+{
+    fOleDragDrop = pValue;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(fReport), static_cast<QAbstractItemView*>(fIconView)})
+    {
+        view->setDragEnabled(pValue);
+        view->setAcceptDrops(pValue);
+        view->setDragDropMode(pValue ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    }
+}
+
+void TQuorShellList::SetShowOverlayIcons(bool pValue)
+{
+    if (pValue == ShowOverlayIcons())
+        return;
+    fModel->SetShowOverlayIcons(pValue);
+    FullRefresh();
 }
 
 // ----- columns --------------------------------------------------------------------------------
@@ -878,7 +1036,8 @@ void TQuorShellList::CreateColumns()
             state.fWidths.insert(ColumnKey(key), state.fColumns.contains(key) ? width : -width);
         }
     }
-    QList<TShellColumnId> columns = fDetails ? state.fColumns : QList{TShellColumns::Name()};
+    QList<TShellColumnId> columns =
+        fDetails ? WithCustomColumns(state.fColumns) : QList{TShellColumns::Name()};
     if (!fColumnsCreated || columns != fModel->Columns())
     {
         fModel->SetColumns(columns);
@@ -894,12 +1053,68 @@ void TQuorShellList::CreateColumns()
     ApplyAutoSizeColumn();
 }
 
+QList<TShellColumnId>
+TQuorShellList::WithCustomColumns(const QList<TShellColumnId>& pShellColumns) const
+{
+    QList<TShellColumnId> columns = pShellColumns;
+    QList<const TCustomColumn*> pinned;
+    for (const TCustomColumn& custom : fCustomColumns)
+        if (custom.fVisible && custom.fFixedPosition >= 0)
+            pinned << &custom;
+    std::stable_sort(pinned.begin(), pinned.end(), [](const auto* pA, const auto* pB) {
+        return pA->fFixedPosition < pB->fFixedPosition;
+    });
+    // The Name column stays first whatever a pin says.
+    for (const TCustomColumn* custom : pinned)
+        columns.insert(qBound(1, custom->fFixedPosition, int(columns.size())), custom->fId);
+    for (const TCustomColumn& custom : fCustomColumns)
+        if (custom.fVisible && custom.fFixedPosition < 0)
+            columns << custom.fId;
+    return columns;
+}
+
+TQuorShellList::TCustomColumn* TQuorShellList::CustomColumn(const TShellColumnId& pColumnId)
+{
+    for (TCustomColumn& custom : fCustomColumns)
+        if (custom.fId == pColumnId)
+            return &custom;
+    return nullptr;
+}
+
+TShellColumnId TQuorShellList::AddCustomColumn(const QString& pCaption, int pWidth, int pPosition)
+{
+    TCustomColumn custom;
+    custom.fId = TShellColumns::CreateCustomId(quint32(fCustomColumns.size()));
+    custom.fCaption = pCaption;
+    custom.fWidth = pWidth > 0 ? pWidth : 120;
+    custom.fFixedPosition = pPosition;
+    fCustomColumns << custom;
+    fModel->SetCustomColumnCaption(custom.fId, pCaption);
+    if (fColumnsCreated)
+    {
+        StoreColumnWidths();
+        fColumnsCreated = false;
+        CreateColumns();
+    }
+    return custom.fId;
+}
+
+void TQuorShellList::SetItemText(int pRow, const TShellColumnId& pColumnId, const QString& pText)
+{
+    fModel->SetCustomText(pRow, pColumnId, pText);
+}
+
 void TQuorShellList::ApplyColumnWidths()
 {
     const TKindState& state = KindState();
     const QList<TShellColumnId>& columns = fModel->Columns();
     for (int i = 0; i < columns.size(); ++i)
     {
+        if (const TCustomColumn* custom = CustomColumn(columns[i]))
+        {
+            fReport->setColumnWidth(i, custom->fWidth);
+            continue;
+        }
         const int width = state.fWidths.value(ColumnKey(columns[i]), 0);
         fReport->setColumnWidth(i, width > 0 ? width : (width < 0 ? -width : 120));
     }
@@ -917,8 +1132,14 @@ void TQuorShellList::StoreColumnWidths()
         const int logical = fReport->header()->logicalIndex(visual);
         if (logical < 0 || logical >= columns.size())
             continue;
-        ordered << columns[logical];
         const int width = fReport->columnWidth(logical);
+        if (TCustomColumn* custom = CustomColumn(columns[logical]))
+        {
+            if (width > 0)
+                custom->fWidth = width;
+            continue;
+        }
+        ordered << columns[logical];
         if (width > 0)
             state.fWidths.insert(ColumnKey(columns[logical]), width);
     }
@@ -967,6 +1188,14 @@ int TQuorShellList::ShowColumn(const TShellColumnId& pColumnId)
 {
     if (const int position = GetColumnPosition(pColumnId); position >= 0)
         return position;
+    if (TCustomColumn* custom = CustomColumn(pColumnId))
+    {
+        StoreColumnWidths();
+        custom->fVisible = true;
+        fColumnsCreated = false;
+        CreateColumns();
+        return GetColumnPosition(pColumnId);
+    }
     const int number = fNodewalk->GetIndexOfShColumnId(pColumnId);
     if (number < 0)
         return -1;
@@ -991,6 +1220,8 @@ int TQuorShellList::ShowColumn(const TShellColumnId& pColumnId)
     }
     fColumnsCreated = false;
     CreateColumns();
+    if (OnAfterShellColumnChanged)
+        OnAfterShellColumnChanged(pColumnId, scAdded);
     return GetColumnPosition(pColumnId);
 }
 
@@ -1001,12 +1232,21 @@ int TQuorShellList::HideColumn(const TShellColumnId& pColumnId)
     if (!IsColumnVisible(pColumnId))
         return -3;
     StoreColumnWidths();
-    TKindState& state = KindState();
-    const QString key = ColumnKey(pColumnId);
-    state.fWidths.insert(key, -qAbs(state.fWidths.value(key, 100)));
-    state.fColumns.removeAll(pColumnId);
+    TCustomColumn* custom = CustomColumn(pColumnId);
+    if (custom)
+        // The program's column stays with its texts and its width, only out of sight.
+        custom->fVisible = false;
+    else
+    {
+        TKindState& state = KindState();
+        const QString key = ColumnKey(pColumnId);
+        state.fWidths.insert(key, -qAbs(state.fWidths.value(key, 100)));
+        state.fColumns.removeAll(pColumnId);
+    }
     fColumnsCreated = false;
     CreateColumns();
+    if (!custom && OnAfterShellColumnChanged)
+        OnAfterShellColumnChanged(pColumnId, scRemoved);
     return -1;
 }
 
@@ -1018,6 +1258,8 @@ int TQuorShellList::SetColumnVisibility(const TShellColumnId& pColumnId, bool pV
 void TQuorShellList::ResetColumns()
 {
     fKinds.remove(static_cast<int>(Kind()));
+    for (TCustomColumn& custom : fCustomColumns)
+        custom.fVisible = true;
     fColumnsCreated = false;
     CreateColumns();
 }
@@ -1054,6 +1296,22 @@ std::unique_ptr<QMenu> TQuorShellList::CreateHeaderMenu()
             SetColumnVisibility(key, pChecked);
         });
     }
+    for (const TCustomColumn& custom : fCustomColumns)
+    {
+        QAction* action = menu->addAction(custom.fCaption);
+        action->setCheckable(true);
+        action->setChecked(custom.fVisible);
+        const TShellColumnId key = custom.fId;
+        connect(action, &QAction::toggled, this, [this, key, action](bool pChecked) {
+            if (OnBeforeShellColumnChanged && !OnBeforeShellColumnChanged(key, pChecked))
+            {
+                const QSignalBlocker blocker(action);
+                action->setChecked(!pChecked);
+                return;
+            }
+            SetColumnVisibility(key, pChecked);
+        });
+    }
     menu->addSeparator();
     QAction* more = menu->addAction(QStringLiteral("Weitere..."));
     connect(more, &QAction::triggered, this, &TQuorShellList::ChooseAdditionalColumns);
@@ -1062,6 +1320,8 @@ std::unique_ptr<QMenu> TQuorShellList::CreateHeaderMenu()
 
 void TQuorShellList::ShowHeaderMenu(const QPoint& pGlobalPos)
 {
+    if (!fShowHeaderContextMenu || !fDetails)
+        return;
     std::unique_ptr<QMenu> menu = CreateHeaderMenu();
     menu->exec(pGlobalPos);
 }
@@ -1070,6 +1330,12 @@ void TQuorShellList::ChooseAdditionalColumns()
 {
     TQuorShellColumnSelectionDialog dialog(this);
     dialog.SetFolderIdList(FolderIdList());
+    // The folder does not know the program's columns nor the drive column of our own.
+    for (const TCustomColumn& custom : fCustomColumns)
+        dialog.AddCustomColumn(custom.fId, custom.fCaption);
+    const TShellColumnId drive = TShellColumns::QuorDriveListFreePercentage();
+    if (const int column = fModel->ColumnOf(drive); column >= 0)
+        dialog.AddCustomColumn(drive, fModel->ColumnCaption(column));
     dialog.SelectedColumns() = GetVisibleColumns();
     if (!dialog.Execute(this))
         return;
@@ -1088,15 +1354,32 @@ void TQuorShellList::SetSortColumn(int pColumn)
     const bool reverse = pColumn == SortColumn() && !ReverseSortOrder();
     KindState().fSortColumn = pColumn;
     KindState().fReverse = reverse;
-    fModel->sort(pColumn, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
-    fReport->header()->setSortIndicator(pColumn, fModel->SortOrder());
+    Sort(pColumn, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TQuorShellList::SetReverseSortOrder(bool pValue)
 {
     KindState().fReverse = pValue;
-    fModel->sort(SortColumn(), pValue ? Qt::DescendingOrder : Qt::AscendingOrder);
-    fReport->header()->setSortIndicator(SortColumn(), fModel->SortOrder());
+    Sort(SortColumn(), pValue ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TQuorShellList::Sort(int pColumn, Qt::SortOrder pOrder)
+{
+    if (OnSort)
+        OnSort(ssBeforeSort);
+    fModel->sort(pColumn, pOrder);
+    fReport->header()->setSortIndicator(pColumn, fModel->SortOrder());
+    if (OnSort)
+        OnSort(ssAfterSort);
+}
+
+void TQuorShellList::SetOnCompare(
+    std::function<void(const TQuorShellListItem& pItem1, const TQuorShellListItem& pItem2,
+                       int& pCompare)>
+        pHandler)
+{
+    fModel->OnCompare = std::move(pHandler);
+    Sort(SortColumn(), fModel->SortOrder());
 }
 
 // ----- items and selection --------------------------------------------------------------------
@@ -1213,6 +1496,36 @@ void TQuorShellList::SelectAll()
     CurrentView()->setFocus();
 }
 
+int TQuorShellList::FindCaption(int pStartRow, const QString& pValue, bool pPartial,
+                                bool pInclusive, bool pWrap) const
+{
+    const int count = Count();
+    if (count == 0 || pValue.isEmpty())
+        return -1;
+    int row = qBound(0, pStartRow, count - 1) + (pInclusive ? 0 : 1);
+    for (int seen = 0; seen < count; ++seen, ++row)
+    {
+        if (row >= count)
+        {
+            if (!pWrap)
+                break;
+            row = 0;
+        }
+        // The caption the row shows, read now if it was never shown.
+        const QString caption = fModel->index(row, 0).data(Qt::DisplayRole).toString();
+        if (pPartial ? caption.startsWith(pValue, Qt::CaseInsensitive)
+                     : caption.compare(pValue, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+TQuorShellFolder TQuorShellList::IsSpecialObject(int pRow) const
+{
+    const IItemIdListPtr list = fModel->AbsoluteItemIdList(pRow);
+    return list ? list->SpecialFolder() : SF_INVALID;
+}
+
 void TQuorShellList::EditSelected()
 {
     const QList<int> rows = SelectedRows();
@@ -1261,11 +1574,35 @@ bool TQuorShellList::RenameRow(int pRow, const QString& pNewName)
     adder.SetFilter(fFilter);
     fModel->AddOrUpdate(adder, name, fShowOptions, fShowFolders);
     SelectRow(fModel->RowOfName(name), true);
-    emit Operation(sopRename, {oldPath}, fModel->FolderPath() + name);
+    NotifyOperation(sopRename, {oldPath}, fModel->FolderPath() + name);
     return true;
 }
 
 // ----- commands -------------------------------------------------------------------------------
+
+TQuorShellOperations TQuorShellList::PasteOperation(const QStringList& pFiles)
+{
+    // A cut source is gone once it was pasted; what is still there was copied.
+    const bool moved = !pFiles.isEmpty() && !QFileInfo::exists(pFiles.constFirst()) &&
+                       !QFileInfo(pFiles.constFirst()).isSymLink();
+    return sopPaste | sopAdd | (moved ? sopMove : sopCopy);
+}
+
+void TQuorShellList::NotifyOperation(TQuorShellOperations pOperation, const QStringList& pFiles,
+                                     const QString& pDestination)
+{
+    if ((pOperation & sopDelete) && !fAutomaticRefresh)
+        for (const QString& path : pFiles)
+            fModel->Remove(path.section(u'/', -1));
+    if ((pOperation & sopRename) && fShellLink && !pFiles.isEmpty())
+        if (TQuorSelectionList* selection = fShellLink->GetSelectionList())
+            selection->PathWasRenamed(pFiles.constFirst(), pDestination);
+    if (!pFiles.isEmpty())
+        emit Operation(pOperation, pFiles, pDestination);
+    // The other controls show the same files: a move, delete or rename changes what they show.
+    if ((pOperation & (sopMove | sopDelete | sopRemove | sopRename)) && fShellLink)
+        fShellLink->Refresh(this, rfSmart, nullptr);
+}
 
 std::unique_ptr<TNodewalk> TQuorShellList::CursorOnSelection(bool pFolderOnly) const
 {
@@ -1311,6 +1648,8 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
         }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(false);
     TShellContextMenu menu(*cursor, this);
+    const QStringList clipboard =
+        verb == QLatin1String("paste") ? GetFilenamesFromClipboard() : QStringList();
     const bool done = menu.InvokeContextMenuCommand(verb);
     if (!done && fShowErrorMessages && !menu.LastError().isEmpty())
         QMessageBox::warning(this, QString(), menu.LastError());
@@ -1319,10 +1658,15 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
         // The rows go at once; the notification that follows finds nothing left to do.
         for (const QString& path : paths)
             fModel->Remove(path.section(u'/', -1));
-        emit Operation(sopDelete, paths, QString());
+        NotifyOperation(sopDelete | sopRemove, paths, QString());
     }
     else if (done && verb == QLatin1String("copy"))
-        emit Operation(sopCopy, paths, QString());
+        NotifyOperation(sopCopy, paths, Path());
+    else if (done && verb == QLatin1String("paste"))
+    {
+        fUpdateTimer->start();
+        NotifyOperation(PasteOperation(clipboard), clipboard, Path());
+    }
     else if (done && verb == QLatin1String("cut"))
     {
         fModel->SetCut(SelectedRows());
@@ -1342,11 +1686,9 @@ bool TQuorShellList::InvokeCommandOnFolder(const QString& pVerb)
     TShellContextMenu menu(*cursor, this);
     const QStringList pasted = GetFilenamesFromClipboard();
     const bool done = menu.InvokeContextMenuCommand(verb);
+    fUpdateTimer->start();
     if (done && verb == QLatin1String("paste"))
-    {
-        fUpdateTimer->start();
-        emit Operation(sopPaste, pasted, Path());
-    }
+        NotifyOperation(PasteOperation(pasted), pasted, Path());
     return done;
 }
 
@@ -1401,20 +1743,33 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
         return false;
     if (OnBeforeShellDrop && !OnBeforeShellDrop(target ? pTargetRow : -1, pFiles, pAction))
         return false;
-    TQuorFileOperation operation;
-    operation.SetOperation(pAction == Qt::MoveAction ? otMove : otCopy);
-    operation.SetSourceFiles(pFiles);
-    operation.SetDestination(destination);
-    // A name that is taken gets a free one, so nothing is overwritten and nothing needs asking.
-    TQuorShowOptions options{soAllowUndo, soRenameCollision, soNoConfirmation};
-    if (!fShowErrorMessages)
-        options += soNoErrorUI;
-    operation.SetOptions(options);
     QSet<QString> before;
     if (destination == Path())
         for (int row = 0; row < Count(); ++row)
             before.insert(fModel->Item(row)->fName);
-    const bool done = operation.Execute();
+    bool done = true;
+    if (pAction == Qt::LinkAction)
+        for (const QString& file : pFiles)
+        {
+            TNodewalk cursor(fNodewalk.get());
+            cursor.SetFullPath(file);
+            TShellContextMenu menu(cursor, this);
+            done = menu.AddLinkTo(destination) && done;
+        }
+    else
+    {
+        TQuorFileOperation operation;
+        operation.SetOperation(pAction == Qt::MoveAction ? otMove : otCopy);
+        operation.SetSourceFiles(pFiles);
+        operation.SetDestination(destination);
+        // A name that is taken gets a free one, so nothing is overwritten and nothing needs
+        // asking.
+        TQuorShowOptions options{soAllowUndo, soRenameCollision, soNoConfirmation};
+        if (!fShowErrorMessages)
+            options += soNoErrorUI;
+        operation.SetOptions(options);
+        done = operation.Execute();
+    }
     if (done && destination == Path())
     {
         fNamesBeforeDrop = before;
@@ -1422,8 +1777,10 @@ bool TQuorShellList::DropFiles(const QStringList& pFiles, Qt::DropAction pAction
         fUpdateTimer->start();
     }
     if (done)
-        emit Operation(sopDrop | (pAction == Qt::MoveAction ? sopMove : sopCopy), pFiles,
-                       destination);
+        NotifyOperation(sopDrop | (pAction == Qt::MoveAction   ? sopMove
+                                   : pAction == Qt::CopyAction ? sopCopy
+                                                               : 0),
+                        pFiles, destination);
     return done;
 }
 
@@ -1474,11 +1831,13 @@ void TQuorShellList::StartShellDrag(QAbstractItemView* pView, Qt::DropActions pA
     QModelIndexList rows;
     for (int row : SelectedRows())
         rows << fModel->index(row, 0);
-    QMimeData* data = fModel->mimeData(rows);
+    std::unique_ptr<QMimeData> data(fModel->mimeData(rows));
+    if (data && OnBeforeShellDrag)
+        OnBeforeShellDrag(data);
     if (!data)
         return;
     auto* drag = new QDrag(pView);
-    drag->setMimeData(data);
+    drag->setMimeData(data.release());
     if (!fThumbnails && !rows.isEmpty())
     {
         const QIcon icon = rows.first().data(Qt::DecorationRole).value<QIcon>();
@@ -1491,9 +1850,11 @@ void TQuorShellList::StartShellDrag(QAbstractItemView* pView, Qt::DropActions pA
     const Qt::DropAction effect = drag->exec(allowed, defaultAction);
     // The target has moved or copied the files itself; the list learns of it by notification.
     if (effect == Qt::MoveAction)
-        emit Operation(sopDrag | sopMove, files, QString());
+        NotifyOperation(sopDrag | sopMove | sopRemove, files, QString());
     else if (effect == Qt::CopyAction)
-        emit Operation(sopDrag | sopCopy, files, QString());
+        NotifyOperation(sopDrag | sopCopy, files, QString());
+    else if (effect == Qt::LinkAction)
+        NotifyOperation(sopDrag, files, QString());
 }
 
 TQuorBackgroundContextMenu* TQuorShellList::BackgroundMenu()
@@ -1537,12 +1898,12 @@ void TQuorShellList::ShowItemMenu(const QPoint& pGlobalPos)
     if (verb == QLatin1String("delete"))
     {
         fUpdateTimer->start();
-        emit Operation(sopDelete, paths, QString());
+        NotifyOperation(sopDelete | sopRemove, paths, QString());
     }
     else if (verb == QLatin1String("paste"))
     {
         fUpdateTimer->start();
-        emit Operation(sopPaste, clipboard, paths.value(0));
+        NotifyOperation(PasteOperation(clipboard), clipboard, paths.value(0));
     }
     else if (verb == QLatin1String("cut"))
     {
@@ -1681,6 +2042,20 @@ bool TQuorShellList::eventFilter(QObject* pWatched, QEvent* pEvent)
             PaintBackgroundImage(static_cast<QWidget*>(pWatched));
         if (isView && pEvent->type() == QEvent::KeyPress)
             return HandleKey(static_cast<QKeyEvent*>(pEvent));
+        if ((isView || isViewport) &&
+            (pEvent->type() == QEvent::DragMove || pEvent->type() == QEvent::DragEnter))
+        {
+            if (pEvent->type() == QEvent::DragEnter)
+                fDragRow = -2;
+            // The application hands drags to the widget that accepts drops, the view or its
+            // viewport; the item under the pointer is found in the viewport's coordinates.
+            auto* view = static_cast<QAbstractItemView*>(isView ? pWatched : pWatched->parent());
+            const QPoint offset = isView ? view->viewport()->geometry().topLeft() : QPoint();
+            if (DragOver(view, static_cast<QDragMoveEvent*>(pEvent), offset))
+                return true;
+        }
+        if (isViewport && pEvent->type() == QEvent::ContextMenu && !fShellContextMenu)
+            return false;
         if (isViewport && pEvent->type() == QEvent::ContextMenu)
         {
             auto* event = static_cast<QContextMenuEvent*>(pEvent);

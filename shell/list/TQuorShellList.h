@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/controls/TQuorShellOperations.h"
+#include "shell/controls/TSortStage.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TNodewalk.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -19,6 +21,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QDragMoveEvent;
 class QHeaderView;
 class QListView;
 class QStackedLayout;
@@ -35,6 +38,13 @@ enum TViewStyle : quint8
     vsSmallIcon,
     vsList,
     vsReport
+};
+
+// What happened to a column, as the column events tell it.
+enum TShellColumnChange : quint8
+{
+    scAdded,
+    scRemoved
 };
 
 enum TQuorBackgroundImageStyle : quint8
@@ -122,6 +132,35 @@ public:
     void SetShowExtraLargeIcons(bool pValue);
     bool ShowJumboIcons() const { return fShowJumboIcons; }
     void SetShowJumboIcons(bool pValue);
+    // A frame round every thumbnail; an invalid colour (the default) draws none.
+    QColor ThumbnailBorderColor() const { return fModel->ThumbnailBorderColor(); }
+    void SetThumbnailBorderColor(const QColor& pColor) { fModel->SetThumbnailBorderColor(pColor); }
+    // A finished thumbnail before it is shown; the handler may draw on it or replace it.
+    void SetOnThumbnailUpdated(std::function<void(int pRow, QImage& pThumbnail)> pHandler)
+    {
+        fModel->OnThumbnailUpdated = std::move(pHandler);
+    }
+    // Pixels added to the picture's width and height for the grid of the icon styles.
+    int IconSpacing() const { return fIconSpacing; }
+    void SetIconSpacing(int pValue);
+    // Full-row selection and the desktop's look for the rows.
+    bool UseSystemStyles() const { return fUseSystemStyles; }
+    void SetUseSystemStyles(bool pValue);
+    // The desktop's general font instead of the parent's.
+    bool UseSystemFont() const { return fUseSystemFont; }
+    void SetUseSystemFont(bool pValue);
+    // A right click shows the shell's menu on items and the background menu elsewhere.
+    bool ShellContextMenu() const { return fShellContextMenu; }
+    void SetShellContextMenu(bool pValue) { fShellContextMenu = pValue; }
+    // A right click on the column header shows the header menu.
+    bool ShowHeaderContextMenu() const { return fShowHeaderContextMenu; }
+    void SetShowHeaderContextMenu(bool pValue) { fShowHeaderContextMenu = pValue; }
+    // Objects can be dragged out of the list and dropped into it.
+    bool OleDragDrop() const { return fOleDragDrop; }
+    void SetOleDragDrop(bool pValue);
+    // Links' arrows, pale hidden and cut objects.
+    bool ShowOverlayIcons() const { return fModel->ShowOverlayIcons(); }
+    void SetShowOverlayIcons(bool pValue);
     bool Checkboxes() const { return fModel->CheckBoxes(); }
     void SetCheckboxes(bool pValue) { fModel->SetCheckBoxes(pValue); }
     // The view shown now (a tree view in report style, else a list view).
@@ -143,6 +182,12 @@ public:
     QStringList SelectedPaths() const;
     qint64 SelectedFilesSize() const;
     void SelectAll() override;
+    // The first row from pStartRow on whose caption is pValue (or begins with it when
+    // pPartial); pInclusive looks at pStartRow itself, pWrap goes on from the top. -1 none.
+    int FindCaption(int pStartRow, const QString& pValue, bool pPartial, bool pInclusive,
+                    bool pWrap) const;
+    // The kind of special object a row is (the trash, a drive, ...); SF_INVALID for no row.
+    TQuorShellFolder IsSpecialObject(int pRow) const;
     int RowOfName(const QString& pName) const { return fModel->RowOfName(pName); }
     void EditSelected();
 
@@ -169,8 +214,25 @@ public:
     std::unique_ptr<QMenu> CreateHeaderMenu();
     // Asked before the header menu changes a column; false keeps it.
     std::function<bool(const TShellColumnId& pColumnId, bool pShow)> OnBeforeShellColumnChanged;
+    // A column of the folder was shown or hidden.
+    std::function<void(const TShellColumnId& pColumnId, TShellColumnChange pChange)>
+        OnAfterShellColumnChanged;
+    // Runs whenever the columns of a folder are made (with every fill in report style); the
+    // program adds its own columns here. Those of the last run are dropped first, and the
+    // numbering starts again, so the same calls give the same keys.
+    std::function<void()> OnCreateColumns;
+    // A column of the program's own. pPosition 0 or more pins it at that place among the
+    // folder's columns, which keep their order around it; -1 puts it after them. Its texts come
+    // from SetItemText or from the texts an item handler appends to an item's fSubItems.
+    TShellColumnId AddCustomColumn(const QString& pCaption, int pWidth = 120, int pPosition = -1);
+    void SetItemText(int pRow, const TShellColumnId& pColumnId, const QString& pText);
 
     // Sorting.
+    std::function<void(TSortStage pStage)> OnSort;
+    // Sees and may change the ascending order of two objects of the same kind.
+    void SetOnCompare(std::function<void(const TQuorShellListItem& pItem1,
+                                         const TQuorShellListItem& pItem2, int& pCompare)>
+                          pHandler);
     int SortColumn() const { return fModel->SortColumn(); }
     // The same column again turns the direction round; another column sorts ascending.
     void SetSortColumn(int pColumn);
@@ -206,6 +268,20 @@ public:
     std::function<void(int pRow)> OnDblClick;
     // Asked before a verb or "GOUP" runs on the paths; false stops it.
     std::function<bool(const QString& pVerb, const QStringList& pPaths)> OnBeforeShellCommand;
+    // A verb chosen in the shell's context menu; clearing pExecute keeps it from running.
+    std::function<void(const QString& pCommand, bool& pExecute)> OnContextMenuSelect;
+    // Before a drag out of the list starts: the handler may replace the dragged data or clear
+    // it, which stops the drag.
+    std::function<void(std::unique_ptr<QMimeData>& pDraggedFiles)> OnBeforeShellDrag;
+    // The target under the pointer of a drag over the list changed (pTargetRow -1: the folder);
+    // the handler may change what the drop would do.
+    std::function<void(int pTargetRow, const QStringList& pFiles, Qt::KeyboardModifiers pKeys,
+                       const QPoint& pPos, TQuorCopyMode& pCopyMode)>
+        OnShellDragOver;
+    // The object of a row of a slow folder was found on its worker (true) or had gone (false).
+    std::function<void(int pRow, bool pFound)> OnListItemEvent;
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseLeave;
 
 signals:
     // The list shows another folder. (Named apart from the link's PathChanged.)
@@ -224,6 +300,9 @@ signals:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void enterEvent(QEnterEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     struct TKindState
@@ -236,10 +315,30 @@ private:
     };
 
     void AfterNavigation(bool pFromHistory);
+    // Reports a file operation the list carried out or took part in, and lets the linked controls
+    // catch up with what it changed.
+    void NotifyOperation(TQuorShellOperations pOperation, const QStringList& pFiles,
+                         const QString& pDestination);
+    static TQuorShellOperations PasteOperation(const QStringList& pFiles);
+    // What follows the objects of a fill: check marks, the selection kept by names, Populated.
+    void FinishFill(const QStringList& pSelection);
+    void ReadingFinished();
     void Navigate(const IItemIdListPtr& pList, bool pFromHistory);
     TQuorShellFolder Kind() const;
     TKindState& KindState();
     void CreateColumns();
+    // The folder's columns with the program's own put in: pinned ones at their places, the
+    // others at the end.
+    QList<TShellColumnId> WithCustomColumns(const QList<TShellColumnId>& pShellColumns) const;
+    struct TCustomColumn
+    {
+        TShellColumnId fId;
+        QString fCaption;
+        int fWidth = 120;
+        int fFixedPosition = -1;
+        bool fVisible = true;
+    };
+    TCustomColumn* CustomColumn(const TShellColumnId& pColumnId);
     void StoreColumnWidths();
     void ApplyColumnWidths();
     QList<TShellColumnId> DefaultColumns() const;
@@ -258,6 +357,9 @@ private:
     QList<int> SelectedRows() const;
     void SelectRow(int pRow, bool pFocus);
     void ApplyViewStyle();
+    void Sort(int pColumn, Qt::SortOrder pOrder);
+    // Decides a drag over a view; false leaves it to the view.
+    bool DragOver(QAbstractItemView* pView, QDragMoveEvent* pEvent, const QPoint& pOffset);
     void ApplyAutoSizeColumn();
     void PaintBackgroundImage(QWidget* pViewport);
     void StartShellDrag(QAbstractItemView* pView, Qt::DropActions pActions);
@@ -288,6 +390,7 @@ private:
     QImage fBackgroundImage;
     TQuorBackgroundImageStyle fBackgroundImageStyle = bisTiled;
     QHash<int, TKindState> fKinds;
+    QList<TCustomColumn> fCustomColumns;
     QStringList fOldSelection;
     // The names before a drop into the shown folder; what is new afterwards gets selected.
     QSet<QString> fNamesBeforeDrop;
@@ -310,4 +413,16 @@ private:
     bool fShowExtraLargeIcons = false;
     bool fColumnsCreated = false;
     bool fIgnoreChanges = false;
+    int fIconSpacing = 50;
+    bool fUseSystemStyles = true;
+    bool fUseSystemFont = true;
+    bool fShellContextMenu = true;
+    bool fShowHeaderContextMenu = true;
+    bool fOleDragDrop = true;
+    // The list has been shown once; until then a list told not to fill at start stays empty.
+    bool fEverShown = false;
+    // Where the last drag over the list pointed and what it was offered.
+    int fDragRow = -2;
+    Qt::KeyboardModifiers fDragKeys;
+    TQuorCopyMode fDragCopyMode = cmDefault;
 };

@@ -8,6 +8,7 @@
 #include "system/shellui/TShellControlHelper.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -17,6 +18,12 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +41,155 @@ int IconSizeOf(TQuorListViewMode pMode)
     }
     return 16;
 }
+
+// FILE_ATTRIBUTE_COMPRESSED or FILE_ATTRIBUTE_ENCRYPTED as the file system keeps them; the
+// namespace has no such attributes.
+int CompressionKind(const QString& pPath)
+{
+    const QByteArray path = QFile::encodeName(pPath);
+    struct statx status = {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0)
+    {
+        const quint64 known = status.stx_attributes_mask;
+        if ((known & STATX_ATTR_ENCRYPTED) && (status.stx_attributes & STATX_ATTR_ENCRYPTED))
+            return 2;
+        if ((known & STATX_ATTR_COMPRESSED) && (status.stx_attributes & STATX_ATTR_COMPRESSED))
+            return 1;
+        if ((known & (STATX_ATTR_ENCRYPTED | STATX_ATTR_COMPRESSED)) ==
+            (STATX_ATTR_ENCRYPTED | STATX_ATTR_COMPRESSED))
+            return 0;
+        // Only regular files and folders are opened for their flags: a FIFO would block.
+        if (!S_ISREG(status.stx_mode) && !S_ISDIR(status.stx_mode))
+            return 0;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    long flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    if (!read)
+        return 0;
+    if (flags & FS_ENCRYPT_FL)
+        return 2;
+    return flags & FS_COMPR_FL ? 1 : 0;
+}
+
+// Lists a folder that may hang on a worker, so that the window goes on answering; the model
+// takes the objects on the main thread.
+class TFolderReadWorkItem : public TBasicWorkItem
+{
+public:
+    TFolderReadWorkItem(TQuorShellListModel* pModel, const TNodewalk& pCursor, quint32 pShowOptions,
+                        bool pShowFolders, bool pMerge)
+        : fModel(pModel), fCursor(std::make_unique<TNodewalk>(&pCursor)),
+          fFolderPath(pCursor.GetFolder()), fShowOptions(pShowOptions), fShowFolders(pShowFolders),
+          fMerge(pMerge)
+    {
+        fCursor->ShowErrorMessages = false;
+        SetGroupTag(reinterpret_cast<qintptr>(pModel));
+        SetOnWorkDone([this] { Deliver(); });
+    }
+
+    void DoWork() override
+    {
+        try
+        {
+            while (!CheckCanceled() && fCursor->Next())
+                if (auto item = TQuorShellListModel::ReadItem(*fCursor, fFolderPath, fShowOptions,
+                                                              fShowFolders))
+                    fItems.push_back(std::move(item));
+        }
+        catch (const ENodewalkError&)
+        {
+            // A listing that breaks off gives what was found, as on the main thread.
+        }
+    }
+
+    void Terminate() override
+    {
+        TBasicWorkItem::Terminate();
+        fModel = nullptr;
+    }
+
+private:
+    void Deliver()
+    {
+        TQuorShellListModel* model = fModel.load();
+        if (model && !CheckCanceled())
+            model->ReadItemsArrived(std::move(fItems), fMerge);
+    }
+
+    std::atomic<TQuorShellListModel*> fModel;
+    std::unique_ptr<TNodewalk> fCursor;
+    QString fFolderPath;
+    quint32 fShowOptions;
+    bool fShowFolders;
+    bool fMerge;
+    TQuorShellListModel::TItems fItems;
+};
+
+// Reads the column texts of one object of a slow folder on a worker.
+class TColumnTextsWorkItem : public TBasicWorkItem
+{
+public:
+    TColumnTextsWorkItem(TQuorShellListModel* pModel, const IItemIdListPtr& pFolder,
+                         const IItemIdListPtr& pRelative, const QList<TShellColumnId>& pColumns,
+                         quint64 pId)
+        : fModel(pModel), fFolder(pFolder), fRelative(pRelative), fColumns(pColumns), fId(pId)
+    {
+        SetGroupTag(reinterpret_cast<qintptr>(pModel));
+        SetTag(static_cast<qintptr>(pId));
+        SetOnWorkDone([this] { Deliver(); });
+    }
+
+    void DoWork() override
+    {
+        TNodewalk cursor;
+        cursor.ShowErrorMessages = false;
+        try
+        {
+            cursor.SetFolderIdList(fFolder);
+            cursor.SetItemIdList(fRelative);
+            for (const TShellColumnId& key : fColumns)
+            {
+                if (CheckCanceled())
+                    return;
+                QVariant value;
+                fTexts << cursor.GetColumnText(key, false, value);
+                fValues << value;
+            }
+            fFound = cursor.CheckIfValid(false);
+        }
+        catch (const ENodewalkError&)
+        {
+            // The object went meanwhile; what was read is shown.
+        }
+    }
+
+    void Terminate() override
+    {
+        TBasicWorkItem::Terminate();
+        fModel = nullptr;
+    }
+
+private:
+    void Deliver()
+    {
+        TQuorShellListModel* model = fModel.load();
+        if (model && !CheckCanceled())
+            model->ColumnTextsArrived(fId, fColumns.mid(0, fTexts.size()), fTexts, fValues, fFound);
+    }
+
+    std::atomic<TQuorShellListModel*> fModel;
+    IItemIdListPtr fFolder;
+    IItemIdListPtr fRelative;
+    QList<TShellColumnId> fColumns;
+    quint64 fId;
+    QStringList fTexts;
+    QVariantList fValues;
+    bool fFound = false;
+};
 } // namespace
 
 TQuorShellListModel::TQuorShellListModel(QObject* pParent)
@@ -76,9 +232,33 @@ IItemIdListPtr TQuorShellListModel::AbsoluteItemIdList(int pRow) const
 std::unique_ptr<TQuorShellListItem>
 TQuorShellListModel::MakeItem(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders) const
 {
+    return Accept(ReadItem(pCursor, fFolderPath, pShowOptions, pShowFolders));
+}
+
+std::unique_ptr<TQuorShellListItem>
+TQuorShellListModel::Accept(std::unique_ptr<TQuorShellListItem> pItem) const
+{
+    if (!pItem || (OnAddItem && !OnAddItem(*pItem)))
+        return nullptr;
+    pItem->fId = ++const_cast<TQuorShellListModel*>(this)->fNextId;
+    for (const TShellColumnId& key : fColumns)
+    {
+        if (pItem->fSubItems.isEmpty())
+            break;
+        if (TShellColumns::IsCustomColumnId(key))
+            pItem->fCustomTexts.insert(key.pid, pItem->fSubItems.takeFirst());
+    }
+    return pItem;
+}
+
+std::unique_ptr<TQuorShellListItem> TQuorShellListModel::ReadItem(TNodewalk& pCursor,
+                                                                  const QString& pFolderPath,
+                                                                  quint32 pShowOptions,
+                                                                  bool pShowFolders)
+{
     bool folder;
     bool hidden;
-    if (!fFolderPath.isEmpty())
+    if (!pFolderPath.isEmpty())
     {
         // Objects of a file-system folder: one question to the cursor instead of one per rule,
         // each of which would look at the disk again. The rules are the cursor's for such objects.
@@ -100,12 +280,11 @@ TQuorShellListModel::MakeItem(TNodewalk& pCursor, quint32 pShowOptions, bool pSh
     if (folder && !pShowFolders)
         return nullptr;
     auto item = std::make_unique<TQuorShellListItem>();
-    item->fId = ++const_cast<TQuorShellListModel*>(this)->fNextId;
     item->fRelative = pCursor.ItemIdList();
     item->fIsFolder = folder;
     item->fName = pCursor.ObjectName();
-    if (!fFolderPath.isEmpty())
-        item->fPath = fFolderPath + item->fName;
+    if (!pFolderPath.isEmpty())
+        item->fPath = pFolderPath + item->fName;
     else
     {
         item->fPath = pCursor.FullPath();
@@ -118,8 +297,6 @@ TQuorShellListModel::MakeItem(TNodewalk& pCursor, quint32 pShowOptions, bool pSh
     item->fSize = folder ? -1 : pCursor.GetFileSize();
     const QDateTime changed = pCursor.GetLastChangeDate();
     item->fWriteMs = changed.isValid() ? changed.toMSecsSinceEpoch() : 0;
-    if (OnAddItem && !OnAddItem(*item))
-        return nullptr;
     return item;
 }
 
@@ -133,18 +310,23 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
     fFolderPath = pCursor.GetFolder();
     fAlignments.clear();
     fResolver->SetFolderIdList(fFolderIdList);
+    fReading = false;
+    fSlow = fFolderIdList && !fFolderIdList->IsInvalid() && fFolderIdList->IsSlow();
     if (fFolderIdList && !fFolderIdList->IsInvalid())
     {
-        try
-        {
-            while (pCursor.Next())
-                if (auto item = MakeItem(pCursor, pShowOptions, pShowFolders))
-                    fItems.push_back(std::move(item));
-        }
-        catch (const ENodewalkError&)
-        {
-            // An enumeration that breaks off shows what was found.
-        }
+        if (fSlow)
+            StartReading(pCursor, pShowOptions, pShowFolders, false);
+        else
+            try
+            {
+                while (pCursor.Next())
+                    if (auto item = MakeItem(pCursor, pShowOptions, pShowFolders))
+                        fItems.push_back(std::move(item));
+            }
+            catch (const ENodewalkError&)
+            {
+                // An enumeration that breaks off shows what was found.
+            }
         if (pShowParent && fFolderIdList->Depth() > 0)
         {
             auto parent = std::make_unique<TQuorShellListItem>();
@@ -162,10 +344,83 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
     endResetModel();
 }
 
+void TQuorShellListModel::StartReading(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
+                                       bool pMerge)
+{
+    fReading = true;
+    fWorkQueued = true;
+    TWorkerThreadPool::Instance()->AddWorkItem(
+        std::make_shared<TFolderReadWorkItem>(this, pCursor, pShowOptions, pShowFolders, pMerge));
+}
+
+void TQuorShellListModel::ReadItemsArrived(TItems pItems, bool pMerge)
+{
+    fReading = false;
+    TItems accepted;
+    accepted.reserve(pItems.size());
+    for (auto& item : pItems)
+        if (auto kept = Accept(std::move(item)))
+            accepted.push_back(std::move(kept));
+    if (pMerge)
+        MergeItems(std::move(accepted), nullptr);
+    else if (!accepted.empty())
+    {
+        beginResetModel();
+        for (auto& item : accepted)
+            fItems.push_back(std::move(item));
+        std::stable_sort(fItems.begin(), fItems.end(),
+                         [this](const auto& pA, const auto& pB) { return LessThan(*pA, *pB); });
+        Reindex();
+        endResetModel();
+    }
+    emit ReadingFinished();
+}
+
+void TQuorShellListModel::RequestColumns(const TQuorShellListItem& pItem) const
+{
+    if (pItem.fColumnsRequested || !pItem.fRelative)
+        return;
+    pItem.fColumnsRequested = true;
+    QList<TShellColumnId> wanted;
+    for (const TShellColumnId& key : fColumns)
+        if (key != TShellColumns::Name() && key != TShellColumns::Size() &&
+            key != TShellColumns::WriteTime() && !TShellColumns::IsCustomColumnId(key))
+            wanted << key;
+    if (wanted.isEmpty())
+        return;
+    auto* self = const_cast<TQuorShellListModel*>(this);
+    self->fWorkQueued = true;
+    TWorkerThreadPool::Instance()->AddWorkItem(std::make_shared<TColumnTextsWorkItem>(
+        self, fFolderIdList, pItem.fRelative, wanted, pItem.fId));
+}
+
+void TQuorShellListModel::ColumnTextsArrived(quint64 pId, const QList<TShellColumnId>& pColumns,
+                                             const QStringList& pTexts, const QVariantList& pValues,
+                                             bool pFound)
+{
+    const int row = fRowOfId.value(pId, -1);
+    if (row < 0)
+        return;
+    if (OnPathChecked)
+        OnPathChecked(row, pFound);
+    TQuorShellListItem& item = *fItems[row];
+    for (qsizetype i = 0; i < pColumns.size(); ++i)
+    {
+        const int column = ColumnOf(pColumns[i]);
+        if (column < 0)
+            continue;
+        item.fTexts.insert(column, pTexts.value(i));
+        const QVariant value = pValues.value(i);
+        item.fValues.insert(column, value.isValid() ? value : QVariant(pTexts.value(i)));
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+}
+
 void TQuorShellListModel::Clear()
 {
     beginResetModel();
     TerminateWork();
+    fReading = false;
     fItems.clear();
     fRowOfName.clear();
     fRowOfKey.clear();
@@ -252,8 +507,10 @@ bool TQuorShellListModel::AddOrUpdate(TNodewalk& pCursor, const QString& pName,
         InsertSorted(std::move(item));
         return true;
     }
-    // Read again: keep the check mark, forget everything resolved.
+    // Read again: keep the check mark and the program's texts, forget everything resolved.
     item->fCheckState = fItems[row]->fCheckState;
+    if (item->fCustomTexts.isEmpty())
+        item->fCustomTexts = fItems[row]->fCustomTexts;
     fItems[row] = std::move(item);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
@@ -274,16 +531,32 @@ bool TQuorShellListModel::Remove(const QString& pName)
 bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
                                 QStringList* pGoneCut)
 {
-    for (auto& item : fItems)
-        item->fSeen = item->fIsParent;
-    std::vector<std::unique_ptr<TQuorShellListItem>> added;
+    if (fSlow)
+    {
+        if (!fReading)
+            StartReading(pCursor, pShowOptions, pShowFolders, true);
+        return false;
+    }
+    TItems found;
     try
     {
         while (pCursor.Next())
+            if (auto item = MakeItem(pCursor, pShowOptions, pShowFolders))
+                found.push_back(std::move(item));
+    }
+    catch (const ENodewalkError&)
+    {}
+    return MergeItems(std::move(found), pGoneCut);
+}
+
+bool TQuorShellListModel::MergeItems(TItems pFound, QStringList* pGoneCut)
+{
+    for (auto& item : fItems)
+        item->fSeen = item->fIsParent;
+    TItems added;
+    {
+        for (auto& item : pFound)
         {
-            auto item = MakeItem(pCursor, pShowOptions, pShowFolders);
-            if (!item)
-                continue;
             const int row = RowOfKey(KeyOf(*item));
             if (row < 0)
                 added.push_back(std::move(item));
@@ -294,14 +567,14 @@ bool TQuorShellListModel::Merge(TNodewalk& pCursor, quint32 pShowOptions, bool p
                 if (known.fSize != item->fSize || known.fWriteMs != item->fWriteMs)
                 {
                     item->fCheckState = known.fCheckState;
+                    if (item->fCustomTexts.isEmpty())
+                        item->fCustomTexts = known.fCustomTexts;
                     fItems[row] = std::move(item);
                     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
                 }
             }
         }
     }
-    catch (const ENodewalkError&)
-    {}
     bool changed = false;
     for (int row = Count() - 1; row >= 0; --row)
         if (!fItems[row]->fSeen)
@@ -351,6 +624,7 @@ void TQuorShellListModel::SetColumns(const QList<TShellColumnId>& pColumns)
     {
         item->fTexts.clear();
         item->fValues.clear();
+        item->fColumnsRequested = false;
     }
     if (fSortColumn >= fColumns.size())
         fSortColumn = 0;
@@ -366,7 +640,32 @@ QString TQuorShellListModel::ColumnCaption(int pColumn) const
     const TShellColumnId& key = fColumns[pColumn];
     if (key == TShellColumns::Name())
         return QStringLiteral("Name");
+    if (TShellColumns::IsCustomColumnId(key))
+        return fCustomCaptions.value(key.pid);
     return fResolver->GetColumnText(key, true);
+}
+
+void TQuorShellListModel::SetCustomColumnCaption(const TShellColumnId& pColumnId,
+                                                 const QString& pCaption)
+{
+    fCustomCaptions.insert(pColumnId.pid, pCaption);
+    if (const int column = ColumnOf(pColumnId); column >= 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TQuorShellListModel::SetCustomText(int pRow, const TShellColumnId& pColumnId,
+                                        const QString& pText)
+{
+    TQuorShellListItem* item = Item(pRow);
+    if (!item || !TShellColumns::IsCustomColumnId(pColumnId))
+        return;
+    item->fCustomTexts.insert(pColumnId.pid, pText);
+    if (const int column = ColumnOf(pColumnId); column >= 0)
+    {
+        item->fTexts.remove(column);
+        item->fValues.remove(column);
+        emit dataChanged(index(pRow, column), index(pRow, column), {Qt::DisplayRole});
+    }
 }
 
 void TQuorShellListModel::SetColumnCaption(int pColumn, const QString& pCaption)
@@ -382,6 +681,8 @@ Qt::Alignment TQuorShellListModel::ColumnAlignment(int pColumn) const
     // Numbers stand right as the folder describes its columns.
     if (const auto known = fAlignments.constFind(pColumn); known != fAlignments.constEnd())
         return *known;
+    if (TShellColumns::IsCustomColumnId(fColumns[pColumn]))
+        return Qt::AlignLeft | Qt::AlignVCenter;
     int width = 0;
     const int number = fResolver->GetIndexOfShColumnId(fColumns[pColumn]);
     const Qt::Alignment alignment =
@@ -417,15 +718,83 @@ void TQuorShellListModel::SetThumbnailSize(const QSize& pSize)
 {
     if (fThumbnailSize == pSize)
         return;
-    beginResetModel();
     fThumbnailSize = pSize;
-    TerminateWork();
+    ForgetThumbnails();
+}
+
+void TQuorShellListModel::SetThumbnailBorderColor(const QColor& pColor)
+{
+    if (fThumbnailBorderColor == pColor)
+        return;
+    fThumbnailBorderColor = pColor;
+    ForgetThumbnails();
+}
+
+void TQuorShellListModel::ForgetThumbnails()
+{
+    beginResetModel();
+    // Late thumbnails of the old kind are dropped; a folder still being read goes on.
+    if (!fReading)
+        TerminateWork();
     for (auto& item : fItems)
     {
         item->fThumbnail = {};
         item->fThumbnailRequested = false;
     }
     endResetModel();
+}
+
+void TQuorShellListModel::SetShowOverlayIcons(bool pValue)
+{
+    if (fShowOverlayIcons == pValue)
+        return;
+    beginResetModel();
+    fShowOverlayIcons = pValue;
+    for (auto& item : fItems)
+    {
+        item->fRealIconRequested = false;
+        item->fOverlayIndex = -1;
+    }
+    endResetModel();
+}
+
+void TQuorShellListModel::SetAttributeColors(bool pCompressed, bool pEncrypted)
+{
+    if (fColorCompressed == pCompressed && fColorEncrypted == pEncrypted)
+        return;
+    fColorCompressed = pCompressed;
+    fColorEncrypted = pEncrypted;
+    if (Count() > 0)
+        emit dataChanged(index(0, 0), index(Count() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+int TQuorShellListModel::ColorKind(const TQuorShellListItem& pItem) const
+{
+    if (pItem.fColorKind < 0)
+        pItem.fColorKind = static_cast<qint8>(
+            pItem.fPath.isEmpty() || pItem.fIsParent || fSlow ? 0 : CompressionKind(pItem.fPath));
+    return pItem.fColorKind;
+}
+
+bool TQuorShellListModel::CanRename(const TQuorShellListItem& pItem) const
+{
+    if (pItem.fCanRename < 0)
+    {
+        bool can = false;
+        if (fSlow)
+            // Asking a slow folder would stall the window; the rename itself says no if need be.
+            can = !pItem.fPath.isEmpty();
+        else if (pItem.fRelative)
+            try
+            {
+                fResolver->SetItemIdList(pItem.fRelative);
+                can = fResolver->CanRename();
+            }
+            catch (const ENodewalkError&)
+            {}
+        pItem.fCanRename = can ? 1 : 0;
+    }
+    return pItem.fCanRename == 1;
 }
 
 void TQuorShellListModel::SetIconDimensions(int pPixels)
@@ -456,6 +825,8 @@ void TQuorShellListModel::ResolveColumn(const TQuorShellListItem& pItem, int pCo
     QVariant value;
     if (pItem.fIsParent)
         ;
+    else if (TShellColumns::IsCustomColumnId(key))
+        text = pItem.fCustomTexts.value(key.pid);
     else if (key == TShellColumns::Size())
     {
         if (!pItem.fIsFolder && pItem.fSize >= 0)
@@ -468,6 +839,12 @@ void TQuorShellListModel::ResolveColumn(const TQuorShellListItem& pItem, int pCo
     {
         value = QDateTime::fromMSecsSinceEpoch(pItem.fWriteMs);
         text = VariantToString(value, key);
+    }
+    else if (fSlow)
+    {
+        // Asking a folder that may hang would stall the window: the texts come from a worker.
+        RequestColumns(pItem);
+        return;
     }
     else if (pItem.fRelative)
     {
@@ -489,6 +866,8 @@ QString TQuorShellListModel::ToolTip(const TQuorShellListItem& pItem) const
 {
     if (pItem.fIsParent || !pItem.fRelative)
         return fFolderPath.isEmpty() ? pItem.fPath : fFolderPath;
+    if (fSlow)
+        return pItem.fPath;
     try
     {
         fResolver->SetItemIdList(pItem.fRelative);
@@ -537,6 +916,8 @@ QVariant TQuorShellListModel::Decoration(int pRow, const TQuorShellListItem& pIt
     }
     if (!fIconsBasedOnFileExtension && !pItem.fIsParent)
         RequestIcon(pItem);
+    if (!fShowOverlayIcons)
+        return IconWithOverlay(pItem.fIconIndex, -1);
     if (pItem.fIconIndex < 0)
         return {};
     return IconWithOverlay(pItem.fIconIndex, pItem.fOverlayIndex);
@@ -579,8 +960,8 @@ void TQuorShellListModel::RequestIcon(const TQuorShellListItem& pItem) const
     auto* self = const_cast<TQuorShellListModel*>(this);
     self->fWorkQueued = true;
     TWorkerThreadPool::Instance()->AddWorkItem(std::make_shared<TIconWorkItem>(
-        absolute, TQuorIconTypes((1u << itNormal) | (1u << itOverlay)), self,
-        static_cast<qintptr>(pItem.fId), reinterpret_cast<qintptr>(this)));
+        absolute, TQuorIconTypes((1u << itNormal) | (fShowOverlayIcons ? (1u << itOverlay) : 0u)),
+        self, static_cast<qintptr>(pItem.fId), reinterpret_cast<qintptr>(this)));
 }
 
 void TQuorShellListModel::SetIcon(int pIconIndex, TQuorIconType pIconType, qintptr pTag)
@@ -622,17 +1003,30 @@ void TQuorShellListModel::SetThumbnail(const QImage& pBitmap, int pIndex, qintpt
         return;
     // Centred on a square of the thumbnail size, so that the grid stays even whatever the
     // picture's proportions.
-    QPixmap square(fThumbnailSize);
+    QImage square(fThumbnailSize, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
     QPainter painter(&square);
     const QImage scaled =
         pBitmap.size().boundedTo(fThumbnailSize) == pBitmap.size()
             ? pBitmap
             : pBitmap.scaled(fThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Centred across and standing on the bottom edge, so that the names below line up.
     painter.drawImage((fThumbnailSize.width() - scaled.width()) / 2,
-                      (fThumbnailSize.height() - scaled.height()) / 2, scaled);
+                      fThumbnailSize.height() - scaled.height(), scaled);
+    if (fThumbnailBorderColor.isValid())
+    {
+        painter.setPen(fThumbnailBorderColor);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(0, 0, fThumbnailSize.width() - 1, fThumbnailSize.height() - 1);
+    }
     painter.end();
-    fItems[row]->fThumbnail = square;
+    if (OnThumbnailUpdated)
+    {
+        OnThumbnailUpdated(row, square);
+        if (square.size() != fThumbnailSize)
+            square = square.scaled(fThumbnailSize);
+    }
+    fItems[row]->fThumbnail = QPixmap::fromImage(square);
     emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
 }
 
@@ -671,8 +1065,16 @@ QVariant TQuorShellListModel::data(const QModelIndex& pIndex, int pRole) const
         return QVariant::fromValue(ColumnAlignment(pIndex.column()));
     case Qt::ForegroundRole:
         // Hidden and cut objects are drawn pale, as file managers do.
-        if (item->fHidden || item->fCut)
+        if (fShowOverlayIcons && (item->fHidden || item->fCut))
             return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        if (fColorCompressed || fColorEncrypted)
+        {
+            const int kind = ColorKind(*item);
+            if (kind == 2 && fColorEncrypted)
+                return QBrush(QColor(0, 128, 0));
+            if (kind == 1 && fColorCompressed)
+                return QBrush(Qt::blue);
+        }
         return {};
     case Qt::ToolTipRole:
         return ToolTip(*item);
@@ -749,7 +1151,7 @@ Qt::ItemFlags TQuorShellListModel::flags(const QModelIndex& pIndex) const
     {
         if (fCheckBoxes && item->fCheckState != ssDisabled)
             flags |= Qt::ItemIsUserCheckable;
-        if (!fReadOnly && !item->fPath.isEmpty())
+        if (!fReadOnly && !item->fPath.isEmpty() && CanRename(*item))
             flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -793,6 +1195,8 @@ bool TQuorShellListModel::LessThan(const TQuorShellListItem& pA, const TQuorShel
     }
     if (order == 0)
         order = CompareNames(pA, pB);
+    if (OnCompare)
+        OnCompare(pA, pB, order);
     return fSortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
 }
 
@@ -846,7 +1250,7 @@ QMimeData* TQuorShellListModel::mimeData(const QModelIndexList& pIndexes) const
 
 Qt::DropActions TQuorShellListModel::supportedDropActions() const
 {
-    return Qt::CopyAction | Qt::MoveAction;
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
 Qt::DropActions TQuorShellListModel::supportedDragActions() const
@@ -862,7 +1266,7 @@ QStringList TQuorShellListModel::LocalFiles(const QMimeData* pData)
 bool TQuorShellListModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow,
                                           int pColumn, const QModelIndex& pParent) const
 {
-    if (fReadOnly || !(pAction & (Qt::CopyAction | Qt::MoveAction)))
+    if (fReadOnly || !(pAction & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)))
         return false;
     const QStringList files = LocalFiles(pData);
     if (files.isEmpty())

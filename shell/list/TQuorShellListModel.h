@@ -43,6 +43,17 @@ struct TQuorShellListItem
     // The name's collation key, made when the list first sorts by name.
     mutable std::optional<QCollatorSortKey> fSortKey;
     bool fThumbnailRequested = false;
+    // The column texts of an object of a slow folder are being read on a worker.
+    mutable bool fColumnsRequested = false;
+    // Texts an item handler appends for the program's own columns, leftmost column first; they
+    // move into those columns when the item is taken.
+    mutable QStringList fSubItems;
+    // The texts of the program's own columns, by the column's number.
+    QHash<quint32, QString> fCustomTexts;
+    // Whether the object may be renamed; -1 until first asked.
+    mutable qint8 fCanRename = -1;
+    // The text colour of a compressed (1) or encrypted (2) object; -1 until first asked.
+    mutable qint8 fColorKind = -1;
     QPixmap fThumbnail;
 };
 
@@ -69,13 +80,19 @@ public:
     ~TQuorShellListModel() override;
 
     // Reads the folder anew. pShowOptions are the cursor's show options (TQuorShellShowOptions).
+    // A slow folder (one that may hang, as a network folder does) is read on a worker: the call
+    // returns at once and the objects arrive with ReadingFinished.
     void Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders, bool pShowParent);
+    // A slow folder's objects or their column texts are still being read.
+    bool IsReading() const { return fReading; }
+    bool IsSlowFolder() const { return fSlow; }
     // Rows by name: an object of the folder is added or read again; false when it was left out.
     bool AddOrUpdate(TNodewalk& pCursor, const QString& pName, quint32 pShowOptions,
                      bool pShowFolders);
     bool Remove(const QString& pName);
     // Marks every row unseen, enumerates, adds the new, drops the unseen; true when rows changed.
-    // pGoneCut receives the paths of dropped rows that had been cut.
+    // pGoneCut receives the paths of dropped rows that had been cut. A slow folder is compared on
+    // a worker; the answer is then false and the rows change when it is done.
     bool Merge(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders,
                QStringList* pGoneCut = nullptr);
     void SetCut(const QList<int>& pRows);
@@ -102,6 +119,11 @@ public:
     int ColumnOf(const TShellColumnId& pKey) const { return int(fColumns.indexOf(pKey)); }
     // A caption of the program's own for a column; it holds until the columns are set anew.
     void SetColumnCaption(int pColumn, const QString& pCaption);
+    // The caption of a column of the program's own (TShellColumns::CreateCustomId); it holds
+    // for as long as the model lives.
+    void SetCustomColumnCaption(const TShellColumnId& pColumnId, const QString& pCaption);
+    // The text of a row in a column of the program's own.
+    void SetCustomText(int pRow, const TShellColumnId& pColumnId, const QString& pText);
     Qt::Alignment ColumnAlignment(int pColumn) const;
 
     void SetCheckBoxes(bool pValue);
@@ -117,6 +139,23 @@ public:
     int IconDimensions() const { return fIconDimensions; }
     void SetIconDimensions(int pPixels);
     QSize ThumbnailSize() const { return fThumbnailSize; }
+    // A one-pixel frame round every thumbnail; an invalid colour draws none.
+    QColor ThumbnailBorderColor() const { return fThumbnailBorderColor; }
+    void SetThumbnailBorderColor(const QColor& pColor);
+    // Overlays (a link's arrow) are fetched and shown.
+    bool ShowOverlayIcons() const { return fShowOverlayIcons; }
+    void SetShowOverlayIcons(bool pValue);
+    // Compressed objects are drawn blue, encrypted ones green (encrypted wins).
+    void SetAttributeColors(bool pCompressed, bool pEncrypted);
+    // A finished thumbnail of a row before it is shown; the handler may draw on it or replace it.
+    std::function<void(int pRow, QImage& pThumbnail)> OnThumbnailUpdated;
+    // Sees and may change the ascending order of two objects of the same kind (two folders or two
+    // files); the direction applies to its answer too. Folders stay before files.
+    std::function<void(const TQuorShellListItem& pItem1, const TQuorShellListItem& pItem2,
+                       int& pCompare)>
+        OnCompare;
+    // The object of a row of a slow folder was found on its worker (true) or had gone (false).
+    std::function<void(int pRow, bool pFound)> OnPathChecked;
     int SortColumn() const { return fSortColumn; }
     Qt::SortOrder SortOrder() const { return fSortOrder; }
     // A rename or drop that the list carries out; set by the list.
@@ -148,20 +187,43 @@ public:
     // Background results, on the main thread.
     void SetIcon(int pIconIndex, TQuorIconType pIconType, qintptr pTag) override;
     void SetThumbnail(const QImage& pBitmap, int pIndex, qintptr pTag) override;
+    using TItems = std::vector<std::unique_ptr<TQuorShellListItem>>;
+    void ReadItemsArrived(TItems pItems, bool pMerge);
+    void ColumnTextsArrived(quint64 pId, const QList<TShellColumnId>& pColumns,
+                            const QStringList& pTexts, const QVariantList& pValues, bool pFound);
+    // One object of the folder as the cursor stands on it, without the program's say
+    // (OnAddItem); null when the show options leave it out. Safe on a worker with its own cursor.
+    static std::unique_ptr<TQuorShellListItem> ReadItem(TNodewalk& pCursor,
+                                                        const QString& pFolderPath,
+                                                        quint32 pShowOptions, bool pShowFolders);
 
     // The order of two rows as the list sorts them.
     bool LessThan(const TQuorShellListItem& pA, const TQuorShellListItem& pB) const;
+
+signals:
+    // The objects of a slow folder were read (after Fill) or compared (after Merge).
+    void ReadingFinished();
+
+public:
     // Local paths of a drag's data; empty when it carries none.
     static QStringList LocalFiles(const QMimeData* pData);
 
 private:
     std::unique_ptr<TQuorShellListItem> MakeItem(TNodewalk& pCursor, quint32 pShowOptions,
                                                  bool pShowFolders) const;
+    // The program's say and the row's tag for an object read; null when it is left out.
+    std::unique_ptr<TQuorShellListItem> Accept(std::unique_ptr<TQuorShellListItem> pItem) const;
+    void StartReading(TNodewalk& pCursor, quint32 pShowOptions, bool pShowFolders, bool pMerge);
+    bool MergeItems(TItems pFound, QStringList* pGoneCut);
+    void RequestColumns(const TQuorShellListItem& pItem) const;
     QString ToolTip(const TQuorShellListItem& pItem) const;
     QString Text(const TQuorShellListItem& pItem, int pColumn) const;
     QVariant Value(const TQuorShellListItem& pItem, int pColumn) const;
     void ResolveColumn(const TQuorShellListItem& pItem, int pColumn) const;
     QVariant Decoration(int pRow, const TQuorShellListItem& pItem) const;
+    bool CanRename(const TQuorShellListItem& pItem) const;
+    void ForgetThumbnails();
+    int ColorKind(const TQuorShellListItem& pItem) const;
     void RequestThumbnail(int pRow, const TQuorShellListItem& pItem) const;
     void RequestIcon(const TQuorShellListItem& pItem) const;
     QIcon IconWithOverlay(int pIconIndex, int pOverlayIndex) const;
@@ -184,15 +246,22 @@ private:
     QCollator fCollator;
     mutable QHash<int, Qt::Alignment> fAlignments; // by column, for the current folder
     QHash<int, QString> fCaptions;                 // by column, the program's own
+    QHash<quint32, QString> fCustomCaptions;       // by custom column number
     int fSortColumn = 0;
     Qt::SortOrder fSortOrder = Qt::AscendingOrder;
     bool fCheckBoxes = false;
     bool fReadOnly = false;
     TQuorListViewMode fViewMode = lvmSmallIcons;
     QSize fThumbnailSize{96, 96};
+    QColor fThumbnailBorderColor;
+    bool fShowOverlayIcons = true;
+    bool fColorCompressed = false;
+    bool fColorEncrypted = false;
     int fIconDimensions = 0;
     bool fIconsBasedOnFileExtension = false;
     bool fWorkQueued = false;
+    bool fSlow = false;
+    bool fReading = false;
     quint64 fNextId = 0;
     QHash<quint64, int> fRowOfId;
     mutable QHash<QString, QIcon> fIconCache; // by icon, overlay and size

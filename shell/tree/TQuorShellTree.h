@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/controls/TQuorShellOperations.h"
+#include "shell/controls/TSortStage.h"
 #include "shell/tree/TQuorShellTreeNode.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
@@ -36,12 +37,6 @@ enum TFindMode : quint8
     fmAdd,
     fmAddSticky,
     fmLocate
-};
-
-enum TSortStage : quint8
-{
-    ssBeforeSort,
-    ssAfterSort
 };
 
 // The folder tree of an explorer window over the shell namespace. It shows one or more roots (by

@@ -70,6 +70,12 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
     connect(fModel, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyText(); });
     connect(fModel, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyText(); });
     connect(fModel, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyText(); });
+    // A slow folder's objects come from a worker after Browse has returned.
+    connect(fModel, &TQuorShellListModel::ReadingFinished, this, [this] {
+        UpdateEmptyText();
+        if (fFitPending)
+            FitColumns();
+    });
     fEmptyLabel->setObjectName(QStringLiteral("EmptyText"));
     fEmptyLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fEmptyLabel->setWordWrap(true);
@@ -104,8 +110,16 @@ void TQuorFolderView::Browse(const IItemIdListPtr& pFolder,
     for (int i = 0; i < shown.size(); ++i)
         fDetails->header()->setSectionHidden(i, !shown.at(i));
     fModel->Fill(cursor, AllObjects, true, false);
+    fFitPending = fModel->IsReading();
+    if (!fFitPending)
+        FitColumns();
+}
+
+void TQuorFolderView::FitColumns()
+{
     // A new view fits its columns to the folder's names and values once; the user's widths stay
     // after that.
+    fFitPending = false;
     fDetails->header()->resizeSections(QHeaderView::ResizeToContents);
     const int nameWidth = fDetails->header()->sectionSize(0);
     fDetails->header()->resizeSection(0, std::clamp(nameWidth + 16, 160, 360));
@@ -238,7 +252,8 @@ void TQuorFolderView::SetEmptyText(const QString& pText)
 void TQuorFolderView::UpdateEmptyText()
 {
     fEmptyLabel->setText(fEmptyText);
-    fEmptyLabel->setVisible(!fEmptyText.isEmpty() && fModel->rowCount() == 0);
+    fEmptyLabel->setVisible(!fEmptyText.isEmpty() && fModel->rowCount() == 0 &&
+                            !fModel->IsReading());
     if (fEmptyLabel->isVisible())
     {
         const int top = fDetails->header()->isVisible() && fStack->currentWidget() == fDetails

@@ -120,6 +120,7 @@ protected:
 
 private:
     void ApplyMode();
+    void FitColumns();
     void UpdateEmptyText();
     QModelIndex IndexOf(int pIndex) const;
     bool RenameRow(int pRow, const QString& pNewName);
@@ -133,4 +134,5 @@ private:
     int fIconSize = 16;
     quint32 fFolderFlags = 0;
     QString fEmptyText;
+    bool fFitPending = false;
 };

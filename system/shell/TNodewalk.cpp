@@ -15,6 +15,7 @@
 #include "system/shell/TMountTable.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNamespaceProvider.h"
+#include "system/shell/TNodewalkListingProbe.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TShellFolderEnumeratorWorkItem.h"
@@ -513,6 +514,20 @@ bool TNodewalk::CheckIfValid(bool pFolderOnly)
 
 // -- enumeration ------------------------------------------------------------------------------
 
+namespace
+{
+std::function<void(const QString&)>& ListingProbe()
+{
+    static std::function<void(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+void TNodewalkListingProbe::Set(std::function<void(const QString& pLocalFolder)> pProbe)
+{
+    ListingProbe() = std::move(pProbe);
+}
+
 void TNodewalk::OpenEnumeration()
 {
     fObjects.emplace();
@@ -532,6 +547,8 @@ void TNodewalk::OpenEnumeration()
         }
         return;
     }
+    if (ListingProbe())
+        ListingProbe()(local);
     DIR* directory = ::opendir(QFile::encodeName(local).constData());
     if (!directory)
         return;

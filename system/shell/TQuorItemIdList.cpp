@@ -5,6 +5,7 @@
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/Nodewalk.h"
 #include "system/shell/ShellApi.h"
+#include "system/shell/TMountTable.h"
 #include "system/shell/TNamespaceProvider.h"
 
 #include <QFileInfo>
@@ -361,7 +362,12 @@ bool TQuorItemIdList::IsSlow()
     if (IsInvalid())
         return false;
     const TQuorShellFolder folder = SpecialFolder();
-    return folder == SF_NETHOOD || folder == SF_NETWORK;
+    if (folder == SF_NETHOOD || folder == SF_NETWORK)
+        return true;
+    // A folder on a mounted network file system may hang as long as its server does not answer;
+    // the mount table tells so without touching the mount.
+    const QString path = Path();
+    return path.startsWith(u'/') && TMountTable::MountOf(path).IsNetwork();
 }
 
 bool TQuorItemIdList::HasAttributes(quint32 pAttributes)

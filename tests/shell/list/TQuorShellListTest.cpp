@@ -5,6 +5,7 @@
 #include "core/utils/TScriptedDialogService.h"
 #include "shell/dialogs/TShellFileOperationService.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
+#include "system/enum/TQuorSelectionList.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellLink.h"
@@ -26,6 +27,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -664,10 +667,14 @@ public:
         fFiles << (pFilePIDL ? pFilePIDL->Path() : QString());
     }
     void SelectAll() override {}
-    void Refresh(TRefreshLevel, const IItemIdListPtr&) override {}
+    void Refresh(TRefreshLevel pLevel, const IItemIdListPtr&) override
+    {
+        fSmartRefreshes += pLevel == rfSmart;
+    }
     bool GoUp() override { return false; }
     QStringList fPaths;
     QStringList fFiles;
+    int fSmartRefreshes = 0;
 };
 
 TEST_F(ShellListTest, TheLinkHearsOfFoldersAndSelection)
@@ -697,6 +704,287 @@ TEST_F(ShellListTest, TheLinkHearsOfFoldersAndSelection)
     EXPECT_EQ(fList->Path(), Work() + "/Ablage");
     fList->SetShellLink(nullptr);
     link.UnregisterShellControl(&tree);
+}
+
+struct TReport
+{
+    TQuorShellOperations fOperation;
+    QStringList fFiles;
+    QString fDestination;
+    bool operator==(const TReport&) const = default;
+};
+
+void PrintTo(const TReport& pReport, std::ostream* pStream)
+{
+    *pStream << "{" << pReport.fOperation << ", " << pReport.fFiles.join(',').toStdString() << ", "
+             << pReport.fDestination.toStdString() << "}";
+}
+
+TEST_F(ShellListTest, OperationsAreReportedWithTheirFilesAndDestinationAndTheLinkCatchesUp)
+{
+    WriteFile(Work() + "/quelle/a.txt", "a");
+    QDir(Work()).mkpath("ziel");
+    TQuorShellLink link;
+    link.SetSelectionList(std::make_unique<TQuorSelectionList>());
+    TRecordingControl tree;
+    link.RegisterShellControl(&tree);
+    fList->SetShellLink(&link);
+    QList<TReport> reports;
+    QObject::connect(fList.get(), &TQuorShellList::Operation,
+                     [&](TQuorShellOperations pOperation, const QStringList& pFiles,
+                         const QString& pDestination) {
+                         reports.append({pOperation, pFiles, pDestination});
+                     });
+    const QString source = Work() + "/quelle/a.txt";
+    const QString target = Work() + "/ziel/a.txt";
+
+    Show("quelle");
+    fList->SetSelectedFiles({"a.txt"});
+    Press(Qt::Key_C, Qt::ControlModifier);
+    fList->SetPath(Work() + "/ziel");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(target); }));
+    EXPECT_EQ(reports.value(0), (TReport{sopCopy, {source}, Work() + "/quelle"}));
+    EXPECT_EQ(reports.value(1), (TReport{sopPaste | sopAdd | sopCopy, {source}, Work() + "/ziel"}));
+    EXPECT_EQ(tree.fSmartRefreshes, 0);
+
+    // A rename tells the link's selection, and every change of files lets the others catch up.
+    ASSERT_TRUE(WaitUntil([&] { return fList->RowOfName("a.txt") >= 0; }));
+    link.GetSelectionList()->AddPathToSelection(target);
+    const QModelIndex row = fList->Model()->index(fList->RowOfName("a.txt"), 0);
+    ASSERT_TRUE(fList->Model()->setData(row, "b.txt", Qt::EditRole));
+    EXPECT_EQ(reports.value(2), (TReport{sopRename, {target}, Work() + "/ziel/b.txt"}));
+    bool below = false;
+    EXPECT_EQ(link.GetSelectionList()->IsPathSelected(Work() + "/ziel/b.txt", below), ssChecked);
+    EXPECT_EQ(tree.fSmartRefreshes, 1);
+
+    fList->SetSelectedFiles({"b.txt"});
+    fDialogs->Answer(mrYes);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(reports.value(3),
+              (TReport{sopDelete | sopRemove, {Work() + "/ziel/b.txt"}, QString()}));
+    EXPECT_EQ(tree.fSmartRefreshes, 2);
+    fList->SetShellLink(nullptr);
+    link.UnregisterShellControl(&tree);
+}
+
+TEST_F(ShellListTest, LinkDropsMakeLinksAndAreReportedAsDrops)
+{
+    WriteFile(Work() + "/quelle/brief.txt", "Brief");
+    QDir(Work()).mkpath("ziel");
+    Show("ziel");
+    QList<TReport> reports;
+    QObject::connect(fList.get(), &TQuorShellList::Operation,
+                     [&](TQuorShellOperations pOperation, const QStringList& pFiles,
+                         const QString& pDestination) {
+                         reports.append({pOperation, pFiles, pDestination});
+                     });
+    std::unique_ptr<QMimeData> data(Drag({Work() + "/quelle/brief.txt"}));
+    ASSERT_TRUE(fList->Model()->canDropMimeData(data.get(), Qt::LinkAction, -1, -1, {}));
+    EXPECT_TRUE(fList->Model()->dropMimeData(data.get(), Qt::LinkAction, -1, -1, {}));
+    const QStringList made =
+        QDir(Work() + "/ziel").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(QFileInfo(Work() + "/ziel/" + made.first()).symLinkTarget(),
+              Work() + "/quelle/brief.txt");
+    EXPECT_EQ(reports,
+              QList<TReport>({{sopDrop, {Work() + "/quelle/brief.txt"}, Work() + "/ziel"}}));
+}
+
+TEST_F(ShellListTest, CustomColumnsKeepTheirPlacesAndTakeTheTextsAnItemHandlerAppends)
+{
+    WriteFile(Work() + "/a.txt", "a");
+    WriteFile(Work() + "/b.txt", "b");
+    TShellColumnId pinned;
+    TShellColumnId last;
+    fList->OnCreateColumns = [&] {
+        pinned = fList->AddCustomColumn("Konto", 90, 1);
+        last = fList->AddCustomColumn("Betrag", 80);
+    };
+    fList->Model()->OnAddItem = [](const TQuorShellListItem& pItem) {
+        pItem.fSubItems << "Konto " + pItem.fName << "Betrag " + pItem.fName;
+        return true;
+    };
+    QList<std::pair<TShellColumnId, TShellColumnChange>> changes;
+    fList->OnAfterShellColumnChanged = [&](const TShellColumnId& pColumn,
+                                           TShellColumnChange pChange) {
+        changes.append({pColumn, pChange});
+    };
+    Show();
+    const auto text = [this](const QString& pName, const TShellColumnId& pColumn) {
+        return fList->Model()
+            ->index(fList->RowOfName(pName), fList->Model()->ColumnOf(pColumn))
+            .data()
+            .toString();
+    };
+    const auto visible = [this] {
+        QStringList captions;
+        for (const TShellColumnId& column : fList->GetVisibleColumns())
+            captions << fList->Model()->ColumnCaption(fList->Model()->ColumnOf(column));
+        return captions;
+    };
+    EXPECT_EQ(text("a.txt", pinned), "Konto a.txt");
+    EXPECT_EQ(text("b.txt", last), "Betrag b.txt");
+    const QStringList before = visible();
+    EXPECT_EQ(before.value(1), "Konto");
+    EXPECT_EQ(before.last(), "Betrag");
+
+    // Showing and hiding a column of the folder moves neither of the program's columns.
+    ASSERT_GE(fList->ShowColumn(TShellColumns::Attributes()), 0);
+    EXPECT_EQ(visible().value(1), "Konto");
+    EXPECT_EQ(visible().last(), "Betrag");
+    EXPECT_EQ(fList->HideColumn(TShellColumns::Attributes()), -1);
+    EXPECT_EQ(visible(), before);
+    EXPECT_EQ(changes, (QList<std::pair<TShellColumnId, TShellColumnChange>>{
+                           {TShellColumns::Attributes(), scAdded},
+                           {TShellColumns::Attributes(), scRemoved}}));
+
+    // A hidden program column keeps its texts for when it comes back.
+    EXPECT_EQ(fList->HideColumn(last), -1);
+    EXPECT_FALSE(fList->IsColumnVisible(last));
+    EXPECT_GE(fList->ShowColumn(last), 0);
+    EXPECT_EQ(text("a.txt", last), "Betrag a.txt");
+    fList->SetItemText(fList->RowOfName("a.txt"), last, "12,50");
+    EXPECT_EQ(text("a.txt", last), "12,50");
+
+    // The header menu offers the program's columns too.
+    std::unique_ptr<QMenu> menu = fList->CreateHeaderMenu();
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains("Konto"));
+    EXPECT_TRUE(entries.contains("Betrag"));
+}
+
+TEST_F(ShellListTest, FindsCaptionsFromARowOnAndTellsSpecialObjects)
+{
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        WriteFile(Work() + "/" + name, "");
+    Show();
+    struct TCase
+    {
+        int fStart;
+        const char* fValue;
+        bool fPartial;
+        bool fInclusive;
+        bool fWrap;
+        const char* fFound;
+    } const cases[] = {
+        {0, "beta.txt", false, true, false, "beta.txt"},
+        {0, "BET", true, true, false, "beta.txt"},
+        {1, "beta.txt", false, false, false, nullptr},
+        {1, "beta.txt", false, false, true, "beta.txt"},
+        {2, "alpha", true, true, false, nullptr},
+        {2, "alpha", true, true, true, "alpha.txt"},
+    };
+    for (const TCase& c : cases)
+    {
+        const int row = fList->FindCaption(c.fStart, c.fValue, c.fPartial, c.fInclusive, c.fWrap);
+        EXPECT_EQ(row, c.fFound ? fList->RowOfName(c.fFound) : -1) << c.fValue << " " << c.fStart;
+    }
+    EXPECT_EQ(fList->IsSpecialObject(fList->RowOfName("beta.txt")), SF_FILESYSTEMFOLDER);
+    EXPECT_EQ(fList->IsSpecialObject(-1), SF_INVALID);
+}
+
+TEST_F(ShellListTest, SmallIconsBecomeListAndTheSortEventsFrameEverySort)
+{
+    WriteFile(Work() + "/a.txt", "");
+    WriteFile(Work() + "/b.txt", "");
+    Show();
+    fList->SetViewStyle(vsSmallIcon);
+    EXPECT_EQ(fList->ViewStyle(), vsList);
+
+    QList<TSortStage> stages;
+    fList->OnSort = [&stages](TSortStage pStage) { stages << pStage; };
+    // A handler that turns every answer round turns the order round as well.
+    fList->SetOnCompare([](const TQuorShellListItem&, const TQuorShellListItem&, int& pCompare) {
+        pCompare = -pCompare;
+    });
+    EXPECT_EQ(Names(), QStringList({"b.txt", "a.txt"}));
+    EXPECT_EQ(stages, QList<TSortStage>({ssBeforeSort, ssAfterSort}));
+}
+
+TEST_F(ShellListTest, AVerbTheProgramTurnsDownDoesNotRunAndIsNotReported)
+{
+    WriteFile(Work() + "/a.txt", "a");
+    Show();
+    QStringList asked;
+    fList->OnContextMenuSelect = [&asked](const QString& pCommand, bool& pExecute) {
+        asked << pCommand.toLower();
+        pExecute = false;
+    };
+    int reports = 0;
+    QObject::connect(fList.get(), &TQuorShellList::Operation, [&reports] { ++reports; });
+    fList->SetSelectedFiles({"a.txt"});
+    fDialogs->Answer(mrYes);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{"delete"});
+    EXPECT_TRUE(QFile::exists(Work() + "/a.txt"));
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(ShellListTest, AListToldNotToFillAtStartStaysEmptyUntilItIsSentSomewhere)
+{
+    TQuorShellList list;
+    list.SetShowOptions(list.ShowOptions() | soNoFillOnStartup);
+    EXPECT_EQ(list.Count(), 0);
+    WriteFile(Work() + "/a.txt", "");
+    list.SetPath(Work());
+    EXPECT_EQ(list.Count(), 1);
+
+    list.SetViewStyle(vsIcon);
+    list.SetIconSpacing(20);
+    EXPECT_EQ(list.IconView()->gridSize(), QSize(68, 68));
+}
+
+TEST_F(ShellListTest, ThumbnailsStandOnTheBottomEdgeWithAnOptionalFrame)
+{
+    WriteFile(Work() + "/a.png", "");
+    Show();
+    TQuorShellListModel* model = fList->Model();
+    const int row = fList->RowOfName("a.png");
+    ASSERT_GE(row, 0);
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const auto shown = [&] {
+        model->SetThumbnail(picture, 0, static_cast<qintptr>(model->Item(row)->fId));
+        return model->Item(row)->fThumbnail.toImage();
+    };
+    QImage thumbnail = shown();
+    ASSERT_EQ(thumbnail.size(), QSize(96, 96));
+    // 8 pixels free on either side, 36 above, none below.
+    EXPECT_EQ(thumbnail.pixelColor(8, 95), QColor(Qt::red));
+    EXPECT_EQ(thumbnail.pixelColor(87, 36), QColor(Qt::red));
+    EXPECT_EQ(thumbnail.pixelColor(7, 95).alpha(), 0);
+    EXPECT_EQ(thumbnail.pixelColor(8, 35).alpha(), 0);
+
+    fList->SetThumbnailBorderColor(Qt::blue);
+    thumbnail = shown();
+    EXPECT_EQ(thumbnail.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(thumbnail.pixelColor(95, 95), QColor(Qt::blue));
+    EXPECT_EQ(thumbnail.pixelColor(48, 60), QColor(Qt::red));
+
+    int updated = -1;
+    fList->SetOnThumbnailUpdated([&updated](int pRow, QImage& pThumbnail) {
+        updated = pRow;
+        pThumbnail.fill(Qt::green);
+    });
+    EXPECT_EQ(shown().pixelColor(48, 60), QColor(Qt::green));
+    EXPECT_EQ(updated, row);
+}
+
+TEST_F(ShellListTest, OnlyObjectsThatMayBeRenamedCanBeEdited)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may rename in any folder";
+    WriteFile(Work() + "/offen/a.txt", "");
+    WriteFile(Work() + "/zu/b.txt", "");
+    ASSERT_TRUE(QFile::setPermissions(Work() + "/zu", QFile::ReadOwner | QFile::ExeOwner));
+    Show("offen");
+    EXPECT_TRUE(fList->Model()->flags(fList->Model()->index(0, 0)) & Qt::ItemIsEditable);
+    Show("zu");
+    EXPECT_FALSE(fList->Model()->flags(fList->Model()->index(0, 0)) & Qt::ItemIsEditable);
+    QFile::setPermissions(Work() + "/zu", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 class ShellListScreenshots : public TScreenshotTest<ShellListTest>
@@ -756,5 +1044,28 @@ TEST_F(ShellListScreenshots, ShellList)
 
     fList->SetSpecialFolder(SF_DRIVES);
     Shoot("ShellListComputer");
+}
+
+TEST_F(ShellListScreenshots, CustomColumns)
+{
+    const std::pair<const char*, const char*> files[] = {{"Miete Januar.xml", "DE12 5001 0517"},
+                                                         {"Strom.xml", "DE89 3704 0044"},
+                                                         {"Versicherung.xml", "DE02 1203 0000"}};
+    for (const auto& [name, account] : files)
+        WriteFile(Work() + "/" + name, QByteArray(3000, 'x'));
+    fList->OnCreateColumns = [this] {
+        fList->AddCustomColumn("Konto", 130, 1);
+        fList->AddCustomColumn("Status", 110);
+    };
+    fList->Model()->OnAddItem = [&files](const TQuorShellListItem& pItem) {
+        for (const auto& [name, account] : files)
+            if (pItem.fName == QString::fromUtf8(name))
+                pItem.fSubItems << QString::fromUtf8(account) << "offen";
+        return true;
+    };
+    fList->resize(1060, 200);
+    Show();
+    fList->show();
+    Shoot("ShellListCustomColumns");
 }
 } // namespace
