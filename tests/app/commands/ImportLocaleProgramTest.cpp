@@ -10,6 +10,7 @@
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,13 +330,28 @@ QStringList WithoutDates(const QStringList& pStored)
     return lines;
 }
 
+// The rows are written for 2027; they run in the year after today's, so their dates stay ahead
+// whenever the table runs. Bytes, as some files are not UTF-8.
+QByteArray InComingYear(QByteArray pText)
+{
+    const int year = QDate::currentDate().year() + 1;
+    pText.replace("2027", QByteArray::number(year));
+    pText.replace(".2.27;", ".2." + QByteArray::number(year % 100).rightJustified(2, '0') + ';');
+    return pText;
+}
+
 class ImportUnderLocales : public ::testing::TestWithParam<TLocaleCase>
 {
 };
 
 TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
 {
-    const TLocaleCase& tc = GetParam();
+    TLocaleCase tc = GetParam();
+    tc.Content = InComingYear(tc.Content);
+    for (QString& line : tc.Stored)
+        line = QString::fromUtf8(InComingYear(line.toUtf8()));
+    const QByteArray message = InComingYear(tc.Message);
+    tc.Message = message.constData();
     std::vector<std::unique_ptr<TLocaleRun>> runs;
     for (int i = 0; i < Locales().size(); ++i)
         runs.push_back(std::make_unique<TLocaleRun>(tc, Locales().at(i), i));

@@ -23,7 +23,9 @@ TEST_P(ImportAmountTest, ReadStrictly)
     Currency amount;
     ASSERT_EQ(row.Readable, TImportValues::ReadAmount(row.Text, QChar(row.Decimal), amount));
     if (row.Readable)
+    {
         EXPECT_EQ(row.Cents, amount.ToCents());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +109,9 @@ TEST_P(ImportDateTest, GermanAndIsoForms)
     QDate date;
     ASSERT_EQ(row.Date.isValid(), TImportValues::ReadDate(row.Text, date));
     if (row.Date.isValid())
+    {
         EXPECT_EQ(row.Date, date);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
