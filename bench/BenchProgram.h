@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -41,15 +40,19 @@ struct TMeasuredRun
     QString standardError;
 };
 
-// Starts the program offscreen, its error channel in pErrorFile, and waits for this one child, so
-// its resources are its own and not the largest of every program run before.
+// Starts the program offscreen, its error channel in pErrorFile, and waits for it; its peak
+// resident set is its own, not the largest of every program run before.
 inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pErrorFile)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("REMITRA_BUGREPORT_SERVER", "127.0.0.1:9", 1);
     // A profiler can be put in front of the program: REMITRA_BENCH_WRAPPER="valgrind
     // --tool=callgrind" runs the program under it (the figures are then the profiler's).
-    std::vector<QByteArray> texts;
+    // The peak is told by /usr/bin/time, whose own small process starts the program: a process
+    // started straight from this one would count this one's memory as its own, as it was this
+    // one's until the program replaced it.
+    const QByteArray peakFile = (pErrorFile + QStringLiteral(".peak")).toLocal8Bit();
+    std::vector<QByteArray> texts{"/usr/bin/time", "-f", "%M", "-o", peakFile};
     for (const QByteArray& part : qgetenv("REMITRA_BENCH_WRAPPER").split(' '))
         if (!part.isEmpty())
             texts.push_back(part);
@@ -73,17 +76,22 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
     if (posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child)
-        {
+        if (waitpid(child, &status, 0) == child)
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-        }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     QFile error(pErrorFile);
     if (error.open(QIODevice::ReadOnly))
         run.standardError = QString::fromUtf8(error.readAll());
+    QFile peak(QString::fromLocal8Bit(peakFile));
+    if (peak.open(QIODevice::ReadOnly))
+    {
+        const QByteArray report = peak.readAll().trimmed();
+        run.peakMegabytes = report.split('\n').last().toDouble() / 1024.0;
+        // A program ended by a signal is said so before the figure.
+        if (report.contains("terminated by signal"))
+            run.exitCode = -1;
+    }
     return run;
 }
