@@ -16,7 +16,6 @@
 #include "platform/bac/TBACContactStore.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/IBACBankInfo.h"
-#include "platform/bac/bankinfo/TIbanRules.h"
 
 namespace
 {
@@ -144,11 +143,10 @@ bool TBankingOnline::EnsureDDBACFunctional()
     try
     {
         TBACBanking::Create();
-        // A missing or foreign bank-data file or a damaged contact store shows here, at start,
-        // and not at the first booking that needs it. The banks themselves are read when first
-        // asked for: a start that ends before (a refused command) does not wait for them.
-        CoBlzInfo::CheckDataFile();
-        if (!TIbanRules::IsValid(QStringLiteral("DE43100000000000123123")))
+        // A damaged bank-data file or contact store shows here, at start, and not at the first
+        // booking that needs it. Reading the whole directory costs a few milliseconds, so even a
+        // refused command may pay it.
+        if (!CoBlzInfo::Create()->IsValidIBAN(QStringLiteral("DE43100000000000123123")))
             throw EQuorException(QStringLiteral("TBankingOnline.EnsureDDBACFunctional: the bank "
                                                 "directory rejects the test IBAN"));
         TBACContacts::Create()->Load(0);

@@ -49,26 +49,6 @@ QString DataFile()
 }
 } // namespace
 
-void CoBlzInfo::CheckDataFile()
-{
-    const std::lock_guard lock(Shared().mutex);
-    if (Shared().directory)
-        return;
-    try
-    {
-        TBankDirectory::ReadSources(DataFile());
-    }
-    catch (const EOleSysError&)
-    {
-        throw;
-    }
-    catch (const Exception& e)
-    {
-        throw EOleSysError(QStringLiteral("CoBlzInfo.Create: ") + e.Message(),
-                           cREGDB_E_CLASSNOTREG);
-    }
-}
-
 std::shared_ptr<IBACBankInfo> CoBlzInfo::Create()
 {
     std::mutex& mutex = Shared().mutex;

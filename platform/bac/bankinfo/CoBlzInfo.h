@@ -15,10 +15,6 @@ public:
     // Raises EOleSysError (class not registered) when the bank-data file is missing or broken,
     // the failure of a component that is not properly installed.
     static std::shared_ptr<IBACBankInfo> Create();
-    // The installation check of a start: raises as Create does when the bank-data file is
-    // missing or is not ours, reading only its head. The banks are read by the first Create, so
-    // a run that needs none (a refused command) never reads them.
-    static void CheckDataFile();
     // Forgets the shared directory, so that the next Create reads the bank-data file again (after
     // an update was installed). Objects made before keep the directory they were made with.
     static void Reload();
