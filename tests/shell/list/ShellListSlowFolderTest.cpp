@@ -156,8 +156,10 @@ TEST_F(SlowFolderTest, TheListTellsItIsFilledOnlyWhenTheObjectsAreThereAndKeepsT
     list.OnListItemEvent = [&checked](int pRow, bool pFound) { checked.append({pRow, pFound}); };
     const int row = list.RowOfName("b.txt");
     list.Model()->index(row, list.Model()->ColumnOf(TShellColumns::ElementType())).data();
-    EXPECT_TRUE(WaitUntil([&checked] { return !checked.isEmpty(); }));
-    EXPECT_EQ(checked, (QList<std::pair<int, bool>>{{row, true}}));
+    // Other rows' columns may be on their way already: those may be told as well.
+    EXPECT_TRUE(WaitUntil([&checked, row] { return checked.contains(std::pair{row, true}); }));
+    for (const auto& [checkedRow, found] : checked)
+        EXPECT_TRUE(found) << checkedRow;
 
     // A file gone meanwhile goes from the list with the next comparison on the worker.
     list.SetAutomaticRefresh(false);
