@@ -188,9 +188,12 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QStri
                                               const QString& pOrder) const
 {
     pBookings.Close();
+    // The two halves hold different bookings (by their print option), each booking once (one
+    // account per name): removing duplicates would find none, and for a long list it cost more
+    // than everything else the statement does, in temporary files.
     pBookings.SetCommandText(
         TDatamodBookings::OpenBookingsWithMandatesStatement(
-            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
+            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION ALL SELECT * FROM AllBuUnion2)"),
             QStringLiteral("offeneTemp")) +
             pConditions + QStringLiteral(" ORDER BY ") + pOrder,
         {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
