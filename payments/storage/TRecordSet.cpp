@@ -139,59 +139,45 @@ int StorageClass(const QVariant& pValue)
     }
 }
 
-int CompareCells(const QVariant& pLeft, const QVariant& pRight)
-{
-    const int leftClass = StorageClass(pLeft);
-    const int rightClass = StorageClass(pRight);
-    if (leftClass != rightClass)
-        return leftClass < rightClass ? -1 : 1;
-    switch (leftClass)
-    {
-    case 1: {
-        if (pLeft.typeId() == QMetaType::Double || pRight.typeId() == QMetaType::Double)
-        {
-            const double left = pLeft.toDouble();
-            const double right = pRight.toDouble();
-            return left < right ? -1 : right < left ? 1 : 0;
-        }
-        const qint64 left = pLeft.toLongLong();
-        const qint64 right = pRight.toLongLong();
-        return left < right ? -1 : right < left ? 1 : 0;
-    }
-    case 2: {
-        const QString* left = AsText(pLeft);
-        const QString* right = AsText(pRight);
-        if (left && right)
-            return TDatabaseConnection::CompareText(*left, *right);
-        return TDatabaseConnection::CompareText(pLeft.toString(), pRight.toString());
-    }
-    case 3:
-        return pLeft.toByteArray().compare(pRight.toByteArray());
-    default:
-        return 0;
-    }
-}
-
-// A cell as a sort compares it, worked out once per row. A text whose first sixteen characters
-// are plain ASCII carries them folded to lower case, big-endian in two words: two such texts that
-// differ there compare as their words do, as folding ASCII is lowering it; a text without such a
-// lead, or two equal leads, take the full comparison.
+// A cell as a sort compares it, worked out once per row: its storage class and its number or
+// text. A text whose first sixteen characters are plain ASCII carries them folded to lower case,
+// big-endian in two words: two such texts that differ there compare as their words do, as
+// folding ASCII is lowering it; others take the full comparison.
 struct TSortKey
 {
-    const QVariant* Cell = nullptr;
     int Class = 0;
+    bool IsReal = false;
     bool HasLead = false;
+    qint64 Integer = 0;
+    double Real = 0;
+    QString Text;
+    QByteArray Bytes;
     std::array<quint64, 2> Lead{};
 
-    explicit TSortKey(const QVariant& pCell) : Cell(&pCell), Class(StorageClass(pCell))
+    explicit TSortKey(const QVariant& pCell) : Class(StorageClass(pCell))
     {
-        const QString* text = Class == 2 ? AsText(pCell) : nullptr;
-        if (!text)
+        switch (Class)
+        {
+        case 1:
+            IsReal = pCell.typeId() == QMetaType::Double;
+            if (IsReal)
+                Real = pCell.toDouble();
+            else
+                Integer = pCell.toLongLong();
             return;
-        const qsizetype length = std::min<qsizetype>(text->size(), 16);
+        case 2:
+            Text = AsText(pCell) ? *AsText(pCell) : pCell.toString();
+            break;
+        case 3:
+            Bytes = pCell.toByteArray();
+            return;
+        default:
+            return;
+        }
+        const qsizetype length = std::min<qsizetype>(Text.size(), 16);
         for (qsizetype i = 0; i < length; ++i)
         {
-            char16_t unit = text->at(i).unicode();
+            char16_t unit = Text.at(i).unicode();
             if (unit >= 0x80)
                 return;
             if (unit >= u'A' && unit <= u'Z')
@@ -205,9 +191,28 @@ struct TSortKey
     {
         if (Class != pOther.Class)
             return Class < pOther.Class ? -1 : 1;
-        if (HasLead && pOther.HasLead && Lead != pOther.Lead)
-            return Lead < pOther.Lead ? -1 : 1;
-        return CompareCells(*Cell, *pOther.Cell);
+        switch (Class)
+        {
+        case 1:
+            if (IsReal || pOther.IsReal)
+            {
+                const double left = IsReal ? Real : double(Integer);
+                const double right = pOther.IsReal ? pOther.Real : double(pOther.Integer);
+                return left < right ? -1 : right < left ? 1 : 0;
+            }
+            return Integer < pOther.Integer ? -1 : pOther.Integer < Integer ? 1 : 0;
+        case 2:
+            if (HasLead && pOther.HasLead && Lead != pOther.Lead)
+                return Lead < pOther.Lead ? -1 : 1;
+            // Equal texts (a list repeats its dates) are told apart from the rest cheaply.
+            if (Text == pOther.Text)
+                return 0;
+            return TDatabaseConnection::CompareText(Text, pOther.Text);
+        case 3:
+            return Bytes.compare(pOther.Bytes);
+        default:
+            return 0;
+        }
     }
 };
 
