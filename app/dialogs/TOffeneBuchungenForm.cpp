@@ -280,8 +280,11 @@ void TOffeneBuchungenForm::BuildLayout()
 void TOffeneBuchungenForm::OpenForDisplay()
 {
     fGrid->SetDataSet(nullptr);
-    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet, fSortField);
+    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet);
     fDataSet->Open();
+    // Ordered here rather than by the statement: the rows are held anyway, and sorting them costs
+    // less than the database's sort of whole rows.
+    fDataSet->SortRows(fDataSet->FieldIndex(fSortField));
 }
 
 void TOffeneBuchungenForm::ShowPurposeColumns()

@@ -195,7 +195,7 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QStri
         TDatamodBookings::OpenBookingsWithMandatesStatement(
             QStringLiteral("(SELECT * FROM AllBuUnion1 UNION ALL SELECT * FROM AllBuUnion2)"),
             QStringLiteral("offeneTemp")) +
-            pConditions + QStringLiteral(" ORDER BY ") + pOrder,
+            pConditions + (pOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pOrder),
         {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
 }
 
@@ -207,6 +207,11 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings,
     field.replace(u'"', QStringLiteral("\"\""));
     SelectOpenWithMandates(pBookings, QString(),
                            QStringLiteral("offeneTemp.\"%1\" ASC").arg(field));
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings) const
+{
+    SelectOpenWithMandates(pBookings, QString(), QString());
 }
 
 void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,

@@ -139,8 +139,8 @@ TEST_F(OffeneBuchungenFormTest, AfterOkTheDataSetHoldsTheChosenBookingsByIdWitho
     EXPECT_TRUE(Form().ShowAllBuchungen());
 }
 
-// A click on a column title orders the chosen bookings by it; the choice, count and sum stay, and
-// the export still takes them by id.
+// The chosen bookings come by date; a click on a column title orders them by it. The choice, count
+// and sum stay, and the export still takes them by id.
 TEST_F(OffeneBuchungenFormTest, ColumnTitleOrdersTheListButNotTheExport)
 {
     TGlobalOptions::GetInstance()->SetDruckLeereBetraege(true);
@@ -150,6 +150,7 @@ TEST_F(OffeneBuchungenFormTest, ColumnTitleOrdersTheListButNotTheExport)
         Form().Grid().horizontalHeader()->sectionClicked(
             bookings.FieldIndex(QString::fromLatin1(pField)));
     };
+    EXPECT_EQ((QList<qint64>{fToday, fNothing, fLater}), Ids(bookings)) << "by date at first";
     click("Betrag");
     EXPECT_EQ((QList<qint64>{fNothing, fToday, fLater}), Ids(bookings));
     click("RcptName");
