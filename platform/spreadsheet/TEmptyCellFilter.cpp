@@ -46,7 +46,7 @@ qsizetype TagEnd(QByteArrayView pText, char& pQuote)
 void TEmptyCellFilter::FlushHeld(QByteArray& pOutput)
 {
     pOutput += fHeld;
-    fHeld.clear();
+    fHeld.truncate(0);
     fHeldRow = -1;
     fHeldCell = -1;
 }
@@ -65,7 +65,7 @@ void TEmptyCellFilter::NameComplete(char pDelimiter, QByteArray& pOutput)
     }
     FlushHeld(pOutput);
     pOutput += fTag;
-    fTag.clear();
+    fTag.truncate(0);
     fState = pDelimiter == '>' ? stText : stPassedTag;
 }
 
@@ -114,7 +114,7 @@ void TEmptyCellFilter::TagComplete(QByteArray& pOutput)
         pOutput += fTag;
         break;
     }
-    fTag.clear();
+    fTag.truncate(0);
     fState = stText;
 }
 
@@ -140,7 +140,8 @@ void TEmptyCellFilter::Feed(QByteArrayView pInput, QByteArray& pOutput)
             i = end;
             if (found)
             {
-                fTag = "<";
+                fTag.truncate(0);
+                fTag += '<';
                 fState = stMarkupName;
                 ++i;
             }
@@ -163,7 +164,7 @@ void TEmptyCellFilter::Feed(QByteArrayView pInput, QByteArray& pOutput)
                     break;
                 FlushHeld(pOutput);
                 pOutput += fTag;
-                fTag.clear();
+                fTag.truncate(0);
                 fQuote = 0;
                 fEndMarks = 0;
                 fState = isComment ? stComment : isCharacterData ? stCharacterData : stPassedTag;
@@ -178,7 +179,7 @@ void TEmptyCellFilter::Feed(QByteArrayView pInput, QByteArray& pOutput)
             {
                 FlushHeld(pOutput);
                 pOutput += fTag;
-                fTag.clear();
+                fTag.truncate(0);
                 fQuote = 0;
                 fState = stPassedTag;
             }
@@ -195,7 +196,7 @@ void TEmptyCellFilter::Feed(QByteArrayView pInput, QByteArray& pOutput)
             {
                 FlushHeld(pOutput);
                 pOutput += fTag;
-                fTag.clear();
+                fTag.truncate(0);
                 fState = stPassedTag;
             }
             break;
@@ -235,6 +236,6 @@ void TEmptyCellFilter::Finish(QByteArray& pOutput)
 {
     FlushHeld(pOutput);
     pOutput += fTag;
-    fTag.clear();
+    fTag.truncate(0);
     fState = stText;
 }

@@ -47,7 +47,8 @@ private:
     char fQuote = 0;
     // The "-" or "]" just read in a row, towards the end of a comment or character data.
     int fEndMarks = 0;
-    // The markup read so far.
+    // The markup read so far. It and fHeld are emptied with truncate(0), which keeps their
+    // buffers: clear() would free them, and a sheet has millions of tags.
     QByteArray fTag;
     // Start tags of a row and a cell (and the white space after them) that may still be dropped;
     // where each begins in it, -1 when it holds none.

@@ -127,7 +127,7 @@ private:
 
     void Refill()
     {
-        fOutput.clear();
+        fOutput.truncate(0);
         fOffset = 0;
         const zip_int64_t read = zip_fread(fFile, fInput.data(), zip_uint64_t(fInput.size()));
         if (read < 0)
