@@ -57,6 +57,11 @@ struct TRefusalCase
     bool early;
 };
 
+void PrintTo(const TRefusalCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
 class EarlyRefusal : public ::testing::TestWithParam<TRefusalCase>
 {
 };
