@@ -775,12 +775,13 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
+    // The date fitting the bookings is found while they are written, not in a walk of its own.
+    manager.SetExecutionDateFromBookings(true);
     // The claim comes before the selection: no other export reads these bookings as open
     // until this one has marked them.
     const bool exported = ExportStepSucceeds([&] {
         const TLentClaim claim(fConnection, manager);
         bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         manager.SaveFiles();
     });
     TConsoleErrorList::Write(manager.InvalidFaults(), QStringLiteral("Buchung ID %1"));

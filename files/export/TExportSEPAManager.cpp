@@ -282,14 +282,14 @@ std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
     return writer;
 }
 
-void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow)
+void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate)
 {
     if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
         pJob.Path = pJob.MakePath();
     pJob.HasRows = true;
     // Every row of the file counts for its date, as it would in a walk of the file's own.
     if (pJob.Recurrent)
-        pJob.Dates.Add(pRow.AsDateTime(QStringLiteral("Datum")));
+        pJob.Dates.Add(pDate);
     if (!pJob.Failure.isEmpty())
         return;
     const qint64 id = RowID(pRow);
@@ -317,6 +317,7 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     TRecordSet& data = Dataset();
     // A list that is read as it is walked is counted only for a progress display.
     ShowProgress(Visible() || !data.ForwardOnly() ? data.RecordCount() : -1);
+    TFittingTransactionDate fitting(AsDebit());
     try
     {
         TWalkGuard walk(data);
@@ -327,8 +328,15 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
                 std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
                     return !pJob.Filter || pJob.Filter(data);
                 });
+            // A row's date is read once, for whoever needs it.
+            const bool recurrent = job != pJobs.end() && job->Recurrent;
+            const QDateTime date = fDateFromBookings || recurrent
+                                       ? data.AsDateTime(QStringLiteral("Datum"))
+                                       : QDateTime();
+            if (fDateFromBookings)
+                fitting.Add(date);
             if (job != pJobs.end())
-                Feed(*job, data);
+                Feed(*job, data, date);
             if (ProgressCancelled())
                 break;
         }
@@ -340,7 +348,11 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     }
     CloseProgress();
     if (!ProgressCancelled())
+    {
+        if (fDateFromBookings)
+            SetExecutionDate(fitting.Result());
         return true;
+    }
     AfterCancel();
     return false;
 }

@@ -55,6 +55,11 @@ public:
     void SetUseTempFileNames(bool pUse) { fUseTempFileNames = pUse; }
     bool WriteLogFile() const { return fWriteLogFile; }
     void SetWriteLogFile(bool pWrite) { fWriteLogFile = pWrite; }
+    // With it, SaveFiles takes the fitting date of the bookings it walks as the execution date
+    // (the latest for debits, the earliest for transfers; see TFittingTransactionDate), as a walk
+    // of its own over the same rows would find it, without reading them twice.
+    bool ExecutionDateFromBookings() const { return fDateFromBookings; }
+    void SetExecutionDateFromBookings(bool pFromBookings) { fDateFromBookings = pFromBookings; }
     // The log workbook written by the last SaveFiles; empty when none was.
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
@@ -89,7 +94,8 @@ private:
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
     // The current row goes to the file's writer unless it was written already or the file
     // failed; a predictable failure of the writer stops the file, not the walk.
-    void Feed(TFileJob& pJob, const TRecordSet& pRow);
+    // pDate is the row's date where the file needs it (recurrent debits).
+    void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);
@@ -104,6 +110,7 @@ private:
     bool fUseTempFileNames = true;
     bool fWriteLogFile = false;
     bool fBatchBooking = true;
+    bool fDateFromBookings = false;
     QString fPmtInfId;
     QString fExcelLogFilePath;
     // The files of this run waiting for their commit.

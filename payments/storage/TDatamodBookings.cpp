@@ -127,7 +127,8 @@ void TDatamodBookings::SetCommandTexts()
 void TDatamodBookings::OpenDatasets()
 {
     fEinst.Open();
-    fVorlagen.Open();
+    if (fOpenTemplatesWithDatasets)
+        fVorlagen.Open();
     if (fOpenBookingsWithDatasets)
         fBuchungen.Open();
     fBLZ.Open();

@@ -60,11 +60,14 @@ public:
     // Sets the statements of the open bookings and templates for KontoAktuell.
     void SetCommandTexts();
     // Opens the accounts first (which may switch the current account), then the others; the open
-    // bookings only while they are to be opened with the others.
+    // bookings and the templates only while they are to be opened with the others.
     void OpenDatasets();
     // A run without windows never shows the open bookings, so it does not read them all when it
     // connects; the main window opens them when it comes up.
     void SetOpenBookingsWithDatasets(bool pOpen) { fOpenBookingsWithDatasets = pOpen; }
+    // Likewise the templates, which only the windows show and use: reading them groups every
+    // booking of the account.
+    void SetOpenTemplatesWithDatasets(bool pOpen) { fOpenTemplatesWithDatasets = pOpen; }
     void CloseDatasets();
     // After KontoAktuell changed: the open bookings and templates of the new account, reopened
     // when they were open.
@@ -194,5 +197,6 @@ private:
     TRecordSet fBLZ;
     bool fUpdateTransactionsSum = false;
     bool fOpenBookingsWithDatasets = true;
+    bool fOpenTemplatesWithDatasets = true;
     double fTransactionsSum = 0;
 };
