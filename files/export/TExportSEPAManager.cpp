@@ -14,6 +14,7 @@
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -645,11 +646,15 @@ void TExportSEPAManager::WriteLog()
 }
 
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
-                                            bool pDebit)
+                                            bool pDebit, bool pOnlyWritten)
 {
+    // A booking's row is read whole for every column it has: the columns a file needs are fewer.
+    const QStringList columns =
+        pOnlyWritten ? QStringList{QStringLiteral("ID")} + TTemporaryDataSetAdaptor::BookingColumns()
+                     : QStringList();
     pBookings.SetCommandText(
         TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
-                                                            QStringLiteral("Buchungen")) +
+                                                            QStringLiteral("Buchungen"), columns) +
             QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID"),
         {{QStringLiteral(":konto1"), pAccountName},
          {QStringLiteral(":konto2"), pAccountName},

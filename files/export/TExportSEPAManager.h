@@ -64,8 +64,11 @@ public:
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
     // Points pBookings at the open bookings of the account of one kind, in id order, each row
-    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split.
-    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName, bool pDebit);
+    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split. With
+    // pOnlyWritten, of the bookings only the columns a file is written from are read (no log
+    // workbook, which shows more of them).
+    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName, bool pDebit,
+                                   bool pOnlyWritten = false);
 
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);

@@ -145,8 +145,10 @@ public:
     // creditor), which split debits by sequence: what an export reads. The rest of the mandate
     // comes along ("Grant_Date", "Expiry_Date", "Mandate_IBAN", "Mandate_Creditor_ID",
     // "Mandate_Ref"); "Mandates_Shared" is 1 on every row when some reference of the creditor
-    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow.
-    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
+    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow. Of
+    // the bookings, pColumns are read where given, every column otherwise.
+    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias,
+                                                     const QStringList& pColumns = {});
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
     // The log workbook of an export: one new sheet in the workbook at pSavePath (environment
