@@ -649,9 +649,9 @@ void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString
                                             bool pDebit, bool pOnlyWritten)
 {
     // A booking's row is read whole for every column it has: the columns a file needs are fewer.
-    const QStringList columns =
-        pOnlyWritten ? QStringList{QStringLiteral("ID")} + TTemporaryDataSetAdaptor::BookingColumns()
-                     : QStringList();
+    const QStringList columns = pOnlyWritten ? QStringList{QStringLiteral("ID")} +
+                                                   TTemporaryDataSetAdaptor::BookingColumns()
+                                             : QStringList();
     pBookings.SetCommandText(
         TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
                                                             QStringLiteral("Buchungen"), columns) +

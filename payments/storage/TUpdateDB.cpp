@@ -62,7 +62,8 @@ QString Footprint(const QSqlDatabase& pDatabase)
     return TQuorSqlQuery::SelectValue(pDatabase, QStringLiteral("SELECT total_changes()"))
                .toString() +
            u'/' +
-           TQuorSqlQuery::SelectValue(pDatabase, QStringLiteral("PRAGMA schema_version")).toString();
+           TQuorSqlQuery::SelectValue(pDatabase, QStringLiteral("PRAGMA schema_version"))
+               .toString();
 }
 } // namespace
 
