@@ -2,7 +2,8 @@
 // only refuses its command, and "/nogui /command write /sepa" of 10,000 and 100,000 open bookings
 // into one pain.001 file, with the bookings marked. The database is seeded once, outside the
 // timing; before each write the bookings are opened again, outside the timing. "peak_MB" is the
-// peak resident set of the last write.
+// peak resident set of the last write. The budget of the write of 100,000 bookings is 0.6 s, with
+// the peak no larger than at 10,000 give or take a few megabytes.
 
 #include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"

@@ -5,7 +5,8 @@
 // processed in one transaction. The bookings are inserted once; between runs they are opened
 // again outside the timing. "before_MB" is the resident set before the first export, "peak_MB"
 // the peak resident set while exporting (the kernel's high-water mark is reset before the
-// first run), so the two sizes show whether memory grows with the number of bookings.
+// first run), so the two sizes show whether memory grows with the number of bookings. The budget
+// of the split debits of 100,000 bookings is 1.2 s.
 
 #include "files/banking/TBankingOnline.h"
 #include "files/export/TExportSEPAManager.h"

@@ -761,9 +761,10 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     timer.start();
     // Debits are split by their mandate's use, so each row carries its stored mandate's facts.
     // Only walked: the rows are read as the export reaches them, not held all at once.
+    const bool log = pWriteLogFile || options->WriteExcelLog();
     TRecordSet bookings(fConnection);
     bookings.SetForwardOnly(true);
-    TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), debit);
+    TExportSEPAManager::SelectOpenBookings(bookings, account->GetAccountName(), debit, !log);
     TExportSEPAManager manager(account);
     manager.SetDatamod(&fBookings);
     manager.SetADODataset(&bookings);
@@ -774,13 +775,14 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetUseTempFileNames(!split);
     manager.SetMarkAsProcessed(true);
     manager.SetDeleteHistory(pDeleteHistory);
-    manager.SetWriteLogFile(pWriteLogFile || options->WriteExcelLog());
+    manager.SetWriteLogFile(log);
+    // The date fitting the bookings is found while they are written, not in a walk of its own.
+    manager.SetExecutionDateFromBookings(true);
     // The claim comes before the selection: no other export reads these bookings as open
     // until this one has marked them.
     const bool exported = ExportStepSucceeds([&] {
         const TLentClaim claim(fConnection, manager);
         bookings.Open();
-        manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, debit));
         manager.SaveFiles();
     });
     TConsoleErrorList::Write(manager.InvalidFaults(), QStringLiteral("Buchung ID %1"));

@@ -174,8 +174,9 @@ bool TProgramSession::Start()
     TGlobalOptions::GetInstance()->WriteOptionsIfIntended();
     const bool silent = FindCmdLineSwitch(QStringLiteral("NoGUI"));
     // The commands of a silent run read the bookings they work on themselves; the window's list of
-    // every open booking is read only when the window comes up.
+    // every open booking, and its templates, are read only when the window comes up.
     TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(!silent);
+    TDatamod::GetInstance().Bookings().SetOpenTemplatesWithDatasets(!silent);
     if (!ConnectToDatabase())
         return false;
     if (FindCmdLineSwitch(QStringLiteral("CorrectExecutionDates")))
@@ -199,6 +200,7 @@ bool TProgramSession::Start()
         return false;
     }
     TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(true);
+    TDatamod::GetInstance().Bookings().SetOpenTemplatesWithDatasets(true);
     return true;
 }
 

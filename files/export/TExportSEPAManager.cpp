@@ -14,6 +14,7 @@
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -282,14 +283,14 @@ std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
     return writer;
 }
 
-void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow)
+void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate)
 {
     if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
         pJob.Path = pJob.MakePath();
     pJob.HasRows = true;
     // Every row of the file counts for its date, as it would in a walk of the file's own.
     if (pJob.Recurrent)
-        pJob.Dates.Add(pRow.AsDateTime(QStringLiteral("Datum")));
+        pJob.Dates.Add(pDate);
     if (!pJob.Failure.isEmpty())
         return;
     const qint64 id = RowID(pRow);
@@ -317,6 +318,7 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     TRecordSet& data = Dataset();
     // A list that is read as it is walked is counted only for a progress display.
     ShowProgress(Visible() || !data.ForwardOnly() ? data.RecordCount() : -1);
+    TFittingTransactionDate fitting(AsDebit());
     try
     {
         TWalkGuard walk(data);
@@ -327,8 +329,15 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
                 std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
                     return !pJob.Filter || pJob.Filter(data);
                 });
+            // A row's date is read once, for whoever needs it.
+            const bool recurrent = job != pJobs.end() && job->Recurrent;
+            const QDateTime date = fDateFromBookings || recurrent
+                                       ? data.AsDateTime(QStringLiteral("Datum"))
+                                       : QDateTime();
+            if (fDateFromBookings)
+                fitting.Add(date);
             if (job != pJobs.end())
-                Feed(*job, data);
+                Feed(*job, data, date);
             if (ProgressCancelled())
                 break;
         }
@@ -340,7 +349,11 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     }
     CloseProgress();
     if (!ProgressCancelled())
+    {
+        if (fDateFromBookings)
+            SetExecutionDate(fitting.Result());
         return true;
+    }
     AfterCancel();
     return false;
 }
@@ -633,11 +646,15 @@ void TExportSEPAManager::WriteLog()
 }
 
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
-                                            bool pDebit)
+                                            bool pDebit, bool pOnlyWritten)
 {
+    // A booking's row is read whole for every column it has: the columns a file needs are fewer.
+    const QStringList columns = pOnlyWritten ? QStringList{QStringLiteral("ID")} +
+                                                   TTemporaryDataSetAdaptor::BookingColumns()
+                                             : QStringList();
     pBookings.SetCommandText(
         TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
-                                                            QStringLiteral("Buchungen")) +
+                                                            QStringLiteral("Buchungen"), columns) +
             QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID"),
         {{QStringLiteral(":konto1"), pAccountName},
          {QStringLiteral(":konto2"), pAccountName},

@@ -55,12 +55,20 @@ public:
     void SetUseTempFileNames(bool pUse) { fUseTempFileNames = pUse; }
     bool WriteLogFile() const { return fWriteLogFile; }
     void SetWriteLogFile(bool pWrite) { fWriteLogFile = pWrite; }
+    // With it, SaveFiles takes the fitting date of the bookings it walks as the execution date
+    // (the latest for debits, the earliest for transfers; see TFittingTransactionDate), as a walk
+    // of its own over the same rows would find it, without reading them twice.
+    bool ExecutionDateFromBookings() const { return fDateFromBookings; }
+    void SetExecutionDateFromBookings(bool pFromBookings) { fDateFromBookings = pFromBookings; }
     // The log workbook written by the last SaveFiles; empty when none was.
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
     // Points pBookings at the open bookings of the account of one kind, in id order, each row
-    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split.
-    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName, bool pDebit);
+    // with its stored mandate's facts (Multi, Frst_Date) by which debits are split. With
+    // pOnlyWritten, of the bookings only the columns a file is written from are read (no log
+    // workbook, which shows more of them).
+    static void SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName, bool pDebit,
+                                   bool pOnlyWritten = false);
 
     // The folder of pExportFileName joined with its name up to the first "." and "_LOG.xlsx".
     static QString GetLogFileNameForExport(const QString& pExportFileName);
@@ -89,7 +97,8 @@ private:
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
     // The current row goes to the file's writer unless it was written already or the file
     // failed; a predictable failure of the writer stops the file, not the walk.
-    void Feed(TFileJob& pJob, const TRecordSet& pRow);
+    // pDate is the row's date where the file needs it (recurrent debits).
+    void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);
@@ -104,6 +113,7 @@ private:
     bool fUseTempFileNames = true;
     bool fWriteLogFile = false;
     bool fBatchBooking = true;
+    bool fDateFromBookings = false;
     QString fPmtInfId;
     QString fExcelLogFilePath;
     // The files of this run waiting for their commit.

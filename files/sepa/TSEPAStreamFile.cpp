@@ -25,6 +25,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
@@ -224,8 +225,9 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
     // order rather than spliced into the text; the one order is reused, so a booking without an
     // id must not inherit the id of the booking before it.
     QString endToEndId = pBooking.GetEndToEndId().trimmed();
-    if (endToEndId.isEmpty() ||
-        endToEndId.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0)
+    static constexpr QLatin1String cNotProvided("NOTPROVIDED");
+    if (endToEndId.isEmpty() || (endToEndId.size() == cNotProvided.size() &&
+                                 endToEndId.compare(cNotProvided, Qt::CaseInsensitive) == 0))
         endToEndId = QStringLiteral("NOTPROVIDED");
     fOrderAdaptor->SetEndToEndId(endToEndId);
 
@@ -245,8 +247,19 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
     fControlSum += fOrderAdaptor->Amount();
-    // The order took the IBAN from fToAccount as it stands.
-    fConcatIban += TWindows1252::Encode(fToAccount->IBAN());
+    // The order took the IBAN from fToAccount as it stands. An IBAN is ASCII, which reads the
+    // same in Windows-1252, so its characters are appended as they are.
+    const QString iban = fToAccount->IBAN();
+    std::array<char, 64> ascii;
+    if (iban.size() <= qsizetype(ascii.size()) &&
+        std::all_of(iban.cbegin(), iban.cend(), [](QChar pChar) { return pChar.unicode() < 0x80; }))
+    {
+        std::transform(iban.cbegin(), iban.cend(), ascii.begin(),
+                       [](QChar pChar) { return char(pChar.unicode()); });
+        fConcatIban.append(ascii.data(), iban.size());
+    }
+    else
+        fConcatIban += TWindows1252::Encode(iban);
     return {};
 }
 

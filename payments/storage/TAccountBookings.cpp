@@ -74,10 +74,12 @@ int TAccountBookings::OpenToOwnAccountCount(const QString& pAccountNumber,
 
 int TAccountBookings::OpenWithPurposeBeyondCount(bool pDebit, int pLines) const
 {
-    // The column names are the program's own, never input.
+    // The column names are the program's own, never input. Only the empty text equals the empty
+    // text in the columns' case-insensitive order too, so the bytes are compared, without a call
+    // of the order per column and row; a null line is no used line either way.
     QStringList used;
     for (int line = std::max(pLines, 0) + 1; line <= cPurposeColumnCount; ++line)
-        used << QStringLiteral("(COALESCE(Vwz%1, '') <> '')").arg(line);
+        used << QStringLiteral("(Vwz%1 <> '' COLLATE BINARY)").arg(line);
     if (used.isEmpty())
         return 0;
     return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit) AND (%1)")

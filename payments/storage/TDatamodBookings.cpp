@@ -127,7 +127,8 @@ void TDatamodBookings::SetCommandTexts()
 void TDatamodBookings::OpenDatasets()
 {
     fEinst.Open();
-    fVorlagen.Open();
+    if (fOpenTemplatesWithDatasets)
+        fVorlagen.Open();
     if (fOpenBookingsWithDatasets)
         fBuchungen.Open();
     fBLZ.Open();
@@ -773,9 +774,14 @@ bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
 }
 
 QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSource,
-                                                            const QString& pAlias)
+                                                            const QString& pAlias,
+                                                            const QStringList& pColumns)
 {
     const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
+    // The names are the program's own, never input.
+    QString columns = pAlias + QStringLiteral(".*");
+    if (!pColumns.isEmpty())
+        columns = pAlias + u'.' + pColumns.join(QStringLiteral(", ") + pAlias + u'.');
     // Equal mandates count once: of stored rows that agree in every fact but their id, only the
     // first joins (a distinct list of the mandates would have to be built for every reading).
     // The mandate comes whole, so a reader need not ask the mandate store for it, unless some
@@ -788,7 +794,7 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
                "WITH MandatesShared (Flag) AS (SELECT EXISTS (SELECT 1 FROM Mandates AS shared "
                "WHERE shared.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = "
                ":konto1) GROUP BY shared.creditor_id, shared.mandate_ref HAVING COUNT(*) > 1)) "
-               "SELECT %1.*, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
+               "SELECT %3, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
                "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
                "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, (SELECT "
                "Flag FROM MandatesShared) AS Mandates_Shared FROM %2 LEFT JOIN Mandates AS mand ON "
@@ -800,7 +806,7 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
                "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
                "mand.multi) AND (same.frst_date IS mand.frst_date))) WHERE (%1.Offen = 1) AND "
                "(%1.KontoID = :konto2)")
-        .arg(pAlias, source);
+        .arg(pAlias, source, columns);
 }
 
 QString TDatamodBookings::GetBuchungsFields()

@@ -60,11 +60,14 @@ public:
     // Sets the statements of the open bookings and templates for KontoAktuell.
     void SetCommandTexts();
     // Opens the accounts first (which may switch the current account), then the others; the open
-    // bookings only while they are to be opened with the others.
+    // bookings and the templates only while they are to be opened with the others.
     void OpenDatasets();
     // A run without windows never shows the open bookings, so it does not read them all when it
     // connects; the main window opens them when it comes up.
     void SetOpenBookingsWithDatasets(bool pOpen) { fOpenBookingsWithDatasets = pOpen; }
+    // Likewise the templates, which only the windows show and use: reading them groups every
+    // booking of the account.
+    void SetOpenTemplatesWithDatasets(bool pOpen) { fOpenTemplatesWithDatasets = pOpen; }
     void CloseDatasets();
     // After KontoAktuell changed: the open bookings and templates of the new account, reopened
     // when they were open.
@@ -142,8 +145,10 @@ public:
     // creditor), which split debits by sequence: what an export reads. The rest of the mandate
     // comes along ("Grant_Date", "Expiry_Date", "Mandate_IBAN", "Mandate_Creditor_ID",
     // "Mandate_Ref"); "Mandates_Shared" is 1 on every row when some reference of the creditor
-    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow.
-    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias);
+    // is stored for more than one mandate. Conditions ("AND ...") and an order may follow. Of
+    // the bookings, pColumns are read where given, every column otherwise.
+    static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias,
+                                                     const QStringList& pColumns = {});
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
     // The log workbook of an export: one new sheet in the workbook at pSavePath (environment
@@ -194,5 +199,6 @@ private:
     TRecordSet fBLZ;
     bool fUpdateTransactionsSum = false;
     bool fOpenBookingsWithDatasets = true;
+    bool fOpenTemplatesWithDatasets = true;
     double fTransactionsSum = 0;
 };

@@ -317,6 +317,20 @@ std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBooki
 }
 } // namespace
 
+QStringList TTemporaryDataSetAdaptor::BookingColumns()
+{
+    QStringList columns;
+    for (int column = bcOtherAccount; column <= bcEndToEndId; ++column)
+        columns << ColumnName(column);
+    columns << QStringLiteral("Datum");
+    // A line beyond the table's last is asked for by its name and raises the set's own error,
+    // with these columns as without.
+    const int lines = std::min(TGlobalOptions::GetInstance()->AnzVwz(), cPurposeColumns);
+    for (int line = 1; line <= lines; ++line)
+        columns << ColumnName(bcPurpose + line - 1);
+    return columns;
+}
+
 std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
 {

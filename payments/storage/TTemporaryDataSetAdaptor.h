@@ -48,6 +48,9 @@ public:
     // key it does not know.
     static std::shared_ptr<IBookingData> GetBookingFromDataset(const TRecordSet& pDataSet,
                                                                bool pSearchMandate);
+    // The columns of the bookings table GetBookingFromDataset reads from a row, the purpose lines
+    // up to the option AnzVwz: a statement whose rows are only made into bookings needs no other.
+    static QStringList BookingColumns();
     // The booking type of a payment key and debit flag as GetBookingFromDataset reads them.
     static TBookingType BookingTypeOf(const QString& pKey, bool pDebit);
     // True when a row of pDataSet has one of pTypes, by its payment key; false for an empty

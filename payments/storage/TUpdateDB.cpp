@@ -55,6 +55,16 @@ private:
     QSqlDatabase fDatabase;
 };
 
+// The rows written and the layout's version so far on the connection: a step that changes
+// neither has left the references as they were.
+QString Footprint(const QSqlDatabase& pDatabase)
+{
+    return TQuorSqlQuery::SelectValue(pDatabase, QStringLiteral("SELECT total_changes()"))
+               .toString() +
+           u'/' +
+           TQuorSqlQuery::SelectValue(pDatabase, QStringLiteral("PRAGMA schema_version"))
+               .toString();
+}
 } // namespace
 
 TUpdateDB::TUpdateDB() : fServices(std::make_shared<TSilentUpdateDBServices>()) {}
@@ -145,7 +155,16 @@ void TUpdateDB::RunStep(const QString& pName, const std::function<void()>& pStep
 {
     TForeignKeysOff foreignKeysOff(fConnection);
     TTransactionGuard transaction(fConnection, QStringLiteral("TUpdateDB.") + pName);
+    const QString before = Footprint(fConnection);
     pStep();
+    // The references are checked where the step, with the keys off, could have broken one; the
+    // check reads every row of the file, which a step that finds nothing to do at each start
+    // must not cost.
+    if (Footprint(fConnection) == before)
+    {
+        transaction.Commit();
+        return;
+    }
     TQuorSqlQuery check(fConnection);
     check.Exec(QStringLiteral("PRAGMA foreign_key_check"));
     if (check.Next())

@@ -1,9 +1,15 @@
 #include "core/cmdline/TExitCode.h"
+#include "core/rtl/DateTime.h"
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
+#include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
+#include "payments/rules/TDatesLib.h"
+#include "payments/storage/TDatamod.h"
+#include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
@@ -17,6 +23,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -602,3 +609,115 @@ INSTANTIATE_TEST_SUITE_P(
                           TWriteFailureCase::FileSizeLimit}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
+
+namespace
+{
+// The file without what differs from run to run: the message and block ids and the creation time.
+QByteArray WithoutRunFacts(QByteArray pXml)
+{
+    static const QRegularExpression runFacts(
+        QStringLiteral("<(MsgId|PmtInfId|CreDtTm)>[^<]*</\\1>"));
+    return QString::fromUtf8(pXml).replace(runFacts, QStringLiteral("<\\1/>")).toUtf8();
+}
+
+void SetDate(qint64 pId, const QDate& pDate)
+{
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE ID = :id"),
+                           {{QStringLiteral("datum"), pDate}, {QStringLiteral("id"), pId}});
+}
+} // namespace
+
+// A walk that finds the date fitting its bookings itself (the command line's) ends with the
+// date a walk of its own would have found: the earliest of transfers, the latest of debits, over
+// every walked booking, valid or not.
+class ExportDateFromBookingsTest : public TExportDatabaseTest,
+                                   public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ExportDateFromBookingsTest, IsTheFittingDateOfTheWalkedBookings)
+{
+    const bool debit = GetParam();
+    // Working days; the earliest and the latest are neither the first nor the last row.
+    QList<QDate> days;
+    for (QDate day = QDate::currentDate().addDays(8); days.size() < 4; day = day.addDays(1))
+        if (!TDatesLib::IsWeekendOrHolliday(QDateToDateTime(day)))
+            days << day;
+    const QList<QDate> order{days.at(1), days.at(0), days.at(3), days.at(2)};
+    for (int i = 0; i < order.size(); ++i)
+    {
+        const QString reference = QStringLiteral("EINZEL-%1").arg(i);
+        if (debit)
+            InsertMandate(reference, false);
+        SetDate(InsertBooking({QStringLiteral("Zahler %1").arg(i), 100 + i, debit,
+                               debit ? reference : QString()}),
+                order.at(i));
+    }
+    const auto all = OpenBookings();
+    TExportSEPAManager walkedAlone(TCurrentAccount::GetInstance());
+    walkedAlone.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(*all, debit));
+
+    const auto bookings = OpenBookings();
+    bookings->SetForwardOnly(true);
+    const auto manager = MakeManager(*bookings, debit, Folder() + QStringLiteral("/Datum.xml"));
+    manager->SetExecutionDateFromBookings(true);
+    manager->SaveFiles();
+
+    EXPECT_EQ(debit ? days.at(3) : days.at(0), walkedAlone.ExecutionDate().date());
+    EXPECT_EQ(walkedAlone.ExecutionDate(), manager->ExecutionDate());
+    const QString block = debit ? QStringLiteral("CstmrDrctDbtInitn/PmtInf/ReqdColltnDt")
+                                : QStringLiteral("CstmrCdtTrfInitn/PmtInf/ReqdExctnDt");
+    EXPECT_EQ(walkedAlone.ExecutionDate().date().toString(Qt::ISODate),
+              Text(ReadBytes(Folder() + QStringLiteral("/Datum.xml")), block));
+    EXPECT_LT(0, manager->TransactionCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportDateFromBookingsTest, ::testing::Values(false, true),
+                         [](const auto& pInfo) {
+                             return std::string(pInfo.param ? "Debits" : "Transfers");
+                         });
+
+// Read with only the columns a file is written from, the bookings make the same file, byte for
+// byte, as read whole.
+class ExportWrittenColumnsTest : public TExportDatabaseTest,
+                                 public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ExportWrittenColumnsTest, MakeTheSameFileAsWholeRows)
+{
+    const bool debit = GetParam();
+    InsertMandate(QStringLiteral("EINZEL-1"), false);
+    InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+    InsertBooking({QStringLiteral("Müller & Söhne"), 1250, debit,
+                   debit ? QStringLiteral("EINZEL-1") : QString()});
+    InsertBooking({QStringLiteral("Ohne BIC"), 75, debit,
+                   debit ? QStringLiteral("FOLGE-1") : QString(), QString()});
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Vwz2 = 'Zeile zwei', EndToEndId = "
+                                          "'E2E-' || ID WHERE ID % 2 = 1"));
+    QList<QByteArray> files;
+    QList<int> counts;
+    for (const bool onlyWritten : {false, true})
+    {
+        TRecordSet bookings(TDatamod::GetInstance().Connection());
+        bookings.SetForwardOnly(true);
+        TExportSEPAManager::SelectOpenBookings(bookings, fAccount->GetAccountName(), debit,
+                                               onlyWritten);
+        const QString path = Folder() + QStringLiteral("/Spalten%1.xml").arg(int(onlyWritten));
+        const auto manager = MakeManager(bookings, debit, path);
+        manager->SetMarkAsProcessed(false);
+        manager->SaveFiles();
+        counts << manager->TransactionCount();
+        files << WithoutRunFacts(ReadBytes(path));
+    }
+    EXPECT_LT(0, counts.at(0));
+    EXPECT_EQ(counts.at(0), counts.at(1));
+    EXPECT_EQ(files.at(0), files.at(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportWrittenColumnsTest, ::testing::Values(false, true),
+                         [](const auto& pInfo) {
+                             return std::string(pInfo.param ? "Debits" : "Transfers");
+                         });

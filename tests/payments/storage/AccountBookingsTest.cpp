@@ -291,3 +291,49 @@ TEST_F(AccountBookingsTest, MandatesStayWhenNoBookingHadAnUnsetMandateDate)
                                       "10) = '1899-12-30'")));
 }
 } // namespace
+
+struct TPurposeLineCase
+{
+    const char* Name;
+    const char* Column;
+    QVariant Value;
+    int Lines;
+    int Expected;
+};
+
+class PurposeBeyondTest : public AccountBookingsTest,
+                          public ::testing::WithParamInterface<TPurposeLineCase>
+{
+};
+
+// Only a line with text beyond the limit counts: an empty or missing line is no used line, in
+// whatever column and case it stands.
+TEST_P(PurposeBeyondTest, OpenTransfersWithTextBeyondTheLimitAreCounted)
+{
+    const TPurposeLineCase& c = GetParam();
+    const qint64 id = Insert({QStringLiteral("Anna")}, 0, QStringLiteral("51000"));
+    // A debit with text in every line is of the other kind and never counted here.
+    const qint64 debit = Insert({QStringLiteral("Bernd")}, 1, QStringLiteral("05000"));
+    for (int line = 1; line <= 14; ++line)
+        TQuorSqlQuery::Execute(
+            fDb, QStringLiteral("UPDATE Buchungen SET Vwz%1 = 'x' WHERE ID = :id").arg(line),
+            {{QStringLiteral("id"), debit}});
+    // Column names come from the table above.
+    TQuorSqlQuery::Execute(fDb,
+                           QStringLiteral("UPDATE Buchungen SET %1 = :value WHERE ID = :id")
+                               .arg(QLatin1String(c.Column)),
+                           {{QStringLiteral("value"), c.Value}, {QStringLiteral("id"), id}});
+    EXPECT_EQ(c.Expected, Bookings().OpenWithPurposeBeyondCount(false, c.Lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bookings, PurposeBeyondTest,
+    ::testing::Values(TPurposeLineCase{"TextInTheSixthLine", "Vwz6", QStringLiteral("Miete"), 5, 1},
+                      TPurposeLineCase{"TextInTheLastLine", "Vwz14", QStringLiteral("m"), 5, 1},
+                      TPurposeLineCase{"SpaceInTheSixthLine", "Vwz6", QStringLiteral(" "), 5, 1},
+                      TPurposeLineCase{"EmptySixthLine", "Vwz6", QStringLiteral(""), 5, 0},
+                      TPurposeLineCase{"NullSixthLine", "Vwz6", QVariant(), 5, 0},
+                      TPurposeLineCase{"TextWithinTheLimit", "Vwz5", QStringLiteral("Miete"), 5, 0},
+                      TPurposeLineCase{"LimitOfAllLines", "Vwz14", QStringLiteral("Miete"), 14, 0},
+                      TPurposeLineCase{"NoLimit", "Vwz1", QStringLiteral("Miete"), 0, 1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });

@@ -361,6 +361,26 @@ TEST_F(DatamodBookingsTest, OpenBookingsCanStayClosedWithTheOtherDatasets)
     EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
 }
 
+// The templates are the windows' too: a run without them does not group every booking of the
+// account to list them.
+TEST_F(DatamodBookingsTest, TemplatesCanStayClosedWithTheOtherDatasets)
+{
+    InsertBooking(
+        {QStringLiteral("Vorlage"), 100, QDate(2026, 1, 1), false, QStringLiteral("Vorlage")});
+    TDatamodBookings datamod(fDb);
+    datamod.SetOpenTemplatesWithDatasets(false);
+    datamod.OpenDatasets();
+    EXPECT_TRUE(datamod.BetterADODataSetEinst().Active());
+    EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
+    EXPECT_FALSE(datamod.BetterADODataSetVorlagen().Active());
+    datamod.ClearOpen();
+    EXPECT_FALSE(datamod.BetterADODataSetVorlagen().Active());
+
+    datamod.SetOpenTemplatesWithDatasets(true);
+    datamod.OpenDatasets();
+    EXPECT_EQ(1, datamod.BetterADODataSetVorlagen().RecordCount());
+}
+
 class OpenBookingsWithMandatesTest : public DatamodBookingsTest
 {
 protected:
