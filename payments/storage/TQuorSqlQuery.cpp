@@ -29,6 +29,10 @@ void TQuorSqlQuery::Prepare(const QString& pStatement)
     if (!fQuery.prepare(pStatement))
         Raise(QStringLiteral("TQuorSqlQuery.Prepare"));
     fDirect = SqliteStatement();
+    // One buffer per place, made once: SQLite keeps pointers into them.
+    fDirectTexts.clear();
+    if (fDirect)
+        fDirectTexts.resize(std::size_t(sqlite3_bind_parameter_count(fDirect)));
 }
 
 sqlite3_stmt* TQuorSqlQuery::SqliteStatement() const
@@ -89,6 +93,104 @@ void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
     if (sqlite3_bind_int64(fDirect, pPosition + 1, pValue) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+}
+
+namespace
+{
+// pText as UTF-8 in pBytes. Stored texts are nearly always ASCII, which is copied as it stands.
+void AssignUtf8(QStringView pText, std::string& pBytes)
+{
+    const qsizetype size = pText.size();
+    pBytes.resize(std::size_t(size));
+    const char16_t* const chars = pText.utf16();
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        if (chars[i] >= 0x80)
+        {
+            const QByteArray utf8 = pText.toUtf8();
+            pBytes.assign(utf8.constData(), std::size_t(utf8.size()));
+            return;
+        }
+        pBytes[std::size_t(i)] = char(chars[i]);
+    }
+}
+
+// pDate as "yyyy-MM-dd" in pBytes; false for a year that needs other than four digits.
+bool AssignIsoDate(QDate pDate, std::string& pBytes)
+{
+    const int year = pDate.year();
+    if (year < 1 || year > 9999)
+        return false;
+    const int month = pDate.month();
+    const int day = pDate.day();
+    const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),   char('0' + year % 10),
+                           '-',                          char('0' + month / 10),
+                           char('0' + month % 10),       '-',
+                           char('0' + day / 10),         char('0' + day % 10)};
+    pBytes.assign(text, sizeof text);
+    return true;
+}
+} // namespace
+
+std::string& TQuorSqlQuery::DirectText(int pPosition)
+{
+    // A place the statement does not have gets a scratch buffer: the binding then fails and
+    // keeps nothing.
+    if (pPosition < 0 || std::size_t(pPosition) >= fDirectTexts.size())
+    {
+        fOutOfPlace.clear();
+        return fOutOfPlace;
+    }
+    return fDirectTexts[std::size_t(pPosition)];
+}
+
+void TQuorSqlQuery::BindDirectBytes(int pPosition, const std::string* pBytes)
+{
+    // The buffer outlives the binding: it is bound again or destroyed with this object, whose
+    // statement goes with it.
+    const int status =
+        pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(), int(pBytes->size()),
+                                   SQLITE_STATIC)
+               : sqlite3_bind_null(fDirect, pPosition + 1);
+    if (status != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, const QString& pText)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pText);
+        return;
+    }
+    if (pText.isNull())
+    {
+        BindDirectBytes(pPosition, nullptr);
+        return;
+    }
+    std::string& bytes = DirectText(pPosition);
+    AssignUtf8(pText, bytes);
+    BindDirectBytes(pPosition, &bytes);
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, QDate pDate)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pDate);
+        return;
+    }
+    if (!pDate.isValid())
+    {
+        BindDirectBytes(pPosition, nullptr);
+        return;
+    }
+    std::string& bytes = DirectText(pPosition);
+    if (!AssignIsoDate(pDate, bytes))
+        AssignUtf8(ToStorage(pDate).toString(), bytes);
+    BindDirectBytes(pPosition, &bytes);
 }
 
 void TQuorSqlQuery::ExecDirect()

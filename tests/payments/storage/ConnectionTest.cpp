@@ -149,6 +149,24 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     direct.BindDirect(0, qint64(2));
     direct.BindDirect(1, GetParam().Value);
     direct.ExecDirect();
+    // Texts and dates also have forms of their own that skip the variant; the same statement
+    // runs twice, so a buffer reused from the row before must not leak into the next.
+    const QVariant& value = GetParam().Value;
+    const bool typed =
+        value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QDate;
+    if (typed)
+    {
+        for (const qint64 way : {3, 4})
+        {
+            direct.BindDirect(0, way);
+            if (value.typeId() == QMetaType::QString)
+                direct.BindDirect(1, way == 3 ? QStringLiteral("a longer text than the value")
+                                              : value.toString());
+            else
+                direct.BindDirect(1, way == 3 ? QDate(1999, 12, 31) : value.toDate());
+            direct.ExecDirect();
+        }
+    }
     const auto stored = [this](int pWay) {
         return Value(fDb, QStringLiteral("SELECT typeof(Value) || ':' || quote(Value) FROM Bound "
                                          "WHERE Way = %1")
@@ -157,6 +175,8 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     };
     EXPECT_EQ(stored(1), stored(2));
     EXPECT_FALSE(stored(2).isEmpty());
+    if (typed)
+        EXPECT_EQ(stored(1), stored(4));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,12 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TDirectCase{"NullText", QVariant(QString())},
                       TDirectCase{"EmptyText", QVariant(QStringLiteral(""))},
                       TDirectCase{"Text", QVariant(QStringLiteral("Müller & Söhne €"))},
+                      TDirectCase{"AsciiText", QVariant(QStringLiteral("DE02120300000000202051"))},
                       TDirectCase{"True", QVariant(true)},
                       TDirectCase{"Int", QVariant(-7)},
                       TDirectCase{"Money", QVariant(qint64(123456789012))},
                       TDirectCase{"Double", QVariant(2.5)},
                       TDirectCase{"Date", QVariant(QDate(2024, 2, 29))},
                       TDirectCase{"InvalidDate", QVariant(QDate())},
+                      TDirectCase{"EarlyDate", QVariant(QDate(1899, 12, 30))},
                       TDirectCase{"DateTime", QVariant(QDateTime(QDate(2017, 4, 3), QTime(14, 5)))},
                       TDirectCase{"Bytes", QVariant(QByteArray("\0\1x", 3))}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
