@@ -125,6 +125,10 @@ void TOffeneBuchungenForm::BuildLayout()
     OffeneDate->setCalendarPopup(true);
     OffeneDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     OffeneDate->setEnabled(false);
+    // The style's size hint leaves the last digit touching the frame when the calendar
+    // button is shown: one digit more keeps the whole date readable.
+    OffeneDate->setMinimumWidth(OffeneDate->sizeHint().width()
+                                + OffeneDate->fontMetrics().horizontalAdvance(QLatin1Char('0')));
     rdb_offeneall->setChecked(true);
     scopeLayout->addWidget(rdb_offeneall, 0, 0, 1, 2);
     scopeLayout->addWidget(rdb_offeneheute, 1, 0, 1, 2);

@@ -210,7 +210,10 @@ QWidget* TAccountWizardUI::BuildBasicPage()
     auto* validChars = new QLabel(
         QStringLiteral("Die Kontenbezeichnung darf nur aus Zahlen sowie Groß- und "
                        "Kleinbuchstaben ohne Sonderzeichen bestehen. Im Namen des "
-                       "Kontoinhabers sind zusätzlich die Zeichen . , - / + ( ) ? : ' erlaubt."),
+                       "Kontoinhabers sind zusätzlich die Zeichen "
+                       // Non-breaking spaces (and a word joiner after the hyphen, which would
+                       // otherwise allow a break): the list of characters is read as one piece.
+                       ".\u00A0,\u00A0-\u2060\u00A0/\u00A0+\u00A0(\u00A0)\u00A0?\u00A0:\u00A0' erlaubt."),
         content);
     validChars->setObjectName(QStringLiteral("ValidChars_Label"));
     validChars->setWordWrap(true);
