@@ -13,9 +13,22 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
+// The place of pChar in pText from pFrom on, or -1: the fields of every line are looked up with
+// it, and the library's search costs more than a plain walk over a few characters.
+qsizetype IndexOf(QStringView pText, QChar pChar, qsizetype pFrom)
+{
+    const char16_t* const chars = pText.utf16();
+    const char16_t wanted = pChar.unicode();
+    for (qsizetype i = pFrom; i < pText.size(); ++i)
+        if (chars[i] == wanted)
+            return i;
+    return -1;
+}
+
 // Blanks and control characters around a line go, except the separator itself: a TAB-separated
 // line that starts with an empty field keeps that field.
 QStringView TrimLine(QStringView pLine, QChar pSeparator)
@@ -150,7 +163,7 @@ QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
         else
         {
             // Any other field is the text up to the next separator, quotes included.
-            qsizetype end = pLine.indexOf(pSeparator, i);
+            qsizetype end = IndexOf(pLine, pSeparator, i);
             if (end < 0)
                 end = size;
             fields << pLine.sliced(i, end - i).toString();
@@ -176,7 +189,7 @@ QStringView TCSVFileImporter::FieldOf(QStringView pLine, QChar pSeparator, int p
             pScratch = SplitLine(pLine, pSeparator).value(pIndex);
             return pScratch;
         }
-        qsizetype end = pLine.indexOf(pSeparator, i);
+        qsizetype end = IndexOf(pLine, pSeparator, i);
         if (end < 0)
             end = size;
         if (field == pIndex)
@@ -318,10 +331,16 @@ void TCSVFileImporter::Prepare()
     qsizetype i = 0;
     const qsizetype size = text.size();
     const char16_t* const chars = QStringView(text).utf16();
+    // Which ASCII characters are ordinary; any other character is, unless it separates fields.
+    std::array<bool, 128> ordinaryASCII;
+    ordinaryASCII.fill(true);
+    for (const char16_t special : {u'\0', u'\r', u'\n', u'"'})
+        ordinaryASCII[special] = false;
     const char16_t separatorCode = separator.unicode();
-    const auto ordinary = [separatorCode](char16_t pChar) {
-        return pChar != 0 && pChar != u'\r' && pChar != u'\n' && pChar != u'"' &&
-               pChar != separatorCode;
+    if (separatorCode < ordinaryASCII.size())
+        ordinaryASCII[separatorCode] = false;
+    const auto ordinary = [&ordinaryASCII, separatorCode](char16_t pChar) {
+        return pChar < 128 ? ordinaryASCII[pChar] : pChar != separatorCode;
     };
     for (; i < size; ++i)
     {

@@ -33,6 +33,25 @@ QString Bare(const QString& pText)
     return text;
 }
 
+// Whether Bare could change pText: only a text with other characters than digits, separators
+// and a minus has what Bare takes away. Most amounts stand alone.
+bool NeedsBaring(QStringView pText)
+{
+    for (const QChar c : pText)
+        if (!IsDigit(c) && c != u',' && c != u'.' && c != u'-')
+            return true;
+    return false;
+}
+
+// The place of pChar in pText from pFrom on, or -1.
+qsizetype IndexOf(QStringView pText, QChar pChar, qsizetype pFrom = 0)
+{
+    for (qsizetype i = pFrom; i < pText.size(); ++i)
+        if (pText.at(i) == pChar)
+            return i;
+    return -1;
+}
+
 // The whole units of pText, with the group separator only between groups of three ("1.234.567":
 // the first group has one to three digits and no leading zero, every further group exactly
 // three). False for anything else and for more digits than any payment has.
@@ -41,7 +60,7 @@ bool ReadInteger(QStringView pText, QChar pGroup, qint64& pUnits)
     pUnits = 0;
     if (pText.isEmpty())
         return false;
-    const bool grouped = pText.contains(pGroup);
+    const bool grouped = IndexOf(pText, pGroup) >= 0;
     int digits = 0;
     qsizetype groupStart = 0;
     for (qsizetype i = 0; i <= pText.size(); ++i)
@@ -68,16 +87,6 @@ bool ReadInteger(QStringView pText, QChar pGroup, qint64& pUnits)
     return digits > 0;
 }
 
-// Whether Bare would change pText: most amounts stand alone.
-bool NeedsBaring(QStringView pText)
-{
-    for (const QChar c : pText)
-        if (c.isSpace() || c == u'€')
-            return true;
-    return pText.startsWith(u'+') || pText.startsWith(QLatin1String("EUR"), Qt::CaseInsensitive) ||
-           pText.endsWith(QLatin1String("EUR"), Qt::CaseInsensitive);
-}
-
 bool ReadBareAmount(QStringView pText, QChar pDecimalSeparator, Currency& pAmount)
 {
     QStringView text = pText;
@@ -88,8 +97,8 @@ bool ReadBareAmount(QStringView pText, QChar pDecimalSeparator, Currency& pAmoun
         text = text.sliced(1);
     }
     const QChar group = pDecimalSeparator == u',' ? QChar(u'.') : QChar(u',');
-    const qsizetype point = text.indexOf(pDecimalSeparator);
-    if (point >= 0 && text.indexOf(pDecimalSeparator, point + 1) >= 0)
+    const qsizetype point = IndexOf(text, pDecimalSeparator);
+    if (point >= 0 && IndexOf(text, pDecimalSeparator, point + 1) >= 0)
         return false;
     qint64 units = 0;
     if (!ReadInteger(text.left(point < 0 ? text.size() : point), group, units))
@@ -257,14 +266,17 @@ bool TImportValues::ReadDate(const QString& pText, QDate& pDate)
 
 QString TImportValues::DateText(const QDate& pDate)
 {
-    const int year = pDate.isValid() ? pDate.year() : 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    pDate.getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
         return pDate.toString(QStringLiteral("dd.MM.yyyy"));
     QString text(10, Qt::Uninitialized);
     QChar* const out = text.data();
-    PutTwoDigits(out, pDate.day());
+    PutTwoDigits(out, day);
     out[2] = u'.';
-    PutTwoDigits(out + 3, pDate.month());
+    PutTwoDigits(out + 3, month);
     out[5] = u'.';
     PutTwoDigits(out + 6, year / 100);
     PutTwoDigits(out + 8, year % 100);

@@ -1,6 +1,7 @@
 #include "payments/records/TLatinText.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -98,18 +99,24 @@ bool IsDTALetter(QChar pChar)
     return pChar == u'Ä' || pChar == u'Ö' || pChar == u'Ü' || pChar == u'ß';
 }
 
+// A spelling of the tables, which live as long as the program: used where it stands.
+QString Spelled(const char16_t* pSpelling)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(pSpelling),
+                                qsizetype(std::char_traits<char16_t>::length(pSpelling)));
+}
+
 // What replaces the character at pIndex; a null string when it stays.
 QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
 {
     const QChar c = pText[pIndex];
     if (pLetters == lsAll)
         if (const TSpelling* german = Find(cGerman, c))
-            return QString::fromUtf16(InCapitals(pText, pIndex) ? german->Capitals
-                                                                 : german->Mixed);
+            return Spelled(InCapitals(pText, pIndex) ? german->Capitals : german->Mixed);
     if (c.unicode() < 128 || !c.isLetter() || (pLetters == lsForeign && IsDTALetter(c)))
         return QString();
     if (const TSpelling* foreign = Find(cForeign, c))
-        return QString::fromUtf16(InCapitals(pText, pIndex) ? foreign->Capitals : foreign->Mixed);
+        return Spelled(InCapitals(pText, pIndex) ? foreign->Capitals : foreign->Mixed);
     return DecomposedBase(c);
 }
 

@@ -30,9 +30,9 @@ void TQuorSqlQuery::Prepare(const QString& pStatement)
         Raise(QStringLiteral("TQuorSqlQuery.Prepare"));
     fDirect = SqliteStatement();
     // One buffer per place, made once: SQLite keeps pointers into them.
-    fDirectTexts.clear();
+    fDirectValues.clear();
     if (fDirect)
-        fDirectTexts.resize(std::size_t(sqlite3_bind_parameter_count(fDirect)));
+        fDirectValues.resize(std::size_t(sqlite3_bind_parameter_count(fDirect)));
 }
 
 sqlite3_stmt* TQuorSqlQuery::SqliteStatement() const
@@ -51,6 +51,7 @@ void TQuorSqlQuery::BindDirect(int pPosition, const QVariant& pValue)
         BindAt(pPosition, pValue);
         return;
     }
+    ForgetDirectValue(pPosition);
     // The driver's rules: null values (also a null text) as NULL, integers and booleans as
     // integers, a byte array as a blob, anything else as its text.
     const QVariant value = ToStorage(pValue);
@@ -90,6 +91,7 @@ void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
         BindAt(pPosition, pValue);
         return;
     }
+    ForgetDirectValue(pPosition);
     if (sqlite3_bind_int64(fDirect, pPosition + 1, pValue) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
@@ -101,28 +103,31 @@ namespace
 void AssignUtf8(QStringView pText, std::string& pBytes)
 {
     const qsizetype size = pText.size();
-    pBytes.resize(std::size_t(size));
     const char16_t* const chars = pText.utf16();
+    char16_t any = 0;
     for (qsizetype i = 0; i < size; ++i)
+        any |= chars[i];
+    if (any >= 0x80)
     {
-        if (chars[i] >= 0x80)
-        {
-            const QByteArray utf8 = pText.toUtf8();
-            pBytes.assign(utf8.constData(), std::size_t(utf8.size()));
-            return;
-        }
-        pBytes[std::size_t(i)] = char(chars[i]);
+        const QByteArray utf8 = pText.toUtf8();
+        pBytes.assign(utf8.constData(), std::size_t(utf8.size()));
+        return;
     }
+    pBytes.resize(std::size_t(size));
+    char* const out = pBytes.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char(chars[i]);
 }
 
 // pDate as "yyyy-MM-dd" in pBytes; false for a year that needs other than four digits.
 bool AssignIsoDate(QDate pDate, std::string& pBytes)
 {
-    const int year = pDate.year();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    pDate.getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
         return false;
-    const int month = pDate.month();
-    const int day = pDate.day();
     const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
                            char('0' + year / 10 % 10),   char('0' + year % 10),
                            '-',                          char('0' + month / 10),
@@ -133,29 +138,51 @@ bool AssignIsoDate(QDate pDate, std::string& pBytes)
 }
 } // namespace
 
-std::string& TQuorSqlQuery::DirectText(int pPosition)
+void TQuorSqlQuery::ForgetDirectValue(int pPosition)
 {
-    // A place the statement does not have gets a scratch buffer: the binding then fails and
-    // keeps nothing.
-    if (pPosition < 0 || std::size_t(pPosition) >= fDirectTexts.size())
-    {
-        fOutOfPlace.clear();
-        return fOutOfPlace;
-    }
-    return fDirectTexts[std::size_t(pPosition)];
+    if (pPosition >= 0 && std::size_t(pPosition) < fDirectValues.size())
+        fDirectValues[std::size_t(pPosition)].State = TDirectValue::dsUnknown;
 }
 
 void TQuorSqlQuery::BindDirectBytes(int pPosition, const std::string* pBytes)
 {
-    // The buffer outlives the binding: it is bound again or destroyed with this object, whose
-    // statement goes with it.
-    const int status =
-        pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(), int(pBytes->size()),
-                                   SQLITE_STATIC)
-               : sqlite3_bind_null(fDirect, pPosition + 1);
-    if (status != SQLITE_OK)
+    const bool inPlace = pPosition >= 0 && std::size_t(pPosition) < fDirectValues.size();
+    if (!inPlace)
+    {
+        // A place the statement does not have: SQLite refuses it and keeps nothing.
+        const int status = pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(),
+                                                      int(pBytes->size()), SQLITE_TRANSIENT)
+                                  : sqlite3_bind_null(fDirect, pPosition + 1);
+        if (status != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+        return;
+    }
+    // A statement run for many rows gets many values that equal the row before (the account,
+    // the empty purpose lines); those stay bound as they are.
+    TDirectValue& value = fDirectValues[std::size_t(pPosition)];
+    if (!pBytes)
+    {
+        if (value.State == TDirectValue::dsNull)
+            return;
+        value.State = TDirectValue::dsUnknown;
+        if (sqlite3_bind_null(fDirect, pPosition + 1) != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+        value.State = TDirectValue::dsNull;
+        return;
+    }
+    if (value.State == TDirectValue::dsText && value.Bytes == *pBytes)
+        return;
+    value.State = TDirectValue::dsUnknown;
+    value.Bytes = *pBytes;
+    // The bytes stay where they are until the place is bound again or the statement goes with
+    // this object, so SQLite reads them without a copy of its own.
+    if (sqlite3_bind_text(fDirect, pPosition + 1, value.Bytes.data(), int(value.Bytes.size()),
+                          SQLITE_STATIC) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+    value.State = TDirectValue::dsText;
 }
 
 void TQuorSqlQuery::BindDirect(int pPosition, const QString& pText)
@@ -170,9 +197,8 @@ void TQuorSqlQuery::BindDirect(int pPosition, const QString& pText)
         BindDirectBytes(pPosition, nullptr);
         return;
     }
-    std::string& bytes = DirectText(pPosition);
-    AssignUtf8(pText, bytes);
-    BindDirectBytes(pPosition, &bytes);
+    AssignUtf8(pText, fDirectScratch);
+    BindDirectBytes(pPosition, &fDirectScratch);
 }
 
 void TQuorSqlQuery::BindDirect(int pPosition, QDate pDate)
@@ -187,10 +213,9 @@ void TQuorSqlQuery::BindDirect(int pPosition, QDate pDate)
         BindDirectBytes(pPosition, nullptr);
         return;
     }
-    std::string& bytes = DirectText(pPosition);
-    if (!AssignIsoDate(pDate, bytes))
-        AssignUtf8(ToStorage(pDate).toString(), bytes);
-    BindDirectBytes(pPosition, &bytes);
+    if (!AssignIsoDate(pDate, fDirectScratch))
+        AssignUtf8(ToStorage(pDate).toString(), fDirectScratch);
+    BindDirectBytes(pPosition, &fDirectScratch);
 }
 
 void TQuorSqlQuery::ExecDirect()

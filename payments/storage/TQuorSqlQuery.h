@@ -78,17 +78,30 @@ public:
 
 private:
     [[noreturn]] void Raise(const QString& pContext) const;
-    std::string& DirectText(int pPosition);
-    // Binds pBytes as text, or NULL when there are none.
+    // Binds pBytes as text, or NULL when there are none; a place that holds the same already
+    // stays as it is.
     void BindDirectBytes(int pPosition, const std::string* pBytes);
+    // What the place holds is no longer known: it was bound another way.
+    void ForgetDirectValue(int pPosition);
 
     QSqlQuery fQuery;
     QString fStatement;
     // SqliteStatement() of the prepared statement.
     sqlite3_stmt* fDirect = nullptr;
-    // The bytes of the texts bound by BindDirect, one buffer per place of the statement, sized
-    // when it is prepared: SQLite reads them when the statement runs, and a buffer keeps its room
-    // from one row to the next.
-    std::vector<std::string> fDirectTexts;
-    std::string fOutOfPlace;
+    // What BindDirect bound at a place of the statement, sized when it is prepared: the bytes of a
+    // text, which SQLite reads when the statement runs and which keep their room from one row to
+    // the next.
+    struct TDirectValue
+    {
+        enum TState : quint8
+        {
+            dsUnknown,
+            dsNull,
+            dsText
+        };
+        std::string Bytes;
+        TState State = dsUnknown;
+    };
+    std::vector<TDirectValue> fDirectValues;
+    std::string fDirectScratch;
 };

@@ -149,14 +149,15 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     direct.BindDirect(0, qint64(2));
     direct.BindDirect(1, GetParam().Value);
     direct.ExecDirect();
-    // Texts and dates also have forms of their own that skip the variant; the same statement
-    // runs twice, so a buffer reused from the row before must not leak into the next.
+    // Texts and dates also have forms of their own that skip the variant. The statement runs
+    // for three rows: a buffer reused from the row before must not leak into the next, and a
+    // value equal to the row before's stays bound.
     const QVariant& value = GetParam().Value;
     const bool typed =
         value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QDate;
     if (typed)
     {
-        for (const qint64 way : {3, 4})
+        for (const qint64 way : {3, 4, 5})
         {
             direct.BindDirect(0, way);
             if (value.typeId() == QMetaType::QString)
@@ -176,7 +177,10 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     EXPECT_EQ(stored(1), stored(2));
     EXPECT_FALSE(stored(2).isEmpty());
     if (typed)
+    {
         EXPECT_EQ(stored(1), stored(4));
+        EXPECT_EQ(stored(1), stored(5));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,6 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TDirectCase{"DateTime", QVariant(QDateTime(QDate(2017, 4, 3), QTime(14, 5)))},
                       TDirectCase{"Bytes", QVariant(QByteArray("\0\1x", 3))}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// A text bound again after the place held another value in between is bound anew, however the
+// value in between was bound.
+TEST_F(ConnectionTest, DirectTextBoundAgainAfterAnotherValue)
+{
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("CREATE TEMP TABLE Bound (Way INTEGER, Value)"));
+    TQuorSqlQuery direct(fDb, QStringLiteral("INSERT INTO Bound (Way, Value) VALUES (?, ?)"));
+    const auto run = [&direct](qint64 pWay, const auto& pValue) {
+        direct.BindDirect(0, pWay);
+        direct.BindDirect(1, pValue);
+        direct.ExecDirect();
+    };
+    run(1, QStringLiteral("Verein"));
+    run(2, QVariant(QStringLiteral("Kasse")));
+    run(3, QStringLiteral("Verein"));
+    run(4, qint64(7));
+    run(5, QStringLiteral("Verein"));
+    EXPECT_EQ("Verein|Kasse|Verein|7|Verein",
+              Value(fDb, QStringLiteral("SELECT group_concat(Value, '|') FROM (SELECT Value FROM "
+                                        "Bound ORDER BY Way)"))
+                  .toString());
+}
 
 TEST_F(ConnectionTest, DirectRunRaisesTheRefusalAndRunsAgain)
 {
