@@ -22,6 +22,8 @@ void BM_ProgramVersion(benchmark::State& pState)
         pState.SetIterationTime(RunMeasured({"--version"}, errors).seconds);
 }
 
+// An unknown command, which the executable refuses from its arguments alone; the seeded database
+// and options are there so that loading the program proper would have all its work to do.
 void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
 {
     TSeededDatabase database(BenchProgramHome() + QStringLiteral("/refuse"));

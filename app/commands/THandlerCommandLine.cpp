@@ -1,6 +1,7 @@
 #include "app/commands/THandlerCommandLine.h"
 
 #include "app/commands/ECommandException.h"
+#include "app/commands/TCommandWords.h"
 #include "core/cmdline/ECommandLineParserException.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
@@ -38,7 +39,15 @@ bool Same(const QString& pText, const char* pValue)
 
 QString InvalidValue(const QString& pValue, const QString& pSwitch)
 {
-    return QStringLiteral("\"%1\" is an invalid value for switch \"%2\".").arg(pValue, pSwitch);
+    return QString::fromLatin1(TCommandWords::InvalidValue).arg(pValue, pSwitch);
+}
+
+bool IsCommand(const QString& pKind)
+{
+    for (const char* command : TCommandWords::Commands)
+        if (Same(pKind, command))
+            return true;
+    return false;
 }
 
 QString MandatoryMissing()
@@ -405,8 +414,7 @@ bool THandlerCommandLine::CheckCommand(const ICommandLineItemPtr& pItem)
         CheckSend(children);
     else if (Same(kind, "write"))
         CheckWrite(children);
-    else if (!Same(kind, "balance") && !Same(kind, "clearhistory") && !Same(kind, "clearopen") &&
-             !Same(kind, "settings"))
+    else if (!IsCommand(kind))
         Refuse(InvalidValue(kind, QStringLiteral("command")), 106);
     return true;
 }

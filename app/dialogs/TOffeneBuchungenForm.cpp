@@ -284,8 +284,11 @@ void TOffeneBuchungenForm::BuildLayout()
 void TOffeneBuchungenForm::OpenForDisplay()
 {
     fGrid->SetDataSet(nullptr);
-    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet, fSortField);
+    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet);
     fDataSet->Open();
+    // Ordered here rather than by the statement: the rows are held anyway, and sorting them costs
+    // less than the database's sort of whole rows.
+    fDataSet->SortRows(fDataSet->FieldIndex(fSortField));
 }
 
 void TOffeneBuchungenForm::ShowPurposeColumns()
@@ -714,16 +717,17 @@ void TOffeneBuchungenForm::WarnAboutPurposeLines(TPurposeLinesWarning::TRoad pRo
     const int lines = TPurposeLinesWarning::Lines(pRoad);
     if (lines >= cPurposeLines)
         return;
+    QList<int> fields;
+    for (int line = lines + 1; line <= cPurposeLines; ++line)
+        if (const int field = fDataSet->FieldIndex(QStringLiteral("Vwz%1").arg(line)); field >= 0)
+            fields << field;
     for (int row = 0; row < fDataSet->RecordCount(); ++row)
-        for (int line = lines + 1; line <= cPurposeLines; ++line)
-        {
-            const int field = fDataSet->FieldIndex(QStringLiteral("Vwz%1").arg(line));
-            if (field >= 0 && !fDataSet->RowValue(row, field).toString().isEmpty())
+        for (const int field : fields)
+            if (!fDataSet->RowValue(row, field).toString().isEmpty())
             {
                 TPurposeLinesWarning::Show(pRoad);
                 return;
             }
-        }
 }
 
 void TOffeneBuchungenForm::NormalizeDestination()
@@ -792,21 +796,16 @@ void TOffeneBuchungenForm::SortByColumn(int pLogicalIndex)
     const QStringList fields = fDataSet->FieldNames();
     if (pLogicalIndex < 0 || pLogicalIndex >= fields.size())
         return;
-    // Columns of the union take their names from the bookings; the mandate's own two do not
-    // exist there.
+    // The mandate's own two columns are no columns of the bookings and do not order them.
     const QString field = fields[pLogicalIndex];
     if (field.compare(QStringLiteral("Multi"), Qt::CaseInsensitive) == 0 ||
         field.compare(QStringLiteral("Frst_Date"), Qt::CaseInsensitive) == 0)
         return;
     fSortField = field;
-    const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
-    fGrid->SetDataSet(nullptr);
-    OpenForDisplay();
-    if (filter)
-        fDataSet->SetFilter(filter);
-    fGrid->SetDataSet(fDataSet.get());
-    ShowPurposeColumns();
-    fGrid->SetColumnVisible(QStringLiteral("SEPAMandateReference"), AllowDebits() && fUseSEPA);
+    // The rows held are put in the column's order, the filter's choice kept; reading them again
+    // in that order would cost as much as opening the dialog.
+    fDataSet->SortRows(pLogicalIndex);
+    fDataSet->First();
 }
 
 void TOffeneBuchungenForm::CorrectInvalidExecutionDates()

@@ -766,10 +766,11 @@ void THistoryForm::SortHistory(int pLogicalIndex)
     const QString field = fields[pLogicalIndex];
     fSortDescending = field.compare(fSortField, Qt::CaseInsensitive) == 0 && !fSortDescending;
     fSortField = field;
-    if (fFiltered)
-        ApplyHistoryFilter();
-    else
-        ActionResetFilterExecute();
+    // The rows held are put in the column's order; the next reading orders them the same way in
+    // its statement. Reading them again now would cost as much as opening the history.
+    History_ADODataSet->SortRows(pLogicalIndex, fSortDescending);
+    History_ADODataSet->First();
+    UpdateActions();
 }
 
 void THistoryForm::PresetDateRange()

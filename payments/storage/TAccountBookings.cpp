@@ -188,11 +188,14 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QStri
                                               const QString& pOrder) const
 {
     pBookings.Close();
+    // The two halves hold different bookings (by their print option), each booking once (one
+    // account per name): removing duplicates would find none, and for a long list it cost more
+    // than everything else the statement does, in temporary files.
     pBookings.SetCommandText(
         TDatamodBookings::OpenBookingsWithMandatesStatement(
-            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION SELECT * FROM AllBuUnion2)"),
+            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION ALL SELECT * FROM AllBuUnion2)"),
             QStringLiteral("offeneTemp")) +
-            pConditions + QStringLiteral(" ORDER BY ") + pOrder,
+            pConditions + (pOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pOrder),
         {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
 }
 
@@ -204,6 +207,11 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings,
     field.replace(u'"', QStringLiteral("\"\""));
     SelectOpenWithMandates(pBookings, QString(),
                            QStringLiteral("offeneTemp.\"%1\" ASC").arg(field));
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings) const
+{
+    SelectOpenWithMandates(pBookings, QString(), QString());
 }
 
 void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,

@@ -70,6 +70,9 @@ public:
     // its stored mandate, on pBookings: sorted by the set's own field pSortField to be shown, or
     // in id order to be exported, bookings of 0 only with pWithZeroAmounts.
     void SelectOpenWithMandates(TRecordSet& pBookings, const QString& pSortField) const;
+    // The same in no particular order, for a caller that orders the rows it holds itself: ordering
+    // a long list's whole rows costs the database more than the rest of the statement.
+    void SelectOpenWithMandates(TRecordSet& pBookings) const;
     void SelectOpenWithMandatesForExport(TRecordSet& pBookings, bool pWithZeroAmounts) const;
 
     // Puts the open booking pId of any account, with the print columns, on pBooking.

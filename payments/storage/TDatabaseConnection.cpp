@@ -23,9 +23,9 @@ namespace
 // SQLite hands both texts as UTF-16 in the machine's byte order, lengths in bytes.
 int CompareUnicodeNoCase(void*, int pLength1, const void* pText1, int pLength2, const void* pText2)
 {
-    const QStringView text1(static_cast<const QChar*>(pText1), pLength1 / 2);
-    const QStringView text2(static_cast<const QChar*>(pText2), pLength2 / 2);
-    return text1.compare(text2, Qt::CaseInsensitive);
+    return TDatabaseConnection::CompareText(
+        QStringView(static_cast<const QChar*>(pText1), pLength1 / 2),
+        QStringView(static_cast<const QChar*>(pText2), pLength2 / 2));
 }
 
 // The same order for the UTF-8 texts the file holds, without a conversion per comparison: every
@@ -226,6 +226,11 @@ void TDatabaseConnection::Close()
 QString TDatabaseConnection::CollationName()
 {
     return QStringLiteral("UNICODE_NOCASE");
+}
+
+int TDatabaseConnection::CompareText(QStringView pText1, QStringView pText2)
+{
+    return pText1.compare(pText2, Qt::CaseInsensitive);
 }
 
 void TDatabaseConnection::Configure(QSqlDatabase& pDatabase)

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
 
 // An open connection to the program's SQLite file, set up the way every statement of the
 // program expects: text compares case-insensitively for umlauts too (the collation
@@ -41,6 +42,8 @@ public:
     static void Configure(QSqlDatabase& pDatabase);
     // The name of the Unicode case-insensitive collation registered by Configure.
     static QString CollationName();
+    // The collation's order: Unicode, without regard to case.
+    static int CompareText(QStringView pText1, QStringView pText2);
 
 private:
     QSqlDatabase fDatabase;

@@ -2,6 +2,7 @@
 
 #include "core/errors/SysUtilsExceptions.h"
 #include "payments/storage/ERowDeletedError.h"
+#include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TQuorSqlQuery.h"
 
 #include <QSqlField>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -115,6 +117,104 @@ std::unique_ptr<TQuorSqlQuery> RunQuery(const QSqlDatabase& pDatabase, const QSt
     query->Exec();
     return query;
 }
+
+// Cells in the order SQLite sorts a column's values in: null, numbers, texts, binary values.
+int StorageClass(const QVariant& pValue)
+{
+    if (pValue.isNull())
+        return 0;
+    switch (pValue.typeId())
+    {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QByteArray:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+// A cell as a sort compares it, worked out once per row: its storage class and its number or
+// text. A text whose first sixteen characters are plain ASCII carries them folded to lower case,
+// big-endian in two words: two such texts that differ there compare as their words do, as
+// folding ASCII is lowering it; others take the full comparison.
+struct TSortKey
+{
+    int Class = 0;
+    bool IsReal = false;
+    bool HasLead = false;
+    qint64 Integer = 0;
+    double Real = 0;
+    QString Text;
+    QByteArray Bytes;
+    std::array<quint64, 2> Lead{};
+
+    explicit TSortKey(const QVariant& pCell) : Class(StorageClass(pCell))
+    {
+        switch (Class)
+        {
+        case 1:
+            IsReal = pCell.typeId() == QMetaType::Double;
+            if (IsReal)
+                Real = pCell.toDouble();
+            else
+                Integer = pCell.toLongLong();
+            return;
+        case 2:
+            Text = AsText(pCell) ? *AsText(pCell) : pCell.toString();
+            break;
+        case 3:
+            Bytes = pCell.toByteArray();
+            return;
+        default:
+            return;
+        }
+        const qsizetype length = std::min<qsizetype>(Text.size(), 16);
+        for (qsizetype i = 0; i < length; ++i)
+        {
+            char16_t unit = Text.at(i).unicode();
+            if (unit >= 0x80)
+                return;
+            if (unit >= u'A' && unit <= u'Z')
+                unit += u'a' - u'A';
+            Lead[i / 8] |= quint64(unit) << (8 * (7 - i % 8));
+        }
+        HasLead = true;
+    }
+
+    int Compare(const TSortKey& pOther) const
+    {
+        if (Class != pOther.Class)
+            return Class < pOther.Class ? -1 : 1;
+        switch (Class)
+        {
+        case 1:
+            if (IsReal || pOther.IsReal)
+            {
+                const double left = IsReal ? Real : double(Integer);
+                const double right = pOther.IsReal ? pOther.Real : double(pOther.Integer);
+                return left < right ? -1 : right < left ? 1 : 0;
+            }
+            return Integer < pOther.Integer ? -1 : pOther.Integer < Integer ? 1 : 0;
+        case 2:
+            if (HasLead && pOther.HasLead && Lead != pOther.Lead)
+                return Lead < pOther.Lead ? -1 : 1;
+            // Equal texts (a list repeats its dates) are told apart from the rest cheaply.
+            if (Text == pOther.Text)
+                return 0;
+            return TDatabaseConnection::CompareText(Text, pOther.Text);
+        case 3:
+            return Bytes.compare(pOther.Bytes);
+        default:
+            return 0;
+        }
+    }
+};
 
 QString QuotedName(const QString& pName)
 {
@@ -1419,6 +1519,47 @@ void TRecordSet::Notify(TChangeKind pKind, int pRow)
         return;
     for (const auto& [id, listener] : fListeners)
         listener(pKind, pRow);
+}
+
+void TRecordSet::SortRows(int pField, bool pDescending)
+{
+    CheckBrowse();
+    if (Streaming() || fKeyed)
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SortRows: the set does not hold its rows"));
+    if (pField < 0 || pField >= int(fFields.size()))
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.SortRows: there is no field %1").arg(pField));
+    std::vector<TSortKey> keys;
+    keys.reserve(fRows.size());
+    for (const TRow& row : fRows)
+        keys.emplace_back(Cell(row, pField));
+    std::vector<int> order(fRows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys, pDescending](int pLeft, int pRight) {
+        const int comparison = keys[pLeft].Compare(keys[pRight]);
+        return pDescending ? comparison > 0 : comparison < 0;
+    });
+    keys.clear();
+    // Moved, never swapped: rows of the pool and rows from the heap have different allocators.
+    std::vector<TRow> sorted;
+    sorted.reserve(fRows.size());
+    std::vector<int> placeOf(fRows.size());
+    for (int i = 0; i < int(order.size()); ++i)
+    {
+        sorted.push_back(std::move(fRows[order[i]]));
+        placeOf[order[i]] = i;
+    }
+    fRows = std::move(sorted);
+    // The filter's answers stand: the visible rows are the same ones in their new places.
+    const int current = fCurrent >= 0 ? placeOf[fVisible[fCurrent]] : -1;
+    for (int& row : fVisible)
+        row = placeOf[row];
+    std::sort(fVisible.begin(), fVisible.end());
+    if (current >= 0)
+        fCurrent = int(std::lower_bound(fVisible.begin(), fVisible.end(), current) -
+                       fVisible.begin());
+    Notify(ckReset, -1);
 }
 
 void TRecordSet::MoveCurrentRowTo(int pRecNo)

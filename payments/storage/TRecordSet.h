@@ -151,6 +151,12 @@ public:
     // by one; for a set whose statement orders its rows, after an edit changed the row's place.
     // Listeners hear a reset; no scroll events run, as the current row stays the same.
     void MoveCurrentRowTo(int pRecNo);
+    // Puts the rows held in the order of one field, as the statement's ORDER BY on that column
+    // would without reading them again: nulls first, then numbers by value, texts in the order of
+    // the database's text columns (without regard to case), binary values last; rows equal in the
+    // field keep their order. The filter and the current row stay; listeners hear a reset and no
+    // scroll events run. Not for forward-only sets or sets that read their rows on demand.
+    void SortRows(int pField, bool pDescending = false);
 
     // Moves to the first visible row whose fields equal the values (text compared case-
     // insensitively when asked, Unicode-aware, so "müller" finds "MÜLLER"); true when found,

@@ -1,11 +1,13 @@
 #include "platform/spreadsheet/TXlsxReader.h"
 
 #include "platform/spreadsheet/ESpreadsheetError.h"
+#include "platform/spreadsheet/TEmptyCellFilter.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
 
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -13,6 +15,8 @@
 #include <zip.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -84,6 +88,89 @@ QString DecodeEscapes(const QString& pText)
     return result;
 }
 
+// One part of the package, inflated as it is read, so that no part is ever held whole. A sheet
+// part can pass the empty-cell filter on its way: the rows a sheet only claims then never reach
+// the XML parser.
+class TZipPartDevice : public QIODevice
+{
+public:
+    TZipPartDevice(zip_file_t* pFile, bool pDropEmptyCells)
+        : fFile(pFile), fDropEmptyCells(pDropEmptyCells), fInput(cChunkSize, Qt::Uninitialized)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~TZipPartDevice() override { zip_fclose(fFile); }
+    TZipPartDevice(const TZipPartDevice&) = delete;
+    TZipPartDevice& operator=(const TZipPartDevice&) = delete;
+
+    bool isSequential() const override { return true; }
+    // The XML parser asks this after the input ran out, to tell a finished document from one
+    // that waits for more data.
+    bool atEnd() const override { return fEnd && fOffset == fOutput.size(); }
+    // The stored data could not be inflated (damaged, or not what its checksum says).
+    bool Failed() const { return fFailed; }
+
+protected:
+    qint64 readData(char* pData, qint64 pMaxSize) override
+    {
+        while (fOffset == fOutput.size() && !fEnd)
+            Refill();
+        const qint64 count = qMin<qint64>(pMaxSize, fOutput.size() - fOffset);
+        std::memcpy(pData, fOutput.constData() + fOffset, size_t(count));
+        fOffset += count;
+        return count == 0 && fFailed ? -1 : count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qsizetype cChunkSize = 64 * 1024;
+
+    void Refill()
+    {
+        fOutput.truncate(0);
+        fOffset = 0;
+        const zip_int64_t read = zip_fread(fFile, fInput.data(), zip_uint64_t(fInput.size()));
+        if (read < 0)
+        {
+            fFailed = true;
+            fEnd = true;
+            setErrorString(QString::fromUtf8(zip_file_strerror(fFile)));
+            return;
+        }
+        if (read == 0)
+        {
+            fEnd = true;
+            if (fDropEmptyCells)
+                fFilter.Finish(fOutput);
+            return;
+        }
+        const QByteArrayView data(fInput.constData(), read);
+        if (fFirst)
+        {
+            // The filter reads UTF-8; a part in UTF-16 (a byte-order mark, or a zero byte in the
+            // declaration's first characters) passes as it is.
+            fFirst = false;
+            const QByteArrayView head = data.first(qMin<qsizetype>(read, 4));
+            if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.contains('\0'))
+                fDropEmptyCells = false;
+        }
+        if (fDropEmptyCells)
+            fFilter.Feed(data, fOutput);
+        else
+            fOutput.append(data);
+    }
+
+    zip_file_t* fFile;
+    bool fDropEmptyCells;
+    bool fFirst = true;
+    bool fEnd = false;
+    bool fFailed = false;
+    QByteArray fInput;
+    QByteArray fOutput;
+    qsizetype fOffset = 0;
+    TEmptyCellFilter fFilter;
+};
+
 class TZipPackage
 {
 public:
@@ -110,7 +197,8 @@ public:
         return zip_name_locate(fArchive, pPart.toUtf8().constData(), 0) >= 0;
     }
 
-    QByteArray Read(const QString& pPart) const
+    // The part as it is inflated; pDropEmptyCells lets a sheet's empty cells and rows fall out.
+    std::unique_ptr<TZipPartDevice> Open(const QString& pPart, bool pDropEmptyCells = false) const
     {
         const QByteArray name = pPart.toUtf8();
         zip_stat_t stat;
@@ -118,7 +206,7 @@ public:
         if (zip_stat(fArchive, name.constData(), 0, &stat) != 0)
             throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is missing")
                                         .arg(fFileName, pPart));
-        // A part Excel could not hold in memory is a damaged or hostile file, not a workbook.
+        // A part larger than Excel ever writes is a damaged or hostile file, not a workbook.
         constexpr zip_uint64_t maxPartSize = 1024ull * 1024 * 1024;
         if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxPartSize)
             throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" has no "
@@ -130,14 +218,17 @@ public:
                 QStringLiteral("TXlsxReader: %1: the part \"%2\" cannot be "
                                "opened: %3")
                     .arg(fFileName, pPart, QString::fromUtf8(zip_strerror(fArchive))));
-        QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_fread(file, data.data(), stat.size);
-        const QString fileError = QString::fromUtf8(zip_file_strerror(file));
-        zip_fclose(file);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+        return std::make_unique<TZipPartDevice>(file, pDropEmptyCells);
+    }
+
+    QByteArray Read(const QString& pPart) const
+    {
+        const std::unique_ptr<TZipPartDevice> part = Open(pPart);
+        QByteArray data = part->readAll();
+        if (part->Failed())
             throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is damaged: "
                                                    "%3")
-                                        .arg(fFileName, pPart, fileError));
+                                        .arg(fFileName, pPart, part->errorString()));
         return data;
     }
 
@@ -215,7 +306,8 @@ public:
             ReadProperties(QStringLiteral("docProps/core.xml"));
 
         const QString workbookPart = QStringLiteral("xl/workbook.xml");
-        QXmlStreamReader xml(fPackage.Read(workbookPart));
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(workbookPart);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
@@ -230,7 +322,7 @@ public:
                 fSheetParts.append({name, part});
             }
         }
-        CheckXml(xml, workbookPart);
+        CheckXml(xml, *device, workbookPart);
         for (const auto& [name, part] : fSheetParts)
             ReadSheet(fWorkbook.Insert(fWorkbook.Count(), name), part);
     }
@@ -242,8 +334,12 @@ private:
             QStringLiteral("TXlsxReader: %1: %2: %3").arg(fWorkbook.FileName(), pPart, pWhat));
     }
 
-    void CheckXml(const QXmlStreamReader& pXml, const QString& pPart) const
+    void CheckXml(const QXmlStreamReader& pXml, const TZipPartDevice& pDevice,
+                  const QString& pPart) const
     {
+        // A part that stops inflating ends the XML early; the damage is the better message.
+        if (pDevice.Failed())
+            Fail(pPart, QStringLiteral("the stored data is damaged: %1").arg(pDevice.errorString()));
         if (pXml.hasError())
             Fail(pPart, QStringLiteral("not well-formed at line %1: %2")
                             .arg(pXml.lineNumber())
@@ -262,7 +358,8 @@ private:
     QHash<QString, QString> ReadRelationships(const QString& pPart, const QString& pSourceFolder)
     {
         QHash<QString, QString> result;
-        QXmlStreamReader xml(fPackage.Read(pPart));
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
@@ -276,7 +373,7 @@ private:
                               external ? target : ResolveTarget(pSourceFolder, target));
             }
         }
-        CheckXml(xml, pPart);
+        CheckXml(xml, *device, pPart);
         return result;
     }
 
@@ -299,21 +396,23 @@ private:
 
     void ReadSharedStrings(const QString& pPart)
     {
-        QXmlStreamReader xml(fPackage.Read(pPart));
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"si")
                 fSharedStrings.append(ReadTextOf(xml, u"si"));
         }
-        CheckXml(xml, pPart);
+        CheckXml(xml, *device, pPart);
     }
 
     void ReadStyles(const QString& pPart)
     {
         QHash<int, QString> numberFormats;
         bool inCellXfs = false;
-        QXmlStreamReader xml(fPackage.Read(pPart));
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
@@ -336,12 +435,13 @@ private:
                 fStyles.append(fWorkbook.AddFormat(format));
             }
         }
-        CheckXml(xml, pPart);
+        CheckXml(xml, *device, pPart);
     }
 
     void ReadProperties(const QString& pPart)
     {
-        QXmlStreamReader xml(fPackage.Read(pPart));
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
@@ -350,7 +450,7 @@ private:
             else if (xml.isStartElement() && xml.name() == u"lastModifiedBy")
                 fWorkbook.SetLastModifiedBy(xml.readElementText());
         }
-        CheckXml(xml, pPart);
+        CheckXml(xml, *device, pPart);
     }
 
     void ReadSheet(TWorksheet& pSheet, const QString& pPart)
@@ -361,7 +461,10 @@ private:
         const QHash<QString, QString> relations = fPackage.Contains(relationsPart)
                                                       ? ReadRelationships(relationsPart, folder)
                                                       : QHash<QString, QString>();
-        QXmlStreamReader xml(fPackage.Read(pPart));
+        // Cells without a value are left out below anyway; taken out before the parser, they
+        // cost nothing for the rows that a sheet formatted down to its last row only claims.
+        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart, true);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd())
         {
             xml.readNext();
@@ -398,7 +501,7 @@ private:
                     pSheet.AddHyperlink(column, row, address);
             }
         }
-        CheckXml(xml, pPart);
+        CheckXml(xml, *device, pPart);
     }
 
     void ReadCell(QXmlStreamReader& pXml, TWorksheet& pSheet, const QString& pPart)

@@ -1,5 +1,6 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 
+#include "app/grid/TXDBGrid.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/records/TGlobalOptions.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/WhenModalShows.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -135,6 +137,33 @@ TEST_F(OffeneBuchungenFormTest, AfterOkTheDataSetHoldsTheChosenBookingsByIdWitho
     Form().accept();
     EXPECT_EQ((QList<qint64>{fToday, fLater}), Ids(Form().DataSet()));
     EXPECT_TRUE(Form().ShowAllBuchungen());
+}
+
+// The chosen bookings come by date; a click on a column title orders them by it. The choice, count
+// and sum stay, and the export still takes them by id.
+TEST_F(OffeneBuchungenFormTest, ColumnTitleOrdersTheListButNotTheExport)
+{
+    TGlobalOptions::GetInstance()->SetDruckLeereBetraege(true);
+    Form().show();
+    TRecordSet& bookings = Form().DataSet();
+    const auto click = [&](const char* pField) {
+        Form().Grid().horizontalHeader()->sectionClicked(
+            bookings.FieldIndex(QString::fromLatin1(pField)));
+    };
+    EXPECT_EQ((QList<qint64>{fToday, fNothing, fLater}), Ids(bookings)) << "by date at first";
+    click("Betrag");
+    EXPECT_EQ((QList<qint64>{fNothing, fToday, fLater}), Ids(bookings));
+    click("RcptName");
+    EXPECT_EQ((QList<qint64>{fToday, fNothing, fLater}), Ids(bookings));
+    EXPECT_EQ(0, bookings.RecNo());
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 3"), Form().CountText());
+    EXPECT_EQ(QStringLiteral("Summe: 35,50 €"), Form().SumText());
+
+    Form().SetBookingKindDebit(true);
+    EXPECT_EQ((QList<qint64>{fDebit}), Ids(bookings));
+    Form().SetBookingKindDebit(false);
+    Form().accept();
+    EXPECT_EQ((QList<qint64>{fToday, fLater, fNothing}), Ids(Form().DataSet()));
 }
 
 TEST_F(OffeneBuchungenFormTest, ZeroAmountsAreExportedWhenTheOptionsSaySo)

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +95,40 @@ TEST_F(HistoryFormTest, ShowsTheCurrentAccountsHistoryWithoutOpenBookings)
     Find<QLineEdit>(*form, "edt_historysuch")->setText(QStringLiteral("erledigt 2"));
     Find<QAction>(*form, "ActionFilter")->trigger();
     EXPECT_EQ(form->HistoryDataSet().RecordCount(), 1);
+}
+
+// A click on a column title orders the history by it, a second one the other way round; a filter
+// applied afterwards keeps that order.
+TEST_F(HistoryFormTest, ColumnTitleOrdersTheHistoryBothWays)
+{
+    Done(QStringLiteral("Mittag"), 500);
+    Done(QStringLiteral("Anfang"), 9000);
+    Done(QStringLiteral("ende"), 100);
+    auto form = Show();
+    TRecordSet& history = form->HistoryDataSet();
+    const auto names = [&history] {
+        QStringList result;
+        for (int row = 0; row < history.RecordCount(); ++row)
+            result << history.RowValue(row, history.FieldIndex(QStringLiteral("EmpfaengerName")))
+                          .toString();
+        return result;
+    };
+    const auto click = [&](const char* pField) {
+        form->HistoryGrid().horizontalHeader()->sectionClicked(
+            history.FieldIndex(QString::fromLatin1(pField)));
+    };
+    click("EmpfaengerName");
+    // Names in the database's order, without regard to case.
+    EXPECT_EQ(QStringList({"Anfang", "ende", "Mittag"}), names());
+    click("EmpfaengerName");
+    EXPECT_EQ(QStringList({"Mittag", "ende", "Anfang"}), names());
+    click("Betrag");
+    EXPECT_EQ(QStringList({"ende", "Mittag", "Anfang"}), names());
+    EXPECT_EQ(0, history.RecNo());
+
+    Find<QLineEdit>(*form, "edt_historysuch")->setText(QStringLiteral("a"));
+    Find<QAction>(*form, "ActionFilter")->trigger();
+    EXPECT_EQ(QStringList({"Mittag", "Anfang"}), names());
 }
 
 TEST_F(HistoryFormTest, SurplusPurposeColumnsAreHiddenAndNotExported)

@@ -707,4 +707,108 @@ TEST_F(RecordSetTest, RowsOnDemandAreSetWhileClosedAndNeedATableWithAKey)
     EXPECT_EQ(4, plain.RecordCount());
     EXPECT_EQ(QStringLiteral("Erledigt"), plain.RowValue(1, 0).toString());
 }
+
+struct TSortCase
+{
+    const char* Name;
+    const char* Field;
+    bool Descending;
+};
+
+// Sorting the rows held must give the order the statement's ORDER BY gives: the grids sort by a
+// column that way instead of reading every row again.
+class RecordSetSortTest : public RecordSetTest, public ::testing::WithParamInterface<TSortCase>
+{
+protected:
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        // Case, umlauts, a missing name and purpose, equal dates and amounts; names alike in
+        // their first sixteen characters, and a sign that folds to a plain letter.
+        InsertBooking({QStringLiteral("Lieferant 0000000001b"), 1, QDate(2026, 4, 1)});
+        InsertBooking({QStringLiteral("lieferant 0000000001A"), 2, QDate(2026, 4, 2)});
+        InsertBooking({QStringLiteral("karlb"), 3, QDate(2026, 4, 3)});
+        InsertBooking({QStringLiteral("\u212Aarl"), 4, QDate(2026, 4, 4)});
+        InsertBooking({QStringLiteral("Karla"), 5, QDate(2026, 4, 5)});
+        InsertBooking({QStringLiteral("müllers"), 1050, QDate(2026, 3, 1)});
+        InsertBooking({QStringLiteral("adlers"), 99, QDate(2025, 12, 31)});
+        InsertBooking({QStringLiteral("Zander"), 100000, QDate(2026, 1, 15)});
+        InsertBooking({QStringLiteral("bäcker"), -5, QDate(2026, 2, 1)});
+        const qint64 unnamed = InsertBooking({QStringLiteral("x"), 7, QDate(2024, 6, 30)});
+        TQuorSqlQuery::Execute(
+            fDb, QStringLiteral("UPDATE Buchungen SET EmpfaengerName = NULL WHERE ID = %1")
+                     .arg(unnamed));
+        TQuorSqlQuery::Execute(
+            fDb, QStringLiteral("UPDATE Buchungen SET Vwz1 = 'Rechnung ' || ID WHERE ID % 2 = 0"));
+    }
+
+    std::unique_ptr<TRecordSet> Open(const QString& pOrder)
+    {
+        auto set = std::make_unique<TRecordSet>(fDb);
+        set->SetCommandText(
+            QStringLiteral("SELECT * FROM Buchungen WHERE Offen = 1 ORDER BY ") + pOrder);
+        set->SetUpdateTable(QStringLiteral("Buchungen"));
+        set->Open();
+        return set;
+    }
+
+    static QVariantList Column(const TRecordSet& pSet, const QString& pField)
+    {
+        QVariantList values;
+        for (int row = 0; row < pSet.RecordCount(); ++row)
+            values << pSet.RowValue(row, pSet.FieldIndex(pField));
+        return values;
+    }
+};
+
+TEST_P(RecordSetSortTest, RowsTakeTheStatementsOrder)
+{
+    const QString field = QString::fromLatin1(GetParam().Field);
+    auto sorted = Open(QStringLiteral("ID"));
+    sorted->SortRows(sorted->FieldIndex(field), GetParam().Descending);
+    auto expected =
+        Open(QStringLiteral("\"%1\" %2").arg(field, GetParam().Descending ? "DESC" : "ASC"));
+    // Rows equal in the field may come in any order; the values show the order.
+    EXPECT_EQ(Column(*expected, field), Column(*sorted, field));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RecordSetSortTest,
+                         ::testing::Values(TSortCase{"Name", "EmpfaengerName", false},
+                                           TSortCase{"NameDescending", "EmpfaengerName", true},
+                                           TSortCase{"Amount", "Betrag", false},
+                                           TSortCase{"Date", "Datum", false},
+                                           TSortCase{"DateDescending", "Datum", true},
+                                           TSortCase{"Purpose", "Vwz1", false}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+TEST_F(RecordSetSortTest, FilterAndCurrentRowStayAndEqualRowsKeepTheirOrder)
+{
+    auto set = Open(QStringLiteral("ID"));
+    set->SetFilter(
+        [](const TRecordSet& pSet) { return !pSet.IsNull(QStringLiteral("EmpfaengerName")); });
+    ASSERT_TRUE(set->Locate(QStringLiteral("EmpfaengerName"), QStringLiteral("Zander")));
+    int resets = 0;
+    set->AddListener([&resets](TRecordSet::TChangeKind pKind, int) {
+        if (pKind == TRecordSet::ckReset)
+            ++resets;
+    });
+    set->SortRows(set->FieldIndex(QStringLiteral("Datum")));
+    EXPECT_EQ(1, resets);
+    EXPECT_EQ(12, set->RecordCount()) << "the filter still hides the row without a name";
+    EXPECT_EQ(QStringLiteral("Zander"), set->AsString(QStringLiteral("EmpfaengerName")));
+    // Müller, Özdemir, Adler and Zander share a date; they keep the order of their ids.
+    const QStringList names = [&] {
+        QStringList result;
+        for (const QVariant& name : Column(*set, QStringLiteral("EmpfaengerName")))
+            result << name.toString();
+        return result;
+    }();
+    EXPECT_EQ(QStringList({QStringLiteral("adlers"), QStringLiteral("Müller"),
+                           QStringLiteral("Özdemir"), QStringLiteral("Adler"),
+                           QStringLiteral("Zander"), QStringLiteral("bäcker"),
+                           QStringLiteral("müllers"), QStringLiteral("Lieferant 0000000001b"),
+                           QStringLiteral("lieferant 0000000001A"), QStringLiteral("karlb"),
+                           QStringLiteral("\u212Aarl"), QStringLiteral("Karla")}),
+              names);
+}
 } // namespace

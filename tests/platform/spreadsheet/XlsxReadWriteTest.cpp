@@ -183,6 +183,26 @@ void Truncate(const QString& pFileName)
     ASSERT_TRUE(file.resize(file.size() / 2));
 }
 
+// Spoils the compressed data of the first sheet just after its local header, so that inflating
+// it fails partway.
+void SpoilSheetData(const QString& pFileName)
+{
+    QFile file(pFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype name = bytes.indexOf("xl/worksheets/sheet1.xml");
+    ASSERT_GE(name, 30);
+    const auto field = [&bytes](qsizetype pAt) {
+        return int(quint8(bytes[pAt])) | int(quint8(bytes[pAt + 1])) << 8;
+    };
+    const qsizetype header = name - 30;
+    const qsizetype data = header + 30 + field(header + 26) + field(header + 28);
+    for (qsizetype i = data; i < data + 8 && i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    file.seek(0);
+    file.write(bytes);
+}
+
 void ReplaceSheet(const QString& pFileName, const QByteArray& pXml)
 {
     RewritePackagePart(pFileName, QStringLiteral("xl/worksheets/sheet1.xml"), pXml);
@@ -204,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                         RewritePackagePart(p, QStringLiteral("xl/workbook.xml"), {}, true);
                     },
                     "\"xl/workbook.xml\" is missing"},
+        TDamageCase{"SheetDataSpoilt", SpoilSheetData,
+                    "xl/worksheets/sheet1.xml: the stored data is damaged"},
         TDamageCase{"SharedStringOutOfRange",
                     [](const QString& p) {
                         ReplaceSheet(p, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"

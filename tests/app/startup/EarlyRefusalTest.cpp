@@ -1,0 +1,99 @@
+// The launcher's early refusal against the full run of the program proper: for every command line
+// both give the same exit status and the same standard error, byte for byte; the early answer
+// leaves nothing behind, where the full run creates its database on the way.
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TRun
+{
+    int exitCode = -1;
+    QByteArray standardError;
+};
+
+// Runs pProgram in a HOME of its own below the test's, empty at the start.
+TRun RunInFreshHome(const QString& pProgram, const QString& pHome, const QStringList& pArguments)
+{
+    TTestEnvironment::RemoveTree(pHome);
+    QDir().mkpath(pHome + QStringLiteral("/tmp"));
+    QFile::setPermissions(pHome + QStringLiteral("/tmp"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), pHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), pHome + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), pHome + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), pHome + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), pHome + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(pProgram, pArguments);
+    process.waitForFinished(120000);
+    TRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.standardError = process.readAllStandardError();
+    return run;
+}
+
+bool HasDatabase(const QString& pHome)
+{
+    return QFileInfo::exists(pHome + QStringLiteral("/.config/QUOR Software/Remitra/legaro.db"));
+}
+
+struct TRefusalCase
+{
+    const char* name;
+    QStringList arguments;
+    // Whether the launcher answers without the program proper.
+    bool early;
+};
+
+void PrintTo(const TRefusalCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class EarlyRefusal : public ::testing::TestWithParam<TRefusalCase>
+{
+};
+
+TEST_P(EarlyRefusal, SaysWhatTheFullRunSays)
+{
+    const TRefusalCase& tc = GetParam();
+    const QString home =
+        TTestEnvironment::Home() + QStringLiteral("/early/") + QString::fromLatin1(tc.name);
+    const TRun launched = RunInFreshHome(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"),
+                                         home + QStringLiteral("/launched"), tc.arguments);
+    const TRun full = RunInFreshHome(QStringLiteral(REMITRA_BINARY_DIR "/bin/full_run_program"),
+                                     home + QStringLiteral("/full"), tc.arguments);
+
+    EXPECT_EQ(launched.exitCode, full.exitCode);
+    EXPECT_EQ(launched.standardError.toStdString(), full.standardError.toStdString());
+    EXPECT_EQ(HasDatabase(home + QStringLiteral("/launched")), !tc.early);
+    EXPECT_TRUE(HasDatabase(home + QStringLiteral("/full")));
+    TTestEnvironment::RemoveTree(home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, EarlyRefusal,
+    ::testing::Values(
+        TRefusalCase{"UnknownCommand", {"/nogui", "/command", "frobnicate"}, true},
+        TRefusalCase{"SilentSwitchLastInOtherCase", {"-COMMAND", "dance", "-NoGui"}, true},
+        TRefusalCase{
+            "QuotedValueWithBlanksAndPlaceholders", {"/nogui", "/command", "\"Tanz %2 %1\""}, true},
+        // Qt folds the long s to "s", so the handler takes this for "settings".
+        TRefusalCase{"KnownCommandByCaseFolding", {"/nogui", "/command", "\u017Fettings"}, false},
+        TRefusalCase{"KnownCommand", {"/nogui", "/command", "CLEARopen"}, false},
+        TRefusalCase{"ValueThatIsASwitch", {"/nogui", "/command", "/nogui"}, false},
+        TRefusalCase{"AnotherSwitchFirst", {"/nogui", "/frobnicate", "/command", "dance"}, false}),
+    [](const ::testing::TestParamInfo<TRefusalCase>& pInfo) { return pInfo.param.name; });
+} // namespace
