@@ -13,9 +13,22 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
+// The place of pChar in pText from pFrom on, or -1: the fields of every line are looked up with
+// it, and the library's search costs more than a plain walk over a few characters.
+qsizetype IndexOf(QStringView pText, QChar pChar, qsizetype pFrom)
+{
+    const char16_t* const chars = pText.utf16();
+    const char16_t wanted = pChar.unicode();
+    for (qsizetype i = pFrom; i < pText.size(); ++i)
+        if (chars[i] == wanted)
+            return i;
+    return -1;
+}
+
 // Blanks and control characters around a line go, except the separator itself: a TAB-separated
 // line that starts with an empty field keeps that field.
 QStringView TrimLine(QStringView pLine, QChar pSeparator)
@@ -109,6 +122,7 @@ QString Dequote(const QString& pField)
 QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
 {
     QStringList fields;
+    fields.reserve(16);
     const qsizetype size = pLine.size();
     qsizetype i = 0;
     while (true)
@@ -149,7 +163,7 @@ QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
         else
         {
             // Any other field is the text up to the next separator, quotes included.
-            qsizetype end = pLine.indexOf(pSeparator, i);
+            qsizetype end = IndexOf(pLine, pSeparator, i);
             if (end < 0)
                 end = size;
             fields << pLine.sliced(i, end - i).toString();
@@ -162,6 +176,30 @@ QStringList TCSVFileImporter::SplitLine(QStringView pLine, QChar pSeparator)
     return fields;
 }
 
+QStringView TCSVFileImporter::FieldOf(QStringView pLine, QChar pSeparator, int pIndex,
+                                      QString& pScratch)
+{
+    const qsizetype size = pLine.size();
+    qsizetype i = 0;
+    for (int field = 0;; ++field)
+    {
+        // A quoted field before the one asked for is read by the full rules.
+        if (i < size && pLine.at(i) == u'"' && pSeparator != u'"')
+        {
+            pScratch = SplitLine(pLine, pSeparator).value(pIndex);
+            return pScratch;
+        }
+        qsizetype end = IndexOf(pLine, pSeparator, i);
+        if (end < 0)
+            end = size;
+        if (field == pIndex)
+            return pLine.sliced(i, end - i);
+        if (end >= size)
+            return {};
+        i = end + 1;
+    }
+}
+
 namespace
 {
 [[noreturn]] void RefuseLongLine(const QString& pPath, int pRow)
@@ -169,6 +207,15 @@ namespace
     throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 mehr als 1.048.576 "
                                           "Zeichen. So lange Zeilen kann keine Buchung aufnehmen; "
                                           "die Datei wurde nicht importiert.")
+                               .arg(pPath)
+                               .arg(pRow));
+}
+
+[[noreturn]] void RefuseLongField(const QString& pPath, int pRow)
+{
+    throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
+                                          "32.767 Zeichen. So lange Werte kann keine Buchung "
+                                          "aufnehmen; die Datei wurde nicht importiert.")
                                .arg(pPath)
                                .arg(pRow));
 }
@@ -282,8 +329,41 @@ void TCSVFileImporter::Prepare()
     bool inQuotes = false;
     bool atFieldStart = true;
     qsizetype i = 0;
-    for (; i < text.size(); ++i)
+    const qsizetype size = text.size();
+    const char16_t* const chars = QStringView(text).utf16();
+    // Which ASCII characters are ordinary; any other character is, unless it separates fields.
+    std::array<bool, 128> ordinaryASCII;
+    ordinaryASCII.fill(true);
+    for (const char16_t special : {u'\0', u'\r', u'\n', u'"'})
+        ordinaryASCII[special] = false;
+    const char16_t separatorCode = separator.unicode();
+    if (separatorCode < ordinaryASCII.size())
+        ordinaryASCII[separatorCode] = false;
+    const auto ordinary = [&ordinaryASCII, separatorCode](char16_t pChar) {
+        return pChar < 128 ? ordinaryASCII[pChar] : pChar != separatorCode;
+    };
+    for (; i < size; ++i)
     {
+        // A run of characters that are no line break, quote, separator or binary zero only
+        // counts: the first place of it where the field or the record grows too long is found
+        // at once, as the walk character by character would find it.
+        if (ordinary(chars[i]))
+        {
+            qsizetype run = i + 1;
+            while (run < size && ordinary(chars[run]))
+                ++run;
+            const qsizetype fieldTooLong = std::max(i, fieldStart + cMaxFieldLength);
+            const qsizetype lineTooLong = std::max(i, recordStart + cMaxLineLength);
+            if (fieldTooLong < run && fieldTooLong <= lineTooLong)
+                RefuseLongField(path, recordRow);
+            if (lineTooLong < run)
+                RefuseLongLine(path, recordRow);
+            column += int(run - i);
+            atFieldStart = false;
+            i = run;
+            if (i >= size)
+                break;
+        }
         const QChar c = text.at(i);
         ++column;
         if (c.isNull())
@@ -334,12 +414,7 @@ void TCSVFileImporter::Prepare()
             fieldStart = i + 1;
         // No booking holds such texts; refused here, before they are split and checked.
         else if (i - fieldStart >= cMaxFieldLength)
-            throw EImportException(
-                QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
-                               "32.767 Zeichen. So lange Werte kann keine Buchung aufnehmen; die "
-                               "Datei wurde nicht importiert.")
-                    .arg(path)
-                    .arg(recordRow));
+            RefuseLongField(path, recordRow);
         if (i - recordStart >= cMaxLineLength)
             RefuseLongLine(path, recordRow);
     }
@@ -405,18 +480,23 @@ void TCSVFileImporter::DoImport()
     // the file is read as the first ones are. The rows are split again for the import rather
     // than kept: a large file would otherwise be held a second time, cell by cell.
     TAmountColumn amounts;
+    QStringView line;
+    QString joined;
+    const std::function<QStringView(int)> cell = [&line, &joined, separator](int pIndex) {
+        return FieldOf(line, separator, pIndex, joined);
+    };
     for (int i = 0; i < count; ++i)
     {
-        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        line = TrimLine(LineText(fLines.at(i)), separator);
         if (!line.isEmpty())
-            NoteAmount(amounts, SplitLine(line, separator), fLines.at(i).Row);
+            NoteAmount(amounts, cell, fLines.at(i).Row);
     }
     DecideAmounts(amounts);
     for (int i = 0; i < count; ++i)
     {
         if (NextRow())
             return;
-        const QStringView line = TrimLine(LineText(fLines.at(i)), separator);
+        line = TrimLine(LineText(fLines.at(i)), separator);
         if (line.isEmpty())
             continue;
         FillValues(SplitLine(line, separator));

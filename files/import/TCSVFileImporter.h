@@ -21,6 +21,10 @@ public:
     // The fields of one line: split at pSeparator outside double quotes; enclosing quotes are
     // removed and doubled quotes inside stand for one.
     static QStringList SplitLine(QStringView pLine, QChar pSeparator);
+    // The field pIndex of pLine as SplitLine reads it, null past the line's last field. A field
+    // read from quotes is put together in pScratch; any other is a part of pLine.
+    static QStringView FieldOf(QStringView pLine, QChar pSeparator, int pIndex,
+                               QString& pScratch);
     // Text of a file's bytes: by byte-order mark, else UTF-8 when valid, else Windows-1252.
     static QString DecodeText(const QByteArray& pBytes);
 

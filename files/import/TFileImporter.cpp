@@ -297,7 +297,8 @@ void TFileImporter::ApplyAccountDefaults()
 
 bool TFileImporter::NextRow()
 {
-    std::fill(fValues.begin(), fValues.end(), QVariant());
+    for (QVariant& value : fValues)
+        value = QVariant();
     if (OnProgressPanelStep)
         OnProgressPanelStep();
     if (OnImportCancel && OnImportCancel())
@@ -305,25 +306,44 @@ bool TFileImporter::NextRow()
     return fCancelled;
 }
 
+namespace
+{
+// The value row from the cells by the column mapping, for cells of either kind.
+template <typename TCells>
+void FillFromCells(QList<QVariant>& pValues, const QList<int>& pIndices,
+                   const QStringList& pReplacements, const TCells& pCells)
+{
+    for (qsizetype i = 0; i < pValues.size() && i < pIndices.size(); ++i)
+    {
+        const int index = pIndices.at(i);
+        if (index == 1)
+            pValues[i] = pReplacements.value(i);
+        else if (index >= 2)
+            pValues[i] =
+                index - 2 < pCells.size() ? QVariant(pCells.at(index - 2)) : QVariant(QString());
+        else
+            pValues[i] = QVariant();
+    }
+}
+} // namespace
+
 void TFileImporter::FillValues(const QList<QVariant>& pCells)
 {
-    const QList<int>& indices = fImportSettings->GetColumnIndices();
-    const QStringList& replacements = fImportSettings->GetReplacementTexts();
-    for (qsizetype i = 0; i < fValues.size() && i < indices.size(); ++i)
-    {
-        const int index = indices.at(i);
-        if (index == 1)
-            fValues[i] = replacements.value(i);
-        else if (index >= 2)
-            fValues[i] = index - 2 < pCells.size() ? pCells.at(index - 2) : QVariant(QString());
-        else
-            fValues[i] = QVariant();
-    }
+    FillFromCells(fValues, fImportSettings->GetColumnIndices(),
+                  fImportSettings->GetReplacementTexts(), pCells);
 }
 
 void TFileImporter::FillValues(const QStringList& pCells)
 {
-    FillValues(QList<QVariant>(pCells.cbegin(), pCells.cend()));
+    FillFromCells(fValues, fImportSettings->GetColumnIndices(),
+                  fImportSettings->GetReplacementTexts(), pCells);
+}
+
+QString TFileImporter::ValueText(int pIndex) const
+{
+    // Read in place: every field of every row passes here, and a copy of the variant costs more
+    // than the text.
+    return pIndex >= 0 && pIndex < fValues.size() ? Text(fValues.at(pIndex)) : QString();
 }
 
 void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells,
@@ -339,13 +359,14 @@ void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pC
         pColumn.Add(value.toString().trimmed(), pRow);
 }
 
-void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QStringList& pCells, int pRow) const
+void TFileImporter::NoteAmount(TAmountColumn& pColumn,
+                               const std::function<QStringView(int)>& pCell, int pRow) const
 {
     const int index = fImportSettings->GetColumnIndices().value(4);
     if (index == 1)
         pColumn.Add(fImportSettings->GetReplacementTexts().value(4).trimmed(), pRow);
     else if (index >= 2)
-        pColumn.Add(pCells.value(index - 2).trimmed(), pRow);
+        pColumn.Add(pCell(index - 2).trimmed(), pRow);
 }
 
 void TFileImporter::DecideAmounts(const TAmountColumn& pColumn)
@@ -360,7 +381,7 @@ void TFileImporter::DecideAmounts(const TAmountColumn& pColumn)
 
 bool TFileImporter::PrepareValues(int pRow)
 {
-    const auto blank = [this](int pIndex) { return Text(fValues.value(pIndex)).trimmed().isEmpty(); };
+    const auto blank = [this](int pIndex) { return ValueText(pIndex).trimmed().isEmpty(); };
     if (blank(0) && blank(1) && blank(2) && blank(4))
     {
         ++fSkippedRows;
@@ -425,7 +446,7 @@ std::shared_ptr<TSmartBookingData> TFileImporter::CreateBooking()
 {
     if (IsTransactionFileImporter())
         throw Exception(QStringLiteral("CreateBooking must not be used for DTA and SEPA files"));
-    const auto value = [this](int pIndex) { return Text(fValues.value(pIndex)); };
+    const auto value = [this](int pIndex) { return ValueText(pIndex); };
 
     const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
     QString name = value(0);

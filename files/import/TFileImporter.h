@@ -107,7 +107,11 @@ protected:
     // Adds the amount of a source row to the column that decides the decimal separator; typed
     // numbers need no decision.
     void NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells, int pRow) const;
-    void NoteAmount(TAmountColumn& pColumn, const QStringList& pCells, int pRow) const;
+    // The same for a text source: pCell gives a row's cell by its index, empty past the row's end.
+    void NoteAmount(TAmountColumn& pColumn, const std::function<QStringView(int)>& pCell,
+                    int pRow) const;
+    // The text of the value row's field pIndex; empty when it is not imported.
+    QString ValueText(int pIndex) const;
     // The decimal separator of the amount texts; raises EImportException naming two rows that
     // contradict each other when the column cannot be decided.
     void DecideAmounts(const TAmountColumn& pColumn);

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringView>
 
 // How the table importers read amounts and dates, whatever the locale of the process. Amounts are
 // German unless their column proves otherwise; dates are "dd.mm.yyyy", "d.m.yy" or ISO
@@ -22,7 +23,7 @@ public:
     // Blanks, "+", "€" and "EUR" are ignored. False for anything else, among it a third decimal
     // place that is not zero, a misplaced group separator, an exponent or a text that is no number.
     // A negative amount is read (and is a fault of the booking).
-    static bool ReadAmount(const QString& pText, QChar pDecimalSeparator, Currency& pAmount);
+    static bool ReadAmount(QStringView pText, QChar pDecimalSeparator, Currency& pAmount);
     // The amount as the import's settings write it ("1234,56").
     static QString AmountText(Currency pAmount);
 
@@ -40,7 +41,7 @@ class TAmountColumn
 {
 public:
     // pRow names the row in the report of an undecidable column.
-    void Add(const QString& pText, int pRow);
+    void Add(QStringView pText, int pRow);
     bool Decided() const { return fCommaRow == 0 || fPointRow == 0; }
     // "," or "."; only meaningful when Decided.
     QChar DecimalSeparator() const { return fPointRow != 0 ? QChar(u'.') : QChar(u','); }

@@ -5,6 +5,7 @@
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/EConvertError.h"
 #include "core/rtl/Format.h"
+#include "core/rtl/FormatSettings.h"
 #include "core/rtl/NumberText.h"
 #include "core/utils/StringUtils.h"
 #include "payments/records/TLatinText.h"
@@ -113,7 +114,13 @@ QString UpperCase(const QString& pText)
         return pText;
     QString result = pText;
     for (QChar& c : result)
-        c = c.toUpper();
+    {
+        const char16_t code = c.unicode();
+        if (code >= u'a' && code <= u'z')
+            c = QChar(char16_t(code - (u'a' - u'A')));
+        else if (code >= 128)
+            c = c.toUpper();
+    }
     return result;
 }
 
@@ -269,8 +276,53 @@ bool TBaseData::HasValidSlashes(const QString& pText)
 
 // --- Normalisers ---
 
+namespace
+{
+// The plain form of an amount: an optional minus, up to 13 digits, then perhaps pDecimalSeparator
+// and one to four places. Such a text is read here as the full reading would read it; false for
+// any other text, which the full reading then takes.
+bool ReadPlainAmount(QStringView pText, QChar pDecimalSeparator, Currency& pAmount)
+{
+    constexpr int cMaxWholeDigits = 13;
+    constexpr int cPlaces = 4; // of the raw value
+    qsizetype i = pText.startsWith(u'-') ? 1 : 0;
+    const bool negative = i == 1;
+    qint64 raw = 0;
+    int whole = 0;
+    for (; i < pText.size() && IsDigit(pText.at(i).unicode()); ++i)
+    {
+        if (++whole > cMaxWholeDigits)
+            return false;
+        raw = raw * 10 + (pText.at(i).unicode() - u'0');
+    }
+    if (whole == 0)
+        return false;
+    int places = 0;
+    if (i < pText.size() && pText.at(i) == pDecimalSeparator)
+    {
+        for (++i; i < pText.size() && IsDigit(pText.at(i).unicode()); ++i)
+        {
+            if (++places > cPlaces)
+                return false;
+            raw = raw * 10 + (pText.at(i).unicode() - u'0');
+        }
+        if (places == 0)
+            return false;
+    }
+    if (i != pText.size())
+        return false;
+    for (; places < cPlaces; ++places)
+        raw *= 10;
+    pAmount = Currency::FromRaw(negative ? -raw : raw);
+    return true;
+}
+} // namespace
+
 bool TBaseData::NormalizeAmount(const QString& pText, Currency& pResult)
 {
+    Currency plain;
+    if (ReadPlainAmount(pText, FormatSettings()->DecimalSeparator, plain))
+        return NormalizeAmount(plain, pResult);
     QString text;
     text.reserve(pText.size());
     for (const QChar c : pText)

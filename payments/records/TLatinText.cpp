@@ -1,6 +1,7 @@
 #include "payments/records/TLatinText.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -98,47 +99,65 @@ bool IsDTALetter(QChar pChar)
     return pChar == u'Ä' || pChar == u'Ö' || pChar == u'Ü' || pChar == u'ß';
 }
 
+// A spelling of the tables, which live as long as the program: used where it stands.
+QString Spelled(const char16_t* pSpelling)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(pSpelling),
+                                qsizetype(std::char_traits<char16_t>::length(pSpelling)));
+}
+
 // What replaces the character at pIndex; a null string when it stays.
 QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
 {
     const QChar c = pText[pIndex];
     if (pLetters == lsAll)
         if (const TSpelling* german = Find(cGerman, c))
-            return QString::fromUtf16(InCapitals(pText, pIndex) ? german->Capitals
-                                                                 : german->Mixed);
+            return Spelled(InCapitals(pText, pIndex) ? german->Capitals : german->Mixed);
     if (c.unicode() < 128 || !c.isLetter() || (pLetters == lsForeign && IsDTALetter(c)))
         return QString();
     if (const TSpelling* foreign = Find(cForeign, c))
-        return QString::fromUtf16(InCapitals(pText, pIndex) ? foreign->Capitals : foreign->Mixed);
+        return Spelled(InCapitals(pText, pIndex) ? foreign->Capitals : foreign->Mixed);
     return DecomposedBase(c);
+}
+
+// The ASCII characters of the German table: the signs that are replaced.
+bool IsGermanSign(char16_t pChar)
+{
+    return pChar == u'&' || pChar == u'*' || pChar == u'$' || pChar == u'%';
 }
 
 QString Convert(const QString& pText, TLetters pLetters)
 {
     QString result;
     bool copied = false;
-    for (qsizetype i = 0; i < pText.size(); ++i)
+    const qsizetype size = pText.size();
+    const QChar* const chars = pText.constData();
+    // The characters from kept on stay as they are; they are copied as one run when a
+    // replacement or the end follows.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < size; ++i)
     {
-        const QChar c = pText[i];
         // Plain ASCII is the rule; only the signs of the table are looked at there.
-        const bool plain = c.unicode() < 128 && (pLetters == lsForeign || !Find(cGerman, c));
-        const QString replacement = plain ? QString() : Replacement(pText, i, pLetters);
-        if (replacement.isNull())
-        {
-            if (copied)
-                result.append(c);
+        const char16_t c = chars[i].unicode();
+        if (c < 128 && (pLetters == lsForeign || !IsGermanSign(c)))
             continue;
-        }
+        const QString replacement = Replacement(pText, i, pLetters);
+        if (replacement.isNull())
+            continue;
         // Most texts need nothing and are returned as they are, without a copy.
         if (!copied)
         {
             copied = true;
-            result.reserve(pText.size() + 8);
-            result.append(QStringView(pText).first(i));
+            result.reserve(size + 8);
         }
+        result.append(QStringView(chars + kept, i - kept));
         result.append(replacement);
+        kept = i + 1;
     }
-    return copied ? result : pText;
+    if (!copied)
+        return pText;
+    result.append(QStringView(chars + kept, size - kept));
+    return result;
 }
 } // namespace
 

@@ -119,7 +119,7 @@ const TVariable cVariables[] = {
 
 QString TResolveVariables::ForBooking(const QString& pString, const IBookingData& pBooking)
 {
-    if (!pString.contains(QLatin1String("/+")))
+    if (!MayHoldPlaceholder(pString))
         return pString;
     QString result = pString;
     // Every value is computed, also for placeholders the text lacks, so each call draws the same
@@ -128,6 +128,14 @@ QString TResolveVariables::ForBooking(const QString& pString, const IBookingData
         if (const TValue value = variable.Value(pBooking))
             result.replace(QString::fromUtf16(variable.Name), *value, Qt::CaseInsensitive);
     return result;
+}
+
+bool TResolveVariables::MayHoldPlaceholder(QStringView pText)
+{
+    for (qsizetype i = 1; i < pText.size(); ++i)
+        if (pText.at(i) == u'+' && pText.at(i - 1) == u'/')
+            return true;
+    return false;
 }
 
 void TResolveVariables::SetRandomSource(std::function<int(int pUpperBound)> pRandom)

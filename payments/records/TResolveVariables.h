@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -16,6 +17,9 @@ public:
     // All occurrences of one placeholder get the same value. A placeholder whose record part is
     // missing (no own account, say) stays as it is; unknown names stay too.
     static QString ForBooking(const QString& pString, const IBookingData& pBooking);
+    // Whether pText holds the opening "/+" of a placeholder; most texts do not, and they need no
+    // further look.
+    static bool MayHoldPlaceholder(QStringView pText);
 
     // The random source: a whole number from 0 to pUpperBound - 1. An empty function goes back to
     // the process's generator.

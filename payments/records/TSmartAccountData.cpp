@@ -325,7 +325,8 @@ void TSmartAccountData::AddFaults(const QString& pAccountNumber, const QString& 
     const bool hasCurrentAccount = TCurrentAccountFacts::HasCurrentAccount();
     const bool bicMayBeMissing = TCurrentAccountFacts::BICCanBeOmitted() && fBIC.isEmpty();
 
-    if (hasCurrentAccount && !fIBAN.isEmpty() && fIBAN.left(2) != fBIC.mid(4, 2) &&
+    if (hasCurrentAccount && !fIBAN.isEmpty() &&
+        QStringView(fIBAN).left(2) != QStringView(fBIC).mid(4, 2) &&
         !bicMayBeMissing)
         AddError(deBIC);
 

@@ -47,7 +47,7 @@ TDateTime LatestExecutionDate(TDateTime pToday)
 bool HasPlaceholder(const QString& pText)
 {
     static const QRegularExpression pattern(QStringLiteral("/\\+\\w+\\+/"));
-    return pText.contains(QLatin1String("/+")) && pText.contains(pattern);
+    return TResolveVariables::MayHoldPlaceholder(pText) && pText.contains(pattern);
 }
 } // namespace
 
@@ -317,7 +317,9 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
         // so that no word is torn apart for the bank or when the lines are joined again. An
         // empty line gives none.
         const QString& dtaSource = pResolveVars ? resolvedLine : line;
-        if (!dtaSource.isEmpty())
+        if (!dtaSource.isEmpty() && dtaSource.size() <= cDTALineLength)
+            AddDTALine(dtaSource); // a line that fits is its one piece
+        else if (!dtaSource.isEmpty())
         {
             QStringList pieces = TPurposeLines::Split(dtaSource, cDTALineLength);
             if (pieces.size() > 1 && pieces.last().isEmpty())

@@ -29,6 +29,10 @@ void TQuorSqlQuery::Prepare(const QString& pStatement)
     if (!fQuery.prepare(pStatement))
         Raise(QStringLiteral("TQuorSqlQuery.Prepare"));
     fDirect = SqliteStatement();
+    // One buffer per place, made once: SQLite keeps pointers into them.
+    fDirectValues.clear();
+    if (fDirect)
+        fDirectValues.resize(std::size_t(sqlite3_bind_parameter_count(fDirect)));
 }
 
 sqlite3_stmt* TQuorSqlQuery::SqliteStatement() const
@@ -47,6 +51,7 @@ void TQuorSqlQuery::BindDirect(int pPosition, const QVariant& pValue)
         BindAt(pPosition, pValue);
         return;
     }
+    ForgetDirectValue(pPosition);
     // The driver's rules: null values (also a null text) as NULL, integers and booleans as
     // integers, a byte array as a blob, anything else as its text.
     const QVariant value = ToStorage(pValue);
@@ -86,9 +91,131 @@ void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
         BindAt(pPosition, pValue);
         return;
     }
+    ForgetDirectValue(pPosition);
     if (sqlite3_bind_int64(fDirect, pPosition + 1, pValue) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+}
+
+namespace
+{
+// pText as UTF-8 in pBytes. Stored texts are nearly always ASCII, which is copied as it stands.
+void AssignUtf8(QStringView pText, std::string& pBytes)
+{
+    const qsizetype size = pText.size();
+    const char16_t* const chars = pText.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= chars[i];
+    if (any >= 0x80)
+    {
+        const QByteArray utf8 = pText.toUtf8();
+        pBytes.assign(utf8.constData(), std::size_t(utf8.size()));
+        return;
+    }
+    pBytes.resize(std::size_t(size));
+    char* const out = pBytes.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char(chars[i]);
+}
+
+// pDate as "yyyy-MM-dd" in pBytes; false for a year that needs other than four digits.
+bool AssignIsoDate(QDate pDate, std::string& pBytes)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    pDate.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),   char('0' + year % 10),
+                           '-',                          char('0' + month / 10),
+                           char('0' + month % 10),       '-',
+                           char('0' + day / 10),         char('0' + day % 10)};
+    pBytes.assign(text, sizeof text);
+    return true;
+}
+} // namespace
+
+void TQuorSqlQuery::ForgetDirectValue(int pPosition)
+{
+    if (pPosition >= 0 && std::size_t(pPosition) < fDirectValues.size())
+        fDirectValues[std::size_t(pPosition)].State = TDirectValue::dsUnknown;
+}
+
+void TQuorSqlQuery::BindDirectBytes(int pPosition, const std::string* pBytes)
+{
+    const bool inPlace = pPosition >= 0 && std::size_t(pPosition) < fDirectValues.size();
+    if (!inPlace)
+    {
+        // A place the statement does not have: SQLite refuses it and keeps nothing.
+        const int status = pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(),
+                                                      int(pBytes->size()), SQLITE_TRANSIENT)
+                                  : sqlite3_bind_null(fDirect, pPosition + 1);
+        if (status != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+        return;
+    }
+    // A statement run for many rows gets many values that equal the row before (the account,
+    // the empty purpose lines); those stay bound as they are.
+    TDirectValue& value = fDirectValues[std::size_t(pPosition)];
+    if (!pBytes)
+    {
+        if (value.State == TDirectValue::dsNull)
+            return;
+        value.State = TDirectValue::dsUnknown;
+        if (sqlite3_bind_null(fDirect, pPosition + 1) != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+        value.State = TDirectValue::dsNull;
+        return;
+    }
+    if (value.State == TDirectValue::dsText && value.Bytes == *pBytes)
+        return;
+    value.State = TDirectValue::dsUnknown;
+    value.Bytes = *pBytes;
+    // The bytes stay where they are until the place is bound again or the statement goes with
+    // this object, so SQLite reads them without a copy of its own.
+    if (sqlite3_bind_text(fDirect, pPosition + 1, value.Bytes.data(), int(value.Bytes.size()),
+                          SQLITE_STATIC) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+    value.State = TDirectValue::dsText;
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, const QString& pText)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pText);
+        return;
+    }
+    if (pText.isNull())
+    {
+        BindDirectBytes(pPosition, nullptr);
+        return;
+    }
+    AssignUtf8(pText, fDirectScratch);
+    BindDirectBytes(pPosition, &fDirectScratch);
+}
+
+void TQuorSqlQuery::BindDirect(int pPosition, QDate pDate)
+{
+    if (!fDirect)
+    {
+        BindAt(pPosition, pDate);
+        return;
+    }
+    if (!pDate.isValid())
+    {
+        BindDirectBytes(pPosition, nullptr);
+        return;
+    }
+    if (!AssignIsoDate(pDate, fDirectScratch))
+        AssignUtf8(ToStorage(pDate).toString(), fDirectScratch);
+    BindDirectBytes(pPosition, &fDirectScratch);
 }
 
 void TQuorSqlQuery::ExecDirect()

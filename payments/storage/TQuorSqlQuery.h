@@ -7,8 +7,11 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
+class QDate;
 struct sqlite3_stmt;
 
 // The one way statements reach the database: always prepared, values bound by name (":name"),
@@ -40,6 +43,11 @@ public:
     // never both.
     void BindDirect(int pPosition, const QVariant& pValue);
     void BindDirect(int pPosition, qint64 pValue);
+    // A text as UTF-8, the file's own encoding, so that SQLite neither converts nor copies it; a
+    // null text is NULL. Stores what the QVariant form stores.
+    void BindDirect(int pPosition, const QString& pText);
+    // A date as "yyyy-MM-dd", an invalid one as NULL, as the QVariant form stores it.
+    void BindDirect(int pPosition, QDate pDate);
     void ExecDirect();
     // Prepares, binds and runs in one call.
     void Exec(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
@@ -70,9 +78,30 @@ public:
 
 private:
     [[noreturn]] void Raise(const QString& pContext) const;
+    // Binds pBytes as text, or NULL when there are none; a place that holds the same already
+    // stays as it is.
+    void BindDirectBytes(int pPosition, const std::string* pBytes);
+    // What the place holds is no longer known: it was bound another way.
+    void ForgetDirectValue(int pPosition);
 
     QSqlQuery fQuery;
     QString fStatement;
     // SqliteStatement() of the prepared statement.
     sqlite3_stmt* fDirect = nullptr;
+    // What BindDirect bound at a place of the statement, sized when it is prepared: the bytes of a
+    // text, which SQLite reads when the statement runs and which keep their room from one row to
+    // the next.
+    struct TDirectValue
+    {
+        enum TState : quint8
+        {
+            dsUnknown,
+            dsNull,
+            dsText
+        };
+        std::string Bytes;
+        TState State = dsUnknown;
+    };
+    std::vector<TDirectValue> fDirectValues;
+    std::string fDirectScratch;
 };

@@ -44,6 +44,12 @@ QVariant DateValue(TDateTime pDate)
     return DateTimeToQDate(pDate);
 }
 
+// The same as a day to bind directly: a date that is not set is invalid and stored as null.
+QDate StoredDay(TDateTime pDate)
+{
+    return pDate == NoDateTime ? QDate() : DateTimeToQDate(pDate);
+}
+
 TDateTime DateFromColumn(const QVariant& pValue)
 {
     if (pValue.isNull())
@@ -566,7 +572,7 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
     pQuery.BindDirect(bipKontoID, options->GetKontoAktuell());
     pQuery.BindDirect(bipBetrag, pBooking->GetAmount().Raw());
     pQuery.BindDirect(bipErstelldatum, Today());
-    pQuery.BindDirect(bipDatum, DateValue(pBooking->GetExecutionDate()));
+    pQuery.BindDirect(bipDatum, StoredDay(pBooking->GetExecutionDate()));
     pQuery.BindDirect(bipEndToEndId, pBooking->GetEndToEndId());
     pQuery.BindDirect(bipAusfuehrungsart, pBooking->GetModality());
     pQuery.BindDirect(bipEmpfaengerName, other ? other->GetName() : QString());
@@ -579,12 +585,12 @@ void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& p
     const auto mandate = pBooking->GetMandate();
     if (type == btDebit && mandate)
     {
-        pQuery.BindDirect(bipSEPAMandateDate, DateValue(mandate->GetGrantDate()));
+        pQuery.BindDirect(bipSEPAMandateDate, StoredDay(mandate->GetGrantDate()));
         pQuery.BindDirect(bipSEPAMandateReference, mandate->GetReference());
     }
     else
     {
-        pQuery.BindDirect(bipSEPAMandateDate, DateValue(0));
+        pQuery.BindDirect(bipSEPAMandateDate, StoredDay(0));
         pQuery.BindDirect(bipSEPAMandateReference, QString());
     }
 

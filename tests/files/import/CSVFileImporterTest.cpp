@@ -327,6 +327,21 @@ TEST_P(CSVSplitLineTest, FieldsOfALine)
     EXPECT_EQ(GetParam().Fields, TCSVFileImporter::SplitLine(GetParam().Line, u';'));
 }
 
+// A single field is read as the whole split reads it, and there is none past the last.
+TEST_P(CSVSplitLineTest, OneFieldOfALine)
+{
+    const QStringList& fields = GetParam().Fields;
+    for (int i = 0; i < fields.size(); ++i)
+    {
+        QString scratch;
+        const QStringView field = TCSVFileImporter::FieldOf(GetParam().Line, u';', i, scratch);
+        EXPECT_EQ(fields.value(i), field.toString()) << "field " << i;
+    }
+    QString scratch;
+    EXPECT_TRUE(TCSVFileImporter::FieldOf(GetParam().Line, u';', int(fields.size()), scratch)
+                    .isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CSVSplitLineTest,
     ::testing::Values(TSplitCase{"Plain", "a;b;c", {"a", "b", "c"}},

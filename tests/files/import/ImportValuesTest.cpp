@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TAmountCase{"Exponent", "1e30", u',', false, 0},
                       TAmountCase{"NotANumber", "NaN", u',', false, 0},
                       TAmountCase{"FractionOnly", ",50", u',', false, 0},
-                      TAmountCase{"Empty", "", u',', false, 0}),
+                      TAmountCase{"Empty", "", u',', false, 0},
+                      TAmountCase{"PlusSign", "+12,50", u',', true, 1250},
+                      TAmountCase{"SmallEUR", "12,50 eur", u',', true, 1250},
+                      TAmountCase{"ThirteenDigits", "1234567890123", u',', true, 123456789012300},
+                      TAmountCase{"FourteenDigits", "12345678901234", u',', false, 0},
+                      TAmountCase{"MinusOnly", "-", u',', false, 0},
+                      TAmountCase{"TwoMinus", "--5", u',', false, 0},
+                      TAmountCase{"GroupAfterPoint", "1,234.5.6", u'.', false, 0}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TColumnCase
@@ -125,6 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TDateCase{"NoSuchDay", "31.02.2027", QDate()},
                       TDateCase{"American", "12/31/2026", QDate()},
                       TDateCase{"Words", "morgen", QDate()},
-                      TDateCase{"Empty", "", QDate()}),
+                      TDateCase{"Empty", "", QDate()},
+                      TDateCase{"SingleDigits", "1.2.2027", QDate(2027, 2, 1)},
+                      TDateCase{"Blanks", " 31.12.2026 ", QDate(2026, 12, 31)},
+                      TDateCase{"ZeroDay", "00.01.2027", QDate()},
+                      TDateCase{"ThreeDigitDay", "001.01.2027", QDate()},
+                      TDateCase{"FiveDigitYear", "01.02.20270", QDate()},
+                      TDateCase{"IsoNoSuchDay", "2027-02-30", QDate()},
+                      TDateCase{"IsoOneDigitMonth", "2027-2-15", QDate()}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+// The texts the import writes back: the settings' own notation, the same in every locale.
+TEST(ImportValueTexts, AmountsAndDates)
+{
+    EXPECT_EQ("1234,56", TImportValues::AmountText(Currency::FromCents(123456)));
+    EXPECT_EQ("-0,05", TImportValues::AmountText(Currency::FromCents(-5)));
+    EXPECT_EQ("0,00", TImportValues::AmountText(Currency()));
+    EXPECT_EQ("03.04.2027", TImportValues::DateText(QDate(2027, 4, 3)));
+    EXPECT_EQ("05.01.0999", TImportValues::DateText(QDate(999, 1, 5)));
+    EXPECT_TRUE(TImportValues::DateText(QDate()).isEmpty());
+}
 } // namespace

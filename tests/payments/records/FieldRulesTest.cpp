@@ -271,7 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountTextCase{"ThirdDecimalRoundsToZero", "0,004", -100, false},
                       AmountTextCase{"PointIsNotTheDecimalSeparator", "1.5", -100, false},
                       AmountTextCase{"GroupedThousands", "1.234,56", -100, false},
-                      AmountTextCase{"Letters", "zwölf", -100, false}),
+                      AmountTextCase{"Letters", "zwölf", -100, false},
+                      AmountTextCase{"LeadingZeros", "007,5", 750, true},
+                      AmountTextCase{"FourPlacesRoundToCents", "2,0050", 201, true},
+                      AmountTextCase{"FivePlaces", "1,00005", 100, true},
+                      AmountTextCase{"SeparatorWithoutPlaces", "12,", 1200, true},
+                      AmountTextCase{"OnlyPlaces", ",75", 75, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldRules, AmountFromCurrencyIsRoundedHalfAwayFromZero)

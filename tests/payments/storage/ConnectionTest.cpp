@@ -149,6 +149,25 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     direct.BindDirect(0, qint64(2));
     direct.BindDirect(1, GetParam().Value);
     direct.ExecDirect();
+    // Texts and dates also have forms of their own that skip the variant. The statement runs
+    // for three rows: a buffer reused from the row before must not leak into the next, and a
+    // value equal to the row before's stays bound.
+    const QVariant& value = GetParam().Value;
+    const bool typed =
+        value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QDate;
+    if (typed)
+    {
+        for (const qint64 way : {3, 4, 5})
+        {
+            direct.BindDirect(0, way);
+            if (value.typeId() == QMetaType::QString)
+                direct.BindDirect(1, way == 3 ? QStringLiteral("a longer text than the value")
+                                              : value.toString());
+            else
+                direct.BindDirect(1, way == 3 ? QDate(1999, 12, 31) : value.toDate());
+            direct.ExecDirect();
+        }
+    }
     const auto stored = [this](int pWay) {
         return Value(fDb, QStringLiteral("SELECT typeof(Value) || ':' || quote(Value) FROM Bound "
                                          "WHERE Way = %1")
@@ -157,6 +176,11 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     };
     EXPECT_EQ(stored(1), stored(2));
     EXPECT_FALSE(stored(2).isEmpty());
+    if (typed)
+    {
+        EXPECT_EQ(stored(1), stored(4));
+        EXPECT_EQ(stored(1), stored(5));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,15 +189,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TDirectCase{"NullText", QVariant(QString())},
                       TDirectCase{"EmptyText", QVariant(QStringLiteral(""))},
                       TDirectCase{"Text", QVariant(QStringLiteral("Müller & Söhne €"))},
+                      TDirectCase{"AsciiText", QVariant(QStringLiteral("DE02120300000000202051"))},
                       TDirectCase{"True", QVariant(true)},
                       TDirectCase{"Int", QVariant(-7)},
                       TDirectCase{"Money", QVariant(qint64(123456789012))},
                       TDirectCase{"Double", QVariant(2.5)},
                       TDirectCase{"Date", QVariant(QDate(2024, 2, 29))},
                       TDirectCase{"InvalidDate", QVariant(QDate())},
+                      TDirectCase{"EarlyDate", QVariant(QDate(1899, 12, 30))},
                       TDirectCase{"DateTime", QVariant(QDateTime(QDate(2017, 4, 3), QTime(14, 5)))},
                       TDirectCase{"Bytes", QVariant(QByteArray("\0\1x", 3))}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// A text bound again after the place held another value in between is bound anew, however the
+// value in between was bound.
+TEST_F(ConnectionTest, DirectTextBoundAgainAfterAnotherValue)
+{
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("CREATE TEMP TABLE Bound (Way INTEGER, Value)"));
+    TQuorSqlQuery direct(fDb, QStringLiteral("INSERT INTO Bound (Way, Value) VALUES (?, ?)"));
+    const auto run = [&direct](qint64 pWay, const auto& pValue) {
+        direct.BindDirect(0, pWay);
+        direct.BindDirect(1, pValue);
+        direct.ExecDirect();
+    };
+    run(1, QStringLiteral("Verein"));
+    run(2, QVariant(QStringLiteral("Kasse")));
+    run(3, QStringLiteral("Verein"));
+    run(4, qint64(7));
+    run(5, QStringLiteral("Verein"));
+    EXPECT_EQ("Verein|Kasse|Verein|7|Verein",
+              Value(fDb, QStringLiteral("SELECT group_concat(Value, '|') FROM (SELECT Value FROM "
+                                        "Bound ORDER BY Way)"))
+                  .toString());
+}
 
 TEST_F(ConnectionTest, DirectRunRaisesTheRefusalAndRunsAgain)
 {
