@@ -81,6 +81,7 @@ TVorlagenForm::TVorlagenForm(TDatamodBookings& pDatamod, QWidget* pParent)
         columns.append({QStringLiteral("Vwz%1").arg(line),
                         QStringLiteral("Verwendungszweck %1").arg(line), 150});
     dbg_vorlagen->SetColumns(columns);
+    dbg_vorlagen->SetTitleSorting(true);
     dbg_vorlagen->SetDisplayFormat(QStringLiteral("Betrag"), [](const QVariant& pValue) {
         return FormatCurr(QStringLiteral("#,0.00"), Currency::FromRaw(pValue.toLongLong()));
     });

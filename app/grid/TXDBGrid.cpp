@@ -44,13 +44,66 @@ void TXDBGrid::SetDataSet(TRecordSet* pDataSet)
     setModel(fModel.get());
     connect(fModel.get(), &TRecordSetModel::CurrentRowChanged, this, &TXDBGrid::FollowDataSet);
     connect(fModel.get(), &QAbstractItemModel::modelReset, this, &TXDBGrid::ApplyColumns);
+    connect(fModel.get(), &QAbstractItemModel::modelReset, this, &TXDBGrid::ApplySort);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TXDBGrid::FollowSelection);
     for (auto it = fFormatters.cbegin(); it != fFormatters.cend(); ++it)
         fModel->SetDisplayFormatter(it.key(), it.value());
     ApplyColumns();
+    // A window that reads its rows anew binds the grid again; the order chosen stays.
+    ApplySort();
     if (fDataSet->Active() && fDataSet->RecNo() >= 0)
         FollowDataSet(fDataSet->RecNo());
+}
+
+void TXDBGrid::SetTitleSorting(bool pOn)
+{
+    if (pOn == fTitleSorting)
+        return;
+    fTitleSorting = pOn;
+    horizontalHeader()->setSectionsClickable(pOn);
+    if (pOn)
+        connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TXDBGrid::SortByTitle);
+    else
+    {
+        disconnect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TXDBGrid::SortByTitle);
+        fSortField.clear();
+    }
+}
+
+void TXDBGrid::SortByTitle(int pLogicalIndex)
+{
+    if (!fDataSet || !fDataSet->Active())
+        return;
+    const QStringList fields = fDataSet->FieldNames();
+    if (pLogicalIndex < 0 || pLogicalIndex >= fields.size())
+        return;
+    const QString& field = fields[pLogicalIndex];
+    fSortDescending = field.compare(fSortField, Qt::CaseInsensitive) == 0 && !fSortDescending;
+    fSortField = field;
+    ApplySort();
+    fDataSet->First();
+}
+
+void TXDBGrid::ApplySort()
+{
+    // Sorting resets the model once more; that reset must not sort again.
+    if (!fTitleSorting || fSorting || fSortField.isEmpty() || !fDataSet || !fDataSet->Active())
+        return;
+    const int field = fDataSet->FieldIndex(fSortField);
+    if (field < 0)
+        return;
+    fSorting = true;
+    try
+    {
+        fDataSet->SortRows(field, fSortDescending);
+    }
+    catch (...)
+    {
+        fSorting = false;
+        throw;
+    }
+    fSorting = false;
 }
 
 void TXDBGrid::SetColumns(const QList<TColumn>& pColumns)

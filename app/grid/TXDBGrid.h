@@ -65,6 +65,11 @@ public:
     // or its columns are laid out again.
     void SetFitColumns(bool pFit);
 
+    // With title sorting on, a click on a column title puts the rows held in that column's order
+    // and a second click on the same title in the reverse order; the order chosen is applied
+    // again whenever the record set is read anew.
+    void SetTitleSorting(bool pOn);
+
     // Row numbers of the selected rows, ascending (dataset order).
     QList<int> SelectedRows() const;
 
@@ -87,6 +92,8 @@ private:
     void ApplyColumns();
     void FollowDataSet(int pRow);
     void FollowSelection();
+    void SortByTitle(int pLogicalIndex);
+    void ApplySort();
 
     TRecordSet* fDataSet = nullptr;
     std::unique_ptr<TRecordSetModel> fModel;
@@ -97,6 +104,11 @@ private:
     bool fPaintingSuspended = false;
     bool fFollowing = false;
     bool fFitColumns = false;
+    bool fTitleSorting = false;
+    bool fSorting = false;
+    bool fSortDescending = false;
+    // The field the rows are ordered by; empty while the set keeps the order it was read in.
+    QString fSortField;
     QHash<QString, Qt::Alignment> fAlignments;
     // Lower-case names of the fields whose columns are hidden.
     QSet<QString> fHiddenFields;

@@ -482,7 +482,7 @@ QWidget* THistoryForm::BuildMandatesTab()
     THistoryColumnFit::Attach(*dbg_mandates);
     connect(dbg_mandates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &THistoryForm::UpdateActions);
-    dbg_mandates->horizontalHeader()->setSectionsClickable(true);
+    dbg_mandates->SetTitleSorting(true);
 
     auto* filterGroup = new QGroupBox(QStringLiteral("Filter"), tab);
     EdFilter2 = new QLineEdit(filterGroup);

@@ -12,6 +12,7 @@
 #include "tests/app/editor/EditorTestSupport.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -214,5 +215,29 @@ TEST_F(EditorTemplatesTest, NamesWithQuotesAreStoredAsTyped)
     form.SelectAll();
     form.ActionDeleteExecute();
     EXPECT_EQ(0, Templates());
+}
+TEST_F(EditorTemplatesTest, AColumnTitleOrdersTheTemplatesAndTheOrderOutlivesShowingAgain)
+{
+    StoreTemplate(QStringLiteral("Bernd Bauer"), QStringLiteral("Strom"));
+    StoreTemplate(QStringLiteral("anna Abel"), QStringLiteral("Miete"),
+                  {}, QStringLiteral("DE35100205003456789012"));
+    Editor();
+    TVorlagenForm form(*fDatamod);
+    form.FormShow();
+    TRecordSet& templates = fDatamod->BetterADODataSetVorlagen();
+    const int name = templates.FieldIndex(QStringLiteral("EmpfaengerName"));
+    const auto names = [&] {
+        QStringList result;
+        for (int row = 0; row < templates.RecordCount(); ++row)
+            result << templates.RowValue(row, name).toString();
+        return result;
+    };
+    form.Grid().horizontalHeader()->sectionClicked(name);
+    EXPECT_EQ(QStringList({"anna Abel", "Bernd Bauer"}), names());
+    form.Grid().horizontalHeader()->sectionClicked(name);
+    EXPECT_EQ(QStringList({"Bernd Bauer", "anna Abel"}), names());
+    // Showing the window reads the templates again; the order chosen in the grid stays.
+    form.FormShow();
+    EXPECT_EQ(QStringList({"Bernd Bauer", "anna Abel"}), names());
 }
 } // namespace

@@ -284,6 +284,25 @@ TEST_F(MandateTabTest, ClosingTheCleanerDeletesNothing)
     EXPECT_EQ(Mandates(), 5);
 }
 
+TEST_F(MandateTabTest, ColumnTitleOrdersTheMandatesAndTheOrderOutlivesAnotherChoice)
+{
+    auto form = Show(aeNone, true);
+    TRecordSet& mandates = form->MandatesDataSet();
+    const int reference = mandates.FieldIndex(QStringLiteral("mandate_ref"));
+    const auto references = [&] {
+        QStringList result;
+        for (int row = 0; row < mandates.RecordCount(); ++row)
+            result << mandates.RowValue(row, reference).toString();
+        return result;
+    };
+    form->MandatesGrid().horizontalHeader()->sectionClicked(reference);
+    form->MandatesGrid().horizontalHeader()->sectionClicked(reference);
+    EXPECT_EQ(QStringList({"XYZ", "XYZ", "EINZELN", "ABC-1", "abc-1"}), references());
+    // Another choice of mandates reads them again, in the order the title chose.
+    Find<QRadioButton>(*form, "MandatesAll_RadioButton")->click();
+    EXPECT_EQ(QStringList({"XYZ", "XYZ", "EINZELN", "ABC-1", "abc-1"}), references());
+}
+
 TEST_F(MandateTabTest, FirstMandateChangeIsBlockedForAllMandatesUnderVersion3)
 {
     // SEPA version 3.0 with SEPA debits.
