@@ -49,50 +49,36 @@ void OnResolved(AvahiServiceResolver* pResolver, AvahiIfIndex, AvahiProtocol,
     avahi_service_resolver_free(pResolver);
 }
 
+// What every browser reports besides a new entry: the end of the first answers or a failure.
+void NoteBrowserEvent(TBrowseState& pState, AvahiBrowserEvent pEvent)
+{
+    if (pEvent == AVAHI_BROWSER_ALL_FOR_NOW)
+        pState.allForNow = true;
+    else if (pEvent == AVAHI_BROWSER_FAILURE)
+        pState.error = QString::fromUtf8(avahi_strerror(avahi_client_errno(pState.client)));
+}
+
 void OnService(AvahiServiceBrowser*, AvahiIfIndex pInterface, AvahiProtocol pProtocol,
                AvahiBrowserEvent pEvent, const char* pName, const char* pType,
                const char* pDomain, AvahiLookupResultFlags, void* pUser)
 {
     auto& state = *static_cast<TBrowseState*>(pUser);
-    switch (pEvent)
-    {
-    case AVAHI_BROWSER_NEW:
-        if (avahi_service_resolver_new(state.client, pInterface, pProtocol, pName, pType, pDomain,
-                                       AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), OnResolved,
-                                       &state))
-            ++state.pendingResolvers;
-        break;
-    case AVAHI_BROWSER_ALL_FOR_NOW:
-        state.allForNow = true;
-        break;
-    case AVAHI_BROWSER_FAILURE:
-        state.error = QString::fromUtf8(avahi_strerror(avahi_client_errno(state.client)));
-        break;
-    case AVAHI_BROWSER_REMOVE:
-    case AVAHI_BROWSER_CACHE_EXHAUSTED:
-        break;
-    }
+    if (pEvent != AVAHI_BROWSER_NEW)
+        NoteBrowserEvent(state, pEvent);
+    else if (avahi_service_resolver_new(state.client, pInterface, pProtocol, pName, pType, pDomain,
+                                        AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), OnResolved,
+                                        &state))
+        ++state.pendingResolvers;
 }
 
 void OnDomain(AvahiDomainBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent pEvent,
               const char* pDomain, AvahiLookupResultFlags, void* pUser)
 {
     auto& state = *static_cast<TBrowseState*>(pUser);
-    switch (pEvent)
-    {
-    case AVAHI_BROWSER_NEW:
+    if (pEvent == AVAHI_BROWSER_NEW)
         AddOnce(state, pDomain);
-        break;
-    case AVAHI_BROWSER_ALL_FOR_NOW:
-        state.allForNow = true;
-        break;
-    case AVAHI_BROWSER_FAILURE:
-        state.error = QString::fromUtf8(avahi_strerror(avahi_client_errno(state.client)));
-        break;
-    case AVAHI_BROWSER_REMOVE:
-    case AVAHI_BROWSER_CACHE_EXHAUSTED:
-        break;
-    }
+    else
+        NoteBrowserEvent(state, pEvent);
 }
 } // namespace
 
