@@ -38,6 +38,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <optional>
+#include <utility>
+
 namespace
 {
 QString Category()
@@ -147,6 +150,62 @@ void WarnAboutPurposeLines(const QSqlDatabase& pConnection, const QString& pAcco
     if (TAccountBookings(pConnection, pAccount)
             .OpenWithPurposeBeyondCount(pDebit, TPurposeLinesWarning::Lines(pRoad)) > 0)
         TPurposeLinesWarning::Show(pRoad);
+}
+
+// The own account as the open bookings name their recipient: IBAN and BIC, or account number and
+// bank code for an account that works with those.
+std::pair<QString, QString> OwnAccountIdentifiers(const ISettingsAccountData& pAccount)
+{
+    const bool sepa = pAccount.GetConvertToIBAN();
+    return {sepa ? pAccount.GetIBAN() : pAccount.GetKTO(),
+            sepa ? pAccount.GetBIC() : pAccount.GetBLZ()};
+}
+
+void ShowOwnAccountWarning(int pCount)
+{
+    if (pCount <= 0)
+        return;
+    TDialog::ShowDoNotAskAgainDialog(
+        QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
+                       "eingetragen haben. D.h. Sie würden eine Überweisung auf Ihr eigenes "
+                       "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
+                       "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
+                       "die Buchungen."),
+        QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(pCount), diInformation,
+        TQuorDialogButtons{dbOk}, drOk, QStringLiteral("WarnOnOwnIBANInOpenBookings"));
+}
+
+// The warning about the own account only informs: a failure to give it does not stop a write.
+void WriteOwnAccountCheckFailure(const std::exception& pError)
+{
+    TCommonMessageManager::WriteDebug(
+        QStringLiteral("Something went wrong in CheckIfOwnAccountIsUsedInBookings: "), pError);
+}
+
+// The two warnings before a SEPA file is written, the own account first, from one reading of the
+// open bookings: each count alone walks every open booking of the account.
+void WarnBeforeSEPAWrite(const QSqlDatabase& pConnection, const ISettingsAccountData& pAccount,
+                         bool pDebit)
+{
+    std::optional<TAccountBookings::TWriteWarningCounts> counts;
+    try
+    {
+        const auto [number, bank] = OwnAccountIdentifiers(pAccount);
+        counts = TAccountBookings(pConnection, pAccount.GetAccountName())
+                     .WriteWarningCounts(number, bank, pDebit,
+                                         TPurposeLinesWarning::Lines(TPurposeLinesWarning::prSEPA));
+        ShowOwnAccountWarning(counts->ToOwnAccount);
+    }
+    catch (const std::exception& e)
+    {
+        WriteOwnAccountCheckFailure(e);
+    }
+    // Counted alone when the reading failed: a failure of that count stops the write.
+    if (!counts)
+        WarnAboutPurposeLines(pConnection, pAccount.GetAccountName(), pDebit,
+                              TPurposeLinesWarning::prSEPA);
+    else if (counts->PurposeBeyond > 0)
+        TPurposeLinesWarning::Show(TPurposeLinesWarning::prSEPA);
 }
 
 // The overwrite question for files already in the target folder; false when the user says No.
@@ -670,26 +729,13 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
 {
     try
     {
-        const bool sepa = pAccount.GetConvertToIBAN();
-        const int count = TAccountBookings(pConnection, pAccount.GetAccountName())
-                              .OpenToOwnAccountCount(sepa ? pAccount.GetIBAN() : pAccount.GetKTO(),
-                                                     sepa ? pAccount.GetBIC() : pAccount.GetBLZ());
-        if (count <= 0)
-            return;
-        TDialog::ShowDoNotAskAgainDialog(
-            QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
-                           "eingetragen haben. D.h. Sie würden eine Überweisung auf Ihr eigenes "
-                           "Konto überweisen bzw. eine Lastschrift von Ihrem eigenen Konto "
-                           "einziehen.\r\n\r\nBrechen Sie den Export ggf. ab und kontrollieren Sie "
-                           "die Buchungen."),
-            QStringLiteral("%1 Buchung(en) mit eigener Bankverbindung").arg(count),
-            diInformation, TQuorDialogButtons{dbOk}, drOk,
-            QStringLiteral("WarnOnOwnIBANInOpenBookings"));
+        const auto [number, bank] = OwnAccountIdentifiers(pAccount);
+        ShowOwnAccountWarning(TAccountBookings(pConnection, pAccount.GetAccountName())
+                                  .OpenToOwnAccountCount(number, bank));
     }
     catch (const std::exception& e)
     {
-        TCommonMessageManager::WriteDebug(
-            QStringLiteral("Something went wrong in CheckIfOwnAccountIsUsedInBookings: "), e);
+        WriteOwnAccountCheckFailure(e);
     }
 }
 
@@ -715,12 +761,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(1);
         return;
     }
-    CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
-
     const auto account = CurrentAccount();
     const bool debit = pBookingType == btDebit;
-    WarnAboutPurposeLines(fConnection, account->GetAccountName(), debit,
-                          TPurposeLinesWarning::prSEPA);
+    WarnBeforeSEPAWrite(fConnection, *account, debit);
     if (debit && !ValidateAccountForExport(true))
     {
         TExitCode::Set(302);

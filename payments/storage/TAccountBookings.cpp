@@ -32,6 +32,28 @@ QString KindCondition(bool pWriteAgain)
     return pWriteAgain ? QStringLiteral("Ausfuehrungsart IN ('DTA-Datei')")
                        : QStringLiteral("Ausfuehrungsart NOT IN ('Benutzer', 'Vorlage')");
 }
+QString OwnAccountCondition()
+{
+    return QStringLiteral("(EmpfaengerKtoNr = :number) AND (EmpfaengerBLZ = :bank)");
+}
+
+QList<TRecordSet::TBinding> OwnAccountBindings(const QString& pAccountNumber,
+                                               const QString& pBankCode)
+{
+    return {{QStringLiteral("number"), pAccountNumber}, {QStringLiteral("bank"), pBankCode}};
+}
+
+// The column names are the program's own, never input. Only the empty text equals the empty text
+// in the columns' case-insensitive order too, so the bytes are compared, without a call of the
+// order per column and row; a null line is no used line either way. Empty when no line lies
+// beyond pLines.
+QString PurposeBeyondCondition(int pLines)
+{
+    QStringList used;
+    for (int line = std::max(pLines, 0) + 1; line <= cPurposeColumnCount; ++line)
+        used << QStringLiteral("(Vwz%1 <> '' COLLATE BINARY)").arg(line);
+    return used.join(QStringLiteral(" OR "));
+}
 } // namespace
 
 TAccountBookings::TAccountBookings(const QSqlDatabase& pConnection, const QString& pAccountName)
@@ -67,24 +89,44 @@ int TAccountBookings::OpenCount(bool pDebit) const
 int TAccountBookings::OpenToOwnAccountCount(const QString& pAccountNumber,
                                             const QString& pBankCode) const
 {
-    return Count(QStringLiteral("(Offen = 1) AND (EmpfaengerKtoNr = :number) AND "
-                                "(EmpfaengerBLZ = :bank)"),
-                 {{QStringLiteral("number"), pAccountNumber}, {QStringLiteral("bank"), pBankCode}});
+    return Count(QStringLiteral("(Offen = 1) AND ") + OwnAccountCondition(),
+                 OwnAccountBindings(pAccountNumber, pBankCode));
 }
 
 int TAccountBookings::OpenWithPurposeBeyondCount(bool pDebit, int pLines) const
 {
-    // The column names are the program's own, never input. Only the empty text equals the empty
-    // text in the columns' case-insensitive order too, so the bytes are compared, without a call
-    // of the order per column and row; a null line is no used line either way.
-    QStringList used;
-    for (int line = std::max(pLines, 0) + 1; line <= cPurposeColumnCount; ++line)
-        used << QStringLiteral("(Vwz%1 <> '' COLLATE BINARY)").arg(line);
-    if (used.isEmpty())
+    const QString beyond = PurposeBeyondCondition(pLines);
+    if (beyond.isEmpty())
         return 0;
-    return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit) AND (%1)")
-                     .arg(used.join(QStringLiteral(" OR "))),
+    return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit) AND (%1)").arg(beyond),
                  {{QStringLiteral("debit"), pDebit ? 1 : 0}});
+}
+
+TAccountBookings::TWriteWarningCounts
+TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QString& pBankCode,
+                                     bool pDebit, int pLines) const
+{
+    // A condition that is not true (false or null) counts nothing, as in the single counts.
+    const QString beyond = PurposeBeyondCondition(pLines);
+    TQuorSqlQuery query(
+        fConnection,
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 THEN 1 ELSE 0 END), 0), "
+                       "COALESCE(SUM(CASE WHEN (Lastschrift = :debit) AND (%2) THEN 1 ELSE 0 "
+                       "END), 0) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1)")
+            .arg(OwnAccountCondition(), beyond.isEmpty() ? QStringLiteral("0") : beyond));
+    query.Bind(QStringLiteral("konto"), fAccountName);
+    query.Bind(QStringLiteral("debit"), pDebit ? 1 : 0);
+    for (const auto& [name, value] : OwnAccountBindings(pAccountNumber, pBankCode))
+        query.Bind(name, value);
+    query.Exec();
+    TWriteWarningCounts counts;
+    if (query.Next())
+    {
+        counts.ToOwnAccount = query.Value(0).toInt();
+        counts.PurposeBeyond = query.Value(1).toInt();
+    }
+    query.Finish();
+    return counts;
 }
 
 int TAccountBookings::OpenSalaryCount() const
@@ -117,8 +159,8 @@ int TAccountBookings::DTAFileCount() const
 
 int TAccountBookings::ListableCount(bool pWriteAgain) const
 {
-    return Count(QStringLiteral("((%1) OR Ausfuehrungsart IS NULL)").arg(KindCondition(pWriteAgain)),
-                 {});
+    return Count(
+        QStringLiteral("((%1) OR Ausfuehrungsart IS NULL)").arg(KindCondition(pWriteAgain)), {});
 }
 
 void TAccountBookings::SelectBatches(TRecordSet& pBatches, bool pWriteAgain) const
@@ -140,8 +182,7 @@ void TAccountBookings::SelectBatches(TRecordSet& pBatches, bool pWriteAgain) con
             {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
 }
 
-void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings,
-                                           const TBatchFilter& pFilter) const
+void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings, const TBatchFilter& pFilter) const
 {
     QList<TRecordSet::TBinding> bindings{{QStringLiteral("printVerw1"), pFilter.OnlyFirstPurpose},
                                          {QStringLiteral("konto"), fAccountName}};
@@ -157,11 +198,9 @@ void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings,
         condition = pFilter.Scope == TBatchFilter::bfOpenOn
                         ? QStringLiteral(" AND (substr(Datum, 1, 10) = :day)")
                         : QStringLiteral(" AND (substr(Datum, 1, 10) <= :day)");
-        bindings << TRecordSet::TBinding{QStringLiteral("day"),
-                                         pFilter.Day.toString(Qt::ISODate)};
+        bindings << TRecordSet::TBinding{QStringLiteral("day"), pFilter.Day.toString(Qt::ISODate)};
         break;
-    case TBatchFilter::bfExecuted:
-    {
+    case TBatchFilter::bfExecuted: {
         static const QStringList kinds{
             QStringLiteral("SEPA-Datei"), QStringLiteral("DTA-Datei"), QStringLiteral("Ausdruck"),
             QStringLiteral("HBCI-Übertragung"), QStringLiteral("Benutzer")};
@@ -219,10 +258,9 @@ void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings) const
 void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,
                                                        bool pWithZeroAmounts) const
 {
-    SelectOpenWithMandates(pBookings,
-                           pWithZeroAmounts ? QString()
-                                            : QStringLiteral(" AND (offeneTemp.Betrag > 0)"),
-                           QStringLiteral("offeneTemp.ID ASC"));
+    SelectOpenWithMandates(
+        pBookings, pWithZeroAmounts ? QString() : QStringLiteral(" AND (offeneTemp.Betrag > 0)"),
+        QStringLiteral("offeneTemp.ID ASC"));
 }
 
 void TAccountBookings::SelectOpenBooking(TRecordSet& pBooking, qint64 pId)

@@ -26,6 +26,15 @@ public:
     // The open debits (pDebit) or transfers with text in a purpose line after line pLines: those
     // whose purpose a file that takes only pLines lines would cut.
     int OpenWithPurposeBeyondCount(bool pDebit, int pLines) const;
+    // Both counts above in one reading of the open bookings, for a write that warns about both:
+    // each count is a walk over every open booking of the account.
+    struct TWriteWarningCounts
+    {
+        int ToOwnAccount = 0;
+        int PurposeBeyond = 0;
+    };
+    TWriteWarningCounts WriteWarningCounts(const QString& pAccountNumber, const QString& pBankCode,
+                                           bool pDebit, int pLines) const;
 
     // Open salary ("53000") and capital-forming ("5400...") payments. A debit is a debit whatever
     // key it carries, so a debit with such a key is neither counted nor converted.

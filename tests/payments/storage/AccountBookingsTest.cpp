@@ -116,6 +116,15 @@ TEST_F(AccountBookingsTest, CountsTellOpenKindsAndPaymentsToTheOwnAccount)
                                                 QStringLiteral("BYLADEM1001")));
     EXPECT_EQ(0, bookings.OpenToOwnAccountCount(QStringLiteral("DE02120300000000202051"),
                                                 QStringLiteral("INGDDEFFXXX")));
+    // The reading for a write counts open bookings of both kinds, as the single count does.
+    EXPECT_EQ(3, bookings
+                     .WriteWarningCounts(QStringLiteral("DE02120300000000202051"),
+                                         QStringLiteral("BYLADEM1001"), true, 5)
+                     .ToOwnAccount);
+    EXPECT_EQ(0, bookings
+                     .WriteWarningCounts(QStringLiteral("DE02120300000000202051"),
+                                         QStringLiteral("INGDDEFFXXX"), false, 5)
+                     .ToOwnAccount);
     EXPECT_EQ(0, TAccountBookings(fDb, QStringLiteral("Niemand")).OpenCount());
 }
 
@@ -324,6 +333,11 @@ TEST_P(PurposeBeyondTest, OpenTransfersWithTextBeyondTheLimitAreCounted)
                                .arg(QLatin1String(c.Column)),
                            {{QStringLiteral("value"), c.Value}, {QStringLiteral("id"), id}});
     EXPECT_EQ(c.Expected, Bookings().OpenWithPurposeBeyondCount(false, c.Lines));
+    // The reading for a write, which counts both warnings at once, counts the same.
+    const TAccountBookings::TWriteWarningCounts counts = Bookings().WriteWarningCounts(
+        QStringLiteral("DE02120300000000202051"), QStringLiteral("BYLADEM1001"), false, c.Lines);
+    EXPECT_EQ(c.Expected, counts.PurposeBeyond);
+    EXPECT_EQ(2, counts.ToOwnAccount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
