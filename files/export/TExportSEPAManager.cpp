@@ -283,14 +283,14 @@ std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
     return writer;
 }
 
-void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate)
+void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime* pDate)
 {
     if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
         pJob.Path = pJob.MakePath();
     pJob.HasRows = true;
     // Every row of the file counts for its date, as it would in a walk of the file's own.
     if (pJob.Recurrent)
-        pJob.Dates.Add(pDate);
+        pJob.Dates.Add(*pDate);
     if (!pJob.Failure.isEmpty())
         return;
     const qint64 id = RowID(pRow);
@@ -305,7 +305,7 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDat
             pJob.Writer = NewWriter(pJob);
             pJob.Writer->Start();
         }
-        pJob.Writer->NextRow(pRow, id);
+        pJob.Writer->NextRow(pRow, id, pDate);
     }
     catch (const ESEPAPredictableException& e)
     {
@@ -329,15 +329,15 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
                 std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
                     return !pJob.Filter || pJob.Filter(data);
                 });
-            // A row's date is read once, for whoever needs it.
+            // A row's date is read once, for whoever needs it: the fitting date, a recurrent
+            // file's own date and the booking made of the row.
             const bool recurrent = job != pJobs.end() && job->Recurrent;
-            const QDateTime date = fDateFromBookings || recurrent
-                                       ? data.AsDateTime(QStringLiteral("Datum"))
-                                       : QDateTime();
+            const bool dated = fDateFromBookings || recurrent;
+            const QDateTime date = dated ? data.AsDateTime(QStringLiteral("Datum")) : QDateTime();
             if (fDateFromBookings)
                 fitting.Add(date);
             if (job != pJobs.end())
-                Feed(*job, data, date);
+                Feed(*job, data, dated ? &date : nullptr);
             if (ProgressCancelled())
                 break;
         }

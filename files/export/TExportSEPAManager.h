@@ -97,8 +97,9 @@ private:
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
     // The current row goes to the file's writer unless it was written already or the file
     // failed; a predictable failure of the writer stops the file, not the walk.
-    // pDate is the row's date where the file needs it (recurrent debits).
-    void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime& pDate);
+    // pDate is the row's date when the walk read it, always for a recurrent file, which is
+    // dated by its bookings; the booking made of the row takes it too.
+    void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime* pDate);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);

@@ -134,10 +134,10 @@ void TSEPAStreamFile::SetResolveVars(bool pResolveVars)
     fBkgSettings->SetResolveVars(pResolveVars);
 }
 
-void TSEPAStreamFile::NextRow(const TRecordSet& pRow, qint64 pId)
+void TSEPAStreamFile::NextRow(const TRecordSet& pRow, qint64 pId, const QDateTime* pDate)
 {
     const std::shared_ptr<IBookingData> raw =
-        TTemporaryDataSetAdaptor::GetBookingFromDataset(pRow, true);
+        TTemporaryDataSetAdaptor::GetBookingFromDataset(pRow, true, pDate);
     fBkgProcessor->FillRawData(raw, fBkgSettings);
     fBkgProcessor->Process();
     const std::shared_ptr<IBookingData> booking = fBkgProcessor->GetOutput();

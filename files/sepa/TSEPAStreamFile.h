@@ -30,8 +30,9 @@ public:
     void Start() override;
     void NextOrder(const IBookingData& pBooking) override;
     // The booking of the current row of an open-bookings dataset, checked by the booking
-    // processor first: a booking with faults is listed invalid under pId.
-    void NextRow(const TRecordSet& pRow, qint64 pId);
+    // processor first: a booking with faults is listed invalid under pId. pDate, when given, is
+    // the row's Datum as the caller already read it.
+    void NextRow(const TRecordSet& pRow, qint64 pId, const QDateTime* pDate = nullptr);
     void Save() override;
 
     bool ResolveVars() const;

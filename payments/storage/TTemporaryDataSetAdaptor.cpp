@@ -332,7 +332,8 @@ QStringList TTemporaryDataSetAdaptor::BookingColumns()
 }
 
 std::shared_ptr<IBookingData>
-TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate)
+TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate,
+                                                const QDateTime* pDate)
 {
     const TBookingColumns& columns = TBookingColumns::Of(pDataSet);
     const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
@@ -359,10 +360,11 @@ TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool
                           ->GetMandateByRef(reference);
     }
     auto booking = std::make_shared<TSmartBookingData>();
+    const QDateTime date = pDate ? *pDate : pDataSet.AsDateTime(QStringLiteral("Datum"));
     booking->FillRawData(ownAccount, other,
                          Currency::FromRaw(columns.Integer(pDataSet, bcAmount)),
-                         QDateTimeToDateTime(pDataSet.AsDateTime(QStringLiteral("Datum"))), purpose,
-                         type, mandate, columns.Text(pDataSet, bcEndToEndId), false, QString());
+                         QDateTimeToDateTime(date), purpose, type, mandate,
+                         columns.Text(pDataSet, bcEndToEndId), false, QString());
     return booking;
 }
 

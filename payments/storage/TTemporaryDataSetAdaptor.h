@@ -46,8 +46,10 @@ public:
     // SEPAMandateReference (the one the open-bookings statement joined to the row when it
     // carries it, else the mandate store's). Raises EConvertError "Unknown Transaction Key" for a
     // key it does not know.
+    // pDate, when given, is the row's Datum as the caller already read it.
     static std::shared_ptr<IBookingData> GetBookingFromDataset(const TRecordSet& pDataSet,
-                                                               bool pSearchMandate);
+                                                               bool pSearchMandate,
+                                                               const QDateTime* pDate = nullptr);
     // The columns of the bookings table GetBookingFromDataset reads from a row, the purpose lines
     // up to the option AnzVwz: a statement whose rows are only made into bookings needs no other.
     static QStringList BookingColumns();
