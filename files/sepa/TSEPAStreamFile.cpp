@@ -106,6 +106,7 @@ void TSEPAStreamFile::Start()
                            "Sie Schreibrechte besitzen."));
     fUsedSingleMandates.clear();
     fInvalidTransactionCount = 0;
+    fPurposeCodeType.reset();
     TSEPAXMLFile::Start();
     fOrderAdaptor = fSEPAMessage->Orders()->Add();
     if (!fOrderAdaptor)
@@ -211,10 +212,17 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
     fOrderAdaptor->SetOtherAccount(fToAccount);
     fOrderAdaptor->SetAmount(pBooking.GetAmount());
     fOrderAdaptor->SetCurrencyCode(QStringLiteral("EUR"));
-    // The one order is reused, so a plain transfer clears the code the booking before it left.
+    // The one order is reused, so a plain transfer clears the code the booking before it left;
+    // the code is set only when it changes, which spares reading the path for every booking.
     if (fFormat == ss001X03 || fFormat == ss00100303 || fFormat == ss00100103)
-        fOrderAdaptor->SetValue(QStringLiteral("/Purp/Cd"),
-                                PurposeCodeOf(pBooking.GetBookingType()));
+    {
+        const TBookingType type = pBooking.GetBookingType();
+        if (!fPurposeCodeType || *fPurposeCodeType != type)
+        {
+            fOrderAdaptor->SetValue(QStringLiteral("/Purp/Cd"), PurposeCodeOf(type));
+            fPurposeCodeType = type;
+        }
+    }
     fOrderAdaptor->SetPurpose(pBooking.GetPurposeSEPA());
     if (IsDebit())
     {
@@ -226,8 +234,10 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
     // id must not inherit the id of the booking before it.
     QString endToEndId = pBooking.GetEndToEndId().trimmed();
     static constexpr QLatin1String cNotProvided("NOTPROVIDED");
-    if (endToEndId.isEmpty() || (endToEndId.size() == cNotProvided.size() &&
-                                 endToEndId.compare(cNotProvided, Qt::CaseInsensitive) == 0))
+    // Most bookings carry the word as it is written; only another spelling is compared by case.
+    if (endToEndId.isEmpty() ||
+        (endToEndId.size() == cNotProvided.size() && endToEndId != cNotProvided &&
+         endToEndId.compare(cNotProvided, Qt::CaseInsensitive) == 0))
         endToEndId = QStringLiteral("NOTPROVIDED");
     fOrderAdaptor->SetEndToEndId(endToEndId);
 
@@ -336,10 +346,14 @@ void TSEPAStreamFile::Save()
                            "Sie Schreibrechte besitzen."));
     bool written = file.write(head) == head.size() && fTransactionStream->flush() &&
                    fTransactionStream->seek(0);
-    QByteArray chunk;
-    while (written && !(chunk = fTransactionStream->read(1 << 20)).isEmpty())
-        written = file.write(chunk) == chunk.size();
-    written = written && fTransactionStream->atEnd() && file.write(tail) == tail.size();
+    // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
+    // and clear each time, tens of times for a file of a hundred thousand transactions.
+    QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
+    qint64 read = 0;
+    while (written && (read = fTransactionStream->read(chunk.data(), chunk.size())) > 0)
+        written = file.write(chunk.constData(), read) == read;
+    written =
+        written && read == 0 && fTransactionStream->atEnd() && file.write(tail) == tail.size();
     const QString error = file.errorString();
     if (!written || !CommitWhole(file))
     {

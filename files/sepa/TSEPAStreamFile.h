@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 class QTemporaryFile;
 class TImportErrors;
@@ -58,4 +59,6 @@ private:
     std::shared_ptr<TBookingSettings> fBkgSettings;
     std::unique_ptr<TBookingProcessor> fBkgProcessor;
     TImportErrors* fInvalidFaults = nullptr;
+    // The booking type whose purpose code the reused order holds; none before the first order.
+    std::optional<TBookingType> fPurposeCodeType;
 };
