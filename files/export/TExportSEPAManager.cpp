@@ -294,9 +294,8 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDat
     if (!pJob.Failure.isEmpty())
         return;
     const qint64 id = RowID(pRow);
-    if (fWrittenIDsList.contains(id))
+    if (!fWrittenIDsList.Insert(id))
         return;
-    fWrittenIDsList.insert(id);
     pJob.Ids.append(id);
     try
     {

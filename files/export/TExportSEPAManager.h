@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/export/TExportFileManager.h"
+#include "files/export/TWrittenIds.h"
 #include "files/import/TImportErrors.h"
 
 #include <QByteArray>
@@ -120,6 +121,6 @@ private:
     // The files of this run waiting for their commit.
     QList<TExportClaim::TFile> fStagedFiles;
     // Every booking handed to a writer in this run, so a booking is written at most once.
-    QSet<qint64> fWrittenIDsList;
+    TWrittenIds fWrittenIDsList;
     TImportErrors fInvalidFaults;
 };
