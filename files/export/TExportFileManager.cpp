@@ -193,8 +193,9 @@ bool TExportFileManager::IsFollowingDebitRow(const TRecordSet& pRow)
 
 qint64 TExportFileManager::RowID(const TRecordSet& pRow)
 {
-    return pRow.HasField(QStringLiteral("ID")) ? pRow.AsInteger(QStringLiteral("ID"))
-                                               : pRow.AsInteger(QStringLiteral("offeneTemp.ID"));
+    // Asked for every row of a walk: the column is looked up once.
+    const int id = pRow.FieldIndex(QStringLiteral("ID"));
+    return id >= 0 ? pRow.Integer(id) : pRow.AsInteger(QStringLiteral("offeneTemp.ID"));
 }
 
 void TExportFileManager::SetDatasetFilter(TRecordSet::TFilter pFilter)
