@@ -209,4 +209,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt."},
         TSurplusCase{"DTAWithinTheOption", true, 6, 7, ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The two warnings before a SEPA write come from one reading of the open bookings: each still
+// comes for its own bookings, the own account first. A debit to the own account counts for its
+// warning although only transfers are written.
+TEST_F(PurposesAndNamesProgram, BothWarningsOfAWriteComeInTheirOrder)
+{
+    fDatabase->AddBooking(QStringLiteral("Verein"), false, 1250,
+                          QStringLiteral("DE02120300000000202051"), QStringLiteral("Weber"));
+    fDatabase->AddBooking(QStringLiteral("Verein"), true, 990,
+                          QStringLiteral("DE89370400440532013000"), QStringLiteral("Kasse"));
+    fDatabase->Execute(
+        QStringLiteral("UPDATE Buchungen SET EmpfaengerBLZ = 'COBADEFFXXX' WHERE Lastschrift = 1"));
+    fDatabase->Execute(QStringLiteral("UPDATE Buchungen SET Vwz4 = 'Zeile 4', Datum = "
+                                      "date('now', '+7 days', 'weekday 2')"));
+    TGlobalOptions::GetInstance()->SetAnzVwz(3);
+    fDatabase->WriteOptions();
+
+    const QString file = fDatabase->OutputFolder() + QStringLiteral("/pay.xml");
+    const TProgramRun run = RunProgram({"/nogui", "/command", "write", "/sepa", file});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 1);
+    const qsizetype own = run.standardError.indexOf(
+        QStringLiteral("Es wurde mindestens eine Buchung gefunden, in der Sie Ihre eigene IBAN "
+                       "eingetragen haben."));
+    const qsizetype lines = run.standardError.indexOf(
+        QStringLiteral("Einige Buchungen verwenden mehr Verwendungszweckzeilen als eingestellt."));
+    EXPECT_GE(own, 0) << run.standardError.toStdString();
+    EXPECT_GT(lines, own) << run.standardError.toStdString();
+}
 } // namespace
