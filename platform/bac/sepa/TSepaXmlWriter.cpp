@@ -171,6 +171,26 @@ inline void TSepaXmlWriter::EndTag(std::string_view pName)
     fPos = out;
 }
 
+void TSepaXmlWriter::BeginInlineChildren()
+{
+    Q_ASSERT(InlineHere());
+    CloseStartTag();
+    fStack.back().fHasChild = true;
+}
+
+void TSepaXmlWriter::WriteInlineText(std::string_view pOpen, std::string_view pName,
+                                     const QString& pValue, std::string_view pClose)
+{
+    BeginInlineChildren();
+    Put(pOpen);
+    Put('<');
+    Put(pName);
+    Put('>');
+    AppendEscaped(pValue);
+    EndTag(pName);
+    Put(pClose);
+}
+
 void TSepaXmlWriter::Open(std::string_view pName)
 {
     const bool parentInline = !fStack.empty() && fStack.back().fInline;
@@ -280,6 +300,16 @@ void TSepaXmlWriter::WriteOptionalText(std::string_view pName, const QString& pV
 void TSepaXmlWriter::WriteNamed(std::string_view pElement, const QString& pName,
                                 const std::vector<TSepaElement>& pExtras)
 {
+    if (InlineHere() && !HasExtras(pElement, pExtras))
+    {
+        BeginInlineChildren();
+        Put('<');
+        Put(pElement);
+        Put('>');
+        WriteInlineText({}, "Nm", Name(pName), {});
+        EndTag(pElement);
+        return;
+    }
     Open(pElement);
     WriteText("Nm", Name(pName));
     WriteExtras(pElement, pExtras);
@@ -339,6 +369,20 @@ void TSepaXmlWriter::WriteAgent(std::string_view pElement, const QString& pBic,
     const QString bic = Code(pBic, MaxBic);
     if (bic.isEmpty() && !pNotProvidedAllowed)
         return; // the completion reports a missing BIC; an empty element helps no one
+    if (InlineHere())
+    {
+        BeginInlineChildren();
+        Put('<');
+        Put(pElement);
+        Put("><FinInstnId>");
+        if (bic.isEmpty())
+            Put("<Othr><Id>NOTPROVIDED</Id></Othr>");
+        else
+            WriteInlineText({}, "BIC", bic, {});
+        Put("</FinInstnId>");
+        EndTag(pElement);
+        return;
+    }
     Open(pElement);
     Open("FinInstnId");
     if (bic.isEmpty())
@@ -402,6 +446,11 @@ void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
         TSepaText::Clean(details.fCreditorReference, TSepaText::tkText, MaxId);
     if (text.isEmpty() && reference.isEmpty())
         return;
+    if (!text.isEmpty() && InlineHere())
+    {
+        WriteInlineText("<RmtInf>", "Ustrd", text, "</RmtInf>");
+        return;
+    }
     Open("RmtInf");
     if (!text.isEmpty())
         WriteText("Ustrd", text);
@@ -426,6 +475,17 @@ void TSepaXmlWriter::WriteRemittance(const TSepaTransaction& pTransaction)
     Close();
 }
 
+void TSepaXmlWriter::WritePaymentId(const TSepaTransaction& pTransaction)
+{
+    const QString instruction = Id(pTransaction.DetailsOrEmpty().fInstrId, "instruction id");
+    const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
+    BeginInlineChildren();
+    Put("<PmtId>");
+    WriteOptionalText("InstrId", instruction);
+    WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
+    Put("</PmtId>");
+}
+
 void TSepaXmlWriter::WriteTransaction(const TSepaTransaction& pTransaction)
 {
     if (fInfo.fDebit)
@@ -441,14 +501,11 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     const bool modern = !fInfo.IsVersion1002();
     Open("CdtTrfTxInf");
     fStack.back().fInline = true; // one line per transaction
-    Open("PmtId");
-    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
-    const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
-    WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
-    Close();
-    Open("Amt");
+    WritePaymentId(pTransaction);
+    BeginInlineChildren();
+    Put("<Amt>");
     WriteAmount("InstdAmt", pTransaction);
-    Close();
+    Put("</Amt>");
     if (modern)
     {
         WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
@@ -457,11 +514,8 @@ void TSepaXmlWriter::WriteTransferTransaction(const TSepaTransaction& pTransacti
     // A transfer without creditor BIC leaves the agent out where the version allows.
     WriteAgent("CdtrAgt", pTransaction.fAgentBic, false);
     WriteNamed("Cdtr", pTransaction.fName, details.fExtras);
-    Open("CdtrAcct");
-    Open("Id");
-    WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
-    Close();
-    Close();
+    WriteInlineText("<CdtrAcct><Id>", "IBAN", Code(pTransaction.fIban, MaxIban),
+                    "</Id></CdtrAcct>");
     if (modern)
     {
         WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
@@ -551,11 +605,7 @@ void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
     const TSepaTransactionDetails& details = pTransaction.DetailsOrEmpty();
     Open("DrctDbtTxInf");
     fStack.back().fInline = true; // one line per transaction
-    Open("PmtId");
-    WriteOptionalText("InstrId", Id(details.fInstrId, "instruction id"));
-    const QString endToEnd = Id(pTransaction.fEndToEndId, "end-to-end id");
-    WriteText("EndToEndId", endToEnd.isEmpty() ? NotProvided() : endToEnd);
-    Close();
+    WritePaymentId(pTransaction);
     WriteAmount("InstdAmt", pTransaction);
     WriteOptionalText("ChrgBr", Code(details.fChargeBearer));
     Open("DrctDbtTx");
@@ -565,11 +615,8 @@ void TSepaXmlWriter::WriteDebitTransaction(const TSepaTransaction& pTransaction)
     WriteOptionalNamed("UltmtCdtr", details.fUltimateCreditor, details.fExtras);
     WriteAgent("DbtrAgt", pTransaction.fAgentBic, fInfo.fAgentOptional);
     WriteNamed("Dbtr", pTransaction.fName, details.fExtras);
-    Open("DbtrAcct");
-    Open("Id");
-    WriteText("IBAN", Code(pTransaction.fIban, MaxIban));
-    Close();
-    Close();
+    WriteInlineText("<DbtrAcct><Id>", "IBAN", Code(pTransaction.fIban, MaxIban),
+                    "</Id></DbtrAcct>");
     WriteOptionalNamed("UltmtDbtr", details.fUltimateDebtor, details.fExtras);
     const QString purpose = Code(details.fPurposeCode, 4);
     if (!purpose.isEmpty())

@@ -73,6 +73,17 @@ private:
     // A child element of the open one, started: indentation, "<" and the name.
     void StartChild(std::string_view pName);
     void EndTag(std::string_view pName);
+    // Inside an element whose children stay on its line (a transaction), a fixed run of start or
+    // end tags is copied as one piece instead of element by element: about a hundred and fifty
+    // instructions less per element, for every element of every payment.
+    bool InlineHere() const { return !fStack.empty() && fStack.back().fInline; }
+    // Completes the inline parent's start tag and counts it as having children, as StartChild
+    // does for one element; the literal tags follow.
+    void BeginInlineChildren();
+    // "<pName>value</pName>" between the literal start tags pOpen and end tags pClose of its
+    // wrappers, inside an inline element.
+    void WriteInlineText(std::string_view pOpen, std::string_view pName, const QString& pValue,
+                         std::string_view pClose);
 
     // The bytes go straight into fBuffer's storage, which is kept at its full capacity while
     // writing: Qt's append costs about a hundred instructions per call, and a transaction takes
@@ -108,6 +119,8 @@ private:
     // pElement empty: the identification without an element of its own around it.
     void WriteSchemeId(std::string_view pElement, const QString& pId);
     void WriteRemittance(const TSepaTransaction& pTransaction);
+    // The payment's ids, first in a transaction.
+    void WritePaymentId(const TSepaTransaction& pTransaction);
     void WriteTransferTransaction(const TSepaTransaction& pTransaction);
     void WriteDebitTransaction(const TSepaTransaction& pTransaction);
     void WriteMandate(const TSepaTransaction& pTransaction);
