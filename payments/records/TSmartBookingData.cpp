@@ -118,6 +118,8 @@ void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
     if (pExecutionDate == NoDateTime)
         return;
     static const TDateTime earliest = EncodeDate(1898, 1, 1);
+    // The standard date of SEPA files, worked out once: every booking of an export asks.
+    static const TDateTime standardDate = EncodeDate(1999, 1, 1);
     const TDateTime today = TRecordClock::Today();
     if (pExecutionDate > LatestExecutionDate(today) || pExecutionDate < earliest)
     {
@@ -127,7 +129,7 @@ void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
     // A transfer without its own date: the standard date of SEPA files and day zero mean "as soon
     // as possible". A debit keeps its date, the processor corrects it with the lead time.
     if (fBookingType != btDebit &&
-        (DateOf(fExecutionDate) == 0 || DateOf(fExecutionDate) == EncodeDate(1999, 1, 1)))
+        (DateOf(fExecutionDate) == 0 || DateOf(fExecutionDate) == standardDate))
         fExecutionDate = today;
 }
 
