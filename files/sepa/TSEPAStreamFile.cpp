@@ -30,6 +30,10 @@
 
 namespace
 {
+// The transactions go to their temporary file in pieces of this size: a write of its own for
+// each transaction costs more than making the transaction's bytes.
+constexpr qsizetype cPendingBytes = 64 * 1024;
+
 // What the order's transaction element (either kind, any case, with or without attributes) holds
 // between its tags; null when pXml is no such element. Read once per booking, so without a
 // regular expression, and on the UTF-8 the file takes.
@@ -105,6 +109,7 @@ void TSEPAStreamFile::Start()
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
     fUsedSingleMandates.clear();
+    fPending.clear();
     fInvalidTransactionCount = 0;
     fPurposeCodeType.reset();
     TSEPAXMLFile::Start();
@@ -250,9 +255,9 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
                 .arg(QLatin1String(tag)));
     if (bic.isEmpty())
         bytes = PatchMissingBIC(QString::fromUtf8(bytes)).toUtf8();
-    if (fTransactionStream->write(bytes) != bytes.size())
-        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
-                                        QStringLiteral("\r\n") + fTransactionStream->errorString());
+    fPending.append(bytes);
+    if (fPending.size() >= cPendingBytes)
+        WritePending();
     if (singleMandate)
         fUsedSingleMandates.insert(mandate->GetReference());
     ++fTransactionCount;
@@ -271,6 +276,14 @@ TErrors TSEPAStreamFile::WriteOrder(const IBookingData& pBooking)
     else
         fConcatIban += TWindows1252::Encode(iban);
     return {};
+}
+
+void TSEPAStreamFile::WritePending()
+{
+    if (fTransactionStream->write(fPending) != fPending.size())
+        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
+                                        QStringLiteral("\r\n") + fTransactionStream->errorString());
+    fPending.truncate(0);
 }
 
 QString TSEPAStreamFile::PatchMissingBIC(QString pTransaction) const
@@ -336,6 +349,7 @@ void TSEPAStreamFile::Save()
     if (head.isEmpty() || tail.isEmpty())
         throw ESEPAException(QStringLiteral("Invalid transaction format"));
 
+    WritePending();
     // The target is replaced only by a complete file: the bytes go to a temporary file beside it,
     // which is renamed when everything was written; a failed write leaves no partial file.
     QSaveFile file(fPath);

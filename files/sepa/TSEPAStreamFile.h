@@ -52,8 +52,11 @@ private:
     // pTransaction with the agent block the version allows for a counter-party without BIC.
     QString PatchMissingBIC(QString pTransaction) const;
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
+    // Hands the transactions made since the last call to fTransactionStream.
+    void WritePending();
 
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
+    QByteArray fPending; // the transactions not yet handed to fTransactionStream
     std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;
