@@ -20,13 +20,13 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QTime>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <initializer_list>
 
@@ -339,6 +339,7 @@ void TStorageDB::ReleaseQueries()
                         &fNumberOfOpenDebitsQuery})
         field->reset();
     fQueuedBookings.clear();
+    fQueuedCount = 0;
     fBoundBookings.clear();
 }
 
@@ -680,6 +681,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
     const TBookingKind kind = pBooking.GetBookingKind();
     const TBookingType type = pBooking.GetBookingType();
 
+    pRow.StartsBooking = true;
     pRow[bipKontoID] = options->GetKontoAktuell();
     pRow[bipBetrag] = pBooking.GetAmount().Raw();
     const QDate today = Today();
@@ -801,53 +803,59 @@ void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking)
 {
     if (!pBooking)
         throw EArgumentNilException(QStringLiteral("pBooking"));
-    if (fQueuedBookings.capacity() == 0)
-        fQueuedBookings.reserve(cQueuedRowsPerStatement);
-    // Made before it is queued: reading the booking's values may run statements of this class,
-    // which store what is queued.
-    TBookingRow row;
-    FillBookingRow(*pBooking, row);
+    // The rows' places are kept from one statement to the next: overwriting a value costs less
+    // than making and freeing a row for every booking.
+    if (fQueuedBookings.empty())
+        fQueuedBookings.resize(std::size_t(cQueuedRowsPerStatement));
     // Both rows of a booking that is also a template go in one statement.
     const bool asTemplate = pBooking->GetBookingKind() == bkBookingAndTemplate;
-    if (int(fQueuedBookings.size()) + (asTemplate ? 2 : 1) > cQueuedRowsPerStatement)
+    if (fQueuedCount + (asTemplate ? 2 : 1) > cQueuedRowsPerStatement)
         StoreQueuedBookings();
-    fQueuedBookings.push_back(std::move(row));
+    int place = fQueuedCount;
+    FillBookingRow(*pBooking, fQueuedBookings[std::size_t(place)]);
+    // Reading the booking's values may have run a statement of this class, which stored the
+    // rows queued before: the row moves up to the first free place.
+    if (place != fQueuedCount)
+    {
+        std::swap(fQueuedBookings[std::size_t(place)], fQueuedBookings[std::size_t(fQueuedCount)]);
+        place = fQueuedCount;
+    }
+    ++fQueuedCount;
     if (asTemplate)
-        MakeTemplateRow(fQueuedBookings.emplace_back(fQueuedBookings.back()));
-    if (int(fQueuedBookings.size()) == cQueuedRowsPerStatement)
+    {
+        TBookingRow& second = fQueuedBookings[std::size_t(fQueuedCount)];
+        second = fQueuedBookings[std::size_t(place)];
+        MakeTemplateRow(second);
+        ++fQueuedCount;
+    }
+    if (fQueuedCount == cQueuedRowsPerStatement)
         StoreQueuedBookings();
 }
 
 void TStorageDB::FlushQueuedBookings()
 {
-    if (!fQueuedBookings.empty())
+    if (fQueuedCount > 0)
         StoreQueuedBookings();
 }
 
 void TStorageDB::DiscardQueuedBookings()
 {
-    fQueuedBookings.clear();
+    fQueuedCount = 0;
     fRefusedQueuedBooking = -1;
 }
 
 int TStorageDB::QueuedBookingCount() const
 {
-    return int(std::count_if(fQueuedBookings.cbegin(), fQueuedBookings.cend(),
+    return int(std::count_if(fQueuedBookings.cbegin(), fQueuedBookings.cbegin() + fQueuedCount,
                              [](const TBookingRow& pRow) { return pRow.StartsBooking; }));
 }
 
 void TStorageDB::StoreQueuedBookings()
 {
     fRefusedQueuedBooking = -1;
-    // Cleared on every way out: a row that failed is not tried again by the next statement.
-    std::vector<TBookingRow> rows;
-    rows.swap(fQueuedBookings);
-    const auto keepRoom = qScopeGuard([this, &rows] {
-        rows.clear();
-        if (fQueuedBookings.empty())
-            fQueuedBookings.swap(rows);
-    });
-    if (int(rows.size()) == cQueuedRowsPerStatement)
+    // Taken on every way out: a row that failed is not tried again by the next statement.
+    const int count = std::exchange(fQueuedCount, 0);
+    if (count == cQueuedRowsPerStatement)
     {
         if (!fInsertBookingsQuery)
         {
@@ -859,7 +867,8 @@ void TStorageDB::StoreQueuedBookings()
         }
         TQuorSqlQuery& query = *fInsertBookingsQuery;
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
-            BindBookingRow(rows[std::size_t(i)], i, query, &fBoundBookings[std::size_t(i)]);
+            BindBookingRow(fQueuedBookings[std::size_t(i)], i, query,
+                           &fBoundBookings[std::size_t(i)]);
         try
         {
             query.ExecDirect();
@@ -875,8 +884,9 @@ void TStorageDB::StoreQueuedBookings()
         }
     }
     int booking = -1;
-    for (const TBookingRow& row : rows)
+    for (int i = 0; i < count; ++i)
     {
+        const TBookingRow& row = fQueuedBookings[std::size_t(i)];
         if (row.StartsBooking)
             ++booking;
         try

@@ -179,7 +179,9 @@ private:
     std::unique_ptr<TQuorSqlQuery> fNumberOfBookingsPerMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fNumberOfOpenDebitsQuery;
 
+    // The queued rows are the first fQueuedCount.
     std::vector<TBookingRow> fQueuedBookings;
+    int fQueuedCount = 0;
     // What the places of fInsertBookingsQuery hold, row by row.
     std::vector<TBookingRow> fBoundBookings;
     int fRefusedQueuedBooking = -1;
