@@ -327,7 +327,6 @@ void TStorageDB::ReleaseQueries()
                         &fGetLatestImportSettingsForFileTypeQuery,
                         &fGetTOP10LatestImportSettingsForFileTypeQuery,
                         &fInsertBookingQuery,
-                        &fInsertBookingsQuery,
                         &fTryFindMandateQuery,
                         &fGetMandateByRefQuery,
                         &fSelectMandatesQuery,
@@ -340,7 +339,7 @@ void TStorageDB::ReleaseQueries()
         field->reset();
     fQueuedBookings.clear();
     fQueuedCount = 0;
-    fBoundBookings.clear();
+    fInsertBookingsQueries.clear();
 }
 
 // --- own accounts ---
@@ -611,8 +610,16 @@ struct TStorageDB::TBookingRow
     std::array<TValue, bipOffen + 1> Values;
     // False for the second row of a booking that is also a template.
     bool StartsBooking = true;
+    // The purpose lines the row has a value for, empty or not; the later ones are null.
+    int PurposeLines = 0;
 
     TValue& operator[](TBookingInsertPlace pPlace) { return Values[std::size_t(pPlace)]; }
+};
+
+struct TStorageDB::TBookingsStatement
+{
+    std::unique_ptr<TQuorSqlQuery> Query;
+    std::vector<TBookingRow> Bound;
 };
 
 namespace
@@ -642,24 +649,34 @@ const QString& DayText(QDate pDay, int pColumn)
 // take about four times as long to prepare), and 999 bound values are SQLite's smallest limit.
 constexpr int cQueuedRowsPerStatement = 16;
 
-QString BookingInsertStatement(int pRows)
+// The number of purpose lines a statement of a full queue names: the rows of an import mostly
+// have few, and each line a statement names costs every row its value, null or not. A few
+// choices, as each statement is prepared once.
+constexpr std::array<int, 3> cPurposeColumnChoices{2, 4, cMaxPurposeLines};
+
+QString BookingInsertStatement(int pRows, int pPurposeColumns)
 {
+    if (pRows == 1)
+        return QStringLiteral(
+            "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
+            "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, "
+            "SEPAMandateReference, Vwz1, Vwz2, Vwz3, Vwz4, Vwz5, Vwz6, Vwz7, Vwz8, Vwz9, Vwz10, "
+            "Vwz11, Vwz12, Vwz13, Vwz14, EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, "
+            "Vorlage, Zahlungsschluessel, Offen) VALUES (:KontoID, :Betrag, :BLZUnknown, "
+            ":Erstelldatum, :Datum, :Lastschrift, :Abbuchungsauftrag, :EndToEndId, "
+            ":Ausfuehrungsart, :SEPAMandateDate, :SEPAMandateReference, :Vwz1, :Vwz2, :Vwz3, "
+            ":Vwz4, :Vwz5, :Vwz6, :Vwz7, :Vwz8, :Vwz9, :Vwz10, :Vwz11, :Vwz12, :Vwz13, :Vwz14, "
+            ":EmpfaengerBLZ, :EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, "
+            ":Offen)");
     QString statement = QStringLiteral(
         "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
-        "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, "
-        "SEPAMandateReference, Vwz1, Vwz2, Vwz3, Vwz4, Vwz5, Vwz6, Vwz7, Vwz8, Vwz9, Vwz10, "
-        "Vwz11, Vwz12, Vwz13, Vwz14, EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, "
-        "Vorlage, Zahlungsschluessel, Offen) VALUES ");
-    if (pRows == 1)
-        return statement +
-               QStringLiteral(
-                   "(:KontoID, :Betrag, :BLZUnknown, :Erstelldatum, :Datum, :Lastschrift, "
-                   ":Abbuchungsauftrag, :EndToEndId, :Ausfuehrungsart, :SEPAMandateDate, "
-                   ":SEPAMandateReference, :Vwz1, :Vwz2, :Vwz3, :Vwz4, :Vwz5, :Vwz6, :Vwz7, "
-                   ":Vwz8, :Vwz9, :Vwz10, :Vwz11, :Vwz12, :Vwz13, :Vwz14, :EmpfaengerBLZ, "
-                   ":EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, :Offen)");
+        "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, SEPAMandateReference");
+    for (int line = 1; line <= pPurposeColumns; ++line)
+        statement += QStringLiteral(", Vwz%1").arg(line);
+    statement += QStringLiteral(", EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, Vorlage, "
+                                "Zahlungsschluessel, Offen) VALUES ");
     QString row = QStringLiteral("(?");
-    for (int place = 1; place <= bipOffen; ++place)
+    for (int place = 1; place <= bipOffen - (cMaxPurposeLines - pPurposeColumns); ++place)
         row += QStringLiteral(", ?");
     row += u')';
     for (int i = 0; i < pRows; ++i)
@@ -721,6 +738,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
     }
 
     const QStringList& purpose = pBooking.GetPurposeDTA();
+    pRow.PurposeLines = int(std::min<qsizetype>(purpose.size(), cMaxPurposeLines));
     for (int line = 0; line < cMaxPurposeLines; ++line)
         pRow[TBookingInsertPlace(bipVwz1 + line)] =
             line < purpose.size() ? purpose.at(line) : QString();
@@ -736,11 +754,17 @@ void TStorageDB::MakeTemplateRow(TBookingRow& pRow)
 }
 
 void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
-                                TBookingRow* pBound)
+                                int pPurposeColumns, TBookingRow* pBound)
 {
-    const int first = pIndex * int(pRow.Values.size());
+    // The purpose lines the statement does not name are left out of its places.
+    const std::size_t leftOut = std::size_t(cMaxPurposeLines - pPurposeColumns);
+    const std::size_t firstLeftOut = std::size_t(bipVwz1 + pPurposeColumns);
+    const int first = pIndex * int(pRow.Values.size() - leftOut);
     for (std::size_t place = 0; place < pRow.Values.size(); ++place)
     {
+        if (place >= firstLeftOut && place < firstLeftOut + leftOut)
+            continue;
+        const int statementPlace = first + int(place >= firstLeftOut ? place - leftOut : place);
         const TBookingRow::TValue& value = pRow.Values[place];
         if (pBound)
         {
@@ -760,10 +784,10 @@ void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQue
         switch (value.Kind)
         {
         case TBookingRow::TValue::bvInteger:
-            pQuery.BindDirect(first + int(place), value.Integer);
+            pQuery.BindDirect(statementPlace, value.Integer);
             break;
         case TBookingRow::TValue::bvText:
-            pQuery.BindDirect(first + int(place), value.Text);
+            pQuery.BindDirect(statementPlace, value.Text);
             break;
         case TBookingRow::TValue::bvUnknown:
             Q_ASSERT(false);
@@ -778,9 +802,9 @@ void TStorageDB::InsertBookingRow(const TBookingRow& pRow)
 {
     // The statement's text is made only for its preparation: it costs about as much as a row.
     if (!fInsertBookingQuery)
-        PreparedQuery(fInsertBookingQuery, BookingInsertStatement(1));
+        PreparedQuery(fInsertBookingQuery, BookingInsertStatement(1, cMaxPurposeLines));
     TQuorSqlQuery& query = *fInsertBookingQuery;
-    BindBookingRow(pRow, 0, query);
+    BindBookingRow(pRow, 0, query, cMaxPurposeLines);
     query.ExecDirect();
 }
 
@@ -857,18 +881,29 @@ void TStorageDB::StoreQueuedBookings()
     const int count = std::exchange(fQueuedCount, 0);
     if (count == cQueuedRowsPerStatement)
     {
-        if (!fInsertBookingsQuery)
+        int lines = 0;
+        for (int i = 0; i < count; ++i)
+            lines = std::max(lines, fQueuedBookings[std::size_t(i)].PurposeLines);
+        std::size_t choice = 0;
+        while (cPurposeColumnChoices.at(choice) < lines)
+            ++choice;
+        const int purposeColumns = cPurposeColumnChoices.at(choice);
+        if (fInsertBookingsQueries.empty())
+            fInsertBookingsQueries.resize(cPurposeColumnChoices.size());
+        TBookingsStatement& statement = fInsertBookingsQueries[choice];
+        if (!statement.Query)
         {
-            PreparedQuery(fInsertBookingsQuery, BookingInsertStatement(cQueuedRowsPerStatement));
+            PreparedQuery(statement.Query,
+                          BookingInsertStatement(cQueuedRowsPerStatement, purposeColumns));
             TBookingRow unknown;
             for (TBookingRow::TValue& value : unknown.Values)
                 value.Kind = TBookingRow::TValue::bvUnknown;
-            fBoundBookings.assign(std::size_t(cQueuedRowsPerStatement), unknown);
+            statement.Bound.assign(std::size_t(cQueuedRowsPerStatement), unknown);
         }
-        TQuorSqlQuery& query = *fInsertBookingsQuery;
+        TQuorSqlQuery& query = *statement.Query;
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
-            BindBookingRow(fQueuedBookings[std::size_t(i)], i, query,
-                           &fBoundBookings[std::size_t(i)]);
+            BindBookingRow(fQueuedBookings[std::size_t(i)], i, query, purposeColumns,
+                           &statement.Bound[std::size_t(i)]);
         try
         {
             query.ExecDirect();
@@ -878,8 +913,8 @@ void TStorageDB::StoreQueuedBookings()
         {
             // A refused statement leaves none of its rows; while the transaction lasts they are
             // stored one by one, so that the error is the one of the row that causes it.
-            sqlite3_stmt* const statement = query.SqliteStatement();
-            if (!statement || sqlite3_get_autocommit(sqlite3_db_handle(statement)) != 0)
+            sqlite3_stmt* const handle = query.SqliteStatement();
+            if (!handle || sqlite3_get_autocommit(sqlite3_db_handle(handle)) != 0)
                 throw;
         }
     }

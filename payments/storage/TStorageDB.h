@@ -142,10 +142,11 @@ private:
     // stores as its second row.
     static void FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow);
     static void MakeTemplateRow(TBookingRow& pRow);
-    // Binds pRow as the pIndex-th row of a statement that inserts several. pBound, when given,
-    // holds what the statement's places hold, and places that hold the value already are left.
+    // Binds pRow as the pIndex-th row of a statement that inserts several and names
+    // pPurposeColumns purpose lines. pBound, when given, holds what the statement's places hold,
+    // and places that hold the value already are left.
     static void BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
-                               TBookingRow* pBound = nullptr);
+                               int pPurposeColumns, TBookingRow* pBound = nullptr);
     void InsertBookingRow(const TBookingRow& pRow);
     // Stores the queued rows, all in one statement when there are as many as it takes.
     void StoreQueuedBookings();
@@ -168,7 +169,10 @@ private:
     std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fInsertBookingQuery;
-    std::unique_ptr<TQuorSqlQuery> fInsertBookingsQuery;
+    // A statement that inserts a full queue of rows, with what its places hold.
+    struct TBookingsStatement;
+    // One per number of purpose lines it names, made on first use.
+    std::vector<TBookingsStatement> fInsertBookingsQueries;
     std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
     std::unique_ptr<TQuorSqlQuery> fSelectMandatesQuery;
@@ -182,8 +186,6 @@ private:
     // The queued rows are the first fQueuedCount.
     std::vector<TBookingRow> fQueuedBookings;
     int fQueuedCount = 0;
-    // What the places of fInsertBookingsQuery hold, row by row.
-    std::vector<TBookingRow> fBoundBookings;
     int fRefusedQueuedBooking = -1;
 
     TMulticastEvent<>::THandle fDisconnectHandle = 0;

@@ -250,7 +250,8 @@ QStringList BookingRows()
 }
 
 // Bookings of every kind, varied row by row; a booking that is also a template takes two rows,
-// the first of them at the last place of a full statement.
+// the first of them at the last place of a full statement. Runs of bookings with one or two
+// purpose lines, with up to four and with up to all of them (and more) follow each other.
 QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
 {
     QList<std::shared_ptr<IBookingData>> bookings;
@@ -262,6 +263,12 @@ QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
         QStringList purpose{QStringLiteral("Rechnung %1").arg(i)};
         if (i % 4 == 0)
             purpose << cText;
+        const int run = i / 16 % 4;
+        if (run == 1 && i % 3 == 0)
+            purpose << QString() << QStringLiteral("Zeile 4");
+        if (run == 2 && i % 5 == 0)
+            while (purpose.size() < (i % 2 == 0 ? 14 : 16))
+                purpose << QStringLiteral("Zeile %1").arg(purpose.size() + 1);
         bookings << std::make_shared<TTestBooking>(
             debit ? btDebit : btTransfer, kind, Currency::FromCents(100 + i),
             std::make_shared<TTestOwnAccount>(debit ? 2 : cNoDebitType),
@@ -274,12 +281,12 @@ QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
 
 TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
 {
-    // Two full statements and a rest, which is stored with the flush.
-    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(37);
+    // Full statements and a rest, which is stored with the flush.
+    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(71);
     for (const auto& booking : bookings)
         Storage().InsertBooking(booking);
     const QStringList inserted = BookingRows();
-    ASSERT_EQ(inserted.size(), 39);
+    ASSERT_EQ(inserted.size(), 73);
     TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
                            QStringLiteral("DELETE FROM Buchungen"));
 
@@ -287,7 +294,7 @@ TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
         Storage().QueueBooking(booking);
     Storage().FlushQueuedBookings();
     EXPECT_EQ(BookingRows(), inserted);
-    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 40);
+    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 74);
 }
 
 TEST_F(StorageDBTest, QueuedBookingsAreStoredBeforeAnotherStatementReadsThem)
