@@ -200,6 +200,10 @@ void TFileImporter::SetRowCount(int pRowCount)
 
 void TFileImporter::Prepare()
 {
+    // Asking for the directory starts loading the bank list in the background: it is made while
+    // the source is read, and the import waits for it only if reading is quicker.
+    if (!fDataPreview)
+        TBankData::GetInstance();
     if (TImportLib::IsFilePathOrDBConnectionValidForImportSettings(*fImportSettings))
         return;
     if (fImportSettings->GetFileType() == ftDBConnection)
