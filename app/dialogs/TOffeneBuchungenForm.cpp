@@ -44,12 +44,24 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 constexpr int cHelpContext = 60;
 constexpr int cPurposeLines = 14;
 constexpr int cMaxPaymentInformationID = 26;
+
+// The fields the dialog reads of every booking shown: the filter's kind and date, the sum's
+// amount, the kind of mandate use that groups the date correction and the purpose lines used;
+// and the name, the column most often ordered by, so that its order needs no reading either.
+QStringList HeldFields()
+{
+    return {QStringLiteral("Lastschrift"), QStringLiteral("Datum"),
+            QStringLiteral("Betrag"),      QStringLiteral("Multi"),
+            QStringLiteral("Frst_Date"),   QStringLiteral("PurposeLinesUsed"),
+            QStringLiteral("RcptName")};
+}
 
 std::shared_ptr<ISettingsAccountData> Account()
 {
@@ -284,10 +296,13 @@ void TOffeneBuchungenForm::BuildLayout()
 void TOffeneBuchungenForm::OpenForDisplay()
 {
     fGrid->SetDataSet(nullptr);
-    TAccountBookings(fConnection, fAccountName).SelectOpenWithMandates(*fDataSet);
+    // The grid shows a screenful of a long list: the rows are read as it shows them. What the
+    // filter, the sum, the execution date and the date correction read of every row is held.
+    TAccountBookings(fConnection, fAccountName)
+        .SelectOpenWithMandatesOnDemand(*fDataSet, HeldFields());
     fDataSet->Open();
-    // Ordered here rather than by the statement: the rows are held anyway, and sorting them costs
-    // less than the database's sort of whole rows.
+    // Ordered here rather than by the statement: sorting the held dates costs less than the
+    // database's sort of whole rows.
     fDataSet->SortRows(fDataSet->FieldIndex(fSortField));
 }
 
@@ -717,17 +732,13 @@ void TOffeneBuchungenForm::WarnAboutPurposeLines(TPurposeLinesWarning::TRoad pRo
     const int lines = TPurposeLinesWarning::Lines(pRoad);
     if (lines >= cPurposeLines)
         return;
-    QList<int> fields;
-    for (int line = lines + 1; line <= cPurposeLines; ++line)
-        if (const int field = fDataSet->FieldIndex(QStringLiteral("Vwz%1").arg(line)); field >= 0)
-            fields << field;
+    const int used = fDataSet->FieldIndex(QStringLiteral("PurposeLinesUsed"));
     for (int row = 0; row < fDataSet->RecordCount(); ++row)
-        for (const int field : fields)
-            if (!fDataSet->RowValue(row, field).toString().isEmpty())
-            {
-                TPurposeLinesWarning::Show(pRoad);
-                return;
-            }
+        if (fDataSet->RowValue(row, used).toInt() > lines)
+        {
+            TPurposeLinesWarning::Show(pRoad);
+            return;
+        }
 }
 
 void TOffeneBuchungenForm::NormalizeDestination()
@@ -778,9 +789,12 @@ void TOffeneBuchungenForm::done(int pResult)
         NormalizeDestination();
     if (pResult == QDialog::Accepted)
         fShowAllBuchungen = rdb_offeneall->isChecked();
-    // The filter stays, so the caller gets exactly the chosen bookings, ordered by id.
+    // The filter stays, so the caller gets exactly the chosen bookings, ordered by id; the
+    // caller walks them all, so they are read whole.
     fGrid->SetDataSet(nullptr);
     const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
+    fDataSet->Close();
+    fDataSet->SetRowsOnDemand(false);
     // Bookings of 0 are shown but only exported when the options say so.
     TAccountBookings(fConnection, fAccountName)
         .SelectOpenWithMandatesForExport(*fDataSet,
@@ -850,21 +864,34 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
             fDataSet->RowValue(pRow, firstField).toString().left(10), Qt::ISODate);
         return !first.isValid() || first.year() == 1899 ? grFirst : grRecurring;
     };
-    const auto dateOf = [&](int pRow) {
-        return QDate::fromString(fDataSet->RowValue(pRow, dateField).toString().left(10),
-                                 Qt::ISODate);
-    };
-
     const TRecordSet::TFilter filter = fDataSet->Filtered() ? fCurrentFilter : nullptr;
     fDataSet->ClearFilter();
+    // Each row's group and date, found once: the groups below walk every row several times. A
+    // long list holds few distinct dates, so a date text like the row before's is not read again.
+    const int rows = fDataSet->RecordCount();
+    std::vector<TGroup> groups(rows);
+    std::vector<QDate> dates(rows);
+    QString dateText;
+    QDate date;
+    for (int row = 0; row < rows; ++row)
+    {
+        groups[row] = groupOf(row);
+        const QString text = fDataSet->RowValue(row, dateField).toString();
+        if (row == 0 || text != dateText)
+        {
+            dateText = text;
+            date = QDate::fromString(text.left(10), Qt::ISODate);
+        }
+        dates[row] = date;
+    }
     bool asked = false;
     bool correct = false;
     bool changed = false;
     for (TGroup group : {grTransfer, grOneOff, grFirst, grRecurring})
     {
         int earliest = -1;
-        for (int row = 0; row < fDataSet->RecordCount(); ++row)
-            if (groupOf(row) == group && (earliest < 0 || dateOf(row) < dateOf(earliest)))
+        for (int row = 0; row < rows; ++row)
+            if (groups[row] == group && (earliest < 0 || dates[row] < dates[earliest]))
                 earliest = row;
         if (earliest < 0)
             continue;
@@ -878,8 +905,8 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
         if (!valid.isValid())
             continue;
         QList<qint64> late;
-        for (int row = 0; row < fDataSet->RecordCount(); ++row)
-            if (groupOf(row) == group && dateOf(row) < valid)
+        for (int row = 0; row < rows; ++row)
+            if (groups[row] == group && dates[row] < valid)
                 late << fDataSet->RowValue(row, idField).toLongLong();
         if (late.isEmpty())
             continue;

@@ -26,6 +26,16 @@ QList<TRecordSet::TBinding> SalaryBindings()
             {QStringLiteral("capitalForming"), QStringLiteral("5400%")}};
 }
 
+// The number of the last purpose line with text, 0 without any; compared by bytes as in
+// OpenWithPurposeBeyondCount.
+QString PurposeLinesUsedColumn()
+{
+    QString cases;
+    for (int line = cPurposeColumnCount; line >= 1; --line)
+        cases += QStringLiteral(" WHEN (Vwz%1 <> '' COLLATE BINARY) THEN %1").arg(line);
+    return QStringLiteral("CASE%1 ELSE 0 END AS PurposeLinesUsed").arg(cases);
+}
+
 // The kinds are fixed texts of the program, never input.
 QString KindCondition(bool pWriteAgain)
 {
@@ -189,14 +199,22 @@ void TAccountBookings::SelectBatchBookings(TRecordSet& pBookings,
 void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QString& pConditions,
                                               const QString& pOrder) const
 {
-    pBookings.Close();
     // The two halves hold different bookings (by their print option), each booking once (one
     // account per name): removing duplicates would find none, and for a long list it cost more
     // than everything else the statement does, in temporary files.
+    SelectOpenWithMandates(
+        pBookings,
+        QStringLiteral("(SELECT * FROM AllBuUnion1 UNION ALL SELECT * FROM AllBuUnion2)"),
+        pConditions, pOrder);
+}
+
+void TAccountBookings::SelectOpenWithMandates(TRecordSet& pBookings, const QString& pSource,
+                                              const QString& pConditions,
+                                              const QString& pOrder) const
+{
+    pBookings.Close();
     pBookings.SetCommandText(
-        TDatamodBookings::OpenBookingsWithMandatesStatement(
-            QStringLiteral("(SELECT * FROM AllBuUnion1 UNION ALL SELECT * FROM AllBuUnion2)"),
-            QStringLiteral("offeneTemp")) +
+        TDatamodBookings::OpenBookingsWithMandatesStatement(pSource, QStringLiteral("offeneTemp")) +
             pConditions + (pOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pOrder),
         {{QStringLiteral("konto1"), fAccountName}, {QStringLiteral("konto2"), fAccountName}});
 }
@@ -223,6 +241,49 @@ void TAccountBookings::SelectOpenWithMandatesForExport(TRecordSet& pBookings,
                            pWithZeroAmounts ? QString()
                                             : QStringLiteral(" AND (offeneTemp.Betrag > 0)"),
                            QStringLiteral("offeneTemp.ID ASC"));
+}
+
+void TAccountBookings::SelectOpenWithMandatesOnDemand(TRecordSet& pBookings,
+                                                      const QStringList& pHeldFields) const
+{
+    const QString purposeLines = PurposeLinesUsedColumn();
+    SelectOpenWithMandates(pBookings,
+                           QStringLiteral("(SELECT *, %1 FROM AllBuUnion1 UNION ALL SELECT *, %1 "
+                                          "FROM AllBuUnion2)")
+                               .arg(purposeLines),
+                           QString(), QString());
+    // Reading only the columns asked for spares copying the others of every booking through the
+    // union; the statement keeps its shape, so the rows come in the same order.
+    pBookings.SetRowsOnDemandByKey(
+        QStringLiteral("ID"), pHeldFields, [purposeLines](const QStringList& pFields) {
+            const QStringList mandate = TDatamodBookings::MandateColumnNames();
+            const QString computed = QStringLiteral("PurposeLinesUsed");
+            QStringList own;
+            for (const QString& field : pFields)
+                if (!mandate.contains(field, Qt::CaseInsensitive) &&
+                    !own.contains(field, Qt::CaseInsensitive))
+                    own << field;
+            // The join and the conditions read these.
+            QStringList source;
+            for (const QString& field : own)
+                if (field.compare(computed, Qt::CaseInsensitive) != 0)
+                    source << field;
+            for (const QString& field : {QStringLiteral("SEPAMandateReference"),
+                                         QStringLiteral("Offen"), QStringLiteral("KontoID")})
+                if (!source.contains(field, Qt::CaseInsensitive))
+                    source << field;
+            // Field names cannot be bound; quoted with their quotes doubled, each stays one name.
+            for (QStringList* names : {&source, &own})
+                for (QString& field : *names)
+                    field = u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            if (own.contains(u'"' + computed + u'"', Qt::CaseInsensitive))
+                source << purposeLines;
+            const QString columns = source.join(QStringLiteral(", "));
+            return TDatamodBookings::OpenBookingsWithMandatesStatement(
+                QStringLiteral("(SELECT %1 FROM AllBuUnion1 UNION ALL SELECT %1 FROM AllBuUnion2)")
+                    .arg(columns),
+                QStringLiteral("offeneTemp"), own);
+        });
 }
 
 void TAccountBookings::SelectOpenBooking(TRecordSet& pBooking, qint64 pId)

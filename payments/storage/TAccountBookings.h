@@ -74,6 +74,12 @@ public:
     // a long list's whole rows costs the database more than the rest of the statement.
     void SelectOpenWithMandates(TRecordSet& pBookings) const;
     void SelectOpenWithMandatesForExport(TRecordSet& pBookings, bool pWithZeroAmounts) const;
+    // The same in no particular order, read as shown: pBookings holds the keys and the values of
+    // pHeldFields of every booking and reads the rest of a row when it is asked for. Each booking
+    // also carries "PurposeLinesUsed", the number of its last purpose line with text (0 without
+    // any).
+    void SelectOpenWithMandatesOnDemand(TRecordSet& pBookings,
+                                        const QStringList& pHeldFields) const;
 
     // Puts the open booking pId of any account, with the print columns, on pBooking.
     static void SelectOpenBooking(TRecordSet& pBooking, qint64 pId);
@@ -81,6 +87,8 @@ public:
 private:
     void SelectOpenWithMandates(TRecordSet& pBookings, const QString& pConditions,
                                 const QString& pOrder) const;
+    void SelectOpenWithMandates(TRecordSet& pBookings, const QString& pSource,
+                                const QString& pConditions, const QString& pOrder) const;
     int Count(const QString& pCondition, const QList<TRecordSet::TBinding>& pBindings) const;
 
     QSqlDatabase fConnection;

@@ -809,6 +809,14 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
         .arg(pAlias, source, columns);
 }
 
+QStringList TDatamodBookings::MandateColumnNames()
+{
+    return {QStringLiteral("Multi"),        QStringLiteral("Frst_Date"),
+            QStringLiteral("Grant_Date"),   QStringLiteral("Expiry_Date"),
+            QStringLiteral("Mandate_IBAN"), QStringLiteral("Mandate_Creditor_ID"),
+            QStringLiteral("Mandate_Ref"),  QStringLiteral("Mandates_Shared")};
+}
+
 QString TDatamodBookings::GetBuchungsFields()
 {
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();

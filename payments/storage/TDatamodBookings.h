@@ -149,6 +149,8 @@ public:
     // the bookings, pColumns are read where given, every column otherwise.
     static QString OpenBookingsWithMandatesStatement(const QString& pSource, const QString& pAlias,
                                                      const QStringList& pColumns = {});
+    // The columns that statement adds from the mandate.
+    static QStringList MandateColumnNames();
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
     static QString GetBuchungsFields();
     // The log workbook of an export: one new sheet in the workbook at pSavePath (environment

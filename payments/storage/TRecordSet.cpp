@@ -5,6 +5,7 @@
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TQuorSqlQuery.h"
 
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -25,6 +26,8 @@ constexpr size_t cLargestPooledRow = 64 * 1024;
 // most cKeptRows rows.
 constexpr int cWindowRows = 128;
 constexpr int cKeptRows = 16 * cWindowRows;
+// The held column of the key field, which is always held.
+constexpr int cHeldKey = -2;
 
 // The value of a null column as the driver gives it.
 const QVariant& NullCell()
@@ -304,6 +307,25 @@ void TRecordSet::SetRowsOnDemand(bool pOnDemand)
         throw EInvalidOpException(
             QStringLiteral("TRecordSet.SetRowsOnDemand: the set is open or kept in memory"));
     fOnDemand = pOnDemand;
+    if (!pOnDemand && fFromStatement)
+    {
+        fFromStatement = false;
+        fHeldNames.clear();
+        fNarrowed = nullptr;
+    }
+}
+
+void TRecordSet::SetRowsOnDemandByKey(const QString& pKeyField, const QStringList& pHeldFields,
+                                      TNarrowing pNarrowed)
+{
+    if (Active() || IsInMemory() || !fUpdateTable.isEmpty() || pKeyField.isEmpty())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.SetRowsOnDemandByKey: the set is "
+                                                 "open, kept in memory or has an update table"));
+    fOnDemand = true;
+    fFromStatement = true;
+    fKeyField = pKeyField;
+    fHeldNames = pHeldFields;
+    fNarrowed = std::move(pNarrowed);
 }
 
 void TRecordSet::RebuildFieldIndexes()
@@ -319,7 +341,9 @@ void TRecordSet::Open()
     if (Active())
         return;
     Fire(BeforeOpen);
-    if (!IsInMemory())
+    // A set that reads its rows on demand runs its own statements: running the whole statement
+    // first would, for an ordered one, sort every row for nothing.
+    if (!IsInMemory() && !(fOnDemand && !fForwardOnly && LoadKeys()))
     {
         std::unique_ptr<TQuorSqlQuery> query = RunStatement();
         sqlite3_stmt* statement = fForwardOnly ? query->SqliteStatement() : nullptr;
@@ -340,8 +364,7 @@ void TRecordSet::Open()
         else
         {
             query.reset();
-            if (!(fOnDemand && !fForwardOnly && LoadKeys()))
-                Load();
+            Load();
         }
     }
     fState = dsBrowse;
@@ -444,32 +467,8 @@ void TRecordSet::Load()
 bool TRecordSet::LoadKeys()
 {
     fKeyed = false;
-    if (fUpdateTable.isEmpty() || fKeyField.isEmpty())
+    if (fKeyField.isEmpty() || (fUpdateTable.isEmpty() != fFromStatement))
         return false;
-    // The first window's rows and the fields come from the statement cut to one window, which the
-    // database finds without ordering every row; the keys of all rows come from the statement
-    // reduced to its key, so the database orders only the keys and what it orders them by.
-    const QString inner = u'(' + fStatement + u')';
-    std::unique_ptr<TQuorSqlQuery> running =
-        RunQuery(fDatabase, QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(inner).arg(cWindowRows),
-                 fBindings);
-    QList<TFieldDef> fields = FieldDefsOf(*running);
-    sqlite3_stmt* statement = running->SqliteStatement();
-    int keyColumn = -1;
-    for (int i = 0; i < fields.size() && keyColumn < 0; ++i)
-        if (fields[i].Name.compare(fKeyField, Qt::CaseInsensitive) == 0)
-            keyColumn = i;
-    if (!statement || keyColumn < 0 || sqlite3_column_count(statement) != int(fields.size()))
-        return false;
-    fFields = std::move(fields);
-    RebuildFieldIndexes();
-    fRows.clear();
-    fRowMemory.reset();
-    fDateTimes.clear();
-    fKept.clear();
-    fFetch.reset();
-    fKeys.clear();
-    fAccepted.clear();
     // The driver has stepped onto the first row when it ran the statement.
     const auto readAll = [this](sqlite3_stmt* pStatement, const auto& pRead) {
         int status = sqlite3_stmt_busy(pStatement) ? SQLITE_ROW : SQLITE_DONE;
@@ -484,37 +483,107 @@ bool TRecordSet::LoadKeys()
                                  QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(pStatement))));
         return true;
     };
+
+    // The keys of all rows, with the held values, come from the statement reduced to them, so the
+    // database orders only the keys and what it orders them by. A statement without such a
+    // column is read whole.
+    const QString inner = u'(' + fStatement + u')';
+    QStringList keyColumns{QuotedName(fKeyField)};
+    for (const QString& name : std::as_const(fHeldNames))
+        keyColumns << QuotedName(name);
+    const int heldCount = int(keyColumns.size()) - 1;
+    const QString keySource =
+        fNarrowed ? u'(' + fNarrowed(QStringList{fKeyField} + fHeldNames) + u')' : inner;
+    std::unique_ptr<TQuorSqlQuery> running;
+    try
+    {
+        running = RunQuery(
+            fDatabase, QStringLiteral("SELECT %1 FROM %2").arg(keyColumns.join(u','), keySource),
+            fBindings);
+    }
+    catch (const EDatabaseError&)
+    {
+        if (heldCount > 0)
+            throw;
+        return false;
+    }
+    sqlite3_stmt* statement = running->SqliteStatement();
+    std::vector<qint64> keys;
+    std::vector<QVariant> held;
+    if (!statement || !readAll(statement, [&] {
+            if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER)
+                return false;
+            keys.push_back(sqlite3_column_int64(statement, 0));
+            // Equal texts of neighbouring rows share one copy, as whole rows do.
+            const bool firstRow = held.empty();
+            const size_t above = held.size() - (firstRow ? 0 : size_t(heldCount));
+            for (int i = 0; i < heldCount; ++i)
+            {
+                QVariant value =
+                    SqliteValue(statement, i + 1, firstRow ? nullptr : &held[above + size_t(i)]);
+                held.push_back(std::move(value));
+            }
+            return true;
+        }))
+        return false;
+    running->Finish();
+
+    // The fields and the first window's rows come from the statement narrowed to the first
+    // window's keys: the database finds those rows without ordering every row.
+    QStringList places;
+    QList<TBinding> bindings = fBindings;
+    for (int i = 0; i < int(std::min(keys.size(), size_t(cWindowRows))); ++i)
+    {
+        const QString name = QStringLiteral("rowsOnDemandKey%1").arg(i);
+        places << u':' + name;
+        bindings.append({name, keys[i]});
+    }
+    running = RunQuery(fDatabase,
+                       QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                           .arg(inner, QuotedName(fKeyField), places.join(u',')),
+                       bindings);
+    QList<TFieldDef> fields = FieldDefsOf(*running);
+    statement = running->SqliteStatement();
+    int keyColumn = -1;
+    for (int i = 0; i < fields.size() && keyColumn < 0; ++i)
+        if (fields[i].Name.compare(fKeyField, Qt::CaseInsensitive) == 0)
+            keyColumn = i;
+    if (!statement || keyColumn < 0 || sqlite3_column_count(statement) != int(fields.size()))
+        return false;
+    fFields = std::move(fields);
+    RebuildFieldIndexes();
+    fRows.clear();
+    fRowMemory.reset();
+    fDateTimes.clear();
+    fKept.clear();
+    fFetch.reset();
+    fAccepted.clear();
+    fKeys = std::move(keys);
+    fHeld = std::move(held);
+    fHeldColumnOf.assign(fFields.size(), -1);
+    fHeldColumnOf[keyColumn] = cHeldKey;
+    for (int i = 0; i < heldCount; ++i)
+        if (const int field = FieldIndex(fHeldNames[i]); field >= 0)
+            fHeldColumnOf[field] = i;
     const int count = int(fFields.size());
-    const bool integerKeys = readAll(statement, [&] {
-        if (sqlite3_column_type(statement, keyColumn) != SQLITE_INTEGER)
-            return false;
+    readAll(statement, [&] {
         TRow& row = fKept[sqlite3_column_int64(statement, keyColumn)];
         row.reserve(count);
         for (int i = 0; i < count; ++i)
             row.push_back(SqliteValue(statement, i, nullptr));
         return true;
     });
-    if (!integerKeys)
-        return false;
-    running = RunQuery(
-        fDatabase,
-        QStringLiteral("SELECT %1 FROM %2").arg(QuotedName(fFields[keyColumn].Name), inner),
-        fBindings);
-    statement = running->SqliteStatement();
-    if (!statement || !readAll(statement, [&] {
-            if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER)
-                return false;
-            fKeys.push_back(sqlite3_column_int64(statement, 0));
-            return true;
-        }))
-        return false;
-    running->Finish();
     fKeyed = true;
     return true;
 }
 
 void TRecordSet::FetchRows(const std::vector<qint64>& pKeys) const
 {
+    if (fFromStatement)
+    {
+        FetchRowsFromStatement(pKeys);
+        return;
+    }
     if (!fFetch)
     {
         QStringList places;
@@ -597,11 +666,120 @@ const TRecordSet::TRow& TRecordSet::RowAt(int pIndex, int pVisible) const
     return fKept.at(key);
 }
 
+void TRecordSet::FetchRowsFromStatement(const std::vector<qint64>& pKeys) const
+{
+    if (fKept.size() + pKeys.size() > size_t(cKeptRows))
+        fKept.clear();
+    const int keyField = FieldIndex(fKeyField);
+    for (size_t first = 0; first < pKeys.size(); first += cWindowRows)
+    {
+        const size_t count = std::min(pKeys.size() - first, size_t(cWindowRows));
+        // The statement's own places are named; the keys get names of their own beside them.
+        QStringList places;
+        QList<TBinding> bindings = fBindings;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const QString name = QStringLiteral("rowsOnDemandKey%1").arg(i);
+            places << u':' + name;
+            bindings.append({name, pKeys[first + i]});
+        }
+        const std::unique_ptr<TQuorSqlQuery> running =
+            RunQuery(fDatabase,
+                     QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+                         .arg(fStatement, QuotedName(fFields[keyField].Name), places.join(u',')),
+                     bindings);
+        sqlite3_stmt* statement = running->SqliteStatement();
+        if (!statement || sqlite3_column_count(statement) != int(fFields.size()))
+            throw EInvalidOpException(QStringLiteral("TRecordSet: rows on demand need SQLite"));
+        // The driver has stepped onto the first row when it ran the statement.
+        int status = sqlite3_stmt_busy(statement) ? SQLITE_ROW : SQLITE_DONE;
+        while (status == SQLITE_ROW)
+        {
+            TRow& row = fKept[sqlite3_column_int64(statement, keyField)];
+            row.clear();
+            row.reserve(fFields.size());
+            for (int i = 0; i < int(fFields.size()); ++i)
+                row.push_back(SqliteValue(statement, i, nullptr));
+            status = sqlite3_step(statement);
+        }
+        if (status != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("TRecordSet.RowValue"), fStatement,
+                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+        // A row the statement no longer gives reads as empty until the set is read again.
+        for (size_t i = first; i < first + count; ++i)
+            fKept.try_emplace(pKeys[i]);
+    }
+}
+
+bool TRecordSet::HeldValue(int pIndex, int pField, QVariant& pValue) const
+{
+    if (!fFromStatement || !fKeyed || pField < 0 || pField >= int(fHeldColumnOf.size()))
+        return false;
+    const int column = fHeldColumnOf[pField];
+    if (column >= 0)
+        pValue = fHeld[size_t(pIndex) * fHeldNames.size() + size_t(column)];
+    else if (column == cHeldKey)
+        pValue = fKeys[pIndex];
+    return column >= 0 || column == cHeldKey;
+}
+
+std::vector<QVariant> TRecordSet::KeyedColumn(int pField) const
+{
+    std::vector<QVariant> values(fKeys.size());
+    QVariant held;
+    if (!fKeys.empty() && HeldValue(0, pField, held))
+    {
+        for (int i = 0; i < int(fKeys.size()); ++i)
+            HeldValue(i, pField, values[i]);
+        return values;
+    }
+    std::unordered_map<qint64, int> indexOf;
+    indexOf.reserve(fKeys.size());
+    for (int i = 0; i < int(fKeys.size()); ++i)
+        indexOf.emplace(fKeys[i], i);
+    const std::unique_ptr<TQuorSqlQuery> running =
+        RunQuery(fDatabase,
+                 QStringLiteral("SELECT %1, %2 FROM (%3)")
+                     .arg(QuotedName(fKeyField), QuotedName(fFields[pField].Name),
+                          fNarrowed ? fNarrowed({fKeyField, fFields[pField].Name}) : fStatement),
+                 fBindings);
+    sqlite3_stmt* statement = running->SqliteStatement();
+    if (!statement)
+        throw EInvalidOpException(QStringLiteral("TRecordSet: rows on demand need SQLite"));
+    int status = sqlite3_stmt_busy(statement) ? SQLITE_ROW : SQLITE_DONE;
+    const QVariant* above = nullptr;
+    while (status == SQLITE_ROW)
+    {
+        const auto found = indexOf.find(sqlite3_column_int64(statement, 0));
+        if (found != indexOf.end())
+        {
+            values[found->second] = SqliteValue(statement, 1, above);
+            above = &values[found->second];
+        }
+        status = sqlite3_step(statement);
+    }
+    if (status != SQLITE_DONE)
+        throw EDatabaseError(QStringLiteral("TRecordSet.SortRows"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+    return values;
+}
+
 void TRecordSet::RefilterAll()
 {
     fAccepted.assign(fKeys.size(), 0);
+    if (!fFromStatement)
+    {
+        for (int i = 0; i < int(fKeys.size()); ++i)
+            fAccepted[i] = Accepts(RowAt(i)) ? 1 : 0;
+        return;
+    }
+    // The filter reads the held values of each row; any other field reads the row.
+    const auto reset = qScopeGuard([this] { fFilterIndex = -1; });
     for (int i = 0; i < int(fKeys.size()); ++i)
-        fAccepted[i] = Accepts(RowAt(i)) ? 1 : 0;
+    {
+        fFilterIndex = i;
+        fAccepted[i] = fFilter(*this) ? 1 : 0;
+    }
 }
 
 int TRecordSet::VisiblePosition(int pIndex) const
@@ -630,6 +808,7 @@ void TRecordSet::Close()
     fKeyed = false;
     fKeys.clear();
     fAccepted.clear();
+    fHeld.clear();
     fKept.clear();
     fFetch.reset();
     fDateTimes.clear();
@@ -1053,6 +1232,8 @@ const TRecordSet::TRow* TRecordSet::CurrentRow() const
 {
     if (fFilterRow)
         return fFilterRow;
+    if (fFilterIndex >= 0)
+        return &RowAt(fFilterIndex);
     if (fState == dsEdit || fState == dsInsert)
         return &fBuffer;
     if (fState == dsBrowse && fCurrent >= 0 && fCurrent < int(fVisible.size()))
@@ -1070,6 +1251,15 @@ QVariant TRecordSet::Value(int pField) const
         if (pField < 0 || pField >= int(fFields.size()))
             throw EInvalidOpException(QStringLiteral("TRecordSet: field %1 not found").arg(pField));
         return SqliteValue(fCursorStatement, pField, nullptr);
+    }
+    if (fFromStatement && fKeyed && !fFilterRow)
+    {
+        const int index = fFilterIndex >= 0 ? fFilterIndex
+                          : fState == dsBrowse && fCurrent >= 0 && fCurrent < int(fVisible.size())
+                              ? fVisible[fCurrent]
+                              : -1;
+        if (QVariant held; index >= 0 && HeldValue(index, pField, held))
+            return held;
     }
     const TRow* row = CurrentRow();
     if (!row)
@@ -1131,6 +1321,8 @@ QVariant TRecordSet::RowValue(int pRecNo, int pField) const
         return {};
     if ((fState == dsEdit) && pRecNo == fCurrent)
         return fBuffer[pField];
+    if (QVariant held; HeldValue(fVisible[pRecNo], pField, held))
+        return held;
     return Cell(RowAt(fVisible[pRecNo], pRecNo), pField);
 }
 
@@ -1524,33 +1716,68 @@ void TRecordSet::Notify(TChangeKind pKind, int pRow)
 void TRecordSet::SortRows(int pField, bool pDescending)
 {
     CheckBrowse();
-    if (Streaming() || fKeyed)
+    if (Streaming() || (fKeyed && !fFromStatement))
         throw EInvalidOpException(
             QStringLiteral("TRecordSet.SortRows: the set does not hold its rows"));
     if (pField < 0 || pField >= int(fFields.size()))
         throw EInvalidOpException(
             QStringLiteral("TRecordSet.SortRows: there is no field %1").arg(pField));
     std::vector<TSortKey> keys;
-    keys.reserve(fRows.size());
-    for (const TRow& row : fRows)
-        keys.emplace_back(Cell(row, pField));
-    std::vector<int> order(fRows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys, pDescending](int pLeft, int pRight) {
+    keys.reserve(RowTotal());
+    if (fKeyed)
+        for (const QVariant& value : KeyedColumn(pField))
+            keys.emplace_back(value);
+    else
+        for (const TRow& row : fRows)
+            keys.emplace_back(Cell(row, pField));
+    const auto before = [&keys, pDescending](int pLeft, int pRight) {
         const int comparison = keys[pLeft].Compare(keys[pRight]);
         return pDescending ? comparison > 0 : comparison < 0;
-    });
-    keys.clear();
-    // Moved, never swapped: rows of the pool and rows from the heap have different allocators.
-    std::vector<TRow> sorted;
-    sorted.reserve(fRows.size());
-    std::vector<int> placeOf(fRows.size());
-    for (int i = 0; i < int(order.size()); ++i)
+    };
+    // Rows already in the field's order (a list by date often is, or all share one date) stay as
+    // they are, which a stable sort would find only at far greater cost.
+    bool inOrder = true;
+    for (int i = 1; i < int(keys.size()) && inOrder; ++i)
+        inOrder = !before(i, i - 1);
+    if (inOrder)
     {
-        sorted.push_back(std::move(fRows[order[i]]));
-        placeOf[order[i]] = i;
+        Notify(ckReset, -1);
+        return;
     }
-    fRows = std::move(sorted);
+    std::vector<int> order(RowTotal());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), before);
+    keys.clear();
+    std::vector<int> placeOf(order.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        placeOf[order[i]] = i;
+    if (fKeyed)
+    {
+        const size_t held = size_t(fHeldNames.size());
+        std::vector<qint64> sortedKeys(order.size());
+        std::vector<QVariant> sortedHeld(fHeld.size());
+        std::vector<char> sortedAccepted(fAccepted.size());
+        for (int i = 0; i < int(order.size()); ++i)
+        {
+            sortedKeys[i] = fKeys[order[i]];
+            if (!fAccepted.empty())
+                sortedAccepted[i] = fAccepted[order[i]];
+            for (size_t h = 0; h < held; ++h)
+                sortedHeld[i * held + h] = std::move(fHeld[order[i] * held + h]);
+        }
+        fKeys = std::move(sortedKeys);
+        fHeld = std::move(sortedHeld);
+        fAccepted = std::move(sortedAccepted);
+    }
+    else
+    {
+        // Moved, never swapped: rows of the pool and rows from the heap have different allocators.
+        std::vector<TRow> sorted;
+        sorted.reserve(fRows.size());
+        for (const int row : order)
+            sorted.push_back(std::move(fRows[row]));
+        fRows = std::move(sorted);
+    }
     // The filter's answers stand: the visible rows are the same ones in their new places.
     const int current = fCurrent >= 0 ? placeOf[fVisible[fCurrent]] : -1;
     for (int& row : fVisible)
@@ -1583,6 +1810,15 @@ void TRecordSet::MoveCurrentRowTo(int pRecNo)
         rotate(fKeys);
         if (fFilter)
             rotate(fAccepted);
+        if (const size_t held = size_t(fHeldNames.size()); fFromStatement && held > 0)
+        {
+            if (from < to)
+                std::rotate(fHeld.begin() + from * held, fHeld.begin() + (from + 1) * held,
+                            fHeld.begin() + (to + 1) * held);
+            else
+                std::rotate(fHeld.begin() + to * held, fHeld.begin() + from * held,
+                            fHeld.begin() + (from + 1) * held);
+        }
         Rebuild(target);
         const int visible = VisiblePosition(to);
         fCurrent = visible >= 0 ? visible : target;

@@ -70,6 +70,9 @@ public:
     using TBinding = std::pair<QString, QVariant>;
     // pRow is the visible row number the change concerns (-1 for a reset).
     using TListener = std::function<void(TChangeKind, int pRow)>;
+    // A statement that gives the same rows in the same order as the set's own, with at least the
+    // columns pFields and the same bound names, and costs less because it reads no more.
+    using TNarrowing = std::function<QString(const QStringList& pFields)>;
 
     // Events as the data-aware controls know them; each may be left empty.
     TEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
@@ -115,6 +118,17 @@ public:
     // closed only.
     void SetRowsOnDemand(bool pOnDemand);
     bool RowsOnDemand() const { return fOnDemand; }
+    // A read-only set (one without an update table) reads its rows on demand as well when its
+    // rows are named by the integer column pKeyField: a window of rows then comes from the
+    // statement itself, narrowed to the window's keys, so the statement may join tables and name
+    // its columns as it likes. The values of pHeldFields are read for every row along with the
+    // keys and held, so a filter, a walk, a sum or an ordering that reads only those fields reads
+    // no other rows; a filter may read any other field too, at the cost of reading its row. Such
+    // a set can also put its rows in a field's order (SortRows). With pNarrowed, the keys, the
+    // held values and a field to order by are read from the narrowed statement instead of the
+    // whole one. SetRowsOnDemand(false) returns to reading rows whole. While closed only.
+    void SetRowsOnDemandByKey(const QString& pKeyField, const QStringList& pHeldFields = {},
+                              TNarrowing pNarrowed = {});
 
     // The table that edits are written to and its key column; without one the set is read-only.
     void SetUpdateTable(const QString& pTable, const QString& pKeyField = QStringLiteral("ID"));
@@ -155,7 +169,8 @@ public:
     // would without reading them again: nulls first, then numbers by value, texts in the order of
     // the database's text columns (without regard to case), binary values last; rows equal in the
     // field keep their order. The filter and the current row stay; listeners hear a reset and no
-    // scroll events run. Not for forward-only sets or sets that read their rows on demand.
+    // scroll events run. Not for forward-only sets or sets that read their rows on demand from
+    // their update table.
     void SortRows(int pField, bool pDescending = false);
 
     // Moves to the first visible row whose fields equal the values (text compared case-
@@ -245,6 +260,13 @@ private:
     void FetchRows(const std::vector<qint64>& pKeys) const;
     // On-demand sets: asks the filter about every row, in windows.
     void RefilterAll();
+    // On-demand sets read from their statement: the held value of the field for the row at
+    // pIndex (the key is always held); false when the field is not held.
+    bool HeldValue(int pIndex, int pField, QVariant& pValue) const;
+    // The rows of the keys read from the statement itself into the kept rows.
+    void FetchRowsFromStatement(const std::vector<qint64>& pKeys) const;
+    // The values of one field for every row, in the order of the rows.
+    std::vector<QVariant> KeyedColumn(int pField) const;
     // The visible position of the row at pIndex; -1 when the filter hides it.
     int VisiblePosition(int pIndex) const;
     // The statement prepared, bound and run; its rows are read by the caller.
@@ -330,6 +352,14 @@ private:
     // For each column of the window statement, the field it fills (-1: none).
     mutable std::vector<int> fFetchFields;
     mutable int fFetchKeyColumn = -1;
+    // Sets reading from their statement: the fields held for every row, the held column of each
+    // field (-1: not held), their values row by row, and the row a running filter is shown.
+    bool fFromStatement = false;
+    QStringList fHeldNames;
+    TNarrowing fNarrowed;
+    std::vector<int> fHeldColumnOf;
+    std::vector<QVariant> fHeld;
+    int fFilterIndex = -1;
 
     int fDisableCount = 0;
     int fNextListenerId = 1;

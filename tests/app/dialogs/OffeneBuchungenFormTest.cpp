@@ -166,6 +166,31 @@ TEST_F(OffeneBuchungenFormTest, ColumnTitleOrdersTheListButNotTheExport)
     EXPECT_EQ((QList<qint64>{fToday, fLater, fNothing}), Ids(Form().DataSet()));
 }
 
+// A booking with more purpose lines than the file takes is reported when it is among those
+// shown: a debit with them is not while the transfers are shown, a transfer is.
+TEST_F(OffeneBuchungenFormTest, SurplusPurposeLinesAreReportedForShownBookingsOnly)
+{
+    const auto warned = [this] {
+        for (const auto& call : fDialogs->Calls())
+            if (call.Text.contains(QStringLiteral("Verwendungszweckzeilen")))
+                return true;
+        return false;
+    };
+    const auto useFourthLine = [this](qint64 pId) {
+        TQuorSqlQuery::Execute(
+            Connection(),
+            QStringLiteral("UPDATE Buchungen SET Vwz4 = 'Zeile 4' WHERE ID = %1").arg(pId));
+    };
+    TGlobalOptions::GetInstance()->SetAnzVwz(3);
+    useFourthLine(fDebit);
+    Form().show();
+    EXPECT_FALSE(warned());
+    fForm.reset();
+    useFourthLine(fLater);
+    Form().show();
+    EXPECT_TRUE(warned());
+}
+
 TEST_F(OffeneBuchungenFormTest, ZeroAmountsAreExportedWhenTheOptionsSaySo)
 {
     TGlobalOptions::GetInstance()->SetDruckLeereBetraege(true);

@@ -245,6 +245,63 @@ TEST_F(AccountBookingsTest, OpenBookingsAreShownSortedAndExportedInIdOrder)
     EXPECT_EQ(4, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")));
 }
 
+// Read on demand, the open bookings come in the order and with the values of the whole reading,
+// from both print sides, also when ordered by a column that is not held; each tells the last
+// purpose line it uses.
+TEST_F(AccountBookingsTest, OpenBookingsReadOnDemandComeAsReadWhole)
+{
+    qint64 sevenLines = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const qint64 id = Insert(
+            {QStringLiteral("Name %1").arg((i * 5) % 12), 100 * i, QDate(2026, 1, 1 + i % 3)},
+            i % 4 == 0 ? 1 : 0);
+        if (i % 3 == 1)
+            TQuorSqlQuery::Execute(
+                fDb, QStringLiteral("UPDATE Buchungen SET PrintOptions = 1 WHERE ID = %1").arg(id));
+        if (i == 7)
+            sevenLines = id;
+    }
+    TQuorSqlQuery::Execute(
+        fDb, QStringLiteral("UPDATE Buchungen SET Vwz7 = 'Zeile 7' WHERE ID = %1").arg(sevenLines));
+    Insert({QStringLiteral("Erledigt"), 100, QDate(2026, 1, 15), false}, 0);
+    const TAccountBookings bookings = Bookings();
+    TRecordSet whole(fDb);
+    bookings.SelectOpenWithMandates(whole);
+    whole.Open();
+    TRecordSet onDemand(fDb);
+    bookings.SelectOpenWithMandatesOnDemand(
+        onDemand, {QStringLiteral("Lastschrift"), QStringLiteral("Datum"), QStringLiteral("Multi"),
+                   QStringLiteral("PurposeLinesUsed")});
+    onDemand.Open();
+    // Every value of the whole reading's fields, row by row, as text.
+    const QStringList fields = whole.FieldNames();
+    const auto rows = [&fields](const TRecordSet& pSet) {
+        QList<QStringList> values;
+        for (int row = 0; row < pSet.RecordCount(); ++row)
+        {
+            QStringList cells;
+            for (const QString& field : fields)
+                cells << pSet.RowValue(row, pSet.FieldIndex(field)).toString();
+            values << cells;
+        }
+        return values;
+    };
+    ASSERT_EQ(12, whole.RecordCount());
+    EXPECT_EQ(rows(whole), rows(onDemand));
+    for (const char* field : {"RcptName", "Datum"})
+    {
+        whole.SortRows(whole.FieldIndex(QString::fromLatin1(field)));
+        onDemand.SortRows(onDemand.FieldIndex(QString::fromLatin1(field)));
+        EXPECT_EQ(rows(whole), rows(onDemand)) << field;
+    }
+    const int used = onDemand.FieldIndex(QStringLiteral("PurposeLinesUsed"));
+    const int id = onDemand.FieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < onDemand.RecordCount(); ++row)
+        EXPECT_EQ(onDemand.RowValue(row, id).toLongLong() == sevenLines,
+                  onDemand.RowValue(row, used).toInt() == 7);
+}
+
 TEST_F(AccountBookingsTest, ExecutionDatesMoveForwardOnly)
 {
     const qint64 early = Insert({QStringLiteral("Anna"), 100, QDate(2026, 1, 10)}, 0);

@@ -684,6 +684,63 @@ TEST_P(RecordSetManyRowsTest, FilterLocateAndRequeryWorkOnEveryRow)
     EXPECT_EQ(cRows + 4, set->RecordCount());
 }
 
+// A statement that renames and computes columns, with a bound value: read on demand, its rows
+// come from the statement itself, and the held amount must stay beside the right row wherever
+// the other values are read from.
+TEST_P(RecordSetManyRowsTest, AStatementOfItsOwnColumnsReadsAlikeWholeOrByKey)
+{
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT b.*, b.EmpfaengerName AS RcptName, b.Betrag * 2 AS "
+                                      "Doubled FROM Buchungen AS b WHERE b.Offen = :open ORDER BY "
+                                      "b.EmpfaengerName, b.ID"),
+                       {{QStringLiteral("open"), true}});
+    if (GetParam().OnDemand)
+        set.SetRowsOnDemandByKey(QStringLiteral("ID"), {QStringLiteral("Betrag")});
+    set.Open();
+    EXPECT_EQ(Expected(), Names(set));
+    const int amount = set.FieldIndex(QStringLiteral("Betrag"));
+    const int doubled = set.FieldIndex(QStringLiteral("Doubled"));
+    for (int row = set.RecordCount() - 1; row >= 0; --row)
+        ASSERT_EQ(2 * set.RowValue(row, amount).toLongLong(),
+                  set.RowValue(row, doubled).toLongLong())
+            << row;
+
+    // A walk reads the held field and the others of the same row.
+    qint64 sum = 0;
+    for (set.First(); !set.Eof(); set.Next())
+    {
+        ASSERT_EQ(2 * set.AsInteger(QStringLiteral("Betrag")),
+                  set.AsInteger(QStringLiteral("Doubled")));
+        sum += set.AsInteger(QStringLiteral("Betrag"));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT SUM(Betrag) FROM Buchungen WHERE Offen = 1")), sum);
+
+    // A filter on a held and another field.
+    set.SetFilter([](const TRecordSet& pSet) {
+        return pSet.AsInteger(QStringLiteral("Betrag")) % 2 == 0 &&
+               pSet.AsString(QStringLiteral("RcptName")).endsWith(u'5');
+    });
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1 AND Betrag % 2 "
+                                   "= 0 AND EmpfaengerName LIKE '%5'")),
+              set.RecordCount());
+    set.ClearFilter();
+
+    // Ordered by a held and by another field, the current row kept; read again, the statement's
+    // order returns.
+    set.MoveTo(150);
+    const qint64 id = set.AsInteger(QStringLiteral("ID"));
+    set.SortRows(doubled, true);
+    EXPECT_EQ(QStringLiteral("Özdemir"), NameAt(set, 0));
+    EXPECT_EQ(id, set.AsInteger(QStringLiteral("ID")));
+    set.SortRows(amount);
+    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(Betrag) FROM Buchungen WHERE Offen = 1")),
+              set.RowValue(0, amount).toLongLong());
+    EXPECT_EQ(Count(QStringLiteral("SELECT MAX(Betrag) FROM Buchungen WHERE Offen = 1")),
+              set.RowValue(set.RecordCount() - 1, amount).toLongLong());
+    set.Requery();
+    EXPECT_EQ(Expected(), Names(set));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, RecordSetManyRowsTest,
                          ::testing::Values(TRowsCase{"ReadWhole", false},
                                            TRowsCase{"OnDemand", true}),
@@ -780,6 +837,25 @@ INSTANTIATE_TEST_SUITE_P(Fields, RecordSetSortTest,
                                            TSortCase{"DateDescending", "Datum", true},
                                            TSortCase{"Purpose", "Vwz1", false}),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// Read on demand by key, the rows take the same order, also sorted again by another field, with
+// equal values in the order of the sort before.
+TEST_F(RecordSetSortTest, RowsReadOnDemandByKeyTakeTheOrderOfRowsHeld)
+{
+    auto held = Open(QStringLiteral("ID"));
+    TRecordSet onDemand(fDb);
+    onDemand.SetCommandText(held->CommandText());
+    onDemand.SetRowsOnDemandByKey(QStringLiteral("ID"), {QStringLiteral("Datum")});
+    onDemand.Open();
+    for (const char* field : {"EmpfaengerName", "Datum", "Betrag", "Vwz1"})
+    {
+        const QString name = QString::fromLatin1(field);
+        held->SortRows(held->FieldIndex(name));
+        onDemand.SortRows(onDemand.FieldIndex(name));
+        EXPECT_EQ(Column(*held, QStringLiteral("ID")), Column(onDemand, QStringLiteral("ID")))
+            << field;
+    }
+}
 
 TEST_F(RecordSetSortTest, FilterAndCurrentRowStayAndEqualRowsKeepTheirOrder)
 {
