@@ -83,7 +83,9 @@ bool TBankingOnline::EnsureBICforIBAN(const QString& pIBAN, QString& pBIC)
     if (found.isEmpty())
         return false;
     found = CorrectedBIC(found, pBIC);
-    if (found.compare(pBIC, Qt::CaseInsensitive) == 0 ||
+    // Stored BICs are in capitals: the exact comparison settles nearly every lookup of an import
+    // without the slower one that ignores case.
+    if (found == pBIC || found.compare(pBIC, Qt::CaseInsensitive) == 0 ||
         (pBIC.size() == 8 && found.compare(pBIC + QLatin1String("XXX"), Qt::CaseInsensitive) == 0))
         return true;
     pBIC = found;

@@ -22,6 +22,7 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartMandateData.h"
+#include "payments/rules/TBankData.h"
 #include "payments/rules/TBookingProcessor.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TDatamod.h"
@@ -199,6 +200,10 @@ void TFileImporter::SetRowCount(int pRowCount)
 
 void TFileImporter::Prepare()
 {
+    // Asking for the directory starts loading the bank list in the background: it is made while
+    // the source is read, and the import waits for it only if reading is quicker.
+    if (!fDataPreview)
+        TBankData::GetInstance();
     if (TImportLib::IsFilePathOrDBConnectionValidForImportSettings(*fImportSettings))
         return;
     if (fImportSettings->GetFileType() == ftDBConnection)
@@ -226,10 +231,13 @@ void TFileImporter::Import()
     {
         StartImport();
         DoImport();
+        StoreQueuedBookings();
         transaction.Commit();
     }
     catch (...)
     {
+        TStorageDB::GetInstance()->DiscardQueuedBookings();
+        fQueuedRows.clear();
         transaction.Rollback();
         // Caches may hold mandates and account settings of the rolled-back rows.
         if (TMandateManager::HasInstance())
@@ -248,6 +256,8 @@ void TFileImporter::StartImport()
         !IsTransactionFileImporter() && fImportSettings->GetColumnIndices().value(5) <= 0;
     if (!fDataPreview && !IsTransactionFileImporter())
         ApplyAccountDefaults();
+    if (!fDataPreview)
+        TBankData::WaitForBankList();
     if (OnProgressPanelInitialize)
         OnProgressPanelInitialize(fRowCount, SourceCaption());
 }
@@ -298,7 +308,8 @@ void TFileImporter::ApplyAccountDefaults()
 bool TFileImporter::NextRow()
 {
     for (QVariant& value : fValues)
-        value = QVariant();
+        if (value.isValid())
+            value.clear();
     if (OnProgressPanelStep)
         OnProgressPanelStep();
     if (OnImportCancel && OnImportCancel())
@@ -458,6 +469,7 @@ std::shared_ptr<TSmartBookingData> TFileImporter::CreateBooking()
     other->FillRawData(value(2), value(3), name, own->GetConvertToIBAN(), false);
 
     QStringList purpose;
+    purpose.reserve(std::max<qsizetype>(fValues.size() - cPurposeFieldOffset, 0));
     for (qsizetype i = cPurposeFieldOffset; i < fValues.size(); ++i)
         purpose << value(int(i));
 
@@ -510,7 +522,7 @@ void TFileImporter::ImportRow(int pRow)
     {
         throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
                                    .arg(SourceCaption())
-                                   .arg(pRow)
+                                   .arg(FailedRow(pRow))
                                    .arg(e.Message()));
     }
     StoreBooking(booking, pRow, true);
@@ -534,7 +546,12 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
         if (TPurposeLines::CountUsed(output->GetPurposeDTA()) >
             TGlobalOptions::GetInstance()->AnzVwz())
             errors += TErrors{dePurposeDTAAltered, dePurposeSEPAAltered};
-        TStorageDB::GetInstance()->InsertBooking(output);
+        // Stored with the next rows, in the import's transaction.
+        TStorageDB* storage = TStorageDB::GetInstance();
+        fQueuedRows.append(pRow);
+        storage->QueueBooking(output);
+        fQueuedRows.remove(
+            0, std::max<qsizetype>(0, fQueuedRows.size() - storage->QueuedBookingCount()));
         // A series mandate needs the date of its first debit; a row that names none leaves the
         // mandate unusable for the next debit.
         const auto mandate = output->GetMandate();
@@ -546,13 +563,41 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
     }
     catch (const Exception& e)
     {
+        const int row = FailedRow(pRow);
         TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
-                                   .arg(pRow)
+                                   .arg(row)
                                    .arg(SourceCaption()),
                                e);
         throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
                                    .arg(SourceCaption())
-                                   .arg(pRow)
+                                   .arg(row)
                                    .arg(e.Message()));
     }
+}
+
+void TFileImporter::StoreQueuedBookings()
+{
+    try
+    {
+        TStorageDB::GetInstance()->FlushQueuedBookings();
+        fQueuedRows.clear();
+    }
+    catch (const Exception& e)
+    {
+        const int row = FailedRow(fQueuedRows.isEmpty() ? 0 : fQueuedRows.constLast());
+        TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
+                                   .arg(row)
+                                   .arg(SourceCaption()),
+                               e);
+        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                                   .arg(SourceCaption())
+                                   .arg(row)
+                                   .arg(e.Message()));
+    }
+}
+
+int TFileImporter::FailedRow(int pRow) const
+{
+    const int refused = TStorageDB::GetInstance()->RefusedQueuedBooking();
+    return refused >= 0 && refused < fQueuedRows.size() ? fQueuedRows.at(refused) : pRow;
 }

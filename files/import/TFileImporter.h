@@ -154,6 +154,16 @@ protected:
     int fRefusedRows = 0;
 
 private:
+    // Stores the bookings still queued for the database; a failure names its row as StoreBooking
+    // does.
+    void StoreQueuedBookings();
+    // The row of a failure met while storing: a queued booking the database refused names its
+    // own row, any other failure pRow.
+    int FailedRow(int pRow) const;
+
+    // The rows of the bookings queued for the database and not yet stored, in the order queued.
+    QList<int> fQueuedRows;
+
     // Turns the value row into the texts the raw-input booking reads: amounts and dates in the
     // import's own notation, typed cells as text. False when the row is not to be stored: a row
     // without payee, account and amount, or one whose date cannot be read (recorded in Errors).

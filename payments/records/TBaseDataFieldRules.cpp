@@ -446,6 +446,27 @@ bool TBaseData::NormalizeDTAText(const QString& pText, QString& pResult)
         pResult = Trim(pText);
         return true;
     }
+    // Most texts are plain ASCII without a colon, which only needs its letters in capitals: the
+    // same result as the full rules below, in one pass instead of several copies.
+    if (!pText.isEmpty() && pText.size() < 28)
+    {
+        QString upper(pText.size(), Qt::Uninitialized);
+        char16_t* const out = reinterpret_cast<char16_t*>(upper.data());
+        bool plain = true;
+        for (qsizetype i = 0; plain && i < pText.size(); ++i)
+        {
+            char16_t c = pText.at(i).unicode();
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - (u'a' - u'A'));
+            out[i] = c;
+            plain = c < 128 && IsDTAChar(c);
+        }
+        if (plain)
+        {
+            pResult = Trim(upper);
+            return true;
+        }
+    }
     static const QRegularExpression time(QStringLiteral("(\\d{2,2}):(\\d{2,2})"));
     // Letters outside the set go to their Latin base before anything is dropped.
     QString text = TLatinText::ForDTA(UpperCase(pText));

@@ -271,7 +271,9 @@ void TSmartAccountData::SetBankName()
 
 void TSmartAccountData::SetDefaultBankName()
 {
-    if (fBankName.compare(BICDerivationOffName(), Qt::CaseInsensitive) != 0)
+    // Texts of other lengths never match ignoring case, and a bank's name rarely has this one's.
+    if (fBankName.size() != BICDerivationOffName().size() ||
+        fBankName.compare(BICDerivationOffName(), Qt::CaseInsensitive) != 0)
     {
         fBankName = UnknownBankName();
         return;

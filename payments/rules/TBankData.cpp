@@ -179,6 +179,17 @@ std::shared_ptr<IBankData> TBankData::GetInstance()
     return state.fDirectInstance;
 }
 
+void TBankData::WaitForBankList()
+{
+    GetInstance();
+    TBankDataState& state = State();
+    if (state.fLoaded || !state.fLoader)
+        return;
+    state.fLoader->wait();
+    if (state.fLoader->WorkDone())
+        state.fLoaded = true;
+}
+
 void TBankData::LoadBankDataFromXML(const QString& pXML)
 {
     InstallTable(TBankDataTable::FromXML(pXML));

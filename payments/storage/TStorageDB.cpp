@@ -22,6 +22,12 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include <initializer_list>
 
 namespace
@@ -287,6 +293,19 @@ QSqlDatabase TStorageDB::Connection() const
 
 TQuorSqlQuery& TStorageDB::Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement)
 {
+    FlushQueuedBookings();
+    return PreparedQuery(pField, pStatement);
+}
+
+TQuorSqlQuery& TStorageDB::MandateQuery(std::unique_ptr<TQuorSqlQuery>& pField,
+                                        const QString& pStatement)
+{
+    return PreparedQuery(pField, pStatement);
+}
+
+TQuorSqlQuery& TStorageDB::PreparedQuery(std::unique_ptr<TQuorSqlQuery>& pField,
+                                         const QString& pStatement)
+{
     if (!pField)
         pField = std::make_unique<TQuorSqlQuery>(Connection(), pStatement);
     return *pField;
@@ -318,6 +337,9 @@ void TStorageDB::ReleaseQueries()
                         &fNumberOfBookingsPerMandateQuery,
                         &fNumberOfOpenDebitsQuery})
         field->reset();
+    fQueuedBookings.clear();
+    fQueuedCount = 0;
+    fInsertBookingsQueries.clear();
 }
 
 // --- own accounts ---
@@ -557,69 +579,85 @@ enum TBookingInsertPlace
 };
 } // namespace
 
-void TStorageDB::SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
-                                          TQuorSqlQuery& pQuery)
+// Bookings bound by place on the driver's statement: an import inserts every row with this, and
+// binding by name costs more than the insert itself.
+struct TStorageDB::TBookingRow
 {
-    const auto options = TStorageOptions::Get();
-    const auto own = pBooking->GetOwnAccount();
-    const auto other = pBooking->GetOtherAccount();
-    const TDebitType ownDebitType = own ? own->GetDebitType() : cNoDebitType;
-    const TBookingKind kind = pBooking->GetBookingKind();
-    const TBookingType type = pBooking->GetBookingType();
-
-    // Bound by place on the driver's statement: an import inserts every row with this, and
-    // binding by name costs more than the insert itself.
-    pQuery.BindDirect(bipKontoID, options->GetKontoAktuell());
-    pQuery.BindDirect(bipBetrag, pBooking->GetAmount().Raw());
-    pQuery.BindDirect(bipErstelldatum, Today());
-    pQuery.BindDirect(bipDatum, StoredDay(pBooking->GetExecutionDate()));
-    pQuery.BindDirect(bipEndToEndId, pBooking->GetEndToEndId());
-    pQuery.BindDirect(bipAusfuehrungsart, pBooking->GetModality());
-    pQuery.BindDirect(bipEmpfaengerName, other ? other->GetName() : QString());
-    pQuery.BindDirect(bipBLZUnknown, !other || other->GetBankName().isEmpty());
-    pQuery.BindDirect(bipAbbuchungsauftrag, ownDebitType == 1);
-    pQuery.BindDirect(bipVorlage, kind == bkBookingAndTemplate || kind == bkTemplate);
-    pQuery.BindDirect(bipOffen, kind == bkBooking || kind == bkBookingAndTemplate);
-    pQuery.BindDirect(bipLastschrift, type == btDebit ? 1 : 0);
-
-    const auto mandate = pBooking->GetMandate();
-    if (type == btDebit && mandate)
+    struct TValue
     {
-        pQuery.BindDirect(bipSEPAMandateDate, StoredDay(mandate->GetGrantDate()));
-        pQuery.BindDirect(bipSEPAMandateReference, mandate->GetReference());
-    }
-    else
-    {
-        pQuery.BindDirect(bipSEPAMandateDate, StoredDay(0));
-        pQuery.BindDirect(bipSEPAMandateReference, QString());
-    }
+        enum TKind : quint8
+        {
+            bvInteger,
+            bvText,
+            // What a place of a statement holds before it is bound or after a binding failed.
+            bvUnknown
+        };
+        TKind Kind = bvInteger;
+        qint64 Integer = 0;
+        QString Text;
 
-    if (other && options->GetCurrentConvertToIBAN() &&
-        (other->GetIsValidSEPA() || !other->GetIsValidDTA()))
-    {
-        pQuery.BindDirect(bipEmpfaengerBLZ, other->GetBIC());
-        pQuery.BindDirect(bipEmpfaengerKtoNr, other->GetIBAN());
-    }
-    else
-    {
-        pQuery.BindDirect(bipEmpfaengerBLZ, other ? other->GetBLZ() : QString());
-        pQuery.BindDirect(bipEmpfaengerKtoNr, other ? other->GetKTO() : QString());
-    }
+        void operator=(qint64 pValue)
+        {
+            Kind = bvInteger;
+            Integer = pValue;
+        }
+        void operator=(const QString& pValue)
+        {
+            Kind = bvText;
+            Text = pValue;
+        }
+    };
+    std::array<TValue, bipOffen + 1> Values;
+    // False for the second row of a booking that is also a template.
+    bool StartsBooking = true;
+    // The purpose lines the row has a value for, empty or not; the later ones are null.
+    int PurposeLines = 0;
 
-    const QStringList& purpose = pBooking->GetPurposeDTA();
-    for (int line = 0; line < cMaxPurposeLines; ++line)
-        pQuery.BindDirect(bipVwz1 + line, line < purpose.size() ? purpose.at(line) : QString());
-    pQuery.BindDirect(bipZahlungsschluessel,
-                      DTAKeyForBookingType(type, ownDebitType, Today().year()));
+    TValue& operator[](TBookingInsertPlace pPlace) { return Values[std::size_t(pPlace)]; }
+};
+
+struct TStorageDB::TBookingsStatement
+{
+    std::unique_ptr<TQuorSqlQuery> Query;
+    std::vector<TBookingRow> Bound;
+};
+
+namespace
+{
+// The day as the file stores it, "yyyy-MM-dd" as a bound date is stored, or a null text for no
+// day. Remembered per date column (pColumn 0 to 2): the rows of an import mostly share their
+// days, and making the text costs more than binding it.
+const QString& DayText(QDate pDay, int pColumn)
+{
+    struct TLastDay
+    {
+        QDate Day;
+        QString Text;
+    };
+    static std::array<TLastDay, 3> last;
+    TLastDay& entry = last.at(std::size_t(pColumn));
+    if (entry.Day != pDay)
+    {
+        entry.Day = pDay;
+        entry.Text = pDay.isValid() ? pDay.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+    return entry.Text;
 }
 
-void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
+// Rows per statement of a queued import. Sixteen spare most of what a statement costs beyond
+// its rows; preparing a statement of many more rows costs more than that saves (twice the rows
+// take about four times as long to prepare), and 999 bound values are SQLite's smallest limit.
+constexpr int cQueuedRowsPerStatement = 16;
+
+// The number of purpose lines a statement of a full queue names: the rows of an import mostly
+// have few, and each line a statement names costs every row its value, null or not. A few
+// choices, as each statement is prepared once.
+constexpr std::array<int, 3> cPurposeColumnChoices{2, 4, cMaxPurposeLines};
+
+QString BookingInsertStatement(int pRows, int pPurposeColumns)
 {
-    if (!pBooking)
-        throw EArgumentNilException(QStringLiteral("pBooking"));
-    TQuorSqlQuery& query = Query(
-        fInsertBookingQuery,
-        QStringLiteral(
+    if (pRows == 1)
+        return QStringLiteral(
             "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
             "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, "
             "SEPAMandateReference, Vwz1, Vwz2, Vwz3, Vwz4, Vwz5, Vwz6, Vwz7, Vwz8, Vwz9, Vwz10, "
@@ -629,15 +667,272 @@ void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
             ":Ausfuehrungsart, :SEPAMandateDate, :SEPAMandateReference, :Vwz1, :Vwz2, :Vwz3, "
             ":Vwz4, :Vwz5, :Vwz6, :Vwz7, :Vwz8, :Vwz9, :Vwz10, :Vwz11, :Vwz12, :Vwz13, :Vwz14, "
             ":EmpfaengerBLZ, :EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, "
-            ":Offen)"));
-    SetValuesForBookingQuery(pBooking, query);
+            ":Offen)");
+    QString statement = QStringLiteral(
+        "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
+        "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, SEPAMandateReference");
+    for (int line = 1; line <= pPurposeColumns; ++line)
+        statement += QStringLiteral(", Vwz%1").arg(line);
+    statement += QStringLiteral(", EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, Vorlage, "
+                                "Zahlungsschluessel, Offen) VALUES ");
+    QString row = QStringLiteral("(?");
+    for (int place = 1; place <= bipOffen - (cMaxPurposeLines - pPurposeColumns); ++place)
+        row += QStringLiteral(", ?");
+    row += u')';
+    for (int i = 0; i < pRows; ++i)
+    {
+        if (i > 0)
+            statement += QStringLiteral(", ");
+        statement += row;
+    }
+    return statement;
+}
+} // namespace
+
+void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
+{
+    const auto options = TStorageOptions::Get();
+    const auto own = pBooking.GetOwnAccount();
+    const auto other = pBooking.GetOtherAccount();
+    const TDebitType ownDebitType = own ? own->GetDebitType() : cNoDebitType;
+    const TBookingKind kind = pBooking.GetBookingKind();
+    const TBookingType type = pBooking.GetBookingType();
+
+    pRow.StartsBooking = true;
+    pRow[bipKontoID] = options->GetKontoAktuell();
+    pRow[bipBetrag] = pBooking.GetAmount().Raw();
+    const QDate today = Today();
+    pRow[bipErstelldatum] = DayText(today, 0);
+    pRow[bipDatum] = DayText(StoredDay(pBooking.GetExecutionDate()), 1);
+    pRow[bipEndToEndId] = pBooking.GetEndToEndId();
+    pRow[bipAusfuehrungsart] = pBooking.GetModality();
+    pRow[bipEmpfaengerName] = other ? other->GetName() : QString();
+    pRow[bipBLZUnknown] = qint64(!other || other->GetBankName().isEmpty());
+    pRow[bipAbbuchungsauftrag] = qint64(ownDebitType == 1);
+    pRow[bipVorlage] = qint64(kind == bkBookingAndTemplate || kind == bkTemplate);
+    pRow[bipOffen] = qint64(kind == bkBooking || kind == bkBookingAndTemplate);
+    pRow[bipLastschrift] = qint64(type == btDebit ? 1 : 0);
+
+    const auto mandate = pBooking.GetMandate();
+    if (type == btDebit && mandate)
+    {
+        pRow[bipSEPAMandateDate] = DayText(StoredDay(mandate->GetGrantDate()), 2);
+        pRow[bipSEPAMandateReference] = mandate->GetReference();
+    }
+    else
+    {
+        pRow[bipSEPAMandateDate] = DayText(StoredDay(0), 2);
+        pRow[bipSEPAMandateReference] = QString();
+    }
+
+    if (other && options->GetCurrentConvertToIBAN() &&
+        (other->GetIsValidSEPA() || !other->GetIsValidDTA()))
+    {
+        pRow[bipEmpfaengerBLZ] = other->GetBIC();
+        pRow[bipEmpfaengerKtoNr] = other->GetIBAN();
+    }
+    else
+    {
+        pRow[bipEmpfaengerBLZ] = other ? other->GetBLZ() : QString();
+        pRow[bipEmpfaengerKtoNr] = other ? other->GetKTO() : QString();
+    }
+
+    const QStringList& purpose = pBooking.GetPurposeDTA();
+    pRow.PurposeLines = int(std::min<qsizetype>(purpose.size(), cMaxPurposeLines));
+    for (int line = 0; line < cMaxPurposeLines; ++line)
+        pRow[TBookingInsertPlace(bipVwz1 + line)] =
+            line < purpose.size() ? purpose.at(line) : QString();
+    pRow[bipZahlungsschluessel] = DTAKeyForBookingType(type, ownDebitType, today.year());
+}
+
+void TStorageDB::MakeTemplateRow(TBookingRow& pRow)
+{
+    pRow.StartsBooking = false;
+    pRow[bipAusfuehrungsart] = TemplateModality();
+    pRow[bipVorlage] = qint64(true);
+    pRow[bipOffen] = qint64(false);
+}
+
+void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
+                                int pPurposeColumns, TBookingRow* pBound)
+{
+    // The purpose lines the statement does not name are left out of its places.
+    const std::size_t leftOut = std::size_t(cMaxPurposeLines - pPurposeColumns);
+    const std::size_t firstLeftOut = std::size_t(bipVwz1 + pPurposeColumns);
+    const int first = pIndex * int(pRow.Values.size() - leftOut);
+    for (std::size_t place = 0; place < pRow.Values.size(); ++place)
+    {
+        if (place >= firstLeftOut && place < firstLeftOut + leftOut)
+            continue;
+        const int statementPlace = first + int(place >= firstLeftOut ? place - leftOut : place);
+        const TBookingRow::TValue& value = pRow.Values[place];
+        if (pBound)
+        {
+            // Most values of an import are the same text as the row before (the account, the
+            // days, the empty purpose lines): the same characters in memory, which the held copy
+            // keeps from being changed or freed.
+            TBookingRow::TValue& bound = pBound->Values[place];
+            if (bound.Kind == value.Kind &&
+                (value.Kind == TBookingRow::TValue::bvInteger
+                     ? bound.Integer == value.Integer
+                     : bound.Text.constData() == value.Text.constData() &&
+                           bound.Text.size() == value.Text.size() &&
+                           bound.Text.isNull() == value.Text.isNull()))
+                continue;
+            bound.Kind = TBookingRow::TValue::bvUnknown;
+        }
+        switch (value.Kind)
+        {
+        case TBookingRow::TValue::bvInteger:
+            pQuery.BindDirect(statementPlace, value.Integer);
+            break;
+        case TBookingRow::TValue::bvText:
+            pQuery.BindDirect(statementPlace, value.Text);
+            break;
+        case TBookingRow::TValue::bvUnknown:
+            Q_ASSERT(false);
+            break;
+        }
+        if (pBound)
+            pBound->Values[place] = value;
+    }
+}
+
+void TStorageDB::InsertBookingRow(const TBookingRow& pRow)
+{
+    // The statement's text is made only for its preparation: it costs about as much as a row.
+    if (!fInsertBookingQuery)
+        PreparedQuery(fInsertBookingQuery, BookingInsertStatement(1, cMaxPurposeLines));
+    TQuorSqlQuery& query = *fInsertBookingQuery;
+    BindBookingRow(pRow, 0, query, cMaxPurposeLines);
     query.ExecDirect();
+}
+
+void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
+{
+    if (!pBooking)
+        throw EArgumentNilException(QStringLiteral("pBooking"));
+    FlushQueuedBookings();
+    TBookingRow row;
+    FillBookingRow(*pBooking, row);
+    InsertBookingRow(row);
     if (pBooking->GetBookingKind() == bkBookingAndTemplate)
     {
-        query.BindDirect(bipAusfuehrungsart, TemplateModality());
-        query.BindDirect(bipVorlage, true);
-        query.BindDirect(bipOffen, false);
-        query.ExecDirect();
+        MakeTemplateRow(row);
+        InsertBookingRow(row);
+    }
+}
+
+void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking)
+{
+    if (!pBooking)
+        throw EArgumentNilException(QStringLiteral("pBooking"));
+    // The rows' places are kept from one statement to the next: overwriting a value costs less
+    // than making and freeing a row for every booking.
+    if (fQueuedBookings.empty())
+        fQueuedBookings.resize(std::size_t(cQueuedRowsPerStatement));
+    // Both rows of a booking that is also a template go in one statement.
+    const bool asTemplate = pBooking->GetBookingKind() == bkBookingAndTemplate;
+    if (fQueuedCount + (asTemplate ? 2 : 1) > cQueuedRowsPerStatement)
+        StoreQueuedBookings();
+    int place = fQueuedCount;
+    FillBookingRow(*pBooking, fQueuedBookings[std::size_t(place)]);
+    // Reading the booking's values may have run a statement of this class, which stored the
+    // rows queued before: the row moves up to the first free place.
+    if (place != fQueuedCount)
+    {
+        std::swap(fQueuedBookings[std::size_t(place)], fQueuedBookings[std::size_t(fQueuedCount)]);
+        place = fQueuedCount;
+    }
+    ++fQueuedCount;
+    if (asTemplate)
+    {
+        TBookingRow& second = fQueuedBookings[std::size_t(fQueuedCount)];
+        second = fQueuedBookings[std::size_t(place)];
+        MakeTemplateRow(second);
+        ++fQueuedCount;
+    }
+    if (fQueuedCount == cQueuedRowsPerStatement)
+        StoreQueuedBookings();
+}
+
+void TStorageDB::FlushQueuedBookings()
+{
+    if (fQueuedCount > 0)
+        StoreQueuedBookings();
+}
+
+void TStorageDB::DiscardQueuedBookings()
+{
+    fQueuedCount = 0;
+    fRefusedQueuedBooking = -1;
+}
+
+int TStorageDB::QueuedBookingCount() const
+{
+    return int(std::count_if(fQueuedBookings.cbegin(), fQueuedBookings.cbegin() + fQueuedCount,
+                             [](const TBookingRow& pRow) { return pRow.StartsBooking; }));
+}
+
+void TStorageDB::StoreQueuedBookings()
+{
+    fRefusedQueuedBooking = -1;
+    // Taken on every way out: a row that failed is not tried again by the next statement.
+    const int count = std::exchange(fQueuedCount, 0);
+    if (count == cQueuedRowsPerStatement)
+    {
+        int lines = 0;
+        for (int i = 0; i < count; ++i)
+            lines = std::max(lines, fQueuedBookings[std::size_t(i)].PurposeLines);
+        std::size_t choice = 0;
+        while (cPurposeColumnChoices.at(choice) < lines)
+            ++choice;
+        const int purposeColumns = cPurposeColumnChoices.at(choice);
+        if (fInsertBookingsQueries.empty())
+            fInsertBookingsQueries.resize(cPurposeColumnChoices.size());
+        TBookingsStatement& statement = fInsertBookingsQueries[choice];
+        if (!statement.Query)
+        {
+            PreparedQuery(statement.Query,
+                          BookingInsertStatement(cQueuedRowsPerStatement, purposeColumns));
+            TBookingRow unknown;
+            for (TBookingRow::TValue& value : unknown.Values)
+                value.Kind = TBookingRow::TValue::bvUnknown;
+            statement.Bound.assign(std::size_t(cQueuedRowsPerStatement), unknown);
+        }
+        TQuorSqlQuery& query = *statement.Query;
+        for (int i = 0; i < cQueuedRowsPerStatement; ++i)
+            BindBookingRow(fQueuedBookings[std::size_t(i)], i, query, purposeColumns,
+                           &statement.Bound[std::size_t(i)]);
+        try
+        {
+            query.ExecDirect();
+            return;
+        }
+        catch (const EDatabaseError&)
+        {
+            // A refused statement leaves none of its rows; while the transaction lasts they are
+            // stored one by one, so that the error is the one of the row that causes it.
+            sqlite3_stmt* const handle = query.SqliteStatement();
+            if (!handle || sqlite3_get_autocommit(sqlite3_db_handle(handle)) != 0)
+                throw;
+        }
+    }
+    int booking = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const TBookingRow& row = fQueuedBookings[std::size_t(i)];
+        if (row.StartsBooking)
+            ++booking;
+        try
+        {
+            InsertBookingRow(row);
+        }
+        catch (const EDatabaseError&)
+        {
+            fRefusedQueuedBooking = booking;
+            throw;
+        }
     }
 }
 
@@ -712,10 +1007,10 @@ void TStorageDB::SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& p
 bool TStorageDB::TryFindMandate(const QString& pIBAN, QStringList& pMandateReferencesList)
 {
     pMandateReferencesList.clear();
-    TQuorSqlQuery& query =
-        Query(fTryFindMandateQuery,
-              QStringLiteral("SELECT mandate_ref FROM Mandates WHERE creditor_id = :creditor_id "
-                             "AND iban = :iban ORDER BY iban ASC"));
+    TQuorSqlQuery& query = MandateQuery(
+        fTryFindMandateQuery,
+        QStringLiteral("SELECT mandate_ref FROM Mandates WHERE creditor_id = :creditor_id "
+                       "AND iban = :iban ORDER BY iban ASC"));
     query.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
                 {QStringLiteral(":iban"), pIBAN}});
     query.Exec();
@@ -727,7 +1022,7 @@ bool TStorageDB::TryFindMandate(const QString& pIBAN, QStringList& pMandateRefer
 
 std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandateRef)
 {
-    TQuorSqlQuery& query = Query(
+    TQuorSqlQuery& query = MandateQuery(
         fGetMandateByRefQuery,
         QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = :creditor_id AND mandate_ref = "
                        ":mandate_ref ORDER BY iban ASC"));
@@ -748,9 +1043,9 @@ std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandat
 
 QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates()
 {
-    TQuorSqlQuery& query =
-        Query(fSelectMandatesQuery, QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = "
-                                                   ":creditor_id ORDER BY iban ASC, id ASC"));
+    TQuorSqlQuery& query = MandateQuery(fSelectMandatesQuery,
+                                        QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = "
+                                                       ":creditor_id ORDER BY iban ASC, id ASC"));
     query.Bind(QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID());
     query.Exec();
     QList<std::shared_ptr<IMandateData>> mandates;
@@ -777,7 +1072,7 @@ TStorageDB::StoredMandate(const QVariant& pCreditorID, const QVariant& pIBAN,
 
 int TStorageDB::GetMandateIDForReference(const QString& pReference)
 {
-    TQuorSqlQuery& query = Query(
+    TQuorSqlQuery& query = MandateQuery(
         fGetMandateIDForReferenceQuery,
         QStringLiteral("SELECT id, mandate_ref FROM Mandates WHERE creditor_id = :creditor_id AND "
                        "mandate_ref = :mandate_ref ORDER BY id ASC"));
@@ -802,7 +1097,7 @@ void TStorageDB::DeleteMandate(const QString& pReference)
     if (id == -1)
         return;
     TQuorSqlQuery& query =
-        Query(fDeleteMandateQuery, QStringLiteral("DELETE FROM Mandates WHERE id = :id"));
+        MandateQuery(fDeleteMandateQuery, QStringLiteral("DELETE FROM Mandates WHERE id = :id"));
     query.Bind(QStringLiteral(":id"), id);
     query.Exec();
 }
@@ -813,7 +1108,7 @@ bool TStorageDB::InsertMandate(const std::shared_ptr<IMandateData>& pMandate)
         throw EArgumentNilException(QStringLiteral("pMandate"));
     try
     {
-        TQuorSqlQuery& query = Query(
+        TQuorSqlQuery& query = MandateQuery(
             fInsertMandateQuery,
             QStringLiteral("INSERT INTO Mandates(creditor_id, expiry_date, frst_date, grant_date, "
                            "iban, mandate_ref, multi) VALUES (:creditor_id, :expiry_date, "
@@ -840,7 +1135,7 @@ void TStorageDB::UpdateMandate(const std::shared_ptr<IMandateData>& pMandate)
     int updated = 0;
     try
     {
-        TQuorSqlQuery& query = Query(
+        TQuorSqlQuery& query = MandateQuery(
             fUpdateMandateQuery,
             QStringLiteral("UPDATE Mandates SET creditor_id = :creditor_id, expiry_date = "
                            ":expiry_date, frst_date = :frst_date, grant_date = :grant_date, iban "

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class IBookingData;
 class IMandateData;
@@ -51,6 +52,20 @@ public:
     // Files the booking under the current account; a booking that is also a template is stored a
     // second time as the template.
     void InsertBooking(const std::shared_ptr<IBookingData>& pBooking);
+    // The same for an import of many bookings: the booking's values are taken now, and its rows
+    // reach the file several at a time, in the order queued, at the latest with
+    // FlushQueuedBookings or before any other statement of this class but those on mandates
+    // (which never read a booking row). One statement per booking cost more than its row.
+    void QueueBooking(const std::shared_ptr<IBookingData>& pBooking);
+    void FlushQueuedBookings();
+    // Forgets the rows not yet stored, as the rollback of their transaction forgets the others.
+    void DiscardQueuedBookings();
+    // The bookings queued and not yet stored.
+    int QueuedBookingCount() const;
+    // After QueueBooking, FlushQueuedBookings or another statement raised because the database
+    // refused a queued booking's row: its place among the bookings that were queued then, in the
+    // order queued (from 0); otherwise -1.
+    int RefusedQueuedBooking() const { return fRefusedQueuedBooking; }
     // pDBIDs: booking ids separated by commas. Raises EInvalidArgumentValue for an entry that is
     // not a whole number; nothing is deleted then.
     void DeleteBookings(const QString& pDBIDs);
@@ -102,8 +117,15 @@ public:
     QStringList GetTOP10LatestImportSettingsForFileType(TFileType pFileType);
 
 private:
-    // The prepared statement of a field, created on first use.
+    // The values of one booking row, in the order the insert names its columns.
+    struct TBookingRow;
+
+    // The prepared statement of a field, created on first use. Queued bookings are stored first,
+    // so that the statement sees them.
     TQuorSqlQuery& Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);
+    // The same for statements on mandates only, which the queued bookings do not concern.
+    TQuorSqlQuery& MandateQuery(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);
+    TQuorSqlQuery& PreparedQuery(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);
     // Drops every prepared statement, so that the connection can close.
     void ReleaseQueries();
     QSqlDatabase Connection() const;
@@ -116,8 +138,18 @@ private:
     static QString InsertAccountStatement();
     static void SetValuesForAccountQuery(const std::shared_ptr<ISettingsAccountData>& pAccount,
                                          TQuorSqlQuery& pQuery);
-    void SetValuesForBookingQuery(const std::shared_ptr<IBookingData>& pBooking,
-                                  TQuorSqlQuery& pQuery);
+    // The row of the booking, and that row turned into the template a booking that is also one
+    // stores as its second row.
+    static void FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow);
+    static void MakeTemplateRow(TBookingRow& pRow);
+    // Binds pRow as the pIndex-th row of a statement that inserts several and names
+    // pPurposeColumns purpose lines. pBound, when given, holds what the statement's places hold,
+    // and places that hold the value already are left.
+    static void BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
+                               int pPurposeColumns, TBookingRow* pBound = nullptr);
+    void InsertBookingRow(const TBookingRow& pRow);
+    // Stores the queued rows, all in one statement when there are as many as it takes.
+    void StoreQueuedBookings();
     void SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
                                   TQuorSqlQuery& pQuery);
     int GetMandateIDForReference(const QString& pReference);
@@ -137,6 +169,10 @@ private:
     std::unique_ptr<TQuorSqlQuery> fGetLatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fGetTOP10LatestImportSettingsForFileTypeQuery;
     std::unique_ptr<TQuorSqlQuery> fInsertBookingQuery;
+    // A statement that inserts a full queue of rows, with what its places hold.
+    struct TBookingsStatement;
+    // One per number of purpose lines it names, made on first use.
+    std::vector<TBookingsStatement> fInsertBookingsQueries;
     std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
     std::unique_ptr<TQuorSqlQuery> fSelectMandatesQuery;
@@ -146,6 +182,11 @@ private:
     std::unique_ptr<TQuorSqlQuery> fUpdateMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fNumberOfBookingsPerMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fNumberOfOpenDebitsQuery;
+
+    // The queued rows are the first fQueuedCount.
+    std::vector<TBookingRow> fQueuedBookings;
+    int fQueuedCount = 0;
+    int fRefusedQueuedBooking = -1;
 
     TMulticastEvent<>::THandle fDisconnectHandle = 0;
 };

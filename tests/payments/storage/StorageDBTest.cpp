@@ -227,6 +227,108 @@ TEST_F(StorageDBTest, CountsOpenDebitsAndBookingsPerMandate)
     EXPECT_EQ(Storage().NumberOfBookingsPerMandate(QStringLiteral("NONE")), 0);
 }
 
+namespace
+{
+// Every column of every booking row but the id, in the order stored.
+QStringList BookingRows()
+{
+    TQuorSqlQuery query(TDatamod::GetInstance().Connection(),
+                        QStringLiteral("SELECT * FROM Buchungen ORDER BY ID"));
+    query.Exec();
+    QStringList rows;
+    while (query.Next())
+    {
+        QStringList values;
+        const QSqlRecord record = query.Record();
+        for (int i = 0; i < record.count(); ++i)
+            if (record.fieldName(i) != QLatin1String("ID"))
+                values << (record.isNull(i) ? QStringLiteral("<null>")
+                                            : record.value(i).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Bookings of every kind, varied row by row; a booking that is also a template takes two rows,
+// the first of them at the last place of a full statement. Runs of bookings with one or two
+// purpose lines, with up to four and with up to all of them (and more) follow each other.
+QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
+{
+    QList<std::shared_ptr<IBookingData>> bookings;
+    for (int i = 0; i < pCount; ++i)
+    {
+        const bool debit = i % 3 == 1;
+        const TBookingKind kind =
+            i == 15 || i == 20 ? bkBookingAndTemplate : (i == 7 ? bkTemplate : bkBooking);
+        QStringList purpose{QStringLiteral("Rechnung %1").arg(i)};
+        if (i % 4 == 0)
+            purpose << cText;
+        const int run = i / 16 % 4;
+        if (run == 1 && i % 3 == 0)
+            purpose << QString() << QStringLiteral("Zeile 4");
+        if (run == 2 && i % 5 == 0)
+            while (purpose.size() < (i % 2 == 0 ? 14 : 16))
+                purpose << QStringLiteral("Zeile %1").arg(purpose.size() + 1);
+        bookings << std::make_shared<TTestBooking>(
+            debit ? btDebit : btTransfer, kind, Currency::FromCents(100 + i),
+            std::make_shared<TTestOwnAccount>(debit ? 2 : cNoDebitType),
+            i % 5 == 2 ? DTAOnlyParty() : SEPAParty(),
+            debit ? Mandate(QStringLiteral("M-%1").arg(i % 2), mtRecurrent) : nullptr, purpose);
+    }
+    return bookings;
+}
+} // namespace
+
+TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
+{
+    // Full statements and a rest, which is stored with the flush.
+    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(71);
+    for (const auto& booking : bookings)
+        Storage().InsertBooking(booking);
+    const QStringList inserted = BookingRows();
+    ASSERT_EQ(inserted.size(), 73);
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("DELETE FROM Buchungen"));
+
+    for (const auto& booking : bookings)
+        Storage().QueueBooking(booking);
+    Storage().FlushQueuedBookings();
+    EXPECT_EQ(BookingRows(), inserted);
+    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 74);
+}
+
+TEST_F(StorageDBTest, QueuedBookingsAreStoredBeforeAnotherStatementReadsThem)
+{
+    const auto own = std::make_shared<TTestOwnAccount>(2);
+    for (int i = 0; i < 3; ++i)
+        Storage().QueueBooking(std::make_shared<TTestBooking>(
+            btDebit, bkBooking, Currency::FromCents(100), own, SEPAParty(),
+            Mandate(QStringLiteral("QUEUED"), mtRecurrent), QStringList{}));
+    EXPECT_EQ(Storage().NumberOfBookingsPerMandate(QStringLiteral("QUEUED")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), 3);
+
+    // A booking stored on its own comes after the queued ones.
+    Storage().QueueBooking(std::make_shared<TTestBooking>(
+        btTransfer, bkBooking, Currency::FromCents(1), own, SEPAParty(), nullptr, QStringList{}));
+    Storage().InsertBooking(std::make_shared<TTestBooking>(
+        btTransfer, bkBooking, Currency::FromCents(2), own, SEPAParty(), nullptr, QStringList{}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT Betrag FROM Buchungen ORDER BY ID DESC LIMIT 1")),
+              Currency::FromCents(2).Raw());
+}
+
+TEST_F(StorageDBTest, DiscardedBookingsAreNeverStored)
+{
+    for (int i = 0; i < 20; ++i)
+        Storage().QueueBooking(std::make_shared<TTestBooking>(
+            btTransfer, bkBooking, Currency::FromCents(100 + i),
+            std::make_shared<TTestOwnAccount>(cNoDebitType), SEPAParty(), nullptr, QStringList{}));
+    const int stored = Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen"));
+    Storage().DiscardQueuedBookings();
+    Storage().FlushQueuedBookings();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), stored);
+    EXPECT_LT(stored, 20);
+}
+
 // --- mandates ---
 
 struct TMandateCase
