@@ -563,15 +563,7 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
     }
     catch (const Exception& e)
     {
-        const int row = FailedRow(pRow);
-        TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
-                                   .arg(row)
-                                   .arg(SourceCaption()),
-                               e);
-        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
-                                   .arg(SourceCaption())
-                                   .arg(row)
-                                   .arg(e.Message()));
+        RaiseStoreFailure(e, FailedRow(pRow));
     }
 }
 
@@ -584,16 +576,20 @@ void TFileImporter::StoreQueuedBookings()
     }
     catch (const Exception& e)
     {
-        const int row = FailedRow(fQueuedRows.isEmpty() ? 0 : fQueuedRows.constLast());
-        TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
-                                   .arg(row)
-                                   .arg(SourceCaption()),
-                               e);
-        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
-                                   .arg(SourceCaption())
-                                   .arg(row)
-                                   .arg(e.Message()));
+        RaiseStoreFailure(e, FailedRow(fQueuedRows.isEmpty() ? 0 : fQueuedRows.constLast()));
     }
+}
+
+void TFileImporter::RaiseStoreFailure(const Exception& pError, int pRow) const
+{
+    TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
+                               .arg(pRow)
+                               .arg(SourceCaption()),
+                           pError);
+    throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                               .arg(SourceCaption())
+                               .arg(pRow)
+                               .arg(pError.Message()));
 }
 
 int TFileImporter::FailedRow(int pRow) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class Exception;
 class IImportSettings;
 class ISettingsAccountData;
 class TBookingSettings;
@@ -160,6 +161,9 @@ private:
     // The row of a failure met while storing: a queued booking the database refused names its
     // own row, any other failure pRow.
     int FailedRow(int pRow) const;
+    // Logs a failure met while storing the booking of pRow and raises it as the import's error
+    // naming that row.
+    [[noreturn]] void RaiseStoreFailure(const Exception& pError, int pRow) const;
 
     // The rows of the bookings queued for the database and not yet stored, in the order queued.
     QList<int> fQueuedRows;
