@@ -3,11 +3,14 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
 #include "core/files/TTemporaryFiles.h"
+#include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
+#include "core/system/TOrderedWorkers.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
 #include "files/export/EExportException.h"
 #include "files/sepa/ESEPAException.h"
+#include "files/sepa/TSEPAOrderRenderer.h"
 #include "files/sepa/TSEPAStreamFile.h"
 #include "files/sepa/TSEPAXMLFile.h"
 #include "files/sepa/TXMLModifier.h"
@@ -24,6 +27,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 
@@ -180,6 +184,28 @@ bool IsAboutBookings(const QString& pText)
     return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
 }
 
+// The rows a walk reads ahead of the one it hands to a file: enough to keep the workers busy,
+// few enough that memory stays flat.
+constexpr int cRowsAhead = 256;
+// More workers than this gain little: the walking thread's own share of each row is the limit.
+constexpr int cMostWorkers = 4;
+
+std::atomic<int>& WorkerCountSetting()
+{
+    static std::atomic<int> count = -1;
+    return count;
+}
+
+// The threads that make bookings beside the walking thread, which reads the rows and writes the
+// files: one fewer than the processors the process may use, so none on a single processor.
+int WorkerCount()
+{
+    const int set = WorkerCountSetting();
+    if (set >= 0)
+        return set;
+    return std::clamp(ProcessorsAvailable() - 1, 0, cMostWorkers);
+}
+
 // Keeps the views of a dataset quiet while the export walks it, also after an error.
 class TWalkGuard
 {
@@ -259,6 +285,34 @@ struct TExportSEPAManager::TFileJob
     TFittingTransactionDate Dates{true};
 };
 
+// A row read ahead: what the walk needs of it, and the booking's values for a worker.
+struct TExportSEPAManager::TWalkRow
+{
+    // The index of the file that takes the row; -1 for none.
+    int Job = -1;
+    // The row's date counts for the fitting date or its file's own date.
+    bool Dated = false;
+    qint64 Id = 0;
+    TTemporaryDataSetAdaptor::TBookingRow Row;
+};
+
+// What a worker made of a row.
+struct TExportSEPAManager::TWalkResult
+{
+    TSEPAOrderRenderer::TBooking Booking;
+    // The booking needs the mandate store: it is made when the row is handed to its file.
+    bool NeedsStore = false;
+    // Raised when the row is handed to its file.
+    std::exception_ptr Failure;
+    // What making the booking logged, written when the row is handed to its file.
+    std::vector<TMessageManager::TCapturedMessage> Messages;
+};
+
+void TExportSEPAManager::SetWorkerCount(int pCount)
+{
+    WorkerCountSetting() = pCount;
+}
+
 std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
 {
     // How many rows a file gets is known only when the walk is over; a file without valid
@@ -312,6 +366,164 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDat
     }
 }
 
+void TExportSEPAManager::Feed(TFileJob& pJob, const TWalkRow& pRow, const TWalkResult& pResult)
+{
+    if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
+        pJob.Path = pJob.MakePath();
+    pJob.HasRows = true;
+    if (pJob.Recurrent)
+        pJob.Dates.Add(pRow.Row.Date);
+    if (!pJob.Failure.isEmpty())
+        return;
+    if (!fWrittenIDsList.Insert(pRow.Id))
+        return;
+    pJob.Ids.append(pRow.Id);
+    try
+    {
+        if (!pJob.Writer)
+        {
+            pJob.Writer = NewWriter(pJob);
+            pJob.Writer->Start();
+        }
+        // From here on the row is where making it on this thread would have been.
+        TMessageManager::WriteCaptured(pResult.Messages);
+        if (pResult.Failure)
+            std::rethrow_exception(pResult.Failure);
+        if (pResult.NeedsStore)
+            pJob.Writer->TakeRow(pRow.Row, pRow.Id);
+        else
+            pJob.Writer->TakeBooking(pResult.Booking, pRow.Id);
+    }
+    catch (const ESEPAPredictableException& e)
+    {
+        pJob.Failure = e.Message();
+    }
+}
+
+std::vector<std::unique_ptr<TSEPAOrderRenderer>> TExportSEPAManager::WalkRenderers()
+{
+    std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers;
+    const int workers = WorkerCount();
+    TRecordSet& data = Dataset();
+    if (workers == 0 || data.FieldIndex(QStringLiteral("ID")) < 0 ||
+        !TTemporaryDataSetAdaptor::CanTakeBookingRows(data) ||
+        !TTemporaryDataSetAdaptor::PrepareBuildingOnWorkers())
+        return renderers;
+    try
+    {
+        // Made by a writer as the files' writers are made, so that they render alike.
+        TFileJob probe;
+        const std::unique_ptr<TSEPAStreamFile> writer = NewWriter(probe);
+        for (int worker = 0; worker < workers; ++worker)
+        {
+            std::unique_ptr<TSEPAOrderRenderer> renderer = writer->NewRenderer();
+            if (!renderer)
+                return {};
+            renderers.push_back(std::move(renderer));
+        }
+    }
+    catch (const std::exception&)
+    {
+        // The files' writers meet the same failure when they start and report it there; the
+        // bookings are then made on this thread, as they would be without workers.
+        return {};
+    }
+    return renderers;
+}
+
+void TExportSEPAManager::WalkRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting)
+{
+    TRecordSet& data = Dataset();
+    for (data.First(); !data.Eof(); data.Next())
+    {
+        StepProgress();
+        const auto job = std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
+            return !pJob.Filter || pJob.Filter(data);
+        });
+        // A row's date is read once, for whoever needs it: the fitting date, a recurrent file's
+        // own date and the booking made of the row.
+        const bool recurrent = job != pJobs.end() && job->Recurrent;
+        const bool dated = fDateFromBookings || recurrent;
+        const QDateTime date = dated ? data.AsDateTime(QStringLiteral("Datum")) : QDateTime();
+        if (fDateFromBookings)
+            pFitting.Add(date);
+        if (job != pJobs.end())
+            Feed(*job, data, dated ? &date : nullptr);
+        if (ProgressCancelled())
+            break;
+    }
+}
+
+void TExportSEPAManager::WalkRowsOnWorkers(
+    std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
+    std::vector<std::unique_ptr<TSEPAOrderRenderer>>& pRenderers)
+{
+    TRecordSet& data = Dataset();
+    // The workers read only the rows they are given, their own renderer and what
+    // PrepareBuildingOnWorkers readied; the database and the files stay on this thread.
+    TOrderedWorkers<TWalkRow, TWalkResult> workers(
+        int(pRenderers.size()), cRowsAhead,
+        [&pRenderers](int pWorker, const TWalkRow& pRow, TWalkResult& pResult) {
+            pResult.NeedsStore = false;
+            pResult.Failure = nullptr;
+            pResult.Messages.clear();
+            if (pRow.Job < 0)
+                return;
+            TMessageManager::TCapture capture;
+            try
+            {
+                const std::shared_ptr<IBookingData> raw =
+                    TTemporaryDataSetAdaptor::GetBookingFromRow(pRow.Row, true, false);
+                pResult.NeedsStore = !raw;
+                if (raw)
+                    pResult.Booking = pRenderers[pWorker]->Render(raw);
+            }
+            catch (...)
+            {
+                pResult.Failure = std::current_exception();
+            }
+            // A booking that needs the store is made again when it is handed to its file, and
+            // logs then.
+            if (!pResult.NeedsStore)
+                pResult.Messages = std::move(capture.Messages);
+        });
+    data.First();
+    for (;;)
+    {
+        while (!workers.Full() && !data.Eof())
+        {
+            TWalkRow& row = workers.Back();
+            const auto job =
+                std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
+                    return !pJob.Filter || pJob.Filter(data);
+                });
+            row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
+            row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
+            if (job != pJobs.end())
+            {
+                row.Id = RowID(data);
+                TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
+            }
+            else if (row.Dated)
+                row.Row.Date = data.AsDateTime(QStringLiteral("Datum"));
+            workers.Push();
+            data.Next();
+        }
+        if (workers.Empty())
+            break;
+        const TWalkRow& row = workers.FrontItem();
+        const TWalkResult& result = workers.Front();
+        StepProgress();
+        if (fDateFromBookings)
+            pFitting.Add(row.Row.Date);
+        if (row.Job >= 0)
+            Feed(pJobs[row.Job], row, result);
+        workers.Pop();
+        if (ProgressCancelled())
+            break;
+    }
+}
+
 bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
 {
     TRecordSet& data = Dataset();
@@ -321,25 +533,11 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     try
     {
         TWalkGuard walk(data);
-        for (data.First(); !data.Eof(); data.Next())
-        {
-            StepProgress();
-            const auto job =
-                std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
-                    return !pJob.Filter || pJob.Filter(data);
-                });
-            // A row's date is read once, for whoever needs it: the fitting date, a recurrent
-            // file's own date and the booking made of the row.
-            const bool recurrent = job != pJobs.end() && job->Recurrent;
-            const bool dated = fDateFromBookings || recurrent;
-            const QDateTime date = dated ? data.AsDateTime(QStringLiteral("Datum")) : QDateTime();
-            if (fDateFromBookings)
-                fitting.Add(date);
-            if (job != pJobs.end())
-                Feed(*job, data, dated ? &date : nullptr);
-            if (ProgressCancelled())
-                break;
-        }
+        std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers = WalkRenderers();
+        if (renderers.empty())
+            WalkRows(pJobs, fitting);
+        else
+            WalkRowsOnWorkers(pJobs, fitting, renderers);
     }
     catch (...)
     {

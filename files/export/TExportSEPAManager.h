@@ -15,6 +15,8 @@
 #include <vector>
 
 class ISettingsAccountData;
+class TFittingTransactionDate;
+class TSEPAOrderRenderer;
 class TSEPAStreamFile;
 
 // Writes the open bookings of one own account, given as a bookings dataset, as SEPA files: one
@@ -77,6 +79,11 @@ public:
     // valid, 404 European transfers in a DTA file, 1 anything else. The DTA export uses the same
     // texts.
     static int ExitCodeOfMessage(const QString& pText);
+    // How many threads build the bookings of a walk beside the walking thread: -1 (the default)
+    // chooses by the processors the process may use, 0 builds them on the walking thread. The
+    // files, messages and marked bookings are the same either way; for tests and benchmarks.
+    static void SetWorkerCount(int pCount);
+
     // The bookings the writers refused in this run, each with the faults that made them invalid.
     const TImportErrors& InvalidFaults() const { return fInvalidFaults; }
     // One document holding every payment-information block of pFiles (written SEPA files of one
@@ -93,6 +100,8 @@ protected:
 
 private:
     struct TFileJob;
+    struct TWalkRow;
+    struct TWalkResult;
 
     TRecordSet& Dataset() const;
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
@@ -101,9 +110,19 @@ private:
     // pDate is the row's date when the walk read it, always for a recurrent file, which is
     // dated by its bookings; the booking made of the row takes it too.
     void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime* pDate);
+    // As Feed, for a row whose booking was made on a worker.
+    void Feed(TFileJob& pJob, const TWalkRow& pRow, const TWalkResult& pResult);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);
+    // The walk's loop over the rows, with the bookings made on this thread or, with renderers,
+    // on one worker per renderer while this thread reads the rows ahead and hands the results
+    // to the files in row order.
+    void WalkRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting);
+    void WalkRowsOnWorkers(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
+                           std::vector<std::unique_ptr<TSEPAOrderRenderer>>& pRenderers);
+    // One renderer per worker for this walk; none when the bookings are made on this thread.
+    std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers();
     // Completes a walked file in its place; the ids of its valid bookings go to pWritten.
     // Raises EExportPredictableException with the exit code set.
     bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);

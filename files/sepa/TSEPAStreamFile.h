@@ -1,18 +1,17 @@
 #pragma once
 
+#include "files/sepa/TSEPAOrderRenderer.h"
 #include "files/sepa/TSEPAXMLFile.h"
 #include "payments/records/TError.h"
+#include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QSet>
 
 #include <memory>
-#include <optional>
 
 class QTemporaryFile;
 class TImportErrors;
 
-class IBACSepaOrder;
-class TBookingProcessor;
 class TBookingSettings;
 class TRecordSet;
 
@@ -34,6 +33,17 @@ public:
     // processor first: a booking with faults is listed invalid under pId. pDate, when given, is
     // the row's Datum as the caller already read it.
     void NextRow(const TRecordSet& pRow, qint64 pId, const QDateTime* pDate = nullptr);
+    // The booking of a row made elsewhere, by a renderer of this file's kind (NewRenderer), as
+    // NextRow would take it: the file's own state (mandates used once, counts, bytes) is applied
+    // here, in the order the rows are taken.
+    void TakeBooking(const TSEPAOrderRenderer::TBooking& pBooking, qint64 pId);
+    // The booking of a row read earlier (TTemporaryDataSetAdaptor::TakeBookingRow), made here; for
+    // a row that needs the mandate store, which only this thread may ask.
+    void TakeRow(const TTemporaryDataSetAdaptor::TBookingRow& pRow, qint64 pId);
+    // A renderer that makes the bookings of this file's kind as NextRow does, for another thread;
+    // null when none can be made (the file reports why when it starts). Valid before Start.
+    std::unique_ptr<TSEPAOrderRenderer> NewRenderer() const;
+    void Finish() override;
     void Save() override;
 
     bool ResolveVars() const;
@@ -47,21 +57,24 @@ public:
     static QString PurposeCodeOf(TBookingType pType);
 
 private:
-    // Writes the booking; returns the faults that keep it out of the file, empty when written.
-    TErrors WriteOrder(const IBookingData& pBooking);
-    // pTransaction with the agent block the version allows for a counter-party without BIC.
-    QString PatchMissingBIC(QString pTransaction) const;
+    // Takes a booking made by fRenderer (pOwn) or by another renderer.
+    void Take(const TSEPAOrderRenderer::TBooking& pBooking, qint64 pId, bool pOwn);
+    // Writes the order; returns the faults that keep it out of the file, empty when written.
+    TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn);
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
     // Hands the transactions made since the last call to fTransactionStream.
     void WritePending();
 
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     QByteArray fPending; // the transactions not yet handed to fTransactionStream
-    std::shared_ptr<IBACSepaOrder> fOrderAdaptor;
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;
-    std::unique_ptr<TBookingProcessor> fBkgProcessor;
+    // Renders into the order of fSEPAMessage.
+    std::unique_ptr<TSEPAOrderRenderer> fRenderer;
     TImportErrors* fInvalidFaults = nullptr;
-    // The booking type whose purpose code the reused order holds; none before the first order.
-    std::optional<TBookingType> fPurposeCodeType;
+    // The last booking written. The document is completed with its one order holding the last
+    // booking fRenderer rendered, and cut around it; when another renderer made the last one, it
+    // is rendered here again first, so the document is the one a run on one thread makes.
+    std::shared_ptr<IBookingData> fLastWritten;
+    bool fLastWrittenIsRendered = true;
 };

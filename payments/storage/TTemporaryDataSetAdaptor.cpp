@@ -8,6 +8,7 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/rules/IBankingBridge.h"
+#include "payments/rules/TConcurrentBuilding.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TStorageDB.h"
@@ -224,19 +225,27 @@ enum TBookingColumn : int
 };
 constexpr int cPurposeColumns = 14;
 constexpr int cBookingColumns = bcPurpose + cPurposeColumns;
+static_assert(cBookingColumns == TTemporaryDataSetAdaptor::TBookingRow::cColumns);
 
 const QString& ColumnName(int pColumn)
 {
     static const std::array<QString, cBookingColumns> names = [] {
-        std::array<QString, cBookingColumns> result{
-            QStringLiteral("EmpfaengerKtoNr"),     QStringLiteral("EmpfaengerBLZ"),
-            QStringLiteral("EmpfaengerName"),      QStringLiteral("Zahlungsschluessel"),
-            QStringLiteral("Lastschrift"),         QStringLiteral("SEPAMandateReference"),
-            QStringLiteral("Betrag"),              QStringLiteral("EndToEndId"),
-            QStringLiteral("Mandate_Creditor_ID"), QStringLiteral("Mandates_Shared"),
-            QStringLiteral("Mandate_IBAN"),        QStringLiteral("Mandate_Ref"),
-            QStringLiteral("Multi"),               QStringLiteral("Grant_Date"),
-            QStringLiteral("Frst_Date"),           QStringLiteral("Expiry_Date")};
+        std::array<QString, cBookingColumns> result{QStringLiteral("EmpfaengerKtoNr"),
+                                                    QStringLiteral("EmpfaengerBLZ"),
+                                                    QStringLiteral("EmpfaengerName"),
+                                                    QStringLiteral("Zahlungsschluessel"),
+                                                    QStringLiteral("Lastschrift"),
+                                                    QStringLiteral("SEPAMandateReference"),
+                                                    QStringLiteral("Betrag"),
+                                                    QStringLiteral("EndToEndId"),
+                                                    QStringLiteral("Mandate_Creditor_ID"),
+                                                    QStringLiteral("Mandates_Shared"),
+                                                    QStringLiteral("Mandate_IBAN"),
+                                                    QStringLiteral("Mandate_Ref"),
+                                                    QStringLiteral("Multi"),
+                                                    QStringLiteral("Grant_Date"),
+                                                    QStringLiteral("Frst_Date"),
+                                                    QStringLiteral("Expiry_Date")};
         for (int line = 1; line <= cPurposeColumns; ++line)
             result[bcPurpose + line - 1] = QStringLiteral("Vwz%1").arg(line);
         return result;
@@ -292,28 +301,129 @@ private:
     std::array<int, cBookingColumns> fIndexes{};
 };
 
+// A row of a set, read through its columns' positions.
+class TSetRow
+{
+public:
+    TSetRow(const TRecordSet& pSet, const QDateTime* pDate)
+        : fSet(pSet), fColumns(TBookingColumns::Of(pSet)), fDate(pDate)
+    {}
+
+    bool Has(int pColumn) const { return fColumns.Has(pColumn); }
+    QString Text(int pColumn) const { return fColumns.Text(fSet, pColumn); }
+    qint64 Integer(int pColumn) const { return fColumns.Integer(fSet, pColumn); }
+    QVariant Value(int pColumn) const { return fColumns.Value(fSet, pColumn); }
+    static int PurposeLines() { return TGlobalOptions::GetInstance()->AnzVwz(); }
+    QString Purpose(int pLine) const
+    {
+        return pLine <= cPurposeColumns ? Text(bcPurpose + pLine - 1)
+                                        : fSet.AsString(QStringLiteral("Vwz%1").arg(pLine));
+    }
+    QDateTime Date() const { return fDate ? *fDate : fSet.AsDateTime(QStringLiteral("Datum")); }
+
+private:
+    const TRecordSet& fSet;
+    const TBookingColumns& fColumns;
+    const QDateTime* fDate;
+};
+
+// A row taken earlier; it has every column its set had (CanTakeBookingRows).
+class TTakenRow
+{
+public:
+    explicit TTakenRow(const TTemporaryDataSetAdaptor::TBookingRow& pRow) : fRow(pRow) {}
+
+    bool Has(int pColumn) const
+    {
+        return pColumn < bcMandateCreditor || pColumn > bcExpiryDate || fRow.JoinsMandate;
+    }
+    const QString& Text(int pColumn) const { return fRow.Texts[pColumn]; }
+    qint64 Integer(int pColumn) const
+    {
+        switch (pColumn)
+        {
+        case bcDebit:
+            return fRow.Debit;
+        case bcAmount:
+            return fRow.Amount;
+        case bcMandatesShared:
+            return fRow.MandatesShared;
+        }
+        Q_ASSERT(false);
+        return 0;
+    }
+    const QVariant& Value(int pColumn) const
+    {
+        Q_ASSERT(pColumn == bcMulti);
+        return fRow.Multi;
+    }
+    int PurposeLines() const { return fRow.PurposeLines; }
+    const QString& Purpose(int pLine) const { return fRow.Texts[bcPurpose + pLine - 1]; }
+    const QDateTime& Date() const { return fRow.Date; }
+
+private:
+    const TTemporaryDataSetAdaptor::TBookingRow& fRow;
+};
+
 // The mandate the open-bookings statement joined to the row, when it is surely the one the
 // mandate store would find for the reference: one of the current creditor's, whose references
 // each name one mandate. Null otherwise, and for a dataset without the joined mandate.
 // Reading it from the row spares the store holding every mandate of the creditor while an
 // export walks a hundred thousand bookings.
-std::shared_ptr<IMandateData> JoinedMandate(const TRecordSet& pRow, const TBookingColumns& pColumns)
+template <typename TRow> std::shared_ptr<IMandateData> JoinedMandate(const TRow& pRow)
 {
-    if (!pColumns.Has(bcMandateCreditor) || !pColumns.Has(bcMandatesShared))
+    if (!pRow.Has(bcMandateCreditor) || !pRow.Has(bcMandatesShared))
         return nullptr;
     // The texts are read typed: making a variant of a column costs twice as much. A null column
     // stays a null value, which the mandate tells from an empty text.
     const auto text = [&](int pColumn) {
-        const QString value = pColumns.Text(pRow, pColumn);
+        const QString value = pRow.Text(pColumn);
         return value.isNull() ? QVariant() : QVariant(value);
     };
     const QVariant creditorID = text(bcMandateCreditor);
-    if (creditorID.isNull() || int(pColumns.Integer(pRow, bcMandatesShared)) != 0 ||
+    if (creditorID.isNull() || int(pRow.Integer(bcMandatesShared)) != 0 ||
         !SameText(creditorID.toString(), TStorageOptions::Get()->GetCurrentCreditorID()))
         return nullptr;
     return TStorageDB::StoredMandate(creditorID, text(bcMandateIBAN), text(bcMandateRef),
-                                     pColumns.Value(pRow, bcMulti), text(bcGrantDate),
-                                     text(bcFirstDate), text(bcExpiryDate));
+                                     pRow.Value(bcMulti), text(bcGrantDate), text(bcFirstDate),
+                                     text(bcExpiryDate));
+}
+
+// The booking of a row; null when it needs the mandate store and pMayAskStore is false.
+template <typename TRow>
+std::shared_ptr<IBookingData> BookingOf(const TRow& pRow, bool pSearchMandate, bool pMayAskStore)
+{
+    const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
+    auto other = std::make_shared<TSmartAccountData>();
+    other->FillRawData(pRow.Text(bcOtherAccount), pRow.Text(bcOtherBank), pRow.Text(bcOtherName),
+                       ownAccount->GetConvertToIBAN(), false);
+    QStringList purpose;
+    const int lines = pRow.PurposeLines();
+    purpose.reserve(std::max(lines, 0));
+    for (int line = 1; line <= lines; ++line)
+        purpose << pRow.Purpose(line);
+    const TBookingType type =
+        TTemporaryDataSetAdaptor::BookingTypeOf(pRow.Text(bcKey), pRow.Integer(bcDebit) == 1);
+    std::shared_ptr<IMandateData> mandate;
+    if (pSearchMandate && type == btDebit)
+    {
+        const QString reference = pRow.Text(bcMandateReference);
+        if (!reference.trimmed().isEmpty())
+            mandate = JoinedMandate(pRow);
+        if (!reference.isEmpty() && !mandate)
+        {
+            if (!pMayAskStore)
+                return nullptr;
+            mandate = TMandateManager::GetInstance(ownAccount->GetCreditorID())
+                          ->GetMandateByRef(reference);
+        }
+    }
+    auto booking = std::make_shared<TSmartBookingData>();
+    const QDateTime date = pRow.Date();
+    booking->FillRawData(ownAccount, other, Currency::FromRaw(pRow.Integer(bcAmount)),
+                         QDateTimeToDateTime(date), purpose, type, mandate, pRow.Text(bcEndToEndId),
+                         false, QString());
+    return booking;
 }
 } // namespace
 
@@ -335,37 +445,66 @@ std::shared_ptr<IBookingData>
 TTemporaryDataSetAdaptor::GetBookingFromDataset(const TRecordSet& pDataSet, bool pSearchMandate,
                                                 const QDateTime* pDate)
 {
-    const TBookingColumns& columns = TBookingColumns::Of(pDataSet);
-    const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
-    auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(columns.Text(pDataSet, bcOtherAccount), columns.Text(pDataSet, bcOtherBank),
-                       columns.Text(pDataSet, bcOtherName), ownAccount->GetConvertToIBAN(), false);
-    QStringList purpose;
+    return BookingOf(TSetRow(pDataSet, pDate), pSearchMandate, true);
+}
+
+bool TTemporaryDataSetAdaptor::CanTakeBookingRows(const TRecordSet& pSet)
+{
+    const TBookingColumns& columns = TBookingColumns::Of(pSet);
     const int lines = TGlobalOptions::GetInstance()->AnzVwz();
-    purpose.reserve(std::max(lines, 0));
+    if (lines > cPurposeColumns || pSet.FieldIndex(QStringLiteral("Datum")) < 0)
+        return false;
+    for (int column = bcOtherAccount; column <= bcEndToEndId; ++column)
+        if (!columns.Has(column))
+            return false;
     for (int line = 1; line <= lines; ++line)
-        purpose << (line <= cPurposeColumns
-                        ? columns.Text(pDataSet, bcPurpose + line - 1)
-                        : pDataSet.AsString(QStringLiteral("Vwz%1").arg(line)));
-    const TBookingType type = BookingTypeOf(columns.Text(pDataSet, bcKey),
-                                            columns.Integer(pDataSet, bcDebit) == 1);
-    std::shared_ptr<IMandateData> mandate;
-    if (pSearchMandate && type == btDebit)
+        if (!columns.Has(bcPurpose + line - 1))
+            return false;
+    // A row with the creditor and the sharing count has the rest of its mandate read too.
+    if (!columns.Has(bcMandateCreditor) || !columns.Has(bcMandatesShared))
+        return true;
+    for (int column = bcMandateCreditor; column <= bcExpiryDate; ++column)
+        if (!columns.Has(column))
+            return false;
+    return true;
+}
+
+void TTemporaryDataSetAdaptor::TakeBookingRow(const TRecordSet& pSet, TBookingRow& pRow,
+                                              const QDateTime* pDate)
+{
+    const TBookingColumns& columns = TBookingColumns::Of(pSet);
+    for (int column :
+         {bcOtherAccount, bcOtherBank, bcOtherName, bcKey, bcMandateReference, bcEndToEndId})
+        pRow.Texts[column] = columns.Text(pSet, column);
+    pRow.Debit = columns.Integer(pSet, bcDebit);
+    pRow.Amount = columns.Integer(pSet, bcAmount);
+    pRow.PurposeLines = TGlobalOptions::GetInstance()->AnzVwz();
+    for (int line = 1; line <= pRow.PurposeLines; ++line)
+        pRow.Texts[bcPurpose + line - 1] = columns.Text(pSet, bcPurpose + line - 1);
+    pRow.JoinsMandate = columns.Has(bcMandateCreditor) && columns.Has(bcMandatesShared);
+    // Only a row with a reference looks at its mandate.
+    if (pRow.JoinsMandate && !pRow.Texts[bcMandateReference].trimmed().isEmpty())
     {
-        const QString reference = columns.Text(pDataSet, bcMandateReference);
-        if (!reference.trimmed().isEmpty())
-            mandate = JoinedMandate(pDataSet, columns);
-        if (!reference.isEmpty() && !mandate)
-            mandate = TMandateManager::GetInstance(ownAccount->GetCreditorID())
-                          ->GetMandateByRef(reference);
+        for (int column : {bcMandateCreditor, bcMandateIBAN, bcMandateRef, bcGrantDate, bcFirstDate,
+                           bcExpiryDate})
+            pRow.Texts[column] = columns.Text(pSet, column);
+        pRow.MandatesShared = columns.Integer(pSet, bcMandatesShared);
+        pRow.Multi = columns.Value(pSet, bcMulti);
     }
-    auto booking = std::make_shared<TSmartBookingData>();
-    const QDateTime date = pDate ? *pDate : pDataSet.AsDateTime(QStringLiteral("Datum"));
-    booking->FillRawData(ownAccount, other,
-                         Currency::FromRaw(columns.Integer(pDataSet, bcAmount)),
-                         QDateTimeToDateTime(date), purpose, type, mandate,
-                         columns.Text(pDataSet, bcEndToEndId), false, QString());
-    return booking;
+    pRow.Date = pDate ? *pDate : pSet.AsDateTime(QStringLiteral("Datum"));
+}
+
+std::shared_ptr<IBookingData> TTemporaryDataSetAdaptor::GetBookingFromRow(const TBookingRow& pRow,
+                                                                          bool pSearchMandate,
+                                                                          bool pMayAskStore)
+{
+    return BookingOf(TTakenRow(pRow), pSearchMandate, pMayAskStore);
+}
+
+bool TTemporaryDataSetAdaptor::PrepareBuildingOnWorkers()
+{
+    TStorageOptions::Get();
+    return TConcurrentBuilding::Prepare();
 }
 
 bool TTemporaryDataSetAdaptor::ContainsTransactionType(TRecordSet& pDataSet,

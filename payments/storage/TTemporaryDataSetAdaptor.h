@@ -4,9 +4,12 @@
 #include "payments/storage/TDatasetIDList.h"
 #include "payments/storage/TRecordSet.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
+#include <array>
 #include <memory>
 
 class IBookingData;
@@ -50,6 +53,43 @@ public:
     static std::shared_ptr<IBookingData> GetBookingFromDataset(const TRecordSet& pDataSet,
                                                                bool pSearchMandate,
                                                                const QDateTime* pDate = nullptr);
+
+    // The values of one row that GetBookingFromDataset reads, taken on the thread that owns the
+    // database, so that the booking can be made on another.
+    struct TBookingRow
+    {
+        static constexpr int cColumns = 30;
+        // By column: the other party, key, mandate reference, end-to-end id, the joined
+        // mandate's texts (read only for a row with a mandate reference) and the purpose lines.
+        std::array<QString, cColumns> Texts;
+        qint64 Debit = 0;
+        qint64 Amount = 0;
+        qint64 MandatesShared = 0;
+        QVariant Multi;
+        QDateTime Date;
+        // The set joins each row's stored mandate.
+        bool JoinsMandate = false;
+        // The option AnzVwz when the row was read.
+        int PurposeLines = 0;
+    };
+    // True when rows of pSet can be taken as TBookingRow: it has every column
+    // GetBookingFromDataset reads (the joined mandate's all or none) and no more purpose lines
+    // are wanted than the table has.
+    static bool CanTakeBookingRows(const TRecordSet& pSet);
+    // The current row of pSet into pRow, whose storage is reused; pDate, when given, is the row's
+    // Datum as the caller already read it. Only for a set CanTakeBookingRows accepts.
+    static void TakeBookingRow(const TRecordSet& pSet, TBookingRow& pRow,
+                               const QDateTime* pDate = nullptr);
+    // The booking GetBookingFromDataset makes of the row pRow was taken from; it reads only
+    // pRow and process-wide objects readied by PrepareBuildingOnWorkers, so any thread may call
+    // it, except for a debit whose mandate the row does not carry: that needs the mandate store,
+    // which only the thread that owns the database may ask (pMayAskStore); without it the
+    // result is null.
+    static std::shared_ptr<IBookingData> GetBookingFromRow(const TBookingRow& pRow,
+                                                           bool pSearchMandate, bool pMayAskStore);
+    // On the thread that owns the database, before bookings are made from rows on others; false
+    // when they cannot be (see TConcurrentBuilding::Prepare).
+    static bool PrepareBuildingOnWorkers();
     // The columns of the bookings table GetBookingFromDataset reads from a row, the purpose lines
     // up to the option AnzVwz: a statement whose rows are only made into bookings needs no other.
     static QStringList BookingColumns();

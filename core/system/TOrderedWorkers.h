@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The number of processors this process may run on (its CPU affinity, as taskset or a container
+// limits it), at least 1.
+int ProcessorsAvailable();
+
+// Work on a row of items done on a few worker threads while the calling thread adds the items and
+// takes the results strictly in the order it added them. The caller keeps up to Capacity items in
+// flight: it adds one (Push), and once Full it takes the oldest (Front, then Pop), which waits
+// until a worker has done it. A worker's exception is carried to the result of its item and
+// raised by Front, where the caller would have raised it doing the work itself. The workers end
+// with the object; items not taken by then are done or dropped unseen.
+template <typename TItem, typename TResult> class TOrderedWorkers
+{
+public:
+    // pWork(pWorker, pItem, pResult) runs on worker number pWorker (0 to pWorkers - 1), one item
+    // at a time per worker; it may keep state per worker number. pResult is the slot's result of
+    // an earlier item: the work overwrites what it uses.
+    using TWork = std::function<void(int pWorker, const TItem& pItem, TResult& pResult)>;
+
+    TOrderedWorkers(int pWorkers, int pCapacity, TWork pWork)
+        : fWork(std::move(pWork)), fSlots(std::max(pCapacity, 1))
+    {
+        fThreads.reserve(std::max(pWorkers, 1));
+        for (int worker = 0; worker < std::max(pWorkers, 1); ++worker)
+            fThreads.emplace_back([this, worker] { Run(worker); });
+    }
+    ~TOrderedWorkers()
+    {
+        {
+            const std::lock_guard lock(fLock);
+            fStop = true;
+        }
+        fWorkReady.notify_all();
+        for (std::thread& thread : fThreads)
+            thread.join();
+    }
+    TOrderedWorkers(const TOrderedWorkers&) = delete;
+    TOrderedWorkers& operator=(const TOrderedWorkers&) = delete;
+
+    int Capacity() const { return int(fSlots.size()); }
+    // Only the calling thread changes the counts these read.
+    bool Full() const { return fPushed - fPopped == fSlots.size(); }
+    bool Empty() const { return fPushed == fPopped; }
+
+    // The next slot's item for the caller to fill; Push hands it to the workers. Not when Full.
+    TItem& Back() { return fSlots[fPushed % fSlots.size()].Item; }
+    void Push()
+    {
+        {
+            const std::lock_guard lock(fLock);
+            fSlots[fPushed % fSlots.size()].Done = false;
+            ++fPushed;
+        }
+        fWorkReady.notify_one();
+    }
+
+    // The oldest item and its result, once done; raises what its work raised. Not when Empty.
+    TItem& FrontItem() { return fSlots[fPopped % fSlots.size()].Item; }
+    TResult& Front()
+    {
+        TSlot& slot = fSlots[fPopped % fSlots.size()];
+        {
+            std::unique_lock lock(fLock);
+            fResultReady.wait(lock, [&slot] { return slot.Done; });
+        }
+        if (slot.Failure)
+            std::rethrow_exception(std::exchange(slot.Failure, nullptr));
+        return slot.Result;
+    }
+    void Pop()
+    {
+        const std::lock_guard lock(fLock);
+        ++fPopped;
+    }
+
+private:
+    struct TSlot
+    {
+        TItem Item;
+        TResult Result;
+        std::exception_ptr Failure;
+        bool Done = true;
+    };
+
+    void Run(int pWorker)
+    {
+        std::unique_lock lock(fLock);
+        for (;;)
+        {
+            fWorkReady.wait(lock, [this] { return fStop || fTaken < fPushed; });
+            if (fStop)
+                return;
+            // Slots are taken in the order they were pushed; the caller reuses a slot only after
+            // it was popped, so the slot stays this worker's until it is done.
+            TSlot& slot = fSlots[fTaken % fSlots.size()];
+            ++fTaken;
+            lock.unlock();
+            try
+            {
+                fWork(pWorker, slot.Item, slot.Result);
+            }
+            catch (...)
+            {
+                slot.Failure = std::current_exception();
+            }
+            lock.lock();
+            slot.Done = true;
+            fResultReady.notify_all();
+        }
+    }
+
+    TWork fWork;
+    std::vector<TSlot> fSlots;
+    std::vector<std::thread> fThreads;
+    std::mutex fLock;
+    std::condition_variable fWorkReady;
+    std::condition_variable fResultReady;
+    // Counted from the start: an item is pushed, then taken by a worker, then popped.
+    std::size_t fPushed = 0;
+    std::size_t fTaken = 0;
+    std::size_t fPopped = 0;
+    bool fStop = false;
+};
