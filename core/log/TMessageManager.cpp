@@ -23,6 +23,8 @@ QtMessageHandler gPreviousQtHandler = nullptr;
 // Depth of WriteToHandlers on this thread: a Qt message raised inside a handler must not enter
 // the log again.
 thread_local int tWriteDepth = 0;
+// The capture that holds back this thread's messages; null when they go to the handlers.
+thread_local TMessageManager::TCapture* tCapture = nullptr;
 
 struct TInstanceHolder
 {
@@ -156,9 +158,31 @@ void TMessageManager::OverwriteHandlersMessageLevel(TMessageLevel pMessageLevel)
         handler->SetMessageLevel(pMessageLevel);
 }
 
+TMessageManager::TCapture::TCapture() : fOuter(tCapture)
+{
+    tCapture = this;
+}
+
+TMessageManager::TCapture::~TCapture()
+{
+    tCapture = fOuter;
+}
+
+void TMessageManager::WriteCaptured(const std::vector<TCapturedMessage>& pMessages)
+{
+    for (const TCapturedMessage& message : pMessages)
+        Instance().WriteToHandlers(message.Message, message.ExceptionText, message.Level,
+                                   message.Category);
+}
+
 void TMessageManager::WriteToHandlers(const QString& pMessage, const QString& pExceptionText,
                                       TMessageLevel pMessageLevel, const QString& pCategory)
 {
+    if (tCapture)
+    {
+        tCapture->Messages.push_back({pMessage, pExceptionText, pMessageLevel, pCategory});
+        return;
+    }
     const std::lock_guard lock(fWriteLock);
     struct TDepth
     {

@@ -67,6 +67,33 @@ public:
     static void Write(const QString& pMessage, std::initializer_list<TFormatArg> pParameters,
                       const std::exception& pException, const QString& pCategory = {});
 
+    // A message held back by a TCapture, as it was written.
+    struct TCapturedMessage
+    {
+        QString Message;
+        QString ExceptionText;
+        TMessageLevel Level = mlDebug;
+        QString Category;
+    };
+    // While it lives, the messages written on the thread that made it are kept in Messages
+    // instead of going to the handlers: work done on a worker is logged where its result is
+    // used, in the order a run on one thread logs it. Captures nest; the innermost takes.
+    class TCapture
+    {
+    public:
+        TCapture();
+        ~TCapture();
+        TCapture(const TCapture&) = delete;
+        TCapture& operator=(const TCapture&) = delete;
+
+        std::vector<TCapturedMessage> Messages;
+
+    private:
+        TCapture* fOuter;
+    };
+    // Passes held-back messages on in their order, as if they were written now on this thread.
+    static void WriteCaptured(const std::vector<TCapturedMessage>& pMessages);
+
     // Routes Qt's own debug output, warnings and errors into the message log (category "Qt").
     // Messages that a handler raises while it writes go to Qt's previous handler instead, so a
     // failing handler cannot recurse into itself.

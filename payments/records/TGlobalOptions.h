@@ -149,7 +149,9 @@ public:
     ~TGlobalOptions() override;
 
     // The one options object, created and read on the first call. Every call forgets a remembered
-    // "no" to overwriting a file, so that such a question is always asked again.
+    // "no" to overwriting a file, so that such a question is always asked again. Once made (and
+    // that "no" forgotten), workers that build bookings may call it and read the options beside
+    // the user-interface thread; nobody changes options while they run.
     static TGlobalOptions* GetInstance();
     static bool HasInstance() { return fInstance.Options != nullptr; }
     // The orderly end: writes the options as far as the store allows and frees the object; the

@@ -10,7 +10,8 @@
 // T derives from TSingleton<T> and has a constructor taking TInternalCreate, through which the
 // holder makes it. A class that must be made otherwise declares its own public static
 // CreateInstance returning std::unique_ptr<T>; the holder calls T::CreateInstance, so the nearest
-// one wins. The holder is not locked: it is used on the user-interface thread only.
+// one wins. The holder is not locked: it is made and dropped on the user-interface thread; while
+// it is held, other threads may read it.
 template <typename T> class TSingleton
 {
 public:

@@ -11,7 +11,7 @@
 //
 // TDerived is the class deriving from the holder; it declares the public static
 // std::shared_ptr<I> CreateInstance() that makes the reference. The holder is not locked: it is
-// used on the user-interface thread only.
+// made and dropped on the user-interface thread; while it is held, other threads may read it.
 template <typename I, typename TDerived> class TSingletonIntf
 {
 public:

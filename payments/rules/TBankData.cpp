@@ -10,6 +10,10 @@
 #include "platform/bac/bankinfo/TBankDirectory.h"
 #include "platform/bac/bankinfo/TIbanRules.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -18,9 +22,12 @@ namespace
 // be made, so that callers handle it like any other component failure.
 constexpr qint32 cE_POINTER = qint32(0x80004003);
 
-// The directory's process-wide state. Everything but the bank list is used on the
-// user-interface thread only; the list is written by the loader thread and read after the
-// user-interface thread has seen the loader finished.
+// The directory's process-wide state. Lookups come from the user-interface thread and from the
+// workers that build bookings beside it: the instances, the loader and the component's object
+// change only under fLock, and the component's object, which keeps parsed documents of its own,
+// is used under it too. The list is written by the loader thread under fTableLock and read once
+// fLoaded is set; fReady is set when the answering instance no longer changes, so that a
+// lookup then reads it without the lock.
 struct TBankDataState
 {
     ~TBankDataState() { StopLoading(); }
@@ -31,9 +38,11 @@ struct TBankDataState
         fLoader.reset();
     }
 
+    std::recursive_mutex fLock;
     std::shared_ptr<IBankData> fLoadingInstance;
     std::shared_ptr<IBankData> fDirectInstance;
-    bool fLoaded = false;
+    std::atomic<bool> fLoaded = false;
+    std::atomic<bool> fReady = false;
     std::unique_ptr<TBankDataLoaderThread> fLoader;
     std::shared_ptr<IBACBankInfo> fBankInfo;
     std::function<std::shared_ptr<IBACBankInfo>()> fBankInfoFactory;
@@ -64,13 +73,21 @@ std::shared_ptr<const TBankDataTable> LoadedTable()
     return state.fTable;
 }
 
+bool IsUserInterfaceThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 void ShowReinstallErrorMessage()
 {
     TBankDataState& state = State();
+    const std::lock_guard lock(state.fLock);
     if (state.fReinstallErrorShown)
         return;
     state.fReinstallErrorShown = true;
-    if (state.fReinstallErrorHandler)
+    // The handler shows a window, which a worker must not; the failure is logged instead.
+    if (state.fReinstallErrorHandler && IsUserInterfaceThread())
         state.fReinstallErrorHandler();
     else
         TCommonMessageManager::WriteDebug(
@@ -80,7 +97,8 @@ void ShowReinstallErrorMessage()
 // The component's bank-information object, made on first need and kept. When it cannot be made
 // the component is broken for the rest of the run: the reinstall dialog shows once, and every
 // lookup that needs the object fails at once with a component error, which it handles as any
-// other, instead of trying to make it again.
+// other, instead of trying to make it again. The caller holds the state's lock while it uses
+// the object.
 IBACBankInfo& BankInfo()
 {
     TBankDataState& state = State();
@@ -115,10 +133,18 @@ IBACBankInfo& BankInfo()
     return *state.fBankInfo;
 }
 
+// pUse applied to the component's object under the state's lock: the object is made for and
+// used by one thread at a time.
+template <typename TUse> auto WithBankInfo(TUse pUse)
+{
+    const std::lock_guard lock(State().fLock);
+    return pUse(BankInfo());
+}
+
 // The directory behind the component's object, when it has one in memory.
 std::shared_ptr<const TBankDirectory> BankDirectory()
 {
-    return BankInfo().Directory();
+    return WithBankInfo([](IBACBankInfo& pInfo) { return pInfo.Directory(); });
 }
 
 std::shared_ptr<IBankInfoOnline> EmptyEntry()
@@ -143,6 +169,9 @@ bool IsQuotable(const QString& pValue, QChar pQuote)
 std::shared_ptr<IBankData> TBankData::GetInstance()
 {
     TBankDataState& state = State();
+    if (state.fReady.load(std::memory_order_acquire))
+        return state.fLoadingInstance;
+    const std::lock_guard lock(state.fLock);
     if (!state.fLoadingInstance)
     {
         state.fLoadingInstance = std::make_shared<TBankData>();
@@ -169,6 +198,7 @@ std::shared_ptr<IBankData> TBankData::GetInstance()
     if (state.fLoaded)
     {
         state.fLoader.reset();
+        state.fReady.store(true, std::memory_order_release);
         return state.fLoadingInstance;
     }
 
@@ -183,11 +213,18 @@ void TBankData::WaitForBankList()
 {
     GetInstance();
     TBankDataState& state = State();
-    if (state.fLoaded || !state.fLoader)
-        return;
-    state.fLoader->wait();
-    if (state.fLoader->WorkDone())
-        state.fLoaded = true;
+    {
+        // The loader takes only the list's lock, so waiting under this one cannot block it.
+        const std::lock_guard lock(state.fLock);
+        if (!state.fLoaded && state.fLoader)
+        {
+            state.fLoader->wait();
+            if (state.fLoader->WorkDone())
+                state.fLoaded = true;
+        }
+    }
+    // Settles the instance, so that lookups on any thread answer from the list without the lock.
+    GetInstance();
 }
 
 void TBankData::LoadBankDataFromXML(const QString& pXML)
@@ -206,7 +243,8 @@ void TBankData::InstallTable(std::shared_ptr<const TBankDataTable> pTable)
 QString TBankData::GetXMLBankInformation()
 {
     // The answer is the bank list inside one enclosing element "<BAC>...</BAC>".
-    const QString answer = BankInfo().QueryBanksXML(QStringLiteral("/*"));
+    const QString answer =
+        WithBankInfo([](IBACBankInfo& pInfo) { return pInfo.QueryBanksXML(QStringLiteral("/*")); });
     if (answer.size() <= 11)
         return {};
     return answer.mid(5, answer.size() - 11);
@@ -216,6 +254,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::EntryFromXML(const QString& pXML)
 {
     if (pXML.trimmed().isEmpty())
         return EmptyEntry();
+    const std::lock_guard lock(State().fLock);
     IBACBankInfo& info = BankInfo();
     const auto read = [&](const char* pXPath) {
         return info.GetXPathText(pXML, QLatin1String(pXPath));
@@ -242,7 +281,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBLZ(const QString& p
     QString xml;
     try
     {
-        xml = BankInfo().GetBankInfoXML(pBLZ);
+        xml = WithBankInfo([&](IBACBankInfo& pInfo) { return pInfo.GetBankInfoXML(pBLZ); });
     }
     catch (const std::exception& e)
     {
@@ -267,7 +306,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBIC(const QString& p
     {
         const QString xpath = shortBIC ? QStringLiteral("//BANK[starts-with(BIC,'%1')]").arg(pBIC)
                                        : QStringLiteral("//BANK[BIC=\"%1\"]").arg(pBIC);
-        xml = BankInfo().QueryBanksXML(xpath);
+        xml = WithBankInfo([&](IBACBankInfo& pInfo) { return pInfo.QueryBanksXML(xpath); });
     }
     catch (const std::exception& e)
     {
@@ -290,7 +329,7 @@ QString TBankData::FindBIC(const QString& pIBAN_BLZ)
     }
     try
     {
-        return BankInfo().GetBIC(pIBAN_BLZ);
+        return WithBankInfo([&](IBACBankInfo& pInfo) { return pInfo.GetBIC(pIBAN_BLZ); });
     }
     catch (const EOleSysError& e)
     {
@@ -307,7 +346,9 @@ QString TBankData::GenerateIBAN(const QString& pCountryCode, const QString& pVal
     const QString accountNo = pValue2_KTO.rightJustified(10, u'0');
     try
     {
-        return BankInfo().CreateIBAN(pCountryCode, pValue1_BLZ, accountNo, pValue3, pValue4);
+        return WithBankInfo([&](IBACBankInfo& pInfo) {
+            return pInfo.CreateIBAN(pCountryCode, pValue1_BLZ, accountNo, pValue3, pValue4);
+        });
     }
     catch (const EOleSysError& e)
     {
@@ -323,7 +364,7 @@ bool TBankData::IsIBANValid(const QString& pIBAN)
         return false;
     try
     {
-        return BankInfo().IsValidIBAN(pIBAN);
+        return WithBankInfo([&](IBACBankInfo& pInfo) { return pInfo.IsValidIBAN(pIBAN); });
     }
     catch (const std::exception& e)
     {
@@ -355,6 +396,7 @@ bool TBankData::GetBankDataForPAN(const QString& pPAN, QString& pBLZ, QString& p
         return false;
     try
     {
+        const std::lock_guard lock(State().fLock);
         IBACBankInfo& info = BankInfo();
         const QString xml = info.QueryBanksXML(QStringLiteral("//BANK[PAN=\"%1\"]").arg(pPAN));
         if (xml.trimmed().isEmpty())
@@ -377,17 +419,21 @@ bool TBankData::GetBankDataForPAN(const QString& pPAN, QString& pBLZ, QString& p
 
 void TBankData::SetBankInfoFactory(std::function<std::shared_ptr<IBACBankInfo>()> pFactory)
 {
+    const std::lock_guard lock(State().fLock);
     State().fBankInfoFactory = std::move(pFactory);
 }
 
 void TBankData::SetReinstallErrorHandler(std::function<void()> pHandler)
 {
+    const std::lock_guard lock(State().fLock);
     State().fReinstallErrorHandler = std::move(pHandler);
 }
 
 void TBankData::Shutdown()
 {
     TBankDataState& state = State();
+    const std::lock_guard stateLock(state.fLock);
+    state.fReady = false;
     state.StopLoading();
     state.fLoaded = false;
     state.fLoadingInstance.reset();

@@ -15,7 +15,9 @@ class TBankDataTable;
 // without one in memory, the whole bank list as XML) to a background thread that turns it into an
 // in-memory list with hash indexes; until that has finished every lookup
 // goes to the component. All state is process-wide; instances only choose the route.
-// GetInstance and the lookups are for the user-interface thread.
+// GetInstance and the lookups may be called from any thread: the component's object is used by
+// one thread at a time, and once the list is loaded (WaitForBankList) lookups answer from it
+// without waiting for each other. Shutdown and the factory setters are not run beside lookups.
 class TBankData : public IBankData
 {
 public:
@@ -30,7 +32,9 @@ public:
     static std::shared_ptr<IBankData> GetInstance();
     // Waits until the loader has made the bank list or given up, so that a long run of lookups,
     // as an import makes, answers from the list from its first lookup on instead of asking the
-    // component, which costs many times more per lookup.
+    // component, which costs many times more per lookup. Workers that build bookings beside the
+    // user-interface thread start after it, so that none of them goes to the component for a
+    // bank the list knows.
     static void WaitForBankList();
 
     void LoadBankDataFromXML(const QString& pXML) override;

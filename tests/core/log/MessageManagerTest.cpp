@@ -328,3 +328,29 @@ TEST_F(MessageManagerTest, QtWarningInsideAHandlerDoesNotReenterTheLog)
     EXPECT_EQ(handler->fRecords[0].message, QStringLiteral("outer"));
 }
 } // namespace
+
+TEST_F(MessageManagerTest, MessagesHeldBackOnAWorkerAreWrittenLaterInTheirOrder)
+{
+    TMessageManager::Enregister(fRecorder);
+    std::vector<TMessageManager::TCapturedMessage> held;
+    std::thread worker([&held] {
+        TMessageManager::TCapture capture;
+        TCommonMessageManager::WriteDebug(QStringLiteral("first"));
+        {
+            TMessageManager::TCapture inner;
+            TCommonMessageManager::WriteDebug(QStringLiteral("dropped with the inner capture"));
+        }
+        TCommonMessageManager::WriteWarning(QStringLiteral("second"), QStringLiteral("Export"));
+        held = capture.Messages;
+    });
+    worker.join();
+    EXPECT_TRUE(fRecorder->fRecords.empty());
+    TCommonMessageManager::WriteDebug(QStringLiteral("before"));
+    TMessageManager::WriteCaptured(held);
+    ASSERT_EQ(fRecorder->fRecords.size(), 3u);
+    EXPECT_EQ(fRecorder->fRecords[0].message, QStringLiteral("before"));
+    EXPECT_EQ(fRecorder->fRecords[1].message, QStringLiteral("first"));
+    EXPECT_EQ(fRecorder->fRecords[2].message, QStringLiteral("second"));
+    EXPECT_EQ(fRecorder->fRecords[2].level, mlWarning);
+    EXPECT_EQ(fRecorder->fRecords[2].category, QStringLiteral("Export"));
+}
