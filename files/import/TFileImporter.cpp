@@ -25,6 +25,7 @@
 #include "payments/records/TSmartMandateData.h"
 #include "payments/rules/TBankData.h"
 #include "payments/rules/TBookingProcessor.h"
+#include "payments/rules/TConcurrentBuilding.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
@@ -418,6 +419,9 @@ struct TFileImporter::TPreparedRow
     std::exception_ptr BookingFailure;
     bool Processed = false;
     TProcessedBooking Processing;
+    // What making and processing the booking wrote to the log, written when the row is imported.
+    std::vector<TMessageManager::TCapturedMessage> BuildMessages;
+    std::vector<TMessageManager::TCapturedMessage> ProcessMessages;
 };
 
 void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
@@ -455,18 +459,23 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
     // reported with its faults and not stored.
     pRow.Kind =
         pRow.Unreadable.isEmpty() ? TPreparedRow::rkBooking : TPreparedRow::rkUnreadableDate;
-    try
     {
-        pRow.Booking = BuildBooking(values, fOwnAccount);
+        TMessageManager::TCapture capture;
+        try
+        {
+            pRow.Booking = BuildBooking(values, fOwnAccount);
+        }
+        catch (...)
+        {
+            pRow.BookingFailure = std::current_exception();
+        }
+        pRow.BuildMessages = std::move(capture.Messages);
     }
-    catch (...)
+    if (pProcess && pRow.Kind == TPreparedRow::rkBooking && !pRow.BookingFailure)
     {
-        pRow.BookingFailure = std::current_exception();
-        return;
-    }
-    if (pProcess && pRow.Kind == TPreparedRow::rkBooking)
-    {
+        TMessageManager::TCapture capture;
         pRow.Processing = ProcessBooking(pRow.Booking, true);
+        pRow.ProcessMessages = std::move(capture.Messages);
         pRow.Processed = true;
     }
 }
@@ -505,6 +514,7 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
     }
     if (pRow.Undated)
         ++fUndatedRows;
+    TMessageManager::WriteCaptured(pRow.BuildMessages);
 
     std::shared_ptr<TSmartBookingData> booking;
     if (pRow.Kind == TPreparedRow::rkUnreadableDate)
@@ -552,7 +562,9 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
                                    .arg(FailedRow(pRow.Row))
                                    .arg(e.Message()));
     }
-    if (!pRow.Processed)
+    if (pRow.Processed)
+        TMessageManager::WriteCaptured(pRow.ProcessMessages);
+    else
         pRow.Processing = ProcessBooking(booking, true);
     StoreProcessed(booking, pRow.Processing, pRow.Row, true, {}, pRow.Values.value(8));
 }
@@ -620,10 +632,12 @@ void TFileImporter::AllowEditableEndToEndId(
     // The workers read the current account: it changes only while none runs. The bookings they
     // made with the account before differ from those of the changed one in nothing they hold.
     if (fWorkers)
-        fWorkers->Wait();
+        fWorkers->Pause();
     // The next request reads the account with the setting.
     TCurrentAccount::DestroyInstance();
     fOwnAccount = TCurrentAccount::GetInstance();
+    if (fWorkers)
+        fWorkers->Resume();
 }
 
 void TFileImporter::ImportRow(int pRow)
@@ -645,8 +659,12 @@ void TFileImporter::ImportRow(int pRow)
 
 void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
 {
+    if (pCount <= 0)
+        return;
     const int workers = fWorkerCount >= 0 ? fWorkerCount : TImportWorkers::DefaultCount();
-    if (workers == 0 || fDataPreview)
+    // Without a current account the workers would load it from the database: the rows are then
+    // made here, and the first one raises as it would.
+    if (workers == 0 || fDataPreview || !TConcurrentBuilding::Prepare())
     {
         TPreparedRow row;
         for (int i = 0; i < pCount; ++i)
@@ -660,17 +678,16 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
         return;
     }
 
-    // Rows per window: enough that a window's start costs little beside its rows, few enough
-    // that the held bookings stay small and the first window is soon stored.
-    constexpr int cWindow = 256;
-    std::vector<TPreparedRow> ready(std::size_t(std::min(cWindow, pCount)));
-    std::vector<TPreparedRow> next(ready.size());
+    // Rows the workers may be ahead: enough that a slow row or a thread put aside for a moment
+    // keeps nobody waiting, few enough that the held bookings stay small.
+    constexpr int cAhead = 1024;
+    std::vector<TPreparedRow> rows(std::size_t(std::min(cAhead, pCount)));
     fOwnAccount = TCurrentAccount::GetInstance();
     // A debit's processing looks up and stores mandates: it stays on this thread, in the order
     // of the rows.
     const bool process = fBookingSettings->GetOverwriteBookingTypeValue() != btDebit;
-    // Declared after the rows, so that on any way out it waits for its threads before the rows
-    // they write go.
+    // Declared after the rows, so that on any way out it stops its threads before the rows they
+    // write go.
     TImportWorkers pool(workers);
     fWorkers = &pool;
     struct TDetach
@@ -678,32 +695,18 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
         TImportWorkers*& Field;
         ~TDetach() { Field = nullptr; }
     } detach{fWorkers};
-    const auto start = [this, &pool, &pReadRow, process, pCount](std::vector<TPreparedRow>& pRows,
-                                                                 int pFirst) {
-        TPreparedRow* const rows = pRows.data();
-        const int count = std::min(int(pRows.size()), pCount - pFirst);
-        pool.Start(count, [this, rows, pFirst, &pReadRow, process](int pIndex) {
-            ReadAndPrepareRow(pReadRow, pFirst + pIndex, rows[pIndex], process);
-        });
-        return count;
-    };
-
-    int first = 0;
-    int count = pCount > 0 ? start(next, 0) : 0;
-    while (count > 0)
+    const int ahead = int(rows.size());
+    pool.Start(pCount, ahead, [this, &rows, &pReadRow, process, ahead](int pIndex) {
+        ReadAndPrepareRow(pReadRow, pIndex, rows[std::size_t(pIndex % ahead)], process);
+    });
+    for (int i = 0; i < pCount; ++i)
     {
-        pool.Wait();
-        ready.swap(next);
-        const int readyCount = count;
-        first += count;
-        count = first < pCount ? start(next, first) : 0;
-        for (int i = 0; i < readyCount; ++i)
-        {
-            if (NextRow())
-                return;
-            // The row's booking is freed by the worker that takes its place next, not here.
-            ImportPrepared(ready[std::size_t(i)]);
-        }
+        if (NextRow())
+            return;
+        pool.WaitFor(i);
+        // The row's booking is freed by the worker that takes its place next, not here.
+        ImportPrepared(rows[std::size_t(i % ahead)]);
+        pool.Release(i);
     }
 }
 

@@ -13,34 +13,109 @@ TImportWorkers::TImportWorkers(int pThreads) : fThreads(std::max(1, pThreads))
 
 TImportWorkers::~TImportWorkers()
 {
-    Wait();
-    fPool.waitForDone();
+    Stop();
 }
 
-void TImportWorkers::Start(int pCount, std::function<void(int)> pWork)
+void TImportWorkers::Start(int pCount, int pAhead, std::function<void(int)> pWork)
 {
-    Q_ASSERT(fRunning == 0);
     fWork = std::move(pWork);
-    fCount = pCount;
-    fNext.store(0, std::memory_order_relaxed);
-    fRunning = std::clamp(pCount, 0, fThreads);
-    // Each thread takes the next row not taken: rows differ in cost (a quoted line, a debit with
-    // a mandate), and a fixed share per thread would wait for the slowest.
-    for (int i = 0; i < fRunning; ++i)
-        fPool.start([this] {
-            for (int row = fNext.fetch_add(1, std::memory_order_relaxed); row < fCount;
-                 row = fNext.fetch_add(1, std::memory_order_relaxed))
-                fWork(row);
-            fDone.release();
-        });
+    {
+        const std::lock_guard lock(fLock);
+        fCount = pCount;
+        fAhead = std::max(cChunk, pAhead);
+        fNext = 0;
+        fReleased = 0;
+        fDone = std::make_unique<std::atomic<int>[]>(std::size_t(fAhead));
+        for (int place = 0; place < fAhead; ++place)
+            fDone[std::size_t(place)].store(0, std::memory_order_relaxed);
+    }
+    for (int i = 0; i < std::min(fThreads, pCount); ++i)
+        fPool.start([this] { Run(); });
 }
 
-void TImportWorkers::Wait()
+void TImportWorkers::Run()
 {
-    if (fRunning == 0)
+    std::unique_lock lock(fLock);
+    while (true)
+    {
+        // A chunk is taken whole once its last row has a place; the last chunk may be shorter.
+        fWorkersWake.wait(lock, [this] {
+            return fStopping || fNext >= fCount ||
+                   (!fPaused && std::min(fNext + cChunk, fCount) <= fReleased + fAhead);
+        });
+        if (fStopping || fNext >= fCount)
+            return;
+        const int first = fNext;
+        const int end = std::min(fNext + cChunk, fCount);
+        fNext = end;
+        ++fBusy;
+        lock.unlock();
+        for (int row = first; row < end; ++row)
+        {
+            fWork(row);
+            // Sequentially consistent with the calling thread's fAwaited and its reading of the
+            // place: either it sees the row done, or this sees it waiting and wakes it.
+            fDone[std::size_t(row % fAhead)].store(row + 1);
+            if (fAwaited.load() == row)
+            {
+                const std::lock_guard wake(fLock);
+                fCallerWake.notify_one();
+            }
+        }
+        lock.lock();
+        --fBusy;
+        if (fPaused && fBusy == 0)
+            fCallerWake.notify_one();
+    }
+}
+
+void TImportWorkers::WaitFor(int pIndex)
+{
+    std::atomic<int>& done = fDone[std::size_t(pIndex % fAhead)];
+    if (done.load(std::memory_order_acquire) == pIndex + 1)
         return;
-    fDone.acquire(fRunning);
-    fRunning = 0;
+    std::unique_lock lock(fLock);
+    fAwaited.store(pIndex);
+    fCallerWake.wait(lock, [&done, pIndex] { return done.load() == pIndex + 1; });
+    fAwaited.store(-1);
+}
+
+void TImportWorkers::Release(int pIndex)
+{
+    // Places are handed back in steps, so that a thread waiting for one is woken once a step.
+    if ((pIndex + 1) % cReleaseStep != 0 && pIndex + 1 < fCount)
+        return;
+    {
+        const std::lock_guard lock(fLock);
+        fReleased = pIndex + 1;
+    }
+    fWorkersWake.notify_all();
+}
+
+void TImportWorkers::Pause()
+{
+    std::unique_lock lock(fLock);
+    fPaused = true;
+    fCallerWake.wait(lock, [this] { return fBusy == 0; });
+}
+
+void TImportWorkers::Resume()
+{
+    {
+        const std::lock_guard lock(fLock);
+        fPaused = false;
+    }
+    fWorkersWake.notify_all();
+}
+
+void TImportWorkers::Stop()
+{
+    {
+        const std::lock_guard lock(fLock);
+        fStopping = true;
+    }
+    fWorkersWake.notify_all();
+    fPool.waitForDone();
 }
 
 int TImportWorkers::DefaultCount()

@@ -1,14 +1,18 @@
 #pragma once
 
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
-// A few threads of an import's own that make the bookings of a window of rows while the calling
-// thread stores the window before. Only the calling thread starts and waits; the threads run work
-// that touches no database, widget or log, and finish it before Wait returns.
+// A few threads of an import's own that make the bookings of the rows ahead while the calling
+// thread stores the rows before, one after the other. The threads take the rows in their order,
+// at most a fixed number past the last row the calling thread has finished with, so that the
+// rows' places can be reused and what is held stays small. Only the calling thread starts, waits,
+// pauses and stops; the threads run work that touches no database, widget or log.
 class TImportWorkers
 {
 public:
@@ -17,16 +21,25 @@ public:
     static constexpr int cMaxWorkers = 4;
 
     explicit TImportWorkers(int pThreads);
-    // Waits for the work started last.
+    // Stops.
     ~TImportWorkers();
     TImportWorkers(const TImportWorkers&) = delete;
     TImportWorkers& operator=(const TImportWorkers&) = delete;
 
-    // Runs pWork(i) for every i from 0 to pCount - 1 on the threads and returns at once; pWork
-    // must not raise. The work started before must be waited for.
-    void Start(int pCount, std::function<void(int)> pWork);
-    // Returns when the work started last is done; at once when none is running.
-    void Wait();
+    // Runs pWork(i) for every i from 0 to pCount - 1 on the threads, never for a row pAhead or
+    // more past the oldest row not yet released, and returns at once. pWork must not raise.
+    void Start(int pCount, int pAhead, std::function<void(int)> pWork);
+    // Returns when the work of row pIndex is done; what it wrote may then be read here.
+    void WaitFor(int pIndex);
+    // The calling thread is done with row pIndex and every row before it: their work's places
+    // may be written again.
+    void Release(int pIndex);
+    // Returns when no work runs, and starts none until Resume: for a change of what the work
+    // reads.
+    void Pause();
+    void Resume();
+    // Starts no more work and returns when the threads are done.
+    void Stop();
 
     // The threads an import uses beside the calling one: one less than the processor cores the
     // process may run on (its CPU affinity), at most cMaxWorkers; 0 on a single core, where the
@@ -34,12 +47,31 @@ public:
     static int DefaultCount();
 
 private:
+    void Run();
+
+    // Rows a thread takes at once, and rows released at once: a thread that waits or wakes for
+    // every row costs more than the row.
+    static constexpr int cChunk = 16;
+    static constexpr int cReleaseStep = 64;
+
     QThreadPool fPool;
     int fThreads = 1;
     std::function<void(int)> fWork;
+
+    std::mutex fLock;
+    // The threads wait here for rows they may take, the calling thread for a row's work or for
+    // the threads to be idle.
+    std::condition_variable fWorkersWake;
+    std::condition_variable fCallerWake;
     int fCount = 0;
-    std::atomic<int> fNext{0};
-    // Released once by each thread that ran out of rows.
-    QSemaphore fDone;
-    int fRunning = 0;
+    int fAhead = 1;
+    int fNext = 0;
+    int fReleased = 0;
+    int fBusy = 0;
+    bool fPaused = false;
+    bool fStopping = false;
+    // The row the calling thread waits for, or -1.
+    std::atomic<int> fAwaited{-1};
+    // Per place (row modulo fAhead): 1 + the row whose work is done there.
+    std::unique_ptr<std::atomic<int>[]> fDone;
 };
