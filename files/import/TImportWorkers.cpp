@@ -75,6 +75,16 @@ void TImportWorkers::WaitFor(int pIndex)
     if (done.load(std::memory_order_acquire) == pIndex + 1)
         return;
     std::unique_lock lock(fLock);
+    // A row no thread has taken yet is made here: while the threads are held up, as on a busy
+    // machine, the rows go on at the pace of one thread instead of waiting.
+    if (fNext == pIndex)
+    {
+        fNext = pIndex + 1;
+        lock.unlock();
+        fWork(pIndex);
+        done.store(pIndex + 1);
+        return;
+    }
     fAwaited.store(pIndex);
     fCallerWake.wait(lock, [&done, pIndex] { return done.load() == pIndex + 1; });
     fAwaited.store(-1);

@@ -29,7 +29,8 @@ public:
     // Runs pWork(i) for every i from 0 to pCount - 1 on the threads, never for a row pAhead or
     // more past the oldest row not yet released, and returns at once. pWork must not raise.
     void Start(int pCount, int pAhead, std::function<void(int)> pWork);
-    // Returns when the work of row pIndex is done; what it wrote may then be read here.
+    // Returns when the work of row pIndex is done; what it wrote may then be read here. A row
+    // that no thread has taken yet is done on the calling thread.
     void WaitFor(int pIndex);
     // The calling thread is done with row pIndex and every row before it: their work's places
     // may be written again.
