@@ -492,14 +492,14 @@ void TCSVFileImporter::DoImport()
             NoteAmount(amounts, cell, fLines.at(i).Row);
     }
     DecideAmounts(amounts);
-    for (int i = 0; i < count; ++i)
-    {
-        if (NextRow())
-            return;
-        line = TrimLine(LineText(fLines.at(i)), separator);
-        if (line.isEmpty())
-            continue;
-        FillValues(SplitLine(line, separator));
-        ImportRow(fLines.at(i).Row);
-    }
+    // Worker threads read the lines: only the text and the list of lines, which stay as they are
+    // while the rows are imported.
+    ImportRows(count, [this, separator](int pIndex, QList<QVariant>& pValues) {
+        const TLine& record = fLines.at(pIndex);
+        const QStringView text = TrimLine(LineText(record), separator);
+        if (text.isEmpty())
+            return 0;
+        FillRowValues(pValues, SplitLine(text, separator));
+        return record.Row;
+    });
 }

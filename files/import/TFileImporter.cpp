@@ -11,6 +11,7 @@
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportLib.h"
 #include "files/import/TImportValues.h"
+#include "files/import/TImportWorkers.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -24,6 +25,7 @@
 #include "payments/records/TSmartMandateData.h"
 #include "payments/rules/TBankData.h"
 #include "payments/rules/TBookingProcessor.h"
+#include "payments/rules/TConcurrentBuilding.h"
 #include "payments/rules/TMandateManager.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
@@ -249,9 +251,13 @@ void TFileImporter::Import()
 
 void TFileImporter::StartImport()
 {
-    const int purposeLines =
-        std::clamp(TGlobalOptions::GetInstance()->AnzVwz(), 0, 24 - cPurposeFieldOffset);
+    fPurposeLinesInUse = TGlobalOptions::GetInstance()->AnzVwz();
+    const int purposeLines = std::clamp(fPurposeLinesInUse, 0, 24 - cPurposeFieldOffset);
     fValues = QList<QVariant>(cPurposeFieldOffset + purposeLines);
+    fColumnIndices = std::as_const(*fImportSettings).GetColumnIndices();
+    fReplacementTexts = std::as_const(*fImportSettings).GetReplacementTexts();
+    fIgnoreInvalidBookings = fImportSettings->GetIgnoreInvalidBookings();
+    fAmountIsFatal = fImportSettings->GetTreatAmountErrorAsFatalError();
     fDateColumnMissing =
         !IsTransactionFileImporter() && fImportSettings->GetColumnIndices().value(5) <= 0;
     if (!fDataPreview && !IsTransactionFileImporter())
@@ -340,21 +346,17 @@ void FillFromCells(QList<QVariant>& pValues, const QList<int>& pIndices,
 
 void TFileImporter::FillValues(const QList<QVariant>& pCells)
 {
-    FillFromCells(fValues, fImportSettings->GetColumnIndices(),
-                  fImportSettings->GetReplacementTexts(), pCells);
+    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells);
 }
 
 void TFileImporter::FillValues(const QStringList& pCells)
 {
-    FillFromCells(fValues, fImportSettings->GetColumnIndices(),
-                  fImportSettings->GetReplacementTexts(), pCells);
+    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells);
 }
 
-QString TFileImporter::ValueText(int pIndex) const
+void TFileImporter::FillRowValues(QList<QVariant>& pValues, const QStringList& pCells) const
 {
-    // Read in place: every field of every row passes here, and a copy of the variant costs more
-    // than the text.
-    return pIndex >= 0 && pIndex < fValues.size() ? Text(fValues.at(pIndex)) : QString();
+    FillFromCells(pValues, fColumnIndices, fReplacementTexts, pCells);
 }
 
 void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells,
@@ -390,105 +392,231 @@ void TFileImporter::DecideAmounts(const TAmountColumn& pColumn)
         fImportSettings->SetDecimalSeparator(fDecimalSeparator);
 }
 
-bool TFileImporter::PrepareValues(int pRow)
+struct TFileImporter::TPreparedRow
 {
-    const auto blank = [this](int pIndex) { return ValueText(pIndex).trimmed().isEmpty(); };
+    enum TKind : quint8
+    {
+        // No record (an empty line) or not read yet.
+        rkNone,
+        // Without payee, account and amount.
+        rkSkipped,
+        // With a date that cannot be read: reported, not stored.
+        rkUnreadableDate,
+        rkBooking
+    };
+    // 1-based; 0 for no record.
+    int Row = 0;
+    TKind Kind = rkNone;
+    QList<QVariant> Values;
+    // Dated today for want of a date column.
+    bool Undated = false;
+    // The date fields that cannot be read.
+    QList<int> Unreadable;
+    std::shared_ptr<TSmartBookingData> Booking;
+    // Raised while the row was read or its values prepared.
+    std::exception_ptr ReadFailure;
+    // Raised while the booking was made.
+    std::exception_ptr BookingFailure;
+    bool Processed = false;
+    TProcessedBooking Processing;
+    // What making and processing the booking wrote to the log, written when the row is imported.
+    std::vector<TMessageManager::TCapturedMessage> BuildMessages;
+    std::vector<TMessageManager::TCapturedMessage> ProcessMessages;
+};
+
+void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
+{
+    QList<QVariant>& values = pRow.Values;
+    const auto blank = [&values](int pIndex) {
+        return pIndex >= values.size() || Text(values.at(pIndex)).trimmed().isEmpty();
+    };
     if (blank(0) && blank(1) && blank(2) && blank(4))
     {
-        ++fSkippedRows;
-        return false;
+        pRow.Kind = TPreparedRow::rkSkipped;
+        return;
     }
-    if (fValues.size() > 4 && fValues.at(4).isValid())
-        fValues[4] = AmountValue(fValues.at(4), fDecimalSeparator);
+    if (values.size() > 4 && values.at(4).isValid())
+        values[4] = AmountValue(values.at(4), fDecimalSeparator);
     // Without a date column every booking is due today; that is no fault of the row.
-    if (fDateColumnMissing && fValues.size() > 5)
+    if (fDateColumnMissing && values.size() > 5)
     {
-        fValues[5] = TImportValues::DateText(DateTimeToQDate(TRecordClock::Today()));
-        ++fUndatedRows;
+        values[5] = TImportValues::DateText(DateTimeToQDate(TRecordClock::Today()));
+        pRow.Undated = true;
     }
-    QList<int> unreadable;
     for (const int field : {5, 7, 8})
     {
-        if (field >= fValues.size() || !fValues.at(field).isValid())
+        if (field >= values.size() || !values.at(field).isValid())
             continue;
         QString text;
-        if (!DateValue(fValues.at(field), text))
-            unreadable << field;
-        fValues[field] = text;
+        if (!DateValue(values.at(field), text))
+            pRow.Unreadable << field;
+        values[field] = text;
     }
-    for (QVariant& value : fValues)
+    for (QVariant& value : values)
         if (value.isValid() && !IsText(value))
             value = TypedText(value);
-    if (unreadable.isEmpty())
-        return true;
-
     // A date nobody can read is not replaced by today: the booking would go out at once. It is
     // reported with its faults and not stored.
-    std::shared_ptr<TSmartBookingData> booking;
+    pRow.Kind =
+        pRow.Unreadable.isEmpty() ? TPreparedRow::rkBooking : TPreparedRow::rkUnreadableDate;
+    {
+        TMessageManager::TCapture capture;
+        try
+        {
+            pRow.Booking = BuildBooking(values, fOwnAccount);
+        }
+        catch (...)
+        {
+            pRow.BookingFailure = std::current_exception();
+        }
+        pRow.BuildMessages = std::move(capture.Messages);
+    }
+    if (pProcess && pRow.Kind == TPreparedRow::rkBooking && !pRow.BookingFailure)
+    {
+        TMessageManager::TCapture capture;
+        pRow.Processing = ProcessBooking(pRow.Booking, true);
+        pRow.ProcessMessages = std::move(capture.Messages);
+        pRow.Processed = true;
+    }
+}
+
+void TFileImporter::ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
+                                      bool pProcess) const
+{
+    pRow = TPreparedRow();
+    pRow.Values = QList<QVariant>(fValues.size());
     try
     {
-        booking = CreateBooking();
+        pRow.Row = pReadRow(pIndex, pRow.Values);
+        if (pRow.Row != 0)
+            PrepareRow(pRow, pProcess);
+    }
+    catch (...)
+    {
+        pRow.ReadFailure = std::current_exception();
+    }
+}
+
+void TFileImporter::ImportPrepared(TPreparedRow& pRow)
+{
+    if (pRow.ReadFailure)
+        std::rethrow_exception(pRow.ReadFailure);
+    switch (pRow.Kind)
+    {
+    case TPreparedRow::rkNone:
+        return;
+    case TPreparedRow::rkSkipped:
+        ++fSkippedRows;
+        return;
+    case TPreparedRow::rkUnreadableDate:
+    case TPreparedRow::rkBooking:
+        break;
+    }
+    if (pRow.Undated)
+        ++fUndatedRows;
+    TMessageManager::WriteCaptured(pRow.BuildMessages);
+
+    std::shared_ptr<TSmartBookingData> booking;
+    if (pRow.Kind == TPreparedRow::rkUnreadableDate)
+    {
+        try
+        {
+            booking = TakeBooking(pRow);
+        }
+        catch (const Exception& e)
+        {
+            throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
+                                       .arg(SourceCaption())
+                                       .arg(pRow.Row)
+                                       .arg(e.Message()));
+        }
+        TErrors errors = booking->GetErrors();
+        if (pRow.Unreadable.contains(5))
+            errors += deExecutionDateNotRecognized;
+        else
+            errors += deMandateDateCorrected;
+        fErrors.Add(booking, errors, pRow.Row);
+        ++fRefusedRows;
+        for (const int field : std::as_const(pRow.Unreadable))
+            TCommonMessageManager::WriteError(
+                QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
+                               "TT.MM.JJJJ oder JJJJ-MM-TT); die Buchung wurde nicht übernommen.")
+                    .arg(SourceCaption())
+                    .arg(pRow.Row)
+                    .arg(DateFieldName(field), Text(pRow.Values.value(field))));
+        return;
+    }
+
+    try
+    {
+        booking = TakeBooking(pRow);
+    }
+    catch (const EImportException&)
+    {
+        throw;
     }
     catch (const Exception& e)
     {
         throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
                                    .arg(SourceCaption())
-                                   .arg(pRow)
+                                   .arg(FailedRow(pRow.Row))
                                    .arg(e.Message()));
     }
-    TErrors errors = booking->GetErrors();
-    if (unreadable.contains(5))
-        errors += deExecutionDateNotRecognized;
+    if (pRow.Processed)
+        TMessageManager::WriteCaptured(pRow.ProcessMessages);
     else
-        errors += deMandateDateCorrected;
-    fErrors.Add(booking, errors, pRow);
-    ++fRefusedRows;
-    for (const int field : unreadable)
-        TCommonMessageManager::WriteError(
-            QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
-                           "TT.MM.JJJJ oder JJJJ-MM-TT); die Buchung wurde nicht übernommen.")
-                .arg(SourceCaption())
-                .arg(pRow)
-                .arg(DateFieldName(field), Text(fValues.value(field))));
-    return false;
+        pRow.Processing = ProcessBooking(booking, true);
+    StoreProcessed(booking, pRow.Processing, pRow.Row, true, {}, pRow.Values.value(8));
 }
 
-std::shared_ptr<TSmartBookingData> TFileImporter::CreateBooking()
+std::shared_ptr<TSmartBookingData> TFileImporter::TakeBooking(const TPreparedRow& pRow)
+{
+    if (pRow.BookingFailure)
+        std::rethrow_exception(pRow.BookingFailure);
+    AllowEditableEndToEndId(TCurrentAccount::GetInstance(), pRow.Booking->GetEndToEndId());
+    return pRow.Booking;
+}
+
+std::shared_ptr<TSmartBookingData>
+TFileImporter::BuildBooking(const QList<QVariant>& pValues,
+                            const std::shared_ptr<ISettingsAccountData>& pOwn) const
 {
     if (IsTransactionFileImporter())
         throw Exception(QStringLiteral("CreateBooking must not be used for DTA and SEPA files"));
-    const auto value = [this](int pIndex) { return ValueText(pIndex); };
+    // Read in place: every field of every row passes here, and a copy of the variant costs more
+    // than the text.
+    const auto value = [&pValues](int pIndex) {
+        return pIndex < pValues.size() ? Text(pValues.at(pIndex)) : QString();
+    };
 
-    const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
     QString name = value(0);
     if (!value(0).isEmpty() && !value(1).isEmpty())
         name = value(0) + QStringLiteral(", ") + value(1);
     else if (!value(1).isEmpty())
         name = value(1);
     auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(value(2), value(3), name, own->GetConvertToIBAN(), false);
+    other->FillRawData(value(2), value(3), name, pOwn->GetConvertToIBAN(), false);
 
     QStringList purpose;
-    purpose.reserve(std::max<qsizetype>(fValues.size() - cPurposeFieldOffset, 0));
-    for (qsizetype i = cPurposeFieldOffset; i < fValues.size(); ++i)
+    purpose.reserve(std::max<qsizetype>(pValues.size() - cPurposeFieldOffset, 0));
+    for (qsizetype i = cPurposeFieldOffset; i < pValues.size(); ++i)
         purpose << value(int(i));
 
     std::shared_ptr<TSmartMandateData> mandate;
     const TBookingType bookingType = fBookingSettings->GetOverwriteBookingTypeValue();
-    if (bookingType == btDebit && !own->GetErrors().Contains(deCreditorID) && !value(6).isEmpty())
+    if (bookingType == btDebit && !pOwn->GetErrors().Contains(deCreditorID) && !value(6).isEmpty())
     {
         TMandateType mandateType = mtOneOff;
         if (fBookingSettings->GetMultiMandate())
-            mandateType = own->GetPAINVersion() < 3 ? mtFirst : mtRecurrent;
+            mandateType = pOwn->GetPAINVersion() < 3 ? mtFirst : mtRecurrent;
         mandate = std::make_shared<TSmartMandateData>();
-        mandate->FillRawData(own->GetCreditorID(), other->GetIBAN(), value(6), mandateType,
+        mandate->FillRawData(pOwn->GetCreditorID(), other->GetIBAN(), value(6), mandateType,
                              value(7), value(8), QString());
     }
 
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(own, other, value(4), value(5), purpose, bookingType, mandate, value(9),
+    booking->FillRawData(pOwn, other, value(4), value(5), purpose, bookingType, mandate, value(9),
                          false, QString());
-    AllowEditableEndToEndId(own, booking->GetEndToEndId());
     return booking;
 }
 
@@ -501,51 +629,135 @@ void TFileImporter::AllowEditableEndToEndId(
     changed->AssignWithDBInfo(pOwnAccount);
     changed->SetEndToEndIdEditable(true);
     TStorageDB::GetInstance()->UpdateAccount(changed);
+    // The workers read the current account: it changes only while none runs. The bookings they
+    // made with the account before differ from those of the changed one in nothing they hold.
+    if (fWorkers)
+        fWorkers->Pause();
     // The next request reads the account with the setting.
     TCurrentAccount::DestroyInstance();
+    fOwnAccount = TCurrentAccount::GetInstance();
+    if (fWorkers)
+        fWorkers->Resume();
 }
 
 void TFileImporter::ImportRow(int pRow)
 {
-    if (!PrepareValues(pRow))
-        return;
-    std::shared_ptr<TSmartBookingData> booking;
-    try
+    TPreparedRow row;
+    row.Row = pRow;
+    // The value row is lent to the prepared row and given back for the next row.
+    row.Values.swap(fValues);
+    struct TGiveBack
     {
-        booking = CreateBooking();
-    }
-    catch (const EImportException&)
-    {
-        throw;
-    }
-    catch (const Exception& e)
-    {
-        throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
-                                   .arg(SourceCaption())
-                                   .arg(FailedRow(pRow))
-                                   .arg(e.Message()));
-    }
-    StoreBooking(booking, pRow, true);
+        QList<QVariant>& Lent;
+        QList<QVariant>& Values;
+        ~TGiveBack() { Lent.swap(Values); }
+    } giveBack{row.Values, fValues};
+    fOwnAccount = TCurrentAccount::GetInstance();
+    PrepareRow(row, false);
+    ImportPrepared(row);
 }
 
-bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBooking, int pRow,
-                                 bool pTableRow, const TErrors& pExtraErrors)
+void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
 {
+    if (pCount <= 0)
+        return;
+    const int workers = fWorkerCount >= 0 ? fWorkerCount : TImportWorkers::DefaultCount();
+    // Without a current account the workers would load it from the database: the rows are then
+    // made here, and the first one raises as it would.
+    if (workers == 0 || fDataPreview || !TConcurrentBuilding::Prepare())
+    {
+        TPreparedRow row;
+        for (int i = 0; i < pCount; ++i)
+        {
+            if (NextRow())
+                return;
+            fOwnAccount = TCurrentAccount::GetInstance();
+            ReadAndPrepareRow(pReadRow, i, row, false);
+            ImportPrepared(row);
+        }
+        return;
+    }
+
+    // Rows the workers may be ahead: enough that a slow row or a thread put aside for a moment
+    // keeps nobody waiting, few enough that the held bookings stay small.
+    constexpr int cAhead = 1024;
+    std::vector<TPreparedRow> rows(std::size_t(std::min(cAhead, pCount)));
+    fOwnAccount = TCurrentAccount::GetInstance();
+    // A debit's processing looks up and stores mandates: it stays on this thread, in the order
+    // of the rows.
+    const bool process = fBookingSettings->GetOverwriteBookingTypeValue() != btDebit;
+    // Declared after the rows, so that on any way out it stops its threads before the rows they
+    // write go.
+    TImportWorkers pool(workers);
+    fWorkers = &pool;
+    struct TDetach
+    {
+        TImportWorkers*& Field;
+        ~TDetach() { Field = nullptr; }
+    } detach{fWorkers};
+    const int ahead = int(rows.size());
+    pool.Start(pCount, ahead, [this, &rows, &pReadRow, process, ahead](int pIndex) {
+        ReadAndPrepareRow(pReadRow, pIndex, rows[std::size_t(pIndex % ahead)], process);
+    });
+    for (int i = 0; i < pCount; ++i)
+    {
+        if (NextRow())
+            return;
+        pool.WaitFor(i);
+        // The row's booking is freed by the worker that takes its place next, not here.
+        ImportPrepared(rows[std::size_t(i % ahead)]);
+        pool.Release(i);
+    }
+}
+
+TFileImporter::TProcessedBooking
+TFileImporter::ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking,
+                              bool pTableRow) const
+{
+    TProcessedBooking result;
     try
     {
         TBookingProcessor processor;
         processor.FillRawData(pBooking, fBookingSettings);
         processor.Process();
-        TErrors errors = processor.GetErrors();
-        if (pTableRow && fImportSettings->GetIgnoreInvalidBookings() &&
-            !(errors * FatalRowErrors(fImportSettings->GetTreatAmountErrorAsFatalError()))
-                 .IsEmpty())
-            return false;
-        const std::shared_ptr<IBookingData> output = processor.GetOutput();
+        result.Errors = processor.GetErrors();
+        if (pTableRow && fIgnoreInvalidBookings &&
+            !(result.Errors * FatalRowErrors(fAmountIsFatal)).IsEmpty())
+        {
+            result.Dropped = true;
+            return result;
+        }
+        result.Output = processor.GetOutput();
         // Lines past those in use are stored but never exported: say that the purpose is cut.
-        if (TPurposeLines::CountUsed(output->GetPurposeDTA()) >
-            TGlobalOptions::GetInstance()->AnzVwz())
-            errors += TErrors{dePurposeDTAAltered, dePurposeSEPAAltered};
+        if (TPurposeLines::CountUsed(result.Output->GetPurposeDTA()) > fPurposeLinesInUse)
+            result.Errors += TErrors{dePurposeDTAAltered, dePurposeSEPAAltered};
+    }
+    catch (...)
+    {
+        result.Failure = std::current_exception();
+    }
+    return result;
+}
+
+bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBooking, int pRow,
+                                 bool pTableRow, const TErrors& pExtraErrors)
+{
+    return StoreProcessed(pBooking, ProcessBooking(pBooking, pTableRow), pRow, pTableRow,
+                          pExtraErrors, fValues.value(8));
+}
+
+bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBooking,
+                                   const TProcessedBooking& pProcessed, int pRow, bool pTableRow,
+                                   const TErrors& pExtraErrors, const QVariant& pFirstDebit)
+{
+    try
+    {
+        if (pProcessed.Failure)
+            std::rethrow_exception(pProcessed.Failure);
+        if (pProcessed.Dropped)
+            return false;
+        TErrors errors = pProcessed.Errors;
+        const std::shared_ptr<IBookingData>& output = pProcessed.Output;
         // Stored with the next rows, in the import's transaction.
         TStorageDB* storage = TStorageDB::GetInstance();
         fQueuedRows.append(pRow);
@@ -556,7 +768,7 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
         // mandate unusable for the next debit.
         const auto mandate = output->GetMandate();
         if (pTableRow && mandate && mandate->GetIsMulti() && mandate->GetFirstDate() <= 0 &&
-            StatesNoDate(fValues.value(8)))
+            StatesNoDate(pFirstDebit))
             errors += deMandateNotRecurring;
         fErrors.Add(pBooking, errors + pExtraErrors, pRow);
         return true;
@@ -582,10 +794,9 @@ void TFileImporter::StoreQueuedBookings()
 
 void TFileImporter::RaiseStoreFailure(const Exception& pError, int pRow) const
 {
-    TMessageManager::Write(QStringLiteral("TFileImporter.StoreBooking: row %1 of %2")
-                               .arg(pRow)
-                               .arg(SourceCaption()),
-                           pError);
+    TMessageManager::Write(
+        QStringLiteral("TFileImporter.StoreBooking: row %1 of %2").arg(pRow).arg(SourceCaption()),
+        pError);
     throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
                                .arg(SourceCaption())
                                .arg(pRow)

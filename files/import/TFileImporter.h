@@ -7,14 +7,17 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
 class Exception;
+class IBookingData;
 class IImportSettings;
 class ISettingsAccountData;
 class TBookingSettings;
 class TAmountColumn;
+class TImportWorkers;
 class TSmartBookingData;
 
 // Sets the maximum and the caption of the progress display.
@@ -67,6 +70,10 @@ public:
     int UndatedRows() const { return fUndatedRows; }
     const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
     const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
+    // The threads that make the bookings of a source read with ImportRows beside the one that
+    // stores them: 0 makes them on the calling thread; a negative number (the default) takes
+    // TImportWorkers::DefaultCount. The stored rows, faults and messages are the same for any.
+    void SetWorkerCount(int pWorkers) { fWorkerCount = pWorkers; }
 
     TOutputEvent OnCellOutput;
     TProgressPanelInitializeEvent OnProgressPanelInitialize;
@@ -111,16 +118,25 @@ protected:
     // The same for a text source: pCell gives a row's cell by its index, empty past the row's end.
     void NoteAmount(TAmountColumn& pColumn, const std::function<QStringView(int)>& pCell,
                     int pRow) const;
-    // The text of the value row's field pIndex; empty when it is not imported.
-    QString ValueText(int pIndex) const;
     // The decimal separator of the amount texts; raises EImportException naming two rows that
     // contradict each other when the column cannot be decided.
     void DecideAmounts(const TAmountColumn& pColumn);
-    // The raw-input booking of the value row. Raises for payment-file importers.
-    std::shared_ptr<TSmartBookingData> CreateBooking();
     // Makes, processes and stores the booking of the value row; pRow (1-based) names the row in
     // the fault list and in errors.
     void ImportRow(int pRow);
+    // Reads the row of index pIndex (0-based) into pValues, which comes sized as the value row
+    // and empty, by FillRowValues; returns the row's 1-based number, or 0 for a row that holds
+    // no record (an empty line). Called on worker threads: it may only read what stays unchanged
+    // while the rows are imported.
+    using TRowReader = std::function<int(int pIndex, QList<QVariant>& pValues)>;
+    // Imports the rows 0 to pCount - 1 as NextRow and ImportRow one after the other would, with
+    // the same stored rows, faults, messages and errors: the part of each row that depends on
+    // the row alone (reading it, its values, its raw booking and, where it asks no stored data,
+    // processing it) runs on worker threads a window of rows ahead, and the rest (counts, log,
+    // storing, progress, cancel) on the calling thread in the order of the rows.
+    void ImportRows(int pCount, const TRowReader& pReadRow);
+    // The value row from a source row's cells, as FillValues makes fValues.
+    void FillRowValues(QList<QVariant>& pValues, const QStringList& pCells) const;
     // Processes and stores a raw booking and records its faults (plus pExtraErrors). A table row
     // (pTableRow) with a serious fault is neither stored nor recorded when IgnoreInvalidBookings
     // is set; returns false then. A failure of the processor or the database becomes an
@@ -155,6 +171,44 @@ protected:
     int fRefusedRows = 0;
 
 private:
+    // A row on its way from the source to the database; see ImportRows.
+    struct TPreparedRow;
+    // What the booking processor made of a booking, or the failure it raised.
+    struct TProcessedBooking
+    {
+        std::shared_ptr<IBookingData> Output;
+        TErrors Errors;
+        // A table row with a serious fault while only valid bookings are wanted.
+        bool Dropped = false;
+        std::exception_ptr Failure;
+    };
+
+    // The part of a row's import that depends on the row alone: its values as the booking reads
+    // them, its raw booking and, with pProcess, the processed booking. Any thread; failures are
+    // kept on the row and raised by ImportPrepared where the row's import raised them.
+    void PrepareRow(TPreparedRow& pRow, bool pProcess) const;
+    // The rest, on the calling thread: counts, the log, the account setting, storing.
+    void ImportPrepared(TPreparedRow& pRow);
+    // Reads row pIndex with pReadRow and prepares it; never raises.
+    void ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
+                           bool pProcess) const;
+    // The raw-input booking of pValues for the own account pOwn. Raises for payment-file
+    // importers.
+    std::shared_ptr<TSmartBookingData>
+    BuildBooking(const QList<QVariant>& pValues,
+                 const std::shared_ptr<ISettingsAccountData>& pOwn) const;
+    // The booking prepared for pRow, or what building it raised; switches on the account
+    // setting its end-to-end reference needs.
+    std::shared_ptr<TSmartBookingData> TakeBooking(const TPreparedRow& pRow);
+    // Any thread.
+    TProcessedBooking ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking,
+                                     bool pTableRow) const;
+    // Stores a processed booking as StoreBooking does; pFirstDebit is the row's value for the
+    // date of the first debit.
+    bool StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBooking,
+                        const TProcessedBooking& pProcessed, int pRow, bool pTableRow,
+                        const TErrors& pExtraErrors, const QVariant& pFirstDebit);
+
     // Stores the bookings still queued for the database; a failure names its row as StoreBooking
     // does.
     void StoreQueuedBookings();
@@ -168,8 +222,19 @@ private:
     // The rows of the bookings queued for the database and not yet stored, in the order queued.
     QList<int> fQueuedRows;
 
-    // Turns the value row into the texts the raw-input booking reads: amounts and dates in the
-    // import's own notation, typed cells as text. False when the row is not to be stored: a row
-    // without payee, account and amount, or one whose date cannot be read (recorded in Errors).
-    bool PrepareValues(int pRow);
+    // What the rows are read and checked with, taken from the settings when the import starts,
+    // as worker threads read them while the rows are imported.
+    QList<int> fColumnIndices;
+    QStringList fReplacementTexts;
+    bool fIgnoreInvalidBookings = false;
+    bool fAmountIsFatal = false;
+    // The purpose lines the program uses (option AnzVwz).
+    int fPurposeLinesInUse = 0;
+    // The own account the rows' bookings are made for: the current account, taken again on the
+    // calling thread when the import changed it.
+    std::shared_ptr<ISettingsAccountData> fOwnAccount;
+    int fWorkerCount = -1;
+    // While ImportRows runs on worker threads: they are waited for before the current account
+    // they read is changed.
+    TImportWorkers* fWorkers = nullptr;
 };

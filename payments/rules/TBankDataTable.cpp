@@ -104,9 +104,26 @@ QString AsInXML(const QString& pText)
     return pText;
 }
 
+// Bank codes and BICs are ASCII, and the folding of ASCII is its lower case. Qt's folding looks
+// every character up in the Unicode tables, which made folding the keys of the 3,600 banks half
+// the cost of making the list at every start.
 QString Folded(const QString& pKey)
 {
-    return pKey.toCaseFolded();
+    const char16_t* text = reinterpret_cast<const char16_t*>(pKey.constData());
+    bool upper = false;
+    for (qsizetype i = 0; i < pKey.size(); ++i)
+    {
+        if (text[i] >= 0x80)
+            return pKey.toCaseFolded();
+        upper = upper || (text[i] >= u'A' && text[i] <= u'Z');
+    }
+    if (!upper)
+        return pKey;
+    QString folded(pKey.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < pKey.size(); ++i)
+        out[i] = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + (u'a' - u'A')) : text[i];
+    return folded;
 }
 } // namespace
 
@@ -157,21 +174,29 @@ void TBankDataTable::BuildIndexes()
     fByBLZ.reserve(fRows.size());
     fByBIC.reserve(fRows.size());
     fByPAN.reserve(fRows.size());
+    // Each key is folded once, for both indexes it goes into.
+    QList<QString> foldedBLZ;
+    QList<QString> foldedBIC;
+    foldedBLZ.reserve(fRows.size());
+    foldedBIC.reserve(fRows.size());
     for (int i = 0; i < fRows.size(); ++i)
     {
         const TBankDataRow& row = fRows.at(i);
-        AddFirst(fByBLZ, Folded(row.BLZ), i);
-        AddFirst(fByBIC, Folded(row.BIC), i);
+        foldedBLZ.append(Folded(row.BLZ));
+        foldedBIC.append(Folded(row.BIC));
+        AddFirst(fByBLZ, foldedBLZ.constLast(), i);
+        AddFirst(fByBIC, foldedBIC.constLast(), i);
         AddFirst(fByPAN, row.PAN, i);
     }
     fByBLZSpelled.reserve(fRows.size());
     fByBICSpelled.reserve(fRows.size());
-    for (const TBankDataRow& row : std::as_const(fRows))
+    for (int i = 0; i < fRows.size(); ++i)
     {
+        const TBankDataRow& row = fRows.at(i);
         if (!row.BLZ.isEmpty())
-            fByBLZSpelled.insert(row.BLZ, fByBLZ.value(Folded(row.BLZ)));
+            fByBLZSpelled.insert(row.BLZ, fByBLZ.value(foldedBLZ.at(i)));
         if (!row.BIC.isEmpty())
-            fByBICSpelled.insert(row.BIC, fByBIC.value(Folded(row.BIC)));
+            fByBICSpelled.insert(row.BIC, fByBIC.value(foldedBIC.at(i)));
     }
 }
 

@@ -275,23 +275,24 @@ void TUpdateDB::Exec(const QString& pStatement)
     TQuorSqlQuery::Execute(fConnection, pStatement);
 }
 
-void TUpdateDB::EnsureColumn(const QString& pTable, const TColumnSchema& pColumn)
+bool TUpdateDB::EnsureColumn(const QString& pTable, const TColumnSchema& pColumn,
+                             TTableSchema& pExisting)
 {
-    TTableSchema schema = TTableSchema::Read(fConnection, pTable);
-    TColumnSchema* existing = schema.Column(pColumn.Name);
+    TColumnSchema* existing = pExisting.Column(pColumn.Name);
     if (!existing)
     {
         Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                  .arg(TTableSchema::Quote(pTable), pColumn.Definition()));
-        return;
+        return true;
     }
     // Only text columns are brought to the listed size; columns of other types keep theirs.
     if (!pColumn.IsText() || !existing->IsText() || existing->Type == pColumn.Type)
-        return;
+        return false;
     existing->Type = pColumn.Type;
     existing->NotNull = pColumn.NotNull;
     existing->Default = pColumn.Default;
-    TTableRebuilder::Rebuild(fConnection, schema);
+    TTableRebuilder::Rebuild(fConnection, pExisting);
+    return true;
 }
 
 void TUpdateDB::CreateTable(const TTableSchema& pSchema)
@@ -303,8 +304,12 @@ void TUpdateDB::CreateTable(const TTableSchema& pSchema)
             Exec(statement);
         return;
     }
+    // The table's layout is read once, and again only after a column was changed: reading it
+    // cost more than every other check of a start together, once per column.
+    TTableSchema existing = TTableSchema::Read(fConnection, pSchema.Name);
     for (const TColumnSchema& column : pSchema.Columns)
-        EnsureColumn(pSchema.Name, column);
+        if (EnsureColumn(pSchema.Name, column, existing))
+            existing = TTableSchema::Read(fConnection, pSchema.Name);
 }
 
 void TUpdateDB::CreateTableByName(const QString& pName)

@@ -70,7 +70,10 @@ private:
     bool ColumnExists(const QString& pTable, const QString& pColumn) const;
     int GetDBVersion() const;
     void SetDBVersion(int pVersion);
-    void EnsureColumn(const QString& pTable, const TColumnSchema& pColumn);
+    // Adds the column to the table whose layout pExisting holds, or brings a text column to its
+    // listed size; true when the table was changed, which leaves pExisting out of date.
+    bool EnsureColumn(const QString& pTable, const TColumnSchema& pColumn,
+                      TTableSchema& pExisting);
     void CreateTableByName(const QString& pName);
     void CreateTable(const TTableSchema& pSchema);
     void DropConstraint(const QString& pTable, const QString& pName);

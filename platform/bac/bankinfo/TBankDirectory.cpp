@@ -11,11 +11,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace
 {
 QString Field(const QList<QByteArrayView>& pFields, int pColumn)
 {
     return QString::fromUtf8(pFields.at(pColumn));
+}
+
+QByteArrayView FirstField(QByteArrayView pLine)
+{
+    const void* tab = std::memchr(pLine.data(), '\t', size_t(pLine.size()));
+    return tab ? pLine.first(static_cast<const char*>(tab) - pLine.data()) : pLine;
 }
 
 QList<QByteArrayView> Split(QByteArrayView pLine)
@@ -38,9 +46,7 @@ QList<QByteArrayView> Split(QByteArrayView pLine)
 
 std::shared_ptr<const TBankDirectory> TBankDirectory::LoadFromFile(const QString& pPath)
 {
-    std::shared_ptr<TBankDirectory> directory = Read(pPath, false);
-    directory->BuildIndexes();
-    return directory;
+    return Read(pPath, false);
 }
 
 QList<TBankDataSource> TBankDirectory::ReadSources(const QString& pPath)
@@ -83,10 +89,10 @@ std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool 
             line.chop(1);
         if (line.isEmpty())
             continue;
-        const QList<QByteArrayView> fields = Split(line);
-
+        const QByteArrayView head = FirstField(line);
         if (lineNo == 1)
         {
+            const QList<QByteArrayView> fields = Split(line);
             if (fields.size() != 2 || fields[0] != TBankDataFormat::Magic)
                 throw fail(lineNo, QStringLiteral("not a bank data file"));
             if (fields[1].toInt() != TBankDataFormat::Version)
@@ -94,8 +100,9 @@ std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool 
                            QStringLiteral("unsupported format version %1").arg(Field(fields, 1)));
             continue;
         }
-        if (fields[0] == TBankDataFormat::SourcePrefix)
+        if (head == TBankDataFormat::SourcePrefix)
         {
+            const QList<QByteArrayView> fields = Split(line);
             if (fields.size() != 5)
                 throw fail(lineNo, QStringLiteral("source line needs four values"));
             directory->fSources.append({Field(fields, 1), Field(fields, 2),
@@ -103,8 +110,9 @@ std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool 
                                         Field(fields, 4)});
             continue;
         }
-        if (fields[0] == TBankDataFormat::ColumnsPrefix)
+        if (head == TBankDataFormat::ColumnsPrefix)
         {
+            const QList<QByteArrayView> fields = Split(line);
             bool same = fields.size() == TBankDataFormat::colCount + 1;
             for (int i = 0; same && i < TBankDataFormat::colCount; ++i)
                 same = fields[i + 1] == TBankDataFormat::ColumnNames[i];
@@ -117,22 +125,38 @@ std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool 
         }
         if (!columnsSeen)
             throw fail(lineNo, QStringLiteral("bank before the column line"));
-        if (fields.size() != TBankDataFormat::colCount)
+        // A bank's line is decoded once and its values are copied out of the decoded text: a tab
+        // is never part of a character, so the values are those decoded one by one, at a fraction
+        // of the cost for the 3,600 banks that every start of the program reads.
+        const QString text = QString::fromUtf8(line);
+        QStringView values[TBankDataFormat::colCount];
+        qsizetype count = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i)
+        {
+            if (i < text.size() && text.at(i) != u'\t')
+                continue;
+            if (count < TBankDataFormat::colCount)
+                values[count] = QStringView(text).sliced(start, i - start);
+            ++count;
+            start = i + 1;
+        }
+        if (count != TBankDataFormat::colCount)
             throw fail(lineNo, QStringLiteral("%1 fields instead of %2")
-                                   .arg(fields.size())
+                                   .arg(count)
                                    .arg(TBankDataFormat::colCount));
         TBankRecord& bank = directory->fBanks.emplace_back();
-        bank.BLZ = Field(fields, TBankDataFormat::colBLZ);
-        bank.BIC = Field(fields, TBankDataFormat::colBIC);
-        bank.Name = Field(fields, TBankDataFormat::colName);
-        bank.City = Field(fields, TBankDataFormat::colCity);
-        bank.PAN = Field(fields, TBankDataFormat::colPAN);
-        bank.CheckMethod = Field(fields, TBankDataFormat::colCheckMethod);
-        bank.Successor = Field(fields, TBankDataFormat::colSuccessor);
-        bank.HBCI_IP = Field(fields, TBankDataFormat::colHBCI_IP);
-        bank.HBCI_Ver = Field(fields, TBankDataFormat::colHBCI_Ver);
-        bank.PTAN_URL = Field(fields, TBankDataFormat::colPTAN_URL);
-        bank.PTAN_Ver = Field(fields, TBankDataFormat::colPTAN_Ver);
+        bank.BLZ = values[TBankDataFormat::colBLZ].toString();
+        bank.BIC = values[TBankDataFormat::colBIC].toString();
+        bank.Name = values[TBankDataFormat::colName].toString();
+        bank.City = values[TBankDataFormat::colCity].toString();
+        bank.PAN = values[TBankDataFormat::colPAN].toString();
+        bank.CheckMethod = values[TBankDataFormat::colCheckMethod].toString();
+        bank.Successor = values[TBankDataFormat::colSuccessor].toString();
+        bank.HBCI_IP = values[TBankDataFormat::colHBCI_IP].toString();
+        bank.HBCI_Ver = values[TBankDataFormat::colHBCI_Ver].toString();
+        bank.PTAN_URL = values[TBankDataFormat::colPTAN_URL].toString();
+        bank.PTAN_Ver = values[TBankDataFormat::colPTAN_Ver].toString();
         if (bank.BLZ.isEmpty())
             throw fail(lineNo, QStringLiteral("empty bank code"));
     }
@@ -143,32 +167,37 @@ std::shared_ptr<TBankDirectory> TBankDirectory::Read(const QString& pPath, bool 
     return directory;
 }
 
-void TBankDirectory::BuildIndexes()
+const TBankDirectory::TIndexes& TBankDirectory::Indexes() const
 {
-    fByBLZ.reserve(fBanks.size());
-    fByBIC.reserve(fBanks.size());
-    fByPAN.reserve(fBanks.size());
-    for (int i = 0; i < fBanks.size(); ++i)
-    {
-        const TBankRecord& bank = fBanks.at(i);
-        // The first record of a bank code wins, as a search from the top of the list would find.
-        if (!fByBLZ.contains(bank.BLZ))
-            fByBLZ.insert(bank.BLZ, i);
-        if (!bank.BIC.isEmpty())
+    std::call_once(fIndexesMade, [this] {
+        fIndexes.byBLZ.reserve(fBanks.size());
+        fIndexes.byBIC.reserve(fBanks.size());
+        fIndexes.byPAN.reserve(fBanks.size());
+        for (int i = 0; i < fBanks.size(); ++i)
         {
-            fByBIC[bank.BIC].append(i);
-            if (bank.BIC.size() >= 8)
-                fByBIC8[bank.BIC.left(8)].append(i);
+            const TBankRecord& bank = fBanks.at(i);
+            // The first record of a bank code wins, as a search from the top of the list would
+            // find.
+            if (!fIndexes.byBLZ.contains(bank.BLZ))
+                fIndexes.byBLZ.insert(bank.BLZ, i);
+            if (!bank.BIC.isEmpty())
+            {
+                fIndexes.byBIC[bank.BIC].append(i);
+                if (bank.BIC.size() >= 8)
+                    fIndexes.byBIC8[bank.BIC.left(8)].append(i);
+            }
+            if (!bank.PAN.isEmpty())
+                fIndexes.byPAN[bank.PAN].append(i);
         }
-        if (!bank.PAN.isEmpty())
-            fByPAN[bank.PAN].append(i);
-    }
+    });
+    return fIndexes;
 }
 
 const TBankRecord* TBankDirectory::FindByBLZ(const QString& pBLZ) const
 {
-    const auto found = fByBLZ.constFind(pBLZ);
-    return found == fByBLZ.constEnd() ? nullptr : &fBanks.at(found.value());
+    const QHash<QString, int>& byBLZ = Indexes().byBLZ;
+    const auto found = byBLZ.constFind(pBLZ);
+    return found == byBLZ.constEnd() ? nullptr : &fBanks.at(found.value());
 }
 
 QString TBankDirectory::FindDataFile()

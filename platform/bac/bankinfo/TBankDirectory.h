@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class TVersion;
 
@@ -37,7 +38,9 @@ struct TBankDataSource
 
 // The bank directory loaded from our bank-data file: every German bank code once, in bank-code
 // order, with hash indexes by bank code, BIC, the BIC's first eight characters and card number.
-// Immutable once loaded, so one instance can be shared by every user and thread.
+// Immutable once loaded, so one instance can be shared by every user and thread. The indexes are
+// made at the first lookup, once for all threads: a run that takes its banks from the list made
+// of Banks() never pays for them.
 class TBankDirectory
 {
 public:
@@ -64,19 +67,28 @@ public:
     // Null when the directory does not know the bank code.
     const TBankRecord* FindByBLZ(const QString& pBLZ) const;
     // Indexes into Banks(), in bank-code order; empty when none matches. Comparison is exact.
-    QList<int> IndexesByBIC(const QString& pBIC) const { return fByBIC.value(pBIC); }
-    QList<int> IndexesByBICPrefix8(const QString& pPrefix) const { return fByBIC8.value(pPrefix); }
-    QList<int> IndexesByPAN(const QString& pPAN) const { return fByPAN.value(pPAN); }
+    QList<int> IndexesByBIC(const QString& pBIC) const { return Indexes().byBIC.value(pBIC); }
+    QList<int> IndexesByBICPrefix8(const QString& pPrefix) const
+    {
+        return Indexes().byBIC8.value(pPrefix);
+    }
+    QList<int> IndexesByPAN(const QString& pPAN) const { return Indexes().byPAN.value(pPAN); }
 
 private:
+    struct TIndexes
+    {
+        QHash<QString, int> byBLZ;
+        QHash<QString, QList<int>> byBIC;
+        QHash<QString, QList<int>> byBIC8;
+        QHash<QString, QList<int>> byPAN;
+    };
+
     TBankDirectory() = default;
     static std::shared_ptr<TBankDirectory> Read(const QString& pPath, bool pHeadOnly);
-    void BuildIndexes();
+    const TIndexes& Indexes() const;
 
     QList<TBankRecord> fBanks;
     QList<TBankDataSource> fSources;
-    QHash<QString, int> fByBLZ;
-    QHash<QString, QList<int>> fByBIC;
-    QHash<QString, QList<int>> fByBIC8;
-    QHash<QString, QList<int>> fByPAN;
+    mutable std::once_flag fIndexesMade;
+    mutable TIndexes fIndexes;
 };

@@ -76,6 +76,27 @@ TEST(BankDataTableSpelling, TheFirstBankWinsWhateverTheSpellingAsked)
     }
 }
 
+// Plain ASCII keys are folded by a quicker way than the others; both must meet in one key, so a
+// spelling with letters beyond ASCII finds the bank of its ASCII spelling and back.
+TEST(BankDataTableSpelling, KeysBeyondASCIIFoldAsTheirASCIISpelling)
+{
+    const auto table = TBankDataTable::FromXML(
+        QString::fromUtf8("<BANKS><BANK><BLZ>10020500</BLZ><BIC>KOLNDE33XXX</BIC></BANK>"
+                          "<BANK><BLZ>10020510</BLZ><BIC>ÄRZTDE33XXX</BIC></BANK></BANKS>"));
+    // U+212A, the Kelvin sign, folds to a plain "k".
+    for (const char* bic : {"kolnde33xxx", "\u212AOLNDE33XXX", "\u212Aolnde33xxx"})
+    {
+        ASSERT_NE(table->LocateBIC(QString::fromUtf8(bic)), nullptr) << bic;
+        EXPECT_EQ(table->LocateBIC(QString::fromUtf8(bic))->BLZ.toStdString(), "10020500") << bic;
+    }
+    for (const char* bic : {"ärztde33xxx", "ÄrztDE33xxx"})
+    {
+        ASSERT_NE(table->LocateBIC(QString::fromUtf8(bic)), nullptr) << bic;
+        EXPECT_EQ(table->LocateBIC(QString::fromUtf8(bic))->BLZ.toStdString(), "10020510") << bic;
+    }
+    EXPECT_EQ(table->LocateBIC(QStringLiteral("arztde33xxx")), nullptr);
+}
+
 TEST_F(BankDataTable, EmptyValueFindsNoBankEvenWhereBanksHaveNone)
 {
     EXPECT_EQ(fTable->LocateBIC(""), nullptr);
