@@ -27,6 +27,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -184,9 +185,12 @@ bool IsAboutBookings(const QString& pText)
     return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
 }
 
-// The rows a walk reads ahead of the one it hands to a file: enough to keep the workers busy,
-// few enough that memory stays flat.
-constexpr int cRowsAhead = 256;
+// The rows a walk reads ahead of the one it hands to a file, in batches that a worker takes
+// whole: enough to keep the workers busy, few enough that memory stays flat. A batch is handed
+// over and taken back in one step each, not each row: waking a thread per row costs more than
+// the rows gain.
+constexpr int cBatchRows = 32;
+constexpr int cBatchesAhead = 8;
 // More workers than this gain little: the walking thread's own share of each row is the limit.
 constexpr int cMostWorkers = 4;
 
@@ -308,6 +312,18 @@ struct TExportSEPAManager::TWalkResult
     std::vector<TMessageManager::TCapturedMessage> Messages;
 };
 
+// Rows read ahead together, and what a worker made of them.
+struct TExportSEPAManager::TWalkBatch
+{
+    std::array<TWalkRow, cBatchRows> Rows;
+    int Count = 0;
+};
+
+struct TExportSEPAManager::TWalkBatchResult
+{
+    std::array<TWalkResult, cBatchRows> Rows;
+};
+
 void TExportSEPAManager::SetWorkerCount(int pCount)
 {
     WorkerCountSetting() = pCount;
@@ -337,7 +353,9 @@ std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
     return writer;
 }
 
-void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime* pDate)
+void TExportSEPAManager::Feed(TFileJob& pJob, const QDateTime* pDate,
+                              const std::function<qint64()>& pId,
+                              const std::function<void(TSEPAStreamFile&, qint64)>& pWrite)
 {
     if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
         pJob.Path = pJob.MakePath();
@@ -347,7 +365,7 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDat
         pJob.Dates.Add(*pDate);
     if (!pJob.Failure.isEmpty())
         return;
-    const qint64 id = RowID(pRow);
+    const qint64 id = pId();
     if (!fWrittenIDsList.Insert(id))
         return;
     pJob.Ids.append(id);
@@ -358,41 +376,7 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const TRecordSet& pRow, const QDat
             pJob.Writer = NewWriter(pJob);
             pJob.Writer->Start();
         }
-        pJob.Writer->NextRow(pRow, id, pDate);
-    }
-    catch (const ESEPAPredictableException& e)
-    {
-        pJob.Failure = e.Message();
-    }
-}
-
-void TExportSEPAManager::Feed(TFileJob& pJob, const TWalkRow& pRow, const TWalkResult& pResult)
-{
-    if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
-        pJob.Path = pJob.MakePath();
-    pJob.HasRows = true;
-    if (pJob.Recurrent)
-        pJob.Dates.Add(pRow.Row.Date);
-    if (!pJob.Failure.isEmpty())
-        return;
-    if (!fWrittenIDsList.Insert(pRow.Id))
-        return;
-    pJob.Ids.append(pRow.Id);
-    try
-    {
-        if (!pJob.Writer)
-        {
-            pJob.Writer = NewWriter(pJob);
-            pJob.Writer->Start();
-        }
-        // From here on the row is where making it on this thread would have been.
-        TMessageManager::WriteCaptured(pResult.Messages);
-        if (pResult.Failure)
-            std::rethrow_exception(pResult.Failure);
-        if (pResult.NeedsStore)
-            pJob.Writer->TakeRow(pRow.Row, pRow.Id);
-        else
-            pJob.Writer->TakeBooking(pResult.Booking, pRow.Id);
+        pWrite(*pJob.Writer, id);
     }
     catch (const ESEPAPredictableException& e)
     {
@@ -448,10 +432,41 @@ void TExportSEPAManager::WalkRows(std::vector<TFileJob>& pJobs, TFittingTransact
         if (fDateFromBookings)
             pFitting.Add(date);
         if (job != pJobs.end())
-            Feed(*job, data, dated ? &date : nullptr);
+            Feed(
+                *job, &date, [&data] { return RowID(data); },
+                [&](TSEPAStreamFile& pWriter, qint64 pId) {
+                    pWriter.NextRow(data, pId, dated ? &date : nullptr);
+                });
         if (ProgressCancelled())
             break;
     }
+}
+
+void TExportSEPAManager::MakeBooking(TSEPAOrderRenderer& pRenderer, const TWalkRow& pRow,
+                                     TWalkResult& pResult)
+{
+    pResult.NeedsStore = false;
+    pResult.Failure = nullptr;
+    pResult.Messages.clear();
+    if (pRow.Job < 0)
+        return;
+    TMessageManager::TCapture capture;
+    try
+    {
+        const std::shared_ptr<IBookingData> raw =
+            TTemporaryDataSetAdaptor::GetBookingFromRow(pRow.Row, true, false);
+        pResult.NeedsStore = !raw;
+        if (raw)
+            pResult.Booking = pRenderer.Render(raw);
+    }
+    catch (...)
+    {
+        pResult.Failure = std::current_exception();
+    }
+    // A booking that needs the store is made again when it is handed to its file, and logs
+    // then.
+    if (!pResult.NeedsStore)
+        pResult.Messages = std::move(capture.Messages);
 }
 
 void TExportSEPAManager::WalkRowsOnWorkers(
@@ -461,66 +476,67 @@ void TExportSEPAManager::WalkRowsOnWorkers(
     TRecordSet& data = Dataset();
     // The workers read only the rows they are given, their own renderer and what
     // PrepareBuildingOnWorkers readied; the database and the files stay on this thread.
-    TOrderedWorkers<TWalkRow, TWalkResult> workers(
-        int(pRenderers.size()), cRowsAhead,
-        [&pRenderers](int pWorker, const TWalkRow& pRow, TWalkResult& pResult) {
-            pResult.NeedsStore = false;
-            pResult.Failure = nullptr;
-            pResult.Messages.clear();
-            if (pRow.Job < 0)
-                return;
-            TMessageManager::TCapture capture;
-            try
-            {
-                const std::shared_ptr<IBookingData> raw =
-                    TTemporaryDataSetAdaptor::GetBookingFromRow(pRow.Row, true, false);
-                pResult.NeedsStore = !raw;
-                if (raw)
-                    pResult.Booking = pRenderers[pWorker]->Render(raw);
-            }
-            catch (...)
-            {
-                pResult.Failure = std::current_exception();
-            }
-            // A booking that needs the store is made again when it is handed to its file, and
-            // logs then.
-            if (!pResult.NeedsStore)
-                pResult.Messages = std::move(capture.Messages);
+    TOrderedWorkers<TWalkBatch, TWalkBatchResult> workers(
+        int(pRenderers.size()), cBatchesAhead,
+        [&pRenderers](int pWorker, const TWalkBatch& pBatch, TWalkBatchResult& pResults) {
+            for (int i = 0; i < pBatch.Count; ++i)
+                MakeBooking(*pRenderers[pWorker], pBatch.Rows[i], pResults.Rows[i]);
         });
     data.First();
     for (;;)
     {
         while (!workers.Full() && !data.Eof())
         {
-            TWalkRow& row = workers.Back();
-            const auto job =
-                std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
-                    return !pJob.Filter || pJob.Filter(data);
-                });
-            row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
-            row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
-            if (job != pJobs.end())
+            TWalkBatch& batch = workers.Back();
+            for (batch.Count = 0; batch.Count < cBatchRows && !data.Eof(); ++batch.Count)
             {
-                row.Id = RowID(data);
-                TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
+                TWalkRow& row = batch.Rows[batch.Count];
+                const auto job =
+                    std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
+                        return !pJob.Filter || pJob.Filter(data);
+                    });
+                row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
+                row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
+                if (job != pJobs.end())
+                {
+                    row.Id = RowID(data);
+                    TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
+                }
+                else if (row.Dated)
+                    row.Row.Date = data.AsDateTime(QStringLiteral("Datum"));
+                data.Next();
             }
-            else if (row.Dated)
-                row.Row.Date = data.AsDateTime(QStringLiteral("Datum"));
             workers.Push();
-            data.Next();
         }
         if (workers.Empty())
             break;
-        const TWalkRow& row = workers.FrontItem();
-        const TWalkResult& result = workers.Front();
-        StepProgress();
-        if (fDateFromBookings)
-            pFitting.Add(row.Row.Date);
-        if (row.Job >= 0)
-            Feed(pJobs[row.Job], row, result);
+        const TWalkBatch& batch = workers.FrontItem();
+        const TWalkBatchResult& results = workers.Front();
+        for (int i = 0; i < batch.Count; ++i)
+        {
+            const TWalkRow& row = batch.Rows[i];
+            const TWalkResult& result = results.Rows[i];
+            StepProgress();
+            if (fDateFromBookings)
+                pFitting.Add(row.Row.Date);
+            if (row.Job >= 0)
+                Feed(
+                    pJobs[row.Job], &row.Row.Date, [&row] { return row.Id; },
+                    [&](TSEPAStreamFile& pWriter, qint64 pId) {
+                        // From here on the row is where making it on this thread would have
+                        // been.
+                        TMessageManager::WriteCaptured(result.Messages);
+                        if (result.Failure)
+                            std::rethrow_exception(result.Failure);
+                        if (result.NeedsStore)
+                            pWriter.TakeRow(row.Row, pId);
+                        else
+                            pWriter.TakeBooking(result.Booking, pId);
+                    });
+            if (ProgressCancelled())
+                return;
+        }
         workers.Pop();
-        if (ProgressCancelled())
-            break;
     }
 }
 

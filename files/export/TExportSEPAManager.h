@@ -102,16 +102,21 @@ private:
     struct TFileJob;
     struct TWalkRow;
     struct TWalkResult;
+    struct TWalkBatch;
+    struct TWalkBatchResult;
+
+    // On a worker: the booking of pRow made with pRenderer, or what keeps it for this thread.
+    static void MakeBooking(TSEPAOrderRenderer& pRenderer, const TWalkRow& pRow,
+                            TWalkResult& pResult);
 
     TRecordSet& Dataset() const;
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
-    // The current row goes to the file's writer unless it was written already or the file
-    // failed; a predictable failure of the writer stops the file, not the walk.
-    // pDate is the row's date when the walk read it, always for a recurrent file, which is
-    // dated by its bookings; the booking made of the row takes it too.
-    void Feed(TFileJob& pJob, const TRecordSet& pRow, const QDateTime* pDate);
-    // As Feed, for a row whose booking was made on a worker.
-    void Feed(TFileJob& pJob, const TWalkRow& pRow, const TWalkResult& pResult);
+    // A row goes to the file's writer (pWrite, with the row's id from pId) unless it was written
+    // already or the file failed; a predictable failure of the writer stops the file, not the
+    // walk. pDate is the row's date; it is read for a recurrent file, which is dated by its
+    // bookings.
+    void Feed(TFileJob& pJob, const QDateTime* pDate, const std::function<qint64()>& pId,
+              const std::function<void(TSEPAStreamFile&, qint64)>& pWrite);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);

@@ -16,7 +16,11 @@ bool TConcurrentBuilding::Prepare()
     TBankData::WaitForBankList();
     try
     {
-        TCurrentAccount::GetInstance();
+        // The account remembers its validity when first asked; asked here, a worker only reads
+        // it.
+        const std::shared_ptr<ISettingsAccountData> account = TCurrentAccount::GetInstance();
+        account->GetIsValidDTA();
+        account->GetIsValidSEPA();
     }
     catch (const ESelectAccountDBException&)
     {

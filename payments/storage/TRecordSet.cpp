@@ -103,11 +103,7 @@ QVariant SqliteValue(sqlite3_stmt* pStatement, int pColumn, const QVariant* pAbo
 QString SqliteText(sqlite3_stmt* pStatement, int pColumn)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(pStatement, pColumn));
-    const int bytes = sqlite3_column_bytes(pStatement, pColumn);
-    for (int i = 0; i < bytes; ++i)
-        if (static_cast<unsigned char>(text[i]) & 0x80)
-            return QString::fromUtf8(text, bytes);
-    return QString::fromLatin1(text, bytes);
+    return TRecordSet::DecodeText(QByteArrayView(text, sqlite3_column_bytes(pStatement, pColumn)));
 }
 
 std::unique_ptr<TQuorSqlQuery> RunQuery(const QSqlDatabase& pDatabase, const QString& pStatement,
@@ -1288,6 +1284,25 @@ QString TRecordSet::Text(int pField) const
     default:
         return SqliteValue(fCursorStatement, pField, nullptr).toString();
     }
+}
+
+QString TRecordSet::DecodeText(QByteArrayView pBytes)
+{
+    for (const char byte : pBytes)
+        if (static_cast<unsigned char>(byte) & 0x80)
+            return QString::fromUtf8(pBytes);
+    return QString::fromLatin1(pBytes);
+}
+
+bool TRecordSet::AppendText(int pField, QByteArray& pTo) const
+{
+    if (!(Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) &&
+          pField >= 0 && pField < int(fFields.size()) &&
+          sqlite3_column_type(fCursorStatement, pField) == SQLITE_TEXT))
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fCursorStatement, pField));
+    pTo.append(text, sqlite3_column_bytes(fCursorStatement, pField));
+    return true;
 }
 
 qint64 TRecordSet::Integer(int pField) const

@@ -199,6 +199,13 @@ public:
     QString Text(int pField) const;
     // Value(pField).toLongLong(), an integer column of a forward-only walk read without a variant.
     qint64 Integer(int pField) const;
+    // For a row that is made into a booking on another thread: appends the bytes of a text cell
+    // of a forward-only walk's current row to pTo and returns true; DecodeText of them is
+    // Text(pField). False, with pTo as it was, for any other cell: Text reads it then. Copying
+    // the bytes costs the walking thread a fraction of making the text.
+    bool AppendText(int pField, QByteArray& pTo) const;
+    // The text of a text cell's bytes, as Text reads it.
+    static QString DecodeText(QByteArrayView pBytes);
     // The value before the edit began (the current value outside edits).
     QVariant OldValue(const QString& pName) const;
     bool IsNull(const QString& pName) const { return Value(pName).isNull(); }

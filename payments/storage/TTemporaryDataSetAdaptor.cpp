@@ -276,6 +276,7 @@ public:
     }
 
     bool Has(int pColumn) const { return fIndexes[pColumn] >= 0; }
+    int Index(int pColumn) const { return fIndexes[pColumn]; }
     // A column the set lacks is asked for by name, which raises the set's own error.
     QVariant Value(const TRecordSet& pRow, int pColumn) const
     {
@@ -337,7 +338,7 @@ public:
     {
         return pColumn < bcMandateCreditor || pColumn > bcExpiryDate || fRow.JoinsMandate;
     }
-    const QString& Text(int pColumn) const { return fRow.Texts[pColumn]; }
+    QString Text(int pColumn) const { return fRow.Text(pColumn); }
     qint64 Integer(int pColumn) const
     {
         switch (pColumn)
@@ -358,7 +359,7 @@ public:
         return fRow.Multi;
     }
     int PurposeLines() const { return fRow.PurposeLines; }
-    const QString& Purpose(int pLine) const { return fRow.Texts[bcPurpose + pLine - 1]; }
+    QString Purpose(int pLine) const { return fRow.Text(bcPurpose + pLine - 1); }
     const QDateTime& Date() const { return fRow.Date; }
 
 private:
@@ -469,25 +470,47 @@ bool TTemporaryDataSetAdaptor::CanTakeBookingRows(const TRecordSet& pSet)
     return true;
 }
 
+QString TTemporaryDataSetAdaptor::TBookingRow::Text(int pColumn) const
+{
+    return Sizes[pColumn] < 0 ? Texts[pColumn]
+                              : TRecordSet::DecodeText(QByteArrayView(
+                                    Bytes.constData() + Starts[pColumn], Sizes[pColumn]));
+}
+
 void TTemporaryDataSetAdaptor::TakeBookingRow(const TRecordSet& pSet, TBookingRow& pRow,
                                               const QDateTime* pDate)
 {
     const TBookingColumns& columns = TBookingColumns::Of(pSet);
+    // The storage of the row read before is kept for this one.
+    pRow.Bytes.resize(0);
+    const auto take = [&](int pColumn) {
+        const qsizetype start = pRow.Bytes.size();
+        if (pSet.AppendText(columns.Index(pColumn), pRow.Bytes))
+        {
+            pRow.Starts[pColumn] = start;
+            pRow.Sizes[pColumn] = pRow.Bytes.size() - start;
+        }
+        else
+        {
+            pRow.Sizes[pColumn] = -1;
+            pRow.Texts[pColumn] = columns.Text(pSet, pColumn);
+        }
+    };
     for (int column :
          {bcOtherAccount, bcOtherBank, bcOtherName, bcKey, bcMandateReference, bcEndToEndId})
-        pRow.Texts[column] = columns.Text(pSet, column);
+        take(column);
     pRow.Debit = columns.Integer(pSet, bcDebit);
     pRow.Amount = columns.Integer(pSet, bcAmount);
     pRow.PurposeLines = TGlobalOptions::GetInstance()->AnzVwz();
     for (int line = 1; line <= pRow.PurposeLines; ++line)
-        pRow.Texts[bcPurpose + line - 1] = columns.Text(pSet, bcPurpose + line - 1);
+        take(bcPurpose + line - 1);
     pRow.JoinsMandate = columns.Has(bcMandateCreditor) && columns.Has(bcMandatesShared);
     // Only a row with a reference looks at its mandate.
-    if (pRow.JoinsMandate && !pRow.Texts[bcMandateReference].trimmed().isEmpty())
+    if (pRow.JoinsMandate && !pRow.Text(bcMandateReference).trimmed().isEmpty())
     {
         for (int column : {bcMandateCreditor, bcMandateIBAN, bcMandateRef, bcGrantDate, bcFirstDate,
                            bcExpiryDate})
-            pRow.Texts[column] = columns.Text(pSet, column);
+            take(column);
         pRow.MandatesShared = columns.Integer(pSet, bcMandatesShared);
         pRow.Multi = columns.Value(pSet, bcMulti);
     }

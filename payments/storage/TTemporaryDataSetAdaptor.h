@@ -59,8 +59,17 @@ public:
     struct TBookingRow
     {
         static constexpr int cColumns = 30;
-        // By column: the other party, key, mandate reference, end-to-end id, the joined
-        // mandate's texts (read only for a row with a mandate reference) and the purpose lines.
+        // The text of a column: the other party, key, mandate reference, end-to-end id, the
+        // joined mandate's texts (read only for a row with a mandate reference) and the purpose
+        // lines.
+        QString Text(int pColumn) const;
+
+        // A text cell's bytes as the database holds them, at Starts[column] in Bytes, Sizes
+        // [column] long; made into a text by whoever reads it. Sizes[column] -1: the text is in
+        // Texts[column].
+        QByteArray Bytes;
+        std::array<qsizetype, cColumns> Starts{};
+        std::array<qsizetype, cColumns> Sizes{};
         std::array<QString, cColumns> Texts;
         qint64 Debit = 0;
         qint64 Amount = 0;
