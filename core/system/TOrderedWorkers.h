@@ -15,23 +15,25 @@ int ProcessorsAvailable();
 
 // Work on a row of items done on a few worker threads while the calling thread adds the items and
 // takes the results strictly in the order it added them. The caller keeps up to Capacity items in
-// flight: it adds one (Push), and once Full it takes the oldest (Front, then Pop), which waits
-// until a worker has done it. A worker's exception is carried to the result of its item and
-// raised by Front, where the caller would have raised it doing the work itself. The workers end
-// with the object; items not taken by then are done or dropped unseen.
+// flight: it adds one (Push), and once Full it takes the oldest (Front, then Pop). When no worker
+// has begun the oldest item yet, the caller does it itself, as worker number Workers, instead of
+// waiting for a worker the system keeps from running; otherwise it waits until the worker is
+// done. An exception of the work is carried to the result of its item and raised by Front, where
+// the caller would have raised it doing the work itself. The workers end with the object; items
+// not taken by then are done or dropped unseen.
 template <typename TItem, typename TResult> class TOrderedWorkers
 {
 public:
-    // pWork(pWorker, pItem, pResult) runs on worker number pWorker (0 to pWorkers - 1), one item
-    // at a time per worker; it may keep state per worker number. pResult is the slot's result of
-    // an earlier item: the work overwrites what it uses.
+    // pWork(pWorker, pItem, pResult) runs as worker number pWorker (0 to pWorkers, the last being
+    // the calling thread), one item at a time per worker number; it may keep state per worker
+    // number. pResult is the slot's result of an earlier item: the work overwrites what it uses.
     using TWork = std::function<void(int pWorker, const TItem& pItem, TResult& pResult)>;
 
     TOrderedWorkers(int pWorkers, int pCapacity, TWork pWork)
-        : fWork(std::move(pWork)), fSlots(std::max(pCapacity, 1))
+        : fWork(std::move(pWork)), fSlots(std::max(pCapacity, 1)), fWorkers(std::max(pWorkers, 1))
     {
-        fThreads.reserve(std::max(pWorkers, 1));
-        for (int worker = 0; worker < std::max(pWorkers, 1); ++worker)
+        fThreads.reserve(fWorkers);
+        for (int worker = 0; worker < fWorkers; ++worker)
             fThreads.emplace_back([this, worker] { Run(worker); });
     }
     ~TOrderedWorkers()
@@ -69,10 +71,19 @@ public:
     TResult& Front()
     {
         TSlot& slot = fSlots[fPopped % fSlots.size()];
+        std::unique_lock lock(fLock);
+        if (fTaken == fPopped)
         {
-            std::unique_lock lock(fLock);
-            fResultReady.wait(lock, [&slot] { return slot.Done; });
+            // Nobody has begun it: the workers are busy or not running.
+            ++fTaken;
+            lock.unlock();
+            Do(fWorkers, slot);
+            lock.lock();
+            slot.Done = true;
         }
+        else
+            fResultReady.wait(lock, [&slot] { return slot.Done; });
+        lock.unlock();
         if (slot.Failure)
             std::rethrow_exception(std::exchange(slot.Failure, nullptr));
         return slot.Result;
@@ -105,22 +116,28 @@ private:
             TSlot& slot = fSlots[fTaken % fSlots.size()];
             ++fTaken;
             lock.unlock();
-            try
-            {
-                fWork(pWorker, slot.Item, slot.Result);
-            }
-            catch (...)
-            {
-                slot.Failure = std::current_exception();
-            }
+            Do(pWorker, slot);
             lock.lock();
             slot.Done = true;
             fResultReady.notify_all();
         }
     }
 
+    void Do(int pWorker, TSlot& pSlot)
+    {
+        try
+        {
+            fWork(pWorker, pSlot.Item, pSlot.Result);
+        }
+        catch (...)
+        {
+            pSlot.Failure = std::current_exception();
+        }
+    }
+
     TWork fWork;
     std::vector<TSlot> fSlots;
+    int fWorkers;
     std::vector<std::thread> fThreads;
     std::mutex fLock;
     std::condition_variable fWorkReady;

@@ -398,7 +398,8 @@ std::vector<std::unique_ptr<TSEPAOrderRenderer>> TExportSEPAManager::WalkRendere
         // Made by a writer as the files' writers are made, so that they render alike.
         TFileJob probe;
         const std::unique_ptr<TSEPAStreamFile> writer = NewWriter(probe);
-        for (int worker = 0; worker < workers; ++worker)
+        // The last is this thread's, for rows it makes while the workers are kept from running.
+        for (int worker = 0; worker <= workers; ++worker)
         {
             std::unique_ptr<TSEPAOrderRenderer> renderer = writer->NewRenderer();
             if (!renderer)
@@ -477,7 +478,7 @@ void TExportSEPAManager::WalkRowsOnWorkers(
     // The workers read only the rows they are given, their own renderer and what
     // PrepareBuildingOnWorkers readied; the database and the files stay on this thread.
     TOrderedWorkers<TWalkBatch, TWalkBatchResult> workers(
-        int(pRenderers.size()), cBatchesAhead,
+        int(pRenderers.size()) - 1, cBatchesAhead,
         [&pRenderers](int pWorker, const TWalkBatch& pBatch, TWalkBatchResult& pResults) {
             for (int i = 0; i < pBatch.Count; ++i)
                 MakeBooking(*pRenderers[pWorker], pBatch.Rows[i], pResults.Rows[i]);

@@ -121,12 +121,13 @@ private:
     // takes it. False when the user cancelled (AfterCancel has run).
     bool Walk(std::vector<TFileJob>& pJobs);
     // The walk's loop over the rows, with the bookings made on this thread or, with renderers,
-    // on one worker per renderer while this thread reads the rows ahead and hands the results
-    // to the files in row order.
+    // on workers, one renderer each (the last is this thread's), while this thread reads the rows
+    // ahead and hands the results to the files in row order.
     void WalkRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting);
     void WalkRowsOnWorkers(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
                            std::vector<std::unique_ptr<TSEPAOrderRenderer>>& pRenderers);
-    // One renderer per worker for this walk; none when the bookings are made on this thread.
+    // One renderer per worker for this walk and one for this thread; none when the bookings are
+    // made on this thread.
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers();
     // Completes a walked file in its place; the ids of its valid bookings go to pWritten.
     // Raises EExportPredictableException with the exit code set.
