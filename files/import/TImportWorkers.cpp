@@ -1,8 +1,6 @@
 #include "files/import/TImportWorkers.h"
 
-#include <QThread>
-
-#include <sched.h>
+#include "core/system/TOrderedWorkers.h"
 
 #include <algorithm>
 
@@ -130,12 +128,5 @@ void TImportWorkers::Stop()
 
 int TImportWorkers::DefaultCount()
 {
-    int cores = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        cores = CPU_COUNT(&set);
-    if (cores <= 0)
-        cores = QThread::idealThreadCount();
-    return std::clamp(cores - 1, 0, cMaxWorkers);
+    return std::clamp(ProcessorsAvailable() - 1, 0, cMaxWorkers);
 }
