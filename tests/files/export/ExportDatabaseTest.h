@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/IQuorProgressControl.h"
 #include "payments/records/TSEPAStandard.h"
 #include "payments/storage/TRecordSet.h"
 
@@ -15,6 +16,30 @@ class TDatamodBookings;
 class TDullSettingsaccountData;
 class TExportSEPAManager;
 class TScriptedDialogService;
+
+// A progress display whose user cancels at the given step.
+class TCancellingProgress : public IQuorProgressControl
+{
+public:
+    explicit TCancellingProgress(int pCancelAtStep) : fCancelAtStep(pCancelAtStep) {}
+    int GetMax() const override { return fMax; }
+    QString GetCaption() const override { return fCaption; }
+    void SetMax(int pMax) override { fMax = pMax; }
+    void SetCaption(const QString& pCaption) override { fCaption = pCaption; }
+    void StepIt() override { ++fSteps; }
+    void StepIt(int pDelta, const QString&, const QString&) override { fSteps += pDelta; }
+    void StepBy(int pDelta) override { fSteps += pDelta; }
+    void Show() override {}
+    void Close() override {}
+    void Cancel() override { fSteps = fCancelAtStep; }
+    bool IsCancelled() const override { return fSteps >= fCancelAtStep; }
+
+private:
+    int fCancelAtStep;
+    int fSteps = 0;
+    int fMax = 0;
+    QString fCaption;
+};
 
 // A current database in a folder of its own below the test HOME, the data module connected to
 // it, one own account "Testkonto" as the current account and a scripted dialog service; the

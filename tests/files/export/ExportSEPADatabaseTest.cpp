@@ -1,6 +1,5 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/rtl/DateTime.h"
-#include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
@@ -409,30 +408,6 @@ TEST_F(ExportSEPADatabaseTest, OneOffMandateUsedTwiceIsInvalidAndStaysOpen)
         EXPECT_EQ(row.at(i),
                   sheet.Cell(columns.at(i), 1) ? sheet.Cell(columns.at(i), 1)->Text : QString());
 }
-
-// A progress display whose user cancels at the given step.
-class TCancellingProgress : public IQuorProgressControl
-{
-public:
-    explicit TCancellingProgress(int pCancelAtStep) : fCancelAtStep(pCancelAtStep) {}
-    int GetMax() const override { return fMax; }
-    QString GetCaption() const override { return fCaption; }
-    void SetMax(int pMax) override { fMax = pMax; }
-    void SetCaption(const QString& pCaption) override { fCaption = pCaption; }
-    void StepIt() override { ++fSteps; }
-    void StepIt(int pDelta, const QString&, const QString&) override { fSteps += pDelta; }
-    void StepBy(int pDelta) override { fSteps += pDelta; }
-    void Show() override {}
-    void Close() override {}
-    void Cancel() override { fSteps = fCancelAtStep; }
-    bool IsCancelled() const override { return fSteps >= fCancelAtStep; }
-
-private:
-    int fCancelAtStep;
-    int fSteps = 0;
-    int fMax = 0;
-    QString fCaption;
-};
 
 TEST_F(ExportSEPADatabaseTest, CancelDeletesWhatWasWrittenAndMarksNothing)
 {

@@ -1,7 +1,6 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/log/IMessageHandler.h"
 #include "core/log/TMessageManager.h"
-#include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
@@ -23,27 +22,6 @@
 
 namespace
 {
-// The user cancels when the walk reaches a row.
-class TCancelAtStep : public IQuorProgressControl
-{
-public:
-    explicit TCancelAtStep(int pStep) : fStep(pStep) {}
-    int GetMax() const override { return 0; }
-    QString GetCaption() const override { return {}; }
-    void SetMax(int) override {}
-    void SetCaption(const QString&) override {}
-    void StepIt() override { ++fSteps; }
-    void StepIt(int pDelta, const QString&, const QString&) override { fSteps += pDelta; }
-    void StepBy(int pDelta) override { fSteps += pDelta; }
-    void Show() override {}
-    void Close() override {}
-    void Cancel() override { fStep = fSteps; }
-    bool IsCancelled() const override { return fSteps >= fStep; }
-
-private:
-    int fStep;
-    int fSteps = 0;
-};
 
 // Every line of the message log with the thread that wrote it.
 class TLogLines : public IMessageHandler
@@ -165,7 +143,7 @@ protected:
         TRecordSet bookings(TDatamod::GetInstance().Connection());
         bookings.SetForwardOnly(true);
         TExportSEPAManager::SelectOpenBookings(bookings, fAccount->GetAccountName(), c.Debit, true);
-        TCancelAtStep progress(c.CancelAtStep > 0 ? c.CancelAtStep
+        TCancellingProgress progress(c.CancelAtStep > 0 ? c.CancelAtStep
                                                   : std::numeric_limits<int>::max());
         TExportSEPAManager manager(TCurrentAccount::GetInstance(), &progress);
         manager.SetADODataset(&bookings);
