@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+
 int ProcessorsAvailable()
 {
     cpu_set_t set;
@@ -9,4 +11,9 @@ int ProcessorsAvailable()
     if (sched_getaffinity(0, sizeof(set), &set) != 0)
         return std::max(1, int(std::thread::hardware_concurrency()));
     return std::max(1, CPU_COUNT(&set));
+}
+
+int WorkersBesideCaller(int pMost)
+{
+    return std::clamp(ProcessorsAvailable() - 1, 0, pMost);
 }

@@ -13,6 +13,10 @@
 // limits it), at least 1.
 int ProcessorsAvailable();
 
+// The workers to start beside the calling thread, which keeps a share of the work of its own: one
+// fewer than the processors available, at most pMost, none on a single processor.
+int WorkersBesideCaller(int pMost);
+
 // Work on a row of items done on a few worker threads while the calling thread adds the items and
 // takes the results strictly in the order it added them. The caller keeps up to Capacity items in
 // flight: it adds one (Push), and once Full it takes the oldest (Front, then Pop). When no worker

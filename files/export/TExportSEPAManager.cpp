@@ -207,7 +207,7 @@ int WorkerCount()
     const int set = WorkerCountSetting();
     if (set >= 0)
         return set;
-    return std::clamp(ProcessorsAvailable() - 1, 0, cMostWorkers);
+    return WorkersBesideCaller(cMostWorkers);
 }
 
 // Keeps the views of a dataset quiet while the export walks it, also after an error.
@@ -288,6 +288,18 @@ struct TExportSEPAManager::TFileJob
     QString Failure;
     TFittingTransactionDate Dates{true};
 };
+
+namespace
+{
+// The file of pJobs that takes the set's current row: the first whose filter accepts it; end when
+// none does.
+template <typename TJobs> auto JobOf(TJobs& pJobs, const TRecordSet& pRow)
+{
+    return std::find_if(pJobs.begin(), pJobs.end(), [&pRow](const auto& pJob) {
+        return !pJob.Filter || pJob.Filter(pRow);
+    });
+}
+} // namespace
 
 // A row read ahead: what the walk needs of it, and the booking's values for a worker.
 struct TExportSEPAManager::TWalkRow
@@ -422,9 +434,7 @@ void TExportSEPAManager::WalkRows(std::vector<TFileJob>& pJobs, TFittingTransact
     for (data.First(); !data.Eof(); data.Next())
     {
         StepProgress();
-        const auto job = std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
-            return !pJob.Filter || pJob.Filter(data);
-        });
+        const auto job = JobOf(pJobs, data);
         // A row's date is read once, for whoever needs it: the fitting date, a recurrent file's
         // own date and the booking made of the row.
         const bool recurrent = job != pJobs.end() && job->Recurrent;
@@ -492,10 +502,7 @@ void TExportSEPAManager::WalkRowsOnWorkers(
             for (batch.Count = 0; batch.Count < cBatchRows && !data.Eof(); ++batch.Count)
             {
                 TWalkRow& row = batch.Rows[batch.Count];
-                const auto job =
-                    std::find_if(pJobs.begin(), pJobs.end(), [&data](const TFileJob& pJob) {
-                        return !pJob.Filter || pJob.Filter(data);
-                    });
+                const auto job = JobOf(pJobs, data);
                 row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
                 row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
                 if (job != pJobs.end())

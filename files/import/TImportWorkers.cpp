@@ -128,5 +128,5 @@ void TImportWorkers::Stop()
 
 int TImportWorkers::DefaultCount()
 {
-    return std::clamp(ProcessorsAvailable() - 1, 0, cMaxWorkers);
+    return WorkersBesideCaller(cMaxWorkers);
 }
