@@ -185,7 +185,7 @@ public:
     QObject* Owner() const { return fOwner; }
     TMessageLevel MessageLevel() const { return fMessageLevel; }
     void SetMessageLevel(TMessageLevel pValue) { fMessageLevel = pValue; }
-    std::shared_ptr<TSerializableStringIntDictionary> DoNotAskAgainList() const
+    const std::shared_ptr<TSerializableStringIntDictionary>& DoNotAskAgainList() const
     {
         return fDoNotAskAgainList;
     }

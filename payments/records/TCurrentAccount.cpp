@@ -24,3 +24,21 @@ std::shared_ptr<ISettingsAccountData> TCurrentAccount::CreateInstance()
     options->SetKontoAktuell(first->GetAccountName());
     return first;
 }
+
+const std::shared_ptr<ISettingsAccountData>& TCurrentAccount::GetInstanceOfThread()
+{
+    thread_local struct
+    {
+        std::shared_ptr<ISettingsAccountData> Held;
+        std::shared_ptr<ISettingsAccountData> Own;
+    } tTaken;
+    const std::shared_ptr<ISettingsAccountData>& held = GetInstance();
+    // The account taken is kept by Held, so another one cannot have its address meanwhile.
+    if (tTaken.Held != held)
+    {
+        tTaken.Held = held;
+        tTaken.Own = std::shared_ptr<ISettingsAccountData>(
+            held.get(), [keep = held](ISettingsAccountData*) mutable { keep.reset(); });
+    }
+    return tTaken.Own;
+}

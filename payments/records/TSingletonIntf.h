@@ -25,8 +25,8 @@ public:
     TSingletonIntf& operator=(const TSingletonIntf&) = delete;
 
     // The held reference, made when there is none. When making it raises, nothing is held and
-    // the failure reaches the caller.
-    static std::shared_ptr<I> GetInstance()
+    // the failure reaches the caller. A caller that keeps it beyond DestroyInstance copies it.
+    static const std::shared_ptr<I>& GetInstance()
     {
         if (!fInstance)
             fInstance = TDerived::CreateInstance();

@@ -112,7 +112,7 @@ void TSmartAccountData::FillRawData(const QString& pAccountNumber, const QString
     Reset();
     ClearErrors();
     // One directory for the whole fill; asking for it is not free, and a fill asks often.
-    fDirectory = TBankData::GetInstance();
+    fDirectory = TBankData::GetInstance().get();
 
     // A ten-digit text is a valid account number and never an IBAN; a text may still count as
     // two kinds, and the derivations below sort that out.
@@ -171,7 +171,7 @@ void TSmartAccountData::FillRawData(const QString& pAccountNumber, const QString
     fIsValidDTA = fIsKTO && fIsBLZ;
 
     AddFaults(pAccountNumber, pBankIdentifier, pName, nameFits);
-    fDirectory.reset();
+    fDirectory = nullptr;
     fBLZEntry.reset();
     fBICEntry.reset();
 }
@@ -215,10 +215,10 @@ void TSmartAccountData::ResolvePAN()
 
 void TSmartAccountData::DeriveFromIBAN()
 {
-    const std::shared_ptr<IBankingBridge> bridge = GetBankingBridge();
+    IBankingBridge& bridge = *GetBankingBridge();
     // A foreign IBAN gives empty texts, which change nothing.
-    TakeKTO(bridge->GenerateKTO(fIBAN));
-    TakeBLZ(bridge->GenerateBLZ(fIBAN));
+    TakeKTO(bridge.GenerateKTO(fIBAN));
+    TakeBLZ(bridge.GenerateBLZ(fIBAN));
 }
 
 void TSmartAccountData::DeriveIBAN()

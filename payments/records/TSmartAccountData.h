@@ -59,7 +59,9 @@ private:
     bool fRawDataWasDTA = false;
     bool fRawDataWasSEPA = false;
     // The bank directory during a fill.
-    std::shared_ptr<IBankData> fDirectory;
+    // The directory for the time of one fill, which the program keeps meanwhile; held without a
+    // reference count, which the workers making bookings beside each other would all share.
+    IBankData* fDirectory = nullptr;
     std::shared_ptr<IBankInfoOnline> fBLZEntry;
     std::shared_ptr<IBankInfoOnline> fBICEntry;
 };

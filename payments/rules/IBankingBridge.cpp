@@ -39,7 +39,7 @@ TBridgeHolder& Holder()
 }
 } // namespace
 
-std::shared_ptr<IBankingBridge> GetBankingBridge()
+const std::shared_ptr<IBankingBridge>& GetBankingBridge()
 {
     TBridgeHolder& holder = Holder();
     const quint64 generation = holder.fGeneration.load(std::memory_order_acquire);
@@ -49,7 +49,7 @@ std::shared_ptr<IBankingBridge> GetBankingBridge()
     if (!holder.fBridge)
         holder.fBridge = std::make_shared<TNoBankingBridge>();
     tTaken = {holder.fGeneration.load(std::memory_order_relaxed), holder.fBridge};
-    return holder.fBridge;
+    return tTaken.Bridge;
 }
 
 void SetBankingBridge(std::shared_ptr<IBankingBridge> pBridge)

@@ -91,7 +91,8 @@ public:
 
 // The bridge installed by the program. Until one is installed the records get no answers: no
 // bank code, account number or bank name is derived and no BIC is confirmed, so they report the
-// faults that follow from that.
-std::shared_ptr<IBankingBridge> GetBankingBridge();
+// faults that follow from that. The reference is this thread's own and stays until the thread
+// takes a newer bridge; a caller that keeps the bridge beyond that copies it.
+const std::shared_ptr<IBankingBridge>& GetBankingBridge();
 // Installs the bridge; an empty pointer goes back to the bridge without answers.
 void SetBankingBridge(std::shared_ptr<IBankingBridge> pBridge);

@@ -55,7 +55,17 @@ struct TBankDataState
 
     std::mutex fTableLock;
     std::shared_ptr<const TBankDataTable> fTable;
+    // Counts the lists installed, so that a thread knows whether the list it took last is still
+    // the installed one without taking the lock: workers making bookings look up every account.
+    std::atomic<quint64> fTableGeneration = 1;
 };
+
+struct TTakenTable
+{
+    quint64 Generation = 0;
+    std::shared_ptr<const TBankDataTable> Table;
+};
+thread_local TTakenTable tTakenTable;
 
 TBankDataState& State()
 {
@@ -64,13 +74,20 @@ TBankDataState& State()
 }
 
 // The bank list when the directory answers from it; null while lookups go to the component.
-std::shared_ptr<const TBankDataTable> LoadedTable()
+// The thread's own reference keeps the list for as long as it is the installed one, so a lookup
+// neither locks nor counts a reference that every worker shares.
+const TBankDataTable* LoadedTable()
 {
     TBankDataState& state = State();
     if (!state.fLoaded)
         return nullptr;
-    const std::lock_guard lock(state.fTableLock);
-    return state.fTable;
+    const quint64 generation = state.fTableGeneration.load(std::memory_order_acquire);
+    if (tTakenTable.Generation != generation)
+    {
+        const std::lock_guard lock(state.fTableLock);
+        tTakenTable = {state.fTableGeneration.load(std::memory_order_relaxed), state.fTable};
+    }
+    return tTakenTable.Table.get();
 }
 
 bool IsUserInterfaceThread()
@@ -166,7 +183,7 @@ bool IsQuotable(const QString& pValue, QChar pQuote)
 }
 } // namespace
 
-std::shared_ptr<IBankData> TBankData::GetInstance()
+const std::shared_ptr<IBankData>& TBankData::GetInstance()
 {
     TBankDataState& state = State();
     if (state.fReady.load(std::memory_order_acquire))
@@ -238,6 +255,7 @@ void TBankData::InstallTable(std::shared_ptr<const TBankDataTable> pTable)
     TBankDataState& state = State();
     const std::lock_guard lock(state.fTableLock);
     state.fTable = std::move(table);
+    state.fTableGeneration.fetch_add(1, std::memory_order_release);
 }
 
 QString TBankData::GetXMLBankInformation()
@@ -275,7 +293,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::EntryFromXML(const QString& pXML)
 
 std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBLZ(const QString& pBLZ)
 {
-    if (const auto table = LoadedTable())
+    if (const TBankDataTable* table = LoadedTable())
         return EntryFromRow(*table, table->LocateBLZ(pBLZ));
 
     QString xml;
@@ -294,7 +312,7 @@ std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBLZ(const QString& p
 std::shared_ptr<IBankInfoOnline> TBankData::GetInfomationForBIC(const QString& pBIC)
 {
     const bool shortBIC = pBIC.size() == 8;
-    if (const auto table = LoadedTable())
+    if (const TBankDataTable* table = LoadedTable())
         return EntryFromRow(*table,
                             table->LocateBIC(shortBIC ? pBIC + QStringLiteral("XXX") : pBIC));
 
@@ -322,7 +340,7 @@ QString TBankData::FindBIC(const QString& pIBAN_BLZ)
     if (blz.isEmpty())
         return {};
 
-    if (const auto table = LoadedTable())
+    if (const TBankDataTable* table = LoadedTable())
     {
         const TBankDataRow* row = table->LocateBLZ(blz);
         return row ? row->BIC : QString();
@@ -380,7 +398,7 @@ bool TBankData::GetBankDataForPAN(const QString& pPAN, QString& pBLZ, QString& p
     pBLZ.clear();
     pBIC.clear();
     pBankName.clear();
-    if (const auto table = LoadedTable())
+    if (const TBankDataTable* table = LoadedTable())
     {
         const TBankDataRow* row = table->LocatePAN(pPAN);
         if (!row)
@@ -443,4 +461,5 @@ void TBankData::Shutdown()
     state.fReinstallErrorShown = false;
     const std::lock_guard lock(state.fTableLock);
     state.fTable.reset();
+    state.fTableGeneration.fetch_add(1, std::memory_order_release);
 }

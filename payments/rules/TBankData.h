@@ -29,7 +29,7 @@ public:
 
     // The directory to use now: while the list loads an instance that asks the component, after
     // the loader has been seen finished the instance that answers from the list.
-    static std::shared_ptr<IBankData> GetInstance();
+    static const std::shared_ptr<IBankData>& GetInstance();
     // Waits until the loader has made the bank list or given up, so that a long run of lookups,
     // as an import makes, answers from the list from its first lookup on instead of asking the
     // component, which costs many times more per lookup. Workers that build bookings beside the

@@ -6,6 +6,8 @@
 
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace
 {
 // The field of a row that an element below BANK fills; pGroup is "HBCI", "PTAN" or empty.
@@ -127,6 +129,12 @@ QString Folded(const QString& pKey)
 }
 } // namespace
 
+TBankDataTable::TBankDataTable()
+{
+    static std::atomic<quint64> made = 0;
+    fSerial = ++made;
+}
+
 std::shared_ptr<const TBankDataTable> TBankDataTable::FromXML(const QString& pXML)
 {
     std::shared_ptr<TBankDataTable> table(new TBankDataTable());
@@ -238,11 +246,18 @@ const TBankDataRow* TBankDataTable::LocatePAN(const QString& pPAN) const
 
 std::shared_ptr<IBankInfoOnline> TBankDataTable::EntryOf(const TBankDataRow& pRow) const
 {
-    const auto at = std::size_t(&pRow - fRows.constData());
-    const std::lock_guard<std::mutex> lock(fEntriesLock);
-    if (fEntries.empty())
-        fEntries.resize(std::size_t(fRows.size()));
-    std::shared_ptr<IBankInfoOnline>& entry = fEntries[at];
+    thread_local struct
+    {
+        quint64 Serial = 0;
+        std::vector<std::shared_ptr<IBankInfoOnline>> Entries;
+    } tEntries;
+    if (tEntries.Serial != fSerial)
+    {
+        tEntries.Entries.assign(std::size_t(fRows.size()), nullptr);
+        tEntries.Serial = fSerial;
+    }
+    std::shared_ptr<IBankInfoOnline>& entry =
+        tEntries.Entries[std::size_t(&pRow - fRows.constData())];
     if (!entry)
         entry = std::make_shared<TBankInfoOnline>(pRow.BLZ, pRow.BIC, pRow.NAME, pRow.IP,
                                                   pRow.HBCI_VER, pRow.HBCI_ID, pRow.URL,

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class IBankInfoOnline;
@@ -50,13 +49,14 @@ public:
     const TBankDataRow* LocateBIC(const QString& pBIC) const;
     const TBankDataRow* LocatePAN(const QString& pPAN) const;
 
-    // The directory entry of one of this list's rows, made at its first lookup and handed out
-    // again after: an export looks up a bank several times per booking, and the entry's values
-    // are fixed, so every caller may share it.
+    // The directory entry of one of this list's rows, made at a thread's first lookup of it and
+    // handed out again to that thread after: an export looks up a bank several times per booking,
+    // and the entry's values are fixed. Each thread keeps entries of its own, so that the workers
+    // that make bookings beside each other do not count references to the same entry.
     std::shared_ptr<IBankInfoOnline> EntryOf(const TBankDataRow& pRow) const;
 
 private:
-    TBankDataTable() = default;
+    TBankDataTable();
     void BuildIndexes();
     const TBankDataRow* RowAt(const QHash<QString, int>& pIndex, const QString& pKey) const;
     // A case-ignoring index asked first with the key as given: the row the folded key finds,
@@ -71,8 +71,7 @@ private:
     QHash<QString, int> fByPAN; // exact key -> first row
     QHash<QString, int> fByBLZSpelled; // key as a row spells it -> the row of its folded key
     QHash<QString, int> fByBICSpelled; // key as a row spells it -> the row of its folded key
-    // The entries made so far, by row; the lock keeps lookups from several threads from making
-    // one twice or reading one half made.
-    mutable std::mutex fEntriesLock;
-    mutable std::vector<std::shared_ptr<IBankInfoOnline>> fEntries;
+    // Tells the lists apart for the threads' entries: a list made later may have the address of
+    // one freed before.
+    quint64 fSerial;
 };

@@ -394,7 +394,7 @@ template <typename TRow> std::shared_ptr<IMandateData> JoinedMandate(const TRow&
 template <typename TRow>
 std::shared_ptr<IBookingData> BookingOf(const TRow& pRow, bool pSearchMandate, bool pMayAskStore)
 {
-    const std::shared_ptr<ISettingsAccountData> ownAccount = TCurrentAccount::GetInstance();
+    const std::shared_ptr<ISettingsAccountData>& ownAccount = TCurrentAccount::GetInstanceOfThread();
     auto other = std::make_shared<TSmartAccountData>();
     other->FillRawData(pRow.Text(bcOtherAccount), pRow.Text(bcOtherBank), pRow.Text(bcOtherName),
                        ownAccount->GetConvertToIBAN(), false);
