@@ -28,6 +28,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/rules/TBankData.h"
 #include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
@@ -763,6 +764,9 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     }
     const auto account = CurrentAccount();
     const bool debit = pBookingType == btDebit;
+    // Asking for the directory starts loading the bank list, which the file's bookings need: it
+    // loads while the open bookings are counted instead of after.
+    TBankData::GetInstance();
     WarnBeforeSEPAWrite(fConnection, *account, debit);
     if (debit && !ValidateAccountForExport(true))
     {

@@ -250,6 +250,13 @@ bool CommitWhole(QSaveFile& pFile)
     return pFile.commit();
 }
 
+void StartWriteBack(const QFileDevice& pFile, qint64 pOffset, qint64 pLength)
+{
+    const int fd = pFile.handle();
+    if (fd >= 0 && pOffset >= 0 && pLength > 0)
+        ::sync_file_range(fd, pOffset, pLength, SYNC_FILE_RANGE_WRITE);
+}
+
 bool MakeFilePrivate(int pFd)
 {
     struct stat info = {};

@@ -38,6 +38,10 @@ bool WriteAll(int pFd, const char* pData, qint64 pSize);
 // success, and the rename would then replace the user's file with a cut one. On failure the
 // temporary file is dropped, errno tells why, and the result is false.
 bool CommitWhole(QSaveFile& pFile);
+// Starts writing pLength bytes from pOffset of pFile, already handed to the system, to the disk
+// and returns at once: a large file is then mostly on the disk when CommitWhole waits for it. A
+// hint only; what is on the disk is still decided by CommitWhole.
+void StartWriteBack(const QFileDevice& pFile, qint64 pOffset, qint64 pLength);
 
 // True for an existing path that is not a folder (links are followed).
 bool FileExists(const QString& pPath);

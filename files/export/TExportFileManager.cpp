@@ -205,11 +205,12 @@ void TExportFileManager::SetDatasetFilter(TRecordSet::TFilter pFilter)
         fADODataset->SetFilter(fDatasetFilter);
 }
 
-void TExportFileManager::AddWritten(Currency pControlSum, const QByteArray& pConcatIban,
+void TExportFileManager::AddWritten(Currency pControlSum, const QByteArrayList& pConcatIban,
                                     int pTransactionCount)
 {
     fControlSum += pControlSum;
-    fConcatIbanDigest.addData(pConcatIban);
+    for (const QByteArray& piece : pConcatIban)
+        fConcatIbanDigest.addData(piece);
     fTransactionCount += pTransactionCount;
 }
 

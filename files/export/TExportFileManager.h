@@ -120,7 +120,8 @@ protected:
     TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
     // Adds what one written file holds to the sums and counts; pConcatIban are its counter-party
     // IBANs in Windows-1252, in the order written.
-    void AddWritten(Currency pControlSum, const QByteArray& pConcatIban, int pTransactionCount);
+    void AddWritten(Currency pControlSum, const QByteArrayList& pConcatIban,
+                    int pTransactionCount);
     // The claim of the running SaveFile (taken when none was given).
     TExportClaim& Claim();
     // Every SaveFile runs inside one: however it ends, what it staged and did not commit is

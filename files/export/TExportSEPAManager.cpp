@@ -505,13 +505,24 @@ void TExportSEPAManager::WalkRowsOnWorkers(
                 const auto job = JobOf(pJobs, data);
                 row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
                 row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
+                // The date is read here only where this thread needs it; else the worker
+                // makes it of the row's bytes.
                 if (job != pJobs.end())
                 {
                     row.Id = RowID(data);
-                    TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
+                    if (row.Dated)
+                    {
+                        const QDateTime date = data.AsDateTime(QStringLiteral("Datum"));
+                        TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row, &date);
+                    }
+                    else
+                        TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
                 }
                 else if (row.Dated)
+                {
                     row.Row.Date = data.AsDateTime(QStringLiteral("Datum"));
+                    row.Row.DateRead = true;
+                }
                 data.Next();
             }
             workers.Push();
@@ -529,7 +540,8 @@ void TExportSEPAManager::WalkRowsOnWorkers(
                 pFitting.Add(row.Row.Date);
             if (row.Job >= 0)
                 Feed(
-                    pJobs[row.Job], &row.Row.Date, [&row] { return row.Id; },
+                    pJobs[row.Job], row.Row.DateRead ? &row.Row.Date : nullptr,
+                    [&row] { return row.Id; },
                     [&](TSEPAStreamFile& pWriter, qint64 pId) {
                         // From here on the row is where making it on this thread would have
                         // been.

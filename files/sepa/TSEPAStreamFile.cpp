@@ -163,14 +163,16 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
         fUsedSingleMandates.insert(pOrder.MandateReference);
     ++fTransactionCount;
     fControlSum += pOrder.Amount;
-    fConcatIban.append(pOrder.Iban);
+    AddConcatIban(pOrder.Iban);
     fLastWrittenIsRendered = pOwn;
     return {};
 }
 
 void TSEPAStreamFile::WritePending()
 {
-    if (fTransactionStream->write(fPending) != fPending.size())
+    // Written from the bytes, not as the array: the device would keep a share of the array, and
+    // the next order would then need fresh memory for it, tens of megabytes over a large file.
+    if (fTransactionStream->write(fPending.constData(), fPending.size()) != fPending.size())
         throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
                                         QStringLiteral("\r\n") + fTransactionStream->errorString());
     fPending.truncate(0);
@@ -230,8 +232,14 @@ void TSEPAStreamFile::Save()
     // and clear each time, tens of times for a file of a hundred thousand transactions.
     QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
     qint64 read = 0;
+    qint64 offset = head.size();
     while (written && (read = fTransactionStream->read(chunk.data(), chunk.size())) > 0)
+    {
         written = file.write(chunk.constData(), read) == read;
+        // The disk writes the chunks while the next are copied, not all of them at the commit.
+        StartWriteBack(file, offset, read);
+        offset += read;
+    }
     written =
         written && read == 0 && fTransactionStream->atEnd() && file.write(tail) == tail.size();
     const QString error = file.errorString();

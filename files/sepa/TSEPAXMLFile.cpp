@@ -200,6 +200,18 @@ QString TSEPAXMLFile::RootName() const
     return IsDebit() ? QStringLiteral("CstmrDrctDbtInitn") : QStringLiteral("CstmrCdtTrfInitn");
 }
 
+void TSEPAXMLFile::AddConcatIban(const QByteArray& pIban)
+{
+    constexpr qsizetype cPiece = 64 * 1024;
+    if (fConcatIban.isEmpty() ||
+        fConcatIban.back().size() + pIban.size() > fConcatIban.back().capacity())
+    {
+        fConcatIban.append(QByteArray());
+        fConcatIban.back().reserve(std::max(cPiece, pIban.size()));
+    }
+    fConcatIban.back().append(pIban);
+}
+
 void TSEPAXMLFile::Start()
 {
     fTransactionCount = 0;

@@ -7,6 +7,7 @@
 #include "payments/storage/TDatasetIDList.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -59,9 +60,10 @@ public:
     bool COR1Debit() const { return fCOR1Debit; }
     void SetCOR1Debit(bool pCOR1Debit) { fCOR1Debit = pCOR1Debit; }
     Currency ControlSum() const { return fControlSum; }
-    // Counter-party IBANs of the written orders, concatenated in Windows-1252 (one byte a
-    // character, as the digest of an export reads them).
-    const QByteArray& ConcatIban() const { return fConcatIban; }
+    // Counter-party IBANs of the written orders in Windows-1252 (one byte a character, as the
+    // digest of an export reads them), concatenated in the order written and held in pieces: one
+    // array of a hundred thousand IBANs would be copied whole each time it grew.
+    const QByteArrayList& ConcatIban() const { return fConcatIban; }
     QDate Date() const { return fDate; }
     void SetDate(const QDate& pDate) { fDate = pDate; }
     TBookingType TransactionType() const { return fTransactiontype; }
@@ -86,13 +88,15 @@ protected:
     // The root element below Document: "CstmrCdtTrfInitn", "CstmrDrctDbtInitn" or, for the
     // first generation, the descriptor itself.
     QString RootName() const;
+    // Adds a written order's IBAN to ConcatIban.
+    void AddConcatIban(const QByteArray& pIban);
 
     std::shared_ptr<IBACSepaMessage1> fSEPAMessage;
     TBookingType fTransactiontype = btTransfer;
     int fInvalidTransactionCount = 0;
     int fTransactionCount = 0;
     Currency fControlSum;
-    QByteArray fConcatIban;
+    QByteArrayList fConcatIban;
     std::shared_ptr<ISettingsAccountData> fAccount;
     int fRowCount = 0;
     QString fPath;

@@ -259,8 +259,16 @@ std::shared_ptr<IBankInfoOnline> TBankDataTable::EntryOf(const TBankDataRow& pRo
     std::shared_ptr<IBankInfoOnline>& entry =
         tEntries.Entries[std::size_t(&pRow - fRows.constData())];
     if (!entry)
-        entry = std::make_shared<TBankInfoOnline>(pRow.BLZ, pRow.BIC, pRow.NAME, pRow.IP,
-                                                  pRow.HBCI_VER, pRow.HBCI_ID, pRow.URL,
-                                                  pRow.PTAN_VER, pRow.USR, pRow.PTAN_ID);
+    {
+        // The entry's texts are copied, not shared with the row: a booking that keeps one of them
+        // then counts references on this thread's copy alone.
+        const auto own = [](const QString& pText) {
+            return pText.isNull() ? QString() : QString(pText.constData(), pText.size());
+        };
+        entry = std::make_shared<TBankInfoOnline>(
+            own(pRow.BLZ), own(pRow.BIC), own(pRow.NAME), own(pRow.IP), own(pRow.HBCI_VER),
+            own(pRow.HBCI_ID), own(pRow.URL), own(pRow.PTAN_VER), own(pRow.USR),
+            own(pRow.PTAN_ID));
+    }
     return entry;
 }

@@ -1390,17 +1390,22 @@ QDateTime TRecordSet::AsDateTime(const QString& pName) const
             return value.toDate().startOfDay();
         text = value.toString();
     }
-    const auto known = fDateTimes.constFind(text);
-    if (known != fDateTimes.constEnd())
+    return DateTimeOfText(text, fDateTimes);
+}
+
+QDateTime TRecordSet::DateTimeOfText(const QString& pText, QHash<QString, QDateTime>& pKnown)
+{
+    const auto known = pKnown.constFind(pText);
+    if (known != pKnown.constEnd())
         return *known;
-    QDateTime result = QDateTime::fromString(text, Qt::ISODate);
+    QDateTime result = QDateTime::fromString(pText, Qt::ISODate);
     if (!result.isValid())
-        result = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        result = QDateTime::fromString(pText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!result.isValid())
-        result = QDate::fromString(text, Qt::ISODate).startOfDay();
-    if (fDateTimes.size() >= cMaxRememberedDateTimes)
-        fDateTimes.clear();
-    fDateTimes.insert(text, result);
+        result = QDate::fromString(pText, Qt::ISODate).startOfDay();
+    if (pKnown.size() >= cMaxRememberedDateTimes)
+        pKnown.clear();
+    pKnown.insert(pText, result);
     return result;
 }
 

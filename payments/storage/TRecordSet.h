@@ -206,6 +206,9 @@ public:
     bool AppendText(int pField, QByteArray& pTo) const;
     // The text of a text cell's bytes, as Text reads it.
     static QString DecodeText(QByteArrayView pBytes);
+    // The date-time of a date column's text, as AsDateTime reads it; pKnown remembers the texts
+    // met before, as a column holds few distinct dates.
+    static QDateTime DateTimeOfText(const QString& pText, QHash<QString, QDateTime>& pKnown);
     // The value before the edit began (the current value outside edits).
     QVariant OldValue(const QString& pName) const;
     bool IsNull(const QString& pName) const { return Value(pName).isNull(); }

@@ -360,7 +360,7 @@ public:
     }
     int PurposeLines() const { return fRow.PurposeLines; }
     QString Purpose(int pLine) const { return fRow.Text(bcPurpose + pLine - 1); }
-    const QDateTime& Date() const { return fRow.Date; }
+    QDateTime Date() const { return fRow.DateTime(); }
 
 private:
     const TTemporaryDataSetAdaptor::TBookingRow& fRow;
@@ -470,6 +470,15 @@ bool TTemporaryDataSetAdaptor::CanTakeBookingRows(const TRecordSet& pSet)
     return true;
 }
 
+QDateTime TTemporaryDataSetAdaptor::TBookingRow::DateTime() const
+{
+    if (DateRead)
+        return Date;
+    thread_local QHash<QString, QDateTime> known;
+    return TRecordSet::DateTimeOfText(
+        TRecordSet::DecodeText(QByteArrayView(Bytes.constData() + DateStart, DateSize)), known);
+}
+
 QString TTemporaryDataSetAdaptor::TBookingRow::Text(int pColumn) const
 {
     return Sizes[pColumn] < 0 ? Texts[pColumn]
@@ -514,7 +523,23 @@ void TTemporaryDataSetAdaptor::TakeBookingRow(const TRecordSet& pSet, TBookingRo
         pRow.MandatesShared = columns.Integer(pSet, bcMandatesShared);
         pRow.Multi = columns.Value(pSet, bcMulti);
     }
-    pRow.Date = pDate ? *pDate : pSet.AsDateTime(QStringLiteral("Datum"));
+    // A stored date text is made into a date where the booking is made; any other value is read
+    // here, as the set reads it.
+    pRow.DateRead = true;
+    if (pDate)
+        pRow.Date = *pDate;
+    else
+    {
+        const qsizetype start = pRow.Bytes.size();
+        if (pSet.AppendText(pSet.FieldIndex(QStringLiteral("Datum")), pRow.Bytes))
+        {
+            pRow.DateRead = false;
+            pRow.DateStart = start;
+            pRow.DateSize = pRow.Bytes.size() - start;
+        }
+        else
+            pRow.Date = pSet.AsDateTime(QStringLiteral("Datum"));
+    }
 }
 
 std::shared_ptr<IBookingData> TTemporaryDataSetAdaptor::GetBookingFromRow(const TBookingRow& pRow,

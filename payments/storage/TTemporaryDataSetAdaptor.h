@@ -63,6 +63,9 @@ public:
         // joined mandate's texts (read only for a row with a mandate reference) and the purpose
         // lines.
         QString Text(int pColumn) const;
+        // The row's Datum: Date when it was read on taking the row, else made of its stored text
+        // on the thread that asks, so that the thread owning the database only copies the bytes.
+        QDateTime DateTime() const;
 
         // A text cell's bytes as the database holds them, at Starts[column] in Bytes, Sizes
         // [column] long; made into a text by whoever reads it. Sizes[column] -1: the text is in
@@ -75,7 +78,11 @@ public:
         qint64 Amount = 0;
         qint64 MandatesShared = 0;
         QVariant Multi;
+        // Datum as read when DateRead, else its text's bytes at DateStart in Bytes, DateSize long.
         QDateTime Date;
+        bool DateRead = true;
+        qsizetype DateStart = 0;
+        qsizetype DateSize = 0;
         // The set joins each row's stored mandate.
         bool JoinsMandate = false;
         // The option AnzVwz when the row was read.

@@ -29,8 +29,8 @@ public:
     {}
     bool SaveFile() override
     {
-        AddWritten(Currency::FromCents(1050), "DE02120300000000202051", 1);
-        AddWritten(Currency::FromCents(250), "DE89370400440532013000", 2);
+        AddWritten(Currency::FromCents(1050), {"DE02120300000000202051"}, 1);
+        AddWritten(Currency::FromCents(250), {"DE89370400440532013000"}, 2);
         return true;
     }
     using TExportFileManager::SetDatasetFilter;
