@@ -228,6 +228,19 @@ TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
     ExpectCountsMatchTransactions(ReadWritten(file->Path()).document, "DrctDbtTxInf");
 }
 
+// The written IBANs are kept in pieces; joined they are every written order's IBAN in order,
+// also past the end of the first piece.
+TEST_F(SEPAStreamFileTest, WrittenIBANsJoinInOrderAcrossPieces)
+{
+    constexpr int cOrders = 3100; // 22 bytes each, more than a piece of 64 KiB holds
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, cOrders);
+    file->Start();
+    for (int i = 1; i <= cOrders; ++i)
+        file->NextOrder(TTestBooking(i, 100, "BYLADEM1001"));
+    ASSERT_GT(file->ConcatIban().size(), 1);
+    EXPECT_EQ(QByteArray("DE02120300000000202051").repeated(cOrders), file->ConcatIban().join());
+}
+
 TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)
 {
     std::unique_ptr<TSEPAStreamFile> file = MakeFile(btDebit, 2);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 class CurrentAccountTest : public ::testing::Test
@@ -72,5 +74,30 @@ TEST_F(CurrentAccountTest, DroppedAccountIsLoadedAgain)
     EXPECT_EQ(TCurrentAccount::GetInstance(), old) << "kept until dropped";
     TCurrentAccount::DestroyInstance();
     EXPECT_EQ(TCurrentAccount::GetInstance(), renewed);
+}
+
+// The thread's own count holds the account the held reference holds, follows it when it is
+// loaded again, and keeps the one a booking still holds alive after it was dropped.
+TEST_F(CurrentAccountTest, ThreadsCountFollowsTheHeldAccountAndKeepsWhatItGaveOut)
+{
+    const std::weak_ptr<ISettingsAccountData> oldAlive = AddAccount(QStringLiteral("Konto 1"));
+    std::shared_ptr<ISettingsAccountData> kept = TCurrentAccount::GetInstanceOfThread();
+    EXPECT_EQ(kept, oldAlive.lock());
+    std::shared_ptr<ISettingsAccountData> onWorker;
+    std::thread([&] { onWorker = TCurrentAccount::GetInstanceOfThread(); }).join();
+    EXPECT_EQ(onWorker, oldAlive.lock());
+
+    const auto renewed = AddAccount(QStringLiteral("Konto 1"));
+    TCurrentAccount::DestroyInstance();
+    EXPECT_EQ(TCurrentAccount::GetInstanceOfThread(), renewed);
+    EXPECT_EQ(TCurrentAccount::GetInstance(), renewed);
+    EXPECT_EQ(kept->GetAccountName(), QStringLiteral("Konto 1"));
+
+    fStore = std::make_shared<TMemoryAccountStore>();
+    SetAccountStore(fStore);
+    onWorker.reset();
+    EXPECT_FALSE(oldAlive.expired()) << "still held by a booking";
+    kept.reset();
+    EXPECT_TRUE(oldAlive.expired());
 }
 } // namespace

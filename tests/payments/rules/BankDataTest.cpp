@@ -4,8 +4,13 @@
 #include "core/log/TMessageManager.h"
 #include "payments/rules/IBankInfoOnline.h"
 #include "payments/rules/TBankData.h"
+#include "payments/rules/TBankDataTable.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -201,6 +206,46 @@ TEST_F(BankDataTest, LookupsGoToTheComponentUntilTheNextGetInstanceAfterLoading)
     // The loaded flag holds for every instance, the first one included.
     EXPECT_EQ(first->GetInfomationForBLZ("37040044")->Name().toStdString(), "Commerzbank");
     EXPECT_EQ(fComponent->Calls(), calls);
+}
+
+// A thread keeps the list and the entries it looked up in; a list installed later is the one it
+// answers from at its next lookup, as every other thread does.
+TEST_F(BankDataTest, AThreadThatLookedUpBeforeAnswersFromAListInstalledLater)
+{
+    const std::shared_ptr<IBankData> loaded = WaitForLoadedInstance();
+    ASSERT_TRUE(loaded);
+    std::mutex lock;
+    std::condition_variable changed;
+    int step = 0;
+    std::string before;
+    std::string after;
+    std::thread worker([&] {
+        before = TBankData::GetInstance()->GetInfomationForBLZ("37050198")->Name().toStdString();
+        std::unique_lock held(lock);
+        step = 1;
+        changed.notify_all();
+        changed.wait(held, [&] { return step == 2; });
+        held.unlock();
+        after = TBankData::GetInstance()->GetInfomationForBLZ("37050198")->Name().toStdString();
+    });
+    {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return step == 1; });
+    }
+    EXPECT_EQ(before, "Sparkasse KölnBonn");
+    EXPECT_EQ(loaded->GetInfomationForBLZ("37050198")->Name().toStdString(), before);
+    TBankData::InstallTable(TBankDataTable::FromXML(
+        "<BANKS><BANK><BLZ>37050198</BLZ><BIC>COLSDE33XXX</BIC><NAME>Neuer Name</NAME></BANK>"
+        "</BANKS>"));
+    {
+        const std::lock_guard held(lock);
+        step = 2;
+    }
+    changed.notify_all();
+    worker.join();
+    EXPECT_EQ(after, "Neuer Name");
+    EXPECT_EQ(loaded->GetInfomationForBLZ("37050198")->Name().toStdString(), "Neuer Name");
+    EXPECT_EQ(loaded->FindBIC("37040044").toStdString(), "");
 }
 
 TEST_F(BankDataTest, ListWithoutBanksIsNeverLoaded)

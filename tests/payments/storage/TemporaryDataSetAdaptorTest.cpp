@@ -18,6 +18,7 @@
 #include "tests/support/PrintQString.h"
 
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -269,6 +270,51 @@ TEST_F(TemporaryDataSetAdaptorTest, ReadsABookingWhereverTheSetHoldsItsColumns)
     {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("'EndToEndId'")))
             << e.what();
+    }
+}
+
+// A row taken for a worker keeps a stored date as its text; the booking made of it on another
+// thread has the date the set reads, whatever the column holds.
+TEST_F(TemporaryDataSetAdaptorTest, ABookingOfATakenRowHasTheSetsDateOnAnyThread)
+{
+    const TSmallBankDirectory banks;
+    UseLimit(0);
+    TGlobalOptions::GetInstance()->SetAnzVwz(2);
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET Zahlungsschluessel = '51000', "
+                                               "Lastschrift = 0, EndToEndId = 'E2E'"));
+    const QList<QVariant> stored{QStringLiteral("2026-03-04T05:06:07"),
+                                 QStringLiteral("2026-03-04 05:06:07"),
+                                 QStringLiteral("2026-03-04"),
+                                 QVariant(),
+                                 QStringLiteral("kein Datum"),
+                                 QString(""),
+                                 qint64(20260304),
+                                 QStringLiteral("2026-03-04T05:06:07")};
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE ID = :id"),
+                               {{QStringLiteral("datum"), stored[i]},
+                                {QStringLiteral("id"), fIds[i]}});
+    ASSERT_TRUE(TTemporaryDataSetAdaptor::PrepareBuildingOnWorkers());
+    TRecordSet set(fDb);
+    set.SetForwardOnly(true);
+    set.SetCommandText(QStringLiteral("SELECT * FROM Buchungen ORDER BY ID"));
+    set.Open();
+    ASSERT_TRUE(TTemporaryDataSetAdaptor::CanTakeBookingRows(set));
+    TTemporaryDataSetAdaptor::TBookingRow row;
+    for (qsizetype i = 0; i < stored.size(); ++i, set.Next())
+    {
+        SCOPED_TRACE(stored[i].toString().toStdString());
+        TTemporaryDataSetAdaptor::TakeBookingRow(set, row);
+        const TDateTime expected =
+            TTemporaryDataSetAdaptor::GetBookingFromDataset(set, false)->GetExecutionDate();
+        std::optional<TDateTime> made;
+        std::thread worker([&] {
+            made = TTemporaryDataSetAdaptor::GetBookingFromRow(row, false, false)
+                       ->GetExecutionDate();
+        });
+        worker.join();
+        ASSERT_TRUE(made.has_value());
+        EXPECT_EQ(*made, expected);
     }
 }
 
