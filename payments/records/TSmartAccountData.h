@@ -58,8 +58,7 @@ private:
     QString fPAN;
     bool fRawDataWasDTA = false;
     bool fRawDataWasSEPA = false;
-    // The bank directory during a fill.
-    // The directory for the time of one fill, which the program keeps meanwhile; held without a
+    // The bank directory during a fill, which the program keeps meanwhile; held without a
     // reference count, which the workers making bookings beside each other would all share.
     IBankData* fDirectory = nullptr;
     std::shared_ptr<IBankInfoOnline> fBLZEntry;
