@@ -170,9 +170,7 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
 
 void TSEPAStreamFile::WritePending()
 {
-    // Written from the bytes, not as the array: the device would keep a share of the array, and
-    // the next order would then need fresh memory for it, tens of megabytes over a large file.
-    if (fTransactionStream->write(fPending.constData(), fPending.size()) != fPending.size())
+    if (fTransactionStream->write(fPending) != fPending.size())
         throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
                                         QStringLiteral("\r\n") + fTransactionStream->errorString());
     fPending.truncate(0);
