@@ -31,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -507,20 +508,18 @@ void TExportSEPAManager::WalkRowsOnWorkers(
                 row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
                 // The date is read here only where this thread needs it; else the worker
                 // makes it of the row's bytes.
+                const std::optional<QDateTime> date =
+                    row.Dated ? std::optional(data.AsDateTime(QStringLiteral("Datum")))
+                              : std::nullopt;
                 if (job != pJobs.end())
                 {
                     row.Id = RowID(data);
-                    if (row.Dated)
-                    {
-                        const QDateTime date = data.AsDateTime(QStringLiteral("Datum"));
-                        TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row, &date);
-                    }
-                    else
-                        TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row);
+                    TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row,
+                                                             date ? &*date : nullptr);
                 }
-                else if (row.Dated)
+                else if (date)
                 {
-                    row.Row.Date = data.AsDateTime(QStringLiteral("Datum"));
+                    row.Row.Date = *date;
                     row.Row.DateRead = true;
                 }
                 data.Next();

@@ -1,7 +1,6 @@
 #include "payments/rules/IBankingBridge.h"
 
-#include <atomic>
-#include <mutex>
+#include "core/system/TThreadTakenValue.h"
 
 namespace
 {
@@ -16,21 +15,9 @@ public:
     bool IsKnownBIC(const QString&) override { return false; }
 };
 
-struct TBridgeHolder
-{
-    std::mutex fLock;
-    std::shared_ptr<IBankingBridge> fBridge;
-    // Counts the installations, so that a thread knows whether the bridge it took last is still
-    // the installed one without taking the lock: workers making bookings ask for every account.
-    std::atomic<quint64> fGeneration = 1;
-};
-
-struct TTakenBridge
-{
-    quint64 Generation = 0;
-    std::shared_ptr<IBankingBridge> Bridge;
-};
-thread_local TTakenBridge tTaken;
+// Workers making bookings ask for the bridge for every account.
+struct TBridgeTag;
+using TBridgeHolder = TThreadTakenValue<IBankingBridge, TBridgeTag>;
 
 TBridgeHolder& Holder()
 {
@@ -41,22 +28,13 @@ TBridgeHolder& Holder()
 
 const std::shared_ptr<IBankingBridge>& GetBankingBridge()
 {
-    TBridgeHolder& holder = Holder();
-    const quint64 generation = holder.fGeneration.load(std::memory_order_acquire);
-    if (tTaken.Generation == generation)
-        return tTaken.Bridge;
-    const std::lock_guard lock(holder.fLock);
-    if (!holder.fBridge)
-        holder.fBridge = std::make_shared<TNoBankingBridge>();
-    tTaken = {holder.fGeneration.load(std::memory_order_relaxed), holder.fBridge};
-    return tTaken.Bridge;
+    return Holder().Get([](std::shared_ptr<IBankingBridge>& pBridge) {
+        if (!pBridge)
+            pBridge = std::make_shared<TNoBankingBridge>();
+    });
 }
 
 void SetBankingBridge(std::shared_ptr<IBankingBridge> pBridge)
 {
-    TBridgeHolder& holder = Holder();
-    const std::lock_guard lock(holder.fLock);
-    holder.fBridge = std::move(pBridge);
-    holder.fGeneration.fetch_add(1, std::memory_order_release);
-    tTaken = {};
+    Holder().Set(std::move(pBridge));
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/system/TThreadTakenValue.h"
 #include "payments/rules/TBankDataLoaderThread.h"
 #include "payments/rules/TBankDataTable.h"
 #include "payments/rules/TBankInfoOnline.h"
@@ -25,9 +26,9 @@ constexpr qint32 cE_POINTER = qint32(0x80004003);
 // The directory's process-wide state. Lookups come from the user-interface thread and from the
 // workers that build bookings beside it: the instances, the loader and the component's object
 // change only under fLock, and the component's object, which keeps parsed documents of its own,
-// is used under it too. The list is written by the loader thread under fTableLock and read once
-// fLoaded is set; fReady is set when the answering instance no longer changes, so that a
-// lookup then reads it without the lock.
+// is used under it too. The list is installed by the loader thread and read once fLoaded is
+// set; fReady is set when the answering instance no longer changes, so that a lookup then reads
+// it without the lock.
 struct TBankDataState
 {
     ~TBankDataState() { StopLoading(); }
@@ -53,19 +54,9 @@ struct TBankDataState
     // The reinstall message is shown once per run, not once per lookup.
     bool fReinstallErrorShown = false;
 
-    std::mutex fTableLock;
-    std::shared_ptr<const TBankDataTable> fTable;
-    // Counts the lists installed, so that a thread knows whether the list it took last is still
-    // the installed one without taking the lock: workers making bookings look up every account.
-    std::atomic<quint64> fTableGeneration = 1;
+    // Workers making bookings look up every account.
+    TThreadTakenValue<const TBankDataTable, TBankDataState> fTable;
 };
-
-struct TTakenTable
-{
-    quint64 Generation = 0;
-    std::shared_ptr<const TBankDataTable> Table;
-};
-thread_local TTakenTable tTakenTable;
 
 TBankDataState& State()
 {
@@ -74,20 +65,10 @@ TBankDataState& State()
 }
 
 // The bank list when the directory answers from it; null while lookups go to the component.
-// The thread's own reference keeps the list for as long as it is the installed one, so a lookup
-// neither locks nor counts a reference that every worker shares.
 const TBankDataTable* LoadedTable()
 {
     TBankDataState& state = State();
-    if (!state.fLoaded)
-        return nullptr;
-    const quint64 generation = state.fTableGeneration.load(std::memory_order_acquire);
-    if (tTakenTable.Generation != generation)
-    {
-        const std::lock_guard lock(state.fTableLock);
-        tTakenTable = {state.fTableGeneration.load(std::memory_order_relaxed), state.fTable};
-    }
-    return tTakenTable.Table.get();
+    return state.fLoaded ? state.fTable.Get().get() : nullptr;
 }
 
 bool IsUserInterfaceThread()
@@ -253,9 +234,7 @@ void TBankData::InstallTable(std::shared_ptr<const TBankDataTable> pTable)
 {
     std::shared_ptr<const TBankDataTable> table = std::move(pTable);
     TBankDataState& state = State();
-    const std::lock_guard lock(state.fTableLock);
-    state.fTable = std::move(table);
-    state.fTableGeneration.fetch_add(1, std::memory_order_release);
+    state.fTable.Set(std::move(table));
 }
 
 QString TBankData::GetXMLBankInformation()
@@ -459,7 +438,5 @@ void TBankData::Shutdown()
     state.fBankInfo.reset();
     state.fBankInfoFailed = false;
     state.fReinstallErrorShown = false;
-    const std::lock_guard lock(state.fTableLock);
-    state.fTable.reset();
-    state.fTableGeneration.fetch_add(1, std::memory_order_release);
+    state.fTable.Set(nullptr);
 }

@@ -1,5 +1,4 @@
 #include "core/cmdline/TExitCode.h"
-#include "core/log/IMessageHandler.h"
 #include "core/log/TMessageManager.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
@@ -10,39 +9,18 @@
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/support/TRecordingMessageHandler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <thread>
 
 namespace
 {
-
-// Every line of the message log with the thread that wrote it.
-class TLogLines : public IMessageHandler
-{
-public:
-    QStringList GetCategories() const override { return {}; }
-    TMessageLevel GetMessageLevel() const override { return mlDebug; }
-    void SetCategories(const QStringList&) override {}
-    void SetMessageLevel(TMessageLevel) override {}
-    void Write(const QString& pMessage, const QString&, TMessageLevel, const QString&) override
-    {
-        const std::lock_guard lock(fLock);
-        Lines << pMessage;
-        Threads << std::this_thread::get_id();
-    }
-
-    std::mutex fLock;
-    QStringList Lines;
-    QList<std::thread::id> Threads;
-};
-
 // What an export run leaves, with the run's own folder, ids and times masked.
 struct TOutcome
 {
@@ -137,7 +115,7 @@ protected:
         TExportSEPAManager::SetWorkerCount(pWorkers);
         TExitCode::Set(0);
         const int dialogsBefore = fDialogs->CallCount();
-        const auto log = std::make_shared<TLogLines>();
+        const auto log = std::make_shared<TRecordingMessageHandler>();
         TMessageManager::Enregister(log);
         // As the command line reads them: once, row by row, only the columns a file needs.
         TRecordSet bookings(TDatamod::GetInstance().Connection());
@@ -190,10 +168,10 @@ protected:
             EXPECT_EQ(std::this_thread::get_id(), calls[i].Thread) << "a window from a worker";
             outcome.Dialogs << Masked(calls[i].Text, folder);
         }
-        for (qsizetype i = 0; i < log->Lines.size(); ++i)
+        for (qsizetype i = 0; i < log->lines.size(); ++i)
         {
-            EXPECT_EQ(std::this_thread::get_id(), log->Threads[i]) << log->Lines[i].toStdString();
-            outcome.Log << Masked(log->Lines[i], folder);
+            EXPECT_EQ(std::this_thread::get_id(), log->threads[i]) << log->lines[i].toStdString();
+            outcome.Log << Masked(log->lines[i], folder);
         }
         return outcome;
     }
