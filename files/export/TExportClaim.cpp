@@ -359,10 +359,12 @@ void TExportClaim::Discard()
 
 void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                           TransactionExecuteType pType, bool pOnlyOpen, const QString& pAccount,
-                          const QList<TFile>& pFiles)
+                          const QList<TFile>& pFiles, const std::function<void()>& pMeanwhile)
 {
     QList<qint64> records;
     const bool record = fLocked && pDatamod;
+    if (!pDatamod && pMeanwhile)
+        pMeanwhile();
     if (pDatamod)
     {
         try
@@ -376,7 +378,7 @@ void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                     records << store.Add({0, QFileInfo(file.Target).absoluteFilePath(),
                                           file.Staging, pAccount, now, file.BookingCount,
                                           file.ControlSum});
-            });
+            }, pMeanwhile);
         }
         catch (const EDatabaseError& e)
         {

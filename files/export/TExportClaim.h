@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDatamodBookings;
 
 // What makes a payment leave once. While a claim lives, it holds its database's export lock (a
@@ -49,8 +51,12 @@ public:
     // renames the files into place. pOnlyOpen refuses the marking when any booking is no longer
     // open. Raises EExportPredictableException (exit code 1) when the marking fails, after
     // removing the files, or when a committed file cannot be put in place.
+    // pMeanwhile, when given, completes the files while the bookings are marked: it runs before
+    // pFiles is read and must not use the database; when it raises, nothing is marked or placed
+    // and its exception is passed on.
     void Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
-                bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles);
+                bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles,
+                const std::function<void()>& pMeanwhile = {});
     // Removes every staged file not committed yet.
     void Discard();
 

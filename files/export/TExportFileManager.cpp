@@ -73,14 +73,18 @@ void TExportFileManager::EndClaim()
 }
 
 void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
-                                     const QList<TExportClaim::TFile>& pFiles)
+                                     const QList<TExportClaim::TFile>& pFiles,
+                                     const std::function<void()>& pMeanwhile)
 {
     const bool mark = fMarkAsProcessed && fDatamod && !pIds.isEmpty();
+    if (!mark && pMeanwhile)
+        pMeanwhile();
     if (!mark && pFiles.isEmpty())
         return;
     const auto account = DateRulesAccount();
     Claim().Commit(mark ? fDatamod : nullptr, mark ? pIds : QList<qint64>(), fExecutionType,
-                   !fRewritesExecuted, account ? account->GetAccountName() : QString(), pFiles);
+                   !fRewritesExecuted, account ? account->GetAccountName() : QString(), pFiles,
+                   mark ? pMeanwhile : std::function<void()>());
     if (mark && fDeleteHistory)
         fDatamod->ClearHistory();
 }

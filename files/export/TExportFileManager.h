@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IQuorProgressControl;
@@ -143,7 +144,10 @@ protected:
     // Marks pIds as processed (when marking is on and a data module is set) and records pFiles
     // in one transaction, then puts the files in place; clears the history afterwards when asked.
     // Raises EExportPredictableException when that fails, and then nothing is marked or placed.
-    void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles);
+    // pMeanwhile, when given, completes the files that pFiles then names while the bookings are
+    // marked; it must not use the database, and when it raises nothing is marked or placed.
+    void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles,
+                     const std::function<void()>& pMeanwhile = {});
 
     // Progress, shown when a display was given; otherwise start and end are logged (the start
     // only with a count: pMax -1 when it is not known).

@@ -590,6 +590,14 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     return false;
 }
 
+QList<qint64> TExportSEPAManager::ValidIds(const TFileJob& pJob)
+{
+    const QSet<qint64> invalid(pJob.Invalid.cbegin(), pJob.Invalid.cend());
+    QList<qint64> valid = pJob.Ids;
+    valid.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
+    return valid;
+}
+
 bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
 {
     try
@@ -621,8 +629,7 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
         throw EExportPredictableException(message);
     }
     InvalidIDs() += pJob.Invalid;
-    const QSet<qint64> invalid(pJob.Invalid.cbegin(), pJob.Invalid.cend());
-    pJob.Ids.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
+    pJob.Ids = ValidIds(pJob);
     if (pJob.Ids.isEmpty())
         return false;
     pWritten += pJob.Ids;
@@ -655,10 +662,11 @@ bool TExportSEPAManager::SaveFile()
         return false;
     if (!jobs[0].HasRows)
         return false;
+    // Which bookings the file takes is known once the walk is over: they are marked while the
+    // file is completed, and the marking is kept only with the completed file.
     QList<qint64> written;
-    const bool result = FinishFile(jobs[0], written);
-    if (result)
-        CommitFiles(written, fStagedFiles);
+    bool result = false;
+    CommitFiles(ValidIds(jobs[0]), fStagedFiles, [&] { result = FinishFile(jobs[0], written); });
     if (result && InvalidIDList().size() > invalidBefore)
     {
         TExitCode::Set(402);
@@ -686,6 +694,8 @@ void TExportSEPAManager::SaveFiles()
     // was written at all, it is the outcome, not "no valid bookings".
     QString fileFailure;
     QList<qint64> written;
+    // The written bookings were marked and their files put in place before the end.
+    bool committed = false;
     // Without any booking of the kind the outcome is "no open bookings", not "no valid ones".
     SetDatasetFilter(AsDebit() ? &IsDebitRow : &IsTransferRow);
     if (data.IsEmpty())
@@ -701,18 +711,21 @@ void TExportSEPAManager::SaveFiles()
         jobs[0].PmtInfId = fPmtInfId;
         if (!Walk(jobs))
             return restore();
+        const qsizetype invalidBefore = InvalidIDList().size();
+        bool result = false;
+        const auto finish = [&] { result = FinishFile(jobs[0], written); };
         try
         {
-            const qsizetype invalidBefore = InvalidIDList().size();
-            const qsizetype writtenBefore = written.size();
-            const bool result = FinishFile(jobs[0], written);
-            if (result)
+            // Without a log, which reads the bookings as they were, nothing reads the database
+            // before the marking: the file's bookings are marked while it is completed, and the
+            // marking is kept only with the completed file.
+            if (fWriteLogFile)
+                finish();
+            else
             {
-                fExportPathList.append(Path());
-                fExportIDLists.append(written.mid(writtenBefore));
+                CommitFiles(ValidIds(jobs[0]), fStagedFiles, finish);
+                committed = true;
             }
-            if (InvalidIDList().size() > invalidBefore && result)
-                errors = SomeInvalidText();
         }
         catch (const EExportPredictableException& e)
         {
@@ -720,6 +733,13 @@ void TExportSEPAManager::SaveFiles()
                 throw;
             errors = e.Message();
         }
+        if (result)
+        {
+            fExportPathList.append(Path());
+            fExportIDLists.append(written);
+        }
+        if (InvalidIDList().size() > invalidBefore && result)
+            errors = SomeInvalidText();
     }
     else
     {
@@ -855,11 +875,13 @@ void TExportSEPAManager::SaveFiles()
     }
     restore();
     // The bookings are read as they were before the marking, which takes them out of a dataset
-    // that reads its rows anew.
-    const bool noneValid = !errors.isEmpty() && InvalidIDList().size() >= data.RecordCount();
+    // that reads its rows anew. A run that wrote bookings did not find all of them invalid.
+    const bool noneValid = !errors.isEmpty() && written.isEmpty() &&
+                           InvalidIDList().size() >= data.RecordCount();
     if (fWriteLogFile && !noneValid)
         WriteLog();
-    CommitFiles(written, fStagedFiles);
+    if (!committed)
+        CommitFiles(written, fStagedFiles);
     if (errors.isEmpty())
         return;
     if (noneValid)

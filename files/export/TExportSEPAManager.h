@@ -129,7 +129,10 @@ private:
     // One renderer per worker for this walk and one for this thread; none when the bookings are
     // made on this thread.
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers();
-    // Completes a walked file in its place; the ids of its valid bookings go to pWritten.
+    // The ids pJob took without those found invalid: what FinishFile leaves it.
+    static QList<qint64> ValidIds(const TFileJob& pJob);
+    // Completes a walked file in its place; the ids of its valid bookings go to pWritten. Uses no
+    // database, so it may run while the bookings are marked.
     // Raises EExportPredictableException with the exit code set.
     bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);
     void WriteLog();

@@ -1,5 +1,7 @@
 #include "payments/storage/TAccountBookings.h"
 
+#include "core/system/TOrderedWorkers.h"
+#include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
@@ -7,11 +9,20 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <future>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
 // The purpose columns Vwz1 to Vwz14 of the bookings table.
 constexpr int cPurposeColumnCount = 14;
+
+// The ids a part of the warning counts reads at least, and the most parts read at once.
+constexpr qint64 cWarningCountPartIds = 20000;
+constexpr int cMostWarningCountParts = 4;
+constexpr int cPartCachePages = 64;
 
 // A debit counts as a debit whatever its key says, and a row without the flag as no debit.
 QString SalaryCondition()
@@ -118,24 +129,72 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
 {
     // A condition that is not true (false or null) counts nothing, as in the single counts.
     const QString beyond = PurposeBeyondCondition(pLines);
-    TQuorSqlQuery query(
-        fConnection,
+    const QString statement =
         QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 THEN 1 ELSE 0 END), 0), "
                        "COALESCE(SUM(CASE WHEN (Lastschrift = :debit) AND (%2) THEN 1 ELSE 0 "
                        "END), 0) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1)")
-            .arg(OwnAccountCondition(), beyond.isEmpty() ? QStringLiteral("0") : beyond));
-    query.Bind(QStringLiteral("konto"), fAccountName);
-    query.Bind(QStringLiteral("debit"), pDebit ? 1 : 0);
-    for (const auto& [name, value] : OwnAccountBindings(pAccountNumber, pBankCode))
-        query.Bind(name, value);
-    query.Exec();
-    TWriteWarningCounts counts;
-    if (query.Next())
+            .arg(OwnAccountCondition(), beyond.isEmpty() ? QStringLiteral("0") : beyond);
+    const auto count = [&](const QSqlDatabase& pConnection,
+                           const std::optional<std::pair<qint64, qint64>>& pIds) {
+        TQuorSqlQuery query(pConnection, pIds ? statement + QStringLiteral(
+                                                                " AND (ID BETWEEN :first AND :last)")
+                                              : statement);
+        query.Bind(QStringLiteral("konto"), fAccountName);
+        query.Bind(QStringLiteral("debit"), pDebit ? 1 : 0);
+        for (const auto& [name, value] : OwnAccountBindings(pAccountNumber, pBankCode))
+            query.Bind(name, value);
+        if (pIds)
+        {
+            query.Bind(QStringLiteral("first"), pIds->first);
+            query.Bind(QStringLiteral("last"), pIds->second);
+        }
+        query.Exec();
+        TWriteWarningCounts counts;
+        if (query.Next())
+        {
+            counts.ToOwnAccount = query.Value(0).toInt();
+            counts.PurposeBeyond = query.Value(1).toInt();
+        }
+        query.Finish();
+        return counts;
+    };
+
+    // A large table is read in parts of its ids at once, each but the first on a connection of
+    // its own; a small one is read whole, as starting the parts would cost more.
+    const QString file = fConnection.databaseName();
+    TQuorSqlQuery bounds(fConnection, QStringLiteral("SELECT MIN(ID), MAX(ID) FROM Buchungen"));
+    bounds.Exec();
+    const bool any = bounds.Next() && !bounds.Value(0).isNull();
+    const qint64 first = any ? bounds.Value(0).toLongLong() : 0;
+    const qint64 last = any ? bounds.Value(1).toLongLong() : 0;
+    bounds.Finish();
+    const int parts = int(std::clamp<qint64>((last - first) / cWarningCountPartIds, 1,
+                                             WorkersBesideCaller(cMostWarningCountParts - 1) + 1));
+    if (parts <= 1 || file.isEmpty() || file == QLatin1String(":memory:"))
+        return count(fConnection, std::nullopt);
+    const qint64 span = (last - first) / parts + 1;
+    const auto range = [&](int pPart) {
+        const qint64 from = first + pPart * span;
+        return std::pair(from, pPart == parts - 1 ? last : from + span - 1);
+    };
+    std::vector<std::future<TWriteWarningCounts>> others;
+    for (int part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, [&count, &file, ids = range(part)] {
+            const TDatabaseConnection reader(file, TDatabaseConnection::omReadOnly);
+            // A part reads each page once: a few pages for the trees' inner levels do, and a
+            // fresh connection then spares the memory for a full cache.
+            TQuorSqlQuery::Execute(reader.Database(),
+                                   QStringLiteral("PRAGMA cache_size = %1").arg(cPartCachePages));
+            return count(reader.Database(), ids);
+        }));
+    // Should this part fail, the futures wait for the others as they go.
+    TWriteWarningCounts counts = count(fConnection, range(0));
+    for (std::future<TWriteWarningCounts>& other : others)
     {
-        counts.ToOwnAccount = query.Value(0).toInt();
-        counts.PurposeBeyond = query.Value(1).toInt();
+        const TWriteWarningCounts part = other.get();
+        counts.ToOwnAccount += part.ToOwnAccount;
+        counts.PurposeBeyond += part.PurposeBeyond;
     }
-    query.Finish();
     return counts;
 }
 

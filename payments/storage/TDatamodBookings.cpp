@@ -18,6 +18,9 @@
 
 #include <QDate>
 
+#include <future>
+#include <optional>
+
 namespace
 {
 constexpr int cMarkBatchSize = 100;
@@ -550,6 +553,12 @@ public:
         fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
+    // True when Run touches nothing but SQLite's own statements.
+    bool Direct() const
+    {
+        return fBookings.SqliteStatement() && (!fAnyMandate || fMandates.SqliteStatement());
+    }
+
     // pIds holds the batch's size of ids. Returns how many bookings the batch marked.
     int Run(const qint64* pIds)
     {
@@ -580,7 +589,8 @@ private:
 };
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
-                                    bool pOnlyOpen, const std::function<void()>& pAlso)
+                                    bool pOnlyOpen, const std::function<void()>& pAlso,
+                                    const std::function<void()>& pMeanwhile)
 {
     struct TClearCache
     {
@@ -611,17 +621,35 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                                                   "WHERE creditor_id = :creditor)"),
                                    {{QStringLiteral("creditor"), values.Creditor}})
             .toBool();
-    qsizetype marked = 0;
     const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
+    std::optional<TMarkStatements> batch;
+    std::optional<TMarkStatements> rest;
     if (full > 0)
-    {
-        TMarkStatements batch(fConnection, cMarkBatchSize, values);
-        for (qsizetype start = 0; start < full; start += cMarkBatchSize)
-            marked += batch.Run(pIds.constData() + start);
-    }
+        batch.emplace(fConnection, cMarkBatchSize, values);
     if (full < pIds.size())
-        marked += TMarkStatements(fConnection, int(pIds.size() - full), values)
-                      .Run(pIds.constData() + full);
+        rest.emplace(fConnection, int(pIds.size() - full), values);
+    qsizetype marked = 0;
+    const auto mark = [&] {
+        for (qsizetype start = 0; start < full; start += cMarkBatchSize)
+            marked += batch->Run(pIds.constData() + start);
+        if (rest)
+            marked += rest->Run(pIds.constData() + full);
+    };
+    // The statements are prepared here; running them touches nothing but SQLite, so it may
+    // happen on another thread while this one does what uses no database.
+    if (pMeanwhile && (!batch || batch->Direct()) && (!rest || rest->Direct()))
+    {
+        std::future<void> marking = std::async(std::launch::async, mark);
+        // Should pMeanwhile raise, the marking is waited for as the future goes.
+        pMeanwhile();
+        marking.get();
+    }
+    else
+    {
+        if (pMeanwhile)
+            pMeanwhile();
+        mark();
+    }
     if (pOnlyOpen && marked != pIds.size())
         throw EDatabaseError(
             QStringLiteral("TDatamod.MarkAsProcessed"), QStringLiteral("UPDATE Buchungen"),

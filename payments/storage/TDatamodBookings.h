@@ -122,8 +122,12 @@ public:
     // or, with pOnlyOpen, when any of the bookings is not open any more. pAlso runs inside the
     // same transaction after the marking (an export records its files there), so both are kept
     // or neither.
+    // pMeanwhile, when given, runs on the calling thread while the bookings are marked on
+    // another, before pAlso; it must not use the database. When it raises, nothing is marked and
+    // its exception is passed on.
     void MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType, bool pOnlyOpen,
-                      const std::function<void()>& pAlso = {});
+                      const std::function<void()>& pAlso = {},
+                      const std::function<void()>& pMeanwhile = {});
     // The ids of pDataset's rows ("ID", or "offeneTemp.ID" in a join) without pLeftOut.
     static QList<qint64> IdsOf(TRecordSet& pDataset, const TDatasetIDList& pLeftOut);
     const QSqlDatabase& Connection() const { return fConnection; }

@@ -79,36 +79,92 @@ TEST_F(ExportClaimTest, CommitMarksRecordsAndPlacesTheFile)
     EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
 }
 
-// A booking marked meanwhile by another run makes the whole marking fail: nothing is marked,
-// recorded or put in place.
-TEST_F(ExportClaimTest, BookingNoLongerOpenFailsTheWholeCommit)
+// The file completed while the bookings are marked: the commit records and places what the
+// completion staged, and marks the bookings with it.
+TEST_F(ExportClaimTest, CommitPlacesTheFileCompletedWhileMarking)
 {
-    const qint64 open = InsertBooking({QStringLiteral("Anna")});
-    const qint64 taken = InsertBooking({QStringLiteral("Bert")});
-    TQuorSqlQuery::Execute(Connection(),
-                           QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
-                           {{QStringLiteral("id"), taken}});
+    QList<qint64> ids;
+    for (int i = 0; i < 250; ++i)
+        ids << InsertBooking({QStringLiteral("Anna %1").arg(i)});
     const QString target = Folder() + QStringLiteral("/pay.xml");
-    TExitCode::Set(0);
+    {
+        TExportClaim claim(Connection());
+        const QString staging = claim.Stage(target);
+        QList<TExportClaim::TFile> files;
+        claim.Commit(fBookings.get(), ids, teSEPAFile, true, QStringLiteral("Testkonto"), files,
+                     [&] {
+                         WriteFile(staging, "<Document/>");
+                         files.append({target, staging, 250, Currency::FromCents(25000)});
+                     });
+    }
+    EXPECT_EQ(Content(target), QByteArray("<Document/>"));
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
+}
+
+// A file that could not be completed while the bookings were marked takes the marking with it:
+// nothing is marked, recorded or put in place, and the completion's failure is what is reported.
+TEST_F(ExportClaimTest, FileNotCompletedWhileMarkingMarksNothing)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 250; ++i)
+        ids << InsertBooking({QStringLiteral("Anna %1").arg(i)});
+    const QString target = Folder() + QStringLiteral("/pay.xml");
     TExportClaim claim(Connection());
     const QString staging = claim.Stage(target);
-    WriteFile(staging, "<Document/>");
     try
     {
-        claim.Commit(fBookings.get(), {open, taken}, teSEPAFile, true, QStringLiteral("Testkonto"),
-                     {{target, staging, 2, Currency::FromCents(200)}});
+        claim.Commit(fBookings.get(), ids, teSEPAFile, true, QStringLiteral("Testkonto"), {},
+                     [] { throw EExportPredictableException(QStringLiteral("Datenträger voll")); });
         FAIL() << "the commit succeeded";
     }
     catch (const EExportPredictableException& e)
     {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("weiterhin offen")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Datenträger voll"));
     }
-    EXPECT_EQ(TExitCode::Get(), 1);
-    EXPECT_FALSE(QFile::exists(staging));
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(OpenCount(), 250);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ExportedFiles")), 0);
+}
+
+// A booking marked meanwhile by another run makes the whole marking fail: nothing is marked,
+// recorded or put in place, whether the file was complete before or completed while marking.
+TEST_F(ExportClaimTest, BookingNoLongerOpenFailsTheWholeCommit)
+{
+    for (const bool whileMarking : {false, true})
+    {
+        SCOPED_TRACE(whileMarking ? "completed while marking" : "complete before");
+        TQuorSqlQuery::Execute(Connection(), QStringLiteral("DELETE FROM Buchungen"));
+        const qint64 open = InsertBooking({QStringLiteral("Anna")});
+        const qint64 taken = InsertBooking({QStringLiteral("Bert")});
+        TQuorSqlQuery::Execute(Connection(),
+                               QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
+                               {{QStringLiteral("id"), taken}});
+        const QString target = Folder() + QStringLiteral("/pay.xml");
+        TExitCode::Set(0);
+        TExportClaim claim(Connection());
+        const QString staging = claim.Stage(target);
+        const auto complete = [&] { WriteFile(staging, "<Document/>"); };
+        if (!whileMarking)
+            complete();
+        try
+        {
+            claim.Commit(fBookings.get(), {open, taken}, teSEPAFile, true,
+                         QStringLiteral("Testkonto"), {{target, staging, 2, Currency::FromCents(200)}},
+                         whileMarking ? std::function<void()>(complete) : std::function<void()>());
+            FAIL() << "the commit succeeded";
+        }
+        catch (const EExportPredictableException& e)
+        {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("weiterhin offen")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(TExitCode::Get(), 1);
+        EXPECT_FALSE(QFile::exists(staging));
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(OpenCount(), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ExportedFiles")), 0);
+    }
     TExitCode::Set(0);
 }
 

@@ -5,6 +5,10 @@
 #include "payments/storage/TRecordSet.h"
 #include "tests/payments/storage/BookingsTestSupport.h"
 
+#include <QSet>
+
+#include <vector>
+
 namespace
 {
 class AccountBookingsTest : public TBookingsDatabaseTest
@@ -126,6 +130,52 @@ TEST_F(AccountBookingsTest, CountsTellOpenKindsAndPaymentsToTheOwnAccount)
                                          QStringLiteral("INGDDEFFXXX"), false, 5)
                      .ToOwnAccount);
     EXPECT_EQ(0, TAccountBookings(fDb, QStringLiteral("Niemand")).OpenCount());
+}
+
+// A large table is counted in parts of its ids, read at once: every open booking of the account
+// counts once, also those at the ends of the parts, and the sums are those of the single counts.
+TEST_F(AccountBookingsTest, WarningCountsOfALargeTableCountEveryBookingOnce)
+{
+    const QString ownIBAN = QStringLiteral("DE02120300000000202051");
+    const QString ownBIC = QStringLiteral("BYLADEM1001");
+    // Ids far apart give the parts; neighbours stand on both sides of any border between them
+    // and count as payments to the own account, as do the first and the last.
+    const std::vector<qint64> ids{1,     19999, 20000, 20001, 20002, 40000, 40001, 40002,
+                                  40003, 60002, 60003, 60004, 60005, 79999, 80000, 80001};
+    const QSet<int> closed{5, 13};
+    const QSet<int> otherAccount{9, 14};
+    const QSet<int> otherIBAN{2, 12};
+    for (int row = 0; row < int(ids.size()); ++row)
+    {
+        const bool debit = row % 3 == 0;
+        const qint64 inserted =
+            Insert({QStringLiteral("Anna %1").arg(row), 100, QDate(2026, 1, 15),
+                    !closed.contains(row), QStringLiteral("Unbekannt"), {},
+                    otherAccount.contains(row) ? QStringLiteral("Anderes")
+                                               : QStringLiteral("Testkonto")},
+                   debit ? 1 : 0, debit ? QStringLiteral("05000") : QStringLiteral("51000"));
+        TQuorSqlQuery::Execute(
+            fDb,
+            QStringLiteral("UPDATE Buchungen SET ID = :id, Vwz6 = :line, EmpfaengerKtoNr = :iban "
+                           "WHERE ID = :inserted"),
+            {{QStringLiteral("id"), ids[std::size_t(row)]},
+             {QStringLiteral("line"), row % 2 == 0 ? QStringLiteral("Miete") : QString()},
+             {QStringLiteral("iban"),
+              otherIBAN.contains(row) ? QStringLiteral("DE89370400440532013000") : ownIBAN},
+             {QStringLiteral("inserted"), inserted}});
+    }
+    const TAccountBookings bookings = Bookings();
+    for (const bool debit : {false, true})
+    {
+        const TAccountBookings::TWriteWarningCounts counts =
+            bookings.WriteWarningCounts(ownIBAN, ownBIC, debit, 5);
+        EXPECT_EQ(bookings.OpenToOwnAccountCount(ownIBAN, ownBIC), counts.ToOwnAccount);
+        EXPECT_EQ(bookings.OpenWithPurposeBeyondCount(debit, 5), counts.PurposeBeyond);
+    }
+    // The single counts themselves, by hand from the rows above.
+    EXPECT_EQ(10, bookings.OpenToOwnAccountCount(ownIBAN, ownBIC));
+    EXPECT_EQ(3, bookings.OpenWithPurposeBeyondCount(true, 5));
+    EXPECT_EQ(4, bookings.OpenWithPurposeBeyondCount(false, 5));
 }
 
 class AccountBatchesTest : public AccountBookingsTest
