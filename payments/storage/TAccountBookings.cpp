@@ -159,41 +159,45 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
         return counts;
     };
 
-    // A large table is read in parts of its ids at once, each but the first on a connection of
-    // its own; a small one is read whole, as starting the parts would cost more.
+    // A large table is read in parts of its ids at once, each on a connection of its own; a small
+    // one is read whole, as starting the parts would cost more.
     const QString file = fConnection.databaseName();
-    TQuorSqlQuery bounds(fConnection, QStringLiteral("SELECT MIN(ID), MAX(ID) FROM Buchungen"));
+    // Each end alone is read off the table's tree; asked for together, they would be counted out
+    // of every row.
+    TQuorSqlQuery bounds(fConnection, QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen), "
+                                                     "(SELECT MAX(ID) FROM Buchungen)"));
     bounds.Exec();
     const bool any = bounds.Next() && !bounds.Value(0).isNull();
     const qint64 first = any ? bounds.Value(0).toLongLong() : 0;
     const qint64 last = any ? bounds.Value(1).toLongLong() : 0;
     bounds.Finish();
-    const int parts = int(std::clamp<qint64>((last - first) / cWarningCountPartIds, 1,
-                                             WorkersBesideCaller(cMostWarningCountParts - 1) + 1));
-    if (parts <= 1 || file.isEmpty() || file == QLatin1String(":memory:"))
+    const int partCount =
+        int(std::clamp<qint64>((last - first) / cWarningCountPartIds, 1,
+                               WorkersBesideCaller(cMostWarningCountParts - 1) + 1));
+    if (partCount <= 1 || file.isEmpty() || file == QLatin1String(":memory:"))
         return count(fConnection, std::nullopt);
-    const qint64 span = (last - first) / parts + 1;
+    const qint64 span = (last - first) / partCount + 1;
     const auto range = [&](int pPart) {
         const qint64 from = first + pPart * span;
-        return std::pair(from, pPart == parts - 1 ? last : from + span - 1);
+        return std::pair(from, pPart == partCount - 1 ? last : from + span - 1);
     };
-    std::vector<std::future<TWriteWarningCounts>> others;
-    for (int part = 1; part < parts; ++part)
-        others.push_back(std::async(std::launch::async, [&count, &file, ids = range(part)] {
+    std::vector<std::future<TWriteWarningCounts>> parts;
+    for (int part = 0; part < partCount; ++part)
+        parts.push_back(std::async(std::launch::async, [&count, &file, ids = range(part)] {
             const TDatabaseConnection reader(file, TDatabaseConnection::omReadOnly);
-            // A part reads each page once: a few pages for the trees' inner levels do, and a
-            // fresh connection then spares the memory for a full cache.
+            // A part reads each page once: a few pages for the trees' inner levels do, and
+            // making no room for more spares a fresh cache its memory.
             TQuorSqlQuery::Execute(reader.Database(),
                                    QStringLiteral("PRAGMA cache_size = %1").arg(cPartCachePages));
             return count(reader.Database(), ids);
         }));
-    // Should this part fail, the futures wait for the others as they go.
-    TWriteWarningCounts counts = count(fConnection, range(0));
-    for (std::future<TWriteWarningCounts>& other : others)
+    // Should a part fail, the futures wait for the others as they go.
+    TWriteWarningCounts counts;
+    for (std::future<TWriteWarningCounts>& part : parts)
     {
-        const TWriteWarningCounts part = other.get();
-        counts.ToOwnAccount += part.ToOwnAccount;
-        counts.PurposeBeyond += part.PurposeBeyond;
+        const TWriteWarningCounts counted = part.get();
+        counts.ToOwnAccount += counted.ToOwnAccount;
+        counts.PurposeBeyond += counted.PurposeBeyond;
     }
     return counts;
 }

@@ -1,6 +1,7 @@
 #include "payments/storage/TDatamodBookings.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "payments/records/DTAKey.h"
@@ -17,6 +18,7 @@
 #include "payments/storage/TTransactionGuard.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <future>
 #include <optional>
@@ -588,6 +590,36 @@ private:
     bool fAnyMandate;
 };
 
+namespace
+{
+// The database file and its journal while bookings are marked, asked every few batches to go to
+// the disk already: the syncs of the marking and of its commit then find most pages written. A
+// hint only; what is on the disk is decided by those syncs.
+class TMarkWriteBack
+{
+public:
+    explicit TMarkWriteBack(const QString& pDatabase)
+        : fDatabase(pDatabase), fJournal(pDatabase + QStringLiteral("-journal"))
+    {}
+
+    void AfterBatch()
+    {
+        if (++fBatches % cWriteBackBatches != 0)
+            return;
+        // The journal is made with the first change, so it is opened when it is first asked.
+        for (QFile* file : {&fDatabase, &fJournal})
+            if (file->isOpen() || file->open(QIODevice::ReadOnly))
+                StartWriteBack(*file, 0, file->size());
+    }
+
+private:
+    static constexpr int cWriteBackBatches = 20;
+    QFile fDatabase;
+    QFile fJournal;
+    int fBatches = 0;
+};
+} // namespace
+
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
                                     bool pOnlyOpen, const std::function<void()>& pAlso,
                                     const std::function<void()>& pMeanwhile)
@@ -629,9 +661,13 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
     if (full < pIds.size())
         rest.emplace(fConnection, int(pIds.size() - full), values);
     qsizetype marked = 0;
+    TMarkWriteBack writeBack(fConnection.databaseName());
     const auto mark = [&] {
         for (qsizetype start = 0; start < full; start += cMarkBatchSize)
+        {
             marked += batch->Run(pIds.constData() + start);
+            writeBack.AfterBatch();
+        }
         if (rest)
             marked += rest->Run(pIds.constData() + full);
     };
