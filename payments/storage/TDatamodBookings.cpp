@@ -516,20 +516,25 @@ class TDatamodBookings::TMarkStatements
 {
 public:
     TMarkStatements(const QSqlDatabase& pConnection, int pSize, const TMarkValues& pValues)
-        : fBookings(pConnection), fMandates(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse),
-          fAnyMandate(pValues.AnyMandate)
+        : fBookings(pConnection), fRange(pConnection), fMandates(pConnection), fSize(pSize),
+          fFirstUse(pValues.FirstUse), fAnyMandate(pValues.AnyMandate)
     {
         const QString ids = Placeholders(pSize);
         // Only an open booking is claimed: one that another run marked meanwhile is not counted,
         // and the marking then fails as a whole.
-        fBookings.Prepare(
-            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
-                           "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ID IN "
-                           "(%1)%2")
-                .arg(ids, pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1") : QString()));
-        fBookings.BindDirect(0, pValues.Kind);
-        fBookings.BindDirect(1, pValues.DebitOrder);
-        fBookings.BindDirect(2, pValues.Stamp);
+        const QString update = QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
+                                              "?, Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ");
+        const QString onlyOpen = pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1") : QString();
+        fBookings.Prepare(update + QStringLiteral("ID IN (%1)").arg(ids) + onlyOpen);
+        // Ids that follow one another, as a walk in the table's order gives them, are one range
+        // of the table, which SQLite reads in one go instead of looking up each id.
+        fRange.Prepare(update + QStringLiteral("ID BETWEEN ? AND ?") + onlyOpen);
+        for (TQuorSqlQuery* statement : {&fBookings, &fRange})
+        {
+            statement->BindDirect(0, pValues.Kind);
+            statement->BindDirect(1, pValues.DebitOrder);
+            statement->BindDirect(2, pValues.Stamp);
+        }
         if (!fAnyMandate)
             return;
         // The batch's mandates are those its bookings name. A mandate that was used stays valid
@@ -558,15 +563,27 @@ public:
     // True when Run touches nothing but SQLite's own statements.
     bool Direct() const
     {
-        return fBookings.SqliteStatement() && (!fAnyMandate || fMandates.SqliteStatement());
+        return fBookings.SqliteStatement() && fRange.SqliteStatement() &&
+               (!fAnyMandate || fMandates.SqliteStatement());
     }
 
     // pIds holds the batch's size of ids. Returns how many bookings the batch marked.
     int Run(const qint64* pIds)
     {
-        BindIds(fBookings, 3, pIds);
-        fBookings.ExecDirect();
-        const int marked = fBookings.NumRowsAffected();
+        // Ids that rise one by one leave no other id between the first and the last.
+        bool consecutive = true;
+        for (int i = 1; consecutive && i < fSize; ++i)
+            consecutive = pIds[i] == pIds[i - 1] + 1;
+        TQuorSqlQuery& bookings = consecutive ? fRange : fBookings;
+        if (consecutive)
+        {
+            fRange.BindDirect(3, pIds[0]);
+            fRange.BindDirect(4, pIds[fSize - 1]);
+        }
+        else
+            BindIds(fBookings, 3, pIds);
+        bookings.ExecDirect();
+        const int marked = bookings.NumRowsAffected();
         if (!fAnyMandate)
             return marked;
         if (fFirstUse)
@@ -584,6 +601,7 @@ private:
     }
 
     TQuorSqlQuery fBookings;
+    TQuorSqlQuery fRange;
     TQuorSqlQuery fMandates;
     int fSize;
     bool fFirstUse;
