@@ -59,47 +59,39 @@ protected:
     }
 };
 
+// The commit marks the bookings, records the file and puts it in place, whether the file was
+// complete before or is completed while the bookings are marked: then the file is recorded as that
+// completion staged it.
 TEST_F(ExportClaimTest, CommitMarksRecordsAndPlacesTheFile)
 {
-    const qint64 first = InsertBooking({QStringLiteral("Anna")});
-    const qint64 second = InsertBooking({QStringLiteral("Bert")});
-    const QString target = Folder() + QStringLiteral("/pay.xml");
+    for (const bool whileMarking : {false, true})
     {
-        TExportClaim claim(Connection());
-        const QString staging = claim.Stage(target);
-        EXPECT_EQ(QFileInfo(staging).dir(), QFileInfo(target).dir());
-        EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(u'.'));
-        WriteFile(staging, "<Document/>");
-        claim.Commit(fBookings.get(), {first, second}, teSEPAFile, true,
-                     QStringLiteral("Testkonto"), {{target, staging, 2, Currency::FromCents(200)}});
-        EXPECT_FALSE(QFile::exists(staging));
+        SCOPED_TRACE(whileMarking ? "completed while marking" : "complete before");
+        QList<qint64> ids;
+        for (int i = 0; i < 250; ++i)
+            ids << InsertBooking({QStringLiteral("Anna %1").arg(i)});
+        const QString target = Folder() + QStringLiteral("/pay%1.xml").arg(int(whileMarking));
+        {
+            TExportClaim claim(Connection());
+            const QString staging = claim.Stage(target);
+            EXPECT_EQ(QFileInfo(staging).dir(), QFileInfo(target).dir());
+            EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(u'.'));
+            QList<TExportClaim::TFile> files;
+            const auto complete = [&] {
+                WriteFile(staging, "<Document/>");
+                files.append({target, staging, 250, Currency::FromCents(25000)});
+            };
+            if (!whileMarking)
+                complete();
+            claim.Commit(fBookings.get(), ids, teSEPAFile, true, QStringLiteral("Testkonto"),
+                         files,
+                         whileMarking ? std::function<void()>(complete) : std::function<void()>());
+            EXPECT_FALSE(QFile::exists(staging));
+        }
+        EXPECT_EQ(Content(target), QByteArray("<Document/>"));
+        EXPECT_EQ(OpenCount(), 0);
+        EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
     }
-    EXPECT_EQ(Content(target), QByteArray("<Document/>"));
-    EXPECT_EQ(OpenCount(), 0);
-    EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
-}
-
-// The file completed while the bookings are marked: the commit records and places what the
-// completion staged, and marks the bookings with it.
-TEST_F(ExportClaimTest, CommitPlacesTheFileCompletedWhileMarking)
-{
-    QList<qint64> ids;
-    for (int i = 0; i < 250; ++i)
-        ids << InsertBooking({QStringLiteral("Anna %1").arg(i)});
-    const QString target = Folder() + QStringLiteral("/pay.xml");
-    {
-        TExportClaim claim(Connection());
-        const QString staging = claim.Stage(target);
-        QList<TExportClaim::TFile> files;
-        claim.Commit(fBookings.get(), ids, teSEPAFile, true, QStringLiteral("Testkonto"), files,
-                     [&] {
-                         WriteFile(staging, "<Document/>");
-                         files.append({target, staging, 250, Currency::FromCents(25000)});
-                     });
-    }
-    EXPECT_EQ(Content(target), QByteArray("<Document/>"));
-    EXPECT_EQ(OpenCount(), 0);
-    EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
 }
 
 // A file that could not be completed while the bookings were marked takes the marking with it:
