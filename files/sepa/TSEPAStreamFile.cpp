@@ -170,9 +170,10 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
 
 void TSEPAStreamFile::WritePending()
 {
-    if (fTransactionStream->write(fPending) != fPending.size())
-        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fTransactionStream->fileName() +
-                                        QStringLiteral("\r\n") + fTransactionStream->errorString());
+    QTemporaryFile& stream = Stream();
+    if (stream.write(fPending) != fPending.size())
+        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + stream.fileName() +
+                                        QStringLiteral("\r\n") + stream.errorString());
     fPending.truncate(0);
 }
 
@@ -183,8 +184,17 @@ void TSEPAStreamFile::Finish()
     TSEPAXMLFile::Finish();
 }
 
+QTemporaryFile& TSEPAStreamFile::Stream() const
+{
+    if (!fTransactionStream)
+        throw ESEPAException(
+            QStringLiteral("TSEPAStreamFile: the file is not started or was saved already."));
+    return *fTransactionStream;
+}
+
 void TSEPAStreamFile::Save()
 {
+    QTemporaryFile& stream = Stream();
     if (fTransactionCount == 0)
         throw ESEPAPredictableException(
             QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
@@ -224,14 +234,13 @@ void TSEPAStreamFile::Save()
             file.errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
-    bool written = file.write(head) == head.size() && fTransactionStream->flush() &&
-                   fTransactionStream->seek(0);
+    bool written = file.write(head) == head.size() && stream.flush() && stream.seek(0);
     // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
     // and clear each time, tens of times for a file of a hundred thousand transactions.
     QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
     qint64 read = 0;
     qint64 offset = head.size();
-    while (written && (read = fTransactionStream->read(chunk.data(), chunk.size())) > 0)
+    while (written && (read = stream.read(chunk.data(), chunk.size())) > 0)
     {
         written = file.write(chunk.constData(), read) == read;
         // The disk writes the chunks while the next are copied, not all of them at the commit.
@@ -239,7 +248,7 @@ void TSEPAStreamFile::Save()
         offset += read;
     }
     written =
-        written && read == 0 && fTransactionStream->atEnd() && file.write(tail) == tail.size();
+        written && read == 0 && stream.atEnd() && file.write(tail) == tail.size();
     const QString error = file.errorString();
     if (!written || !CommitWhole(file))
     {
@@ -247,4 +256,8 @@ void TSEPAStreamFile::Save()
         throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fPath + QStringLiteral("\r\n") +
                                         (written ? file.errorString() : error));
     }
+    // The transactions are in the file now. Their temporary copy goes at once, while the
+    // bookings may still be marked, and not with the writer, after the commit: freeing a copy of
+    // tens of megabytes takes the system milliseconds.
+    fTransactionStream.reset();
 }

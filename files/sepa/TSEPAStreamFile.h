@@ -62,6 +62,8 @@ private:
     // Writes the order; returns the faults that keep it out of the file, empty when written.
     TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn);
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
+    // The temporary file of the transactions; raises ESEPAException before Start and after Save.
+    QTemporaryFile& Stream() const;
     // Hands the transactions made since the last call to fTransactionStream.
     void WritePending();
 
