@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
+#include "core/files/TBackgroundWriter.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/Windows1252.h"
 #include "files/import/TImportErrors.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -45,6 +47,7 @@ TSEPAStreamFile::~TSEPAStreamFile() = default;
 
 void TSEPAStreamFile::Start()
 {
+    fBackground.reset();
     fTransactionStream = std::make_unique<QTemporaryFile>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("remitra-sepa-XXXXXX")));
     if (!fTransactionStream->open())
@@ -52,8 +55,10 @@ void TSEPAStreamFile::Start()
             fTransactionStream->errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
+    fBackground = std::make_unique<TBackgroundWriter>(*fTransactionStream);
     fUsedSingleMandates.clear();
-    fPending.clear();
+    fPending = QByteArray();
+    fPending.reserve(cPendingBytes + cPendingBytes / 8);
     fInvalidTransactionCount = 0;
     fRenderer.reset();
     fLastWritten.reset();
@@ -171,10 +176,17 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
 void TSEPAStreamFile::WritePending()
 {
     QTemporaryFile& stream = Stream();
-    if (stream.write(fPending) != fPending.size())
-        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + stream.fileName() +
-                                        QStringLiteral("\r\n") + stream.errorString());
-    fPending.truncate(0);
+    // The piece goes whole to the writing thread; the next one is collected in a buffer of its own.
+    if (!fPending.isEmpty() && !fBackground->Write(std::exchange(fPending, QByteArray())))
+        StreamFailed(stream);
+    fPending.reserve(cPendingBytes + cPendingBytes / 8);
+}
+
+void TSEPAStreamFile::StreamFailed(QTemporaryFile& pStream)
+{
+    fBackground->Finish();
+    throw ESEPAPredictableException(QStringLiteral("Pfad: ") + pStream.fileName() +
+                                    QStringLiteral("\r\n") + pStream.errorString());
 }
 
 void TSEPAStreamFile::Finish()
@@ -186,7 +198,7 @@ void TSEPAStreamFile::Finish()
 
 QTemporaryFile& TSEPAStreamFile::Stream() const
 {
-    if (!fTransactionStream)
+    if (!fTransactionStream || !fBackground)
         throw ESEPAException(
             QStringLiteral("TSEPAStreamFile: the file is not started or was saved already."));
     return *fTransactionStream;
@@ -226,6 +238,8 @@ void TSEPAStreamFile::Save()
         throw ESEPAException(QStringLiteral("Invalid transaction format"));
 
     WritePending();
+    if (!fBackground->Finish())
+        StreamFailed(stream);
     // The target is replaced only by a complete file: the bytes go to a temporary file beside it,
     // which is renamed when everything was written; a failed write leaves no partial file.
     QSaveFile file(fPath);
@@ -259,5 +273,6 @@ void TSEPAStreamFile::Save()
     // The transactions are in the file now. Their temporary copy goes at once, while the
     // bookings may still be marked, and not with the writer, after the commit: freeing a copy of
     // tens of megabytes takes the system milliseconds.
+    fBackground.reset();
     fTransactionStream.reset();
 }

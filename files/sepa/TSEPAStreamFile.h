@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTemporaryFile;
+class TBackgroundWriter;
 class TImportErrors;
 
 class TBookingSettings;
@@ -64,10 +65,15 @@ private:
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
     // The temporary file of the transactions; raises ESEPAException before Start and after Save.
     QTemporaryFile& Stream() const;
-    // Hands the transactions made since the last call to fTransactionStream.
+    // Hands the transactions made since the last call to the thread that writes them to
+    // fTransactionStream.
     void WritePending();
+    // Raises the failure of a write to pStream, once the writing thread has ended.
+    [[noreturn]] void StreamFailed(QTemporaryFile& pStream);
 
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
+    // Writes to fTransactionStream beside this thread; goes before the stream does.
+    std::unique_ptr<TBackgroundWriter> fBackground;
     QByteArray fPending; // the transactions not yet handed to fTransactionStream
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;

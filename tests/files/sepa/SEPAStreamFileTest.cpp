@@ -335,8 +335,28 @@ TEST_F(SEPAStreamFileTest, UnwritableTargetLeavesNoFile)
     }
 }
 
-TEST_F(SEPAStreamFileTest, FullDiskKeepsTheOldFileAndLeavesNoPartialOne)
+// A file-size limit stands in for a full disk: a write fails part-way with EFBIG. Whether the disk
+// fills while the transactions are collected (they are written beside the thread that makes them)
+// or while the file itself is written, the error names the file that could not be written, the old
+// file stays and no partial one is left.
+struct TFullDiskCase
 {
+    const char* Name;
+    int Orders;
+    // The bytes a file may have; the transactions of the orders fit in it, the whole file not.
+    rlim_t Limit;
+    bool FullBeforeOrders;
+    bool TargetNamed;
+};
+
+class SEPAStreamFileFullDiskTest : public SEPAStreamFileTest,
+                                   public ::testing::WithParamInterface<TFullDiskCase>
+{
+};
+
+TEST_P(SEPAStreamFileFullDiskTest, KeepsTheOldFileAndLeavesNoPartialOne)
+{
+    const TFullDiskCase& c = GetParam();
     const QString path = TTestEnvironment::Home() + QStringLiteral("/full/out.xml");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     {
@@ -344,37 +364,50 @@ TEST_F(SEPAStreamFileTest, FullDiskKeepsTheOldFileAndLeavesNoPartialOne)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, 200);
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, c.Orders);
     file->SetPath(path);
     file->Start();
-    for (int i = 0; i < 200; ++i)
-        file->NextOrder(TTestBooking(i + 1, 100 + i, "BYLADEM1001"));
-
-    // A file-size limit stands in for a full disk: the write fails part-way with EFBIG.
     rlimit previous{};
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previous));
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    bool raised = false;
+    const auto fill = [&previous, &c] {
+        rlimit small = previous;
+        small.rlim_cur = c.Limit;
+        return setrlimit(RLIMIT_FSIZE, &small) == 0;
+    };
+    QString message;
     try
     {
+        if (c.FullBeforeOrders)
+            ASSERT_TRUE(fill());
+        for (int i = 0; i < c.Orders; ++i)
+            file->NextOrder(TTestBooking(i + 1, 100 + i, "BYLADEM1001"));
+        if (!c.FullBeforeOrders)
+            ASSERT_TRUE(fill());
         file->Finish();
     }
     catch (const ESEPAPredictableException& e)
     {
-        raised = true;
-        EXPECT_TRUE(e.Message().startsWith("Pfad: " + path)) << e.Message().toStdString();
+        message = e.Message();
     }
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(raised);
+    if (c.TargetNamed)
+        EXPECT_TRUE(message.startsWith("Pfad: " + path)) << message.toStdString();
+    else
+        EXPECT_TRUE(message.startsWith("Pfad: ") && message.contains("remitra-sepa-"))
+            << message.toStdString();
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ("old", old.readAll());
     EXPECT_EQ(QStringList{"out.xml"}, QDir(QFileInfo(path).path()).entryList(QDir::Files));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SEPAStreamFileFullDiskTest,
+    ::testing::Values(TFullDiskCase{"WhileTheFileIsWritten", 8, 3000, false, true},
+                      TFullDiskCase{"WhileTheTransactionsAreCollected", 600, 4096, true, false}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 // Salary and capital-forming payments differ from plain transfers only by their purpose code,
 // which the versions from the second generation on carry; the one order the writer reuses must

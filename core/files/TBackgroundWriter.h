@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class QIODevice;
+
+// Writes pieces to a device on a thread of its own, in the order they were handed over, so that
+// the thread that makes them goes on meanwhile: handing a file its bytes costs the system time of
+// its own. At most a few pieces wait; handing over one more waits for room, so memory stays
+// bounded. The first failed write ends the writing: nothing after it is written, and Write and
+// Finish report it.
+class TBackgroundWriter
+{
+public:
+    // pDevice must outlive the writer and be used by no one else until Finish returns.
+    explicit TBackgroundWriter(QIODevice& pDevice, int pMostWaiting = 4);
+    ~TBackgroundWriter();
+    TBackgroundWriter(const TBackgroundWriter&) = delete;
+    TBackgroundWriter& operator=(const TBackgroundWriter&) = delete;
+
+    // Hands pPiece over; false when a write failed before, or after Finish: pPiece is then not
+    // written.
+    bool Write(QByteArray pPiece);
+    // Returns when every piece handed over is written, or one could not be: then false. The device
+    // is the caller's again, with the error of the failed write.
+    bool Finish();
+
+private:
+    void Run();
+
+    QIODevice& fDevice;
+    const std::size_t fMostWaiting;
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::deque<QByteArray> fWaiting;
+    bool fFinishing = false;
+    bool fFailed = false;
+    std::thread fThread;
+};
