@@ -181,6 +181,11 @@ int ExitCodeOf(const QString& pText)
 
 // The texts that speak of the bookings themselves; any other failure means a file could not be
 // made.
+// Ends a marking begun with the bookings of every file when a file failed.
+struct TMarkAgain
+{
+};
+
 bool IsAboutBookings(const QString& pText)
 {
     return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
@@ -801,83 +806,113 @@ void TExportSEPAManager::SaveFiles()
         if (!Walk(jobs))
             return restore();
         QString oldDebitVersionText;
-        for (qsizetype i = 0; i < steps.size(); ++i)
-        {
-            TFileJob& job = jobs[i];
-            if (!job.HasRows)
-                continue;
-            SetPath(job.Target.isEmpty() ? job.Path : job.Target);
-            fPmtInfId = job.PmtInfId;
-            const QString line =
-                QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(steps[i].Kind));
-            try
+        // Completes the files in the order of the steps, each on its own; the bookings of a file
+        // that fails stay open.
+        const auto finish = [&] {
+            for (qsizetype i = 0; i < steps.size(); ++i)
             {
-                const qsizetype invalidBefore = InvalidIDList().size();
-                const qsizetype writtenBefore = written.size();
-                if (FinishFile(job, written))
+                TFileJob& job = jobs[i];
+                if (!job.HasRows)
+                    continue;
+                SetPath(job.Target.isEmpty() ? job.Path : job.Target);
+                fPmtInfId = job.PmtInfId;
+                const QString line =
+                    QStringLiteral("\r\nFehler in %1: \r\n").arg(QString::fromUtf8(steps[i].Kind));
+                try
                 {
-                    fExportPathList.append(Path());
-                    fExportIDLists.append(written.mid(writtenBefore));
-                    if (InvalidIDList().size() > invalidBefore)
-                        errors += line + SomeInvalidText();
+                    const qsizetype invalidBefore = InvalidIDList().size();
+                    const qsizetype writtenBefore = written.size();
+                    if (FinishFile(job, written))
+                    {
+                        fExportPathList.append(Path());
+                        fExportIDLists.append(written.mid(writtenBefore));
+                        if (InvalidIDList().size() > invalidBefore)
+                            errors += line + SomeInvalidText();
+                    }
+                }
+                catch (const EExportPredictableException& e)
+                {
+                    if (e.Message() == SomeInvalidText())
+                        errors += line + e.Message();
+                    else if (e.Message() != NoOpenBookingsText() &&
+                             !errors.contains(e.Message(), Qt::CaseInsensitive))
+                        errors += line + e.Message();
+                    if (e.Message().contains(QLatin1String("pain.008.001.01")))
+                        oldDebitVersionText = e.Message();
+                    if (!IsAboutBookings(e.Message()) && fileFailure.isEmpty())
+                        fileFailure = e.Message();
                 }
             }
-            catch (const EExportPredictableException& e)
+            if (fExportPathList.isEmpty())
             {
-                if (e.Message() == SomeInvalidText())
-                    errors += line + e.Message();
-                else if (e.Message() != NoOpenBookingsText() &&
-                         !errors.contains(e.Message(), Qt::CaseInsensitive))
-                    errors += line + e.Message();
-                if (e.Message().contains(QLatin1String("pain.008.001.01")))
-                    oldDebitVersionText = e.Message();
-                if (!IsAboutBookings(e.Message()) && fileFailure.isEmpty())
-                    fileFailure = e.Message();
+                restore();
+                if (!fileFailure.isEmpty())
+                {
+                    TExitCode::Set(1);
+                    throw EExportPredictableException(errors.trimmed());
+                }
+                TExitCode::Set(403);
+                throw EExportPredictableException(
+                    oldDebitVersionText.isEmpty() ? NoneValidText() : oldDebitVersionText);
             }
-        }
-        if (fExportPathList.isEmpty())
-        {
             restore();
-            if (!fileFailure.isEmpty())
+            if (fUseTempFileNames)
             {
-                TExitCode::Set(1);
-                throw EExportPredictableException(errors.trimmed());
+                // The joined file is the one the bank gets: the bookings count as processed only
+                // once it is complete, and it is put in place with their marking.
+                const QString staging = Claim().Stage(initialPath);
+                try
+                {
+                    WriteFileComplete(staging, JoinSEPAFiles(fExportPathList));
+                }
+                catch (const EExportPredictableException& e)
+                {
+                    QString message = e.Message();
+                    message.replace(staging, initialPath);
+                    const QString note =
+                        TExportClaim::DiskFullNote(QFileInfo(initialPath).absolutePath());
+                    throw EExportPredictableException(
+                        note.isEmpty() ? message : message + QStringLiteral("\r\n") + note);
+                }
+                for (const QString& part : std::as_const(fExportPathList))
+                    DeleteFile(part, true);
+                fStagedFiles = {{initialPath, staging, TransactionCount(), ControlSum()}};
+                fExportPathList = QStringList{initialPath};
+                fExportIDLists = {written};
             }
-            TExitCode::Set(403);
-            throw EExportPredictableException(oldDebitVersionText.isEmpty() ? NoneValidText()
-                                                                            : oldDebitVersionText);
-        }
-        restore();
-        if (fUseTempFileNames)
+        };
+        // Without a log, which reads the bookings as they were, nothing reads the database before
+        // the marking: the bookings of every file are marked while the files are completed. Should
+        // a file fail, that marking is dropped and the bookings written are marked afterwards, as
+        // without it.
+        if (fWriteLogFile)
+            finish();
+        else
         {
-            // The joined file is the one the bank gets: the bookings count as processed only
-            // once it is complete, and it is put in place with their marking.
-            const QString staging = Claim().Stage(initialPath);
+            QList<qint64> planned;
+            for (const TFileJob& job : jobs)
+                if (job.HasRows)
+                    planned += ValidIds(job);
             try
             {
-                WriteFileComplete(staging, JoinSEPAFiles(fExportPathList));
+                CommitFiles(planned, fStagedFiles, [&] {
+                    finish();
+                    if (written != planned)
+                        throw TMarkAgain();
+                });
+                committed = true;
             }
-            catch (const EExportPredictableException& e)
+            catch (const TMarkAgain&)
             {
-                QString message = e.Message();
-                message.replace(staging, initialPath);
-                const QString note =
-                    TExportClaim::DiskFullNote(QFileInfo(initialPath).absolutePath());
-                throw EExportPredictableException(
-                    note.isEmpty() ? message : message + QStringLiteral("\r\n") + note);
+                // The bookings written are marked below.
             }
-            for (const QString& part : std::as_const(fExportPathList))
-                DeleteFile(part, true);
-            fStagedFiles = {{initialPath, staging, TransactionCount(), ControlSum()}};
-            fExportPathList = QStringList{initialPath};
-            fExportIDLists = {written};
         }
     }
     restore();
     // The bookings are read as they were before the marking, which takes them out of a dataset
     // that reads its rows anew. A run that wrote bookings did not find all of them invalid.
-    const bool noneValid = !errors.isEmpty() && written.isEmpty() &&
-                           InvalidIDList().size() >= data.RecordCount();
+    const bool noneValid =
+        !errors.isEmpty() && written.isEmpty() && InvalidIDList().size() >= data.RecordCount();
     if (fWriteLogFile && !noneValid)
         WriteLog();
     if (!committed)
