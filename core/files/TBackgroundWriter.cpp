@@ -15,14 +15,14 @@ TBackgroundWriter::~TBackgroundWriter()
     Finish();
 }
 
-bool TBackgroundWriter::Write(QByteArray pPiece)
+bool TBackgroundWriter::Write(QByteArrayList pPart)
 {
     {
         std::unique_lock lock(fLock);
         fChanged.wait(lock, [this] { return fFailed || fWaiting.size() < fMostWaiting; });
         if (fFailed || fFinishing)
             return false;
-        fWaiting.push_back(std::move(pPiece));
+        fWaiting.push_back(std::move(pPart));
     }
     fChanged.notify_all();
     return true;
@@ -44,18 +44,20 @@ void TBackgroundWriter::Run()
 {
     for (;;)
     {
-        QByteArray piece;
+        QByteArrayList part;
         {
             std::unique_lock lock(fLock);
             fChanged.wait(lock, [this] { return !fWaiting.empty() || fFinishing; });
             if (fWaiting.empty())
                 return;
-            piece = std::move(fWaiting.front());
+            part = std::move(fWaiting.front());
             fWaiting.pop_front();
         }
-        // There is room for the next piece while this one is written.
+        // There is room for the next part while this one is written.
         fChanged.notify_all();
-        if (fDevice.write(piece) == piece.size())
+        const QByteArray bytes = part.size() == 1 ? part.front() : part.join();
+        part.clear();
+        if (fDevice.write(bytes) == bytes.size())
             continue;
         {
             const std::lock_guard lock(fLock);

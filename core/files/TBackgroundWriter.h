@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayList>
 
 #include <condition_variable>
 #include <deque>
@@ -9,11 +9,12 @@
 
 class QIODevice;
 
-// Writes pieces to a device on a thread of its own, in the order they were handed over, so that
+// Writes parts to a device on a thread of its own, in the order they were handed over, so that
 // the thread that makes them goes on meanwhile: handing a file its bytes costs the system time of
-// its own. At most a few pieces wait; handing over one more waits for room, so memory stays
-// bounded. The first failed write ends the writing: nothing after it is written, and Write and
-// Finish report it.
+// its own, and so does joining many small pieces. A part is a list of pieces, joined there and
+// written at once. At most a few parts wait; handing over one more waits for room, so memory
+// stays bounded. The first failed write ends the writing: nothing after it is written, and Write
+// and Finish report it.
 class TBackgroundWriter
 {
 public:
@@ -23,10 +24,10 @@ public:
     TBackgroundWriter(const TBackgroundWriter&) = delete;
     TBackgroundWriter& operator=(const TBackgroundWriter&) = delete;
 
-    // Hands pPiece over; false when a write failed before, or after Finish: pPiece is then not
+    // Hands pPart over; false when a write failed before, or after Finish: pPart is then not
     // written.
-    bool Write(QByteArray pPiece);
-    // Returns when every piece handed over is written, or one could not be: then false. The device
+    bool Write(QByteArrayList pPart);
+    // Returns when every part handed over is written, or one could not be: then false. The device
     // is the caller's again, with the error of the failed write.
     bool Finish();
 
@@ -37,7 +38,7 @@ private:
     const std::size_t fMostWaiting;
     std::mutex fLock;
     std::condition_variable fChanged;
-    std::deque<QByteArray> fWaiting;
+    std::deque<QByteArrayList> fWaiting;
     bool fFinishing = false;
     bool fFailed = false;
     std::thread fThread;

@@ -32,7 +32,7 @@
 
 namespace
 {
-// The transactions go to their temporary file in pieces of this size: a write of its own for
+// The transactions go to their temporary file in parts of this size: a write of its own for
 // each transaction costs more than making the transaction's bytes.
 constexpr qsizetype cPendingBytes = 64 * 1024;
 
@@ -57,8 +57,8 @@ void TSEPAStreamFile::Start()
                            "Sie Schreibrechte besitzen."));
     fBackground = std::make_unique<TBackgroundWriter>(*fTransactionStream);
     fUsedSingleMandates.clear();
-    fPending = QByteArray();
-    fPending.reserve(cPendingBytes + cPendingBytes / 8);
+    fPending.clear();
+    fPendingBytes = 0;
     fInvalidTransactionCount = 0;
     fRenderer.reset();
     fLastWritten.reset();
@@ -161,8 +161,10 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
         return pOrder.Refused;
     if (pOrder.Failure)
         std::rethrow_exception(pOrder.Failure);
+    // The order's own bytes are kept, not copied: the writing thread joins them.
     fPending.append(pOrder.Bytes);
-    if (fPending.size() >= cPendingBytes)
+    fPendingBytes += pOrder.Bytes.size();
+    if (fPendingBytes >= cPendingBytes)
         WritePending();
     if (pOrder.SingleMandate)
         fUsedSingleMandates.insert(pOrder.MandateReference);
@@ -176,10 +178,10 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
 void TSEPAStreamFile::WritePending()
 {
     QTemporaryFile& stream = Stream();
-    // The piece goes whole to the writing thread; the next one is collected in a buffer of its own.
-    if (!fPending.isEmpty() && !fBackground->Write(std::exchange(fPending, QByteArray())))
+    // The pieces go to the writing thread; the next ones are collected in a list of their own.
+    if (!fPending.isEmpty() && !fBackground->Write(std::exchange(fPending, QByteArrayList())))
         StreamFailed(stream);
-    fPending.reserve(cPendingBytes + cPendingBytes / 8);
+    fPendingBytes = 0;
 }
 
 void TSEPAStreamFile::StreamFailed(QTemporaryFile& pStream)

@@ -5,6 +5,7 @@
 #include "payments/records/TError.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
+#include <QByteArrayList>
 #include <QSet>
 
 #include <memory>
@@ -74,7 +75,9 @@ private:
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     // Writes to fTransactionStream beside this thread; goes before the stream does.
     std::unique_ptr<TBackgroundWriter> fBackground;
-    QByteArray fPending; // the transactions not yet handed to fTransactionStream
+    // The transactions not yet handed to the writing thread, and their size.
+    QByteArrayList fPending;
+    qsizetype fPendingBytes = 0;
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;
     // Renders into the order of fSEPAMessage.

@@ -36,6 +36,7 @@ QByteArray Piece(int pNumber)
     return QByteArray::number(pNumber) + QByteArray(pNumber % 97, char('a' + pNumber % 26)) + '\n';
 }
 
+// Parts of one to seven pieces, joined in order.
 TEST(BackgroundWriterTest, WritesEveryPieceInOrder)
 {
     QByteArray written;
@@ -43,15 +44,20 @@ TEST(BackgroundWriterTest, WritesEveryPieceInOrder)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     QByteArray expected;
     TBackgroundWriter writer(buffer, 2);
-    for (int number = 0; number < 2000; ++number)
+    for (int number = 0; number < 2000;)
     {
-        expected += Piece(number);
-        ASSERT_TRUE(writer.Write(Piece(number)));
+        QByteArrayList part;
+        for (const int end = number + 1 + number % 7; number < end; ++number)
+        {
+            expected += Piece(number);
+            part << Piece(number);
+        }
+        ASSERT_TRUE(writer.Write(part));
     }
     EXPECT_TRUE(writer.Finish());
     EXPECT_EQ(written, expected);
     // Nothing is taken once the writing is finished.
-    EXPECT_FALSE(writer.Write("more"));
+    EXPECT_FALSE(writer.Write({"more"}));
     EXPECT_EQ(written, expected);
 }
 
@@ -66,7 +72,7 @@ TEST(BackgroundWriterTest, AFailedWriteEndsTheWritingAndIsReported)
     TBackgroundWriter writer(device, 2);
     int refused = 0;
     for (int number = 0; number < 500; ++number)
-        if (!writer.Write(Piece(number)))
+        if (!writer.Write({Piece(number)}))
             ++refused;
     EXPECT_FALSE(writer.Finish());
     EXPECT_GT(refused, 0);
