@@ -179,13 +179,13 @@ int ExitCodeOf(const QString& pText)
     return 1;
 }
 
-// The texts that speak of the bookings themselves; any other failure means a file could not be
-// made.
 // Ends a marking begun with the bookings of every file when a file failed.
 struct TMarkAgain
 {
 };
 
+// The texts that speak of the bookings themselves; any other failure means a file could not be
+// made.
 bool IsAboutBookings(const QString& pText)
 {
     return ExitCodeOf(pText) != 1 || pText.contains(QLatin1String("pain.008.001.01"));
