@@ -603,6 +603,35 @@ QList<qint64> TExportSEPAManager::ValidIds(const TFileJob& pJob)
     return valid;
 }
 
+bool TExportSEPAManager::FinishWhileMarking(const std::vector<TFileJob>& pJobs,
+                                            const QList<qint64>& pWritten,
+                                            const std::function<void()>& pFinish)
+{
+    // The Excel log reads the bookings as they were, so it needs the database before the marking.
+    if (fWriteLogFile)
+    {
+        pFinish();
+        return false;
+    }
+    QList<qint64> planned;
+    for (const TFileJob& job : pJobs)
+        if (job.HasRows)
+            planned += ValidIds(job);
+    try
+    {
+        CommitFiles(planned, fStagedFiles, [&] {
+            pFinish();
+            if (pWritten != planned)
+                throw TMarkAgain();
+        });
+        return true;
+    }
+    catch (const TMarkAgain&)
+    {
+        return false;
+    }
+}
+
 bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
 {
     try
@@ -667,11 +696,11 @@ bool TExportSEPAManager::SaveFile()
         return false;
     if (!jobs[0].HasRows)
         return false;
-    // Which bookings the file takes is known once the walk is over: they are marked while the
-    // file is completed, and the marking is kept only with the completed file.
     QList<qint64> written;
     bool result = false;
-    CommitFiles(ValidIds(jobs[0]), fStagedFiles, [&] { result = FinishFile(jobs[0], written); });
+    if (!FinishWhileMarking(jobs, written, [&] { result = FinishFile(jobs[0], written); }) &&
+        result)
+        CommitFiles(written, fStagedFiles);
     if (result && InvalidIDList().size() > invalidBefore)
     {
         TExitCode::Set(402);
@@ -718,19 +747,10 @@ void TExportSEPAManager::SaveFiles()
             return restore();
         const qsizetype invalidBefore = InvalidIDList().size();
         bool result = false;
-        const auto finish = [&] { result = FinishFile(jobs[0], written); };
         try
         {
-            // Without a log, which reads the bookings as they were, nothing reads the database
-            // before the marking: the file's bookings are marked while it is completed, and the
-            // marking is kept only with the completed file.
-            if (fWriteLogFile)
-                finish();
-            else
-            {
-                CommitFiles(ValidIds(jobs[0]), fStagedFiles, finish);
-                committed = true;
-            }
+            committed = FinishWhileMarking(jobs, written,
+                                           [&] { result = FinishFile(jobs[0], written); });
         }
         catch (const EExportPredictableException& e)
         {
@@ -881,32 +901,7 @@ void TExportSEPAManager::SaveFiles()
                 fExportIDLists = {written};
             }
         };
-        // Without a log, which reads the bookings as they were, nothing reads the database before
-        // the marking: the bookings of every file are marked while the files are completed. Should
-        // a file fail, that marking is dropped and the bookings written are marked afterwards, as
-        // without it.
-        if (fWriteLogFile)
-            finish();
-        else
-        {
-            QList<qint64> planned;
-            for (const TFileJob& job : jobs)
-                if (job.HasRows)
-                    planned += ValidIds(job);
-            try
-            {
-                CommitFiles(planned, fStagedFiles, [&] {
-                    finish();
-                    if (written != planned)
-                        throw TMarkAgain();
-                });
-                committed = true;
-            }
-            catch (const TMarkAgain&)
-            {
-                // The bookings written are marked below.
-            }
-        }
+        committed = FinishWhileMarking(jobs, written, finish);
     }
     restore();
     // The bookings are read as they were before the marking, which takes them out of a dataset

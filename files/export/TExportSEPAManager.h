@@ -129,6 +129,12 @@ private:
     // One renderer per worker for this walk and one for this thread; none when the bookings are
     // made on this thread.
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers();
+    // Completes the walked files with pFinish, which adds the bookings written to pWritten, while
+    // the bookings the files took are marked; true when they are committed then. False when the
+    // commit is left to the caller, with pWritten: with the Excel log, which reads the bookings as
+    // they were, or when a file failed, whose bookings the marking then drops again.
+    bool FinishWhileMarking(const std::vector<TFileJob>& pJobs, const QList<qint64>& pWritten,
+                            const std::function<void()>& pFinish);
     // The ids pJob took without those found invalid: what FinishFile leaves it.
     static QList<qint64> ValidIds(const TFileJob& pJob);
     // Completes a walked file in its place; the ids of its valid bookings go to pWritten. Uses no
