@@ -152,3 +152,114 @@ private:
     std::size_t fPopped = 0;
     bool fStop = false;
 };
+
+// Work on the blocks 0 to Count - 1 of a task, done by a few worker threads that each take the
+// next block nobody has taken, while the calling thread takes the results strictly in block order
+// (Next, then Front and Pop). At most Capacity blocks are taken ahead of the oldest one not yet
+// popped, so the results held stay few however many blocks there are. An exception of the work
+// is carried to its block and raised by Next, where the caller would have raised it doing the
+// blocks itself in order. The workers end with the object; blocks not taken by then are dropped.
+template <typename TResult> class TOrderedBlocks
+{
+public:
+    // pWork(pWorker, pBlock, pResult) runs as worker number pWorker (0 to pWorkers - 1), one block
+    // at a time per worker number. pResult is the slot's result of an earlier block: the work
+    // overwrites what it uses.
+    using TWork = std::function<void(int pWorker, std::size_t pBlock, TResult& pResult)>;
+
+    TOrderedBlocks(int pWorkers, int pCapacity, std::size_t pCount, TWork pWork)
+        : fWork(std::move(pWork)), fSlots(std::max(pCapacity, 1)), fCount(pCount)
+    {
+        const int workers = std::max(pWorkers, 1);
+        fThreads.reserve(workers);
+        for (int worker = 0; worker < workers; ++worker)
+            fThreads.emplace_back([this, worker] { Run(worker); });
+    }
+    ~TOrderedBlocks()
+    {
+        {
+            const std::lock_guard lock(fLock);
+            fStop = true;
+        }
+        fSlotFree.notify_all();
+        for (std::thread& thread : fThreads)
+            thread.join();
+    }
+    TOrderedBlocks(const TOrderedBlocks&) = delete;
+    TOrderedBlocks& operator=(const TOrderedBlocks&) = delete;
+
+    // Waits until the oldest block not yet popped is done; false when every block was popped.
+    // Raises what the work on that block raised.
+    bool Next()
+    {
+        std::unique_lock lock(fLock);
+        if (fPopped == fCount)
+            return false;
+        TSlot& slot = fSlots[fPopped % fSlots.size()];
+        fResultReady.wait(lock, [&slot] { return slot.Done; });
+        lock.unlock();
+        if (slot.Failure)
+            std::rethrow_exception(std::exchange(slot.Failure, nullptr));
+        return true;
+    }
+    // The result of the block Next waited for; valid until Pop.
+    const TResult& Front() const { return fSlots[fPopped % fSlots.size()].Result; }
+    void Pop()
+    {
+        {
+            const std::lock_guard lock(fLock);
+            fSlots[fPopped % fSlots.size()].Done = false;
+            ++fPopped;
+        }
+        fSlotFree.notify_all();
+    }
+
+private:
+    struct TSlot
+    {
+        TResult Result;
+        std::exception_ptr Failure;
+        bool Done = false;
+    };
+
+    void Run(int pWorker)
+    {
+        std::unique_lock lock(fLock);
+        for (;;)
+        {
+            fSlotFree.wait(lock, [this] {
+                return fStop || fTaken == fCount || fTaken - fPopped < fSlots.size();
+            });
+            if (fStop || fTaken == fCount)
+                return;
+            // A slot is reused only after its block was popped, so it stays this worker's until
+            // it is done.
+            const std::size_t block = fTaken++;
+            TSlot& slot = fSlots[block % fSlots.size()];
+            lock.unlock();
+            try
+            {
+                fWork(pWorker, block, slot.Result);
+            }
+            catch (...)
+            {
+                slot.Failure = std::current_exception();
+            }
+            lock.lock();
+            slot.Done = true;
+            fResultReady.notify_all();
+        }
+    }
+
+    TWork fWork;
+    std::vector<TSlot> fSlots;
+    std::size_t fCount;
+    std::vector<std::thread> fThreads;
+    std::mutex fLock;
+    std::condition_variable fSlotFree;
+    std::condition_variable fResultReady;
+    // Counted from the start: a block is taken by a worker, then popped.
+    std::size_t fTaken = 0;
+    std::size_t fPopped = 0;
+    bool fStop = false;
+};

@@ -15,8 +15,11 @@
 #include "files/sepa/TSEPAXMLFile.h"
 #include "files/sepa/TXMLModifier.h"
 #include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
@@ -25,13 +28,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlDriver>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <limits>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -216,6 +223,64 @@ int WorkerCount()
     return WorkersBesideCaller(cMostWorkers);
 }
 
+// A long list is read in parts of this many ids, each by a worker on a connection of its own:
+// enough rows that running the part's statement costs little beside reading them, few enough
+// that the parts held at once take little memory.
+constexpr qint64 cPartIds = 128;
+// A list is read in parts from this many bookings of the account on: for fewer, opening the
+// parts' connections costs more than reading in parts gains.
+constexpr qint64 cPartsFrom = 20000;
+
+std::atomic<qint64>& PartsFromSetting()
+{
+    static std::atomic<qint64> from = -1;
+    return from;
+}
+// The parts' workers each make the bookings of their own part; this thread hands them to the
+// files, which takes a processor of its own only part of the time.
+constexpr int cMostPartWorkers = 7;
+
+int PartWorkerCount()
+{
+    const int set = WorkerCountSetting();
+    if (set >= 0)
+        return set;
+    return std::clamp(ProcessorsAvailable() - 1, 1, cMostPartWorkers);
+}
+
+// The statement SelectOpenBookings gives a set; pInIdRange, the same for the ids bound as
+// ":fromId" to ":toId" (TDatamodBookings::OpenBookingsInIdRangeStatement).
+QString OpenBookingsText(bool pOnlyWritten, bool pInIdRange)
+{
+    // A booking's row is read whole for every column it has: the columns a file needs are fewer.
+    const QStringList columns = pOnlyWritten ? QStringList{QStringLiteral("ID")} +
+                                                   TTemporaryDataSetAdaptor::BookingColumns()
+                                             : QStringList();
+    return (pInIdRange ? TDatamodBookings::OpenBookingsInIdRangeStatement(columns)
+                       : TDatamodBookings::OpenBookingsWithMandatesStatement(
+                             QStringLiteral("Buchungen"), QStringLiteral("Buchungen"), columns)) +
+           QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID");
+}
+
+// A worker's part set on a connection of its own.
+struct TWalkPartRows
+{
+    std::optional<TDatabaseConnection> Connection;
+    // Declared after its connection, so it is gone first.
+    std::unique_ptr<TRecordSet> Rows;
+};
+
+// True when pConnection is an SQLite connection without a transaction of its own: another
+// connection then reads what it reads.
+bool WithoutOwnChanges(const QSqlDatabase& pConnection)
+{
+    const QVariant handle = pConnection.driver() ? pConnection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* const database = *static_cast<sqlite3* const*>(handle.constData());
+    return database && sqlite3_get_autocommit(database);
+}
+
 // Keeps the views of a dataset quiet while the export walks it, also after an error.
 class TWalkGuard
 {
@@ -301,9 +366,8 @@ namespace
 // none does.
 template <typename TJobs> auto JobOf(TJobs& pJobs, const TRecordSet& pRow)
 {
-    return std::find_if(pJobs.begin(), pJobs.end(), [&pRow](const auto& pJob) {
-        return !pJob.Filter || pJob.Filter(pRow);
-    });
+    return std::find_if(pJobs.begin(), pJobs.end(),
+                        [&pRow](const auto& pJob) { return !pJob.Filter || pJob.Filter(pRow); });
 }
 } // namespace
 
@@ -345,6 +409,11 @@ struct TExportSEPAManager::TWalkBatchResult
 void TExportSEPAManager::SetWorkerCount(int pCount)
 {
     WorkerCountSetting() = pCount;
+}
+
+void TExportSEPAManager::SetPartsFrom(qint64 pCount)
+{
+    PartsFromSetting() = pCount;
 }
 
 std::unique_ptr<TSEPAStreamFile> TExportSEPAManager::NewWriter(TFileJob& pJob)
@@ -402,12 +471,11 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const QDateTime* pDate,
     }
 }
 
-std::vector<std::unique_ptr<TSEPAOrderRenderer>> TExportSEPAManager::WalkRenderers()
+std::vector<std::unique_ptr<TSEPAOrderRenderer>> TExportSEPAManager::WalkRenderers(int pCount)
 {
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers;
-    const int workers = WorkerCount();
     TRecordSet& data = Dataset();
-    if (workers == 0 || data.FieldIndex(QStringLiteral("ID")) < 0 ||
+    if (pCount <= 0 || data.FieldIndex(QStringLiteral("ID")) < 0 ||
         !TTemporaryDataSetAdaptor::CanTakeBookingRows(data) ||
         !TTemporaryDataSetAdaptor::PrepareBuildingOnWorkers())
         return renderers;
@@ -416,8 +484,7 @@ std::vector<std::unique_ptr<TSEPAOrderRenderer>> TExportSEPAManager::WalkRendere
         // Made by a writer as the files' writers are made, so that they render alike.
         TFileJob probe;
         const std::unique_ptr<TSEPAStreamFile> writer = NewWriter(probe);
-        // The last is this thread's, for rows it makes while the workers are kept from running.
-        for (int worker = 0; worker <= workers; ++worker)
+        for (int worker = 0; worker < pCount; ++worker)
         {
             std::unique_ptr<TSEPAOrderRenderer> renderer = writer->NewRenderer();
             if (!renderer)
@@ -486,13 +553,67 @@ void TExportSEPAManager::MakeBooking(TSEPAOrderRenderer& pRenderer, const TWalkR
         pResult.Messages = std::move(capture.Messages);
 }
 
+void TExportSEPAManager::ReadRow(const TRecordSet& pData, const std::vector<TFileJob>& pJobs,
+                                 TWalkRow& pRow) const
+{
+    const auto job = JobOf(pJobs, pData);
+    pRow.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
+    pRow.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
+    // The date is read here only where the walk needs it; else the worker makes it of the row's
+    // bytes.
+    const std::optional<QDateTime> date =
+        pRow.Dated ? std::optional(pData.AsDateTime(QStringLiteral("Datum"))) : std::nullopt;
+    if (job != pJobs.end())
+    {
+        pRow.Id = RowID(pData);
+        TTemporaryDataSetAdaptor::TakeBookingRow(pData, pRow.Row, date ? &*date : nullptr,
+                                                 fWalkPurposeLines);
+    }
+    else if (date)
+    {
+        pRow.Row.Date = *date;
+        pRow.Row.DateRead = true;
+    }
+}
+
+bool TExportSEPAManager::FeedRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
+                                  const TWalkRow* pRows, const TWalkResult* pResults, int pCount)
+{
+    for (int i = 0; i < pCount; ++i)
+    {
+        const TWalkRow& row = pRows[i];
+        const TWalkResult& result = pResults[i];
+        StepProgress();
+        if (fDateFromBookings)
+            pFitting.Add(row.Row.Date);
+        if (row.Job >= 0)
+            Feed(
+                pJobs[row.Job], row.Row.DateRead ? &row.Row.Date : nullptr,
+                [&row] { return row.Id; },
+                [&](TSEPAStreamFile& pWriter, qint64 pId) {
+                    // From here on the row is where making it on this thread would have been.
+                    TMessageManager::WriteCaptured(result.Messages);
+                    if (result.Failure)
+                        std::rethrow_exception(result.Failure);
+                    if (result.NeedsStore)
+                        pWriter.TakeRow(row.Row, pId);
+                    else
+                        pWriter.TakeBooking(result.Booking, pId);
+                });
+        if (ProgressCancelled())
+            return false;
+    }
+    return true;
+}
+
 void TExportSEPAManager::WalkRowsOnWorkers(
     std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
     std::vector<std::unique_ptr<TSEPAOrderRenderer>>& pRenderers)
 {
     TRecordSet& data = Dataset();
     // The workers read only the rows they are given, their own renderer and what
-    // PrepareBuildingOnWorkers readied; the database and the files stay on this thread.
+    // PrepareBuildingOnWorkers readied; the database and the files stay on this thread. The last
+    // renderer is this thread's, for rows it makes while the workers are kept from running.
     TOrderedWorkers<TWalkBatch, TWalkBatchResult> workers(
         int(pRenderers.size()) - 1, cBatchesAhead,
         [&pRenderers](int pWorker, const TWalkBatch& pBatch, TWalkBatchResult& pResults) {
@@ -507,26 +628,7 @@ void TExportSEPAManager::WalkRowsOnWorkers(
             TWalkBatch& batch = workers.Back();
             for (batch.Count = 0; batch.Count < cBatchRows && !data.Eof(); ++batch.Count)
             {
-                TWalkRow& row = batch.Rows[batch.Count];
-                const auto job = JobOf(pJobs, data);
-                row.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
-                row.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
-                // The date is read here only where this thread needs it; else the worker
-                // makes it of the row's bytes.
-                const std::optional<QDateTime> date =
-                    row.Dated ? std::optional(data.AsDateTime(QStringLiteral("Datum")))
-                              : std::nullopt;
-                if (job != pJobs.end())
-                {
-                    row.Id = RowID(data);
-                    TTemporaryDataSetAdaptor::TakeBookingRow(data, row.Row,
-                                                             date ? &*date : nullptr);
-                }
-                else if (date)
-                {
-                    row.Row.Date = *date;
-                    row.Row.DateRead = true;
-                }
+                ReadRow(data, pJobs, batch.Rows[batch.Count]);
                 data.Next();
             }
             workers.Push();
@@ -534,34 +636,136 @@ void TExportSEPAManager::WalkRowsOnWorkers(
         if (workers.Empty())
             break;
         const TWalkBatch& batch = workers.FrontItem();
-        const TWalkBatchResult& results = workers.Front();
-        for (int i = 0; i < batch.Count; ++i)
-        {
-            const TWalkRow& row = batch.Rows[i];
-            const TWalkResult& result = results.Rows[i];
-            StepProgress();
-            if (fDateFromBookings)
-                pFitting.Add(row.Row.Date);
-            if (row.Job >= 0)
-                Feed(
-                    pJobs[row.Job], row.Row.DateRead ? &row.Row.Date : nullptr,
-                    [&row] { return row.Id; },
-                    [&](TSEPAStreamFile& pWriter, qint64 pId) {
-                        // From here on the row is where making it on this thread would have
-                        // been.
-                        TMessageManager::WriteCaptured(result.Messages);
-                        if (result.Failure)
-                            std::rethrow_exception(result.Failure);
-                        if (result.NeedsStore)
-                            pWriter.TakeRow(row.Row, pId);
-                        else
-                            pWriter.TakeBooking(result.Booking, pId);
-                    });
-            if (ProgressCancelled())
-                return;
-        }
+        if (!FeedRows(pJobs, pFitting, batch.Rows.data(), workers.Front().Rows.data(), batch.Count))
+            return;
         workers.Pop();
     }
+}
+
+// The rows of a part of the ids, as a worker read them, and what it made of them.
+struct TExportSEPAManager::TWalkPart
+{
+    std::vector<TWalkRow> Rows;
+    std::vector<TWalkResult> Results;
+    int Count = 0;
+};
+
+bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
+                                            TFittingTransactionDate& pFitting)
+{
+    TRecordSet& data = Dataset();
+    const int workers = WorkerCount() > 0 ? PartWorkerCount() : 0;
+    // Only the statement SelectOpenBookings gives is known to read the same rows in parts. The
+    // parts read what the database holds: the set's running statement keeps any other
+    // connection from changing it meanwhile, unless this connection has changes of its own.
+    using TPlainFilter = bool (*)(const TRecordSet&);
+    const QSqlDatabase& connection = data.Database();
+    const QString file = connection.databaseName();
+    bool onlyWritten = data.CommandText() == OpenBookingsText(true, false);
+    if (workers == 0 || !data.ReadsAsWalked() || data.Eof() ||
+        (!onlyWritten && data.CommandText() != OpenBookingsText(false, false)) ||
+        (data.Filter() && !data.Filter().target<TPlainFilter>()) ||
+        !WithoutOwnChanges(connection) || file == QLatin1String(":memory:") ||
+        !QFileInfo(file).isFile())
+        return false;
+    QString account;
+    for (const auto& [name, value] : data.Bindings())
+        if (name == QLatin1String(":konto2"))
+            account = value.toString();
+    // The parts read every row of the table within the account's span of ids, whoever's it is:
+    // worth it only where the account has most of them. With a single account every booking is
+    // its own, which spares counting them by the account's index.
+    const bool single = TQuorSqlQuery::SelectValue(connection, QStringLiteral("SELECT COUNT(*) "
+                                                                              "FROM Kontos"))
+                            .toLongLong() == 1;
+    TQuorSqlQuery span(connection,
+                       QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen WHERE KontoID = "
+                                      ":konto), (SELECT MAX(ID) FROM Buchungen WHERE KontoID = "
+                                      ":konto), (SELECT COUNT(*) FROM Buchungen%1)")
+                           .arg(single ? QString() : QStringLiteral(" WHERE KontoID = :konto")));
+    span.Bind(QStringLiteral("konto"), account);
+    span.Exec();
+    if (!span.Next())
+        return false;
+    const qint64 first = span.Value(0).toLongLong();
+    const qint64 last = span.Value(1).toLongLong();
+    const qint64 count = span.Value(2).toLongLong();
+    span.Finish();
+    const qint64 partsFrom = PartsFromSetting();
+    if (count < (partsFrom >= 0 ? partsFrom : cPartsFrom) || last - first + 1 > 2 * count)
+        return false;
+    std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers = WalkRenderers(workers);
+    if (renderers.empty())
+        return false;
+    QList<TRecordSet::TBinding> bindings = data.Bindings();
+    bindings << TRecordSet::TBinding{QStringLiteral(":mandatesShared"),
+                                     TDatamodBookings::MandatesShared(connection, account) ? 1 : 0}
+             << TRecordSet::TBinding{QStringLiteral(":fromId"), 1}
+             << TRecordSet::TBinding{QStringLiteral(":toId"), 0};
+    // Each worker's part set on a connection of its own, all opened at once; the workers only
+    // run them.
+    const QString statement = OpenBookingsText(onlyWritten, true);
+    const auto openPart = [&] {
+        TWalkPartRows part;
+        part.Connection.emplace(file, TDatabaseConnection::omReadOnly);
+        // A part reads each page of the table once.
+        TQuorSqlQuery::Execute(part.Connection->Database(),
+                               QStringLiteral("PRAGMA cache_size = 64"));
+        part.Rows = std::make_unique<TRecordSet>(part.Connection->Database());
+        part.Rows->SetForwardOnly(true);
+        part.Rows->SetCommandText(statement, bindings);
+        part.Rows->SetFilter(data.Filter());
+        part.Rows->Open();
+        return part;
+    };
+    std::vector<std::future<TWalkPartRows>> opening;
+    for (int worker = 0; worker < workers; ++worker)
+        opening.push_back(std::async(std::launch::async, openPart));
+    std::vector<TWalkPartRows> parts;
+    bool opened = true;
+    for (std::future<TWalkPartRows>& part : opening)
+    {
+        try
+        {
+            parts.push_back(part.get());
+            opened = opened && parts.back().Rows->ReadsAsWalked();
+        }
+        catch (const std::exception&)
+        {
+            opened = false;
+        }
+    }
+    // The walk reads the set itself.
+    if (!opened)
+        return false;
+    const auto blocks = std::size_t((last - first) / cPartIds + 1);
+    TOrderedBlocks<TWalkPart> walkers(
+        workers, workers + 2, blocks, [&](int pWorker, std::size_t pBlock, TWalkPart& pPart) {
+            TRecordSet& rows = *parts[std::size_t(pWorker)].Rows;
+            const qint64 from = first + qint64(pBlock) * cPartIds;
+            rows.RestartWith({{":fromId", from}, {":toId", std::min(from + cPartIds - 1, last)}});
+            for (pPart.Count = 0; !rows.Eof(); ++pPart.Count)
+            {
+                if (std::size_t(pPart.Count) == pPart.Rows.size())
+                {
+                    pPart.Rows.resize(pPart.Rows.size() + cPartIds);
+                    pPart.Results.resize(pPart.Rows.size());
+                }
+                ReadRow(rows, pJobs, pPart.Rows[std::size_t(pPart.Count)]);
+                rows.Next();
+            }
+            for (int i = 0; i < pPart.Count; ++i)
+                MakeBooking(*renderers[std::size_t(pWorker)], pPart.Rows[std::size_t(i)],
+                            pPart.Results[std::size_t(i)]);
+        });
+    while (walkers.Next())
+    {
+        const TWalkPart& part = walkers.Front();
+        if (!FeedRows(pJobs, pFitting, part.Rows.data(), part.Results.data(), part.Count))
+            return true;
+        walkers.Pop();
+    }
+    return true;
 }
 
 bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
@@ -573,11 +777,18 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     try
     {
         TWalkGuard walk(data);
-        std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers = WalkRenderers();
-        if (renderers.empty())
-            WalkRows(pJobs, fitting);
-        else
-            WalkRowsOnWorkers(pJobs, fitting, renderers);
+        // Read here, for the workers that take rows.
+        fWalkPurposeLines = TGlobalOptions::GetInstance()->AnzVwz();
+        if (!WalkPartsOnWorkers(pJobs, fitting))
+        {
+            const int workers = WorkerCount();
+            std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers =
+                WalkRenderers(workers > 0 ? workers + 1 : 0);
+            if (renderers.empty())
+                WalkRows(pJobs, fitting);
+            else
+                WalkRowsOnWorkers(pJobs, fitting, renderers);
+        }
     }
     catch (...)
     {
@@ -749,8 +960,8 @@ void TExportSEPAManager::SaveFiles()
         bool result = false;
         try
         {
-            committed = FinishWhileMarking(jobs, written,
-                                           [&] { result = FinishFile(jobs[0], written); });
+            committed =
+                FinishWhileMarking(jobs, written, [&] { result = FinishFile(jobs[0], written); });
         }
         catch (const EExportPredictableException& e)
         {
@@ -932,17 +1143,10 @@ void TExportSEPAManager::WriteLog()
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
                                             bool pDebit, bool pOnlyWritten)
 {
-    // A booking's row is read whole for every column it has: the columns a file needs are fewer.
-    const QStringList columns = pOnlyWritten ? QStringList{QStringLiteral("ID")} +
-                                                   TTemporaryDataSetAdaptor::BookingColumns()
-                                             : QStringList();
-    pBookings.SetCommandText(
-        TDatamodBookings::OpenBookingsWithMandatesStatement(QStringLiteral("Buchungen"),
-                                                            QStringLiteral("Buchungen"), columns) +
-            QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID"),
-        {{QStringLiteral(":konto1"), pAccountName},
-         {QStringLiteral(":konto2"), pAccountName},
-         {QStringLiteral(":debit"), pDebit ? 1 : 0}});
+    pBookings.SetCommandText(OpenBookingsText(pOnlyWritten, false),
+                             {{QStringLiteral(":konto1"), pAccountName},
+                              {QStringLiteral(":konto2"), pAccountName},
+                              {QStringLiteral(":debit"), pDebit ? 1 : 0}});
 }
 
 int TExportSEPAManager::ExitCodeOfMessage(const QString& pText)

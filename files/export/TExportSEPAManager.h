@@ -83,6 +83,11 @@ public:
     // chooses by the processors the process may use, 0 builds them on the walking thread. The
     // files, messages and marked bookings are the same either way; for tests and benchmarks.
     static void SetWorkerCount(int pCount);
+    // From how many bookings of the account on a walk of the open bookings' statement
+    // (SelectOpenBookings) reads them in parts of their ids, on several connections at once: -1
+    // (the default) from as many as make that worth its cost. The files, messages and marked
+    // bookings are the same either way; for tests.
+    static void SetPartsFrom(qint64 pCount);
 
     // The bookings the writers refused in this run, each with the faults that made them invalid.
     const TImportErrors& InvalidFaults() const { return fInvalidFaults; }
@@ -104,6 +109,7 @@ private:
     struct TWalkResult;
     struct TWalkBatch;
     struct TWalkBatchResult;
+    struct TWalkPart;
 
     // On a worker: the booking of pRow made with pRenderer, or what keeps it for this thread.
     static void MakeBooking(TSEPAOrderRenderer& pRenderer, const TWalkRow& pRow,
@@ -126,9 +132,20 @@ private:
     void WalkRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting);
     void WalkRowsOnWorkers(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
                            std::vector<std::unique_ptr<TSEPAOrderRenderer>>& pRenderers);
-    // One renderer per worker for this walk and one for this thread; none when the bookings are
-    // made on this thread.
-    std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers();
+    // A long list of the open bookings' statement (SelectOpenBookings) is read in parts of its
+    // ids, each part by a worker on a connection of its own, which also makes the part's
+    // bookings; this thread only hands them to the files, in the order of the ids. False when
+    // the dataset reads another statement, or its rows cannot be read so: nothing is walked then.
+    bool WalkPartsOnWorkers(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting);
+    // The current row of pData as the walk takes it, with the file it goes to.
+    void ReadRow(const TRecordSet& pData, const std::vector<TFileJob>& pJobs, TWalkRow& pRow) const;
+    // pCount rows and what was made of them handed to their files in order; false when the user
+    // cancelled.
+    bool FeedRows(std::vector<TFileJob>& pJobs, TFittingTransactionDate& pFitting,
+                  const TWalkRow* pRows, const TWalkResult* pResults, int pCount);
+    // pCount renderers for the workers of this walk; none when the bookings are made on this
+    // thread.
+    std::vector<std::unique_ptr<TSEPAOrderRenderer>> WalkRenderers(int pCount);
     // Completes the walked files with pFinish, which adds the bookings written to pWritten, while
     // the bookings the files took are marked; true when they are committed then. False when the
     // commit is left to the caller, with pWritten: with the Excel log, which reads the bookings as
@@ -156,5 +173,7 @@ private:
     QList<TExportClaim::TFile> fStagedFiles;
     // Every booking handed to a writer in this run, so a booking is written at most once.
     TWrittenIds fWrittenIDsList;
+    // The option AnzVwz as the walk read it, for the rows taken on workers.
+    int fWalkPurposeLines = -1;
     TImportErrors fInvalidFaults;
 };

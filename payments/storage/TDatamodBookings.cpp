@@ -855,15 +855,47 @@ bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
     return false;
 }
 
+namespace
+{
+// Whether some reference of the creditor of the account bound as ":konto1" is stored for more
+// than one mandate.
+const QString cMandatesSharedQuery = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM Mandates AS shared WHERE shared.creditor_id IN (SELECT "
+    "SEPACreditorID FROM Kontos WHERE Konto = :konto1) GROUP BY shared.creditor_id, "
+    "shared.mandate_ref HAVING COUNT(*) > 1)");
+
+// The open bookings' statement of pSource as pAlias with the flag pShared, and pRange for the
+// ids it reads.
+QString OpenBookingsStatement(const QString& pSource, const QString& pAlias,
+                              const QStringList& pColumns, const QString& pShared,
+                              const QString& pRange)
+{
+    // The names are the program's own, never input.
+    QString columns = pAlias + QStringLiteral(".*");
+    if (!pColumns.isEmpty())
+        columns = pAlias + u'.' + pColumns.join(QStringLiteral(", ") + pAlias + u'.');
+    return QStringLiteral(
+               "SELECT %3, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
+               "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
+               "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, %4 AS "
+               "Mandates_Shared FROM %2 LEFT JOIN Mandates AS mand ON "
+               "(%1.SEPAMandateReference = mand.mandate_ref) AND (mand.creditor_id <> '') AND "
+               "(mand.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = :konto1)) "
+               "AND ((%4 = 0) OR NOT EXISTS (SELECT 1 FROM Mandates "
+               "AS same WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
+               "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
+               "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
+               "mand.multi) AND (same.frst_date IS mand.frst_date))) WHERE (%1.Offen = 1) AND "
+               "(%1.KontoID = :konto2)%5")
+        .arg(pAlias, pSource, columns, pShared, pRange);
+}
+} // namespace
+
 QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSource,
                                                             const QString& pAlias,
                                                             const QStringList& pColumns)
 {
     const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
-    // The names are the program's own, never input.
-    QString columns = pAlias + QStringLiteral(".*");
-    if (!pColumns.isEmpty())
-        columns = pAlias + u'.' + pColumns.join(QStringLiteral(", ") + pAlias + u'.');
     // Equal mandates count once: of stored rows that agree in every fact but their id, only the
     // first joins (a distinct list of the mandates would have to be built for every reading).
     // The mandate comes whole, so a reader need not ask the mandate store for it, unless some
@@ -872,23 +904,26 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
     // would cost as much as the join itself), and it also spares the search for an equal
     // earlier row where no reference is stored twice, as none can exist then: the count groups
     // by the same comparison of creditor and reference as that search.
-    return QStringLiteral(
-               "WITH MandatesShared (Flag) AS (SELECT EXISTS (SELECT 1 FROM Mandates AS shared "
-               "WHERE shared.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = "
-               ":konto1) GROUP BY shared.creditor_id, shared.mandate_ref HAVING COUNT(*) > 1)) "
-               "SELECT %3, mand.multi AS Multi, mand.frst_date AS Frst_Date, mand.grant_date AS "
-               "Grant_Date, mand.expiry_date AS Expiry_Date, mand.iban AS Mandate_IBAN, "
-               "mand.creditor_id AS Mandate_Creditor_ID, mand.mandate_ref AS Mandate_Ref, (SELECT "
-               "Flag FROM MandatesShared) AS Mandates_Shared FROM %2 LEFT JOIN Mandates AS mand ON "
-               "(%1.SEPAMandateReference = mand.mandate_ref) AND (mand.creditor_id <> '') AND "
-               "(mand.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = :konto1)) "
-               "AND (((SELECT Flag FROM MandatesShared) = 0) OR NOT EXISTS (SELECT 1 FROM Mandates "
-               "AS same WHERE (same.creditor_id = mand.creditor_id) AND (same.mandate_ref = "
-               "mand.mandate_ref) AND (same.id < mand.id) AND (same.grant_date IS "
-               "mand.grant_date) AND (same.expiry_date IS mand.expiry_date) AND (same.multi IS "
-               "mand.multi) AND (same.frst_date IS mand.frst_date))) WHERE (%1.Offen = 1) AND "
-               "(%1.KontoID = :konto2)")
-        .arg(pAlias, source, columns);
+    return QStringLiteral("WITH MandatesShared (Flag) AS (%1) ").arg(cMandatesSharedQuery) +
+           OpenBookingsStatement(source, pAlias, pColumns,
+                                 QStringLiteral("(SELECT Flag FROM MandatesShared)"), QString());
+}
+
+QString TDatamodBookings::OpenBookingsInIdRangeStatement(const QStringList& pColumns)
+{
+    // Without the account's index the ids are read as a range of the table's own order; with
+    // it, each part would read the account's every booking.
+    return OpenBookingsStatement(QStringLiteral("Buchungen NOT INDEXED"),
+                                 QStringLiteral("Buchungen"), pColumns,
+                                 QStringLiteral(":mandatesShared"),
+                                 QStringLiteral(" AND (Buchungen.ID BETWEEN :fromId AND :toId)"));
+}
+
+bool TDatamodBookings::MandatesShared(const QSqlDatabase& pConnection, const QString& pAccount)
+{
+    return TQuorSqlQuery::SelectValue(pConnection, cMandatesSharedQuery,
+                                      {{QStringLiteral("konto1"), pAccount}})
+        .toBool();
 }
 
 QStringList TDatamodBookings::MandateColumnNames()

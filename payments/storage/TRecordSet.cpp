@@ -586,8 +586,9 @@ void TRecordSet::FetchRows(const std::vector<qint64>& pKeys) const
         for (int i = 0; i < cWindowRows; ++i)
             places << QStringLiteral("?");
         auto fetch = std::make_unique<TQuorSqlQuery>(fDatabase);
-        fetch->Prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                           .arg(QuotedName(fUpdateTable), QuotedName(fKeyField), places.join(u',')));
+        fetch->Prepare(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                .arg(QuotedName(fUpdateTable), QuotedName(fKeyField), places.join(u',')));
         sqlite3_stmt* statement = fetch->SqliteStatement();
         if (!statement)
             throw EInvalidOpException(QStringLiteral("TRecordSet: rows on demand need SQLite"));
@@ -601,8 +602,8 @@ void TRecordSet::FetchRows(const std::vector<qint64>& pKeys) const
                 fFetchKeyColumn = i;
         }
         if (fFetchKeyColumn < 0)
-            throw EInvalidOpException(
-                QStringLiteral("TRecordSet: the table %1 has no column %2").arg(fUpdateTable, fKeyField));
+            throw EInvalidOpException(QStringLiteral("TRecordSet: the table %1 has no column %2")
+                                          .arg(fUpdateTable, fKeyField));
         fFetch = std::move(fetch);
     }
     sqlite3_stmt* statement = fFetch->SqliteStatement();
@@ -1162,6 +1163,26 @@ bool TRecordSet::Locate(const QString& pField, const QVariant& pValue, int pOpti
     return Locate(QStringList{pField}, QVariantList{pValue}, pOptions);
 }
 
+void TRecordSet::RestartWith(std::initializer_list<std::pair<const char*, qint64>> pValues)
+{
+    if (!Streaming() || fState != dsBrowse)
+        throw EInvalidOpException(
+            QStringLiteral("TRecordSet.RestartWith: the set is not forward-only and open"));
+    sqlite3_reset(fCursorStatement);
+    for (const auto& [name, value] : pValues)
+    {
+        const int place = sqlite3_bind_parameter_index(fCursorStatement, name);
+        if (place == 0 || sqlite3_bind_int64(fCursorStatement, place, value) != SQLITE_OK)
+            throw EDatabaseError(
+                QStringLiteral("TRecordSet.RestartWith"), fStatement,
+                QStringLiteral("%1: %2").arg(
+                    QLatin1String(name),
+                    QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fCursorStatement)))));
+    }
+    fCursorCount = -1;
+    Restart(true);
+}
+
 void TRecordSet::SetFilter(TFilter pFilter)
 {
     fFilter = std::move(pFilter);
@@ -1296,8 +1317,8 @@ QString TRecordSet::DecodeText(QByteArrayView pBytes)
 
 bool TRecordSet::AppendText(int pField, QByteArray& pTo) const
 {
-    if (!(Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) &&
-          pField >= 0 && pField < int(fFields.size()) &&
+    if (!(Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) && pField >= 0 &&
+          pField < int(fFields.size()) &&
           sqlite3_column_type(fCursorStatement, pField) == SQLITE_TEXT))
         return false;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fCursorStatement, pField));
@@ -1307,8 +1328,8 @@ bool TRecordSet::AppendText(int pField, QByteArray& pTo) const
 
 qint64 TRecordSet::Integer(int pField) const
 {
-    if (Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) &&
-        pField >= 0 && pField < int(fFields.size()) &&
+    if (Streaming() && fState == dsBrowse && sqlite3_stmt_busy(fCursorStatement) && pField >= 0 &&
+        pField < int(fFields.size()) &&
         sqlite3_column_type(fCursorStatement, pField) == SQLITE_INTEGER)
         return sqlite3_column_int64(fCursorStatement, pField);
     return Value(pField).toLongLong();
@@ -1489,8 +1510,7 @@ void TRecordSet::Post()
         // The written row is kept as it stands; only its own place in the filter is asked again.
         if (fState == dsInsert)
         {
-            fKeys.insert(fKeys.begin() + fInsertAt,
-                         fBuffer[RequireField(fKeyField)].toLongLong());
+            fKeys.insert(fKeys.begin() + fInsertAt, fBuffer[RequireField(fKeyField)].toLongLong());
             if (fFilter)
                 fAccepted.insert(fAccepted.begin() + fInsertAt, 0);
             rowIndex = fInsertAt;
@@ -1646,11 +1666,11 @@ void TRecordSet::Delete()
         if (fUpdateTable.isEmpty())
             throw EInvalidOpException(QStringLiteral("TRecordSet.Delete: the set is read-only"));
         TQuorSqlQuery query(fDatabase);
-        query.Exec(QStringLiteral("DELETE FROM %1 WHERE %2=:key")
-                       .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
-                   {{QStringLiteral("key"),
-                     fKeyed ? QVariant(fKeys[rowIndex])
-                            : Cell(fRows[rowIndex], RequireField(fKeyField))}});
+        query.Exec(
+            QStringLiteral("DELETE FROM %1 WHERE %2=:key")
+                .arg(QuotedName(fUpdateTable), QuotedName(fKeyField)),
+            {{QStringLiteral("key"), fKeyed ? QVariant(fKeys[rowIndex])
+                                            : Cell(fRows[rowIndex], RequireField(fKeyField))}});
         if (query.NumRowsAffected() == 0)
             throw ERowDeletedError(QStringLiteral("TRecordSet.Delete"), query.Statement(),
                                    QStringLiteral("the row is no longer in the table"));
@@ -1804,8 +1824,8 @@ void TRecordSet::SortRows(int pField, bool pDescending)
         row = placeOf[row];
     std::sort(fVisible.begin(), fVisible.end());
     if (current >= 0)
-        fCurrent = int(std::lower_bound(fVisible.begin(), fVisible.end(), current) -
-                       fVisible.begin());
+        fCurrent =
+            int(std::lower_bound(fVisible.begin(), fVisible.end(), current) - fVisible.begin());
     Notify(ckReset, -1);
 }
 

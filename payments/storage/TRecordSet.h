@@ -92,6 +92,7 @@ public:
     // The connection of a closed set; the set keeps a handle to it until it gets another, so a
     // connection that goes away is first taken from its sets.
     void SetDatabase(const QSqlDatabase& pDatabase);
+    const QSqlDatabase& Database() const { return fDatabase; }
 
     // The statement and its bound values; takes effect at the next Open or Requery.
     void SetCommandText(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
@@ -107,6 +108,8 @@ public:
     // its rows as usual.
     void SetForwardOnly(bool pForwardOnly);
     bool ForwardOnly() const { return fForwardOnly; }
+    // Open forward-only and reading its rows from the running statement as it is walked.
+    bool ReadsAsWalked() const { return Streaming() && Active(); }
     // A set over a statement of the application database that holds only the keys of its rows,
     // in the statement's order, and reads a row's values from its update table when the row is
     // asked for, a window of neighbouring rows at a time; a few of those windows are kept. For
@@ -184,6 +187,12 @@ public:
     void SetFilter(TFilter pFilter);
     void ClearFilter() { SetFilter({}); }
     bool Filtered() const { return bool(fFilter); }
+    const TFilter& Filter() const { return fFilter; }
+    const QList<TBinding>& Bindings() const { return fBindings; }
+    // Forward-only and open: binds the integers pValues anew to the statement's places of those
+    // names (":name") and reads the statement again, standing on its first row the filter
+    // accepts. For reading one statement over parts of a table without preparing it each time.
+    void RestartWith(std::initializer_list<std::pair<const char*, qint64>> pValues);
 
     QStringList FieldNames() const;
     bool HasField(const QString& pName) const { return FieldIndex(pName) >= 0; }

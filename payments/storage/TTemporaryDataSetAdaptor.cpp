@@ -394,7 +394,8 @@ template <typename TRow> std::shared_ptr<IMandateData> JoinedMandate(const TRow&
 template <typename TRow>
 std::shared_ptr<IBookingData> BookingOf(const TRow& pRow, bool pSearchMandate, bool pMayAskStore)
 {
-    const std::shared_ptr<ISettingsAccountData>& ownAccount = TCurrentAccount::GetInstanceOfThread();
+    const std::shared_ptr<ISettingsAccountData>& ownAccount =
+        TCurrentAccount::GetInstanceOfThread();
     auto other = std::make_shared<TSmartAccountData>();
     other->FillRawData(pRow.Text(bcOtherAccount), pRow.Text(bcOtherBank), pRow.Text(bcOtherName),
                        ownAccount->GetConvertToIBAN(), false);
@@ -487,7 +488,7 @@ QString TTemporaryDataSetAdaptor::TBookingRow::Text(int pColumn) const
 }
 
 void TTemporaryDataSetAdaptor::TakeBookingRow(const TRecordSet& pSet, TBookingRow& pRow,
-                                              const QDateTime* pDate)
+                                              const QDateTime* pDate, int pPurposeLines)
 {
     const TBookingColumns& columns = TBookingColumns::Of(pSet);
     // The storage of the row read before is kept for this one.
@@ -510,7 +511,8 @@ void TTemporaryDataSetAdaptor::TakeBookingRow(const TRecordSet& pSet, TBookingRo
         take(column);
     pRow.Debit = columns.Integer(pSet, bcDebit);
     pRow.Amount = columns.Integer(pSet, bcAmount);
-    pRow.PurposeLines = TGlobalOptions::GetInstance()->AnzVwz();
+    pRow.PurposeLines =
+        pPurposeLines >= 0 ? pPurposeLines : TGlobalOptions::GetInstance()->AnzVwz();
     for (int line = 1; line <= pRow.PurposeLines; ++line)
         take(bcPurpose + line - 1);
     pRow.JoinsMandate = columns.Has(bcMandateCreditor) && columns.Has(bcMandatesShared);

@@ -93,9 +93,11 @@ public:
     // are wanted than the table has.
     static bool CanTakeBookingRows(const TRecordSet& pSet);
     // The current row of pSet into pRow, whose storage is reused; pDate, when given, is the row's
-    // Datum as the caller already read it. Only for a set CanTakeBookingRows accepts.
+    // Datum as the caller already read it. Only for a set CanTakeBookingRows accepts. The rows
+    // take as many purpose lines as the option AnzVwz asks for: pPurposeLines, where the caller
+    // read it (a thread other than the options' own must), else read here.
     static void TakeBookingRow(const TRecordSet& pSet, TBookingRow& pRow,
-                               const QDateTime* pDate = nullptr);
+                               const QDateTime* pDate = nullptr, int pPurposeLines = -1);
     // The booking GetBookingFromDataset makes of the row pRow was taken from; it reads only
     // pRow and process-wide objects readied by PrepareBuildingOnWorkers, so any thread may call
     // it, except for a debit whose mandate the row does not carry: that needs the mandate store,

@@ -8,6 +8,7 @@
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTransactionGuard.h"
 #include "tests/files/export/ExportDatabaseTest.h"
 #include "tests/support/TRecordingMessageHandler.h"
 
@@ -17,6 +18,7 @@
 
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace
@@ -54,6 +56,10 @@ struct TWorkersCase
     int CancelAtStep;
     // Only the bookings no file takes.
     bool OnlyInvalid;
+    // Bookings of another account between the account's own, some deleted and some processed.
+    bool Mixed = false;
+    // Some bookings stored in a transaction of the connection's own that is not committed yet.
+    bool Uncommitted = false;
 };
 
 class ExportSEPAWorkersTest : public TExportDatabaseTest,
@@ -64,8 +70,12 @@ protected:
     // ahead: valid transfers and debits of each sequence, a one-off mandate that comes again
     // (used once per file), an IBAN with wrong check digits, a counter-party without BIC, a
     // reference no mandate has and one two mandates share (both asked of the mandate store).
-    void InsertBookings(bool pOnlyInvalid)
+    void InsertBookings(bool pOnlyInvalid, bool pMixed)
     {
+        const QSqlDatabase db = TDatamod::GetInstance().Connection();
+        if (pMixed)
+            TQuorSqlQuery::Execute(db, QStringLiteral("INSERT INTO Kontos (Nr, Konto) VALUES "
+                                                      "(98, 'Anderes Konto')"));
         InsertMandate(QStringLiteral("EINZEL-1"), false);
         InsertMandate(QStringLiteral("ERST-1"), true);
         InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
@@ -96,15 +106,28 @@ protected:
                            QString()});
             InsertBooking({QStringLiteral("Geteilt"), 420, true, QStringLiteral("GETEILT")});
         }
-        for (int i = 0; i < 6; ++i)
+        // With the other account's, the account's own bookings stay as many as without.
+        for (int i = 0; i < (pMixed ? 7 : 6); ++i)
+        {
             TQuorSqlQuery::Execute(
-                TDatamod::GetInstance().Connection(),
-                QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, EmpfaengerKtoNr, "
-                               "EmpfaengerBLZ, Betrag, Datum, Offen, Lastschrift, "
-                               "SEPAMandateReference, Vwz1, Ausfuehrungsart) SELECT KontoID, "
-                               "EmpfaengerName, EmpfaengerKtoNr, EmpfaengerBLZ, Betrag + 1, "
-                               "Datum, Offen, Lastschrift, SEPAMandateReference, Vwz1 || ID, "
-                               "Ausfuehrungsart FROM Buchungen ORDER BY ID"));
+                db, QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, "
+                                   "EmpfaengerKtoNr, EmpfaengerBLZ, Betrag, Datum, Offen, "
+                                   "Lastschrift, SEPAMandateReference, Vwz1, Ausfuehrungsart) "
+                                   "SELECT KontoID, EmpfaengerName, EmpfaengerKtoNr, "
+                                   "EmpfaengerBLZ, Betrag + 1, Datum, Offen, Lastschrift, "
+                                   "SEPAMandateReference, Vwz1 || ID, Ausfuehrungsart FROM "
+                                   "Buchungen ORDER BY ID"));
+            if (pMixed)
+                TQuorSqlQuery::Execute(
+                    db, QStringLiteral("UPDATE Buchungen SET KontoID = 'Anderes Konto' WHERE "
+                                       "ID % 3 = 0"));
+        }
+        if (pMixed)
+        {
+            TQuorSqlQuery::Execute(db, QStringLiteral("DELETE FROM Buchungen WHERE ID % 7 = 0"));
+            TQuorSqlQuery::Execute(
+                db, QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID % 5 = 0"));
+        }
     }
 
     TOutcome Export(int pWorkers, const QString& pName, bool pMark)
@@ -113,6 +136,8 @@ protected:
         const QString folder = Folder() + u'/' + pName;
         QDir().mkpath(folder);
         TExportSEPAManager::SetWorkerCount(pWorkers);
+        // The fixture's hundreds of bookings are read in parts as a long list would be.
+        TExportSEPAManager::SetPartsFrom(100);
         TExitCode::Set(0);
         const int dialogsBefore = fDialogs->CallCount();
         const auto log = std::make_shared<TRecordingMessageHandler>();
@@ -122,7 +147,7 @@ protected:
         bookings.SetForwardOnly(true);
         TExportSEPAManager::SelectOpenBookings(bookings, fAccount->GetAccountName(), c.Debit, true);
         TCancellingProgress progress(c.CancelAtStep > 0 ? c.CancelAtStep
-                                                  : std::numeric_limits<int>::max());
+                                                        : std::numeric_limits<int>::max());
         TExportSEPAManager manager(TCurrentAccount::GetInstance(), &progress);
         manager.SetADODataset(&bookings);
         manager.SetDatamod(fBookings.get());
@@ -142,6 +167,7 @@ protected:
         }
         TMessageManager::Deregister(log);
         TExportSEPAManager::SetWorkerCount(-1);
+        TExportSEPAManager::SetPartsFrom(-1);
         outcome.ExitCode = TExitCode::Get();
         outcome.Cancelled = manager.Cancelled();
         for (const QString& path : manager.ExportPathList())
@@ -194,7 +220,14 @@ QList<qint64> OpenIds()
 TEST_P(ExportSEPAWorkersTest, GiveTheOutcomeOfOneThread)
 {
     const TWorkersCase& c = GetParam();
-    InsertBookings(c.OnlyInvalid);
+    InsertBookings(c.OnlyInvalid, c.Mixed);
+    std::optional<TTransactionGuard> pending;
+    if (c.Uncommitted)
+    {
+        pending.emplace(TDatamod::GetInstance().Connection(), QStringLiteral("pending"), true);
+        for (int i = 0; i < 40; ++i)
+            InsertBooking({QStringLiteral("Noch nicht gespeichert %1").arg(i), 4700 + i});
+    }
     const QList<qint64> open = OpenIds();
     // Logged once per account, by the first run that asks.
     TCurrentAccount::GetInstance()->GetSupportedPAINVersions();
@@ -247,10 +280,14 @@ TEST_P(ExportSEPAWorkersTest, GiveTheOutcomeOfOneThread)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Export, ExportSEPAWorkersTest,
-                         ::testing::Values(TWorkersCase{"Transfers", false, false, 0, false},
-                                           TWorkersCase{"DebitsSplit", true, false, 0, false},
-                                           TWorkersCase{"DebitsJoined", true, true, 0, false},
-                                           TWorkersCase{"CancelledMidway", true, false, 290, false},
-                                           TWorkersCase{"NoneValid", true, false, 0, true}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportSEPAWorkersTest,
+    ::testing::Values(TWorkersCase{"Transfers", false, false, 0, false},
+                      TWorkersCase{"DebitsSplit", true, false, 0, false},
+                      TWorkersCase{"DebitsJoined", true, true, 0, false},
+                      TWorkersCase{"CancelledMidway", true, false, 290, false},
+                      TWorkersCase{"NoneValid", true, false, 0, true},
+                      TWorkersCase{"TransfersMixed", false, false, 0, false, true},
+                      TWorkersCase{"DebitsMixed", true, false, 0, false, true},
+                      TWorkersCase{"Uncommitted", false, false, 0, false, false, true}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
