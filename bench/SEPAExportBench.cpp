@@ -131,16 +131,12 @@ public:
         TMandateManager::GetInstance({})->DeleteCache();
     }
 
-    std::unique_ptr<TRecordSet> OpenBookings() const
+    std::unique_ptr<TRecordSet> OpenBookings(bool pDebit) const
     {
         auto set = std::make_unique<TRecordSet>(TDatamod::GetInstance().Connection());
         set->SetForwardOnly(true);
-        // The statement the command line and the export options read.
-        set->SetCommandText(TDatamodBookings::OpenBookingsWithMandatesStatement(
-                                QStringLiteral("Buchungen"), QStringLiteral("Buchungen")) +
-                                QStringLiteral(" ORDER BY Buchungen.ID"),
-                            {{QStringLiteral("konto1"), QString::fromLatin1(cAccount)},
-                             {QStringLiteral("konto2"), QString::fromLatin1(cAccount)}});
+        // The statement the command line reads.
+        TExportSEPAManager::SelectOpenBookings(*set, QString::fromLatin1(cAccount), pDebit, true);
         return set;
     }
 
@@ -229,7 +225,7 @@ void Export(benchmark::State& pState, bool pDebit)
     qint64 written = 0;
     for (auto _ : pState)
     {
-        const auto bookings = database.OpenBookings();
+        const auto bookings = database.OpenBookings(pDebit);
         TExportSEPAManager manager(TCurrentAccount::GetInstance());
         manager.SetADODataset(bookings.get());
         manager.SetDatamod(database.Bookings());
