@@ -698,8 +698,9 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
     if (renderers.empty())
         return false;
     QList<TRecordSet::TBinding> bindings = data.Bindings();
+    // Every row of the statement carries the flag, as its run found it.
     bindings << TRecordSet::TBinding{QStringLiteral(":mandatesShared"),
-                                     TDatamodBookings::MandatesShared(connection, account) ? 1 : 0}
+                                     data.AsInteger(QStringLiteral("Mandates_Shared"))}
              << TRecordSet::TBinding{QStringLiteral(":fromId"), 1}
              << TRecordSet::TBinding{QStringLiteral(":toId"), 0};
     // Each worker's part set on a connection of its own, all opened at once; the workers only

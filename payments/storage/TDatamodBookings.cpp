@@ -857,13 +857,6 @@ bool TDatamodBookings::FindBank(const QString& pBLZ, QString& pName)
 
 namespace
 {
-// Whether some reference of the creditor of the account bound as ":konto1" is stored for more
-// than one mandate.
-const QString cMandatesSharedQuery = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM Mandates AS shared WHERE shared.creditor_id IN (SELECT "
-    "SEPACreditorID FROM Kontos WHERE Konto = :konto1) GROUP BY shared.creditor_id, "
-    "shared.mandate_ref HAVING COUNT(*) > 1)");
-
 // The open bookings' statement of pSource as pAlias with the flag pShared, and pRange for the
 // ids it reads.
 QString OpenBookingsStatement(const QString& pSource, const QString& pAlias,
@@ -904,7 +897,10 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
     // would cost as much as the join itself), and it also spares the search for an equal
     // earlier row where no reference is stored twice, as none can exist then: the count groups
     // by the same comparison of creditor and reference as that search.
-    return QStringLiteral("WITH MandatesShared (Flag) AS (%1) ").arg(cMandatesSharedQuery) +
+    return QStringLiteral(
+               "WITH MandatesShared (Flag) AS (SELECT EXISTS (SELECT 1 FROM Mandates AS shared "
+               "WHERE shared.creditor_id IN (SELECT SEPACreditorID FROM Kontos WHERE Konto = "
+               ":konto1) GROUP BY shared.creditor_id, shared.mandate_ref HAVING COUNT(*) > 1)) ") +
            OpenBookingsStatement(source, pAlias, pColumns,
                                  QStringLiteral("(SELECT Flag FROM MandatesShared)"), QString());
 }
@@ -917,13 +913,6 @@ QString TDatamodBookings::OpenBookingsInIdRangeStatement(const QStringList& pCol
                                  QStringLiteral("Buchungen"), pColumns,
                                  QStringLiteral(":mandatesShared"),
                                  QStringLiteral(" AND (Buchungen.ID BETWEEN :fromId AND :toId)"));
-}
-
-bool TDatamodBookings::MandatesShared(const QSqlDatabase& pConnection, const QString& pAccount)
-{
-    return TQuorSqlQuery::SelectValue(pConnection, cMandatesSharedQuery,
-                                      {{QStringLiteral("konto1"), pAccount}})
-        .toBool();
 }
 
 QStringList TDatamodBookings::MandateColumnNames()

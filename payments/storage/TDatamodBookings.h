@@ -155,12 +155,9 @@ public:
                                                      const QStringList& pColumns = {});
     // The same rows of the table "Buchungen" with ids from ":fromId" to ":toId", read by their
     // ids, not by the account's index: a part of a long list, which several connections read at
-    // once. "Mandates_Shared" is bound as ":mandatesShared" (MandatesShared), as the parts would
-    // each find it again. Conditions ("AND ...") and an order may follow.
+    // once. "Mandates_Shared" is bound as ":mandatesShared", as the whole list's statement found
+    // it: the parts would each look for it again. Conditions ("AND ...") and an order may follow.
     static QString OpenBookingsInIdRangeStatement(const QStringList& pColumns = {});
-    // Whether some reference of the creditor of the account pAccount is stored for more than one
-    // mandate: "Mandates_Shared" of the open bookings' statement.
-    static bool MandatesShared(const QSqlDatabase& pConnection, const QString& pAccount);
     // The columns that statement adds from the mandate.
     static QStringList MandateColumnNames();
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
