@@ -516,9 +516,8 @@ class TDatamodBookings::TMarkStatements
 {
 public:
     TMarkStatements(const QSqlDatabase& pConnection, int pSize, const TMarkValues& pValues)
-        : fBookings(pConnection), fRange(pConnection), fMandates(pConnection),
-          fMandatesRange(pConnection), fSize(pSize), fFirstUse(pValues.FirstUse),
-          fAnyMandate(pValues.AnyMandate)
+        : fBookings(pConnection), fRange(pConnection), fMandates(pConnection), fSize(pSize),
+          fFirstUse(pValues.FirstUse), fAnyMandate(pValues.AnyMandate)
     {
         const QString ids = Placeholders(pSize);
         // Only an open booking is claimed: one that another run marked meanwhile is not counted,
@@ -551,29 +550,21 @@ public:
         // Each booking's reference is looked up among the creditor's mandates: the same rows as
         // a list of the batch's references would find, by the same comparison, without sorting
         // the references into a list of their own first.
-        const QString mandates =
-            QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE id IN (SELECT used.id "
-                           "FROM Buchungen AS booking %2 Mandates AS used ON (used.creditor_id = "
-                           "?) AND (used.mandate_ref = booking.SEPAMandateReference) WHERE "
-                           "booking.ID %3)");
-        fMandates.Prepare(
-            mandates.arg(firstUse, QStringLiteral("JOIN"), QStringLiteral("IN (%1)").arg(ids)));
-        // The batch's bookings are read first, a range of the table, and each looks up its
-        // mandates; left to choose, SQLite would read every mandate of the creditor instead.
-        fMandatesRange.Prepare(mandates.arg(firstUse, QStringLiteral("CROSS JOIN"),
-                                            QStringLiteral("BETWEEN ? AND ?")));
-        for (TQuorSqlQuery* statement : {&fMandates, &fMandatesRange})
-        {
-            statement->BindDirect(0, pValues.Expiry);
-            statement->BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
-        }
+        fMandates.Prepare(QStringLiteral("UPDATE Mandates SET expiry_date = ?%1 WHERE id IN "
+                                         "(SELECT used.id FROM Buchungen AS booking JOIN Mandates "
+                                         "AS used ON (used.creditor_id = ?) AND (used.mandate_ref "
+                                         "= booking.SEPAMandateReference) WHERE booking.ID IN "
+                                         "(%2))")
+                              .arg(firstUse, ids));
+        fMandates.BindDirect(0, pValues.Expiry);
+        fMandates.BindDirect(fFirstUse ? 2 : 1, pValues.Creditor);
     }
 
     // True when Run touches nothing but SQLite's own statements.
     bool Direct() const
     {
         return fBookings.SqliteStatement() && fRange.SqliteStatement() &&
-               (!fAnyMandate || (fMandates.SqliteStatement() && fMandatesRange.SqliteStatement()));
+               (!fAnyMandate || fMandates.SqliteStatement());
     }
 
     // pIds holds the batch's size of ids. Returns how many bookings the batch marked.
@@ -595,18 +586,10 @@ public:
         const int marked = bookings.NumRowsAffected();
         if (!fAnyMandate)
             return marked;
-        TQuorSqlQuery& mandates = consecutive ? fMandatesRange : fMandates;
         if (fFirstUse)
-            mandates.BindDirect(1, pIds[fSize - 1]);
-        const int first = fFirstUse ? 3 : 2;
-        if (consecutive)
-        {
-            mandates.BindDirect(first, pIds[0]);
-            mandates.BindDirect(first + 1, pIds[fSize - 1]);
-        }
-        else
-            BindIds(mandates, first, pIds);
-        mandates.ExecDirect();
+            fMandates.BindDirect(1, pIds[fSize - 1]);
+        BindIds(fMandates, fFirstUse ? 3 : 2, pIds);
+        fMandates.ExecDirect();
         return marked;
     }
 
@@ -620,7 +603,6 @@ private:
     TQuorSqlQuery fBookings;
     TQuorSqlQuery fRange;
     TQuorSqlQuery fMandates;
-    TQuorSqlQuery fMandatesRange;
     int fSize;
     bool fFirstUse;
     bool fAnyMandate;
