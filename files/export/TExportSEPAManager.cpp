@@ -19,7 +19,6 @@
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
-#include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
@@ -28,7 +27,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSqlDriver>
 
 #include <algorithm>
 #include <array>
@@ -37,8 +35,6 @@
 #include <future>
 #include <limits>
 #include <optional>
-
-#include <sqlite3.h>
 
 namespace
 {
@@ -269,17 +265,6 @@ struct TWalkPartRows
     // Declared after its connection, so it is gone first.
     std::unique_ptr<TRecordSet> Rows;
 };
-
-// True when pConnection is an SQLite connection without a transaction of its own: another
-// connection then reads what it reads.
-bool WithoutOwnChanges(const QSqlDatabase& pConnection)
-{
-    const QVariant handle = pConnection.driver() ? pConnection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* const database = *static_cast<sqlite3* const*>(handle.constData());
-    return database && sqlite3_get_autocommit(database);
-}
 
 // Keeps the views of a dataset quiet while the export walks it, also after an error.
 class TWalkGuard
@@ -661,11 +646,11 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
     using TPlainFilter = bool (*)(const TRecordSet&);
     const QSqlDatabase& connection = data.Database();
     const QString file = connection.databaseName();
-    bool onlyWritten = data.CommandText() == OpenBookingsText(true, false);
+    const bool onlyWritten = data.CommandText() == OpenBookingsText(true, false);
     if (workers == 0 || !data.ReadsAsWalked() || data.Eof() ||
         (!onlyWritten && data.CommandText() != OpenBookingsText(false, false)) ||
         (data.Filter() && !data.Filter().target<TPlainFilter>()) ||
-        !WithoutOwnChanges(connection) || file == QLatin1String(":memory:") ||
+        !TDatabaseConnection::WithoutOwnChanges(connection) || file == QLatin1String(":memory:") ||
         !QFileInfo(file).isFile())
         return false;
     QString account;
@@ -673,24 +658,8 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
         if (name == QLatin1String(":konto2"))
             account = value.toString();
     // The parts read every row of the table within the account's span of ids, whoever's it is:
-    // worth it only where the account has most of them. With a single account every booking is
-    // its own, which spares counting them by the account's index.
-    const bool single = TQuorSqlQuery::SelectValue(connection, QStringLiteral("SELECT COUNT(*) "
-                                                                              "FROM Kontos"))
-                            .toLongLong() == 1;
-    TQuorSqlQuery span(connection,
-                       QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen WHERE KontoID = "
-                                      ":konto), (SELECT MAX(ID) FROM Buchungen WHERE KontoID = "
-                                      ":konto), (SELECT COUNT(*) FROM Buchungen%1)")
-                           .arg(single ? QString() : QStringLiteral(" WHERE KontoID = :konto")));
-    span.Bind(QStringLiteral("konto"), account);
-    span.Exec();
-    if (!span.Next())
-        return false;
-    const qint64 first = span.Value(0).toLongLong();
-    const qint64 last = span.Value(1).toLongLong();
-    const qint64 count = span.Value(2).toLongLong();
-    span.Finish();
+    // worth it only where the account has most of them.
+    const auto [first, last, count] = TDatamodBookings::AccountIdSpan(connection, account);
     const qint64 partsFrom = PartsFromSetting();
     if (count < (partsFrom >= 0 ? partsFrom : cPartsFrom) || last - first + 1 > 2 * count)
         return false;
@@ -708,10 +677,7 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
     const QString statement = OpenBookingsText(onlyWritten, true);
     const auto openPart = [&] {
         TWalkPartRows part;
-        part.Connection.emplace(file, TDatabaseConnection::omReadOnly);
-        // A part reads each page of the table once.
-        TQuorSqlQuery::Execute(part.Connection->Database(),
-                               QStringLiteral("PRAGMA cache_size = 64"));
+        part.Connection.emplace(file, TDatabaseConnection::omReadOnce);
         part.Rows = std::make_unique<TRecordSet>(part.Connection->Database());
         part.Rows->SetForwardOnly(true);
         part.Rows->SetCommandText(statement, bindings);

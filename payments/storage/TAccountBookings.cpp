@@ -22,7 +22,6 @@ constexpr int cPurposeColumnCount = 14;
 // The ids a part of the warning counts reads at least, and the most parts read at once.
 constexpr qint64 cWarningCountPartIds = 20000;
 constexpr int cMostWarningCountParts = 4;
-constexpr int cPartCachePages = 64;
 
 // A debit counts as a debit whatever its key says, and a row without the flag as no debit.
 QString SalaryCondition()
@@ -136,9 +135,9 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
             .arg(OwnAccountCondition(), beyond.isEmpty() ? QStringLiteral("0") : beyond);
     const auto count = [&](const QSqlDatabase& pConnection,
                            const std::optional<std::pair<qint64, qint64>>& pIds) {
-        TQuorSqlQuery query(pConnection, pIds ? statement + QStringLiteral(
-                                                                " AND (ID BETWEEN :first AND :last)")
-                                              : statement);
+        TQuorSqlQuery query(pConnection,
+                            pIds ? statement + QStringLiteral(" AND (ID BETWEEN :first AND :last)")
+                                 : statement);
         query.Bind(QStringLiteral("konto"), fAccountName);
         query.Bind(QStringLiteral("debit"), pDebit ? 1 : 0);
         for (const auto& [name, value] : OwnAccountBindings(pAccountNumber, pBankCode))
@@ -184,11 +183,7 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
     std::vector<std::future<TWriteWarningCounts>> parts;
     for (int part = 0; part < partCount; ++part)
         parts.push_back(std::async(std::launch::async, [&count, &file, ids = range(part)] {
-            const TDatabaseConnection reader(file, TDatabaseConnection::omReadOnly);
-            // A part reads each page once: a few pages for the trees' inner levels do, and
-            // making no room for more spares a fresh cache its memory.
-            TQuorSqlQuery::Execute(reader.Database(),
-                                   QStringLiteral("PRAGMA cache_size = %1").arg(cPartCachePages));
+            const TDatabaseConnection reader(file, TDatabaseConnection::omReadOnce);
             return count(reader.Database(), ids);
         }));
     // Should a part fail, the futures wait for the others as they go.

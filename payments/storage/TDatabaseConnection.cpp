@@ -116,7 +116,7 @@ void UpperCase(sqlite3_context* pContext, int, sqlite3_value** pArguments)
 
 sqlite3* Handle(const QSqlDatabase& pDatabase)
 {
-    const QVariant handle = pDatabase.driver()->handle();
+    const QVariant handle = pDatabase.driver() ? pDatabase.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
@@ -168,8 +168,8 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
     fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
     fDatabase.setDatabaseName(pFilePath);
     fDatabase.setConnectOptions(
-        pMode == omReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
-                            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        pMode == omReadWrite ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
+                             : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!fDatabase.open())
     {
         const QString driverText = fDatabase.lastError().text();
@@ -179,6 +179,8 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
     try
     {
         Configure(fDatabase);
+        if (pMode == omReadOnce)
+            TQuorSqlQuery::Execute(fDatabase, QStringLiteral("PRAGMA cache_size = 64"));
     }
     catch (...)
     {
@@ -221,6 +223,12 @@ void TDatabaseConnection::Close()
     fDatabase = QSqlDatabase();
     QSqlDatabase::removeDatabase(fConnectionName);
     fConnectionName.clear();
+}
+
+bool TDatabaseConnection::WithoutOwnChanges(const QSqlDatabase& pDatabase)
+{
+    sqlite3* const handle = Handle(pDatabase);
+    return handle && sqlite3_get_autocommit(handle);
 }
 
 QString TDatabaseConnection::CollationName()

@@ -16,7 +16,10 @@ public:
     enum TOpenMode : quint8
     {
         omReadWrite, // creates a missing file
-        omReadOnly   // never creates or changes the file
+        omReadOnly,  // never creates or changes the file
+        // Read-only, for a reader that reads each page about once (a part of a long table): a
+        // few pages for the trees' inner levels do, and a small cache spares its memory.
+        omReadOnce
     };
 
     // Raises EDatabaseError when the file cannot be opened (or, read-only, does not exist).
@@ -40,6 +43,9 @@ public:
     // Sets up a QSQLITE connection that is already open: the collation, UCASE, foreign keys.
     // For code that opens its own QSqlDatabase; raises EDatabaseError on failure.
     static void Configure(QSqlDatabase& pDatabase);
+    // True when pDatabase is an SQLite connection without a transaction of its own: another
+    // connection to the file then reads what it reads.
+    static bool WithoutOwnChanges(const QSqlDatabase& pDatabase);
     // The name of the Unicode case-insensitive collation registered by Configure.
     static QString CollationName();
     // The collation's order: Unicode, without regard to case.

@@ -158,6 +158,16 @@ public:
     // once. "Mandates_Shared" is bound as ":mandatesShared", as the whole list's statement found
     // it: the parts would each look for it again. Conditions ("AND ...") and an order may follow.
     static QString OpenBookingsInIdRangeStatement(const QStringList& pColumns = {});
+    // The ids of the bookings of the account pAccount: the first, the last, and how many
+    // bookings there are, or at least as many (with a single account, every booking of the
+    // table is counted, which spares counting by the account's index).
+    struct TIdSpan
+    {
+        qint64 First = 0;
+        qint64 Last = 0;
+        qint64 Count = 0;
+    };
+    static TIdSpan AccountIdSpan(const QSqlDatabase& pConnection, const QString& pAccount);
     // The columns that statement adds from the mandate.
     static QStringList MandateColumnNames();
     // "*" and the fourteen print columns PrnVerw1..PrnVerw14 for the option AnzVwz.
