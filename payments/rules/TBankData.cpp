@@ -46,6 +46,9 @@ struct TBankDataState
     std::atomic<bool> fReady = false;
     std::unique_ptr<TBankDataLoaderThread> fLoader;
     std::shared_ptr<IBACBankInfo> fBankInfo;
+    // The component's object is our own, which checks an IBAN by the rules alone: workers
+    // checking every booking's IBAN then need neither the object nor the lock.
+    std::atomic<bool> fRulesCheckIBAN = false;
     std::function<std::shared_ptr<IBACBankInfo>()> fBankInfoFactory;
     std::function<void()> fReinstallErrorHandler;
     // Making the component's object failed: it is not tried again in this run, as every IBAN
@@ -106,6 +109,7 @@ IBACBankInfo& BankInfo()
         {
             state.fBankInfo =
                 state.fBankInfoFactory ? state.fBankInfoFactory() : CoBlzInfo::Create();
+            state.fRulesCheckIBAN = state.fBankInfo && !state.fBankInfoFactory;
         }
         catch (const EOleSysError& e)
         {
@@ -321,8 +325,9 @@ QString TBankData::FindBIC(const QString& pIBAN_BLZ)
 
     if (const TBankDataTable* table = LoadedTable())
     {
+        // This thread's copy of the row's texts: the rows' own are shared by every thread.
         const TBankDataRow* row = table->LocateBLZ(blz);
-        return row ? row->BIC : QString();
+        return row ? table->EntryOf(*row)->BIC() : QString();
     }
     try
     {
@@ -359,6 +364,8 @@ bool TBankData::IsIBANValid(const QString& pIBAN)
 {
     if (pIBAN.isEmpty())
         return false;
+    if (State().fRulesCheckIBAN.load(std::memory_order_acquire))
+        return TIbanRules::IsValid(pIBAN);
     try
     {
         return WithBankInfo([&](IBACBankInfo& pInfo) { return pInfo.IsValidIBAN(pIBAN); });
@@ -435,6 +442,7 @@ void TBankData::Shutdown()
     state.fLoaded = false;
     state.fLoadingInstance.reset();
     state.fDirectInstance.reset();
+    state.fRulesCheckIBAN = false;
     state.fBankInfo.reset();
     state.fBankInfoFailed = false;
     state.fReinstallErrorShown = false;

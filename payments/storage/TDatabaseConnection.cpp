@@ -122,6 +122,16 @@ sqlite3* Handle(const QSqlDatabase& pDatabase)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// SQLite counts every allocation of every connection under one lock of the whole process, for
+// statistics nobody here reads; the connections that read a long list on several threads at
+// once would wait on it for each row. It can be switched off only before SQLite starts, so the
+// first connection does it; should SQLite have started already, the call changes nothing.
+void LeaveAllocationsUncounted()
+{
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(once);
+}
+
 QString NewConnectionName()
 {
     static QAtomicInteger<quint32> counter;
@@ -164,6 +174,7 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
         throw EDatabaseError(context, {}, QStringLiteral("no file name"));
     if (pMode == omReadWrite)
         CreateOwnerOnlyFile(pFilePath);
+    LeaveAllocationsUncounted();
 
     fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
     fDatabase.setDatabaseName(pFilePath);
