@@ -211,7 +211,8 @@ public:
             fSlots[fPopped % fSlots.size()].Done = false;
             ++fPopped;
         }
-        fSlotFree.notify_all();
+        // One slot came free: one waiting worker takes it, the others would only wake to wait.
+        fSlotFree.notify_one();
     }
 
 private:
