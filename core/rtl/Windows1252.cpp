@@ -1,5 +1,7 @@
 #include "core/rtl/Windows1252.h"
 
+#include "core/system/LargePages.h"
+
 namespace
 {
 // 0x80 .. 0x9F; the unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own number.
@@ -24,6 +26,7 @@ QString TWindows1252::Decode(QByteArrayView pBytes)
 {
     QString text(pBytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
+    AdviseLargePages(out, std::size_t(text.size()) * sizeof(QChar));
     for (const char byte : pBytes)
     {
         const uchar b = uchar(byte);

@@ -6,6 +6,7 @@
 #include "core/files/TQuorFileStream.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/Windows1252.h"
+#include "core/system/LargePages.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportValues.h"
@@ -103,7 +104,15 @@ QString TCSVFileImporter::DecodeText(const QByteArray& pBytes)
     // Files without a mark come from programs that write either UTF-8 or the ANSI code page;
     // text that is valid UTF-8 is practically never meant as Windows-1252.
     if (IsWellFormedUtf8(pBytes))
-        return QString::fromUtf8(pBytes);
+    {
+        // Into memory asked for at once, as the code page's text is: a file's text is megabytes.
+        // No character takes more UTF-16 units than it has bytes.
+        QString text(pBytes.size(), Qt::Uninitialized);
+        AdviseLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text.truncate(decoder.appendToBuffer(text.data(), pBytes) - text.constData());
+        return text;
+    }
     return TWindows1252::Decode(pBytes);
 }
 
@@ -301,6 +310,7 @@ void TCSVFileImporter::Prepare()
             else
             {
                 bytes.resize(stream.Size());
+                AdviseLargePages(bytes.data(), std::size_t(bytes.size()));
                 bytes.resize(stream.Read(bytes.data(), bytes.size()));
             }
         }

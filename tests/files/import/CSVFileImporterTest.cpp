@@ -360,3 +360,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 } // namespace
+
+namespace
+{
+struct TDecodeCase
+{
+    const char* Name;
+    QByteArray Bytes;
+    QString Text;
+};
+
+// A file of many megabytes is decoded into memory of its own, asked for in large pages: its text
+// is the same as that of a short file.
+QByteArray Repeated(const QByteArray& pLine, int pTimes)
+{
+    QByteArray bytes;
+    bytes.reserve(pLine.size() * pTimes);
+    for (int i = 0; i < pTimes; ++i)
+        bytes += pLine;
+    return bytes;
+}
+
+const QByteArray cUtf8Line = QByteArrayLiteral("M\xc3\xbcller;Gr\xc3\xb6\xc3\x9f"
+                                               "e \xe2\x82\xac;\xf0\x9f\x98\x80;\r\n");
+const QString cUtf8Text = QString::fromUtf8(cUtf8Line);
+const QByteArray cAnsiLine = QByteArrayLiteral("M\xfcller;\x80 \x84Zitat\x93;\x9f\r\n");
+const QString cAnsiText = QStringLiteral("Müller;€ „Zitat“;Ÿ\r\n");
+
+class CSVDecodeTextTest : public ::testing::TestWithParam<TDecodeCase>
+{
+};
+
+TEST_P(CSVDecodeTextTest, TextOfTheBytes)
+{
+    const QString text = TCSVFileImporter::DecodeText(GetParam().Bytes);
+    ASSERT_EQ(GetParam().Text.size(), text.size());
+    EXPECT_TRUE(text == GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, CSVDecodeTextTest,
+    ::testing::Values(TDecodeCase{"Utf8", cUtf8Line, cUtf8Text},
+                      TDecodeCase{"Utf8OfMegabytes", Repeated(cUtf8Line, 300000),
+                                  cUtf8Text.repeated(300000)},
+                      TDecodeCase{"Windows1252", cAnsiLine, cAnsiText},
+                      TDecodeCase{"Windows1252OfMegabytes", Repeated(cAnsiLine, 300000),
+                                  cAnsiText.repeated(300000)}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace
