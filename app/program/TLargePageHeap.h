@@ -1,0 +1,16 @@
+#pragma once
+
+// The program's heap in large pages. A page of memory is made on its first use, one trap per
+// 4 KiB; on virtual machines a trap costs several microseconds, and a long import or export
+// touches tens of megabytes afresh. The C library's allocator takes large pages (2 MiB, one trap
+// each) only when its settings in the environment say so, and it reads them when a program
+// starts: so the launcher starts itself once more with them.
+class TLargePageHeap
+{
+public:
+    // Starts the running executable again with pArgv and the allocator's settings for large
+    // pages. Returns only where that is not done: the settings are there already (this is the
+    // second start, or whoever started the program set the allocator's large pages themselves),
+    // or the executable could not be started again, which leaves the allocator as it was.
+    static void Ensure(char** pArgv);
+};
