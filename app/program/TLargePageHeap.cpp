@@ -8,9 +8,10 @@
 namespace
 {
 constexpr const char* cVariable = "GLIBC_TUNABLES";
-// Large pages for what the allocator takes from the system, and its heaps grown by 4 MiB at a
-// time: a heap grown by less never holds a whole large page at its end.
-constexpr const char cSettings[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=4194304";
+// Large pages for what the allocator takes from the system, and its heaps grown by a large page
+// at a time: a heap grown by less never holds a whole large page at its end. Growing by more
+// made fewer traps still, but the heaps then held megabytes more that nobody used.
+constexpr const char cSettings[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152";
 // The variable as the allocator reads it at most; a longer one is left as it is.
 constexpr std::size_t cMostLength = 4096;
 } // namespace
