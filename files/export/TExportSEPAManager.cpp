@@ -241,7 +241,8 @@ int PartWorkerCount()
     const int set = WorkerCountSetting();
     if (set >= 0)
         return set;
-    return std::clamp(ProcessorsAvailable() - 1, 1, cMostPartWorkers);
+    // At least one: the parts are read by workers, never by this thread.
+    return std::max(WorkersBesideCaller(cMostPartWorkers), 1);
 }
 
 // The statement SelectOpenBookings gives a set; pInIdRange, the same for the ids bound as
