@@ -2,6 +2,7 @@
 
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TWriteCoalescingVfs.h"
 
 #include <QAtomicInteger>
 #include <QSqlDriver>
@@ -175,6 +176,7 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
     if (pMode == omReadWrite)
         CreateOwnerOnlyFile(pFilePath);
     LeaveAllocationsUncounted();
+    TWriteCoalescingVfs::Install();
 
     fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
     fDatabase.setDatabaseName(pFilePath);
