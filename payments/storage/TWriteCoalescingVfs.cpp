@@ -46,39 +46,113 @@ struct TFile
     // A journal's collected writes are handed on by a write to its database, which may come
     // from another connection's thread.
     std::mutex Lock;
-    char* Collected = nullptr;
-    sqlite3_int64 Start = 0;
-    int Length = 0;
+    // Stretches of the file whose writes are collected. Two, as SQLite's writes alternate
+    // between the pages of a table it changes and the pages its growth or an index adds at the
+    // end of the file.
+    struct TRun
+    {
+        char* Bytes = nullptr;
+        sqlite3_int64 Start = 0;
+        int Length = 0;
+
+        bool Overlaps(sqlite3_int64 pOffset, int pAmount) const
+        {
+            return Length > 0 && pOffset < Start + Length && Start < pOffset + pAmount;
+        }
+    };
+    std::array<TRun, 2> Runs;
+    // The run to be handed on next when both are taken: the one started earlier.
+    size_t Older = 0;
     // A journal synced since its header was last written: the connection syncs its journal
     // before it writes any page the journal saves, so a database write need not hand on the
     // records collected since. Without syncs (synchronous OFF) every database write does.
     bool Synced = false;
 
-    ~TFile() { std::free(Collected); }
+    ~TFile()
+    {
+        for (TRun& run : Runs)
+            std::free(run.Bytes);
+    }
 
     static TFile* Of(sqlite3_file* pFile) { return reinterpret_cast<TFile*>(pFile); }
 
-    // Called with Lock held.
-    int HandOn()
+    // The methods below are called with Lock held.
+    int HandOn(TRun& pRun)
     {
-        if (Length == 0)
+        if (pRun.Length == 0)
             return SQLITE_OK;
-        const int result = Os->pMethods->xWrite(Os, Collected, Length, Start);
+        const int result = Os->pMethods->xWrite(Os, pRun.Bytes, pRun.Length, pRun.Start);
         // Should the write fail, the bytes stay collected: the next attempt writes them again.
         if (result == SQLITE_OK)
-            Length = 0;
+            pRun.Length = 0;
         return result;
+    }
+
+    // The runs do not overlap, so their order does not matter.
+    int HandOn()
+    {
+        for (TRun& run : Runs)
+            if (const int result = HandOn(run); result != SQLITE_OK)
+                return result;
+        return SQLITE_OK;
+    }
+
+    int HandOnOverlapping(sqlite3_int64 pOffset, int pAmount)
+    {
+        for (TRun& run : Runs)
+            if (run.Overlaps(pOffset, pAmount))
+                if (const int result = HandOn(run); result != SQLITE_OK)
+                    return result;
+        return SQLITE_OK;
+    }
+
+    // Adds the write to a run it continues; false when there is none, or when the write also
+    // covers another run, whose bytes must then reach the system first.
+    bool Continue(const void* pData, int pAmount, sqlite3_int64 pOffset)
+    {
+        for (const TRun& run : Runs)
+            if (run.Overlaps(pOffset, pAmount))
+                return false;
+        for (TRun& run : Runs)
+            if (run.Length > 0 && pOffset == run.Start + run.Length &&
+                run.Length + pAmount <= cCollectBytes)
+            {
+                std::memcpy(run.Bytes + run.Length, pData, size_t(pAmount));
+                run.Length += pAmount;
+                return true;
+            }
+        return false;
+    }
+
+    // A run for a write that continues none: a free one, or the older one handed on first.
+    // Null when the older one could not be handed on (pResult) or no memory was left.
+    TRun* Free(int& pResult)
+    {
+        pResult = SQLITE_OK;
+        for (size_t i = 0; i < Runs.size(); ++i)
+            if (Runs[i].Length == 0)
+            {
+                Older = (i + 1) % Runs.size();
+                return Allocated(Runs[i]);
+            }
+        TRun& older = Runs[Older];
+        if ((pResult = HandOn(older)) != SQLITE_OK)
+            return nullptr;
+        Older = (Older + 1) % Runs.size();
+        return Allocated(older);
+    }
+
+    static TRun* Allocated(TRun& pRun)
+    {
+        if (!pRun.Bytes)
+            pRun.Bytes = static_cast<char*>(std::malloc(cCollectBytes));
+        return pRun.Bytes ? &pRun : nullptr;
     }
 
     int HandOnLocked()
     {
         std::lock_guard lock(Lock);
         return HandOn();
-    }
-
-    bool Overlaps(sqlite3_int64 pOffset, int pAmount) const
-    {
-        return Length > 0 && pOffset < Start + Length && Start < pOffset + pAmount;
     }
 };
 
@@ -149,12 +223,18 @@ int Close(sqlite3_file* pFile)
 int Read(sqlite3_file* pFile, void* pBuffer, int pAmount, sqlite3_int64 pOffset)
 {
     TFile* file = TFile::Of(pFile);
-    {
-        std::lock_guard lock(file->Lock);
-        if (file->Overlaps(pOffset, pAmount))
-            if (const int result = file->HandOn(); result != SQLITE_OK)
-                return result;
-    }
+    std::lock_guard lock(file->Lock);
+    if (const int result = file->HandOnOverlapping(pOffset, pAmount); result != SQLITE_OK)
+        return result;
+    const int result = file->Os->pMethods->xRead(file->Os, pBuffer, pAmount, pOffset);
+    // Past the end of the file as the system has it, a run further on would have made the file
+    // longer, and the gap reads as zeros.
+    if (result != SQLITE_IOERR_SHORT_READ ||
+        std::all_of(file->Runs.begin(), file->Runs.end(),
+                    [](const TFile::TRun& pRun) { return pRun.Length == 0; }))
+        return result;
+    if (const int handedOn = file->HandOn(); handedOn != SQLITE_OK)
+        return handedOn;
     return file->Os->pMethods->xRead(file->Os, pBuffer, pAmount, pOffset);
 }
 
@@ -171,22 +251,22 @@ int Write(sqlite3_file* pFile, const void* pData, int pAmount, sqlite3_int64 pOf
     // A header at the start begins a new journal, whose records are not synced yet.
     if (file->Kind == TFile::fkJournal && pOffset == 0)
         file->Synced = false;
-    if (file->Length > 0 && pOffset == file->Start + file->Length &&
-        file->Length + pAmount <= cCollectBytes)
-    {
-        std::memcpy(file->Collected + file->Length, pData, size_t(pAmount));
-        file->Length += pAmount;
+    if (file->Continue(pData, pAmount, pOffset))
         return SQLITE_OK;
-    }
-    if (const int result = file->HandOn(); result != SQLITE_OK)
+    // What the write covers goes to the system before it, so the later bytes stay on top.
+    if (const int result = file->HandOnOverlapping(pOffset, pAmount); result != SQLITE_OK)
         return result;
-    if (!file->Collected && !file->Direct && pAmount < cCollectBytes)
-        file->Collected = static_cast<char*>(std::malloc(cCollectBytes));
-    if (!file->Collected || file->Direct || pAmount >= cCollectBytes)
+    if (file->Direct || pAmount >= cCollectBytes)
         return file->Os->pMethods->xWrite(file->Os, pData, pAmount, pOffset);
-    std::memcpy(file->Collected, pData, size_t(pAmount));
-    file->Start = pOffset;
-    file->Length = pAmount;
+    int result = SQLITE_OK;
+    TFile::TRun* run = file->Free(result);
+    if (result != SQLITE_OK)
+        return result;
+    if (!run)
+        return file->Os->pMethods->xWrite(file->Os, pData, pAmount, pOffset);
+    std::memcpy(run->Bytes, pData, size_t(pAmount));
+    run->Start = pOffset;
+    run->Length = pAmount;
     return SQLITE_OK;
 }
 

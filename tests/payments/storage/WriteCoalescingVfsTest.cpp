@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -150,5 +154,74 @@ TEST_F(WriteCoalescingVfsTest, CommittedChangesAreInTheFile)
     TRawConnection other(copy, "unix");
     EXPECT_EQ("ok", other.Text("PRAGMA integrity_check"));
     EXPECT_EQ(changed, other.Contents());
+}
+
+// Writes in any order, continuing, overlapping and apart, read back in between: the file holds
+// what a plain file would, every read sees the latest bytes.
+TEST_F(WriteCoalescingVfsTest, FileHoldsTheLastBytesWrittenAnywhere)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(TWriteCoalescingVfs::Name());
+    ASSERT_NE(nullptr, vfs);
+    std::vector<char> handle(static_cast<size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(handle.data());
+    const QByteArray path = QFile::encodeName(fFolder.filePath(QStringLiteral("pages.db")));
+    int flags = 0;
+    ASSERT_EQ(SQLITE_OK,
+              vfs->xOpen(vfs, path.constData(), file,
+                         SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &flags));
+    std::mt19937 random(20261213);
+    std::vector<char> expected;
+    sqlite3_int64 next = 0;
+    // First a write that continues one run and covers the other one; then writes at random.
+    const std::vector<std::pair<sqlite3_int64, int>> script = {
+        {10 * 4096, 4096}, {12 * 4096, 4096}, {11 * 4096, 8192}};
+    for (int step = 0; step < 3000; ++step)
+    {
+        sqlite3_int64 offset = next;
+        int amount = 4096;
+        const int kind = int(random() % 10);
+        if (size_t(step) < script.size())
+            std::tie(offset, amount) = script[size_t(step)];
+        else if (kind >= 5 && kind < 8)
+        {
+            // Few pages, so that a write often continues one run and reaches into the other.
+            offset = sqlite3_int64(random() % 40) * 4096;
+            amount = 4096 * (1 + int(random() % 3));
+        }
+        else if (kind >= 8)
+        {
+            offset = sqlite3_int64(random() % 1200000);
+            amount = 1 + int(random() % 9000);
+        }
+        else if (step % 97 == 50)
+            amount = 127000; // more than a run holds
+        std::vector<char> bytes(static_cast<size_t>(amount));
+        for (char& byte : bytes)
+            byte = char(random());
+        ASSERT_EQ(SQLITE_OK, file->pMethods->xWrite(file, bytes.data(), amount, offset));
+        if (expected.size() < size_t(offset + amount))
+            expected.resize(size_t(offset + amount));
+        std::memcpy(expected.data() + offset, bytes.data(), bytes.size());
+        next = offset + amount;
+        const bool scriptDone = size_t(step) + 1 == script.size();
+        if (scriptDone || (size_t(step) > script.size() && step % 7 == 0))
+        {
+            const sqlite3_int64 at =
+                scriptDone ? 10 * 4096 : sqlite3_int64(random() % expected.size());
+            const int length =
+                int(std::min<size_t>(scriptDone ? 3 * 4096 : 6000, expected.size() - size_t(at)));
+            std::vector<char> read(static_cast<size_t>(length));
+            ASSERT_EQ(SQLITE_OK, file->pMethods->xRead(file, read.data(), length, at));
+            ASSERT_EQ(0, std::memcmp(read.data(), expected.data() + at, size_t(length)))
+                << "step " << step;
+        }
+    }
+    sqlite3_int64 size = 0;
+    EXPECT_EQ(SQLITE_OK, file->pMethods->xFileSize(file, &size));
+    EXPECT_EQ(sqlite3_int64(expected.size()), size);
+    EXPECT_EQ(SQLITE_OK, file->pMethods->xClose(file));
+    QFile written(QFile::decodeName(path));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == QByteArray(expected.data(), qsizetype(expected.size())));
 }
 } // namespace
