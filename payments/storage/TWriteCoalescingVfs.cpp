@@ -65,7 +65,8 @@ struct TFile
     size_t Older = 0;
     // A journal synced since its header was last written: the connection syncs its journal
     // before it writes any page the journal saves, so a database write need not hand on the
-    // records collected since. Without syncs (synchronous OFF) every database write does.
+    // records collected since. Without syncs (synchronous OFF) every database write does. The
+    // program sets a connection's synchronous once, when it opens it, never within a transaction.
     bool Synced = false;
 
     ~TFile()
