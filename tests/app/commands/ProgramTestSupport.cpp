@@ -1,12 +1,11 @@
 #include "tests/app/commands/ProgramTestSupport.h"
 
-#include "core/rtl/DateTime.h"
 #include "payments/records/TGlobalOptions.h"
-#include "payments/rules/TDatesLib.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TUpdateDB.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 
 #include <QDate>
 #include <QDir>
@@ -45,15 +44,6 @@ void InsertAccount(const QSqlDatabase& pDatabase, int pNr, const QString& pName,
          {QStringLiteral(":dta"), QStringLiteral("DTAUS0.txt")}});
 }
 
-// Five days ahead, moved on to a bank working day: a booking dated on a weekend or holiday is
-// refused by the run, so a fixed distance from today would fail the tests on some weekdays.
-QDate PaymentDate()
-{
-    QDate date = QDate::currentDate().addDays(5);
-    while (TDatesLib::IsWeekendOrHolliday(QDateToDateTime(date)))
-        date = date.addDays(1);
-    return date;
-}
 } // namespace
 
 TSeededDatabase::TSeededDatabase(const QString& pFolder) : fFolder(pFolder)
@@ -96,7 +86,7 @@ void TSeededDatabase::AddBooking(const QString& pAccount, bool pDebit, qint64 pC
                        ":vwz1, :vwz2, 1, 0, :ref, :refdate, :key, :e2e)"),
         {{QStringLiteral(":konto"), pAccount},
          {QStringLiteral(":betrag"), pCents * 100},
-         {QStringLiteral(":datum"), PaymentDate()},
+         {QStringLiteral(":datum"), WorkingDaysAhead(5)},
          {QStringLiteral(":debit"), pDebit ? 1 : 0},
          {QStringLiteral(":name"), pName},
          {QStringLiteral(":iban"), pIBAN},
@@ -146,7 +136,7 @@ void TSeededDatabase::AddTransfers(int pCount)
     {
         query.Bind({{QStringLiteral(":konto"), QStringLiteral("Verein")},
                     {QStringLiteral(":betrag"), qint64(100 + i % 5000) * 100},
-                    {QStringLiteral(":datum"), PaymentDate()},
+                    {QStringLiteral(":datum"), WorkingDaysAhead(5)},
                     {QStringLiteral(":name"), QStringLiteral("Mitglied %1").arg(i)},
                     {QStringLiteral(":iban"), QStringLiteral("DE02120300000000202051")},
                     {QStringLiteral(":bic"), QStringLiteral("BYLADEM1001")},

@@ -23,6 +23,7 @@
 #include "payments/storage/TUpdateDB.h"
 #include "platform/bac/bankinfo/CoBlzInfo.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ qint64 TExportDatabaseTest::InsertBooking(const TBookingRow& pRow)
                 {QStringLiteral("iban"), pRow.IBAN},
                 {QStringLiteral("bic"), pRow.BIC},
                 {QStringLiteral("betrag"), pRow.Cents * 100},
-                {QStringLiteral("datum"), QDate::currentDate().addDays(10)},
+                {QStringLiteral("datum"), WorkingDaysAhead(10)},
                 {QStringLiteral("debit"), pRow.Debit ? 1 : 0},
                 {QStringLiteral("ref"), pRow.MandateReference},
                 {QStringLiteral("vwz"), QStringLiteral("Beitrag ") + pRow.Name}});
@@ -163,7 +164,7 @@ TExportDatabaseTest::MakeManager(TRecordSet& pBookings, bool pDebit, const QStri
     manager->SetADODataset(&pBookings);
     manager->SetDatamod(fBookings.get());
     manager->SetAsDebit(pDebit);
-    manager->SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+    manager->SetExecutionDate(QDateTime(WorkingDaysAhead(10), QTime(0, 0)));
     manager->SetPath(pPath);
     return manager;
 }

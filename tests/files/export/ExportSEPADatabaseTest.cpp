@@ -14,6 +14,7 @@
 #include "platform/spreadsheet/TWorksheet.h"
 #include "platform/spreadsheet/TXlsxReader.h"
 #include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -424,7 +425,7 @@ TEST_F(ExportSEPADatabaseTest, CancelDeletesWhatWasWrittenAndMarksNothing)
     manager.SetDatamod(fBookings.get());
     manager.SetAsDebit(true);
     manager.SetUseTempFileNames(false);
-    manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+    manager.SetExecutionDate(QDateTime(WorkingDaysAhead(10), QTime(0, 0)));
     manager.SetPath(Folder() + QStringLiteral("/sepa.xml"));
     manager.SaveFiles();
 

@@ -4,6 +4,7 @@
 #include "files/export/TZIPExport.h"
 #include "files/sepa/TSEPAStreamFile.h"
 #include "tests/files/sepa/SEPATestRecords.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/TestEnvironment.h"
@@ -39,7 +40,7 @@ QString WriteDebitFile(const QString& pName, TMandateType pSequence, int pCount,
     file.SetAsDebit(true);
     file.SetSequenceType(pSequence);
     file.SetInvalidIDList(&invalid);
-    file.SetDate(QDate::currentDate().addDays(10));
+    file.SetDate(WorkingDaysAhead(10));
     file.SetPmtInfId(pName);
     file.SetPath(TTestEnvironment::Home() + "/" + pName + ".xml");
     file.Start();

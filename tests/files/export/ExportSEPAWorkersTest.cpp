@@ -10,6 +10,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/support/TRecordingMessageHandler.h"
 
 #include <QDir>
@@ -154,7 +155,7 @@ protected:
         manager.SetAsDebit(c.Debit);
         manager.SetUseTempFileNames(c.Joined);
         manager.SetMarkAsProcessed(pMark);
-        manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+        manager.SetExecutionDate(QDateTime(WorkingDaysAhead(10), QTime(0, 0)));
         manager.SetPath(folder + QStringLiteral("/sepa.xml"));
         TOutcome outcome;
         try

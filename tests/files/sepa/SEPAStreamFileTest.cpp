@@ -7,6 +7,7 @@
 #include "files/sepa/TXMLModifier.h"
 #include "platform/bac/IBACSepaMessage1.h"
 #include "tests/files/sepa/SEPATestRecords.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/TestEnvironment.h"
@@ -116,7 +117,7 @@ TEST_P(SEPAStreamFileVersionTest, WritesSchemaValidFileWithMatchingCounts)
     file.SetAsDebit(debit);
     file.SetSequenceType(c.sequence);
     file.SetInvalidIDList(&invalid);
-    file.SetDate(QDate::currentDate().addDays(10));
+    file.SetDate(WorkingDaysAhead(10));
     file.SetPath(TTestEnvironment::Home() + QStringLiteral("/out.xml"));
 
     const TMandateType mandateType = c.sequence == mtRecurrent ? mtRecurrent : mtOneOff;
@@ -196,7 +197,7 @@ protected:
         file->SetTransactionType(pType);
         file->SetAsDebit(pType == btDebit);
         file->SetInvalidIDList(&fInvalid);
-        file->SetDate(QDate::currentDate().addDays(10));
+        file->SetDate(WorkingDaysAhead(10));
         // One file per test: the temporary HOME lives as long as the test program.
         file->SetPath(TTestEnvironment::Home() + QStringLiteral("/") +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name() +
