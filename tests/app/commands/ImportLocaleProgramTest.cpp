@@ -5,6 +5,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/rtl/DateTime.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/rules/TDatesLib.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
 #include "tests/app/commands/ProgramTestSupport.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -330,11 +334,24 @@ QStringList WithoutDates(const QStringList& pStored)
     return lines;
 }
 
-// The rows are written for 2027; they run in the year after today's, so their dates stay ahead
-// whenever the table runs. Bytes, as some files are not UTF-8.
+// The rows are written for 2027, due on working days of that year. They run in the first year
+// after today's in which those days are working days too, so their dates stay ahead and are never
+// refused, whenever the table runs (in 2028 the 15th of January is a Saturday).
+int RowYear()
+{
+    const std::pair<int, int> dueDays[] = {{1, 15}, {2, 1}, {2, 3}, {3, 1}, {3, 15}};
+    for (int year = QDate::currentDate().year() + 1;; ++year)
+        if (std::none_of(std::begin(dueDays), std::end(dueDays), [year](const auto& pDay) {
+                return TDatesLib::IsWeekendOrHolliday(
+                    QDateToDateTime(QDate(year, pDay.first, pDay.second)));
+            }))
+            return year;
+}
+
+// Bytes, as some files are not UTF-8.
 QByteArray InComingYear(QByteArray pText)
 {
-    const int year = QDate::currentDate().year() + 1;
+    const int year = RowYear();
     pText.replace("2027", QByteArray::number(year));
     pText.replace(".2.27;", ".2." + QByteArray::number(year % 100).rightJustified(2, '0') + ';');
     return pText;
@@ -349,7 +366,12 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
     TLocaleCase tc = GetParam();
     tc.Content = InComingYear(tc.Content);
     for (QString& line : tc.Stored)
+    {
         line = QString::fromUtf8(InComingYear(line.toUtf8()));
+        // A capital-forming payment's key ends in the last digit of the year it was entered in.
+        line.replace(QStringLiteral("||5400Y"),
+                     QStringLiteral("||5400%1").arg(QDate::currentDate().year() % 10));
+    }
     const QByteArray message = InComingYear(tc.Message);
     tc.Message = message.constData();
     std::vector<std::unique_ptr<TLocaleRun>> runs;
@@ -554,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     {"WEBER|125000|2027-01-15|GEHALT JANUAR 2027||53000",
-                     "HUBER|4000|2027-01-15|VL JANUAR 2027||54006",
+                     "HUBER|4000|2027-01-15|VL JANUAR 2027||5400Y",
                      "SCHMIDT|1250|2027-01-15|RF18539007547034||51000"},
                     3}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
