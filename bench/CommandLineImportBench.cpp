@@ -7,6 +7,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
 #include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 
 #include "bench/BenchProgram.h"
 #include "bench/TransferCSV.h"
@@ -25,9 +26,7 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
     TSeededDatabase database(BenchProgramHome() + QStringLiteral("/import%1").arg(rows));
     database.WriteOptions();
     const QString csv = database.Folder() + QStringLiteral("/ueberweisungen.csv");
-    QDate due = QDate::currentDate().addDays(14);
-    while (due.dayOfWeek() != Qt::Tuesday)
-        due = due.addDays(1);
+    const QDate due = WorkingDaysAhead(10);
     WriteTransferCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
                      rows, due.toString(QStringLiteral("dd.MM.yyyy")));
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");

@@ -27,6 +27,7 @@
 #include "payments/storage/TUpdateDB.h"
 
 #include "bench/BenchApplication.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,7 @@ private:
             db, QStringLiteral("INSERT INTO Mandates (creditor_id, iban, mandate_ref, multi, "
                                "grant_date, frst_date, expiry_date) VALUES (:creditor, :iban, "
                                ":ref, :multi, :grant, :first, :expiry)"));
-        const QDate date = QDate::currentDate().addDays(10);
+        const QDate date = WorkingDaysAhead(10);
         for (int i = 0; i < pCount; ++i)
         {
             QString reference;
@@ -231,7 +232,7 @@ void Export(benchmark::State& pState, bool pDebit)
         manager.SetDatamod(database.Bookings());
         manager.SetAsDebit(pDebit);
         manager.SetUseTempFileNames(false);
-        manager.SetExecutionDate(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
+        manager.SetExecutionDate(QDateTime(WorkingDaysAhead(10), QTime(0, 0)));
         manager.SetPath(QDir(database.Folder()).filePath(QStringLiteral("Export.xml")));
         manager.SaveFiles();
         written += manager.TransactionCount();
