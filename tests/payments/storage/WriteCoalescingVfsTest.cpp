@@ -1,4 +1,5 @@
 #include "payments/storage/TWriteCoalescingVfs.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ protected:
         return folder + QStringLiteral("/data.db");
     }
 
-    QTemporaryDir fFolder;
+    QTemporaryDir fFolder{TTestEnvironment::Home() + QStringLiteral("/vfs-XXXXXX")};
     std::string fOriginal;
 };
 
