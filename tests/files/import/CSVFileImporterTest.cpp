@@ -370,17 +370,6 @@ struct TDecodeCase
     QString Text;
 };
 
-// A file of many megabytes is decoded into memory of its own, asked for in large pages: its text
-// is the same as that of a short file.
-QByteArray Repeated(const QByteArray& pLine, int pTimes)
-{
-    QByteArray bytes;
-    bytes.reserve(pLine.size() * pTimes);
-    for (int i = 0; i < pTimes; ++i)
-        bytes += pLine;
-    return bytes;
-}
-
 const QByteArray cUtf8Line = QByteArrayLiteral("M\xc3\xbcller;Gr\xc3\xb6\xc3\x9f"
                                                "e \xe2\x82\xac;\xf0\x9f\x98\x80;\r\n");
 const QString cUtf8Text = QString::fromUtf8(cUtf8Line);
@@ -391,6 +380,8 @@ class CSVDecodeTextTest : public ::testing::TestWithParam<TDecodeCase>
 {
 };
 
+// A file of many megabytes is decoded into memory of its own, asked for in large pages: its text
+// is the same as that of a short file.
 TEST_P(CSVDecodeTextTest, TextOfTheBytes)
 {
     const QString text = TCSVFileImporter::DecodeText(GetParam().Bytes);
@@ -401,10 +392,10 @@ TEST_P(CSVDecodeTextTest, TextOfTheBytes)
 INSTANTIATE_TEST_SUITE_P(
     Encodings, CSVDecodeTextTest,
     ::testing::Values(TDecodeCase{"Utf8", cUtf8Line, cUtf8Text},
-                      TDecodeCase{"Utf8OfMegabytes", Repeated(cUtf8Line, 300000),
+                      TDecodeCase{"Utf8OfMegabytes", cUtf8Line.repeated(300000),
                                   cUtf8Text.repeated(300000)},
                       TDecodeCase{"Windows1252", cAnsiLine, cAnsiText},
-                      TDecodeCase{"Windows1252OfMegabytes", Repeated(cAnsiLine, 300000),
+                      TDecodeCase{"Windows1252OfMegabytes", cAnsiLine.repeated(300000),
                                   cAnsiText.repeated(300000)}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
