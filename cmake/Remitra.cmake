@@ -17,6 +17,20 @@ target_compile_definitions(remitra_testmain PUBLIC
     REMITRA_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
     REMITRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
+# The libraries all precompile the same headers, and so do the test programs: the first target of
+# each kind makes the precompiled header and the others use it. One of its own per target put 31
+# copies of 125-165 MB each in the build folder (4.5 of its 5.4 GB), which a clean build on a
+# small disk could not hold, and each copy took a compiler run of its own.
+function(remitra_precompiled_headers target ownerProperty)
+    get_property(owner GLOBAL PROPERTY ${ownerProperty})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        set_property(GLOBAL PROPERTY ${ownerProperty} ${target})
+    endif()
+endfunction()
+
 function(remitra_library name)
     cmake_parse_arguments(ARG "UI" "" "DIRS;EXCLUDE;QT;DEPS;TESTLIBS" ${ARGN})
     if(NOT ARG_UI AND "Widgets" IN_LIST ARG_QT)
@@ -58,7 +72,7 @@ function(remitra_library name)
     set_target_properties(${name} PROPERTIES REMITRA_UI "${ARG_UI}")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${qtTargets} ${ARG_DEPS})
-    target_precompile_headers(${name} PRIVATE ${REMITRA_PCH_HEADERS})
+    remitra_precompiled_headers(${name} REMITRA_PCH_OWNER ${REMITRA_PCH_HEADERS})
 
     if(testSources)
         add_executable(test_${name} ${testSources})
@@ -66,7 +80,7 @@ function(remitra_library name)
         # The tests' own precompiled header also gives every test source the readable QString
         # printer, so all of them agree on how a failing comparison shows a text.
         # GoogleTest's headers weigh more than most test sources, so they are compiled once.
-        target_precompile_headers(test_${name} PRIVATE ${REMITRA_PCH_HEADERS}
+        remitra_precompiled_headers(test_${name} REMITRA_TEST_PCH_OWNER ${REMITRA_PCH_HEADERS}
             <gtest/gtest.h> <gmock/gmock.h> ${CMAKE_SOURCE_DIR}/tests/support/PrintQString.h)
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES
