@@ -56,7 +56,7 @@ QSslCertificate TCertificate::Parse(const QByteArray& pData)
     if (certificates.isEmpty())
         certificates = QSslCertificate::fromData(pData, QSsl::Pem);
     if (certificates.isEmpty())
-        return {};
+        return QSslCertificate();
     return certificates.first();
 }
 

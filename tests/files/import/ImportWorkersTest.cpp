@@ -206,7 +206,9 @@ TEST_P(ImportWorkersTest, WorkersLeaveWhatTheRowsOneAfterTheOtherLeave)
     const TOutcome serial = Import(0);
     // The source is no trivial one: the outcome has what the case is about.
     if (GetParam().CancelAt == 0 && GetParam().RefusedName[0] == 0)
+    {
         EXPECT_FALSE(serial.Faults.isEmpty());
+    }
     for (const int workers : {1, 3})
     {
         SCOPED_TRACE(workers);

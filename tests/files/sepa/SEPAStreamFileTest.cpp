@@ -380,11 +380,15 @@ TEST_P(SEPAStreamFileFullDiskTest, KeepsTheOldFileAndLeavesNoPartialOne)
     try
     {
         if (c.FullBeforeOrders)
+        {
             ASSERT_TRUE(fill());
+        }
         for (int i = 0; i < c.Orders; ++i)
             file->NextOrder(TTestBooking(i + 1, 100 + i, "BYLADEM1001"));
         if (!c.FullBeforeOrders)
+        {
             ASSERT_TRUE(fill());
+        }
         file->Finish();
     }
     catch (const ESEPAPredictableException& e)
