@@ -43,7 +43,6 @@ void InsertAccount(const QSqlDatabase& pDatabase, int pNr, const QString& pName,
          {QStringLiteral(":file"), QStringLiteral("Export.xml")},
          {QStringLiteral(":dta"), QStringLiteral("DTAUS0.txt")}});
 }
-
 } // namespace
 
 TSeededDatabase::TSeededDatabase(const QString& pFolder) : fFolder(pFolder)
