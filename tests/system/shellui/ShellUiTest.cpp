@@ -78,14 +78,23 @@ protected:
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
     }
+    // The program's line: the shell makes the file before it writes to it, so the line is there
+    // once it ends.
     QString WaitForMarker() const
     {
         QFile marker(Work() + "/marker");
         QDeadlineTimer deadline(5000);
-        while (!marker.exists() && !deadline.hasExpired())
+        QByteArray line;
+        while (!line.endsWith('\n') && !deadline.hasExpired())
+        {
             QThread::msleep(10);
-        marker.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(marker.readAll()).trimmed();
+            if (marker.open(QIODevice::ReadOnly))
+            {
+                line = marker.readAll();
+                marker.close();
+            }
+        }
+        return QString::fromUtf8(line).trimmed();
     }
 };
 
