@@ -2,6 +2,8 @@
 
 #include "core/system/LargePages.h"
 
+#include <QStringDecoder>
+
 namespace
 {
 // 0x80 .. 0x9F; the unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own number.
@@ -25,14 +27,21 @@ int ByteOf(char32_t pCodePoint)
 QString TWindows1252::Decode(QByteArrayView pBytes)
 {
     QString text(pBytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    AdviseLargePages(out, std::size_t(text.size()) * sizeof(QChar));
-    for (const char byte : pBytes)
-    {
-        const uchar b = uchar(byte);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? HighBlock[b - 0x80] : char16_t(b));
-    }
+    AdviseLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    Decode(pBytes, text.data());
     return text;
+}
+
+QChar* TWindows1252::Decode(QByteArrayView pBytes, QChar* pOut)
+{
+    // Latin-1 but for 0x80 .. 0x9F: the library's conversion, made for long texts, and then the
+    // few characters of that block.
+    QStringDecoder latin1(QStringConverter::Latin1);
+    QChar* const end = latin1.appendToBuffer(pOut, pBytes);
+    for (QChar* c = pOut; c != end; ++c)
+        if (const char16_t high = c->unicode() - 0x80; high < 0x20)
+            *c = QChar(HighBlock[high]);
+    return end;
 }
 
 QByteArray TWindows1252::Encode(QStringView pText)

@@ -13,6 +13,8 @@ class TWindows1252
 {
 public:
     static QString Decode(QByteArrayView pBytes);
+    // Into pOut, which has room for one character per byte; returns the end of the text.
+    static QChar* Decode(QByteArrayView pBytes, QChar* pOut);
     // A character without a code becomes "?" (one per character, also outside the basic plane).
     static QByteArray Encode(QStringView pText);
     static bool CanEncode(char32_t pCodePoint);
