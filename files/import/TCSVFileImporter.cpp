@@ -15,6 +15,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,12 +54,14 @@ QStringView TrimLine(QStringView pLine, QChar pSeparator)
 
 namespace
 {
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
-// U+10FFFF). Checked before decoding, so that an ANSI file is decoded once, not first as UTF-8
-// full of errors.
-bool IsWellFormedUtf8(QByteArrayView pBytes)
+// How many of the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+// U+10FFFF), or -1 when they are not: a sequence cut by the end of the bytes is left for the
+// bytes that follow. Checked before decoding, so that an ANSI file is decoded once, not first as
+// UTF-8 full of errors.
+qsizetype WellFormedUtf8(QByteArrayView pBytes)
 {
-    const auto* byte = reinterpret_cast<const uchar*>(pBytes.data());
+    const auto* const begin = reinterpret_cast<const uchar*>(pBytes.data());
+    const auto* byte = begin;
     const auto* end = byte + pBytes.size();
     while (byte < end)
     {
@@ -84,15 +93,18 @@ bool IsWellFormedUtf8(QByteArrayView pBytes)
                 high = 0x8F;
         }
         else
-            return false;
-        if (end - byte < length || byte[1] < low || byte[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
+            return -1;
+        const int available = int(std::min<qsizetype>(length, end - byte));
+        if (available > 1 && (byte[1] < low || byte[1] > high))
+            return -1;
+        for (int i = 2; i < available; ++i)
             if (byte[i] < 0x80 || byte[i] > 0xBF)
-                return false;
+                return -1;
+        if (available < length)
+            return byte - begin;
         byte += length;
     }
-    return true;
+    return pBytes.size();
 }
 } // namespace
 
@@ -103,17 +115,58 @@ QString TCSVFileImporter::DecodeText(const QByteArray& pBytes)
         return encoding->GetString(QByteArrayView(pBytes).sliced(preamble));
     // Files without a mark come from programs that write either UTF-8 or the ANSI code page;
     // text that is valid UTF-8 is practically never meant as Windows-1252.
-    if (IsWellFormedUtf8(pBytes))
+    QString text;
+    DecodePiece(WellFormedUtf8(pBytes) == pBytes.size() ? TTextKind::Utf8 : TTextKind::Ansi, pBytes,
+                true, text);
+    return text;
+}
+
+void TCSVFileImporter::DecodePiece(TTextKind pKind, QByteArrayView pBytes, bool pAtStart,
+                                   QString& pText)
+{
+    // The text's first piece is decoded as the whole text would be; a byte-order mark after the
+    // file's own is dropped there.
+    if (pAtStart && pKind != TTextKind::Utf8 && pKind != TTextKind::Ansi)
     {
-        // Into memory asked for at once, as the code page's text is: a file's text is megabytes.
-        // No character takes more UTF-16 units than it has bytes.
-        QString text(pBytes.size(), Qt::Uninitialized);
-        AdviseLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        text.truncate(decoder.appendToBuffer(text.data(), pBytes) - text.constData());
-        return text;
+        pText = (pKind == TTextKind::Utf8WithMark ? TEncoding::UTF8()
+                 : pKind == TTextKind::Utf16LE    ? TEncoding::Unicode()
+                                                  : TEncoding::BigEndianUnicode())
+                    ->GetString(pBytes);
+        return;
     }
-    return TWindows1252::Decode(pBytes);
+    // Any other piece begins after a line break, where every decoder starts afresh, and keeps a
+    // byte-order mark at its start as the character it is there. No character takes more UTF-16
+    // units than it has bytes; the memory of pText is used again where it is large enough.
+    pText.resize(pBytes.size());
+    QChar* const out = pText.data();
+    AdviseLargePages(out, std::size_t(pText.size()) * sizeof(QChar));
+    QChar* end = out;
+    const auto midText =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    switch (pKind)
+    {
+    case TTextKind::Utf8:
+        end = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+                  .appendToBuffer(out, pBytes);
+        break;
+    case TTextKind::Utf8WithMark:
+        end = QStringDecoder(QStringConverter::Utf8, midText).appendToBuffer(out, pBytes);
+        break;
+    case TTextKind::Utf16LE:
+    case TTextKind::Utf16BE:
+        // An odd last byte is one replacement character, as in the whole text.
+        end = QStringDecoder(pKind == TTextKind::Utf16LE ? QStringConverter::Utf16LE
+                                                         : QStringConverter::Utf16BE,
+                             midText)
+                  .appendToBuffer(out, pBytes.first(pBytes.size() & ~qsizetype(1)));
+        if (pBytes.size() % 2)
+            *end++ = QChar(QChar::ReplacementCharacter);
+        break;
+    case TTextKind::Ansi:
+        end = TWindows1252::Decode(pBytes, out);
+        break;
+    }
+    pText.truncate(end - out);
 }
 
 namespace
@@ -266,32 +319,458 @@ QByteArray ReadHead(TQuorFileStream& pStream, int pSkip)
     return bytes;
 }
 
-// Raises when the bytes hold a line longer than a record may be. No character takes more than
-// four bytes: a stretch without a line break longer than that is refused before the text is
-// decoded.
-void RefuseLongLines(QByteArrayView pBytes, const QString& pPath)
+constexpr qsizetype cMaxLineBytes = 4 * TCSVFileImporter::cMaxLineLength;
+
+// The checks of a file's bytes before any of them is decoded, piece by piece: no stretch
+// without a line break is longer than a record may be (no character takes more than four bytes),
+// and whether they are UTF-8.
+class TByteCheck
 {
-    constexpr qsizetype cMaxLineBytes = 4 * TCSVFileImporter::cMaxLineLength;
-    if (pBytes.size() <= cMaxLineBytes)
-        return;
-    int row = 1;
-    qsizetype lineStart = 0;
-    const char* const data = pBytes.data();
-    for (qsizetype i = 0; i < pBytes.size(); ++i)
+public:
+    TByteCheck(const QString& pPath, bool pLines, bool pUtf8)
+        : fPath(pPath), fLines(pLines), fUtf8Open(pUtf8)
+    {}
+
+    // Whatever follows cannot change the outcome.
+    bool Done() const { return !fLines && !fUtf8Open; }
+    bool Utf8() const { return fUtf8; }
+
+    void Feed(QByteArrayView pBytes, bool pAtEnd)
     {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
+        if (fLines)
+            CheckLines(pBytes);
+        if (!fUtf8Open)
+            return;
+        // A sequence cut by the piece's end is checked with the bytes that follow.
+        QByteArray joined;
+        QByteArrayView bytes = pBytes;
+        if (!fCarry.isEmpty())
         {
-            if (i - lineStart >= cMaxLineBytes)
-                RefuseLongLine(pPath, row);
-            continue;
+            joined = fCarry + pBytes.toByteArray();
+            bytes = joined;
         }
-        if (!(c == '\n' && i > 0 && data[i - 1] == '\r'))
-            ++row;
-        lineStart = i + 1;
+        const qsizetype wellFormed = WellFormedUtf8(bytes);
+        fCarry = wellFormed < 0 ? QByteArray() : bytes.sliced(wellFormed).toByteArray();
+        if (wellFormed < 0 || (pAtEnd && !fCarry.isEmpty()))
+        {
+            fUtf8 = false;
+            fUtf8Open = false;
+        }
+        else if (pAtEnd)
+            fUtf8Open = false;
     }
+
+private:
+    void CheckLines(QByteArrayView pBytes)
+    {
+        // From one line break to the next, each found by the library's search.
+        const char* const end = pBytes.data() + pBytes.size();
+        const auto next = [end](const char* pFrom, char pBreak) {
+            const void* found = std::memchr(pFrom, pBreak, std::size_t(end - pFrom));
+            return found ? static_cast<const char*>(found) : end;
+        };
+        const char* at = pBytes.data();
+        const char* feed = next(at, '\n');
+        const char* ret = next(at, '\r');
+        while (true)
+        {
+            const char* const lineBreak = std::min(feed, ret);
+            const qint64 run = lineBreak - at;
+            if (fLineBytes + run > cMaxLineBytes)
+                RefuseLongLine(fPath, fRow);
+            fLineBytes += run;
+            if (run > 0)
+                fLast = lineBreak[-1];
+            if (lineBreak == end)
+                return;
+            // Lines end in LF, CR LF or CR alone.
+            if (!(*lineBreak == '\n' && fLast == '\r'))
+                ++fRow;
+            fLineBytes = 0;
+            fLast = *lineBreak;
+            at = lineBreak + 1;
+            if (feed < at)
+                feed = next(at, '\n');
+            if (ret < at)
+                ret = next(at, '\r');
+        }
+    }
+
+    const QString& fPath;
+    bool fLines;
+    bool fUtf8Open;
+    bool fUtf8 = true;
+    QByteArray fCarry;
+    int fRow = 1;
+    qint64 fLineBytes = 0;
+    char fLast = 0;
+};
+
+// How many bytes of pBytes (the text from a line's start on, in pUnit-byte code units of the
+// given order) end with a line break that may end a piece: the last LF, or the last CR whose
+// next unit is there (a CR LF is never parted); 0 when there is none.
+qsizetype PieceEnd(QByteArrayView pBytes, int pUnit, bool pBigEndian)
+{
+    const auto* const data = reinterpret_cast<const uchar*>(pBytes.data());
+    const qsizetype units = pBytes.size() / pUnit;
+    for (qsizetype k = units - 1; k >= 0; --k)
+    {
+        const uchar* unit = data + k * pUnit;
+        const char16_t code = pUnit == 1   ? unit[0]
+                              : pBigEndian ? char16_t(unit[0] << 8 | unit[1])
+                                           : char16_t(unit[1] << 8 | unit[0]);
+        if (code == u'\n' || (code == u'\r' && (k + 2) * pUnit <= pBytes.size()))
+            return (k + 1) * pUnit;
+    }
+    return 0;
+}
+
+[[noreturn]] void RefuseChangedFile(const QString& pPath)
+{
+    throw EImportException(QStringLiteral("Die Datei \"%1\" wurde geändert, während sie gelesen "
+                                          "wurde; die Datei wurde nicht importiert. Bitte den "
+                                          "Import wiederholen.")
+                               .arg(pPath));
+}
+
+// Size and time of the last change of an open file.
+std::pair<qint64, qint64> FileState(int pHandle)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(pHandle, &status) != 0)
+        return {-1, 0};
+    return {qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 } // namespace
+
+// Reads the records of the file's text piece by piece: a line break inside a quoted field
+// belongs to the field. What it keeps of a record is its place in its block's text; a block ends
+// where a piece ends between two records.
+class TCSVFileImporter::TScanner
+{
+public:
+    TScanner(const QString& pPath, QChar pSeparator, int pFirstKept, int pStopAfter,
+             qint64 pTextStart, QList<TRecord>& pRecords, QList<TBlock>& pBlocks)
+        : fPath(pPath), fSeparator(pSeparator.unicode()), fFirstKept(pFirstKept),
+          fStopAfter(pStopAfter), fBlockByteStart(pTextStart), fRecords(pRecords), fBlocks(pBlocks)
+    {
+        // Which ASCII characters are ordinary; any other character is, unless it separates
+        // fields.
+        fOrdinaryASCII.fill(true);
+        for (const char16_t special : {u'\0', u'\r', u'\n', u'"'})
+            fOrdinaryASCII[special] = false;
+        if (fSeparator < fOrdinaryASCII.size())
+            fOrdinaryASCII[fSeparator] = false;
+    }
+
+    int Count() const { return fCount; }
+    int Row() const { return fRow; }
+
+    // Reads the text of the file's bytes up to pByteEnd, which ends after a line break unless it
+    // is the file's last piece. Returns false when a preview has read all the records it needs.
+    bool Feed(QStringView pText, qint64 pByteEnd)
+    {
+        const qsizetype size = pText.size();
+        const char16_t* const chars = pText.utf16();
+        const qint64 base = fBase;
+        for (qsizetype i = 0; i < size; ++i)
+        {
+            // A run of characters that are no line break, quote, separator or binary zero only
+            // counts: the first place of it where the field or the record grows too long is
+            // found at once, as the walk character by character would find it.
+            if (Ordinary(chars[i]))
+            {
+                qsizetype run = i + 1;
+                while (run < size && Ordinary(chars[run]))
+                    ++run;
+                const qint64 fieldTooLong = std::max(base + i, fFieldStart + cMaxFieldLength);
+                const qint64 lineTooLong = std::max(base + i, fRecordStart + cMaxLineLength);
+                if (fieldTooLong < base + run && fieldTooLong <= lineTooLong)
+                    RefuseLongField(fPath, fRecordRow);
+                if (lineTooLong < base + run)
+                    RefuseLongLine(fPath, fRecordRow);
+                fColumn += int(run - i);
+                fAtFieldStart = false;
+                i = run;
+                if (i >= size)
+                    break;
+            }
+            const char16_t c = chars[i];
+            ++fColumn;
+            if (c == 0)
+                throw EImportException(QStringLiteral("Die Datei \"%1\" ist keine Textdatei: "
+                                                      "Zeile %2, Spalte %3 enthält ein "
+                                                      "Binärzeichen.")
+                                           .arg(fPath)
+                                           .arg(fRow)
+                                           .arg(fColumn));
+            if (c == u'\r' || c == u'\n')
+            {
+                const qint64 lineEnd = base + i;
+                // A piece never ends between the two.
+                if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+                    ++i;
+                ++fRow;
+                fColumn = 0;
+                if (fInQuotes)
+                {
+                    fBroken = true;
+                    fPartStart = base + i + 1;
+                    continue;
+                }
+                AddRecord(lineEnd);
+                fPartStart = base + i + 1;
+                fRecordStart = fPartStart;
+                fFieldStart = fPartStart;
+                fRecordRow = fRow;
+                fAtFieldStart = true;
+                // A preview needs the lines up to the title row only.
+                if (fStopAfter > 0 && fCount >= fStopAfter)
+                {
+                    fBase = base + size;
+                    CloseBlock(pByteEnd);
+                    return false;
+                }
+                continue;
+            }
+            if (c == u'"' && (fInQuotes || fAtFieldStart))
+                fInQuotes = !fInQuotes;
+            fAtFieldStart = c == fSeparator;
+            if (fAtFieldStart && !fInQuotes)
+                fFieldStart = base + i + 1;
+            // No booking holds such texts; refused here, before they are split and checked.
+            else if (base + i - fFieldStart >= cMaxFieldLength)
+                RefuseLongField(fPath, fRecordRow);
+            if (base + i - fRecordStart >= cMaxLineLength)
+                RefuseLongLine(fPath, fRecordRow);
+        }
+        fBase = base + size;
+        if (fRecordStart == fBase)
+            CloseBlock(pByteEnd);
+        return true;
+    }
+
+    // At the end of the file, which ends at pByteEnd.
+    void Finish(qint64 pByteEnd)
+    {
+        // A quote that is never closed would swallow the rest of the file into one field.
+        if (fInQuotes)
+            throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein "
+                                                  "Anführungszeichen, das nicht geschlossen "
+                                                  "wird.")
+                                       .arg(fPath)
+                                       .arg(fRecordRow));
+        if (fBroken || fPartStart < fBase)
+            AddRecord(fBase);
+        CloseBlock(pByteEnd);
+    }
+
+private:
+    bool Ordinary(char16_t pChar) const
+    {
+        return pChar < 128 ? fOrdinaryASCII[pChar] : pChar != fSeparator;
+    }
+
+    void AddRecord(qint64 pEnd)
+    {
+        if (fCount++ >= fFirstKept)
+            fRecords.append({qint32(fRecordStart - fBlockCharStart), qint32(pEnd - fRecordStart),
+                             fRecordRow, fBroken});
+        fBroken = false;
+    }
+
+    void CloseBlock(qint64 pByteEnd)
+    {
+        if (fRecords.size() > fBlockFirstRecord)
+            fBlocks.append(
+                {fBlockByteStart, pByteEnd, qsizetype(fBase - fBlockCharStart), fBlockFirstRecord});
+        fBlockByteStart = pByteEnd;
+        fBlockCharStart = fBase;
+        fBlockFirstRecord = int(fRecords.size());
+    }
+
+    const QString& fPath;
+    const char16_t fSeparator;
+    const int fFirstKept;
+    const int fStopAfter;
+    std::array<bool, 128> fOrdinaryASCII;
+    // Places are counted in characters of the whole text.
+    qint64 fBase = 0;
+    qint64 fPartStart = 0;
+    qint64 fRecordStart = 0;
+    qint64 fFieldStart = 0;
+    int fRow = 1;
+    int fRecordRow = 1;
+    int fColumn = 0;
+    int fCount = 0;
+    bool fInQuotes = false;
+    bool fAtFieldStart = true;
+    bool fBroken = false;
+    qint64 fBlockByteStart;
+    qint64 fBlockCharStart = 0;
+    int fBlockFirstRecord = 0;
+    QList<TRecord>& fRecords;
+    QList<TBlock>& fBlocks;
+};
+
+// The blocks the threads that make the bookings read: they read rows next to each other, which lie
+// in one block or two. The thread that first needs a block also reads the one after it, so that
+// the others find it read when they come to it.
+struct TCSVFileImporter::TBlockCache
+{
+    struct TSlot
+    {
+        int Block = -1;
+        // Being read by one thread, without the lock; the others wait for Ready.
+        bool Reading = false;
+        std::shared_ptr<const QString> Text;
+        std::exception_ptr Failure;
+    };
+
+    std::mutex Lock;
+    std::condition_variable Ready;
+    std::array<TSlot, 4> Slots;
+    // Which import the blocks are of, for the block each thread keeps.
+    const quint64 Import;
+
+    TBlockCache() : Import(NextImport()) {}
+
+    TSlot* Find(int pBlock)
+    {
+        for (TSlot& slot : Slots)
+            if (slot.Block == pBlock)
+                return &slot;
+        return nullptr;
+    }
+
+private:
+    static quint64 NextImport()
+    {
+        static std::atomic<quint64> imports{0};
+        return ++imports;
+    }
+};
+
+TCSVFileImporter::TCSVFileImporter(std::shared_ptr<IImportSettings> pImportSettings)
+    : TFileImporter(std::move(pImportSettings))
+{}
+
+TCSVFileImporter::~TCSVFileImporter() = default;
+
+void TCSVFileImporter::ReadBytes(qint64 pOffset, qint64 pCount, QByteArray& pBytes) const
+{
+    if (fFromHead)
+    {
+        pBytes += QByteArrayView(fHead)
+                      .sliced(std::min(pOffset, fHead.size()))
+                      .first(std::min(pCount, std::max<qint64>(0, fHead.size() - pOffset)));
+        return;
+    }
+    const qsizetype start = pBytes.size();
+    pBytes.resize(start + pCount);
+    qint64 total = 0;
+    while (total < pCount)
+    {
+        const ssize_t got = ::pread(fStream->Handle(), pBytes.data() + start + total,
+                                    std::size_t(pCount - total), off_t(pOffset + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            pBytes.truncate(start);
+            throw EImportException(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden; "
+                                                  "die Datei wurde nicht importiert.")
+                                       .arg(fImportSettings->GetFilePath()));
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    pBytes.truncate(start + total);
+}
+
+int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
+{
+    const QString path = fImportSettings->GetFilePath();
+    // Every piece read is as long as asked for: the file is as long as it was when opened. The
+    // memory of the pieces is used again.
+    const auto read = [this, &path, pSize](qint64 pOffset, QByteArray& pBytes) {
+        const qint64 count = std::min(cReadPiece, pSize - pOffset);
+        const qsizetype before = pBytes.size();
+        ReadBytes(pOffset, count, pBytes);
+        if (pBytes.size() - before != count)
+            ::RefuseChangedFile(path);
+    };
+
+    // The encoding: by byte-order mark, else UTF-8 when all bytes are valid UTF-8, else
+    // Windows-1252. Files without a mark come from programs that write either UTF-8 or the ANSI
+    // code page; text that is valid UTF-8 is practically never meant as Windows-1252.
+    int preamble = 0;
+    QByteArray bytes;
+    ReadBytes(0, 3, bytes);
+    const TEncoding* encoding = TEncoding::FromPreamble(bytes, preamble);
+    fTextStart = preamble;
+    fKind = encoding == nullptr                ? TTextKind::Utf8
+            : encoding == TEncoding::UTF8()    ? TTextKind::Utf8WithMark
+            : encoding == TEncoding::Unicode() ? TTextKind::Utf16LE
+                                               : TTextKind::Utf16BE;
+    {
+        TByteCheck check(path, pSize > cMaxLineBytes, encoding == nullptr);
+        for (qint64 offset = 0; offset < pSize && !check.Done();)
+        {
+            bytes.truncate(0);
+            read(offset, bytes);
+            offset += bytes.size();
+            check.Feed(bytes, offset >= pSize);
+        }
+        if (!check.Utf8())
+            fKind = TTextKind::Ansi;
+    }
+
+    const QChar separator = fImportSettings->GetColumnSeparator();
+    TScanner scanner(path, separator, pFirstKept, pStopAfter, fTextStart, fRecords, fBlocks);
+    const bool wide = fKind == TTextKind::Utf16LE || fKind == TTextKind::Utf16BE;
+    QByteArray& pending = bytes; // read, not yet decoded: from the last piece's end on
+    pending.truncate(0);
+    QString text;
+    qint64 pieceStart = fTextStart;
+    bool first = true;
+    while (true)
+    {
+        const qint64 readTo = pieceStart + pending.size();
+        if (readTo < pSize)
+            read(readTo, pending);
+        const bool atEnd = pieceStart + pending.size() >= pSize;
+        const qsizetype cut =
+            atEnd ? pending.size() : PieceEnd(pending, wide ? 2 : 1, fKind == TTextKind::Utf16BE);
+        if (cut == 0 && !atEnd)
+        {
+            // Only a file that changed since its lines were checked gets here.
+            if (pending.size() > cMaxLineBytes + cReadPiece)
+                RefuseLongLine(path, scanner.Row());
+            continue;
+        }
+        DecodePiece(fKind, QByteArrayView(pending).first(cut), first, text);
+        first = false;
+        pieceStart += cut;
+        if (!scanner.Feed(text, pieceStart))
+            return scanner.Count();
+        pending.remove(0, cut);
+        if (atEnd)
+            break;
+    }
+    scanner.Finish(pieceStart);
+    return scanner.Count();
+}
+
+void TCSVFileImporter::RefuseChangedFile() const
+{
+    if (!fFromHead && FileState(fStream->Handle()) != std::pair(fFileSize, fFileTime))
+        ::RefuseChangedFile(fImportSettings->GetFilePath());
+}
 
 void TCSVFileImporter::Prepare()
 {
@@ -299,217 +778,222 @@ void TCSVFileImporter::Prepare()
     const QString path = fImportSettings->GetFilePath();
     RefuseOversizedFile();
     const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
+    fRecords.clear();
+    fBlocks.clear();
+    fCache.reset();
+    fHead.clear();
+    fStream.reset();
+    fFromHead = fDataPreview;
+    qint64 size = 0;
+    try
     {
-        QByteArray bytes;
-        try
+        fStream = std::make_unique<TQuorFileStream>(
+            path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+        std::tie(fFileSize, fFileTime) = FileState(fStream->Handle());
+        if (fDataPreview)
         {
-            TQuorFileStream stream(
-                path, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-            if (fDataPreview)
-                bytes = ReadHead(stream, skip);
-            else
-            {
-                bytes.resize(stream.Size());
-                AdviseLargePages(bytes.data(), std::size_t(bytes.size()));
-                bytes.resize(stream.Read(bytes.data(), bytes.size()));
-            }
-        }
-        catch (const EStreamError& e)
-        {
-            throw EImportException(e.Message());
-        }
-        RefuseLongLines(bytes, path);
-        fText = DecodeText(bytes);
-    }
-    const QString& text = fText;
-
-    // Records: a line break inside a quoted field belongs to the field. A record is kept as its
-    // place in the text; only one with such a line break is put together from its parts.
-    const QChar separator = fImportSettings->GetColumnSeparator();
-    fLines.clear();
-    fJoined.clear();
-    QString record; // the parts before the last line break of a record that has one
-    bool brokenRecord = false;
-    qsizetype partStart = 0;
-    qsizetype recordStart = 0;
-    qsizetype fieldStart = 0;
-    int row = 1;
-    int recordRow = 1;
-    int column = 0;
-    bool inQuotes = false;
-    bool atFieldStart = true;
-    qsizetype i = 0;
-    const qsizetype size = text.size();
-    const char16_t* const chars = QStringView(text).utf16();
-    // Which ASCII characters are ordinary; any other character is, unless it separates fields.
-    std::array<bool, 128> ordinaryASCII;
-    ordinaryASCII.fill(true);
-    for (const char16_t special : {u'\0', u'\r', u'\n', u'"'})
-        ordinaryASCII[special] = false;
-    const char16_t separatorCode = separator.unicode();
-    if (separatorCode < ordinaryASCII.size())
-        ordinaryASCII[separatorCode] = false;
-    const auto ordinary = [&ordinaryASCII, separatorCode](char16_t pChar) {
-        return pChar < 128 ? ordinaryASCII[pChar] : pChar != separatorCode;
-    };
-    for (; i < size; ++i)
-    {
-        // A run of characters that are no line break, quote, separator or binary zero only
-        // counts: the first place of it where the field or the record grows too long is found
-        // at once, as the walk character by character would find it.
-        if (ordinary(chars[i]))
-        {
-            qsizetype run = i + 1;
-            while (run < size && ordinary(chars[run]))
-                ++run;
-            const qsizetype fieldTooLong = std::max(i, fieldStart + cMaxFieldLength);
-            const qsizetype lineTooLong = std::max(i, recordStart + cMaxLineLength);
-            if (fieldTooLong < run && fieldTooLong <= lineTooLong)
-                RefuseLongField(path, recordRow);
-            if (lineTooLong < run)
-                RefuseLongLine(path, recordRow);
-            column += int(run - i);
-            atFieldStart = false;
-            i = run;
-            if (i >= size)
-                break;
-        }
-        const QChar c = text.at(i);
-        ++column;
-        if (c.isNull())
-            throw EImportException(QStringLiteral("Die Datei \"%1\" ist keine Textdatei: Zeile %2, "
-                                                  "Spalte %3 enthält ein Binärzeichen.")
-                                       .arg(path)
-                                       .arg(row)
-                                       .arg(column));
-        if (c == u'\r' || c == u'\n')
-        {
-            const qsizetype lineEnd = i;
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            ++row;
-            column = 0;
-            if (inQuotes)
-            {
-                record += QStringView(text).sliced(partStart, lineEnd - partStart);
-                record += u'\n';
-                brokenRecord = true;
-                partStart = i + 1;
-                continue;
-            }
-            if (brokenRecord)
-            {
-                record += QStringView(text).sliced(partStart, lineEnd - partStart);
-                fLines.append({0, 0, recordRow, int(fJoined.size())});
-                fJoined.append(record);
-            }
-            else
-                fLines.append({partStart, lineEnd - partStart, recordRow, -1});
-            record.clear();
-            brokenRecord = false;
-            partStart = i + 1;
-            recordStart = partStart;
-            fieldStart = partStart;
-            recordRow = row;
-            atFieldStart = true;
-            // A preview needs the lines up to the title row only.
-            if (fDataPreview && fLines.size() > skip)
-                break;
-            continue;
-        }
-        if (c == u'"' && (inQuotes || atFieldStart))
-            inQuotes = !inQuotes;
-        atFieldStart = c == separator;
-        if (atFieldStart && !inQuotes)
-            fieldStart = i + 1;
-        // No booking holds such texts; refused here, before they are split and checked.
-        else if (i - fieldStart >= cMaxFieldLength)
-            RefuseLongField(path, recordRow);
-        if (i - recordStart >= cMaxLineLength)
-            RefuseLongLine(path, recordRow);
-    }
-    // A quote that is never closed would swallow the rest of the file into one field.
-    if (inQuotes && i >= text.size())
-        throw EImportException(
-            QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Anführungszeichen, das nicht "
-                           "geschlossen wird.")
-                .arg(path)
-                .arg(recordRow));
-    if (i >= text.size() && (brokenRecord || partStart < text.size()))
-    {
-        if (brokenRecord)
-        {
-            record += QStringView(text).sliced(partStart);
-            fLines.append({0, 0, recordRow, int(fJoined.size())});
-            fJoined.append(record);
+            fHead = ReadHead(*fStream, skip);
+            size = fHead.size();
+            fStream.reset();
         }
         else
-            fLines.append({partStart, text.size() - partStart, recordRow, -1});
+            size = fStream->Size();
     }
-
-    if (skip > 0)
+    catch (const EStreamError& e)
     {
-        if (skip >= fLines.size())
-        {
-            fRowCount = 0;
-            throw EImportNotEnoughRowsException(
-                fLines.isEmpty()
-                    ? QStringLiteral("Die Datei \"%1\" enthält keine Zeilen.").arg(path)
-                    : QStringLiteral("Die Datei \"%1\" enthält nur %2 Zeilen; davon sollen %3 "
-                                     "übersprungen werden.")
-                          .arg(path)
-                          .arg(fLines.size())
-                          .arg(skip));
-        }
-        fLines.remove(0, fDataPreview ? skip - 1 : skip);
+        throw EImportException(e.Message());
     }
-    fRowCount = fRowCount == 0 ? int(fLines.size()) : std::min(fRowCount, int(fLines.size()));
+    // The rows to skip are read and dropped; a preview keeps the title row above the first data
+    // row.
+    const int count =
+        Scan(size, fDataPreview ? std::max(skip - 1, 0) : skip, fDataPreview ? skip + 1 : 0);
+    if (skip > 0 && skip >= count)
+    {
+        fRowCount = 0;
+        throw EImportNotEnoughRowsException(
+            count == 0 ? QStringLiteral("Die Datei \"%1\" enthält keine Zeilen.").arg(path)
+                       : QStringLiteral("Die Datei \"%1\" enthält nur %2 Zeilen; davon sollen %3 "
+                                        "übersprungen werden.")
+                             .arg(path)
+                             .arg(count)
+                             .arg(skip));
+    }
+    const int kept = int(fRecords.size());
+    fRowCount = fRowCount == 0 ? kept : std::min(fRowCount, kept);
 }
 
-QStringView TCSVFileImporter::LineText(const TLine& pLine) const
+void TCSVFileImporter::BlockText(int pBlock, QByteArray& pBytes, QString& pText) const
 {
-    if (pLine.Joined >= 0)
-        return fJoined.at(pLine.Joined);
-    return QStringView(fText).sliced(pLine.Start, pLine.Length);
+    const TBlock& block = fBlocks.at(pBlock);
+    pBytes.truncate(0);
+    ReadBytes(block.ByteStart, block.ByteEnd - block.ByteStart, pBytes);
+    pText.truncate(0);
+    if (pBytes.size() == block.ByteEnd - block.ByteStart)
+        DecodePiece(fKind, pBytes, block.ByteStart == fTextStart, pText);
+    if (pText.size() != block.CharCount)
+        ::RefuseChangedFile(fImportSettings->GetFilePath());
+}
+
+namespace
+{
+// The block a thread read last: the rows it reads next are mostly in it, and no lock is taken for
+// them.
+struct TLastBlock
+{
+    quint64 Import = 0;
+    int Block = -1;
+    std::shared_ptr<const QString> Text;
+};
+
+TLastBlock& LastBlock()
+{
+    thread_local TLastBlock last;
+    return last;
+}
+} // namespace
+
+bool TCSVFileImporter::ReadIntoCache(std::unique_lock<std::mutex>& pLock, int pBlock)
+{
+    // In place of the block furthest back that no one is reading.
+    TBlockCache::TSlot* slot = nullptr;
+    for (TBlockCache::TSlot& candidate : fCache->Slots)
+        if (!candidate.Reading && (!slot || candidate.Block < slot->Block))
+            slot = &candidate;
+    if (!slot)
+        return false;
+    *slot = {pBlock, true, nullptr, nullptr};
+    pLock.unlock();
+    auto text = std::make_shared<QString>();
+    std::exception_ptr failure;
+    try
+    {
+        QByteArray bytes;
+        BlockText(pBlock, bytes, *text);
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
+    pLock.lock();
+    // A slot being read is never taken for another block.
+    slot->Reading = false;
+    slot->Text = std::move(text);
+    slot->Failure = failure;
+    fCache->Ready.notify_all();
+    return true;
+}
+
+const QString& TCSVFileImporter::CachedBlockText(int pBlock)
+{
+    TLastBlock& last = LastBlock();
+    if (last.Import == fCache->Import && last.Block == pBlock)
+        return *last.Text;
+    std::unique_lock lock(fCache->Lock);
+    TBlockCache::TSlot* slot = fCache->Find(pBlock);
+    while (!slot || slot->Reading)
+    {
+        if (slot || !ReadIntoCache(lock, pBlock))
+            fCache->Ready.wait(lock);
+        slot = fCache->Find(pBlock);
+    }
+    if (slot->Failure)
+        std::rethrow_exception(slot->Failure);
+    last = {fCache->Import, pBlock, slot->Text};
+    if (pBlock + 1 < fBlocks.size() && !fCache->Find(pBlock + 1))
+        ReadIntoCache(lock, pBlock + 1);
+    return *last.Text;
+}
+
+int TCSVFileImporter::BlockOf(int pIndex) const
+{
+    const auto next = std::upper_bound(
+        fBlocks.cbegin(), fBlocks.cend(), pIndex,
+        [](int pRecord, const TBlock& pBlock) { return pRecord < pBlock.FirstRecord; });
+    return int(next - fBlocks.cbegin()) - 1;
+}
+
+QStringView TCSVFileImporter::RecordText(int pIndex, const QString& pBlockText,
+                                         QString& pScratch) const
+{
+    const TRecord& record = fRecords.at(pIndex);
+    const QStringView text = QStringView(pBlockText).sliced(record.Start, record.Length);
+    if (!record.Broken)
+        return text;
+    // Each line break inside its quotes, LF, CR LF or CR alone, is one LF.
+    pScratch.truncate(0);
+    pScratch.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        if (text.at(i) != u'\r')
+            pScratch += text.at(i);
+        else
+        {
+            pScratch += u'\n';
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        }
+    }
+    return pScratch;
 }
 
 void TCSVFileImporter::DoImport()
 {
     const QChar separator = fImportSettings->GetColumnSeparator();
+    QString scratch;
     if (fDataPreview)
     {
-        if (fLines.isEmpty() || !OnCellOutput)
+        if (fRecords.isEmpty() || !OnCellOutput)
             return;
-        const QStringList cells = SplitLine(TrimLine(LineText(fLines.first()), separator), separator);
+        QByteArray bytes;
+        QString block;
+        BlockText(0, bytes, block);
+        const QStringList cells =
+            SplitLine(TrimLine(RecordText(0, block, scratch), separator), separator);
         for (int i = 0; i < cells.size(); ++i)
             OnCellOutput(cells.at(i), i);
         return;
     }
-    const int count = std::min(fRowCount, int(fLines.size()));
+    RefuseChangedFile();
+    const int count = std::min(fRowCount, int(fRecords.size()));
     // The decimal separator is decided by all amounts of the rows read, so that a row far down
-    // the file is read as the first ones are. The rows are split again for the import rather
-    // than kept: a large file would otherwise be held a second time, cell by cell.
+    // the file is read as the first ones are. The rows are read again for the import rather than
+    // kept: a large file would otherwise be held a second time, cell by cell.
     TAmountColumn amounts;
     QStringView line;
     QString joined;
     const std::function<QStringView(int)> cell = [&line, &joined, separator](int pIndex) {
         return FieldOf(line, separator, pIndex, joined);
     };
+    QByteArray bytes;
+    QString block;
+    int blockIndex = -1;
     for (int i = 0; i < count; ++i)
     {
-        line = TrimLine(LineText(fLines.at(i)), separator);
+        if (const int containing = BlockOf(i); containing != blockIndex)
+        {
+            BlockText(containing, bytes, block);
+            blockIndex = containing;
+        }
+        line = TrimLine(RecordText(i, block, scratch), separator);
         if (!line.isEmpty())
-            NoteAmount(amounts, cell, fLines.at(i).Row);
+            NoteAmount(amounts, cell, fRecords.at(i).Row);
     }
+    bytes = QByteArray();
+    block = QString();
     DecideAmounts(amounts);
-    // Worker threads read the lines: only the text and the list of lines, which stay as they are
-    // while the rows are imported.
+    // Worker threads read the rows: the records and blocks stay as they are while the rows are
+    // imported, and the blocks they read are shared through the cache.
+    fCache = std::make_unique<TBlockCache>();
     ImportRows(count, [this, separator](int pIndex, QList<QVariant>& pValues) {
-        const TLine& record = fLines.at(pIndex);
-        const QStringView text = TrimLine(LineText(record), separator);
-        if (text.isEmpty())
+        QString broken;
+        const QStringView record =
+            TrimLine(RecordText(pIndex, CachedBlockText(BlockOf(pIndex)), broken), separator);
+        if (record.isEmpty())
             return 0;
-        FillRowValues(pValues, SplitLine(text, separator));
-        return record.Row;
+        FillRowValues(pValues, SplitLine(record, separator));
+        return fRecords.at(pIndex).Row;
     });
+    fCache.reset();
+    LastBlock() = {};
+    RefuseChangedFile();
 }

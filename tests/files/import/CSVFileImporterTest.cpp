@@ -6,7 +6,9 @@
 #include "tests/support/PrintQString.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QStringEncoder>
 
 namespace
 {
@@ -217,6 +219,170 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadFileCase{"Empty", "leer.csv", 1, true, "keine Zeilen"},
                       TBadFileCase{"OnlyRowsToSkip", "ansi.csv", 2, true, "nur 2 Zeilen"},
                       TBadFileCase{"Missing", "fehlt.csv", 1, false, "existiert nicht"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// A file of several pieces is read as a short one: records whose quoted line breaks run over a
+// piece's end, a CR LF whose CR ends the first piece, in every encoding the importer knows.
+struct TPiecesCase
+{
+    const char* Name;
+    QByteArray Mark;
+    QStringConverter::Encoding Encoding; // Latin1 stands for Windows-1252 here
+    int Unit;
+};
+
+class CSVPiecesTest : public TImportTest, public ::testing::WithParamInterface<TPiecesCase>
+{
+protected:
+    QByteArray Encoded(const QString& pText) const
+    {
+        return QStringEncoder(GetParam().Encoding).encode(pText);
+    }
+};
+
+TEST_P(CSVPiecesTest, EveryRecordIsReadAsInAShortFile)
+{
+    const TPiecesCase& row = GetParam();
+    const auto payment = [](int pIndex, const QString& pPurpose) {
+        return QStringLiteral("%1 %2;DE02120300000000202051;%2,01;15.01.2027;%3")
+            .arg(pIndex % 2 ? QStringLiteral("Weiß") : QStringLiteral("Weber"))
+            .arg(pIndex)
+            .arg(pPurpose);
+    };
+    const auto purpose = [](int pIndex) {
+        // Every third record has a line break in its quotes, LF, CR LF and CR in turn.
+        static const QString breaks[] = {QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                         QStringLiteral("\r")};
+        return pIndex % 3
+                   ? QStringLiteral("Miete %1 ").arg(pIndex) + QString(180, u'm')
+                   : QStringLiteral("\"Teil %1%2Rest\"").arg(pIndex).arg(breaks[pIndex % 9 / 3]);
+    };
+    QString text = QStringLiteral("Name;IBAN;Betrag;Datum;Verwendungszweck\r\n");
+    qsizetype size = Encoded(text).size();
+    int count = 0;
+    const auto addRecords = [&](qsizetype pUpTo) {
+        for (; size < pUpTo; ++count)
+        {
+            const QString record = payment(count, purpose(count)) + QStringLiteral("\r\n");
+            text += record;
+            size += Encoded(record).size();
+        }
+    };
+    addRecords(TCSVFileImporter::cReadPiece - 2000);
+    // A record whose quoted CR LF has its CR as the last unit of the first piece.
+    const QString head = payment(count, QStringLiteral("\"Teil %1 ").arg(count));
+    const qsizetype padding =
+        (TCSVFileImporter::cReadPiece - row.Unit - Encoded(text + head).size()) / row.Unit;
+    ASSERT_GT(padding, 0);
+    text += head + QString(padding, u'p') + QStringLiteral("\r\nRest\"\r\n");
+    const int split = count++;
+    size = Encoded(text).size();
+    addRecords(3 * TCSVFileImporter::cReadPiece);
+    text += payment(count, QStringLiteral("Letzte")); // no line break at the end
+    ++count;
+
+    const QString path = TTestEnvironment::Home() + "/stuecke.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.Mark + Encoded(text));
+    }
+    auto settings = TableSettings(path);
+    settings->SetColumnSeparator(u';');
+    TCSVFileImporter importer(settings);
+    importer.Prepare();
+    ASSERT_EQ(count, importer.RowCount());
+    importer.Import();
+
+    const QList<QSqlRecord> stored = Bookings();
+    ASSERT_EQ(count, stored.size());
+    for (int i = 0; i < count; ++i)
+    {
+        const QSqlRecord& booking = stored.at(i);
+        EXPECT_EQ(QStringLiteral("%1 %2").arg(i % 2 ? "Weiss" : "Weber").arg(i),
+                  booking.value("EmpfaengerName").toString());
+        EXPECT_EQ(qint64(i) * 10000 + 100, booking.value("Betrag").toLongLong()) << i;
+        // A purpose's line break is dropped; the word of the padding goes to the next lines.
+        EXPECT_EQ(i == count - 1 ? QStringLiteral("LETZTE")
+                  : i == split   ? QStringLiteral("TEIL %1").arg(i)
+                  : i % 3 == 0   ? QStringLiteral("TEIL %1REST").arg(i)
+                                 : QStringLiteral("MIETE %1").arg(i),
+                  booking.value("Vwz1").toString());
+    }
+    // The rows named in the fault list are the file's lines, the quoted line breaks counted.
+    EXPECT_EQ(2, importer.Errors().At(0).Row);
+    EXPECT_EQ(2 + split + (split + 2) / 3, importer.Errors().At(split).Row);
+    int lastLine = 2;
+    for (int i = 0; i < count - 1; ++i)
+        lastLine += i == split || i % 3 == 0 ? 2 : 1;
+    EXPECT_EQ(lastLine, importer.Errors().At(count - 1).Row);
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, CSVPiecesTest,
+    ::testing::Values(TPiecesCase{"Utf8", "", QStringConverter::Utf8, 1},
+                      TPiecesCase{"Utf8WithMark", "\xEF\xBB\xBF", QStringConverter::Utf8, 1},
+                      TPiecesCase{"Utf16LE", "\xFF\xFE", QStringConverter::Utf16LE, 2},
+                      TPiecesCase{"Utf16BE", "\xFE\xFF", QStringConverter::Utf16BE, 2},
+                      TPiecesCase{"Windows1252", "", QStringConverter::Latin1, 1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The file is read again while its rows are imported: one that changed since it was prepared is
+// refused, and nothing of it is stored.
+struct TChangedCase
+{
+    const char* Name;
+    QByteArray Content; // written over the file after Prepare
+};
+
+class CSVChangedFileTest : public TImportTest, public ::testing::WithParamInterface<TChangedCase>
+{
+};
+
+TEST_P(CSVChangedFileTest, IsRefusedWhenImported)
+{
+    const QString path = TTestEnvironment::Home() + "/geaendert.csv";
+    const QByteArray original = "Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+                                "Weber;DE02120300000000202051;12,50;15.01.2027;Miete\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    TCSVFileImporter importer(TableSettings(path));
+    importer.Prepare();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(GetParam().Content);
+        // A change within the clock's last tick would keep the time.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+    }
+    try
+    {
+        importer.Import();
+        FAIL() << "imported";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(path + "\" wurde geändert")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(0, BookingCount());
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CSVChangedFileTest,
+    ::testing::Values(TChangedCase{"SameSize",
+                                   "Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+                                   "Meier;DE02120300000000202051;99,50;15.01.2027;Miete\n"},
+                      TChangedCase{"Longer",
+                                   "Name;IBAN;Betrag;Datum;Verwendungszweck\n"
+                                   "Weber;DE02120300000000202051;12,50;15.01.2027;Miete\n"
+                                   "Meier;DE02120300000000202051;99,50;15.01.2027;Miete\n"},
+                      TChangedCase{"Emptied", ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(TImportTest, CSVFileOfTwoGigabytesIsRefusedWithoutReadingIt)
