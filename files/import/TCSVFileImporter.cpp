@@ -983,17 +983,28 @@ void TCSVFileImporter::DoImport()
     DecideAmounts(amounts);
     // Worker threads read the rows: the records and blocks stay as they are while the rows are
     // imported, and the blocks they read are shared through the cache.
-    fCache = std::make_unique<TBlockCache>();
-    ImportRows(count, [this, separator](int pIndex, QList<QVariant>& pValues) {
-        QString broken;
-        const QStringView record =
-            TrimLine(RecordText(pIndex, CachedBlockText(BlockOf(pIndex)), broken), separator);
-        if (record.isEmpty())
-            return 0;
-        FillRowValues(pValues, SplitLine(record, separator));
-        return fRecords.at(pIndex).Row;
-    });
-    fCache.reset();
-    LastBlock() = {};
+    {
+        // The blocks go when the rows are imported, also when the import fails; the worker
+        // threads, which keep one each, have ended then.
+        fCache = std::make_unique<TBlockCache>();
+        struct TDropBlocks
+        {
+            std::unique_ptr<TBlockCache>& Cache;
+            ~TDropBlocks()
+            {
+                Cache.reset();
+                LastBlock() = {};
+            }
+        } dropBlocks{fCache};
+        ImportRows(count, [this, separator](int pIndex, QList<QVariant>& pValues) {
+            QString broken;
+            const QStringView record =
+                TrimLine(RecordText(pIndex, CachedBlockText(BlockOf(pIndex)), broken), separator);
+            if (record.isEmpty())
+                return 0;
+            FillRowValues(pValues, SplitLine(record, separator));
+            return fRecords.at(pIndex).Row;
+        });
+    }
     RefuseChangedFile();
 }
