@@ -843,6 +843,8 @@ struct TLastBlock
     quint64 Import = 0;
     int Block = -1;
     std::shared_ptr<const QString> Text;
+    // The bytes of the blocks the thread reads.
+    QByteArray Bytes;
 };
 
 TLastBlock& LastBlock()
@@ -861,14 +863,17 @@ bool TCSVFileImporter::ReadIntoCache(std::unique_lock<std::mutex>& pLock, int pB
             slot = &candidate;
     if (!slot)
         return false;
+    std::shared_ptr<const QString> previous = std::move(slot->Text);
     *slot = {pBlock, true, nullptr, nullptr};
     pLock.unlock();
-    auto text = std::make_shared<QString>();
+    // The memory of the block it replaces is used again when no thread reads that any more.
+    auto text = previous.use_count() == 1 ? std::const_pointer_cast<QString>(std::move(previous))
+                                          : std::make_shared<QString>();
+    previous.reset();
     std::exception_ptr failure;
     try
     {
-        QByteArray bytes;
-        BlockText(pBlock, bytes, *text);
+        BlockText(pBlock, LastBlock().Bytes, *text);
     }
     catch (...)
     {
@@ -898,7 +903,9 @@ const QString& TCSVFileImporter::CachedBlockText(int pBlock)
     }
     if (slot->Failure)
         std::rethrow_exception(slot->Failure);
-    last = {fCache->Import, pBlock, slot->Text};
+    last.Import = fCache->Import;
+    last.Block = pBlock;
+    last.Text = slot->Text;
     if (pBlock + 1 < fBlocks.size() && !fCache->Find(pBlock + 1))
         ReadIntoCache(lock, pBlock + 1);
     return *last.Text;
