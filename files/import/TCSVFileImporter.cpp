@@ -748,7 +748,8 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
             atEnd ? pending.size() : PieceEnd(pending, wide ? 2 : 1, fKind == TTextKind::Utf16BE);
         if (cut == 0 && !atEnd)
         {
-            // Only a file that changed since its lines were checked gets here.
+            // A line runs over the piece's end: read on. One longer than a record may be was
+            // refused by the checks of the bytes, unless the file changed since.
             if (pending.size() > cMaxLineBytes + cReadPiece)
                 RefuseLongLine(path, scanner.Row());
             continue;
@@ -768,7 +769,8 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
 
 void TCSVFileImporter::RefuseChangedFile() const
 {
-    if (!fFromHead && FileState(fStream->Handle()) != std::pair(fFileSize, fFileTime))
+    // Without a Prepare that opened the file there is nothing read to compare.
+    if (!fFromHead && fStream && FileState(fStream->Handle()) != std::pair(fFileSize, fFileTime))
         ::RefuseChangedFile(fImportSettings->GetFilePath());
 }
 
