@@ -108,16 +108,24 @@ qsizetype WellFormedUtf8(QByteArrayView pBytes)
 }
 } // namespace
 
+TCSVFileImporter::TTextKind TCSVFileImporter::KindOf(const TEncoding* pMark, bool pUtf8)
+{
+    // Files without a mark come from programs that write either UTF-8 or the ANSI code page;
+    // text that is valid UTF-8 is practically never meant as Windows-1252.
+    if (!pMark)
+        return pUtf8 ? TTextKind::Utf8 : TTextKind::Ansi;
+    return pMark == TEncoding::UTF8()      ? TTextKind::Utf8WithMark
+           : pMark == TEncoding::Unicode() ? TTextKind::Utf16LE
+                                           : TTextKind::Utf16BE;
+}
+
 QString TCSVFileImporter::DecodeText(const QByteArray& pBytes)
 {
     int preamble = 0;
-    if (const TEncoding* encoding = TEncoding::FromPreamble(pBytes, preamble))
-        return encoding->GetString(QByteArrayView(pBytes).sliced(preamble));
-    // Files without a mark come from programs that write either UTF-8 or the ANSI code page;
-    // text that is valid UTF-8 is practically never meant as Windows-1252.
+    const TEncoding* mark = TEncoding::FromPreamble(pBytes, preamble);
     QString text;
-    DecodePiece(WellFormedUtf8(pBytes) == pBytes.size() ? TTextKind::Utf8 : TTextKind::Ansi, pBytes,
-                true, text);
+    DecodePiece(KindOf(mark, !mark && WellFormedUtf8(pBytes) == pBytes.size()),
+                QByteArrayView(pBytes).sliced(preamble), true, text);
     return text;
 }
 
@@ -702,23 +710,18 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
         const qsizetype before = pBytes.size();
         ReadBytes(pOffset, count, pBytes);
         if (pBytes.size() - before != count)
-            ::RefuseChangedFile(path);
+            RefuseChangedFile(path);
     };
 
     // The encoding: by byte-order mark, else UTF-8 when all bytes are valid UTF-8, else
-    // Windows-1252. Files without a mark come from programs that write either UTF-8 or the ANSI
-    // code page; text that is valid UTF-8 is practically never meant as Windows-1252.
+    // Windows-1252.
     int preamble = 0;
     QByteArray bytes;
     ReadBytes(0, 3, bytes);
-    const TEncoding* encoding = TEncoding::FromPreamble(bytes, preamble);
+    const TEncoding* mark = TEncoding::FromPreamble(bytes, preamble);
     fTextStart = preamble;
-    fKind = encoding == nullptr                ? TTextKind::Utf8
-            : encoding == TEncoding::UTF8()    ? TTextKind::Utf8WithMark
-            : encoding == TEncoding::Unicode() ? TTextKind::Utf16LE
-                                               : TTextKind::Utf16BE;
     {
-        TByteCheck check(path, pSize > cMaxLineBytes, encoding == nullptr);
+        TByteCheck check(path, pSize > cMaxLineBytes, mark == nullptr);
         for (qint64 offset = 0; offset < pSize && !check.Done();)
         {
             bytes.truncate(0);
@@ -726,8 +729,7 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
             offset += bytes.size();
             check.Feed(bytes, offset >= pSize);
         }
-        if (!check.Utf8())
-            fKind = TTextKind::Ansi;
+        fKind = KindOf(mark, check.Utf8());
     }
 
     const QChar separator = fImportSettings->GetColumnSeparator();
@@ -767,11 +769,11 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
     return scanner.Count();
 }
 
-void TCSVFileImporter::RefuseChangedFile() const
+void TCSVFileImporter::RefuseIfChanged() const
 {
     // Without a Prepare that opened the file there is nothing read to compare.
     if (!fFromHead && fStream && FileState(fStream->Handle()) != std::pair(fFileSize, fFileTime))
-        ::RefuseChangedFile(fImportSettings->GetFilePath());
+        RefuseChangedFile(fImportSettings->GetFilePath());
 }
 
 void TCSVFileImporter::Prepare()
@@ -833,7 +835,7 @@ void TCSVFileImporter::BlockText(int pBlock, QByteArray& pBytes, QString& pText)
     if (pBytes.size() == block.ByteEnd - block.ByteStart)
         DecodePiece(fKind, pBytes, block.ByteStart == fTextStart, pText);
     if (pText.size() != block.CharCount)
-        ::RefuseChangedFile(fImportSettings->GetFilePath());
+        RefuseChangedFile(fImportSettings->GetFilePath());
 }
 
 namespace
@@ -962,7 +964,7 @@ void TCSVFileImporter::DoImport()
             OnCellOutput(cells.at(i), i);
         return;
     }
-    RefuseChangedFile();
+    RefuseIfChanged();
     const int count = std::min(fRowCount, int(fRecords.size()));
     // The decimal separator is decided by all amounts of the rows read, so that a row far down
     // the file is read as the first ones are. The rows are read again for the import rather than
@@ -1015,5 +1017,5 @@ void TCSVFileImporter::DoImport()
             return fRecords.at(pIndex).Row;
         });
     }
-    RefuseChangedFile();
+    RefuseIfChanged();
 }

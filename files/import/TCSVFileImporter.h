@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+class TEncoding;
 class TQuorFileStream;
 
 // Imports a CSV or other separated text file: one booking per line (a quoted field may hold line
@@ -79,6 +80,8 @@ private:
         int FirstRecord = 0;
     };
     class TScanner;
+    // The kind of a file by its byte-order mark, else by whether all its bytes are UTF-8.
+    static TTextKind KindOf(const TEncoding* pMark, bool pUtf8);
     // The text of bytes of the file in pKind that begin at the text's start (pAtStart) or after a
     // line break, into pText: pieces decoded one by one give the text the whole file gives.
     static void DecodePiece(TTextKind pKind, QByteArrayView pBytes, bool pAtStart, QString& pText);
@@ -105,7 +108,7 @@ private:
     // (0: never). Returns the number of records read.
     int Scan(qint64 pSize, int pFirstKept, int pStopAfter);
     // Raises EImportException when the file is no longer as Prepare read it.
-    void RefuseChangedFile() const;
+    void RefuseIfChanged() const;
 
     std::unique_ptr<TQuorFileStream> fStream;
     // What a preview reads of the file; the file is closed then.
