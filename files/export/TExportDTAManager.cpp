@@ -364,7 +364,7 @@ bool TExportDTAManager::SaveFile()
             TCommonMessageManager::WriteDebug(QStringLiteral(
                 "TExportDTAManager.SaveFile: no clipboard, accompanying note not copied"));
     }
-    AddWritten(fQuorDTA->SummeBetrag(), {}, fQuorDTA->AnzahlBuchungen());
+    AddWritten(fQuorDTA->SummeBetrag(), fQuorDTA->AnzahlBuchungen());
     // No date in the file means today, which the execution-date rules make "now".
     const QDate written = fQuorDTA->Ausfuehrungsdatum();
     SetExecutionDate(written.isValid() ? written.startOfDay() : QDateTime());

@@ -1,9 +1,12 @@
 #include "files/export/TExportFileManager.h"
 
+#include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
+#include "core/files/TSpillBuffer.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
 #include "core/utils/IQuorProgressControl.h"
+#include "files/export/EExportException.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/rules/TDatesLib.h"
@@ -103,7 +106,7 @@ QString TExportFileManager::ResolveRandom(const QString& pPath)
 
 QString TExportFileManager::ConcatIbanMd5() const
 {
-    return QString::fromLatin1(fConcatIbanDigest.result().toHex());
+    return fConcatIbanBroken ? QString() : QString::fromLatin1(fConcatIbanDigest.result().toHex());
 }
 
 QDateTime TExportFileManager::CreationDateTime() const
@@ -209,12 +212,22 @@ void TExportFileManager::SetDatasetFilter(TRecordSet::TFilter pFilter)
         fADODataset->SetFilter(fDatasetFilter);
 }
 
-void TExportFileManager::AddWritten(Currency pControlSum, const QByteArrayList& pConcatIban,
-                                    int pTransactionCount)
+void TExportFileManager::AddWritten(Currency pControlSum, int pTransactionCount,
+                                    const TSpillBuffer* pConcatIban)
 {
+    if (pConcatIban && !fConcatIbanBroken &&
+        !pConcatIban->ReadAll([this](QByteArrayView pPiece) { fConcatIbanDigest.addData(pPiece); }))
+    {
+        // Part of the file's IBANs may be in the digest already.
+        fConcatIbanBroken = true;
+        TExitCode::Set(1);
+        throw EExportPredictableException(
+            QStringLiteral("Die IBANs der Datei \"%1\" konnten für ihre Prüfsumme nicht wieder "
+                           "gelesen werden: %2\r\nDie Datei wurde nicht abgelegt; ihre Buchungen "
+                           "bleiben offen.")
+                .arg(Path(), pConcatIban->ErrorString()));
+    }
     fControlSum += pControlSum;
-    for (const QByteArray& piece : pConcatIban)
-        fConcatIbanDigest.addData(piece);
     fTransactionCount += pTransactionCount;
 }
 

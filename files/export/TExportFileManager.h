@@ -17,6 +17,7 @@
 class IQuorProgressControl;
 class ISettingsAccountData;
 class TDatamodBookings;
+class TSpillBuffer;
 
 // What every export of open bookings into a payment file shares: the bookings dataset, the
 // target path, the execution dates and their rules, the sums and counts of what was written, the
@@ -75,9 +76,9 @@ public:
     TransactionExecuteType ExecutionType() const { return fExecutionType; }
     void SetExecutionType(TransactionExecuteType pType) { fExecutionType = pType; }
     Currency ControlSum() const { return fControlSum; }
-    // Counter-party IBANs of every written order, concatenated.
     // Lower-case hexadecimal MD5 of the counter-party IBANs of every written order, concatenated
     // in Windows-1252. Summed up file by file, so an export of any size keeps no list of them.
+    // Empty when the IBANs of a file could not be read back: no checksum rather than a wrong one.
     QString ConcatIbanMd5() const;
     // Last-write time of the file at Path in local time; invalid when there is none.
     QDateTime CreationDateTime() const;
@@ -119,10 +120,11 @@ protected:
     void SetFullPath(const QString& pPath) { fFullPath = pPath; }
     void SetCancelled(bool pCancelled) { fCancelled = pCancelled; }
     TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
-    // Adds what one written file holds to the sums and counts; pConcatIban are its counter-party
-    // IBANs in Windows-1252, in the order written.
-    void AddWritten(Currency pControlSum, const QByteArrayList& pConcatIban,
-                    int pTransactionCount);
+    // Adds what one written file holds to the sums and counts; pConcatIban, when given, are its
+    // counter-party IBANs in Windows-1252, in the order written. Raises
+    // EExportPredictableException, adding nothing, when they cannot be read back.
+    void AddWritten(Currency pControlSum, int pTransactionCount,
+                    const TSpillBuffer* pConcatIban = nullptr);
     // The claim of the running SaveFile (taken when none was given).
     TExportClaim& Claim();
     // Every SaveFile runs inside one: however it ends, what it staged and did not commit is
@@ -183,6 +185,7 @@ private:
     TransactionExecuteType fExecutionType = teDTAFile;
     Currency fControlSum;
     QCryptographicHash fConcatIbanDigest{QCryptographicHash::Md5};
+    bool fConcatIbanBroken = false;
     QDateTime fExecutionDate;
     int fTransactionCount = 0;
 };

@@ -774,8 +774,23 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     return false;
 }
 
+namespace
+{
+// Appends pIds to pTo; to an empty list they are shared, not copied: the ids of one file are the
+// whole list of most runs.
+void AppendIds(QList<qint64>& pTo, const QList<qint64>& pIds)
+{
+    if (pTo.isEmpty())
+        pTo = pIds;
+    else
+        pTo += pIds;
+}
+} // namespace
+
 QList<qint64> TExportSEPAManager::ValidIds(const TFileJob& pJob)
 {
+    if (pJob.Invalid.isEmpty())
+        return pJob.Ids;
     const QSet<qint64> invalid(pJob.Invalid.cbegin(), pJob.Invalid.cend());
     QList<qint64> valid = pJob.Ids;
     valid.removeIf([&invalid](qint64 pId) { return invalid.contains(pId); });
@@ -795,7 +810,7 @@ bool TExportSEPAManager::FinishWhileMarking(const std::vector<TFileJob>& pJobs,
     QList<qint64> planned;
     for (const TFileJob& job : pJobs)
         if (job.HasRows)
-            planned += ValidIds(job);
+            AppendIds(planned, ValidIds(job));
     try
     {
         CommitFiles(planned, fStagedFiles, [&] {
@@ -845,9 +860,9 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
     pJob.Ids = ValidIds(pJob);
     if (pJob.Ids.isEmpty())
         return false;
-    pWritten += pJob.Ids;
-    AddWritten(pJob.Writer->ControlSum(), pJob.Writer->ConcatIban(),
-               pJob.Writer->TransactionsCount());
+    AddWritten(pJob.Writer->ControlSum(), pJob.Writer->TransactionsCount(),
+               &pJob.Writer->ConcatIban());
+    AppendIds(pWritten, pJob.Ids);
     if (!pJob.Target.isEmpty())
         fStagedFiles.append(
             {pJob.Target, pJob.Path, pJob.Writer->TransactionsCount(), pJob.Writer->ControlSum()});
@@ -1020,11 +1035,11 @@ void TExportSEPAManager::SaveFiles()
                 try
                 {
                     const qsizetype invalidBefore = InvalidIDList().size();
-                    const qsizetype writtenBefore = written.size();
                     if (FinishFile(job, written))
                     {
                         fExportPathList.append(Path());
-                        fExportIDLists.append(written.mid(writtenBefore));
+                        // What FinishFile added to written, shared with the file.
+                        fExportIDLists.append(job.Ids);
                         if (InvalidIDList().size() > invalidBefore)
                             errors += line + SomeInvalidText();
                     }

@@ -202,21 +202,14 @@ QString TSEPAXMLFile::RootName() const
 
 void TSEPAXMLFile::AddConcatIban(const QByteArray& pIban)
 {
-    constexpr qsizetype cPiece = 64 * 1024;
-    if (fConcatIban.isEmpty() ||
-        fConcatIban.back().size() + pIban.size() > fConcatIban.back().capacity())
-    {
-        fConcatIban.append(QByteArray());
-        fConcatIban.back().reserve(std::max(cPiece, pIban.size()));
-    }
-    fConcatIban.back().append(pIban);
+    fConcatIban.Append(pIban);
 }
 
 void TSEPAXMLFile::Start()
 {
     fTransactionCount = 0;
     fControlSum = Currency();
-    fConcatIban.clear();
+    fConcatIban.Clear();
     if (fRowCount <= 0)
     {
         TExitCode::Set(401);

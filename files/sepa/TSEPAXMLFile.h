@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/TSpillBuffer.h"
 #include "core/rtl/Currency.h"
 #include "payments/records/TBookingType.h"
 #include "payments/records/TMandateType.h"
@@ -61,9 +62,9 @@ public:
     void SetCOR1Debit(bool pCOR1Debit) { fCOR1Debit = pCOR1Debit; }
     Currency ControlSum() const { return fControlSum; }
     // Counter-party IBANs of the written orders in Windows-1252 (one byte a character, as the
-    // digest of an export reads them), concatenated in the order written and held in pieces: one
-    // array of a hundred thousand IBANs would be copied whole each time it grew.
-    const QByteArrayList& ConcatIban() const { return fConcatIban; }
+    // digest of an export reads them), concatenated in the order written. Kept beside memory, not
+    // in it: a file of a hundred thousand orders has over two megabytes of them.
+    const TSpillBuffer& ConcatIban() const { return fConcatIban; }
     QDate Date() const { return fDate; }
     void SetDate(const QDate& pDate) { fDate = pDate; }
     TBookingType TransactionType() const { return fTransactiontype; }
@@ -96,7 +97,7 @@ protected:
     int fInvalidTransactionCount = 0;
     int fTransactionCount = 0;
     Currency fControlSum;
-    QByteArrayList fConcatIban;
+    TSpillBuffer fConcatIban;
     std::shared_ptr<ISettingsAccountData> fAccount;
     int fRowCount = 0;
     QString fPath;

@@ -1,6 +1,7 @@
 #include "files/export/TExportFileManager.h"
 
 #include "core/files/Files.h"
+#include "core/files/TSpillBuffer.h"
 #include "payments/rules/TDatesLib.h"
 #include "tests/files/sepa/SEPATestRecords.h"
 #include "tests/support/TestEnvironment.h"
@@ -29,8 +30,12 @@ public:
     {}
     bool SaveFile() override
     {
-        AddWritten(Currency::FromCents(1050), {"DE02120300000000202051"}, 1);
-        AddWritten(Currency::FromCents(250), {"DE89370400440532013000"}, 2);
+        TSpillBuffer first;
+        first.Append("DE02120300000000202051");
+        AddWritten(Currency::FromCents(1050), 1, &first);
+        TSpillBuffer second;
+        second.Append("DE89370400440532013000");
+        AddWritten(Currency::FromCents(250), 2, &second);
         return true;
     }
     using TExportFileManager::SetDatasetFilter;

@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TIdsCase{"EarlierIdAgain", {1, 5, 9, 5, 1}, {true, true, true, false, false}},
                       TIdsCase{"GapFilledLater", {1, 9, 5, 5, 7}, {true, true, true, false, true}},
                       TIdsCase{"Descending", {9, 5, 1, 5, 9}, {true, true, true, false, false}},
-                      TIdsCase{"NegativeAndZero", {-3, 0, -3, 0}, {true, true, false, false}}),
+                      TIdsCase{"NegativeAndZero", {-3, 0, -3, 0}, {true, true, false, false}},
+                      // Runs of consecutive ids with gaps between them, each edge asked again.
+                      TIdsCase{"RunsAskedAtTheirEdges",
+                               {3, 4, 5, 8, 9, 3, 5, 6, 7, 8, 9, 2, 10},
+                               {true, true, true, true, true, false, false, true, true, false,
+                                false, true, true}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

@@ -229,17 +229,18 @@ TEST_F(SEPAStreamFileTest, OneOffMandateUsedTwiceIsInvalidRecurringIsNot)
     ExpectCountsMatchTransactions(ReadWritten(file->Path()).document, "DrctDbtTxInf");
 }
 
-// The written IBANs are kept in pieces; joined they are every written order's IBAN in order,
-// also past the end of the first piece.
-TEST_F(SEPAStreamFileTest, WrittenIBANsJoinInOrderAcrossPieces)
+// The written IBANs read back as every written order's IBAN in order, also past the first piece
+// kept in memory.
+TEST_F(SEPAStreamFileTest, WrittenIBANsReadBackInOrderAcrossPieces)
 {
     constexpr int cOrders = 3100; // 22 bytes each, more than a piece of 64 KiB holds
     std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, cOrders);
     file->Start();
     for (int i = 1; i <= cOrders; ++i)
         file->NextOrder(TTestBooking(i, 100, "BYLADEM1001"));
-    ASSERT_GT(file->ConcatIban().size(), 1);
-    EXPECT_EQ(QByteArray("DE02120300000000202051").repeated(cOrders), file->ConcatIban().join());
+    QByteArray joined;
+    ASSERT_TRUE(file->ConcatIban().ReadAll([&](QByteArrayView pPiece) { joined += pPiece; }));
+    EXPECT_EQ(QByteArray("DE02120300000000202051").repeated(cOrders), joined);
 }
 
 TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)
