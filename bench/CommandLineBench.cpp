@@ -1,9 +1,11 @@
 // The command-line mode as a script meets it, timed around the whole process: a silent start that
-// only refuses its command, and "/nogui /command write /sepa" of 10,000 and 100,000 open bookings
+// only refuses its command, and "/nogui /command write /sepa" of 10,000 to 400,000 open bookings
 // into one pain.001 file, with the bookings marked. The database is seeded once, outside the
-// timing; before each write the bookings are opened again, outside the timing. "peak_MB" is the
-// peak resident set of the last write. The budget of the write of 100,000 bookings is 0.6 s, with
-// the peak no larger than at 10,000 give or take a few megabytes.
+// timing; before each write the bookings to write are opened again, outside the timing. "peak_MB"
+// is the peak resident set of the last write. The budget of the write of 100,000 bookings is
+// 0.6 s, with a peak that does not grow with the bookings written: 10,000 open bookings of 100,000
+// stored against all 100,000, and 100,000 against 400,000. (A smaller database alone takes less:
+// the database's page caches fill only as far as the file goes.)
 
 #include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"
@@ -45,18 +47,24 @@ void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
     TGlobalOptions::DestroyInstance();
 }
 
+// Arguments: the bookings written, the bookings stored.
 void BM_WriteSEPA(benchmark::State& pState)
 {
-    TSeededDatabase database(BenchProgramHome() +
-                             QStringLiteral("/write%1").arg(pState.range(0)));
-    database.AddTransfers(int(pState.range(0)));
+    TSeededDatabase database(BenchProgramHome() + QStringLiteral("/write%1of%2")
+                                                      .arg(pState.range(0))
+                                                      .arg(pState.range(1)));
+    database.AddTransfers(int(pState.range(1)));
     database.WriteOptions();
     const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
     TMeasuredRun run;
     for (auto _ : pState)
     {
-        database.Execute(QStringLiteral("UPDATE Buchungen SET Offen = 1, Ausfuehrungsart = NULL"));
+        // The first bookings are the ones written.
+        database.Execute(
+            QStringLiteral("UPDATE Buchungen SET Ausfuehrungsart = NULL, Offen = (ID < (SELECT "
+                           "MIN(ID) FROM Buchungen) + %1)")
+                .arg(pState.range(0)));
         QFile::remove(target);
         run = RunMeasured({"/nogui", "/command", "write", "/sepa", target}, errors);
         pState.SetIterationTime(run.seconds);
@@ -75,8 +83,11 @@ void BM_WriteSEPA(benchmark::State& pState)
 BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SilentStartRefusingItsCommand)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WriteSEPA)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Args({10000, 10000})
+    ->Args({10000, 100000})
+    ->Args({100000, 100000})
+    ->Args({100000, 400000})
+    ->Args({400000, 400000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
