@@ -1,11 +1,13 @@
 #include "core/files/TSpillBuffer.h"
 
+#include "tests/support/OpenDescriptors.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,15 +30,6 @@ QByteArray Fill(TSpillBuffer& pBuffer, int pCount)
         expected += bytes;
     }
     return expected;
-}
-
-std::set<int> OpenDescriptors()
-{
-    std::set<int> found;
-    for (const QString& name :
-         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        found.insert(name.toInt());
-    return found;
 }
 
 // Below a piece, exactly one piece, and many pieces with a rest: the same bytes back in order,
@@ -66,13 +59,10 @@ TEST(SpillBufferTest, SpillsToAnOwnerOnlyFileWithoutName)
     const std::set<int> before = OpenDescriptors();
     TSpillBuffer buffer(64);
     Fill(buffer, 100);
-    std::set<int> added;
-    for (const int fd : OpenDescriptors())
-        if (!before.count(fd))
-            added.insert(fd);
-    ASSERT_EQ(1u, added.size());
+    const int file = NewDescriptor(before);
+    ASSERT_GE(file, 0);
     struct stat status;
-    ASSERT_EQ(0, ::fstat(*added.begin(), &status));
+    ASSERT_EQ(0, ::fstat(file, &status));
     EXPECT_EQ(0u, status.st_mode & (S_IRWXG | S_IRWXO));
     EXPECT_EQ(0u, status.st_nlink);
     EXPECT_TRUE(QDir(QDir::tempPath())
@@ -89,5 +79,17 @@ TEST(SpillBufferTest, KeepsEverythingWhenNoFileCanBeMade)
     const QByteArray expected = Fill(buffer, 500);
     qputenv("TMPDIR", saved);
     EXPECT_EQ(expected, ReadBack(buffer));
+}
+// A file cut short behind the buffer's back is reported, not read as if complete.
+TEST(SpillBufferTest, ReportsAFileCutShort)
+{
+    const std::set<int> before = OpenDescriptors();
+    TSpillBuffer buffer(64);
+    Fill(buffer, 100);
+    const int file = NewDescriptor(before);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(0, ::ftruncate(file, 10));
+    EXPECT_FALSE(buffer.ReadAll([](QByteArrayView) {}));
+    EXPECT_FALSE(buffer.ErrorString().isEmpty());
 }
 } // namespace

@@ -1,14 +1,19 @@
 #include "files/export/TExportFileManager.h"
 
+#include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
 #include "core/files/TSpillBuffer.h"
+#include "files/export/EExportException.h"
 #include "payments/rules/TDatesLib.h"
 #include "tests/files/sepa/SEPATestRecords.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -38,6 +43,7 @@ public:
         AddWritten(Currency::FromCents(250), 2, &second);
         return true;
     }
+    using TExportFileManager::AddWritten;
     using TExportFileManager::SetDatasetFilter;
 
 protected:
@@ -247,6 +253,40 @@ TEST(ExportFileManagerTest, SumsIbansAndTheirDigest)
     EXPECT_EQ(Currency::FromCents(1300), manager.ControlSum());
     EXPECT_EQ(3, manager.TransactionCount());
     EXPECT_EQ("dc68c7178d8ea212cab31d0d5a3a6775", manager.ConcatIbanMd5());
+}
+
+// A file whose IBANs cannot be read back for the checksum is refused: it adds nothing to the sums,
+// and the report shows no checksum rather than one over part of the IBANs.
+TEST(ExportFileManagerTest, IbansThatCannotBeReadBackRefuseTheFile)
+{
+    TTestExportManager manager(10);
+    manager.SetPath(TTestEnvironment::Home() + "/Export.xml");
+    TSpillBuffer first;
+    first.Append("DE02120300000000202051");
+    manager.AddWritten(Currency::FromCents(1050), 1, &first);
+    const std::set<int> before = OpenDescriptors();
+    TSpillBuffer cut(64);
+    for (int i = 0; i < 10; ++i)
+        cut.Append("DE89370400440532013000");
+    const int file = NewDescriptor(before);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(0, ::ftruncate(file, 0));
+    TExitCode::Set(0);
+    try
+    {
+        manager.AddWritten(Currency::FromCents(250), 10, &cut);
+        ADD_FAILURE() << "the file was taken";
+    }
+    catch (const EExportPredictableException& e)
+    {
+        EXPECT_TRUE(e.Message().contains("Export.xml")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("nicht abgelegt")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(1, TExitCode::Get());
+    EXPECT_EQ(Currency::FromCents(1050), manager.ControlSum());
+    EXPECT_EQ(1, manager.TransactionCount());
+    EXPECT_EQ(QString(), manager.ConcatIbanMd5());
+    TExitCode::Set(0);
 }
 
 TEST(ExportFileManagerTest, PathAndCancel)
