@@ -54,6 +54,7 @@ TEST(SpillBufferTest, GivesBackEveryByteInOrder)
 }
 
 // What waits beside memory holds IBANs: a file no folder lists and that only its owner may read.
+// Cut short behind the buffer's back, it is reported, not read as if complete.
 TEST(SpillBufferTest, SpillsToAnOwnerOnlyFileWithoutName)
 {
     const std::set<int> before = OpenDescriptors();
@@ -68,6 +69,9 @@ TEST(SpillBufferTest, SpillsToAnOwnerOnlyFileWithoutName)
     EXPECT_TRUE(QDir(QDir::tempPath())
                     .entryList({QStringLiteral("remitra-spill*")}, QDir::AllEntries | QDir::Hidden)
                     .isEmpty());
+    ASSERT_EQ(0, ::ftruncate(file, 10));
+    EXPECT_FALSE(buffer.ReadAll([](QByteArrayView) {}));
+    EXPECT_FALSE(buffer.ErrorString().isEmpty());
 }
 
 // Without a usable temporary folder the bytes stay in memory, none lost.
@@ -79,17 +83,5 @@ TEST(SpillBufferTest, KeepsEverythingWhenNoFileCanBeMade)
     const QByteArray expected = Fill(buffer, 500);
     qputenv("TMPDIR", saved);
     EXPECT_EQ(expected, ReadBack(buffer));
-}
-// A file cut short behind the buffer's back is reported, not read as if complete.
-TEST(SpillBufferTest, ReportsAFileCutShort)
-{
-    const std::set<int> before = OpenDescriptors();
-    TSpillBuffer buffer(64);
-    Fill(buffer, 100);
-    const int file = NewDescriptor(before);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(0, ::ftruncate(file, 10));
-    EXPECT_FALSE(buffer.ReadAll([](QByteArrayView) {}));
-    EXPECT_FALSE(buffer.ErrorString().isEmpty());
 }
 } // namespace
