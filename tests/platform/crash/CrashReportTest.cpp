@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -69,6 +69,24 @@ QString CrashProgramPath()
     return QStringLiteral(REMITRA_BINARY_DIR "/bin/crash_program");
 }
 
+// Each thread of process pId with the kernel function it waits in, so that a hang that shows
+// once in many runs leaves a clue.
+QString ThreadsWaiting(qint64 pId)
+{
+    const auto read = [](const QString& pPath) {
+        QFile file(pPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QStringLiteral("?");
+    };
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pId));
+    QString text;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        text += QStringLiteral("%1 %2: %3\n")
+                    .arg(task, read(tasks.filePath(task + QStringLiteral("/comm"))),
+                         read(tasks.filePath(task + QStringLiteral("/wchan"))));
+    return text;
+}
+
 // Runs the crash program in a home of its own and collects what it left there.
 CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
                          const QString& pProgram = CrashProgramPath())
@@ -89,11 +107,22 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
     running.start();
     while (!process.waitForFinished(50))
     {
+        // The end may be taken in by processEvents below rather than by the wait, and a wait for
+        // a process no longer running fails at once: without this the loop ran its whole minute
+        // and reported a hang. A program that could not be started is said so now.
+        if (process.state() == QProcess::NotRunning)
+        {
+            if (process.error() == QProcess::FailedToStart)
+                ADD_FAILURE() << "the crash program did not start in mode " << pMode.toStdString()
+                              << ": " << process.errorString().toStdString();
+            break;
+        }
         QCoreApplication::processEvents();
         if (running.elapsed() > 60000)
         {
             ADD_FAILURE() << "the crash program did not end within 60 s in mode "
-                          << pMode.toStdString();
+                          << pMode.toStdString() << "; where its threads wait:\n"
+                          << ThreadsWaiting(process.processId()).toStdString();
             process.kill();
             process.waitForFinished();
             break;
