@@ -16,6 +16,26 @@
 namespace
 {
 constexpr qsizetype cReadAhead = 64 * 1024;
+
+// Repeats pStep, one system call given the bytes done so far, until pCount bytes are done, the
+// file ends or a call fails (pFailed, with errno telling why); an interrupted call is repeated.
+// Bytes done.
+template <typename TStep> qint64 Repeat(qint64 pCount, bool& pFailed, TStep pStep)
+{
+    pFailed = false;
+    qint64 total = 0;
+    while (total < pCount)
+    {
+        const ssize_t done = pStep(total);
+        if (done < 0 && errno == EINTR)
+            continue;
+        pFailed = done < 0;
+        if (done <= 0)
+            break;
+        total += done;
+    }
+    return total;
+}
 } // namespace
 
 TQuorFileStream::TQuorFileStream(const QString& pFilename, bool pAppend)
@@ -149,33 +169,36 @@ int TQuorFileStream::GetByte()
 qint64 TQuorFileStream::Read(char* pBuffer, qint64 pCount)
 {
     DropBuffer();
-    qint64 total = 0;
-    while (total < pCount)
-    {
-        const ssize_t got = ::read(fHandle, pBuffer + total, size_t(pCount - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    return total;
+    bool failed = false;
+    return Repeat(pCount, failed, [&](qint64 pDone) {
+        return ::read(fHandle, pBuffer + pDone, size_t(pCount - pDone));
+    });
 }
 
 qint64 TQuorFileStream::Write(const char* pBuffer, qint64 pCount)
 {
     DropBuffer();
-    qint64 total = 0;
-    while (total < pCount)
-    {
-        const ssize_t written = ::write(fHandle, pBuffer + total, size_t(pCount - total));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        total += written;
-    }
-    return total;
+    bool failed = false;
+    return Repeat(pCount, failed, [&](qint64 pDone) {
+        return ::write(fHandle, pBuffer + pDone, size_t(pCount - pDone));
+    });
+}
+
+qint64 TQuorFileStream::ReadAt(qint64 pOffset, char* pBuffer, qint64 pCount) const
+{
+    bool failed = false;
+    const qint64 total = Repeat(pCount, failed, [&](qint64 pDone) {
+        return ::pread(fHandle, pBuffer + pDone, size_t(pCount - pDone), off_t(pOffset + pDone));
+    });
+    return failed ? -1 : total;
+}
+
+qint64 TQuorFileStream::WriteAt(qint64 pOffset, const char* pBuffer, qint64 pCount)
+{
+    bool failed = false;
+    return Repeat(pCount, failed, [&](qint64 pDone) {
+        return ::pwrite(fHandle, pBuffer + pDone, size_t(pCount - pDone), off_t(pOffset + pDone));
+    });
 }
 
 qint64 TQuorFileStream::Position() const

@@ -44,6 +44,11 @@ public:
     qint64 Read(char* pBuffer, qint64 pCount);
     qint64 Write(const char* pBuffer, qint64 pCount);
     qint64 Write(const QByteArray& pBytes) { return Write(pBytes.constData(), pBytes.size()); }
+    // At pOffset, leaving the position as it is, so that several threads may read at once: as
+    // many bytes as asked for unless the file ends first; -1 when a read fails (errno says why).
+    qint64 ReadAt(qint64 pOffset, char* pBuffer, qint64 pCount) const;
+    // At pOffset, leaving the position as it is; bytes written, fewer when a write fails.
+    qint64 WriteAt(qint64 pOffset, const char* pBuffer, qint64 pCount);
     qint64 Position() const;
     void SetPosition(qint64 pPosition);
     qint64 Size() const;

@@ -1,5 +1,8 @@
 #include "core/files/TSpillBuffer.h"
 
+#include "core/files/EStreamError.h"
+#include "core/files/TQuorFileStream.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,11 +15,7 @@ TSpillBuffer::TSpillBuffer(qsizetype pPieceBytes) : fPieceBytes(pPieceBytes)
     fHead.reserve(fPieceBytes);
 }
 
-TSpillBuffer::~TSpillBuffer()
-{
-    if (fFile >= 0)
-        ::close(fFile);
-}
+TSpillBuffer::~TSpillBuffer() = default;
 
 void TSpillBuffer::Append(QByteArrayView pBytes)
 {
@@ -32,10 +31,14 @@ void TSpillBuffer::Clear()
     fSpilled = 0;
     fKeepInMemory = false;
     fError.clear();
-    if (fFile >= 0 && ::ftruncate(fFile, 0) != 0)
+    try
     {
-        ::close(fFile);
-        fFile = -1;
+        if (fFile)
+            fFile->SetSize(0);
+    }
+    catch (const EStreamError&)
+    {
+        fFile.reset();
     }
 }
 
@@ -43,39 +46,32 @@ bool TSpillBuffer::OpenFile()
 {
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
     // A file without a name: it goes with the process, however that ends.
-    fFile = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fFile >= 0)
-        return true;
-    // Not every file system has such files: a named one, taken away from its folder at once.
-    QByteArray pattern = folder + "/remitra-spill-XXXXXX";
-    fFile = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fFile < 0)
-        return false;
-    ::unlink(pattern.constData());
+    int handle = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle < 0)
+    {
+        // Not every file system has such files: a named one, taken away from its folder at once.
+        QByteArray pattern = folder + "/remitra-spill-XXXXXX";
+        handle = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (handle < 0)
+            return false;
+        ::unlink(pattern.constData());
+    }
+    fFile = std::make_unique<TQuorFileStream>(handle);
     return true;
 }
 
 void TSpillBuffer::Spill()
 {
-    if (fFile < 0 && !OpenFile())
+    if (!fFile && !OpenFile())
     {
         fKeepInMemory = true;
         return;
     }
-    qsizetype written = 0;
-    while (written < fHead.size())
+    // What reached the file of a write that failed lies beyond fSpilled and is never read.
+    if (fFile->WriteAt(fSpilled, fHead.constData(), fHead.size()) != fHead.size())
     {
-        const ssize_t done = ::pwrite(fFile, fHead.constData() + written,
-                                      std::size_t(fHead.size() - written), fSpilled + written);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-        {
-            // What reached the file lies beyond fSpilled and is never read.
-            fKeepInMemory = true;
-            return;
-        }
-        written += done;
+        fKeepInMemory = true;
+        return;
     }
     fSpilled += fHead.size();
     fHead.resize(0);
@@ -84,25 +80,19 @@ void TSpillBuffer::Spill()
 bool TSpillBuffer::ReadAll(const std::function<void(QByteArrayView)>& pSink) const
 {
     fError.clear();
-    if (fSpilled > 0)
+    QByteArray piece(fSpilled > 0 ? fPieceBytes : 0, Qt::Uninitialized);
+    for (qint64 at = 0; at < fSpilled;)
     {
-        QByteArray piece(fPieceBytes, Qt::Uninitialized);
-        for (qint64 at = 0; at < fSpilled;)
+        const qint64 count = std::min<qint64>(piece.size(), fSpilled - at);
+        const qint64 got = fFile->ReadAt(at, piece.data(), count);
+        if (got != count)
         {
-            const ssize_t done =
-                ::pread(fFile, piece.data(),
-                        std::size_t(std::min<qint64>(piece.size(), fSpilled - at)), at);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-            {
-                fError = done < 0 ? qt_error_string(errno)
-                                  : QStringLiteral("Die Datei ist kürzer als geschrieben.");
-                return false;
-            }
-            pSink(QByteArrayView(piece.constData(), done));
-            at += done;
+            fError = got < 0 ? qt_error_string(errno)
+                             : QStringLiteral("Die Datei ist kürzer als geschrieben.");
+            return false;
         }
+        pSink(QByteArrayView(piece.constData(), got));
+        at += got;
     }
     if (!fHead.isEmpty())
         pSink(fHead);

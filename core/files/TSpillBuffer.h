@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TQuorFileStream;
 
 // Bytes collected in order and read back in that order once they are all there, of which memory
 // holds only the last piece: the pieces before it wait in a temporary file that no folder lists
@@ -34,7 +37,7 @@ private:
 
     const qsizetype fPieceBytes;
     QByteArray fHead;
-    int fFile = -1;
+    std::unique_ptr<TQuorFileStream> fFile;
     // The bytes in the file, all before those of fHead.
     qint64 fSpilled = 0;
     bool fKeepInMemory = false;

@@ -21,7 +21,6 @@
 #include <mutex>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -50,10 +49,6 @@ QStringView TrimLine(QStringView pLine, QChar pSeparator)
     return pLine.sliced(start, end - start);
 }
 
-} // namespace
-
-namespace
-{
 // How many of the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond
 // U+10FFFF), or -1 when they are not: a sequence cut by the end of the bytes is left for the
 // bytes that follow. Checked before decoding, so that an ANSI file is decoded once, not first as
@@ -283,11 +278,12 @@ namespace
 
 [[noreturn]] void RefuseLongField(const QString& pPath, int pRow)
 {
-    throw EImportException(QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
-                                          "32.767 Zeichen. So lange Werte kann keine Buchung "
-                                          "aufnehmen; die Datei wurde nicht importiert.")
-                               .arg(pPath)
-                               .arg(pRow));
+    throw EImportException(
+        QStringLiteral("Die Datei \"%1\" enthält in Zeile %2 ein Feld mit mehr als "
+                       "32.767 Zeichen. So lange Werte kann keine Buchung "
+                       "aufnehmen; die Datei wurde nicht importiert.")
+            .arg(pPath)
+            .arg(pRow));
 }
 
 bool IsUtf16(QByteArrayView pBytes)
@@ -679,25 +675,12 @@ void TCSVFileImporter::ReadBytes(qint64 pOffset, qint64 pCount, QByteArray& pByt
     }
     const qsizetype start = pBytes.size();
     pBytes.resize(start + pCount);
-    qint64 total = 0;
-    while (total < pCount)
-    {
-        const ssize_t got = ::pread(fStream->Handle(), pBytes.data() + start + total,
-                                    std::size_t(pCount - total), off_t(pOffset + total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            pBytes.truncate(start);
-            throw EImportException(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden; "
-                                                  "die Datei wurde nicht importiert.")
-                                       .arg(fImportSettings->GetFilePath()));
-        }
-        if (got == 0)
-            break;
-        total += got;
-    }
-    pBytes.truncate(start + total);
+    const qint64 got = fStream->ReadAt(pOffset, pBytes.data() + start, pCount);
+    pBytes.truncate(start + std::max<qint64>(got, 0));
+    if (got < 0)
+        throw EImportException(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden; "
+                                              "die Datei wurde nicht importiert.")
+                                   .arg(fImportSettings->GetFilePath()));
 }
 
 int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
