@@ -12,6 +12,14 @@ const QString& PurposeCharacters()
     return characters;
 }
 
+const QString& SEPANameCharacters()
+{
+    static const QString characters = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+?/-:().,' "
+        "äÄöÖüÜß&*$%");
+    return characters;
+}
+
 void MakePurposeEdit(TQUOREdit& pEdit)
 {
     pEdit.SetValidChars(PurposeCharacters());

@@ -6,6 +6,9 @@ class TQUOREdit;
 
 // The characters a purpose line, a customer or invoice number and a booking account may hold.
 const QString& PurposeCharacters();
+// The characters a name or purpose line of a SEPA account may hold as typed: the SEPA set, and
+// the German letters and signs that are spelt out when the payment is written.
+const QString& SEPANameCharacters();
 // Lets the edit take only those characters and turns what is typed into upper case, as the
 // purpose lines of the old bank format need.
 void MakePurposeEdit(TQUOREdit& pEdit);

@@ -14,6 +14,7 @@
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/records/TLatinText.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/rules/TMandateManager.h"
@@ -54,13 +55,6 @@ QString NameCharsDefault()
 {
     return QStringLiteral(" $%&*+,-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                           "ÄÖÜßäöü");
-}
-
-QString SEPAChars()
-{
-    return QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+?/-:().,' "
-        "äÄöÖüÜß&*$%");
 }
 
 QString DTAChars()
@@ -156,6 +150,8 @@ void TBookingEditor::BuildLayout()
     lab_empname = label("lab_empname", QStringLiteral("Empfänger: Name, Vorname / Firma "));
     grid->addWidget(lab_empname, row++, 0, 1, 4);
     edt_empname = edit("edt_empname", NameCharsDefault(), 70);
+    // Letters the field does not take are written as an import writes them ("Ş" as "S").
+    edt_empname->SetTransliteration(&TLatinText::Spelling);
     cmb_TemplateByName = new QComboBox(ShapeFormBG);
     cmb_TemplateByName->setObjectName(QStringLiteral("cmb_TemplateByName"));
     cmb_TemplateByName->setToolTip(
@@ -251,6 +247,7 @@ void TBookingEditor::BuildLayout()
         auto* purpose = edit(QStringLiteral("edt_vwz%1").arg(line).toLatin1().constData(),
                              NameCharsDefault(), cPurposeLineLength);
         purpose->SetRemoveInvalidChars(true);
+        purpose->SetTransliteration(&TLatinText::Spelling);
         purpose->setToolTip(QStringLiteral("Geben Sie hier den Verwendungszweck ein. Hinweis: Sie "
                                            "können die Anzahl der Verwendungszwecke in den "
                                            "Optionen einstellen."));
@@ -265,6 +262,7 @@ void TBookingEditor::BuildLayout()
         QStringLiteral(" '()+,-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
         35);
     EndToEndId_DBEdit->SetRemoveInvalidChars(true);
+    EndToEndId_DBEdit->SetTransliteration(&TLatinText::Spelling);
     grid->addWidget(EndToEndId_DBEdit, row++, 0, 1, 4);
 
     lab_gebname = label("lab_gebname", QStringLiteral("Auftraggeber: Name, Vorname / Firma "));
@@ -693,9 +691,9 @@ void TBookingEditor::AdjustEditorToBookingType(TBookingType pType)
     if (convert)
     {
         edt_empname->setMaxLength(70);
-        edt_empname->SetValidChars(SEPAChars());
+        edt_empname->SetValidChars(SEPANameCharacters());
         for (int line = 0; line < 5; ++line)
-            VwzEdits[line]->SetValidChars(SEPAChars());
+            VwzEdits[line]->SetValidChars(SEPANameCharacters());
     }
     else
     {

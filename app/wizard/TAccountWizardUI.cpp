@@ -1,5 +1,6 @@
 #include "app/wizard/TAccountWizardUI.h"
 
+#include "app/dialogs/PurposeEdits.h"
 #include "app/settings/TOwnAccountCheck.h"
 
 #include "core/errors/SysUtilsExceptions.h"
@@ -10,9 +11,11 @@
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/records/TLatinText.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
 #include "payments/storage/TStorageDB.h"
+#include "ui/controls/TQuorDBFilterEdit.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 
@@ -197,12 +200,14 @@ QWidget* TAccountWizardUI::BuildBasicPage()
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("JvWizardPageBasic"));
     const QString valid = QStringLiteral("[0-9a-zA-Z ]*");
-    EdOwnerName = new QLineEdit(content);
+    EdOwnerName = new TQuorDBFilterEdit(content);
     EdOwnerName->setObjectName(QStringLiteral("EdOwnerName"));
-    EdOwnerName->setMaxLength(26);
-    // The holder is the name the bank knows: an association keeps its "e.V.", within the
-    // characters SEPA allows in names.
-    EdOwnerName->setValidator(Allowed(QStringLiteral("[0-9a-zA-Z /\\-?:().,'+]*"), EdOwnerName));
+    // The holder is the name the bank knows, as long as a SEPA name may be: an association keeps
+    // its "e.V.", umlauts are spelt out when the account is stored, and other letters are
+    // written as an import writes them ("Ş" as "S"). Only a DTAUS file cuts it to its field.
+    EdOwnerName->setMaxLength(70);
+    EdOwnerName->SetValidChars(SEPANameCharacters());
+    EdOwnerName->SetTransliteration(&TLatinText::Spelling);
     EdAccountName = new QLineEdit(content);
     EdAccountName->setObjectName(QStringLiteral("EdAccountName"));
     EdAccountName->setMaxLength(50);
@@ -213,7 +218,10 @@ QWidget* TAccountWizardUI::BuildBasicPage()
                        "Kontoinhabers sind zusätzlich die Zeichen "
                        // Non-breaking spaces (and a word joiner after the hyphen, which would
                        // otherwise allow a break): the list of characters is read as one piece.
-                       ".\u00A0,\u00A0-\u2060\u00A0/\u00A0+\u00A0(\u00A0)\u00A0?\u00A0:\u00A0' erlaubt."),
+                       ".\u00A0,\u00A0-\u2060\u00A0/\u00A0+\u00A0(\u00A0)\u00A0?\u00A0:\u00A0' "
+                       "erlaubt; "
+                       "Umlaute werden wie im Zahlungsverkehr umgeschrieben (ä\u00A0als\u00A0ae), "
+                       "andere Buchstaben ohne Akzent (Ş\u00A0als\u00A0S)."),
         content);
     validChars->setObjectName(QStringLiteral("ValidChars_Label"));
     validChars->setWordWrap(true);
@@ -398,6 +406,8 @@ bool TAccountWizardUI::JvWizardPageBasicNextButtonClick()
     fCreateAccount->SetAccountName(accountName);
     fAccountDataAccount->FillRawData(QString(), QString(), EdOwnerName->text(), true, false);
     fCreateAccount->SetName(fAccountDataAccount->GetName());
+    // The holder's name as it is stored and reaches the bank, also when the user comes back.
+    EdOwnerName->setText(fAccountDataAccount->GetName());
     if (!OnRequeryAccount)
         return true;
     try

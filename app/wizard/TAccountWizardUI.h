@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class TQuorDBFilterEdit;
 class TAccountWizardPage;
 
 // The four-page wizard with which the user sets up a new own account: owner and account name, the
@@ -111,7 +112,7 @@ private:
     bool fBlockOnlineBankingChecking = false;
 
     QList<TAccountWizardPage*> fPages;
-    QLineEdit* EdOwnerName = nullptr;
+    TQuorDBFilterEdit* EdOwnerName = nullptr;
     QLineEdit* EdAccountName = nullptr;
     QLineEdit* EdAccountNo = nullptr;
     QLineEdit* EdBankCode = nullptr;

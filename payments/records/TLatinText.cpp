@@ -170,3 +170,13 @@ QString TLatinText::ForDTA(const QString& pText)
 {
     return Convert(pText, lsForeign);
 }
+
+QString TLatinText::Spelling(const QString& pText, qsizetype pIndex)
+{
+    if (pIndex < 0 || pIndex >= pText.size())
+        return QString();
+    const char16_t c = pText[pIndex].unicode();
+    if (c < 128 && !IsGermanSign(c))
+        return QString();
+    return Replacement(pText, pIndex, lsAll);
+}

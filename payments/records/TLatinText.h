@@ -16,4 +16,8 @@ public:
     // For the DTA set, which holds Ä, Ö, Ü and ß: only the other letters are brought to their
     // Latin base, in the text's own case.
     static QString ForDTA(const QString& pText);
+    // How Transliterate writes the character at pIndex of pText, the word around it deciding
+    // between capitals and mixed case; a null string when Transliterate keeps it as it is. Lets an
+    // edit bring only the characters it refuses into the same spelling as an import.
+    static QString Spelling(const QString& pText, qsizetype pIndex);
 };

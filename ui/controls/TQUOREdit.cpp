@@ -99,17 +99,23 @@ void TQUOREdit::keyPressEvent(QKeyEvent* pEvent)
     QLineEdit::keyPressEvent(pEvent);
 }
 
-void TQUOREdit::contextMenuEvent(QContextMenuEvent* pEvent)
+void TQUOREdit::PopupMenuWithPaste(QLineEdit& pEdit, const QPoint& pPosition,
+                                   const std::function<void()>& pPaste)
 {
-    QMenu* menu = createStandardContextMenu();
+    QMenu* menu = pEdit.createStandardContextMenu();
     for (QAction* action : menu->actions())
         if (action->objectName() == QStringLiteral("edit-paste"))
         {
             action->disconnect();
-            connect(action, &QAction::triggered, this, &TQUOREdit::Paste);
+            QObject::connect(action, &QAction::triggered, &pEdit, pPaste);
         }
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(pEvent->globalPos());
+    menu->popup(pPosition);
+}
+
+void TQUOREdit::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    PopupMenuWithPaste(*this, pEvent->globalPos(), [this] { Paste(); });
 }
 
 void TQUOREdit::focusInEvent(QFocusEvent* pEvent)

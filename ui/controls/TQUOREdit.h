@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QMap>
 
+#include <functional>
+
 // An edit that takes only the characters of ValidChars (all when empty) and replaces characters
 // by the texts of its replacement map, both when typed and when pasted; the clipboard keeps what
 // it held. The first click after entering selects the whole text.
@@ -31,6 +33,10 @@ public:
     // Selects the name part (before the last ".") of the focused edit's text; all when there is
     // no extension.
     static void SelectAllWithoutExtension();
+    // The edit's standard context menu at pPosition, its paste running pPaste, so that a paste
+    // from the menu is filtered as one by keyboard is.
+    static void PopupMenuWithPaste(QLineEdit& pEdit, const QPoint& pPosition,
+                                   const std::function<void()>& pPaste);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;

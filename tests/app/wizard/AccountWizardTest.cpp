@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -286,6 +288,92 @@ TEST_F(AccountWizardBankTest, AClashingContactCanBeRemoved)
     EXPECT_NE(fWizard->currentId(), TAccountWizardUI::JvWizardPageBasic);
 }
 
+// Holders' names as users type or paste them, and as the account keeps them: the length of a
+// SEPA name, umlauts spelt out, other letters as an import writes them.
+struct THolderCase
+{
+    const char* Name;
+    const char* Typed;
+    bool Pasted;
+    const char* Stored;
+};
+
+class AccountWizardHolderTest : public AccountWizardTest,
+                                public testing::WithParamInterface<THolderCase>
+{
+protected:
+    void EnterHolder(const QString& pName, bool pPasted)
+    {
+        QLineEdit* edit = Edit("EdOwnerName");
+        edit->setFocus();
+        edit->selectAll();
+        if (pPasted)
+        {
+            QApplication::clipboard()->setText(pName);
+            KeyInto(*edit, Qt::Key_V, Qt::ControlModifier, QString());
+        }
+        else
+            for (const QChar character : pName)
+                KeyInto(*edit, 0, Qt::NoModifier, QString(character));
+        emit edit->editingFinished();
+    }
+    static void KeyInto(QWidget& pWidget, int pKey, Qt::KeyboardModifiers pModifiers,
+                        const QString& pText)
+    {
+        QKeyEvent press(QEvent::KeyPress, pKey, pModifiers, pText);
+        QApplication::sendEvent(&pWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, pKey, pModifiers, pText);
+        QApplication::sendEvent(&pWidget, &release);
+    }
+    void Finish(const QString& pAccountName)
+    {
+        Type("EdAccountName", pAccountName);
+        Next();
+        PassAccountPage();
+        Next();
+        fWizard->button(QWizard::FinishButton)->click();
+    }
+};
+
+TEST_P(AccountWizardHolderTest, TheHolderKeepsTheWholeNameInTheBanksLetters)
+{
+    const THolderCase& row = GetParam();
+    EnterHolder(QString::fromUtf8(row.Typed), row.Pasted);
+    Finish(QStringLiteral("Neues Konto"));
+    ASSERT_NE(fWizard->CreatedAccount(), nullptr);
+    EXPECT_EQ(QString::fromUtf8(row.Stored),
+              GetAccountStore()->SelectAccountByName(QStringLiteral("Neues Konto"))->GetName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AccountWizardHolderTest,
+    testing::Values(THolderCase{"Club", "Sportverein Musterstadt e.V.", false,
+                                "Sportverein Musterstadt e.V."},
+                    THolderCase{"Umlauts", "Förderverein Grünwald", false,
+                                "Foerderverein Gruenwald"},
+                    THolderCase{"UmlautsPasted", "Förderverein Grünwald", true,
+                                "Foerderverein Gruenwald"},
+                    THolderCase{"Long", "Förderverein der Freiwilligen Feuerwehr Musterstadt e.V.",
+                                false, "Foerderverein der Freiwilligen Feuerwehr Musterstadt e.V."},
+                    // Spelt out, the name is longer than a SEPA name may be.
+                    THolderCase{"LongerThanASEPAName",
+                                "Gemeinnütziger Förderverein der Freiwilligen Feuerwehr "
+                                "Musterstadt e.V.",
+                                false,
+                                "Gemeinnuetziger Foerderverein der Freiwilligen Feuerwehr "
+                                "Musterstadt e"},
+                    THolderCase{"SCedilla", "Elif Şahin", false, "Elif Sahin"},
+                    THolderCase{"SCedillaPasted", "Elif Şahin", true, "Elif Sahin"},
+                    THolderCase{"DotlessI", "Aylin Yıldız", false, "Aylin Yildiz"},
+                    THolderCase{"DotlessIPasted", "Aylin Yıldız", true, "Aylin Yildiz"},
+                    THolderCase{"Diaeresis", "Zoë Martin", false, "Zoe Martin"},
+                    THolderCase{"DiaeresisPasted", "Zoë Martin", true, "Zoe Martin"},
+                    THolderCase{"Stroke", "Łukasz Nowak", false, "Lukasz Nowak"},
+                    THolderCase{"StrokePasted", "Łukasz Nowak", true, "Lukasz Nowak"},
+                    THolderCase{"Slashed", "Søren Østergaard", false, "Soren Ostergaard"},
+                    THolderCase{"SlashedPasted", "Søren Østergaard", true, "Soren Ostergaard"}),
+    [](const testing::TestParamInfo<THolderCase>& pInfo) { return pInfo.param.Name; });
+
 // Renders every page for a look by eye; skipped unless REMITRA_SCREENSHOT_DIR names the folder.
 class AccountWizardScreenshots : public TScreenshotTest<AccountWizardTest>
 {
@@ -297,7 +385,8 @@ TEST_F(AccountWizardScreenshots, EveryPage)
 {
     fWizard->OnOnlineBankingStep = [](const std::shared_ptr<ISettingsAccountData>& pAccount,
                                       TOnlineBankingEnsurance) { return pAccount; };
-    Type("EdOwnerName", QStringLiteral("Erika Mustermann"));
+    Type("EdOwnerName",
+         QStringLiteral("Gemeinnütziger Förderverein der Freiwilligen Feuerwehr Musterstadt e.V."));
     Save(QStringLiteral("wizard-1-basic"));
     Next();
     Type("EdAccountNo", QStringLiteral("DE89370400440532013000"));
