@@ -1021,6 +1021,13 @@ void TMainFormActions::AutocorrectCurrentBooking()
 
 void TMainFormActions::Autocorrect(bool pAll)
 {
+    // The editor's booking is saved first, so that it is corrected as well; the walk through
+    // the rows below must not save it again: its save would begin a transaction inside the
+    // correction's own.
+    TBookingEditor& editor = fForm.Editor();
+    if (pAll)
+        editor.PostTransaction(true, true);
+    const auto scrolling = qScopeGuard(editor.PauseScrollHandling());
     TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     const bool opened = !bookings.Active();
     if (opened)

@@ -89,6 +89,10 @@ public:
     void EnableDatasetScrollHandling();
     void DisableDatasetScrollHanding();
     void PostIfChanged();
+    // Scroll handling off while a step moves through the bookings itself; the result switches it
+    // on again when it was on. A step that holds a transaction while it moves must pause it: the
+    // silent save of a changed booking would begin a second one.
+    std::function<void()> PauseScrollHandling();
     // Before the window closes or the account changes: a typed booking is saved, never dropped.
     void SaveBeforeLeaving();
 
@@ -205,9 +209,6 @@ private:
     bool AskToEnableDebits();
 
     // Saving.
-    // Scroll handling off while a step moves through the bookings itself; the result switches it
-    // on again when it was on.
-    std::function<void()> PauseScrollHandling();
     std::shared_ptr<IBookingData> ReadBookingFromEditFieldsCore();
     void ShowErrorList(const QList<std::pair<std::shared_ptr<class IBaseData>, TErrors>>& pFaults);
     TErrorListForm& ErrorList();
