@@ -481,14 +481,30 @@ void TMainFormPrinting::PrintOpenBookingForms()
         for (const char* name : row.Names)
             if (name)
                 fReport->SetVisible(QString::fromLatin1(name), row.Visible);
+    // Printing takes the bookings out of the open list only when the user says so before: a
+    // slip may be a trial print, and a booking moved unasked is one the user believes open.
+    const QList<qint64> printed = TDatamodBookings::IdsOf(*converted, converted->InvalidIDList());
+    const qsizetype count = printed.size();
+    const bool mark =
+        TDialog::Show(count == 1 ? QStringLiteral("1 Buchung nach dem Druck als ausgeführt "
+                                                  "markieren?")
+                                 : QStringLiteral("%1 Buchungen nach dem Druck als ausgeführt "
+                                                  "markieren?")
+                                       .arg(count),
+                      dtConfirmation, {dbYes, dbNo}, drYes) == drYes;
+    if (!mark)
+    {
+        PrintPreparedReport();
+        return;
+    }
     // Marked like an export, under the database's export lock and only while still open, so a
     // slip never moves a booking that another run has just written into a file.
     try
     {
         TExportClaim claim(fDatamod.Connection());
         if (PrintPreparedReport())
-            claim.Commit(&fDatamod, TDatamodBookings::IdsOf(*converted, converted->InvalidIDList()),
-                         tePrint, true, account ? account->GetAccountName() : QString(), {});
+            claim.Commit(&fDatamod, printed, tePrint, true,
+                         account ? account->GetAccountName() : QString(), {});
     }
     catch (const EExportPredictableException& e)
     {

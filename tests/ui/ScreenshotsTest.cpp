@@ -63,6 +63,9 @@ TEST_F(Screenshots, MessageDialogs)
                   "You are trying to delete all content on drive \"/media/usb\"!\n\nAre you sure "
                   "you want to proceed?",
                   dtConfirmation, {dbYes, dbNo}, drNo);
+    SaveNextModal("message-print-mark");
+    TDialog::Show("12 Buchungen nach dem Druck als ausgeführt markieren?", dtConfirmation,
+                  {dbYes, dbNo}, drYes);
     SaveNextModal("message-warning");
     TDialog::Show("Die Sicherung der Datenbank ist fehlgeschlagen. Dies ist nicht kritisch.",
                   dtWarning, {dbOk}, drOk);

@@ -164,6 +164,8 @@ struct TFormCase
     const char* Name;
     bool Accept;
     bool PrinterWorks;
+    // The answer to the question whether the printed bookings are done.
+    TModalResult Mark;
     int Printed;
     int MarkedAusdruck;
 };
@@ -172,10 +174,11 @@ class PrintRoadsFormTest : public PrintRoadsTest, public testing::WithParamInter
 {
 };
 
-TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrinted)
+TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrintedAndAgreed)
 {
     const TFormCase& row = GetParam();
     fPrinterWorks = row.PrinterWorks;
+    fDialogs->Answer(row.Mark);
     Printing().OnShowExportDialog = [&row](TOffeneBuchungenForm& pDialog) {
         pDialog.show();
         if (!row.Accept)
@@ -191,6 +194,9 @@ TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrinted)
     EXPECT_EQ(row.MarkedAusdruck,
               Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                    "Offen = 0 AND Ausfuehrungsart = 'Ausdruck'")));
+    EXPECT_EQ(2 - row.MarkedAusdruck,
+              Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                   "Offen = 1 AND Lastschrift = 0")));
     // The debit is no transfer form's business.
     EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
                                       "Offen = 1 AND Lastschrift = 1")));
@@ -201,17 +207,23 @@ TEST_P(PrintRoadsFormTest, TransferFormsMarkAusdruckOnlyWhenPrinted)
         EXPECT_TRUE(text.contains(QStringLiteral("Bernd Bauer")));
         EXPECT_TRUE(text.contains(QStringLiteral("Rechnung 4711")));
     }
-    // A form that prints has nothing to complain about.
+    // The question comes before the print with the count of the slips; a form that prints has
+    // nothing else to say.
+    const QStringList asked = ErrorTexts();
+    if (!row.Accept)
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    else
+        EXPECT_EQ(QStringLiteral("2 Buchungen nach dem Druck als ausgeführt markieren?"),
+                  asked.value(0));
     if (row.Printed > 0)
-    {
-        EXPECT_EQ(0, fDialogs->CallCount()) << ErrorTexts().join(u'\n').toStdString();
-    }
+        EXPECT_EQ(1, fDialogs->CallCount()) << asked.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintRoadsFormTest,
-                         testing::Values(TFormCase{"Printed", true, true, 1, 2},
-                                         TFormCase{"PrinterFailed", true, false, 0, 0},
-                                         TFormCase{"DialogCancelled", false, true, 0, 0}),
+                         testing::Values(TFormCase{"PrintedAndMarked", true, true, mrYes, 1, 2},
+                                         TFormCase{"PrintedAndKeptOpen", true, true, mrNo, 1, 0},
+                                         TFormCase{"PrinterFailed", true, false, mrYes, 0, 0},
+                                         TFormCase{"DialogCancelled", false, true, mrYes, 0, 0}),
                          [](const testing::TestParamInfo<TFormCase>& pInfo) {
                              return pInfo.param.Name;
                          });
