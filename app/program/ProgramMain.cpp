@@ -274,10 +274,17 @@ __attribute__((visibility("default"))) int RemitraProgramMain(int argc, char** a
         IStandardOptionServices::Install(std::make_shared<TStandardOptionServices>());
         TCommandLineParser::HandleStandardOptions();
         // A silent run has nobody to ask: its reports and messages stay in the files and logs.
+        bool goOn = true;
         if (!SilentMode())
+        {
             TCrashReportDialog::Install();
+            // A crash could only write its report; it is offered now, to be sent or looked at,
+            // and its "close application" ends this start. A copy started only to hand over a
+            // mail leaves it for the user's next start.
+            goOn = IsMailHandOver() || TCrashReportDialog::OfferPendingReport();
+        }
 
-        const int exitCode = IsMailHandOver() ? WaitForMailHandOver() : Run();
+        const int exitCode = !goOn ? 0 : IsMailHandOver() ? WaitForMailHandOver() : Run();
         TCrashReportDialog::Uninstall();
         // The exit code is logged before the debug log closes, so the file shows how the run ended.
         const int processStatus = TExitCode::Finish(exitCode);

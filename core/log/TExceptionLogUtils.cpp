@@ -107,6 +107,7 @@ void TExceptionLogUtils::Initialize()
     GetProductName();
     ConfigureCrashReport();
     TCrashHandler::SetExceptionHandler(&TExceptionLogUtils::ExceptionHandler);
+    TCrashHandler::SetReportPreparer(&TExceptionLogUtils::PrepareSignalReport);
     TCrashHandler::Install();
 }
 
@@ -269,14 +270,9 @@ void TExceptionLogUtils::ExceptionHandler(const std::exception* pException, TBug
     }
 
     TCommonMessageManager::WriteDebug(prefix + QStringLiteral("calling \"GetBugReport(true)\""));
-    if (pReport.BugReportFile.isEmpty() || QDir::isRelativePath(pReport.BugReportFile))
-        pReport.BugReportFile = GetBugReportFileName();
-
-    pReport.SetHeaderField(QStringLiteral("Bitness"), TApplicationHelper::GetEditionText());
-    pReport.SetHeaderField(
-        QStringLiteral("CrashedThreadID"),
-        u'$' + QStringLiteral("%1").arg(qulonglong(::gettid()), 4, 16, QLatin1Char('0')).toUpper());
-    pReport.SetHeaderField(QStringLiteral(".NET Version (4.x)"), GetDotNetVersionText());
+    AddHeaderFields(
+        pReport,
+        QStringLiteral("%1").arg(qulonglong(::gettid()), 4, 16, QLatin1Char('0')).toUpper());
 
     const QDateTime built = QFileInfo(ExecutablePath()).lastModified();
     if (built.isValid() && QDate::currentDate() > built.date().addDays(kReportAgeLimit))
@@ -335,6 +331,20 @@ void TExceptionLogUtils::ExceptionHandler(const std::exception* pException, TBug
             pReport.SetHeaderField(QStringLiteral(".Net Callstack"), record.FCallStack);
         }
     }
+    AddMailFields(pReport);
+}
+
+void TExceptionLogUtils::AddHeaderFields(TBugReport& pReport, const QString& pThread)
+{
+    if (pReport.BugReportFile.isEmpty() || QDir::isRelativePath(pReport.BugReportFile))
+        pReport.BugReportFile = GetBugReportFileName();
+    pReport.SetHeaderField(QStringLiteral("Bitness"), TApplicationHelper::GetEditionText());
+    pReport.SetHeaderField(QStringLiteral("CrashedThreadID"), u'$' + pThread);
+    pReport.SetHeaderField(QStringLiteral(".NET Version (4.x)"), GetDotNetVersionText());
+}
+
+void TExceptionLogUtils::AddMailFields(TBugReport& pReport)
+{
     pReport.MailSubject = QStringLiteral("%1 Error Log V%2")
                               .arg(GetProductName(), TApplicationHelper::GetFileVersionText());
     pReport.SetHeaderField(QStringLiteral("computer name"), QString());
@@ -346,6 +356,28 @@ void TExceptionLogUtils::ExceptionHandler(const std::exception* pException, TBug
                                                                              ? settings.MailAddr
                                                                              : settings.MailFrom},
                                  {QStringLiteral("quor_support_email"), settings.MailAddr}};
+}
+
+void TExceptionLogUtils::PrepareSignalReport(TBugReport& pReport, const QString& pThread)
+{
+    AddHeaderFields(pReport, pThread);
+    AddMailFields(pReport);
+}
+
+bool TExceptionLogUtils::TakePendingCrashReport(TBugReport& pReport)
+{
+    if (!TCrashHandler::TakePendingReport(pReport))
+        return false;
+    const QString prefix = QStringLiteral("TExceptionLogUtils.TakePendingCrashReport: ");
+    TCommonMessageManager::WriteDebug(prefix + QStringLiteral("an earlier run ended with ") +
+                                      pReport.ExceptionMessage);
+    if (State().exceptionLogOff)
+        return false;
+    TWindowsEventLog::LogError(
+        SummaryOf(pReport.ExceptionClass, pReport.ExceptionMessage, pReport.CallStack, -1), 1, 0,
+        GetProductName(), false);
+    AddMailFields(pReport);
+    return true;
 }
 
 void TExceptionLogUtils::RestartApplication()

@@ -39,6 +39,13 @@ public:
     static void DisableExceptionLog();
     static void ExceptionHandler(const std::exception* pException, TBugReport& pReport,
                                  bool& pHandled);
+    // The handler's fields of the report of a fatal signal, made in advance: the signal's own
+    // handler can ask nobody and log nothing. pThread stands for the crashed thread's id.
+    static void PrepareSignalReport(TBugReport& pReport, const QString& pThread);
+    // The report a fatal signal of an earlier run left: it reaches the system log now, which the
+    // crash itself could not write, and is ready for the report dialog. False when there is none
+    // (or the exception log is off).
+    static bool TakePendingCrashReport(TBugReport& pReport);
 
     static QString GetProductName();
     static QString GetBugReportFileName();
@@ -52,4 +59,11 @@ public:
     static void RestartApplication();
     // Forgets the cached texts and flags, as the end of the process does.
     static void Finalize();
+
+private:
+    // The report file, the edition, the crashed thread (pThread: its id in hexadecimal) and the
+    // version of the other platform's runtime.
+    static void AddHeaderFields(TBugReport& pReport, const QString& pThread);
+    // The mail subject and the upload's fields; the computer's and the user's names emptied.
+    static void AddMailFields(TBugReport& pReport);
 };

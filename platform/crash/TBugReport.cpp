@@ -32,3 +32,22 @@ QString TBugReport::ToText() const
         text += u'\n';
     return text;
 }
+
+TBugReport TBugReport::FromText(const QString& pText)
+{
+    TBugReport report;
+    const QString stackMark = QStringLiteral("\nmain thread:\n");
+    const qsizetype stack = pText.indexOf(stackMark);
+    const QString header = stack < 0 ? pText : pText.left(stack);
+    if (stack >= 0)
+        report.CallStack = pText.mid(stack + stackMark.size());
+    for (const QString& line : header.split(u'\n', Qt::SkipEmptyParts))
+    {
+        const qsizetype colon = line.indexOf(QStringLiteral(" : "));
+        if (colon > 0)
+            report.fHeader.append({line.left(colon).trimmed(), line.mid(colon + 3)});
+    }
+    report.ExceptionClass = report.HeaderField(QStringLiteral("exception class"));
+    report.ExceptionMessage = report.HeaderField(QStringLiteral("exception message"));
+    return report;
+}

@@ -21,6 +21,9 @@ public:
     const QList<QPair<QString, QString>>& HeaderFields() const { return fHeader; }
 
     QString ToText() const;
+    // A report as ToText wrote it: the header fields, the exception's class and message from
+    // their fields, and the call stack.
+    static TBugReport FromText(const QString& pText);
 
 private:
     QList<QPair<QString, QString>> fHeader;

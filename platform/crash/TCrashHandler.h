@@ -56,14 +56,35 @@ public:
     // process is to end.
     using TReportDialog = std::function<bool(const TBugReport& pReport)>;
 
+    // The program's fields of a report, filled without asking or logging anything, so that the
+    // report of a fatal signal can be made while the process is still well. pThread stands for
+    // the crashed thread's id (hexadecimal, upper case, at least four digits).
+    using TReportPreparer = std::function<void(TBugReport& pReport, const QString& pThread)>;
+
     static TCrashReportSettings& Settings();
     static void SetExceptionHandler(const TExceptionHandler& pHandler);
     // An empty dialog removes it.
     static void SetReportDialog(const TReportDialog& pDialog);
+    static void SetReportPreparer(const TReportPreparer& pPreparer);
 
     // Installs the terminate handler and the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and
-    // SIGABRT (on an alternate stack, so a stack overflow is reported too).
+    // SIGABRT (on an alternate stack, so a stack overflow is reported too), and prepares the
+    // report of a fatal signal.
+    //
+    // A fatal signal may strike anywhere, also inside the allocator with its lock held, so its
+    // handler allocates nothing and calls nothing that locks: it writes the prepared text with
+    // the signal, the time, the thread and the call stack into the bug-report file and into a
+    // copy the next start offers (PendingReportFile), then ends the process with that signal. A
+    // watchdog ends the process a few seconds later should the call stack ever hang.
     static void Install();
+    // Prepares the report of a fatal signal again, for settings or a program hook changed after
+    // Install.
+    static void PrepareSignalReport();
+    // Where a fatal signal leaves its report for the next start; empty before Install.
+    static QString PendingReportFile();
+    // The report a fatal signal of an earlier run left, removed as it is read; false when there
+    // is none.
+    static bool TakePendingReport(TBugReport& pReport);
 
     // Reports an exception that the event dispatch or a thread entry caught; true when the
     // process may go on.

@@ -130,6 +130,14 @@ bool TCrashReportDialog::Ask(const TBugReport& pReport)
     return true;
 }
 
+bool TCrashReportDialog::OfferPendingReport()
+{
+    TBugReport report;
+    if (!TExceptionLogUtils::TakePendingCrashReport(report))
+        return true;
+    return Ask(report);
+}
+
 TExceptionLogUtils::TMessageBoxAnswer
 TCrashReportDialog::ShowMessageBox(const QString& pCaption, const QString& pText,
                                    TExceptionLogUtils::TMessageBoxKind pKind)

@@ -38,6 +38,9 @@ public:
                    TExceptionLogUtils::TMessageBoxKind pKind);
     // Shows the dialog and acts on its answer; false when the program is to end.
     static bool Ask(const TBugReport& pReport);
+    // The report a crash of the earlier run left, offered at the start; false when the user
+    // chose to close the program.
+    static bool OfferPendingReport();
 
 private:
     void SendReport();

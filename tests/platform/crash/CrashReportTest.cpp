@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace
 {
 // A bug-report server on 127.0.0.1 that answers every request with 200 and keeps what it got.
@@ -59,9 +61,13 @@ struct CrashRun
 {
     int exitCode = 0;
     QProcess::ExitStatus status = QProcess::NormalExit;
+    bool ended = false;
     QString report;
     QString eventLog;
+    QString standardOutput;
     QString standardError;
+    // The copy of the report a crash leaves for the next start.
+    bool pending = false;
 };
 
 QString CrashProgramPath()
@@ -87,20 +93,27 @@ QString ThreadsWaiting(qint64 pId)
     return text;
 }
 
-// Runs the crash program in a home of its own and collects what it left there.
+// Runs the crash program (or pProgram with pArguments) in pHome, a home of its own when empty,
+// and collects what it left there.
 CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
-                         const QString& pProgram = CrashProgramPath())
+                         const QString& pProgram = CrashProgramPath(), const QString& pHome = {},
+                         const QStringList& pArguments = {})
 {
-    QTemporaryDir home;
+    QTemporaryDir ownHome;
+    const QString home = pHome.isEmpty() ? ownHome.path() : pHome;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), pServer.Address());
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(pProgram, {pMode});
+    // Forty crashes leave no core files behind.
+    process.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
+    process.start(pProgram, pArguments.isEmpty() ? QStringList{pMode} : pArguments);
     // The server answers while the program runs, in case it tries to send. A crash handler that
     // hangs must fail the case, not stall the whole test program until its time limit.
     QElapsedTimer running;
@@ -131,13 +144,17 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
     QCoreApplication::processEvents();
 
     CrashRun run;
+    run.ended = process.state() == QProcess::NotRunning;
     run.exitCode = process.exitCode();
     run.status = process.exitStatus();
+    run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
-    QFile report(home.path() + QStringLiteral("/.config/QUOR Software/Remitra/bugreport.jer"));
+    const QString folder = home + QStringLiteral("/.config/QUOR Software/Remitra/");
+    QFile report(folder + QStringLiteral("bugreport.jer"));
     if (report.open(QIODevice::ReadOnly))
         run.report = QString::fromUtf8(report.readAll());
-    QFile eventLog(home.path() + QStringLiteral("/eventlog.txt"));
+    run.pending = QFile::exists(folder + QStringLiteral("bugreport.jer.pending"));
+    QFile eventLog(home + QStringLiteral("/eventlog.txt"));
     if (eventLog.open(QIODevice::ReadOnly))
         run.eventLog = QString::fromUtf8(eventLog.readAll());
     return run;
@@ -168,7 +185,22 @@ TEST_P(CrashReport, LeavesABugReportAndUploadsNothing)
 {
     const CrashCase& tc = GetParam();
     TUploadServer server;
-    const CrashRun run = RunCrashProgram(QString::fromUtf8(tc.mode), server);
+    QTemporaryDir home;
+    CrashRun run = RunCrashProgram(QString::fromUtf8(tc.mode), server, CrashProgramPath(),
+                                   home.path());
+    // A signal's handler can write no system log; the next start writes its entry and offers
+    // the report.
+    if (tc.exceptionClass == std::string("Signal"))
+    {
+        EXPECT_TRUE(run.pending);
+        EXPECT_TRUE(run.eventLog.isEmpty()) << run.eventLog.toStdString();
+        const CrashRun next =
+            RunCrashProgram(QStringLiteral("next"), server, CrashProgramPath(), home.path());
+        EXPECT_EQ(0, next.exitCode);
+        EXPECT_EQ(tc.message, next.standardOutput.toStdString());
+        EXPECT_FALSE(next.pending);
+        run.eventLog = next.eventLog;
+    }
 
     EXPECT_EQ(run.status == QProcess::CrashExit, tc.crashes);
     ASSERT_FALSE(run.report.isEmpty());
@@ -196,6 +228,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashReport,
                                            CrashCase{"ExceptionAtThreadEntry", "thread", false,
                                                      "EQuorException", "worker failed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The signal strikes a thread that allocates in a loop, most often inside the allocator with its
+// lock held, where a handler that allocated would wait for itself. Every run must end by its
+// signal with one whole report and its copy for the next start.
+TEST(CrashReportUnderAllocation, FortyCrashesLeaveFortyReports)
+{
+    TUploadServer server;
+    for (int run = 1; run <= 40; ++run)
+    {
+        const CrashRun crash = RunCrashProgram(QStringLiteral("allocating"), server);
+        ASSERT_TRUE(crash.ended) << "run " << run;
+        EXPECT_EQ(QProcess::CrashExit, crash.status) << "run " << run;
+        EXPECT_EQ(QStringLiteral("Access violation (SIGSEGV)"),
+                  Field(crash.report, QStringLiteral("exception message")))
+            << "run " << run << ":\n" << crash.report.toStdString();
+        EXPECT_TRUE(Field(crash.report, QStringLiteral("CrashedThreadID"))
+                        .contains(QRegularExpression(QStringLiteral("^\\$[0-9A-F]{4,}$"))));
+        EXPECT_TRUE(crash.report.contains(QStringLiteral("\nmain thread:\n")));
+        EXPECT_EQ(1, crash.report.count(QStringLiteral("exception message")));
+        EXPECT_TRUE(crash.pending) << "run " << run;
+    }
+}
 
 TEST(CrashReportOff, DisabledExceptionLogLeavesNothing)
 {
