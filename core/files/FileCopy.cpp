@@ -539,6 +539,8 @@ QString GetLinkTarget(const QString& pPath, bool pResolveShortcut)
         }
         return local;
     }
+    if (const QString dfs = GetDfsTarget(pPath); !dfs.isEmpty())
+        return dfs;
     if (pResolveShortcut && pPath.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) &&
         info.isFile())
     {

@@ -47,8 +47,17 @@ quint32 CreateShortcut(const QString& pShortcutPath, const QString& pTarget,
 // Application entry. Only for files ending in ".desktop" (any letter case); false when the file
 // is none, cannot be read or written, or has nothing that could be started.
 bool SetShortcutRunAsAdministrator(const QString& pShortcutPath);
-// The absolute target of a symbolic link, or of a shortcut with pResolveShortcut; empty else.
+// The absolute target of a symbolic link, else the first target of a DFS link, else (with
+// pResolveShortcut) of a shortcut; empty when it is none of them.
 QString GetLinkTarget(const QString& pPath, bool pResolveShortcut = false);
+// "//server/share" of the first target of the DFS link pPath (a path below a mounted CIFS share,
+// or its network form "//namespace/root/link"), as the kernel's CIFS client keeps the referral
+// in its cache after it followed the link; empty when pPath is no DFS link the client knows.
+// Nothing goes on the network.
+QString GetDfsTarget(const QString& pPath);
+// The CIFS client's referral cache; tests point it to a file of their own. Empty restores the
+// kernel's.
+void SetDfsCacheFile(const QString& pFileName);
 // "S-1-22-1-<uid>" of the owner; empty on any error.
 QString GetOwnerSid(const QString& pPath);
 // The error code of reading the owner, and its account name.
