@@ -52,6 +52,10 @@ public:
     int AnzahlBuchungen() const { return fAnzahlBuchungen; }
     const QString& DTAFilename() const { return fDTAFilename; }
     void SetDTAFilename(const QString& pValue) { fDTAFilename = pValue; }
+    // The name the file carries once it is in place, when it is written under another (a hidden
+    // staging name): the character set follows the name the bank sees. Empty: DTAFilename.
+    const QString& TargetFilename() const { return fTargetFilename; }
+    void SetTargetFilename(const QString& pValue) { fTargetFilename = pValue; }
     // The written content as it goes to the file (DTAUS character set).
     QByteArray DTAFileContent() const { return fStream; }
     TDTAState State() const { return State_; }
@@ -84,6 +88,7 @@ protected:
     QString fVolumeLabel;
     bool fShowWarnings = false;
     QString fDTAFilename;
+    QString fTargetFilename;
 
 private:
     TMessageBox fMessageBox;

@@ -492,7 +492,8 @@ void TQuorDTA::SetDiskettenErstellDatum(const QDate& pValue)
 
 bool TQuorDTA::UsesDTAUS0Charset() const
 {
-    return fDTAFilename.startsWith(QStringLiteral("DTAUS0"));
+    return (fTargetFilename.isEmpty() ? fDTAFilename : fTargetFilename)
+        .startsWith(QStringLiteral("DTAUS0"));
 }
 
 QByteArray TQuorDTA::Clean(const QString& pText) const

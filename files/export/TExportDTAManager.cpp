@@ -309,6 +309,7 @@ bool TExportDTAManager::SaveFile()
     fStaging = Claim().Stage(FullPath());
     fQuorDTA->SetPath(folder);
     fQuorDTA->SetDTAFilename(TPath::ExtractFileName(fStaging));
+    fQuorDTA->SetTargetFilename(TPath::ExtractFileName(FullPath()));
     try
     {
         CheckDisketteFolder(folder);
