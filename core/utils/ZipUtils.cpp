@@ -216,8 +216,9 @@ bool VerifyZipArchive(const QString& pZipFileName, const QStringList& pFiles,
                       const QString& pPassword)
 {
     int error = 0;
+    // Through the path mapping, as it was written: a network path is reached below its mount.
     TZipArchive archive(
-        zip_open(QFile::encodeName(pZipFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        zip_open(NativePath(pZipFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive || zip_get_num_entries(archive.get(), 0) != pFiles.size())
         return false;
     const QByteArray password = pPassword.toUtf8();

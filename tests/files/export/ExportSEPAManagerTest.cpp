@@ -151,7 +151,7 @@ TEST(ExportSEPAManagerTest, ZipThatCannotTakeEveryFileLeavesNothing)
 {
     const QString first = TTestEnvironment::Home() + "/a.xml";
     TExportSEPAManager::WriteFileComplete(first, "<a/>");
-    const QString archive = TTestEnvironment::Home() + "/set.zip";
+    const QString archive = TTestEnvironment::Home() + "/broken.zip";
     EXPECT_FALSE(TZIPExport::ZipMultipleSEPAFiles(
         {first, TTestEnvironment::Home() + "/missing.xml"}, archive, "geheim"));
     EXPECT_FALSE(QFileInfo::exists(archive));
