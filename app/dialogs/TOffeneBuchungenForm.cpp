@@ -9,6 +9,7 @@
 #include "core/rtl/DateTime.h"
 #include "core/rtl/NumberText.h"
 #include "core/utils/TDialog.h"
+#include "files/export/TExportFileManager.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
@@ -17,7 +18,6 @@
 #include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartSEPADocumentData.h"
 #include "payments/rules/TBookingProcessor.h"
-#include "payments/rules/TDatesLib.h"
 #include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenBookingChanges.h"
@@ -530,12 +530,12 @@ void TOffeneBuchungenForm::SetExecutionDateHint()
 {
     lab_executionDateHint->setText(
         AsLastschriften()
-            ? QStringLiteral("Hinweis: Bei mehreren Lastschriften wird das späteste Datum als "
-                             "Ausführungstermin gewählt.\nLiegt dieses in der Vergangenheit wird "
-                             "das frühestmögliche Datum gesetzt.")
-            : QStringLiteral("Hinweis: Bei mehreren Überweisungen wird das frühste Datum als "
-                             "Ausführungstermin gewählt.\nLiegt dieses in der Vergangenheit wird "
-                             "das heutige Datum gesetzt."));
+            ? QStringLiteral("Hinweis: Jede Lastschrift wird zu ihrem eigenen Datum eingezogen, "
+                             "je Datum ein Sammler.\nBuchungen jenseits des Einlieferungsfensters "
+                             "bleiben für später offen.")
+            : QStringLiteral("Hinweis: Jede Überweisung wird zu ihrem eigenen Datum ausgeführt, "
+                             "je Datum ein Sammler.\nEin Datum bis heute wird sofort ausgeführt; "
+                             "spätere Buchungen jenseits des Fensters bleiben offen."));
 }
 
 void TOffeneBuchungenForm::ScopeClicked()
@@ -586,31 +586,52 @@ void TOffeneBuchungenForm::BuildFilter()
 
 void TOffeneBuchungenForm::UpdateExecutionDateLabel()
 {
-    QDate date = TDatamodBookings::GetFittingTransactionDate(*fDataSet, AsLastschriften()).date();
+    // The dates the bank gets, as the export gives them: each booking its own, a transfer due
+    // already at once (today), and those beyond the bank's window of days ahead held back.
     const auto account = Account();
-    if (account && date.isValid())
+    const bool debits = AsLastschriften();
+    const QDate today = Today();
+    const int days = account ? account->GetMaximumExecutionDateMeasuredInDays() : 0;
+    const QDate latest = today.addDays(days);
+    const int dateField = fDataSet->FieldIndex(QStringLiteral("Datum"));
+    QDate first;
+    QDate last;
+    QDate earliestHeld;
+    int held = 0;
+    for (int row = 0; dateField >= 0 && row < fDataSet->RecordCount(); ++row)
     {
-        const int days = account->GetMaximumExecutionDateMeasuredInDays();
-        const QDate latest = Today().addDays(days);
-        if (date > latest)
+        const QVariant value = fDataSet->RowValue(row, dateField);
+        QDate date = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
+                         ? value.toDate()
+                         : QDate::fromString(value.toString().left(10), Qt::ISODate);
+        if (!date.isValid())
+            continue;
+        if (account && date > latest)
         {
-            date = latest;
-            if (days >= 15 && TDatesLib::IsWeekendOrHolliday(QDateToDateTime(date)))
-                date = DateTimeToQDate(
-                    TDatesLib::GetEarlierDateThatIsNoWeekendOrHoliday(QDateToDateTime(date)));
-            TDialog::Show(
-                QStringLiteral("Das spätestmögliche Ausführungsdatum liegt bei %1 Tagen in der "
-                               "Zukunft. \r\nMindestens eine Buchung überschreitet diese Grenze. "
-                               "\r\nDie Buchungen erhalten beim Export das Datum %2. \r\n\r\nWenn "
-                               "Ihre Bank dies zulässt, können Sie ein größeres "
-                               "Einlieferungsfenster in den Einstellungen unter \"Erweitert\" im "
-                               "Abschnitt \"Bankspezifische Einstellungen\" festlegen.")
-                    .arg(days)
-                    .arg(DateText(date)),
-                dtWarning, {dbOk}, drOk);
+            ++held;
+            if (!earliestHeld.isValid() || date < earliestHeld)
+                earliestHeld = date;
+            continue;
         }
+        if (!debits && date < today)
+            date = today;
+        if (!first.isValid() || date < first)
+            first = date;
+        if (!last.isValid() || date > last)
+            last = date;
     }
-    lab_filedate->setText(QStringLiteral("Ausführungsdatum: %1").arg(DateText(date)));
+    if (held > 0)
+        TDialog::Show(TExportFileManager::HeldBackText(held, earliestHeld, latest, days) +
+                          QStringLiteral("\r\n\r\nWenn Ihre Bank dies zulässt, können Sie ein "
+                                         "größeres Einlieferungsfenster in den Einstellungen "
+                                         "unter \"Erweitert\" im Abschnitt \"Bankspezifische "
+                                         "Einstellungen\" festlegen."),
+                      dtWarning, {dbOk}, drOk);
+    if (!first.isValid())
+        first = last = today;
+    lab_filedate->setText(first == last ? QStringLiteral("Ausführungsdatum: %1").arg(DateText(first))
+                                        : QStringLiteral("Ausführungsdatum: %1 bis %2")
+                                              .arg(DateText(first), DateText(last)));
 }
 
 void TOffeneBuchungenForm::BookingKindClicked()

@@ -699,7 +699,7 @@ bool TMainForm::RunSEPAExport()
         // counts as done.
         if (success)
             success =
-                fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.InvalidIDList(), false);
+                fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.NotWrittenIDList(), false);
     }
     else if (logWritten)
         TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());

@@ -263,8 +263,13 @@ void TMainFormPrinting::PrintSEPAOverview(const TExportSEPAManager& pManager)
     fReport->SetText(QStringLiteral("MemoFileName"), path.mid(slash + 1));
     fReport->SetText(QStringLiteral("MemoCreationDate"), DateToStr(Date()));
     fReport->SetText(QStringLiteral("MemoCreationTime"), TimeToStr(Time()));
-    fReport->SetText(QStringLiteral("MemoExecutionDate"),
-                     DateToStr(QDateToDateTime(pManager.ExecutionDate().date())));
+    // A file holds one block per execution date: the sheet names the first and the last.
+    const QList<QDate>& dates = pManager.ExecutionDates();
+    const QDate first = dates.isEmpty() ? pManager.ExecutionDate().date() : dates.constFirst();
+    QString execution = DateToStr(QDateToDateTime(first));
+    if (dates.size() > 1)
+        execution += QStringLiteral(" bis ") + DateToStr(QDateToDateTime(dates.constLast()));
+    fReport->SetText(QStringLiteral("MemoExecutionDate"), execution);
     fReport->SetText(QStringLiteral("MemoTransactionCount"),
                      QString::number(pManager.TransactionCount()));
     fReport->SetText(QStringLiteral("MemoControlSum"), ControlSumText(pManager.ControlSum()));

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 const QString& CRLF()
@@ -203,6 +205,20 @@ std::shared_ptr<IBACSegment3> TBankingOnline::CreateSegmentSendSEPAFile(
             else
                 single = QStringLiteral("HKDSE"), multi = QStringLiteral("HKDME"),
                 label = QStringLiteral("CORE");
+        }
+        else if (const QList<QDate> dates = importer.OrderDates();
+                 std::any_of(dates.cbegin(), dates.cend(),
+                             [](const QDate& pDate) { return pDate <= QDate::currentDate(); }) &&
+                 std::any_of(dates.cbegin(), dates.cend(),
+                             [](const QDate& pDate) { return pDate > QDate::currentDate(); }))
+        {
+            // One order goes either at once or on its dates: sent as one, the later blocks would
+            // be paid too early.
+            pResultMessage = QStringLiteral(
+                "Die Datei enthält sofort auszuführende und terminierte Überweisungen. Bitte "
+                "senden Sie zuerst die fälligen Überweisungen (\"Offene Buchungen bis heute\") und "
+                "danach die übrigen.");
+            return {};
         }
         else if (QDate::currentDate() >= importer.ExecutionDate())
             single = QStringLiteral("HKCCS"), multi = QStringLiteral("HKCCM"),

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 QDateTime ToQDateTime(TDateTime pValue)
@@ -132,6 +134,63 @@ QDateTime TExportFileManager::WithinMaximum(const QDateTime& pDate) const
 {
     const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
     return pDate.date() > QDate::currentDate().addDays(maximum) ? LatestExecutionDate() : pDate;
+}
+
+QDate TExportFileManager::LastAcceptedDate() const
+{
+    return QDate::currentDate().addDays(DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
+}
+
+void TExportFileManager::HoldBack(const QDate& pDate, qint64 pId)
+{
+    fHeldIDList.append(pId);
+    if (!fEarliestHeld.isValid() || pDate < fEarliestHeld)
+        fEarliestHeld = pDate;
+}
+
+QString TExportFileManager::HeldBackText() const
+{
+    if (fHeldIDList.isEmpty())
+        return {};
+    return HeldBackText(int(fHeldIDList.size()), fEarliestHeld, LastAcceptedDate(),
+                        DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
+}
+
+QString TExportFileManager::HeldBackText(int pCount, const QDate& pEarliest,
+                                         const QDate& pLastAccepted, int pMaximumDays)
+{
+    const QString last = pLastAccepted.toString(QStringLiteral("dd.MM.yyyy"));
+    // The first day the earliest of them fits the bank's window.
+    const QString from =
+        pEarliest.addDays(-pMaximumDays).toString(QStringLiteral("dd.MM.yyyy"));
+    if (pCount == 1)
+        return QStringLiteral("1 Buchung ist erst nach dem %1 fällig und wurde nicht exportiert, "
+                              "da Ihre Bank Aufträge höchstens %2 Tage im Voraus annimmt. Sie "
+                              "bleibt offen und kann ab dem %3 exportiert werden.")
+            .arg(last)
+            .arg(pMaximumDays)
+            .arg(from);
+    return QStringLiteral("%1 Buchungen sind erst nach dem %2 fällig und wurden nicht "
+                          "exportiert, da Ihre Bank Aufträge höchstens %3 Tage im Voraus annimmt. "
+                          "Sie bleiben offen und können ab dem %4 exportiert werden.")
+        .arg(pCount)
+        .arg(last)
+        .arg(pMaximumDays)
+        .arg(from);
+}
+
+void TExportFileManager::AddExecutionDates(const QList<QDate>& pDates)
+{
+    for (const QDate& date : pDates)
+        if (!fExecutionDates.contains(date))
+            fExecutionDates.append(date);
+    std::sort(fExecutionDates.begin(), fExecutionDates.end());
+    // The one date callers read is the earliest a file carries; one not after today is "now".
+    if (fExecutionDates.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate first = fExecutionDates.constFirst();
+    fExecutionDate = first <= now.date() ? now : first.startOfDay();
 }
 
 void TExportFileManager::SetExecutionDate(const QDateTime& pDate)

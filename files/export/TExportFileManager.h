@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -73,6 +75,20 @@ public:
     bool DeleteHistory() const { return fDeleteHistory; }
     void SetDeleteHistory(bool pDelete) { fDeleteHistory = pDelete; }
     const TDatasetIDList& InvalidIDList() const { return fInvalidIDList; }
+    // Bookings dated beyond the last day the account's bank takes today: no file holds them,
+    // they stay open for a later export.
+    const TDatasetIDList& HeldIDList() const { return fHeldIDList; }
+    // The bookings of the dataset no written file holds: the invalid ones and those held back.
+    TDatasetIDList NotWrittenIDList() const { return fInvalidIDList + fHeldIDList; }
+    // The execution dates the written files carry, earliest first; "at once" counts as today.
+    const QList<QDate>& ExecutionDates() const { return fExecutionDates; }
+    // The last execution date the account's bank takes today: today plus the account's maximum
+    // of days ahead. A booking dated later is held back, never moved earlier.
+    QDate LastAcceptedDate() const;
+    // What the user is told about pCount bookings held back, the earliest dated pEarliest, with
+    // pLastAccepted the last date the bank takes now and pMaximumDays the days it looks ahead.
+    static QString HeldBackText(int pCount, const QDate& pEarliest, const QDate& pLastAccepted,
+                                int pMaximumDays);
     TransactionExecuteType ExecutionType() const { return fExecutionType; }
     void SetExecutionType(TransactionExecuteType pType) { fExecutionType = pType; }
     Currency ControlSum() const { return fControlSum; }
@@ -120,6 +136,12 @@ protected:
     void SetFullPath(const QString& pPath) { fFullPath = pPath; }
     void SetCancelled(bool pCancelled) { fCancelled = pCancelled; }
     TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
+    // Lists the booking pId, dated pDate after LastAcceptedDate, as waiting for a later export.
+    void HoldBack(const QDate& pDate, qint64 pId);
+    // The text about the bookings held back so far; empty when there are none.
+    QString HeldBackText() const;
+    // Adds the execution dates of a written file.
+    void AddExecutionDates(const QList<QDate>& pDates);
     // Adds what one written file holds to the sums and counts; pConcatIban, when given, are its
     // counter-party IBANs in Windows-1252, in the order written. Raises
     // EExportPredictableException, adding nothing, when they cannot be read back.
@@ -182,6 +204,9 @@ private:
     bool fMarkAsProcessed = true;
     bool fDeleteHistory = false;
     TDatasetIDList fInvalidIDList;
+    TDatasetIDList fHeldIDList;
+    QDate fEarliestHeld;
+    QList<QDate> fExecutionDates;
     TransactionExecuteType fExecutionType = teDTAFile;
     Currency fControlSum;
     QCryptographicHash fConcatIbanDigest{QCryptographicHash::Md5};

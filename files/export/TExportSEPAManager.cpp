@@ -335,15 +335,12 @@ struct TExportSEPAManager::TFileJob
     QString PmtInfId;
     // Names the file when it gets its first row, when it has no Path yet.
     std::function<QString()> MakePath;
-    // Recurrent debits are dated by their own bookings.
-    bool Recurrent = false;
     bool HasRows = false;
     std::unique_ptr<TSEPAStreamFile> Writer;
     TDatasetIDList Invalid;
     QList<qint64> Ids;
     // The predictable failure that stopped the file, empty while it is fine.
     QString Failure;
-    TFittingTransactionDate Dates{true};
 };
 
 namespace
@@ -430,12 +427,15 @@ void TExportSEPAManager::Feed(TFileJob& pJob, const QDateTime* pDate,
                               const std::function<qint64()>& pId,
                               const std::function<void(TSEPAStreamFile&, qint64)>& pWrite)
 {
+    // A booking dated beyond the bank's window is not written earlier than asked: it waits.
+    if (pDate && pDate->isValid() && pDate->date() > fLastAccepted)
+    {
+        HoldBack(pDate->date(), pId());
+        return;
+    }
     if (!pJob.HasRows && pJob.Path.isEmpty() && pJob.MakePath)
         pJob.Path = pJob.MakePath();
     pJob.HasRows = true;
-    // Every row of the file counts for its date, as it would in a walk of the file's own.
-    if (pJob.Recurrent)
-        pJob.Dates.Add(*pDate);
     if (!pJob.Failure.isEmpty())
         return;
     const qint64 id = pId();
@@ -494,18 +494,16 @@ void TExportSEPAManager::WalkRows(std::vector<TFileJob>& pJobs, TFittingTransact
     {
         StepProgress();
         const auto job = JobOf(pJobs, data);
-        // A row's date is read once, for whoever needs it: the fitting date, a recurrent file's
-        // own date and the booking made of the row.
-        const bool recurrent = job != pJobs.end() && job->Recurrent;
-        const bool dated = fDateFromBookings || recurrent;
-        const QDateTime date = dated ? data.AsDateTime(QStringLiteral("Datum")) : QDateTime();
+        // A row's date is read once, for whoever needs it: the fitting date, the check against
+        // the bank's window and the booking made of the row.
+        const QDateTime date = data.AsDateTime(QStringLiteral("Datum"));
         if (fDateFromBookings)
             pFitting.Add(date);
         if (job != pJobs.end())
             Feed(
                 *job, &date, [&data] { return RowID(data); },
                 [&](TSEPAStreamFile& pWriter, qint64 pId) {
-                    pWriter.NextRow(data, pId, dated ? &date : nullptr);
+                    pWriter.NextRow(data, pId, &date);
                 });
         if (ProgressCancelled())
             break;
@@ -544,7 +542,8 @@ void TExportSEPAManager::ReadRow(const TRecordSet& pData, const std::vector<TFil
 {
     const auto job = JobOf(pJobs, pData);
     pRow.Job = job == pJobs.end() ? -1 : int(job - pJobs.begin());
-    pRow.Dated = fDateFromBookings || (job != pJobs.end() && job->Recurrent);
+    // Every row's date is read: it is checked against the bank's window before it is written.
+    pRow.Dated = true;
     // The date is read here only where the walk needs it; else the worker makes it of the row's
     // bytes.
     const std::optional<QDateTime> date =
@@ -742,6 +741,7 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     // A list that is read as it is walked is counted only for a progress display.
     ShowProgress(Visible() || !data.ForwardOnly() ? data.RecordCount() : -1);
     TFittingTransactionDate fitting(AsDebit());
+    fLastAccepted = LastAcceptedDate();
     try
     {
         TWalkGuard walk(data);
@@ -768,6 +768,18 @@ bool TExportSEPAManager::Walk(std::vector<TFileJob>& pJobs)
     {
         if (fDateFromBookings)
             SetExecutionDate(fitting.Result());
+        // Told before any file is written; when every booking waits, nothing is due.
+        const QString held = HeldBackText();
+        if (!held.isEmpty())
+        {
+            if (std::none_of(pJobs.cbegin(), pJobs.cend(),
+                             [](const TFileJob& pJob) { return pJob.HasRows; }))
+            {
+                TExitCode::Set(401);
+                throw EExportPredictableException(held);
+            }
+            TDialog::Show(held, dtWarning, {dbOk}, drOk);
+        }
         return true;
     }
     AfterCancel();
@@ -832,13 +844,13 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
     {
         if (!pJob.Failure.isEmpty())
             throw ESEPAPredictableException(pJob.Failure);
+        // Every booking of the file was held back for a later export.
+        if (!pJob.HasRows)
+            return false;
         // Every booking of the file was invalid.
         if (pJob.Writer->TransactionsCount() == 0)
             throw ESEPAPredictableException(NoneValidText());
-        const QDateTime date = pJob.Recurrent && !pJob.Dates.Empty()
-                                   ? WithinMaximum(pJob.Dates.Result())
-                                   : ExecutionDate();
-        pJob.Writer->SetDate(date.isValid() ? date.date() : QDate::currentDate());
+        // The writer dates its blocks by the bookings it wrote.
         pJob.Writer->Finish();
     }
     catch (const ESEPAPredictableException& e)
@@ -862,6 +874,7 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
         return false;
     AddWritten(pJob.Writer->ControlSum(), pJob.Writer->TransactionsCount(),
                &pJob.Writer->ConcatIban());
+    AddExecutionDates(pJob.Writer->BlockDates());
     AppendIds(pWritten, pJob.Ids);
     if (!pJob.Target.isEmpty())
         fStagedFiles.append(
@@ -885,7 +898,6 @@ bool TExportSEPAManager::SaveFile()
     jobs[0].Target = Path();
     jobs[0].Path = Claim().Stage(Path());
     jobs[0].PmtInfId = fPmtInfId;
-    jobs[0].Recurrent = Path().contains(QLatin1String(" (Folge).xml"));
     if (!Walk(jobs))
         return false;
     if (!jobs[0].HasRows)
@@ -988,10 +1000,7 @@ void TExportSEPAManager::SaveFiles()
         // afterwards in this order.
         std::vector<TFileJob> jobs(steps.size());
         for (qsizetype i = 0; i < steps.size(); ++i)
-        {
             jobs[i].Filter = steps[i].Filter;
-            jobs[i].Recurrent = QLatin1String(steps[i].NamePart) == QLatin1String(" (Folge)");
-        }
         const auto pathOf = [&](const TStep& pStep) {
             const QString ending = QString::fromUtf8(pStep.NamePart) + QStringLiteral(".xml");
             return fUseTempFileNames ? TTemporaryFiles::Get(ending)
@@ -1101,7 +1110,8 @@ void TExportSEPAManager::SaveFiles()
     // The bookings are read as they were before the marking, which takes them out of a dataset
     // that reads its rows anew. A run that wrote bookings did not find all of them invalid.
     const bool noneValid =
-        !errors.isEmpty() && written.isEmpty() && InvalidIDList().size() >= data.RecordCount();
+        !errors.isEmpty() && written.isEmpty() &&
+        InvalidIDList().size() + HeldIDList().size() >= data.RecordCount();
     if (fWriteLogFile && !noneValid)
         WriteLog();
     if (!committed)
@@ -1120,7 +1130,7 @@ void TExportSEPAManager::SaveFiles()
 void TExportSEPAManager::WriteLog()
 {
     TDatamodBookings::SaveToExcel(Dataset(), GetLogFileNameForExport(Path()), fExcelLogFilePath,
-                                  InvalidIDList());
+                                  NotWrittenIDList());
 }
 
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,

@@ -118,9 +118,8 @@ private:
     TRecordSet& Dataset() const;
     std::unique_ptr<TSEPAStreamFile> NewWriter(TFileJob& pJob);
     // A row goes to the file's writer (pWrite, with the row's id from pId) unless it was written
-    // already or the file failed; a predictable failure of the writer stops the file, not the
-    // walk. pDate is the row's date; it is read for a recurrent file, which is dated by its
-    // bookings.
+    // already, the file failed, or it is dated (pDate) beyond the bank's window and waits for a
+    // later export; a predictable failure of the writer stops the file, not the walk.
     void Feed(TFileJob& pJob, const QDateTime* pDate, const std::function<qint64()>& pId,
               const std::function<void(TSEPAStreamFile&, qint64)>& pWrite);
     // Walks the dataset as filtered once and hands each row to the first file whose filter
@@ -173,6 +172,8 @@ private:
     QList<TExportClaim::TFile> fStagedFiles;
     // Every booking handed to a writer in this run, so a booking is written at most once.
     TWrittenIds fWrittenIDsList;
+    // The last execution date the bank takes, as the walk found it.
+    QDate fLastAccepted;
     // The option AnzVwz as the walk read it, for the rows taken on workers.
     int fWalkPurposeLines = -1;
     TImportErrors fInvalidFaults;

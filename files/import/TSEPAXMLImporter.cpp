@@ -218,21 +218,22 @@ void TSEPAXMLImporter::ReadHeader()
                                   : QStringLiteral("/DrctDbtTx/CdtrSchmeId/Id/PrvtId/Othr/Id"));
     }
 
-    QDate date;
+    // The first block's date stands for the file; every block keeps its own, in the message as
+    // in the bookings made of it.
     try
     {
-        date = fSEPAMessage->ExecutionDate();
+        QDate date = fSEPAMessage->ExecutionDate();
         if (date == QDate(1999, 1, 1))
             date = Today();
+        TTransactionFileImporter::SetExecutionDate(date);
     }
     catch (const EOleException&)
     {
         TDialog::Show(QStringLiteral("Es wurde kein Ausführungsdatum gefunden in der SEPA XML "
                                      "Datei. Das Ausführungsdatum wurde auf Heute gesetzt."),
                       dtInformation, TQuorDialogButtons{dbOk}, drOk);
-        date = Today();
+        SetExecutionDate(Today());
     }
-    SetExecutionDate(date);
 
     const QString instrument =
         fSEPAMessage->GetValue(QStringLiteral("/CstmrDrctDbtInitn/PmtInf/PmtTpInf/LclInstrm/Cd"));
@@ -314,9 +315,27 @@ QHash<QString, TSequenceTypes> TSEPAXMLImporter::SequenceTypes() const
     return sequences;
 }
 
+QList<QDate> TSEPAXMLImporter::OrderDates() const
+{
+    QList<QDate> dates;
+    const auto message = std::dynamic_pointer_cast<TBACSepaMessage>(fSEPAMessage);
+    if (!message || !message->Document())
+        return dates;
+    for (const TSepaPaymentInfo& block : message->Document()->fPaymentInfos)
+    {
+        QDate date = block.fRequestedDate;
+        if (!date.isValid() || date == QDate(1999, 1, 1))
+            date = Today();
+        for (std::size_t i = 0; i < block.fTransactions.size(); ++i)
+            dates.append(date);
+    }
+    return dates;
+}
+
 void TSEPAXMLImporter::DoImport()
 {
     const QHash<QString, TSequenceTypes> sequences = SequenceTypes();
+    const QList<QDate> dates = OrderDates();
     const std::shared_ptr<IBACSepaOrders> orders = fSEPAMessage->Orders();
     if (ImportSettings()->GetUseAccountFromFile())
         SwitchToInitiatorAccount();
@@ -326,12 +345,14 @@ void TSEPAXMLImporter::DoImport()
     {
         if (NextRow())
             break;
-        ImportOrder(*orders->Item(index), index + 1, sequences);
+        ImportOrder(*orders->Item(index), index + 1, sequences,
+                    index < dates.size() ? dates.at(index) : fExecutionDate);
     }
 }
 
 void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
-                                   const QHash<QString, TSequenceTypes>& pSequences)
+                                   const QHash<QString, TSequenceTypes>& pSequences,
+                                   const QDate& pDate)
 {
     const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
     const std::shared_ptr<IBACAccount1> party = pOrder.OtherAccount();
@@ -403,7 +424,7 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
     }
 
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(own, other, pOrder.Amount(), QDateToDateTime(fExecutionDate),
+    booking->FillRawData(own, other, pOrder.Amount(), QDateToDateTime(pDate),
                          PurposeOf(pOrder), bookingType, mandate,
                          pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false,
                          QStringList());

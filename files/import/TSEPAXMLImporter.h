@@ -3,7 +3,9 @@
 #include "files/import/TSequenceTypes.h"
 #include "files/import/TTransactionFileImporter.h"
 
+#include <QDate>
 #include <QHash>
+#include <QList>
 
 class IBACSepaMessage1;
 class IBACSepaOrder;
@@ -26,6 +28,10 @@ public:
     std::shared_ptr<IBACSepaMessage1> SEPAMessage() const { return fSEPAMessage; }
     QString CreditorID() const { return fCreditorID; }
 
+    // The execution date of each order, in the order of the message's orders: its block's, a
+    // block "at once" or without a date today. Valid after Prepare.
+    QList<QDate> OrderDates() const;
+
     // The version number of a pain descriptor by the table above; -1 for any other text.
     static int PAINVersionOfDescriptor(const QString& pDescriptor);
 
@@ -39,7 +45,7 @@ private:
     // Mandate reference -> sequence type, from the first block of each sequence type.
     QHash<QString, TSequenceTypes> SequenceTypes() const;
     void ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
-                     const QHash<QString, TSequenceTypes>& pSequences);
+                     const QHash<QString, TSequenceTypes>& pSequences, const QDate& pDate);
     [[noreturn]] void RaiseForFile(const QString& pMessage) const;
     // Raises when the file holds a stretch without markup longer than any value of a payment
     // order can be: such a value would be read whole before anything could cut it.

@@ -57,6 +57,8 @@ void TSEPAStreamFile::Start()
                            "Sie Schreibrechte besitzen."));
     fBackground = std::make_unique<TBackgroundWriter>(*fTransactionStream);
     fUsedSingleMandates.clear();
+    fBlocks.clear();
+    fRuns.clear();
     fPending.clear();
     fPendingBytes = 0;
     fInvalidTransactionCount = 0;
@@ -110,7 +112,8 @@ void TSEPAStreamFile::Take(const TSEPAOrderRenderer::TBooking& pBooking, qint64 
 {
     if (pBooking.Invalid)
         return AddInvalid(pId, pBooking.Output ? pBooking.Output : pBooking.Raw, pBooking.Faults);
-    const TErrors refused = TakeOrder(pBooking.Order, pOwn);
+    const TErrors refused =
+        TakeOrder(pBooking.Order, pOwn, pBooking.Output->GetExecutionDate());
     if (!refused.IsEmpty())
         return AddInvalid(pId, pBooking.Output, refused);
     fLastWritten = pBooking.Output;
@@ -133,7 +136,8 @@ void TSEPAStreamFile::AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>
 
 void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
 {
-    const TErrors refused = TakeOrder(fRenderer->RenderOrder(pBooking, &fUsedSingleMandates), true);
+    const TErrors refused = TakeOrder(fRenderer->RenderOrder(pBooking, &fUsedSingleMandates), true,
+                                      pBooking.GetExecutionDate());
     if (!refused.IsEmpty())
         AddInvalid(pBooking.GetDBID(), nullptr, refused);
 }
@@ -153,7 +157,34 @@ QString TSEPAStreamFile::PurposeCodeOf(TBookingType pType)
     return {};
 }
 
-TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn)
+int TSEPAStreamFile::BlockOf(TDateTime pDate)
+{
+    QDate date = DateTimeToQDate(pDate);
+    // A transfer not dated after today goes "at once": one block for all of them.
+    const QDate today = QDate::currentDate();
+    if (!IsDebit() && (!date.isValid() || date < today))
+        date = today;
+    // Most files have one date, or take their bookings in runs of one date.
+    if (!fRuns.empty() && fBlocks[std::size_t(fRuns.back().Block)].Date == date)
+        return fRuns.back().Block;
+    for (std::size_t block = 0; block < fBlocks.size(); ++block)
+        if (fBlocks[block].Date == date)
+            return int(block);
+    fBlocks.push_back({date, 0, {}});
+    return int(fBlocks.size()) - 1;
+}
+
+QList<QDate> TSEPAStreamFile::BlockDates() const
+{
+    QList<QDate> dates;
+    for (const TBlock& block : fBlocks)
+        dates.append(block.Date);
+    std::sort(dates.begin(), dates.end());
+    return dates;
+}
+
+TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn,
+                                   TDateTime pDate)
 {
     if (pOrder.SingleMandate && fUsedSingleMandates.contains(pOrder.MandateReference))
         return {deMandateUsedSingle};
@@ -170,6 +201,12 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
         fUsedSingleMandates.insert(pOrder.MandateReference);
     ++fTransactionCount;
     fControlSum += pOrder.Amount;
+    const int block = BlockOf(pDate);
+    ++fBlocks[std::size_t(block)].Count;
+    fBlocks[std::size_t(block)].Sum += pOrder.Amount;
+    if (fRuns.empty() || fRuns.back().Block != block)
+        fRuns.push_back({block, 0});
+    fRuns.back().Bytes += pOrder.Bytes.size();
     AddConcatIban(pOrder.Iban);
     fLastWrittenIsRendered = pOwn;
     return {};
@@ -195,6 +232,9 @@ void TSEPAStreamFile::Finish()
 {
     if (!fLastWrittenIsRendered && fLastWritten)
         fRenderer->RenderOrder(*fLastWritten);
+    // The dates come from the bookings written, never from those left out.
+    if (!fBlocks.empty())
+        fDate = BlockDates().constFirst();
     TSEPAXMLFile::Finish();
 }
 
@@ -206,6 +246,24 @@ QTemporaryFile& TSEPAStreamFile::Stream() const
     return *fTransactionStream;
 }
 
+bool TSEPAStreamFile::CopyPart(QTemporaryFile& pStream, QSaveFile& pFile, qint64 pOffset,
+                               qint64 pLength, QByteArray& pChunk, qint64& pWritten)
+{
+    if (!pStream.seek(pOffset))
+        return false;
+    while (pLength > 0)
+    {
+        const qint64 read = pStream.read(pChunk.data(), std::min<qint64>(pChunk.size(), pLength));
+        if (read <= 0 || pFile.write(pChunk.constData(), read) != read)
+            return false;
+        // The disk writes the chunks while the next are copied, not all of them at the commit.
+        StartWriteBack(pFile, pWritten, read);
+        pWritten += read;
+        pLength -= read;
+    }
+    return true;
+}
+
 void TSEPAStreamFile::Save()
 {
     QTemporaryFile& stream = Stream();
@@ -213,29 +271,68 @@ void TSEPAStreamFile::Save()
         throw ESEPAPredictableException(
             QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
 
-    // Counts and sums go to every element of the version that carries them, in the group header
-    // and in the payment-information block alike, for transfers and debits: they describe the
-    // transactions written here, not the one order the component holds.
-    TXMLModifier modifier(fSEPAMessage->XML());
+    // The blocks earliest first. Each is cut from the component's document made with its date,
+    // id, count and sum: the part before the first block once, then per block its head, its
+    // transactions and its end, then the rest of the document. Counts and sums go to every
+    // element of the version that carries them: they describe the transactions written here, not
+    // the one order the component holds.
+    std::vector<int> order(fBlocks.size());
+    for (std::size_t block = 0; block < order.size(); ++block)
+        order[block] = int(block);
+    std::sort(order.begin(), order.end(), [this](int pLeft, int pRight) {
+        return fBlocks[std::size_t(pLeft)].Date < fBlocks[std::size_t(pRight)].Date;
+    });
     const QString root = QStringLiteral("Document/%1").arg(RootName());
-    const QString count = QString::number(fTransactionCount);
-    const QString sum = AmountText(fControlSum);
-    modifier.SetValue(root + QStringLiteral("/GrpHdr/NbOfTxs"), count);
-    modifier.SetValue(root + QStringLiteral("/GrpHdr/CtrlSum"), sum);
-    modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("NbOfTxs"), count);
-    modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("CtrlSum"), sum);
-
-    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-                             TXMLModifier::RemoveXMLTag(modifier.XML());
+    const QString idPath = QStringLiteral("/%1/PmtInf/PmtInfId").arg(RootName());
+    const QString firstId = fSEPAMessage->GetValue(idPath);
     const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
     const QString open = QStringLiteral("<%1>").arg(name);
     const QString close = QStringLiteral("</%1>").arg(name);
-    const qsizetype start = document.indexOf(open);
-    const qsizetype end = start < 0 ? -1 : document.indexOf(close, start);
-    if (start < 0 || end < 0)
-        throw ESEPAException(QStringLiteral("Invalid transaction format"));
-    const QByteArray head = document.left(start).toUtf8();
-    const QByteArray tail = document.mid(end + close.size()).toUtf8();
+    const QString blockOpen = QStringLiteral("<PmtInf>");
+    const QString blockClose = QStringLiteral("</PmtInf>");
+    QByteArray head;
+    QByteArray tail;
+    std::vector<QByteArray> blockHeads(fBlocks.size());
+    std::vector<QByteArray> blockTails(fBlocks.size());
+    for (std::size_t position = 0; position < order.size(); ++position)
+    {
+        const TBlock& block = fBlocks[std::size_t(order[position])];
+        if (order.size() > 1)
+        {
+            ApplyExecutionDate(block.Date);
+            // Each block needs an id of its own; the first keeps the file's.
+            if (position > 0)
+            {
+                const QString suffix = QStringLiteral("-%1").arg(position + 1);
+                fSEPAMessage->SetValue(idPath, firstId.left(35 - suffix.size()) + suffix);
+            }
+        }
+        TXMLModifier modifier(fSEPAMessage->XML());
+        modifier.SetValue(root + QStringLiteral("/GrpHdr/NbOfTxs"),
+                          QString::number(fTransactionCount));
+        modifier.SetValue(root + QStringLiteral("/GrpHdr/CtrlSum"), AmountText(fControlSum));
+        modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("NbOfTxs"),
+                                 QString::number(block.Count));
+        modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("CtrlSum"),
+                                 AmountText(block.Sum));
+        const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+                                 TXMLModifier::RemoveXMLTag(modifier.XML());
+        const qsizetype start = document.indexOf(open);
+        const qsizetype end = start < 0 ? -1 : document.indexOf(close, start);
+        const qsizetype blockStart = start < 0 ? -1 : document.lastIndexOf(blockOpen, start);
+        const qsizetype blockEnd = end < 0 ? -1 : document.indexOf(blockClose, end);
+        if (start < 0 || end < 0 || blockStart <= 0 || blockEnd < 0)
+            throw ESEPAException(QStringLiteral("Invalid transaction format"));
+        if (position == 0)
+            head = document.left(blockStart).toUtf8();
+        if (position + 1 == order.size())
+            tail = document.mid(blockEnd + blockClose.size()).toUtf8();
+        blockHeads[std::size_t(order[position])] =
+            document.mid(blockStart, start - blockStart).toUtf8();
+        blockTails[std::size_t(order[position])] =
+            document.mid(end + close.size(), blockEnd + blockClose.size() - end - close.size())
+                .toUtf8();
+    }
     if (head.isEmpty() || tail.isEmpty())
         throw ESEPAException(QStringLiteral("Invalid transaction format"));
 
@@ -250,21 +347,30 @@ void TSEPAStreamFile::Save()
             file.errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
-    bool written = file.write(head) == head.size() && stream.flush() && stream.seek(0);
+    bool written = file.write(head) == head.size() && stream.flush();
     // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
     // and clear each time, tens of times for a file of a hundred thousand transactions.
     QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
-    qint64 read = 0;
     qint64 offset = head.size();
-    while (written && (read = stream.read(chunk.data(), chunk.size())) > 0)
+    for (const int block : order)
     {
-        written = file.write(chunk.constData(), read) == read;
-        // The disk writes the chunks while the next are copied, not all of them at the commit.
-        StartWriteBack(file, offset, read);
-        offset += read;
+        const QByteArray& blockHead = blockHeads[std::size_t(block)];
+        written = written && file.write(blockHead) == blockHead.size();
+        offset += blockHead.size();
+        // The runs of the block where they lie in the temporary file; a file of one date is one
+        // run, copied in one pass.
+        qint64 from = 0;
+        for (const TRun& run : fRuns)
+        {
+            if (written && run.Block == block)
+                written = CopyPart(stream, file, from, run.Bytes, chunk, offset);
+            from += run.Bytes;
+        }
+        const QByteArray& blockTail = blockTails[std::size_t(block)];
+        written = written && file.write(blockTail) == blockTail.size();
+        offset += blockTail.size();
     }
-    written =
-        written && read == 0 && stream.atEnd() && file.write(tail) == tail.size();
+    written = written && file.write(tail) == tail.size();
     const QString error = file.errorString();
     if (!written || !CommitWhole(file))
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rtl/DateTime.h"
 #include "files/sepa/TSEPAOrderRenderer.h"
 #include "files/sepa/TSEPAXMLFile.h"
 #include "payments/records/TError.h"
@@ -9,7 +10,9 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
+class QSaveFile;
 class QTemporaryFile;
 class TBackgroundWriter;
 class TImportErrors;
@@ -23,6 +26,8 @@ class TRecordSet;
 // transaction, so memory stays flat in the number of bookings.
 // The group header and the payment-information block carry the count and control sum of the
 // transactions actually written, and the file replaces its target only when it is complete.
+// Bookings keep their own dates: the file holds one payment-information block per execution
+// date, earliest first, each with its own count and sum.
 class TSEPAStreamFile : public TSEPAXMLFile
 {
 public:
@@ -48,6 +53,10 @@ public:
     void Finish() override;
     void Save() override;
 
+    // The execution dates of the blocks written, earliest first, as the bank takes them: a
+    // transfer "at once" counts as today.
+    QList<QDate> BlockDates() const;
+
     bool ResolveVars() const;
     void SetResolveVars(bool pResolveVars);
     // Not owned; receives every booking listed invalid with the faults that made it so, under
@@ -61,8 +70,14 @@ public:
 private:
     // Takes a booking made by fRenderer (pOwn) or by another renderer.
     void Take(const TSEPAOrderRenderer::TBooking& pBooking, qint64 pId, bool pOwn);
-    // Writes the order; returns the faults that keep it out of the file, empty when written.
-    TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn);
+    // Writes the order into the block of pDate (the booking's execution date); returns the
+    // faults that keep it out of the file, empty when written.
+    TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn, TDateTime pDate);
+    // The block of the bookings with execution date pDate, made when it is the first.
+    int BlockOf(TDateTime pDate);
+    // Writes pLength bytes of the temporary file from pOffset to pFile; false when that fails.
+    static bool CopyPart(QTemporaryFile& pStream, QSaveFile& pFile, qint64 pOffset,
+                         qint64 pLength, QByteArray& pChunk, qint64& pWritten);
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
     // The temporary file of the transactions; raises ESEPAException before Start and after Save.
     QTemporaryFile& Stream() const;
@@ -75,6 +90,22 @@ private:
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     // Writes to fTransactionStream beside this thread; goes before the stream does.
     std::unique_ptr<TBackgroundWriter> fBackground;
+    // A payment-information block: its date as the bank takes it, count and sum.
+    struct TBlock
+    {
+        QDate Date;
+        int Count = 0;
+        Currency Sum;
+    };
+    // Consecutive transactions of one block in the temporary file: as many as the dates of the
+    // bookings alternate, one for a file of one date.
+    struct TRun
+    {
+        int Block = 0;
+        qint64 Bytes = 0;
+    };
+    std::vector<TBlock> fBlocks;
+    std::vector<TRun> fRuns;
     // The transactions not yet handed to the writing thread, and their size.
     QByteArrayList fPending;
     qsizetype fPendingBytes = 0;

@@ -312,18 +312,27 @@ void TSEPAXMLFile::InitateSEPAMessage()
     fSEPAMessage = std::move(message);
 }
 
-void TSEPAXMLFile::Finish()
+void TSEPAXMLFile::ApplyExecutionDate(const QDate& pDate)
 {
     if (IsDebit())
-        fSEPAMessage->SetExecutionDate(fDate);
-    else
     {
-        if (fDate.isValid() && fDate > QDate::currentDate())
-            fSEPAMessage->SetExecutionDate(fDate);
-        if (fAccount->GetTransferExecutionDateNOT1999() &&
-            fSEPAMessage->ExecutionDate() == QDate(1999, 1, 1))
-            fSEPAMessage->SetExecutionDate(QDate::currentDate());
+        fSEPAMessage->SetExecutionDate(pDate);
+        return;
     }
+    // A transfer not dated after today goes "at once": the component's 1999-01-01, or today for
+    // a bank that refuses that date. Set each time, as the message may hold another block's date.
+    const QDate today = QDate::currentDate();
+    if (pDate.isValid() && pDate > today)
+        fSEPAMessage->SetExecutionDate(pDate);
+    else
+        fSEPAMessage->SetExecutionDate(fAccount->GetTransferExecutionDateNOT1999()
+                                           ? today
+                                           : QDate(1999, 1, 1));
+}
+
+void TSEPAXMLFile::Finish()
+{
+    ApplyExecutionDate(fDate);
 
     if (!fPmtInfId.isEmpty())
         fSEPAMessage->SetValue(QStringLiteral("/%1/PmtInf/PmtInfId")

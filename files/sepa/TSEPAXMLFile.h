@@ -89,6 +89,9 @@ protected:
     // The root element below Document: "CstmrCdtTrfInitn", "CstmrDrctDbtInitn" or, for the
     // first generation, the descriptor itself.
     QString RootName() const;
+    // Gives the message the date of a payment block: a debit's as it is, a transfer's when it
+    // lies after today, else "at once".
+    void ApplyExecutionDate(const QDate& pDate);
     // Adds a written order's IBAN to ConcatIban.
     void AddConcatIban(const QByteArray& pIban);
 

@@ -172,8 +172,14 @@ public:
     {
         TTestEnvironment::RemoveTree(fFolder);
         // A copy of one seeded database: seeding each run's own would cost more than the run.
-        static const TSeededDatabase seeded(TTestEnvironment::Home() +
-                                            QStringLiteral("/locale-seeded"));
+        // The rows are due next year: the account's bank takes them that far ahead, so the
+        // write holds none of them back for a later export.
+        static const TSeededDatabase seeded = [] {
+            TSeededDatabase database(TTestEnvironment::Home() + QStringLiteral("/locale-seeded"));
+            database.Execute(
+                QStringLiteral("UPDATE Kontos SET MaximumExecutionDateMeasuredInDays = 800"));
+            return database;
+        }();
         CopyTree(seeded.DatabaseFolder(), fFolder + QStringLiteral("/db"));
         QDir().mkpath(fFolder + QStringLiteral("/out"));
         // The default options with this run's database, untouched by what other tests left in
@@ -320,20 +326,6 @@ private:
     QProcess fProcess;
 };
 
-// Stored bookings without their execution dates: the writer moves a date beyond the bank's
-// window of days ahead into it, so a file read back may carry an earlier one.
-QStringList WithoutDates(const QStringList& pStored)
-{
-    QStringList lines;
-    for (const QString& line : pStored)
-    {
-        QStringList fields = line.split(u'|');
-        fields.removeAt(2);
-        lines << fields.join(u'|');
-    }
-    return lines;
-}
-
 // The rows are written for 2027, due on working days of that year. They run in the first year
 // after today's in which those days are working days too, so their dates stay ahead and are never
 // refused, whenever the table runs (in 2028 the 15th of January is a Saturday).
@@ -393,7 +385,13 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
     EXPECT_EQ(tc.Written, first.Written);
     if (tc.Source == skSepa)
     {
-        EXPECT_EQ(WithoutDates(first.Stored), WithoutDates(first.ReadBack));
+        // Read back with the dates written: every booking keeps its own. The file holds them
+        // by date, one block per date.
+        QStringList stored = first.Stored;
+        QStringList readBack = first.ReadBack;
+        stored.sort();
+        readBack.sort();
+        EXPECT_EQ(stored, readBack);
     }
     for (int i = 1; i < outcomes.size(); ++i)
     {

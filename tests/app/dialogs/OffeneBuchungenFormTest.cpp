@@ -123,11 +123,23 @@ TEST_F(OffeneBuchungenFormTest, EmptyChoiceDisablesOk)
     EXPECT_FALSE(Form().OkEnabled());
 }
 
-TEST_F(OffeneBuchungenFormTest, ExecutionDateIsTheEarliestTransferDate)
+// The label names the dates the bank gets, each booking its own; a booking beyond the bank's
+// window of days ahead is not among them, and the user is told before the export that it waits.
+TEST_F(OffeneBuchungenFormTest, ExecutionDatesAreTheBookingsOwn)
 {
+    TBooking far{QStringLiteral("Fern"), 500};
+    far.DaysAhead = 40;
+    InsertBooking(far);
     Form().show();
-    EXPECT_EQ(QStringLiteral("Ausführungsdatum: ") + Today().toString(QStringLiteral("dd.MM.yyyy")),
+    const auto text = [](const QDate& pDate) { return pDate.toString(QStringLiteral("dd.MM.yyyy")); };
+    EXPECT_EQ(QStringLiteral("Ausführungsdatum: %1 bis %2")
+                  .arg(text(Today()), text(Today().addDays(13))),
               Form().ExecutionDateText());
+    const QString told = QStringLiteral("1 Buchung ist erst nach dem %1 fällig")
+                             .arg(text(Today().addDays(15)));
+    EXPECT_TRUE(std::any_of(fDialogs->Calls().cbegin(), fDialogs->Calls().cend(),
+                            [&told](const auto& pCall) { return pCall.Text.startsWith(told); }))
+        << told.toStdString();
 }
 
 TEST_F(OffeneBuchungenFormTest, AfterOkTheDataSetHoldsTheChosenBookingsByIdWithoutZeroAmounts)

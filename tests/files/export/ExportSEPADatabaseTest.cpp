@@ -604,22 +604,20 @@ void SetDate(qint64 pId, const QDate& pDate)
 }
 } // namespace
 
-// A walk that finds the date fitting its bookings itself (the command line's) ends with the
-// date a walk of its own would have found: the earliest of transfers, the latest of debits, over
-// every walked booking, valid or not.
+// A file carries every booking on its own date, never on another booking's: one payment block
+// per date, earliest first, whatever order the bookings are walked in; the manager reports the
+// dates it wrote.
 class ExportDateFromBookingsTest : public TExportDatabaseTest,
                                    public ::testing::WithParamInterface<bool>
 {
 };
 
-TEST_P(ExportDateFromBookingsTest, IsTheFittingDateOfTheWalkedBookings)
+TEST_P(ExportDateFromBookingsTest, EachDateIsABlockOfItsOwn)
 {
     const bool debit = GetParam();
-    // Working days; the earliest and the latest are neither the first nor the last row.
-    QList<QDate> days;
-    for (QDate day = QDate::currentDate().addDays(8); days.size() < 4; day = day.addDays(1))
-        if (!TDatesLib::IsWeekendOrHolliday(QDateToDateTime(day)))
-            days << day;
+    const QList<QDate> days{WorkingDaysAhead(5), WorkingDaysAhead(6), WorkingDaysAhead(7),
+                            WorkingDaysAhead(8)};
+    // The earliest and the latest are neither the first nor the last row.
     const QList<QDate> order{days.at(1), days.at(0), days.at(3), days.at(2)};
     for (int i = 0; i < order.size(); ++i)
     {
@@ -630,23 +628,25 @@ TEST_P(ExportDateFromBookingsTest, IsTheFittingDateOfTheWalkedBookings)
                                debit ? reference : QString()}),
                 order.at(i));
     }
-    const auto all = OpenBookings();
-    TExportSEPAManager walkedAlone(TCurrentAccount::GetInstance());
-    walkedAlone.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(*all, debit));
-
     const auto bookings = OpenBookings();
     bookings->SetForwardOnly(true);
     const auto manager = MakeManager(*bookings, debit, Folder() + QStringLiteral("/Datum.xml"));
     manager->SetExecutionDateFromBookings(true);
     manager->SaveFiles();
 
-    EXPECT_EQ(debit ? days.at(3) : days.at(0), walkedAlone.ExecutionDate().date());
-    EXPECT_EQ(walkedAlone.ExecutionDate(), manager->ExecutionDate());
-    const QString block = debit ? QStringLiteral("CstmrDrctDbtInitn/PmtInf/ReqdColltnDt")
-                                : QStringLiteral("CstmrCdtTrfInitn/PmtInf/ReqdExctnDt");
-    EXPECT_EQ(walkedAlone.ExecutionDate().date().toString(Qt::ISODate),
-              Text(ReadBytes(Folder() + QStringLiteral("/Datum.xml")), block));
-    EXPECT_LT(0, manager->TransactionCount());
+    EXPECT_EQ(days, manager->ExecutionDates());
+    EXPECT_EQ(days.first(), manager->ExecutionDate().date());
+    static const QRegularExpression date(
+        QStringLiteral("<Reqd(?:Exctn|Colltn)Dt>([^<]*)</Reqd(?:Exctn|Colltn)Dt>"));
+    QStringList blocks;
+    const QString xml = QString::fromUtf8(ReadBytes(Folder() + QStringLiteral("/Datum.xml")));
+    for (const QRegularExpressionMatch& match : date.globalMatch(xml))
+        blocks << match.captured(1);
+    QStringList expected;
+    for (const QDate& day : days)
+        expected << day.toString(Qt::ISODate);
+    EXPECT_EQ(expected, blocks);
+    EXPECT_EQ(4, manager->TransactionCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportDateFromBookingsTest, ::testing::Values(false, true),
