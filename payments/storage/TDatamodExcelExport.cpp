@@ -4,7 +4,6 @@
 
 #include "core/log/TMessageManager.h"
 #include "core/paths/TPath.h"
-#include "core/rtl/FormatSettings.h"
 #include "core/utils/TSystem.h"
 #include "payments/records/IBookingData.h"
 #include "payments/records/ISettingsAccountData.h"
@@ -94,7 +93,13 @@ void TDatamodBookings::SaveToExcel(TRecordSet& pDataSet, const QString& pSavePat
     const TOpenForWalk open(pDataSet);
     const auto account = TCurrentAccount::GetInstance();
     const bool noFirstDebits = account->GetPAINVersion() == ss00100103;
-    const QChar decimal = FormatSettings()->DecimalSeparator;
+    // The own account's columns come from the account itself: a joined row's "SendKto" and
+    // "SendBLZ" hold its account number and bank code, and the plain bookings of the command
+    // line have none.
+    const QString ownIBAN = account->GetIBAN();
+    const QString ownBIC = account->GetBIC();
+    const QString ownBank = account->GetBankName();
+    const QDate today = QDate::currentDate();
     const QString idField = pDataSet.HasField(QStringLiteral("ID"))
                                 ? QStringLiteral("ID")
                                 : QStringLiteral("offeneTemp.ID");
@@ -112,15 +117,28 @@ void TDatamodBookings::SaveToExcel(TRecordSet& pDataSet, const QString& pSavePat
             sheet.SetText(0, row,
                           debits ? QStringLiteral("Lastschrift") : QStringLiteral("Überweisung"));
             sheet.SetText(1, row, account->GetAccountName());
-            sheet.SetText(2, row, TextOf(pDataSet, QStringLiteral("SendKto")));
-            sheet.SetText(3, row, TextOf(pDataSet, QStringLiteral("SendBLZ")));
-            sheet.SetText(4, row, TextOf(pDataSet, QStringLiteral("SendInstitut")));
+            sheet.SetText(2, row, ownIBAN);
+            sheet.SetText(3, row, ownBIC);
+            const QString institute = TextOf(pDataSet, QStringLiteral("SendInstitut"));
+            sheet.SetText(4, row, institute.isEmpty() ? ownBank : institute);
             sheet.SetText(5, row, TextOf(pDataSet, QStringLiteral("EmpfaengerName")));
             sheet.SetText(6, row, TextOf(pDataSet, QStringLiteral("EmpfaengerKtoNr")));
             sheet.SetText(7, row, TextOf(pDataSet, QStringLiteral("EmpfaengerBLZ")));
-            sheet.SetText(8, row,
-                          pDataSet.AsCurrency(QStringLiteral("Betrag")).ToString(decimal, QChar()));
-            SetDate(sheet, 9, row, pDataSet, QStringLiteral("Datum"));
+            // A number a spreadsheet sums, shown with its two decimals.
+            sheet.SetNumber(8, row, pDataSet.AsCurrency(QStringLiteral("Betrag")).ToDouble());
+            sheet.ChangeCellFormat(8, row, [](TCellFormat& pFormat) {
+                pFormat.NumberFormat = QStringLiteral("#,##0.00");
+            });
+            // The date the bank gets: a transfer due already goes at once, today.
+            if (pDataSet.HasField(QStringLiteral("Datum")) &&
+                !pDataSet.IsNull(QStringLiteral("Datum")))
+            {
+                QDate date = pDataSet.AsDateTime(QStringLiteral("Datum")).date();
+                if (!debits && date.isValid() && date < today)
+                    date = today;
+                if (date.isValid())
+                    sheet.SetDateTime(9, row, QDateToDateTime(date));
+            }
             if (debits)
             {
                 sheet.SetText(10, row, TextOf(pDataSet, QStringLiteral("SEPAMandateReference")));

@@ -408,6 +408,12 @@ TEST_F(ExportSEPADatabaseTest, OneOffMandateUsedTwiceIsInvalidAndStaysOpen)
     for (int i = 0; i < columns.size(); ++i)
         EXPECT_EQ(row.at(i),
                   sheet.Cell(columns.at(i), 1) ? sheet.Cell(columns.at(i), 1)->Text : QString());
+    // The own account as its bank knows it, and the amount as a number a spreadsheet sums.
+    ASSERT_TRUE(sheet.Cell(2, 1) && sheet.Cell(3, 1) && sheet.Cell(8, 1));
+    EXPECT_EQ("DE89370400440532013000", sheet.Cell(2, 1)->Text);
+    EXPECT_EQ("COBADEFFXXX", sheet.Cell(3, 1)->Text);
+    EXPECT_EQ(TWorksheetCell::ctNumber, sheet.Cell(8, 1)->Type);
+    EXPECT_DOUBLE_EQ(1.0, sheet.Cell(8, 1)->Number);
 }
 
 TEST_F(ExportSEPADatabaseTest, CancelDeletesWhatWasWrittenAndMarksNothing)
