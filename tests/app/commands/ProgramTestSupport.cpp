@@ -229,13 +229,14 @@ void TSeededDatabase::WriteOptions(const QString& pCurrentAccount) const
     TGlobalOptions::DestroyInstance();
 }
 
-TProgramRun RunProgram(const QStringList& pArguments)
+namespace
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
+TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArguments)
+{
+    pEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    pEnvironment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(pEnvironment);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
     process.waitForFinished(120000);
     TProgramRun run;
@@ -243,4 +244,29 @@ TProgramRun RunProgram(const QStringList& pArguments)
     run.standardError = QString::fromUtf8(process.readAllStandardError());
     run.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     return run;
+}
+} // namespace
+
+TProgramRun RunProgram(const QStringList& pArguments)
+{
+    return RunIn(QProcessEnvironment::systemEnvironment(), pArguments);
+}
+
+const QStringList& ProgramLocales()
+{
+    static const QStringList locales{QString(), QStringLiteral("C"), QStringLiteral("en_US.UTF-8"),
+                                     QStringLiteral("de_DE.UTF-8")};
+    return locales;
+}
+
+TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : environment.keys())
+        if (key == QLatin1String("LANG") || key == QLatin1String("LANGUAGE") ||
+            key.startsWith(QLatin1String("LC_")))
+            environment.remove(key);
+    if (!pLocale.isEmpty())
+        environment.insert(QStringLiteral("LANG"), pLocale);
+    return RunIn(environment, pArguments);
 }
