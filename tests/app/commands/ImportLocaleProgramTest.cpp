@@ -207,13 +207,7 @@ public:
             arguments << QStringLiteral("/type") << QStringLiteral("debit");
         fReadBack = pCase.Source == skSepa;
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& key : environment.keys())
-            if (key == QLatin1String("LANG") || key == QLatin1String("LANGUAGE") ||
-                key.startsWith(QLatin1String("LC_")))
-                environment.remove(key);
-        if (!pLocale.isEmpty())
-            environment.insert(QStringLiteral("LANG"), pLocale);
+        QProcessEnvironment environment = LocaleEnvironment(pLocale);
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));

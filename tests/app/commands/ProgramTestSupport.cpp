@@ -259,7 +259,7 @@ const QStringList& ProgramLocales()
     return locales;
 }
 
-TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale)
+QProcessEnvironment LocaleEnvironment(const QString& pLocale)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& key : environment.keys())
@@ -268,5 +268,10 @@ TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale)
             environment.remove(key);
     if (!pLocale.isEmpty())
         environment.insert(QStringLiteral("LANG"), pLocale);
-    return RunIn(environment, pArguments);
+    return environment;
+}
+
+TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale)
+{
+    return RunIn(LocaleEnvironment(pLocale), pArguments);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -57,8 +58,10 @@ private:
 
 // Runs the program with the process's HOME and the offscreen platform.
 TProgramRun RunProgram(const QStringList& pArguments);
-// The same under pLocale alone: every LANG, LANGUAGE and LC_ variable removed, and LANG set to
-// pLocale unless it is empty (no LANG at all, as under cron).
+// The process's environment under pLocale alone: every LANG, LANGUAGE and LC_ variable removed,
+// and LANG set to pLocale unless it is empty (no LANG at all, as under cron).
+QProcessEnvironment LocaleEnvironment(const QString& pLocale);
+// Runs the program as RunProgram does, in LocaleEnvironment(pLocale).
 TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale);
 // Every locale a run of the program may meet: none, C, en_US.UTF-8 and de_DE.UTF-8.
 const QStringList& ProgramLocales();
