@@ -9,6 +9,7 @@
 #include "files/export/EExportException.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/rules/TDatesLib.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
@@ -138,7 +139,9 @@ QDateTime TExportFileManager::WithinMaximum(const QDateTime& pDate) const
 
 QDate TExportFileManager::LastAcceptedDate() const
 {
-    return QDate::currentDate().addDays(DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
+    // The day the booking processor counts from.
+    return DateTimeToQDate(TRecordClock::Today())
+        .addDays(DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
 }
 
 void TExportFileManager::HoldBack(const QDate& pDate, qint64 pId)

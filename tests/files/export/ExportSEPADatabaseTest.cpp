@@ -621,8 +621,10 @@ class ExportDateFromBookingsTest : public TExportDatabaseTest,
 TEST_P(ExportDateFromBookingsTest, EachDateIsABlockOfItsOwn)
 {
     const bool debit = GetParam();
-    const QList<QDate> days{WorkingDaysAhead(5), WorkingDaysAhead(6), WorkingDaysAhead(7),
-                            WorkingDaysAhead(8)};
+    QList<QDate> days;
+    for (QDate day = QDate::currentDate().addDays(8); days.size() < 4; day = day.addDays(1))
+        if (!TDatesLib::IsWeekendOrHolliday(QDateToDateTime(day)))
+            days << day;
     // The earliest and the latest are neither the first nor the last row.
     const QList<QDate> order{days.at(1), days.at(0), days.at(3), days.at(2)};
     for (int i = 0; i < order.size(); ++i)
