@@ -400,12 +400,8 @@ std::shared_ptr<IImportSettings> TCommandExecutor::ImportSettingsFor(const IImpo
 {
     const QString source = pCommand.GetSource();
     if (pCommand.GetFileCategory() == fcImportSettings)
-    {
-        QString xml;
-        ReadTextFile(source, false, -1, 0, xml);
         // A settings file is the whole job; the command's values do not apply to it.
-        return TImportLib::GetImportSettingsForXMLString(xml);
-    }
+        return TImportLib::GetImportSettingsForFile(source);
 
     std::shared_ptr<IImportSettings> settings = StoredImportSettings(source);
     if (!settings)

@@ -400,7 +400,7 @@ struct TFileImporter::TPreparedRow
         rkNone,
         // Without payee, account and amount.
         rkSkipped,
-        // With a date that cannot be read: reported, not stored.
+        // With a date that cannot be read: stored as a faulty booking.
         rkUnreadableDate,
         rkBooking
     };
@@ -432,7 +432,12 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
     };
     if (blank(0) && blank(1) && blank(2) && blank(4))
     {
-        pRow.Kind = TPreparedRow::rkSkipped;
+        // A row of separators only, as spreadsheets write below their data, is no record; a row
+        // with other values is one that is not stored, and is named as such.
+        const bool empty = std::all_of(values.cbegin(), values.cend(), [](const QVariant& pValue) {
+            return Text(pValue).trimmed().isEmpty();
+        });
+        pRow.Kind = empty ? TPreparedRow::rkNone : TPreparedRow::rkSkipped;
         return;
     }
     if (values.size() > 4 && values.at(4).isValid())
@@ -456,7 +461,7 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
         if (value.isValid() && !IsText(value))
             value = TypedText(value);
     // A date nobody can read is not replaced by today: the booking would go out at once. It is
-    // reported with its faults and not stored.
+    // stored as a faulty booking (ImportPrepared).
     pRow.Kind =
         pRow.Unreadable.isEmpty() ? TPreparedRow::rkBooking : TPreparedRow::rkUnreadableDate;
     {
@@ -471,7 +476,7 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
         }
         pRow.BuildMessages = std::move(capture.Messages);
     }
-    if (pProcess && pRow.Kind == TPreparedRow::rkBooking && !pRow.BookingFailure)
+    if (pProcess && !pRow.BookingFailure)
     {
         TMessageManager::TCapture capture;
         pRow.Processing = ProcessBooking(pRow.Booking, true);
@@ -506,7 +511,7 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
     case TPreparedRow::rkNone:
         return;
     case TPreparedRow::rkSkipped:
-        ++fSkippedRows;
+        fSkippedRows << pRow.Row;
         return;
     case TPreparedRow::rkUnreadableDate:
     case TPreparedRow::rkBooking:
@@ -517,36 +522,6 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
     TMessageManager::WriteCaptured(pRow.BuildMessages);
 
     std::shared_ptr<TSmartBookingData> booking;
-    if (pRow.Kind == TPreparedRow::rkUnreadableDate)
-    {
-        try
-        {
-            booking = TakeBooking(pRow);
-        }
-        catch (const Exception& e)
-        {
-            throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
-                                       .arg(SourceCaption())
-                                       .arg(pRow.Row)
-                                       .arg(e.Message()));
-        }
-        TErrors errors = booking->GetErrors();
-        if (pRow.Unreadable.contains(5))
-            errors += deExecutionDateNotRecognized;
-        else
-            errors += deMandateDateCorrected;
-        fErrors.Add(booking, errors, pRow.Row);
-        ++fRefusedRows;
-        for (const int field : std::as_const(pRow.Unreadable))
-            TCommonMessageManager::WriteError(
-                QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
-                               "TT.MM.JJJJ oder JJJJ-MM-TT); die Buchung wurde nicht übernommen.")
-                    .arg(SourceCaption())
-                    .arg(pRow.Row)
-                    .arg(DateFieldName(field), Text(pRow.Values.value(field))));
-        return;
-    }
-
     try
     {
         booking = TakeBooking(pRow);
@@ -566,7 +541,31 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
         TMessageManager::WriteCaptured(pRow.ProcessMessages);
     else
         pRow.Processing = ProcessBooking(booking, true);
-    StoreProcessed(booking, pRow.Processing, pRow.Row, true, {}, pRow.Values.value(8));
+    if (pRow.Processing.Dropped)
+    {
+        fDroppedRows << pRow.Row;
+        return;
+    }
+    // A date nobody can read is never replaced by one the booking could go out with: the row is
+    // stored as a faulty booking, which stays open until the date is corrected.
+    TErrors extraErrors;
+    if (pRow.Kind == TPreparedRow::rkUnreadableDate)
+    {
+        extraErrors += deExecutionDateNotRecognized;
+        if (pRow.Unreadable.contains(7) || pRow.Unreadable.contains(8))
+            extraErrors += deMandateDateCorrected;
+        ++fUnreadableDateRows;
+        for (const int field : std::as_const(pRow.Unreadable))
+            TCommonMessageManager::WriteError(
+                QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
+                               "TT.MM.JJJJ, JJJJ-MM-TT oder z.B. 17. Februar 2027); die Buchung "
+                               "wurde als fehlerhaft übernommen und wird erst exportiert, wenn "
+                               "das Datum korrigiert ist.")
+                    .arg(SourceCaption())
+                    .arg(pRow.Row)
+                    .arg(DateFieldName(field), Text(pRow.Values.value(field))));
+    }
+    StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.Values.value(8));
 }
 
 std::shared_ptr<TSmartBookingData> TFileImporter::TakeBooking(const TPreparedRow& pRow)
@@ -758,10 +757,13 @@ bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBo
             return false;
         TErrors errors = pProcessed.Errors;
         const std::shared_ptr<IBookingData>& output = pProcessed.Output;
-        // Stored with the next rows, in the import's transaction.
+        // Stored with the next rows, in the import's transaction. A booking whose date was not
+        // recognised keeps that fault in the database, so that no export sends it with the date
+        // the processor put in its place.
         TStorageDB* storage = TStorageDB::GetInstance();
         fQueuedRows.append(pRow);
-        storage->QueueBooking(output);
+        storage->QueueBooking(output,
+                              (errors + pExtraErrors).Contains(deExecutionDateNotRecognized));
         fQueuedRows.remove(
             0, std::max<qsizetype>(0, fQueuedRows.size() - storage->QueuedBookingCount()));
         // A series mandate needs the date of its first debit; a row that names none leaves the

@@ -61,10 +61,12 @@ public:
     const TImportErrors& Errors() const { return fErrors; }
     // Errors then keeps only the bookings with faults.
     void ListFaultsOnly(bool pFaultsOnly) { fErrors.SetFaultsOnly(pFaultsOnly); }
-    // Rows without payee, account and amount: skipped, not stored.
-    int SkippedRows() const { return fSkippedRows; }
-    // Rows with a date that cannot be read: in Errors, not stored.
-    int RefusedRows() const { return fRefusedRows; }
+    // Rows (1-based, as in Errors) without payee, account and amount: skipped, not stored.
+    const QList<int>& SkippedRows() const { return fSkippedRows; }
+    // Rows with a serious fault left out because only valid bookings are wanted.
+    const QList<int>& DroppedRows() const { return fDroppedRows; }
+    // Rows with a date that cannot be read: stored as faulty bookings, in Errors.
+    int UnreadableDateRows() const { return fUnreadableDateRows; }
     // Rows dated today because no column or constant gives the execution date; the caller says
     // so once for the whole import instead of once per booking.
     int UndatedRows() const { return fUndatedRows; }
@@ -164,11 +166,12 @@ protected:
     TImportErrors fErrors;
     // Of the amount texts; German unless the column proves otherwise.
     QChar fDecimalSeparator = u',';
-    int fSkippedRows = 0;
+    QList<int> fSkippedRows;
+    QList<int> fDroppedRows;
     int fUndatedRows = 0;
     // No column or constant gives the execution date (table sources only).
     bool fDateColumnMissing = false;
-    int fRefusedRows = 0;
+    int fUnreadableDateRows = 0;
 
 private:
     // A row on its way from the source to the database; see ImportRows.

@@ -361,6 +361,15 @@ std::shared_ptr<IImportSettings> TImportLib::GetImportSettingsForXMLString(const
     return settings;
 }
 
+std::shared_ptr<IImportSettings> TImportLib::GetImportSettingsForFile(const QString& pFilePath)
+{
+    QByteArray bytes;
+    TQuorFileStream(pFilePath,
+                    quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite))
+        .ReadAnsiString(bytes);
+    return GetImportSettingsForXMLString(TCSVFileImporter::DecodeText(bytes));
+}
+
 bool TImportLib::IsDiskInDriveOfFilePath(const QString& pFilePath)
 {
     const QString drive = ExtractFileDrive(pFilePath).toUpper();
@@ -421,52 +430,161 @@ QString TImportLib::GetCaptionForImportSettings(const IImportSettings& pImportSe
     return TPath::ExtractFileName(pImportSettings.GetFilePath());
 }
 
+namespace
+{
+// A booking field and the titles it is recognised by.
+struct TWellKnownTitle
+{
+    int Field;
+    // Found anywhere in a title.
+    QRegularExpression Partial;
+    // The whole title, blanks around it aside.
+    QRegularExpression Exact;
+};
+
+const QList<TWellKnownTitle>& WellKnownTitles()
+{
+    static const QList<TWellKnownTitle> titles = [] {
+        QList<std::pair<int, QString>> patterns{
+            {1, QStringLiteral("Vorname")},
+            {0, QStringLiteral(
+                    "(^Name)|(Empfänger)|(Nachname)|(Zahlungspf)|(Kontoinhaber)|(Inhaber)")},
+            {2, QStringLiteral("(Konto$)|(Kontonummer)|(Kontos)|(KTO)|(IBAN)|(Empfängerkonto)|"
+                               "(Kontonr)|(Konto-tab)")},
+            {3, QStringLiteral("(BLZ)|(Bankleit)|(BIC)")},
+            {4, QStringLiteral("(Betrag)|(Beitrag)")},
+            {5, QStringLiteral("(Datum)|(Termin)|(Zeit)")},
+            {6, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz|Mandatreferenz|Mandatsreferenz)")},
+            {7, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz)(\\ |-|s)?(d|D)atum")},
+            {8, QStringLiteral("(SEPA)?(\\ |-)?(Datum)?(\\ |-)?(Erstlastschrift)")},
+            {9, QStringLiteral("(EndToEndId)|(Transaktion)(\\ |-|s)?(\\ |-)?(ID|Id|id)"
+                               "(entifikation(snummer)?)?")},
+            {10, QStringLiteral("(Verw)|(VWZ)|(Verw[a-z.\\ ]*?1)|(VZ1$)")},
+        };
+        for (int line = 2; line <= TImportSettings::cDTAPurposeLines; ++line)
+            patterns.append(
+                {TImportSettings::cFieldCount - TImportSettings::cDTAPurposeLines + line - 1,
+                 QStringLiteral("(Verw[a-z.\\ ]*?%1)|(VWZ[a-z.\\ ]*?%1)|(VZ%1)").arg(line)});
+        QList<TWellKnownTitle> result;
+        for (const auto& [field, expression] : patterns)
+            result.append(
+                {field, QRegularExpression(expression, QRegularExpression::CaseInsensitiveOption),
+                 QRegularExpression(QStringLiteral("^(?:%1)$").arg(expression),
+                                    QRegularExpression::CaseInsensitiveOption)});
+        return result;
+    }();
+    return titles;
+}
+
+// A bank's own export names the account it was made for and, for a returned debit, the amount
+// first collected: neither is the payee's account or the amount to pay.
+bool IsOwnAccountOrOriginalAmount(int pField, const QString& pTitle)
+{
+    static const QRegularExpression own(QStringLiteral("Auftragskonto|Ursprungsbetrag"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return (pField == 2 || pField == 3 || pField == 4) && own.match(pTitle).hasMatch();
+}
+
+// For each booking field (index), the column whose title recognises it, or -1: a title that is
+// the field's word as a whole before the first that merely contains it.
+QList<int> WellKnownColumns(const QStringList& pColumnTitles)
+{
+    QList<int> columns(TImportSettings::cFieldCount, -1);
+    for (const TWellKnownTitle& title : WellKnownTitles())
+    {
+        int found = -1;
+        for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
+        {
+            const QString text = pColumnTitles.at(column).trimmed();
+            if (IsOwnAccountOrOriginalAmount(title.Field, text))
+                continue;
+            if (title.Exact.match(text).hasMatch())
+            {
+                found = int(column);
+                break;
+            }
+            if (found < 0 && title.Partial.match(text).hasMatch())
+                found = int(column);
+        }
+        columns[title.Field] = found;
+    }
+    return columns;
+}
+
+// The number of booking fields a row of titles recognises; none for a line the separator does
+// not split, whose one text may name many fields.
+int RecognisedFields(const QStringList& pColumnTitles)
+{
+    if (pColumnTitles.size() < 2)
+        return 0;
+    const QList<int> columns = WellKnownColumns(pColumnTitles);
+    return int(
+        std::count_if(columns.cbegin(), columns.cend(), [](int pColumn) { return pColumn >= 0; }));
+}
+
+// The first pCount lines of a text file (fewer when it has fewer, or when they hold more than
+// pMaxBytes), decoded as the CSV import decodes the file; the rest of the file is not read.
+// Raises EStreamError.
+QStringList HeadLines(const QString& pFilePath, int pCount, qint64 pMaxBytes)
+{
+    TQuorFileStream stream(
+        pFilePath, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
+    QByteArray bytes;
+    constexpr qint64 cChunk = 64 * 1024;
+    bool ended = false;
+    while (bytes.size() < pMaxBytes)
+    {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + cChunk);
+        const qint64 read = stream.Read(bytes.data() + start, cChunk);
+        bytes.resize(start + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+        {
+            ended = true;
+            break;
+        }
+        if (bytes.count('\n') + (pCount == 1 ? bytes.count('\r') : 0) >= pCount)
+            break;
+    }
+    // Only whole lines are decoded: a piece may end inside a character, which would make the
+    // bytes look like no UTF-8.
+    if (!ended)
+    {
+        const qsizetype lastBreak = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (lastBreak >= 0)
+            bytes.truncate(lastBreak + 1);
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = TCSVFileImporter::DecodeText(bytes).split(lineBreak);
+    if (lines.size() > pCount)
+        lines.resize(pCount);
+    return lines;
+}
+
+// The decimal separator a file with pColumnSeparator is first read with: German, unless commas
+// separate the columns.
+QChar DecimalSeparatorBeside(QChar pColumnSeparator)
+{
+    return pColumnSeparator == u',' ? QChar(u'.') : QChar(u',');
+}
+} // namespace
+
 bool TImportLib::FindWellKnownColumns(IImportSettings& pImportSettings,
                                       const QStringList& pColumnTitles)
 {
     if (pColumnTitles.isEmpty())
         return false;
-    struct TPattern
-    {
-        int Field;
-        QString Expression;
-    };
-    QList<TPattern> patterns{
-        {1, QStringLiteral("Vorname")},
-        {0, QStringLiteral("(^Name)|(Empfänger)|(Nachname)|(Zahlungspf)|(Kontoinhaber)|(Inhaber)")},
-        {2, QStringLiteral("(Konto$)|(Kontonummer)|(Kontos)|(KTO)|(IBAN)|(Empfängerkonto)|"
-                           "(Kontonr)|(Konto-tab)")},
-        {3, QStringLiteral("(BLZ)|(Bankleit)|(BIC)")},
-        {4, QStringLiteral("(Betrag)|(Beitrag)")},
-        {5, QStringLiteral("(Datum)|(Termin)|(Zeit)")},
-        {6, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz|Mandatreferenz|Mandatsreferenz)")},
-        {7, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz)(\\ |-|s)?(d|D)atum")},
-        {8, QStringLiteral("(SEPA)?(\\ |-)?(Datum)?(\\ |-)?(Erstlastschrift)")},
-        {9, QStringLiteral("(EndToEndId)|(Transaktion)(\\ |-|s)?(\\ |-)?(ID|Id|id)"
-                           "(entifikation(snummer)?)?")},
-        {10, QStringLiteral("(Verw)|(VWZ)|(Verw[a-z.\\ ]*?1)|(VZ1$)")},
-    };
-    for (int line = 2; line <= TImportSettings::cDTAPurposeLines; ++line)
-        patterns.append(
-            {TImportSettings::cFieldCount - TImportSettings::cDTAPurposeLines + line - 1,
-             QStringLiteral("(Verw[a-z.\\ ]*?%1)|(VWZ[a-z.\\ ]*?%1)|(VZ%1)").arg(line)});
-
     QList<int>& indices = pImportSettings.GetColumnIndices();
     while (indices.size() < TImportSettings::cFieldCount)
         indices << 0;
+    const QList<int> columns = WellKnownColumns(pColumnTitles);
     bool found = false;
-    for (const TPattern& pattern : patterns)
-    {
-        const QRegularExpression expression(pattern.Expression,
-                                            QRegularExpression::CaseInsensitiveOption);
-        for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
-            if (expression.match(pColumnTitles.at(column)).hasMatch())
-            {
-                indices[pattern.Field] = int(column) + 2;
-                found = true;
-                break;
-            }
-    }
+    for (int field = 0; field < TImportSettings::cFieldCount; ++field)
+        if (columns.at(field) >= 0)
+        {
+            indices[field] = columns.at(field) + 2;
+            found = true;
+        }
     return found;
 }
 
@@ -573,24 +691,7 @@ void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
     try
     {
         // The whole first line, however long; the rest of the file is not needed here.
-        TQuorFileStream stream(
-            pImportSettings.GetFilePath(),
-            quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
-        QByteArray bytes;
-        constexpr qint64 cChunk = 64 * 1024;
-        while (bytes.size() < TFileImporter::cMaxFileSize)
-        {
-            const qsizetype start = bytes.size();
-            bytes.resize(start + cChunk);
-            const qint64 read = stream.Read(bytes.data() + start, cChunk);
-            bytes.resize(start + qsizetype(read));
-            if (read <= 0 || bytes.indexOf('\n', start) >= 0 || bytes.indexOf('\r', start) >= 0)
-                break;
-        }
-        const QString text = TCSVFileImporter::DecodeText(bytes);
-        const auto end = std::find_if(text.cbegin(), text.cend(),
-                                      [](QChar pChar) { return pChar == u'\r' || pChar == u'\n'; });
-        first = text.left(end - text.cbegin());
+        first = HeadLines(pImportSettings.GetFilePath(), 1, TFileImporter::cMaxFileSize).value(0);
     }
     catch (const EStreamError&)
     {
@@ -613,7 +714,48 @@ void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
     // The amounts are German unless their column proves otherwise; the import decides that from
     // all of its rows (TFileImporter), never from a few lines or from the locale. Where commas
     // separate the columns, amounts with a decimal comma would have to be quoted.
-    pImportSettings.SetDecimalSeparator(pImportSettings.GetActualColumnSeparator() == u','
-                                            ? QChar(u'.')
-                                            : QChar(u','));
+    pImportSettings.SetDecimalSeparator(
+        DecimalSeparatorBeside(pImportSettings.GetActualColumnSeparator()));
+}
+
+bool TImportLib::SpecifyTitleRow(IImportSettings& pImportSettings)
+{
+    // A bank's export puts the account, the period and the balance above its table; the title
+    // row lies within the first few dozen lines.
+    constexpr int cSearchedLines = 40;
+    QStringList lines;
+    try
+    {
+        lines = HeadLines(pImportSettings.GetFilePath(), cSearchedLines, 256 * 1024);
+    }
+    catch (const EStreamError&)
+    {
+        return false;
+    }
+    const QChar separator = pImportSettings.GetColumnSeparator();
+    const int firstFound =
+        lines.isEmpty() ? 0
+                        : RecognisedFields(TCSVFileImporter::SplitLine(lines.first(), separator));
+    int bestLine = 0;
+    int bestFound = firstFound;
+    QChar bestSeparator = separator;
+    for (int line = 1; line < lines.size(); ++line)
+        for (const QChar candidate : {QChar(u'\t'), QChar(u','), QChar(u';')})
+        {
+            const int found =
+                RecognisedFields(TCSVFileImporter::SplitLine(lines.at(line), candidate));
+            if (found > bestFound)
+            {
+                bestLine = line;
+                bestFound = found;
+                bestSeparator = candidate;
+            }
+        }
+    // One recognised title proves no title row: a line "Kontonummer: ..." of the block has one.
+    if (bestLine == 0 || bestFound < 2)
+        return false;
+    pImportSettings.SetNumberOfLinesToIngoreFromBeginning(bestLine + 1);
+    pImportSettings.SetColumnSeparator(bestSeparator);
+    pImportSettings.SetDecimalSeparator(DecimalSeparatorBeside(bestSeparator));
+    return true;
 }

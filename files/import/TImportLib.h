@@ -41,6 +41,13 @@ public:
                                                            const QStringList& pColumnTitles);
     // Guesses the column and decimal separator of a text file from its first lines.
     static void SpecifySeparator(IImportSettings& pImportSettings);
+    // A text file whose column titles stand below a block of other lines (as a bank's export
+    // has the account, the period and the balance above its table): the line among the first
+    // ones that recognises more booking fields by their titles than the first line, and at
+    // least two, becomes the title row, so that the lines above it are not read as bookings;
+    // its column separator is taken. False, and the settings unchanged, when the first line is
+    // as good a title row as any.
+    static bool SpecifyTitleRow(IImportSettings& pImportSettings);
 
     // The stored form: one "Object" element of type "TImportSettings" with one child per
     // published value. Normalises the settings first (the changes stay on the object): values
@@ -49,6 +56,11 @@ public:
     // New settings from the stored form; absent values keep their defaults. Raises
     // EImportException for a text that is no XML.
     static std::shared_ptr<IImportSettings> GetImportSettingsForXMLString(const QString& pXML);
+    // New settings from a settings file in the stored form. Its text is read by byte-order mark,
+    // else as UTF-8 when all its bytes are valid UTF-8, else as Windows-1252, so that column
+    // titles with umlauts match whichever editor wrote the file. Raises EStreamError for a file
+    // that cannot be read and EImportException for one that holds no XML.
+    static std::shared_ptr<IImportSettings> GetImportSettingsForFile(const QString& pFilePath);
 
     // False only for a one-letter drive without a medium.
     static bool IsDiskInDriveOfFilePath(const QString& pFilePath);

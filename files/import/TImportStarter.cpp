@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/FileApiPath.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/MaskPasswords.h"
 #include "core/utils/TDialog.h"
 #include "files/dta/EDTAException.h"
@@ -250,6 +251,9 @@ void TImportStarter::AssignColumns()
         TImportFile::GetFileType(paths.first()) == ffCsv)
     {
         TImportLib::SpecifySeparator(*settings);
+        // A bank's export with lines above its table: they are no bookings.
+        if (settings->GetNumberOfLinesToIngoreFromBeginning() == 1)
+            TImportLib::SpecifyTitleRow(*settings);
         UseDecimalSeparator(settings->GetDecimalSeparator());
     }
     const QStringList sourceTitles = TImportLib::ScanFileColumnTitles(settings);
@@ -369,6 +373,10 @@ bool TImportStarter::ImportSources()
         if (fOnImportCancel && fOnImportCancel())
             break;
     }
+    // The command line has said it on standard error, source by source; a window says it once.
+    if (!fNotStoredReport.isEmpty() && !SilentMode())
+        TDialog::Show(fNotStoredReport.join(QStringLiteral("\n\n")), dtWarning,
+                      TQuorDialogButtons{dbOk}, drOk);
     // Once for the import, not once per booking: the whole column is missing, no row is wrong.
     if (fUndatedRows > 0)
         TDialog::Show(QStringLiteral("Für das Ausführungsdatum wurde keine Spalte zugeordnet. "
@@ -378,15 +386,46 @@ bool TImportStarter::ImportSources()
     return true;
 }
 
+namespace
+{
+// Rows as a reader finds them again in the file: "3, 7, 12"; a long list ends with the count of
+// the rest, so that a file of many such rows gives a message that can still be read.
+QString RowList(const QList<int>& pRows)
+{
+    constexpr qsizetype cNamed = 20;
+    QStringList named;
+    for (qsizetype i = 0; i < pRows.size() && i < cNamed; ++i)
+        named << QString::number(pRows.at(i));
+    QString list = named.join(QStringLiteral(", "));
+    if (pRows.size() > cNamed)
+        list += QStringLiteral(" und %1 weitere").arg(pRows.size() - cNamed);
+    return list;
+}
+} // namespace
+
 void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& pSource)
 {
-    fSkippedRows += pImporter.SkippedRows();
     fUndatedRows += pImporter.UndatedRows();
-    if (pImporter.SkippedRows() > 0)
-        TCommonMessageManager::WriteWarning(
-            QStringLiteral("%1: %2 Zeile(n) ohne Empfänger, Konto und Betrag wurden übersprungen.")
-                .arg(pSource)
-                .arg(pImporter.SkippedRows()));
+    const QList<int>& skipped = pImporter.SkippedRows();
+    const QList<int>& dropped = pImporter.DroppedRows();
+    QStringList report;
+    const auto say = [&](const QList<int>& pRows, const QString& pWhat) {
+        if (!pRows.isEmpty())
+            report << QStringLiteral("Datei \"%1\": %2 %3 nicht übernommen: Zeile %4.")
+                          .arg(pSource)
+                          .arg(pRows.size())
+                          .arg(pWhat, RowList(pRows));
+    };
+    say(skipped, QStringLiteral("Zeile(n) ohne Empfänger, Konto und Betrag wurden"));
+    say(dropped, QStringLiteral("ungültige Buchung(en) wurden wie eingestellt"));
+    if (report.isEmpty())
+        return;
+    for (const QString& line : std::as_const(report))
+        TCommonMessageManager::WriteError(line);
+    fNotStoredReport << report;
+    fNotStoredRows += int(skipped.size() + dropped.size());
+    // Bookings of the source were skipped: the run must not end as if all were taken.
+    TExitCode::Set(203);
 }
 
 void TImportStarter::SaveSettings()

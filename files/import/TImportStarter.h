@@ -30,8 +30,9 @@ public:
 
     bool StartImport() override;
     QString ErrorMessage() const override { return fErrorMessage; }
-    // Rows of the last import skipped for having no payee, account and amount.
-    int SkippedRows() const { return fSkippedRows; }
+    // Rows of the last import that were not stored: without payee, account and amount, or left
+    // out for a serious fault because only valid bookings were wanted.
+    int NotStoredRows() const { return fNotStoredRows; }
     bool GetDTAorSEPAFilesContainDebits() const override { return fDTAorSEPAFilesContainDebits; }
     void SetDTAorSEPAFilesContainDebits(bool pValue) override
     {
@@ -66,7 +67,9 @@ private:
     TImportCancelEvent fOnImportCancel;
     TAddErrorsEvent fOnAddErrors;
     QString fErrorMessage;
-    int fSkippedRows = 0;
+    int fNotStoredRows = 0;
+    // What was said of the rows not stored, source by source.
+    QStringList fNotStoredReport;
     int fUndatedRows = 0;
     bool fDTAorSEPAFilesContainDebits = false;
     bool fListFaultsOnly = false;

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
 
 namespace
 {
@@ -173,6 +176,103 @@ bool ReadPlainDate(QStringView pText, int& pYear, int& pMonth, int& pDay)
     pYear = ReadDigits(pText, at, 4, 4);
     return pYear >= 0 && at == pText.size();
 }
+// The date of day, month and a year of four digits or of two, which are read within the window
+// around now as the program reads two-digit years everywhere. False for a day that does not
+// exist ("31.02.2027").
+bool DateOf(int pDay, int pMonth, const QString& pYear, QDate& pDate)
+{
+    if (pYear.size() == 2)
+    {
+        TDateTime date = 0;
+        if (!TryStrToDate(QStringLiteral("%1.%2.%3").arg(pDay).arg(pMonth).arg(pYear), date,
+                          TImportValues::FormatSettings()))
+            return false;
+        const QDate read = DateTimeToQDate(date);
+        // A 29 February read into a year without one is no date.
+        if (!read.isValid() || read.day() != pDay || read.month() != pMonth)
+            return false;
+        pDate = read;
+        return true;
+    }
+    const QDate date(pYear.toInt(), pMonth, pDay);
+    if (!date.isValid())
+        return false;
+    pDate = date;
+    return true;
+}
+
+// The 1-based place of the entry of pNames that lists pWord (in lower case), or 0.
+template <std::size_t N>
+int NumberOfName(const std::array<QStringList, N>& pNames, const QString& pWord)
+{
+    const QString word = pWord.toLower();
+    for (std::size_t i = 0; i < N; ++i)
+        if (pNames.at(i).contains(word))
+            return int(i) + 1;
+    return 0;
+}
+
+// The month of a German month name or of its usual abbreviation, in any case ("Februar", "feb",
+// "März", "Mrz"); 0 for any other word.
+int GermanMonth(const QString& pWord)
+{
+    static const std::array<QStringList, 12> names{
+        QStringList{QStringLiteral("januar"), QStringLiteral("jänner"), QStringLiteral("jan")},
+        QStringList{QStringLiteral("februar"), QStringLiteral("feber"), QStringLiteral("feb")},
+        QStringList{QStringLiteral("märz"), QStringLiteral("maerz"), QStringLiteral("mär"),
+                    QStringLiteral("mrz")},
+        QStringList{QStringLiteral("april"), QStringLiteral("apr")},
+        QStringList{QStringLiteral("mai")},
+        QStringList{QStringLiteral("juni"), QStringLiteral("jun")},
+        QStringList{QStringLiteral("juli"), QStringLiteral("jul")},
+        QStringList{QStringLiteral("august"), QStringLiteral("aug")},
+        QStringList{QStringLiteral("september"), QStringLiteral("sept"), QStringLiteral("sep")},
+        QStringList{QStringLiteral("oktober"), QStringLiteral("okt")},
+        QStringList{QStringLiteral("november"), QStringLiteral("nov")},
+        QStringList{QStringLiteral("dezember"), QStringLiteral("dez")}};
+    return NumberOfName(names, pWord);
+}
+
+// The day of the week (1 Monday ... 7 Sunday) of a German weekday name or its abbreviation; 0 for
+// any other word.
+int GermanWeekday(const QString& pWord)
+{
+    static const std::array<QStringList, 7> names{
+        QStringList{QStringLiteral("montag"), QStringLiteral("mo")},
+        QStringList{QStringLiteral("dienstag"), QStringLiteral("di")},
+        QStringList{QStringLiteral("mittwoch"), QStringLiteral("mi")},
+        QStringList{QStringLiteral("donnerstag"), QStringLiteral("do")},
+        QStringList{QStringLiteral("freitag"), QStringLiteral("fr")},
+        QStringList{QStringLiteral("samstag"), QStringLiteral("sonnabend"), QStringLiteral("sa")},
+        QStringList{QStringLiteral("sonntag"), QStringLiteral("so")}};
+    return NumberOfName(names, pWord);
+}
+
+// A date written out the German way, as a word processor or a spreadsheet with a long date format
+// writes it: "17. Februar 2027", "1. März 27", "17. Feb. 2027", "Mittwoch, 17. Februar 2027".
+// The month names are German only; a weekday that does not fit the date makes it no date.
+bool ReadLongDate(const QString& pText, QDate& pDate)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            "^(?:(\\w+)\\.?,\\s*)?(\\d{1,2})\\.?\\s*(\\w+?)(?:\\.\\s*|\\s+)(\\d{4}|\\d{2})$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    // An umlaut may come as a letter and a combining mark.
+    const QRegularExpressionMatch match =
+        pattern.match(pText.normalized(QString::NormalizationForm_C));
+    if (!match.hasMatch())
+        return false;
+    const int month = GermanMonth(match.captured(3));
+    if (month == 0)
+        return false;
+    QDate date;
+    if (!DateOf(match.captured(2).toInt(), month, match.captured(4), date))
+        return false;
+    if (match.hasCaptured(1) && GermanWeekday(match.captured(1)) != date.dayOfWeek())
+        return false;
+    pDate = date;
+    return true;
+}
 } // namespace
 
 const TFormatSettings& TImportValues::FormatSettings()
@@ -234,34 +334,12 @@ bool TImportValues::ReadDate(const QString& pText, QDate& pDate)
         return true;
     }
     if (const QRegularExpressionMatch match = german.match(text); match.hasMatch())
-    {
-        day = match.captured(1).toInt();
-        month = match.captured(2).toInt();
-        year = match.captured(3).toInt();
-        if (match.capturedLength(3) == 2)
-        {
-            // Two-digit years as the program reads them everywhere: within the window around now.
-            TDateTime date = 0;
-            if (!TryStrToDate(QStringLiteral("%1.%2.%3").arg(day).arg(month).arg(match.captured(3)),
-                              date, FormatSettings()))
-                return false;
-            pDate = DateTimeToQDate(date);
-            return pDate.isValid();
-        }
-    }
-    else if (const QRegularExpressionMatch isoMatch = iso.match(text); isoMatch.hasMatch())
-    {
-        year = isoMatch.captured(1).toInt();
-        month = isoMatch.captured(2).toInt();
-        day = isoMatch.captured(3).toInt();
-    }
-    else
-        return false;
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        return false;
-    pDate = date;
-    return true;
+        return DateOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3),
+                      pDate);
+    if (const QRegularExpressionMatch isoMatch = iso.match(text); isoMatch.hasMatch())
+        return DateOf(isoMatch.captured(3).toInt(), isoMatch.captured(2).toInt(),
+                      isoMatch.captured(1), pDate);
+    return ReadLongDate(text, pDate);
 }
 
 QString TImportValues::DateText(const QDate& pDate)

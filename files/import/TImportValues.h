@@ -10,8 +10,9 @@
 
 // How the table importers read amounts and dates, whatever the locale of the process. Amounts are
 // German unless their column proves otherwise; dates are "dd.mm.yyyy", "d.m.yy" or ISO
-// "yyyy-mm-dd" (a time of day after them is allowed). A value that cannot be read is reported as
-// such, never replaced by a default.
+// "yyyy-mm-dd" (a time of day after them is allowed), or written out in German ("17. Februar
+// 2027", "1. März 27", "17. Feb. 2027"). A value that cannot be read is reported as such, never
+// replaced by a default.
 class TImportValues
 {
 public:

@@ -80,7 +80,10 @@ QString ErrorText(TError pError)
     case deEndToEndId:
         return Altered(QStringLiteral("Ende-zu-Ende-Referenz"), true);
     case deExecutionDateNotRecognized:
-        return QStringLiteral("Das Ausführungsdatum wurde nicht erkannt und automatisch gesetzt.");
+        // Said as it is: the booking keeps no date in its place and is never sent before the
+        // date is corrected.
+        return QStringLiteral("Das Ausführungsdatum wurde nicht erkannt. Die Buchung bleibt offen "
+                              "und wird erst exportiert, wenn das Datum korrigiert ist.");
     case deMandateMismatch:
         return QStringLiteral(
             "Ein Mandat mit gleicher Referenz existiert für einen anderen Zahlungspflichtigen.");

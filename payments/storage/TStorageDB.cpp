@@ -823,7 +823,12 @@ void TStorageDB::InsertBooking(const std::shared_ptr<IBookingData>& pBooking)
     }
 }
 
-void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking)
+QDate TStorageDB::UnreadExecutionDay()
+{
+    return {1800, 1, 1};
+}
+
+void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread)
 {
     if (!pBooking)
         throw EArgumentNilException(QStringLiteral("pBooking"));
@@ -837,6 +842,9 @@ void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking)
         StoreQueuedBookings();
     int place = fQueuedCount;
     FillBookingRow(*pBooking, fQueuedBookings[std::size_t(place)]);
+    if (pDateUnread)
+        fQueuedBookings[std::size_t(place)][bipDatum] =
+            UnreadExecutionDay().toString(QStringLiteral("yyyy-MM-dd"));
     // Reading the booking's values may have run a statement of this class, which stored the
     // rows queued before: the row moves up to the first free place.
     if (place != fQueuedCount)

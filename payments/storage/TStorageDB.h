@@ -4,6 +4,7 @@
 #include "payments/records/TFileType.h"
 #include "payments/records/TSingleton.h"
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -56,7 +57,11 @@ public:
     // reach the file several at a time, in the order queued, at the latest with
     // FlushQueuedBookings or before any other statement of this class but those on mandates
     // (which never read a booking row). One statement per booking cost more than its row.
-    void QueueBooking(const std::shared_ptr<IBookingData>& pBooking);
+    // pDateUnread: the execution date the booking came with could not be read. Its row is dated
+    // on a day before any the program accepts (UnreadExecutionDay), so that the booking reads back
+    // without a recognised date and stays faulty, never exported, until the date is corrected.
+    void QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread = false);
+    static QDate UnreadExecutionDay();
     void FlushQueuedBookings();
     // Forgets the rows not yet stored, as the rollback of their transaction forgets the others.
     void DiscardQueuedBookings();

@@ -39,7 +39,11 @@ enum TSourceKind : quint8
     skSqlite,
     // A SEPA file; after the write the written file is imported again, so the stored bookings
     // show what the file read back as.
-    skSepa
+    skSepa,
+    // A CSV file imported through a settings file in plain UTF-8 (no mark, no XML declaration)
+    // that maps the columns by titles with umlauts: "Empfänger", "IBAN", "Betrag",
+    // "Fälligkeit", "Verwendungszweck".
+    skSettings
 };
 
 struct TLocaleCase
@@ -60,6 +64,8 @@ struct TLocaleCase
     QStringList Stored;
     // Transactions in the written SEPA file; 0 when no file is written.
     int Written;
+    // Further texts standard error must hold.
+    QStringList MoreMessages = {};
 };
 
 // Every locale a run may meet; empty: no LANG at all, as under cron.
@@ -295,6 +301,33 @@ private:
             file.write(pCase.Content);
             return {sepa ? QStringLiteral("/sepa") : QStringLiteral("/file"), path};
         }
+        case skSettings: {
+            const QString data = fFolder + QStringLiteral("/zahlungen.csv");
+            QFile csv(data);
+            EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+            csv.write(pCase.Content);
+            QStringList titles(24);
+            titles[0] = QStringLiteral("Empfänger");
+            titles[2] = QStringLiteral("IBAN");
+            titles[4] = QStringLiteral("Betrag");
+            titles[5] = QStringLiteral("Fälligkeit");
+            titles[10] = QStringLiteral("Verwendungszweck");
+            QString items;
+            for (const QString& title : titles)
+                items += QStringLiteral("<Item>%1</Item>").arg(title);
+            const QString path = fFolder + QStringLiteral("/einstellungen.xml");
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("<Object Type=\"TImportSettings\"><FileType>0</FileType>"
+                                      "<FilePath>%1</FilePath><SelectedAccount>Verein"
+                                      "</SelectedAccount><ColumnSeparator>59</ColumnSeparator>"
+                                      "<DecimalSeparator>44</DecimalSeparator>"
+                                      "<ColumnTitles Type=\"TStringList\">%2</ColumnTitles>"
+                                      "</Object>")
+                           .arg(data, items)
+                           .toUtf8());
+            return {QStringLiteral("/importsettings"), path};
+        }
         case skXlsx:
         case skXls: {
             const QString path =
@@ -339,7 +372,9 @@ QByteArray InComingYear(QByteArray pText)
 {
     const int year = RowYear();
     pText.replace("2027", QByteArray::number(year));
-    pText.replace(".2.27;", ".2." + QByteArray::number(year % 100).rightJustified(2, '0') + ';');
+    const QByteArray shortYear = QByteArray::number(year % 100).rightJustified(2, '0');
+    pText.replace(".2.27;", ".2." + shortYear + ';');
+    pText.replace(" 27;", ' ' + shortYear + ';');
     return pText;
 }
 
@@ -375,6 +410,8 @@ TEST_P(ImportUnderLocales, SameBookingsAndFileEverywhere)
             << first.Errors.toStdString();
     else
         EXPECT_EQ("", first.Errors);
+    for (const QString& message : std::as_const(tc.MoreMessages))
+        EXPECT_TRUE(first.Errors.contains(message)) << first.Errors.toStdString();
     EXPECT_EQ(tc.Stored, first.Stored);
     EXPECT_EQ(tc.Written, first.Written);
     if (tc.Source == skSepa)
@@ -497,8 +534,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"Weber|2500|2027-01-20|BEITRAG|2025-03-01|05000"},
                     1},
-        // Rows without payee, account and amount are skipped; amounts nobody can read leave the
-        // booking faulty, so the write refuses it; a date nobody can read keeps the row out.
+        // A row of separators is no record; a row without payee, account and amount is not
+        // stored and named, and the run stops with its code before the write; amounts nobody can
+        // read leave the booking faulty, and so does a date nobody can read, which is stored on a
+        // day that reads back as no date.
         TLocaleCase{"CsvJunkRowsAndUnreadableValues",
                     skCsv,
                     TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
@@ -508,12 +547,111 @@ INSTANTIATE_TEST_SUITE_P(
                           "Klein;" IBAN ";0,001;15.01.2027;Zuwenig\n"
                           "Minus;" IBAN ";-5,00;15.01.2027;Negativ\n"
                           "Falsch;" IBAN ";5,00;31.02.2027;Kein Tag\n",
-                    // The write leaves the faulty ones out and says so.
                     {},
-                    402,
+                    203,
                     "Zeile 8: Ausführungsdatum \"31.02.2027\" ist kein Datum",
                     {"Weber|1250|2027-01-15|SPENDE||51000", "Gross|0|2027-01-15|ZUVIEL||51000",
-                     "Klein|0|2027-01-15|ZUWENIG||51000", "Minus|0|2027-01-15|NEGATIV||51000"},
+                     "Klein|0|2027-01-15|ZUWENIG||51000", "Minus|0|2027-01-15|NEGATIV||51000",
+                     "Falsch|500|1800-01-01|KEIN TAG||51000"},
+                    0,
+                    {"ohne Empfänger, Konto und Betrag wurden nicht übernommen: Zeile 4."}},
+        // Dates written out in German, with the month's name or its abbreviation.
+        TLocaleCase{"CsvLongGermanDates",
+                    skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15. Januar 2027;Spende\n"
+                          "Huber;" IBAN ";20,00;1. M\xc3\xa4rz 27;Beitrag\n"
+                          "Schmidt;" IBAN ";30,00;3. Feb. 2027;Rechnung\n"
+                          "Koch;" IBAN ";40,00;15. Mrz 2027;Miete\n",
+                    {},
+                    0,
+                    "",
+                    {"Weber|1250|2027-01-15|SPENDE||51000", "Huber|2000|2027-03-01|BEITRAG||51000",
+                     "Schmidt|3000|2027-02-03|RECHNUNG||51000",
+                     "Koch|4000|2027-03-15|MIETE||51000"},
+                    4},
+        // A date nobody can read beside good ones: every row is stored, the unreadable ones as
+        // faulty bookings that the write leaves open, and the messages say so.
+        TLocaleCase{"CsvUnreadableDatesStoredFaulty",
+                    skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
+                          "Falsch;" IBAN ";5,00;31.02.2027;Kein Tag\n"
+                          "Wort;" IBAN ";6,00;17. Foo 2027;Kein Monat\n"
+                          "Huber;" IBAN ";7,00;1.2.2027;Beitrag\n",
+                    {},
+                    402,
+                    "Zeile 3: Ausführungsdatum \"31.02.2027\" ist kein Datum",
+                    {"Weber|1250|2027-01-15|SPENDE||51000", "Falsch|500|1800-01-01|KEIN TAG||51000",
+                     "Wort|600|1800-01-01|KEIN MONAT||51000",
+                     "Huber|700|2027-02-01|BEITRAG||51000"},
+                    2,
+                    {"Zeile 4: Ausführungsdatum \"17. Foo 2027\" ist kein Datum",
+                     "die Buchung wurde als fehlerhaft übernommen und wird erst exportiert, wenn "
+                     "das Datum korrigiert ist.",
+                     "Das Ausführungsdatum wurde nicht erkannt. Die Buchung bleibt offen und wird "
+                     "erst exportiert, wenn das Datum korrigiert ist."}},
+        // Every row accounted for: a row that is not stored is named, and the run ends with its
+        // code before anything is written, though everything else went well.
+        TLocaleCase{"CsvRowNotStoredIsNamed",
+                    skCsv,
+                    TITLE "Weber;" IBAN ";12,50;15.01.2027;Spende\n"
+                          ";;;;nur ein Text\n"
+                          ";;;;\n"
+                          "Huber;" IBAN ";7,00;01.02.2027;Beitrag\n",
+                    {},
+                    203,
+                    "1 Zeile(n) ohne Empfänger, Konto und Betrag wurden nicht übernommen: Zeile 3.",
+                    {"Weber|1250|2027-01-15|SPENDE||51000", "Huber|700|2027-02-01|BEITRAG||51000"},
+                    0},
+        // A bank's export with the account, the period and the balance above its table.
+        TLocaleCase{
+            "CsvBankExportWithHeaderBlock",
+            skCsv,
+            "\"Kontonummer:\";\"DE89 3704 0044 0532 0130 00 / Girokonto\";\n"
+            "\n"
+            "\"Zeitraum:\";\"01.01.2027 - 31.01.2027\";\n"
+            "\"Kontostand vom 31.01.2027:\";\"1.234,56 EUR\";\n"
+            "\n"
+            "\"Buchungstag\";\"Valutadatum\";\"Empf\xc3\xa4nger\";\"Verwendungszweck\";"
+            "\"IBAN\";\"BIC\";\"Betrag (EUR)\";\n"
+            "\"14.01.2027\";\"15.01.2027\";\"Weber\";\"Miete\";\"" IBAN "\";"
+            "\"BYLADEM1001\";\"12,50\";\n"
+            "\"30.01.2027\";\"01.02.2027\";\"Huber\";\"Beitrag\";\"" IBAN "\";"
+            "\"BYLADEM1001\";\"1.020,00\";\n",
+            {},
+            0,
+            "",
+            {"Weber|1250|2027-01-15|MIETE||51000", "Huber|102000|2027-02-01|BEITRAG||51000"},
+            2},
+        // A savings bank's export: the own account ("Auftragskonto") comes first and the amount
+        // first collected ("Lastschrift Ursprungsbetrag") before the amount.
+        TLocaleCase{
+            "CsvSavingsBankLayout",
+            skCsv,
+            "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";"
+            "\"Verwendungszweck\";\"Glaeubiger ID\";\"Mandatsreferenz\";"
+            "\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+            "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";"
+            "\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";\"Info\"\n"
+            "\"DE89370400440532013000\";\"14.01.27\";\"15.01.2027\";\"GUTSCHR. UEBERWEISUNG\";"
+            "\"Spende\";\"\";\"\";\"\";\"\";\"\";\"\";\"Weber\";\"" IBAN "\";\"BYLADEM1001\";"
+            "\"12,50\";\"EUR\";\"Umsatz gebucht\"\n"
+            "\"DE89370400440532013000\";\"29.01.27\";\"01.02.2027\";\"FOLGELASTSCHRIFT\";"
+            "\"Beitrag\";\"DE98ZZZ09999999999\";\"M-1\";\"\";\"\";\"25,00\";\"\";\"Huber\";"
+            "\"" IBAN "\";\"BYLADEM1001\";\"20,00\";\"EUR\";\"Umsatz gebucht\"\n",
+            {},
+            0,
+            "",
+            {"Weber|1250|2027-01-15|SPENDE||51000", "Huber|2000|2027-02-01|BEITRAG||51000"},
+            2},
+        // Column titles with umlauts in a settings file that no mark or declaration calls UTF-8.
+        TLocaleCase{"SettingsFileInPlainUtf8",
+                    skSettings,
+                    "Empf\xc3\xa4nger;IBAN;Betrag;F\xc3\xa4lligkeit;Verwendungszweck\n"
+                    "Weber;" IBAN ";12,50;15.01.2027;Spende\n",
+                    {},
+                    0,
+                    "",
+                    {"Weber|1250|2027-01-15|SPENDE||51000"},
                     1},
         TLocaleCase{"CsvAmountsThatContradictEachOther",
                     skCsv,

@@ -67,6 +67,34 @@ TEST_F(ImportLibTest, MandateAndDateTitlesAreTold)
     EXPECT_EQ(8, indices[12]);
 }
 
+// A savings bank's export: the own account comes first and the amount first collected of a
+// returned debit before the amount; neither is the payee's. A title that is the word itself wins
+// over one that only contains it.
+TEST_F(ImportLibTest, BankExportColumnsOfTheOwnAccountAreNotThePayees)
+{
+    TImportSettings settings;
+    ASSERT_TRUE(TImportLib::FindWellKnownColumns(
+        settings, {"Auftragskonto", "Buchungstag", "Valutadatum", "Buchungstext",
+                   "Verwendungszweck", "Glaeubiger ID", "Mandatsreferenz",
+                   "Kundenreferenz (End-to-End)", "Sammlerreferenz", "Lastschrift Ursprungsbetrag",
+                   "Auslagenersatz Ruecklastschrift", "Beguenstigter/Zahlungspflichtiger",
+                   "Kontonummer/IBAN", "BIC (SWIFT-Code)", "Betrag", "Waehrung", "Info"}));
+    const QList<int>& indices = settings.GetColumnIndices();
+    EXPECT_EQ(11 + 2, indices[0]);
+    EXPECT_EQ(12 + 2, indices[2]) << "not Auftragskonto";
+    EXPECT_EQ(13 + 2, indices[3]);
+    EXPECT_EQ(14 + 2, indices[4]) << "not Lastschrift Ursprungsbetrag";
+    EXPECT_EQ(2 + 2, indices[5]);
+    EXPECT_EQ(4 + 2, indices[10]);
+
+    TImportSettings original;
+    TImportLib::FindWellKnownColumns(original, {"Ursprungsbetrag", "Betrag in EUR"});
+    EXPECT_EQ(1 + 2, original.GetColumnIndices()[4]) << "an original amount alone is no amount";
+    TImportSettings exact;
+    TImportLib::FindWellKnownColumns(exact, {"Mandatsdatum", "Datum"});
+    EXPECT_EQ(1 + 2, exact.GetColumnIndices()[5]) << "the exact title, though it comes later";
+}
+
 TEST_F(ImportLibTest, StoredTitlesFindTheirColumnsAgain)
 {
     TImportSettings settings;
@@ -134,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P(
         TSeparatorCase{"AmountLastDecidesBySecondLine", "Name;Zweck;Betrag\nA;x,y;12.50\n", u';',
                        u','},
         TSeparatorCase{"NoCandidate", "Name\nA\n", u';', u','}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+struct TTitleRowCase
+{
+    const char* Name;
+    QByteArray Content;
+    // Lines to skip afterwards (the title row included); 1 when the first line stays the title
+    // row.
+    int Skip;
+    char16_t Column;
+};
+
+class ImportLibTitleRowTest : public ImportLibTest,
+                              public ::testing::WithParamInterface<TTitleRowCase>
+{
+};
+
+// Lines above a bank export's table are no bookings: the title row is the line whose titles
+// name the most booking fields.
+TEST_P(ImportLibTitleRowTest, TitleRowBelowAHeaderBlockIsFound)
+{
+    const TTitleRowCase& row = GetParam();
+    TImportSettings settings;
+    settings.SetFilePath(WriteFile("konto.csv", row.Content));
+    TImportLib::SpecifySeparator(settings);
+    EXPECT_EQ(row.Skip != 1, TImportLib::SpecifyTitleRow(settings));
+    EXPECT_EQ(row.Skip, settings.GetNumberOfLinesToIngoreFromBeginning());
+    EXPECT_EQ(QChar(row.Column), settings.GetActualColumnSeparator());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportLibTitleRowTest,
+    ::testing::Values(
+        TTitleRowCase{"HeaderBlock",
+                      "\"Kontonummer:\";\"DE89 3704 0044 0532 0130 00 / Girokonto\";\n"
+                      "\n\"Zeitraum:\";\"01.01.2027 - 31.01.2027\";\n"
+                      "\"Kontostand vom 31.01.2027:\";\"1.234,56 EUR\";\n\n"
+                      "\"Buchungstag\";\"Valutadatum\";\"Empf\xc3\xa4nger\";\"Verwendungszweck\";"
+                      "\"IBAN\";\"BIC\";\"Betrag (EUR)\";\n"
+                      "\"14.01.2027\";\"15.01.2027\";\"Weber\";\"Miete\";"
+                      "\"DE02120300000000202051\";\"BYLADEM1001\";\"12,50\";\n",
+                      6, u';'},
+        TTitleRowCase{"HeaderBlockOtherSeparator",
+                      "Umsatzanzeige: Girokonto\nName\tIBAN\tBetrag\nWeber\tDE02\t1,00\n", 2,
+                      u'\t'},
+        TTitleRowCase{"TitlesInTheFirstLine",
+                      "Name;IBAN;Betrag;Verwendungszweck\nWeber;DE02;1,00;Name IBAN Betrag BIC\n",
+                      1, u';'},
+        TTitleRowCase{"NoTitleRowAnywhere", "Weber;DE02;1,00\nHuber;DE03;2,00\n", 1, u';'}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(ImportLibTest, SeparatorOfAFileThatCannotBeReadIsTheSystems)

@@ -190,9 +190,11 @@ protected:
                     faults += QString::number(kind) + u',';
             outcome.Faults << faults;
         }
-        outcome.Counts = QStringLiteral("skipped %1, refused %2, undated %3, cancelled %4")
-                             .arg(importer.SkippedRows())
-                             .arg(importer.RefusedRows())
+        outcome.Counts = QStringLiteral("skipped %1, dropped %2, unreadable dates %3, undated %4, "
+                                        "cancelled %5")
+                             .arg(importer.SkippedRows().size())
+                             .arg(importer.DroppedRows().size())
+                             .arg(importer.UnreadableDateRows())
                              .arg(importer.UndatedRows())
                              .arg(importer.Cancelled());
         return outcome;

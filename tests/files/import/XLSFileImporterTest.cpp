@@ -144,7 +144,7 @@ TEST_F(TImportTest, XLSRowsWithoutValuesOrPaymentAreSkipped)
     const QList<QSqlRecord> stored = Bookings();
     ASSERT_EQ(1, stored.size());
     EXPECT_EQ(125000, stored.at(0).value("Betrag").toLongLong());
-    EXPECT_EQ(1, importer.SkippedRows()) << "the row with only a purpose";
+    EXPECT_EQ(QList<int>{3}, importer.SkippedRows()) << "the row with only a purpose";
     QFile::remove(path);
 }
 
