@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/files/Directory.h"
+#include "core/log/TMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "shell/controls/TQuorSelectionStateImageList.h"
 #include "system/enum/TQuorPathList.h"
@@ -984,14 +985,19 @@ TQuorShellTreeNode* TQuorShellTree::FindNode(const IItemIdListPtr& pItemIdList, 
 
     TQuorShellTreeNode* found = nullptr;
     TQuorShellTreeNode* deepest = nullptr;
+    const int targetDepth = pItemIdList->Depth();
     for (TQuorShellTreeNode* root : Roots())
     {
         if (!ContainsOrEquals(root->AbsoluteItemIdList(), pItemIdList))
             continue;
         TQuorShellTreeNode* node = root;
         bool refused = false;
-        while (!SameList(node->AbsoluteItemIdList(), pItemIdList))
+        // Each step goes one folder deeper, so a path is walked in at most its depth of steps,
+        // even when a folder on it can neither be listed nor added.
+        for (int step = 0;
+             step <= targetDepth && !SameList(node->AbsoluteItemIdList(), pItemIdList); ++step)
         {
+            bool listed = true;
             if (!node->isExpanded() || node->childCount() == 0)
             {
                 const bool pending = node->HasFlag(sitExpandIfHasChildren) && node->childCount();
@@ -1003,8 +1009,7 @@ TQuorShellTreeNode* TQuorShellTree::FindNode(const IItemIdListPtr& pItemIdList, 
                         node->DeleteChildren();
                         node->SetHasChildren(true);
                     }
-                    if (!node->isExpanded())
-                        break;
+                    listed = node->isExpanded();
                 }
                 else if (!node->isExpanded())
                 {
@@ -1017,67 +1022,20 @@ TQuorShellTreeNode* TQuorShellTree::FindNode(const IItemIdListPtr& pItemIdList, 
                     }
                 }
             }
-            TQuorShellTreeNode* next = nullptr;
-            for (int i = 0; i < node->childCount(); ++i)
-            {
-                TQuorShellTreeNode* child = node->Child(i);
-                if (child && !child->HasFlag(sitDummy) &&
-                    ContainsOrEquals(child->AbsoluteItemIdList(), pItemIdList))
-                {
-                    next = child;
-                    break;
-                }
-            }
+            TQuorShellTreeNode* next = listed ? ChildOnPath(node, pItemIdList) : nullptr;
+            if (!next && MayAddBelow(node, pMode))
+                next = AddNodeOnPath(node, pItemIdList, pMode == fmSelect || pMode == fmAddSticky);
             if (!next)
                 break;
             node = next;
         }
         if (refused)
             return nullptr;
+        deepest = node;
         if (SameList(node->AbsoluteItemIdList(), pItemIdList))
         {
             found = node;
-            deepest = node;
             break;
-        }
-        deepest = node;
-        if (pMode == fmSelect || pMode == fmAdd || pMode == fmAddSticky)
-        {
-            const int missing = pItemIdList->Depth() - node->AbsoluteItemIdList()->Depth();
-            if (missing > 1)
-            {
-                IItemIdListPtr parentList;
-                try
-                {
-                    parentList = pItemIdList->GetParent();
-                }
-                catch (const ENodewalkError&)
-                {}
-                if (parentList &&
-                    FindNode(parentList, pMode == fmSelect ? fmAddSticky : pMode) != nullptr)
-                    return FindNode(pItemIdList, pMode);
-            }
-            else if (missing == 1 &&
-                     (pMode != fmAdd || node->childCount() > 0 || !node->HasChildren() ||
-                      node->HasFlag(sitExpandIfHasChildren)))
-            {
-                try
-                {
-                    TNodewalk cursor(fNodewalk.get());
-                    cursor.SetAbsoluteItemIdList(pItemIdList);
-                    const bool sticky = pMode == fmSelect || pMode == fmAddSticky;
-                    found = AddFolderNode(node, cursor, sticky ? sitSticky : 0);
-                    if (found)
-                    {
-                        Resort(node);
-                        deepest = found;
-                    }
-                }
-                catch (const ENodewalkError&)
-                {}
-                if (found)
-                    break;
-            }
         }
         if (pMode == fmDelete)
             break;
@@ -1119,6 +1077,77 @@ TQuorShellTreeNode* TQuorShellTree::FindNode(const IItemIdListPtr& pItemIdList, 
         break;
     }
     return found;
+}
+
+TQuorShellTreeNode* TQuorShellTree::ChildOnPath(TQuorShellTreeNode* pNode,
+                                                const IItemIdListPtr& pItemIdList) const
+{
+    for (int i = 0; i < pNode->childCount(); ++i)
+        if (TQuorShellTreeNode* child = pNode->Child(i);
+            child && !child->HasFlag(sitDummy) &&
+            ContainsOrEquals(child->AbsoluteItemIdList(), pItemIdList))
+            return child;
+    return nullptr;
+}
+
+bool TQuorShellTree::MayAddBelow(const TQuorShellTreeNode* pNode, TFindMode pMode) const
+{
+    switch (pMode)
+    {
+    case fmSelect:
+    case fmAddSticky:
+        return true;
+    case fmAdd:
+        // A folder that was never read finds the new object itself when it is opened.
+        return pNode->childCount() > 0 || !pNode->HasChildren() ||
+               pNode->HasFlag(sitExpandIfHasChildren);
+    case fmRefresh:
+    case fmRefreshRecursive:
+    case fmRefreshParent:
+    case fmDelete:
+    case fmLocate:
+        return false;
+    }
+    return false;
+}
+
+TQuorShellTreeNode* TQuorShellTree::AddNodeOnPath(TQuorShellTreeNode* pParent,
+                                                  const IItemIdListPtr& pItemIdList, bool pSticky)
+{
+    const IItemIdListPtr parentList = pParent->AbsoluteItemIdList();
+    const int depth = parentList ? parentList->Depth() : -1;
+    if (depth < 0 || depth >= pItemIdList->Depth())
+        return nullptr;
+    TQuorShellTreeNode* added = nullptr;
+    try
+    {
+        // The next folder on the path; a hidden one is shown for this path alone (sticky).
+        TNodewalk cursor(fNodewalk.get());
+        cursor.SetAbsoluteItemIdList(depth + 1 == pItemIdList->Depth()
+                                         ? pItemIdList
+                                         : pItemIdList->GetStartItemIdList(depth + 1));
+        added = AddFolderNode(pParent, cursor, pSticky ? sitSticky : 0);
+    }
+    catch (const ENodewalkError&)
+    {
+        return nullptr;
+    }
+    if (!added)
+        return nullptr;
+    // A node that does not lead one level further towards the path would be found and added
+    // again on the next walk; it goes, and the walk ends here.
+    const IItemIdListPtr addedList = added->AbsoluteItemIdList();
+    if (!addedList || addedList->Depth() <= depth || !ContainsOrEquals(addedList, pItemIdList))
+    {
+        TMessageManager::Write(QStringLiteral("TQuorShellTree.FindNode: no node on the way to ") +
+                                   pItemIdList->DisplayPath() + QStringLiteral(" below ") +
+                                   parentList->DisplayPath(),
+                               mlWarning);
+        DeleteNode(added);
+        return nullptr;
+    }
+    Resort(pParent);
+    return added;
 }
 
 // ---- refresh ------------------------------------------------------------------------------

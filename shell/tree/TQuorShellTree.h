@@ -270,6 +270,13 @@ private:
     TQuorShellTreeNode* AddSeparator();
     TQuorShellTreeNode* AddFolderNode(TQuorShellTreeNode* pParent, TNodewalk& pCursor,
                                       TQuorShellItemFlags pFlags);
+    // The walk of FindNode: the child on the way to a list, whether the mode may create the next
+    // folder of the way below a node, and that folder, added (sticky) or nil.
+    TQuorShellTreeNode* ChildOnPath(TQuorShellTreeNode* pNode,
+                                    const IItemIdListPtr& pItemIdList) const;
+    bool MayAddBelow(const TQuorShellTreeNode* pNode, TFindMode pMode) const;
+    TQuorShellTreeNode* AddNodeOnPath(TQuorShellTreeNode* pParent,
+                                      const IItemIdListPtr& pItemIdList, bool pSticky);
     bool IsRootedAtFileSystemFolder() const;
     bool NodeLessThan(const TQuorShellTreeNode* pNode1, const TQuorShellTreeNode* pNode2) const;
     bool FolderHasSubFolders(TNodewalk& pCursor, const IItemIdListPtr& pList) const;

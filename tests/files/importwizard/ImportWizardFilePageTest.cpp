@@ -3,7 +3,13 @@
 // files.
 #include "files/import/TImportSettings.h"
 #include "files/importwizard/TSourceFrames.h"
+#include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
+#include "shell/combo/TQuorComboItem.h"
+#include "shell/combo/TQuorShellCombo.h"
 #include "shell/explorer/TQuorExplorerBrowser.h"
+#include "shell/explorer/TQuorShellExplorerAddressbar.h"
+#include "shell/tree/TQuorShellTree.h"
+#include "system/shell/IItemIdList.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -11,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -147,5 +155,82 @@ TEST_F(ImportWizardFilePageTest, DefaultActionOpensFoldersAndPassesFilesOn)
     browser->DoDefaultAction();
     EXPECT_EQ(1, passedOn);
     EXPECT_EQ(Path("Unterordner"), frame.CurrentFolder());
+}
+
+// Which control is told the folder: the file page itself (a typed address, the file of the last
+// import), or one of the controls its browser links.
+struct THiddenPathCase
+{
+    const char* fName;
+    void (*fDrive)(TFilePathFrame& pPage, TQuorShellCombo& pCombo, const QString& pFolder);
+};
+
+class ImportWizardHiddenPath : public ImportWizardFilePageTest,
+                               public ::testing::WithParamInterface<THiddenPathCase>
+{
+};
+
+TEST_P(ImportWizardHiddenPath, AFileThreeFoldersBelowAHiddenOneIsChosen)
+{
+    // The tree lists no hidden folder; the path has to pass through one all the same.
+    const QString folder = fFolder + "/.versteckt/eins/zwei/drei";
+    const QString file = folder + "/mitglieder.csv";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("mitglieder.csv")), file));
+    auto wizard = Open(ftFile);
+    ASSERT_EQ("Dateityp", Caption(*wizard));
+    wizard->FileTypeFrame()->XLSCSV_RadioButton->click();
+    ASSERT_EQ("Dateipfad", Next(*wizard));
+    TFilePathFrame& page = *wizard->FilePathFrame();
+    page.FileFilter_ComboBox->setCurrentIndex(0);
+    TQuorExplorerBrowser* browser = page.FilePath_QuorExplorerBrowser;
+    ASSERT_NE(browser->Addressbar(), nullptr);
+    TQuorShellCombo combo;
+    combo.SetShellLink(browser->GetShellLink());
+
+    GetParam().fDrive(page, combo, folder);
+    EXPECT_EQ(folder, page.CurrentFolder());
+    EXPECT_EQ(folder, browser->ShellTree()->SelectedFolder());
+    EXPECT_EQ(folder, browser->Addressbar()->Addressbar()->Path());
+    ASSERT_NE(combo.SelectedItem(), nullptr);
+    ASSERT_NE(combo.SelectedItem()->PIDL(), nullptr);
+    EXPECT_EQ(folder, combo.SelectedItem()->PIDL()->Path());
+
+    page.SelectFiles({file});
+    EXPECT_EQ(QStringList({file}), page.SelectedPaths());
+    EXPECT_EQ("Buchungstyp", Next(*wizard));
+    EXPECT_EQ(file, wizard->Settings()->GetFilePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ImportWizardHiddenPath,
+    ::testing::Values(
+        THiddenPathCase{"FilePage", [](TFilePathFrame& pPage, TQuorShellCombo&,
+                                       const QString& pFolder) { pPage.NavigateTo(pFolder); }},
+        THiddenPathCase{"Tree",
+                        [](TFilePathFrame& pPage, TQuorShellCombo&, const QString& pFolder) {
+                            pPage.FilePath_QuorExplorerBrowser->ShellTree()->SetSelectedFolder(
+                                pFolder);
+                        }},
+        THiddenPathCase{"ComboBox",
+                        [](TFilePathFrame&, TQuorShellCombo& pCombo, const QString& pFolder) {
+                            pCombo.SetSelectedFolder(pFolder);
+                        }},
+        THiddenPathCase{"BreadCrumbBar",
+                        [](TFilePathFrame& pPage, TQuorShellCombo&, const QString& pFolder) {
+                            pPage.FilePath_QuorExplorerBrowser->Addressbar()->Addressbar()->SetPath(
+                                pFolder);
+                        }}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+TEST_F(ImportWizardFilePageTest, TheFileOfTheLastImportBelowAHiddenFolderIsShownAgain)
+{
+    const QString folder = fFolder + "/.versteckt/eins/zwei/drei";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile("Dateiseite/.versteckt/eins/zwei/drei/a.csv", "x");
+    TFilePathFrame frame(nullptr, Settings(ftFile, {folder + "/a.csv"}));
+    frame.ReadSettingsAndUpdateFrame();
+    EXPECT_EQ(folder, frame.CurrentFolder());
+    EXPECT_EQ(folder, frame.FilePath_QuorExplorerBrowser->ShellTree()->SelectedFolder());
 }
 } // namespace
