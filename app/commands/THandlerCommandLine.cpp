@@ -234,10 +234,10 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
     const QString refusal = pOutput ? QStringLiteral("File path \"%1\" invalid.").arg(pPath)
                                     : QStringLiteral("File \"%1\" not found.").arg(pPath);
     const int code = pOutput ? 501 : 201;
-    // Linux has no drive letters: a usable path is absolute, "//server/share/..." included. A
-    // relative one is refused before it is made canonical, which would root it in whatever folder
-    // the calling script happens to run in.
-    if (!pPath.trimmed().startsWith(u'/'))
+    // A relative path is taken from the folder the command was started in, as a shell user
+    // means it; the program never changes its current folder, and the path is made absolute
+    // here, before anything else could.
+    if (pPath.trimmed().isEmpty())
         Refuse(refusal, code);
     const QString path = TPath::MakeCanonic(pPath.trimmed());
     if (!pOutput)
@@ -449,7 +449,7 @@ void THandlerCommandLine::BuildCommand(const ICommandLineItemPtr& pItem)
     else if (Same(kind, "justsend"))
     {
         auto justSend = std::make_shared<TJustSendCommand>();
-        justSend->SetFilePath(children.first()->GetValue());
+        justSend->SetFilePath(CheckedPath(children.first()->GetValue(), false, fcSEPA));
         command = justSend;
     }
     else if (Same(kind, "import"))

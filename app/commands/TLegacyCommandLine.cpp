@@ -296,7 +296,8 @@ bool TLegacyCommandLine::Import()
                    201);
             return false;
         }
-        source = entry;
+        // Relative to the folder the command was started in.
+        source = TPath::MakeCanonic(expanded);
         database = false;
     }
     bool isDTA = false;

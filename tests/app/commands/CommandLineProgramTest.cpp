@@ -102,6 +102,8 @@ struct TCommandCase
     int openVerein;
     int openKasse;
     int historyVerein;
+    // The folder the program is started in, below the test's folder; its own folder when null.
+    const char* startFolder = nullptr;
 };
 
 class CommandLineProgram : public TSeededProgramTest,
@@ -115,7 +117,13 @@ TEST_P(CommandLineProgram, ExitCodeMessagesFilesAndDatabase)
     const bool validates = !tc.files.isEmpty();
     if (validates)
         REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
-    const TProgramRun run = RunProgram(Arguments(tc.arguments));
+    QString startFolder;
+    if (tc.startFolder)
+    {
+        startFolder = QDir(Folder()).filePath(QString::fromUtf8(tc.startFolder));
+        ASSERT_TRUE(QDir().mkpath(startFolder));
+    }
+    const TProgramRun run = RunProgramIn(startFolder, Arguments(tc.arguments));
 
     EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(tc.exitCode))
         << run.standardError.toStdString();
@@ -315,14 +323,25 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
+        // Relative paths are taken from the folder the program was started in.
         TCommandCase{"WriteRelativePath",
                      {"/nogui", "/command", "write", "/sepa", "relative.xml"},
-                     501,
-                     "File path \"relative.xml\" invalid.",
-                     {},
-                     5,
+                     0,
+                     "",
+                     {"relative.xml"},
+                     2,
                      1,
-                     1},
+                     4,
+                     "out"},
+        TCommandCase{"WriteRelativePathIntoASubfolder",
+                     {"/nogui", "/command", "write", "/sepa", "./out/../out/sub.xml"},
+                     0,
+                     "",
+                     {"sub.xml"},
+                     2,
+                     1,
+                     4,
+                     "."},
         TCommandCase{"WriteWithoutDestination",
                      {"/nogui", "/command", "write", "/type", "transfer"},
                      142,
@@ -357,6 +376,33 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      1,
                      4},
+        TCommandCase{"ImportRelativePath",
+                     {"/nogui", "/command", "import", "/file", "bookings.csv"},
+                     0,
+                     "",
+                     {},
+                     6,
+                     1,
+                     1,
+                     "."},
+        TCommandCase{"ImportRelativePathFromTheFolderAbove",
+                     {"/nogui", "/command", "import", "/file", "../bookings.csv"},
+                     0,
+                     "",
+                     {},
+                     6,
+                     1,
+                     1,
+                     "out"},
+        TCommandCase{"ImportOfAMissingRelativeFile",
+                     {"/nogui", "/command", "import", "/file", "missing.csv"},
+                     201,
+                     "File \"missing.csv\" not found.",
+                     {},
+                     5,
+                     1,
+                     1,
+                     "."},
         TCommandCase{"ImportOfAMissingFile",
                      {"/nogui", "/command", "import", "/file", "%DIR%/missing.csv"},
                      201,
@@ -563,6 +609,26 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
+        // Relative paths are taken from the folder the program was started in.
+        TCommandCase{"ImportThenWriteSEPARelative",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "../bookings.csv", "/WRITESEPA",
+                      "pay.xml"},
+                     0,
+                     "",
+                     {"pay.xml"},
+                     2,
+                     1,
+                     5,
+                     "out"},
+        TCommandCase{"ImportOfAMissingRelativeFile",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "missing.csv", "/WRITESEPA"},
+                     201,
+                     "Die Import-Datei",
+                     {},
+                     5,
+                     1,
+                     1,
+                     "."},
         TCommandCase{"ImportOfAMissingFile",
                      {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/missing.csv", "/WRITESEPA"},
                      201,

@@ -231,12 +231,15 @@ void TSeededDatabase::WriteOptions(const QString& pCurrentAccount) const
 
 namespace
 {
-TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArguments)
+TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArguments,
+                  const QString& pWorkingFolder = {})
 {
     pEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     pEnvironment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
     QProcess process;
     process.setProcessEnvironment(pEnvironment);
+    if (!pWorkingFolder.isEmpty())
+        process.setWorkingDirectory(pWorkingFolder);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
     process.waitForFinished(120000);
     TProgramRun run;
@@ -250,6 +253,11 @@ TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArgument
 TProgramRun RunProgram(const QStringList& pArguments)
 {
     return RunIn(QProcessEnvironment::systemEnvironment(), pArguments);
+}
+
+TProgramRun RunProgramIn(const QString& pWorkingFolder, const QStringList& pArguments)
+{
+    return RunIn(QProcessEnvironment::systemEnvironment(), pArguments, pWorkingFolder);
 }
 
 const QStringList& ProgramLocales()

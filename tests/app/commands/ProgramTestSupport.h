@@ -58,6 +58,9 @@ private:
 
 // Runs the program with the process's HOME and the offscreen platform.
 TProgramRun RunProgram(const QStringList& pArguments);
+// Runs the program as RunProgram does, started in pWorkingFolder (in this process's current
+// folder when it is empty).
+TProgramRun RunProgramIn(const QString& pWorkingFolder, const QStringList& pArguments);
 // The process's environment under pLocale alone: every LANG, LANGUAGE and LC_ variable removed,
 // and LANG set to pLocale unless it is empty (no LANG at all, as under cron).
 QProcessEnvironment LocaleEnvironment(const QString& pLocale);
