@@ -132,9 +132,9 @@ quint32 CreateFolderLike(const QString& pPath, const QString& pTemplateFolder)
         // Another program was quicker; the folder is there all the same.
         if (error == EEXIST && IsFolder(path))
             return WinError::cSuccess;
-        if (error == EACCES && TakeOwnership(parent) &&
-            ::mkdir(NativePath(path).constData(), mode) == 0)
-            return WinError::cSuccess;
+        // A folder the user may not write stays as it is: it is never taken over or opened up
+        // to make room for a file.
+        errno = error;
         return ErrnoToWinError(error);
     }
     // The umask must not weaken what the template prescribes.

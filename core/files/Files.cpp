@@ -66,6 +66,8 @@ QString EscapePendingPath(const QString& pPath)
             escaped += QStringLiteral("\\n");
         else if (c == u'\r')
             escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
         else
             escaped += c;
     }
@@ -96,6 +98,9 @@ bool UnescapePendingPath(const QString& pLine, QString& pPath)
             break;
         case u'r':
             pPath += u'\r';
+            break;
+        case u't':
+            pPath += u'\t';
             break;
         default:
             return false;
@@ -394,15 +399,110 @@ bool DeleteWithShell(const QString& pPath, bool pFallback)
     return result;
 }
 
+namespace
+{
+// What a pending deletion may delete: the entry as it was when it was marked. An entry marked
+// before it existed (a temporary name handed out) records none.
+struct TPendingIdentity
+{
+    bool Known = false;
+    bool Folder = false;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+};
+
+QString IdentityText(const struct stat& pInfo)
+{
+    return (S_ISDIR(pInfo.st_mode) ? QStringLiteral("d:") : QStringLiteral("f:")) +
+           QString::number(quint64(pInfo.st_dev)) + u':' + QString::number(quint64(pInfo.st_ino));
+}
+
+TPendingIdentity ParseIdentity(const QString& pText)
+{
+    const QStringList parts = pText.split(u':');
+    TPendingIdentity identity;
+    bool deviceOk = false;
+    bool inodeOk = false;
+    if (parts.size() != 3 || (parts[0] != QLatin1String("d") && parts[0] != QLatin1String("f")))
+        return identity;
+    identity.Folder = parts[0] == QLatin1String("d");
+    identity.Device = parts[1].toULongLong(&deviceOk);
+    identity.Inode = parts[2].toULongLong(&inodeOk);
+    identity.Known = deviceOk && inodeOk;
+    return identity;
+}
+
+// Opens pFolder without following a symbolic link anywhere on the way: a folder that became a
+// link since the marking never leads the deletion elsewhere. -1 when it cannot.
+int OpenFolderNoFollow(const QString& pFolder)
+{
+    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString& part : pFolder.split(u'/', Qt::SkipEmptyParts))
+    {
+        if (fd < 0)
+            return -1;
+        const int next = ::openat(fd, QFile::encodeName(part).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// Deletes the entry pPath when it is what was marked: the very file or folder, or, marked
+// before it existed, a plain file of this user. Never through a linked folder, never a folder
+// that was not marked as one.
+bool DeletePending(const QString& pPath, const TPendingIdentity& pIdentity)
+{
+    const QFileInfo entry(pPath);
+    const TFileDescriptor folder(OpenFolderNoFollow(entry.path()));
+    if (!folder.IsValid())
+        return false;
+    const QByteArray name = QFile::encodeName(entry.fileName());
+    struct stat info = {};
+    if (::fstatat(folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool isFolder = S_ISDIR(info.st_mode);
+    if (pIdentity.Known)
+    {
+        if (isFolder != pIdentity.Folder || quint64(info.st_dev) != pIdentity.Device ||
+            quint64(info.st_ino) != pIdentity.Inode)
+            return false;
+    }
+    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    if (!isFolder)
+        return ::unlinkat(folder.Get(), name.constData(), 0) == 0;
+    // Never a whole drive, whatever the list says.
+    if (IsWholeDrive(pPath))
+        return false;
+    int ignored = 0;
+    return DeleteDirectoryTree(pPath, false, false, ignored, nullptr) == cSuccess;
+}
+} // namespace
+
 bool MarkForDeletionAtRestart(const QString& pPath)
 {
     if (pPath.isEmpty())
         return false;
     // A network path stays one, so that the next start finds the share wherever it is mounted.
-    const QString absolute =
-        pPath.startsWith(u'/') ? pPath : QDir::current().absoluteFilePath(pPath);
-    return WriteTextFileUTF8(PendingDeletionsFile(), EscapePendingPath(absolute) + u'\n', true) ==
-           cSuccess;
+    QString absolute = pPath.startsWith(u'/') ? pPath : QDir::current().absoluteFilePath(pPath);
+    // The folder as it is now, links resolved: the deletion later walks it without following
+    // any link.
+    if (!absolute.startsWith(QLatin1String("//")))
+    {
+        const QFileInfo entry(absolute);
+        const QString folder = QFileInfo(entry.path()).canonicalFilePath();
+        if (!folder.isEmpty())
+            absolute = QDir(folder).filePath(entry.fileName());
+    }
+    struct stat info = {};
+    const QString identity = ::lstat(NativePath(absolute).constData(), &info) == 0
+                                 ? IdentityText(info)
+                                 : QStringLiteral("-");
+    return WriteTextFileUTF8(PendingDeletionsFile(),
+                             EscapePendingPath(absolute) + u'\t' + identity + u'\n',
+                             true) == cSuccess;
 }
 
 int ProcessPendingDeletions()
@@ -418,8 +518,10 @@ int ProcessPendingDeletions()
     int deleted = 0;
     for (const QString& line : lines)
     {
+        // An older list has no identity: its entries are treated as marked before they existed.
+        const qsizetype tab = line.lastIndexOf(u'\t');
         QString path;
-        if (!UnescapePendingPath(line, path))
+        if (!UnescapePendingPath(tab < 0 ? line : line.left(tab), path))
         {
             TMessageManager::Write(
                 QStringLiteral("ProcessPendingDeletions: entry \"%1\" was not written by a marking; "
@@ -428,17 +530,9 @@ int ProcessPendingDeletions()
                 mlWarning);
             continue;
         }
-        struct stat info = {};
-        if (::lstat(NativePath(path).constData(), &info) != 0)
-            continue;
-        // Never a whole drive, whatever the list says.
-        if (S_ISDIR(info.st_mode) && !IsWholeDrive(path))
-        {
-            int ignored = 0;
-            if (DeleteDirectoryTree(path, false, false, ignored, nullptr) == cSuccess)
-                ++deleted;
-        }
-        else if (!S_ISDIR(info.st_mode) && ::unlink(NativePath(path).constData()) == 0)
+        const TPendingIdentity identity =
+            tab < 0 ? TPendingIdentity() : ParseIdentity(line.mid(tab + 1));
+        if (DeletePending(ApiPath(path), identity))
             ++deleted;
     }
     return deleted;

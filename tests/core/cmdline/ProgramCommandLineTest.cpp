@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct ProgramRun
@@ -205,25 +207,36 @@ qsizetype LineIndex(const QStringList& pLines, const QString& pText)
     return -1;
 }
 
+// The list names a folder with the device and inode it had when it was marked; a line without
+// them (an older list) may delete only a plain file.
 TEST(ProgramStart, DoesTheDeletionsLeftFromTheLastRun)
 {
     QTemporaryDir home;
     const QString leftFile = home.path() + QStringLiteral("/Documents/left.txt");
     const QString leftFolder = home.path() + QStringLiteral("/Documents/left-folder");
+    const QString unmarkedFolder = home.path() + QStringLiteral("/Documents/unmarked-folder");
     const QString keptFile = home.path() + QStringLiteral("/Documents/kept.txt");
     ASSERT_TRUE(QDir().mkpath(leftFolder + QStringLiteral("/inner")));
-    for (const QString& path : {leftFile, keptFile, leftFolder + QStringLiteral("/inner/x.txt")})
+    ASSERT_TRUE(QDir().mkpath(unmarkedFolder));
+    for (const QString& path : {leftFile, keptFile, leftFolder + QStringLiteral("/inner/x.txt"),
+                                unmarkedFolder + QStringLiteral("/x.txt")})
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
+    struct stat folder = {};
+    ASSERT_EQ(::stat(QFile::encodeName(leftFolder).constData(), &folder), 0);
     const QString productFolder = home.path() + QStringLiteral("/.config/QUOR Software/Remitra");
     ASSERT_TRUE(QDir().mkpath(productFolder));
     const QString listPath = productFolder + QStringLiteral("/PendingDeletions.txt");
     QFile list(listPath);
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write((leftFile + u'\n' + leftFolder + u'\n').toUtf8());
+    list.write((leftFile + u'\n' + leftFolder + QStringLiteral("\td:%1:%2\n")
+                                                   .arg(quint64(folder.st_dev))
+                                                   .arg(quint64(folder.st_ino)) +
+                unmarkedFolder + u'\n')
+                   .toUtf8());
     list.close();
 
     const ProgramRun run = RunProgramIn(home.path(), {});
@@ -231,6 +244,7 @@ TEST(ProgramStart, DoesTheDeletionsLeftFromTheLastRun)
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_FALSE(QFile::exists(leftFile));
     EXPECT_FALSE(QFile::exists(leftFolder));
+    EXPECT_TRUE(QFile::exists(unmarkedFolder + QStringLiteral("/x.txt")));
     EXPECT_TRUE(QFile::exists(keptFile));
     // Done once: the list is gone, so the next start deletes nothing again.
     EXPECT_FALSE(QFile::exists(listPath));

@@ -425,6 +425,31 @@ TEST_F(FileHelpersTest, PendingDeletionsDeleteExactlyTheMarkedPaths)
     EXPECT_EQ(Content("b"), "unrelated");
 }
 
+// A pending deletion deletes only what was marked: not through a folder that became a link
+// since, not a folder that took a marked file's name, not a file that took a folder's.
+TEST_F(FileHelpersTest, PendingDeletionsDeleteOnlyWhatWasMarked)
+{
+    Put("linked/victim.txt", "marked");
+    Put("elsewhere/victim.txt", "someone else's");
+    Put("became-folder", "marked");
+    ASSERT_TRUE(QDir(fDir.path()).mkpath(QStringLiteral("folder")));
+    EXPECT_TRUE(MarkForDeletionAtRestart(PathOf("linked/victim.txt")));
+    EXPECT_TRUE(MarkForDeletionAtRestart(PathOf("became-folder")));
+    EXPECT_TRUE(MarkForDeletionAtRestart(PathOf("folder")));
+
+    ASSERT_TRUE(QDir(fDir.path()).rename(QStringLiteral("linked"), QStringLiteral("moved")));
+    ASSERT_TRUE(QFile::link(PathOf("elsewhere"), PathOf("linked")));
+    ASSERT_TRUE(QFile::remove(PathOf("became-folder")));
+    Put("became-folder/inside.txt", "someone else's");
+    ASSERT_TRUE(QDir(fDir.path()).rmdir(QStringLiteral("folder")));
+    Put("folder", "someone else's");
+
+    EXPECT_EQ(ProcessPendingDeletions(), 0);
+    EXPECT_EQ(Content("elsewhere/victim.txt"), "someone else's");
+    EXPECT_EQ(Content("became-folder/inside.txt"), "someone else's");
+    EXPECT_EQ(Content("folder"), "someone else's");
+}
+
 // Lines that no marking wrote (an older list, a hand edit) delete nothing.
 TEST_F(FileHelpersTest, PendingDeletionsIgnoreEntriesNoMarkingWrote)
 {
