@@ -787,6 +787,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     for (const QString& target : targets)
         if (FileExists(target))
             existing << TPath::ExtractFileName(target);
+    // What the question is about: only these very files may be replaced.
+    const QHash<QString, TExportClaim::TSeenFile> seen = TExportClaim::Seen(targets);
     if (!existing.isEmpty())
     {
         const QString names = split ? TPath::ExtractFileName(targets.at(0)) + "\", \"" +
@@ -814,6 +816,7 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
     manager.SetAsDebit(debit);
     manager.SetBatchBooking(account->GetBatchBooking());
     manager.SetPath(path);
+    manager.SetReplaceable(seen);
     manager.SetPmtInfId(pPmtInfId);
     manager.SetUseTempFileNames(!split);
     manager.SetMarkAsProcessed(true);
@@ -866,6 +869,8 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(1);
         return;
     }
+    // What the question is about: only this very file may be replaced.
+    const QHash<QString, TExportClaim::TSeenFile> seen = TExportClaim::Seen({path});
     if (FileExists(path) && !ConfirmOverwrite(TPath::ExtractFileName(path), folder))
     {
         TExitCode::Set(1);
@@ -876,6 +881,7 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
     TDTAExportRun run(fConnection, fBookings, account, debit, path,
                       QStringLiteral("DTA-Datei erstellen..."), pBookings, true);
     TExportDTAManager& manager = run.Manager();
+    manager.SetReplaceable(seen);
     manager.SetDeleteHistory(pDeleteHistory);
     manager.SetExecutionType(teDTAFile);
     manager.SetMarkAsProcessed(true);

@@ -27,6 +27,7 @@
 #include "core/utils/TSystem.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
+#include "payments/storage/TExportedFilesStore.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
@@ -49,6 +50,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -649,8 +651,10 @@ bool TMainForm::RunSEPAExport()
     std::unique_ptr<TTemporaryDataSetAdaptor> converted;
     try
     {
-        if (!AskOverwrite(manager.Path(), split))
+        QHash<QString, TExportClaim::TSeenFile> seen;
+        if (!AskOverwrite(manager.Path(), split, seen))
             return true;
+        manager.SetReplaceable(seen);
         converted = std::make_unique<TTemporaryDataSetAdaptor>(dialog.DataSet());
         converted->Open();
         manager.SetADODataset(converted.get());
@@ -736,35 +740,66 @@ void TMainForm::RestoreAfterExport()
     TransactionsSumChanged(fDatamod.TransactionsSum());
 }
 
-bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit)
+bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit,
+                             QHash<QString, TExportClaim::TSeenFile>& pSeen)
 {
-    QString names;
-    bool exists = false;
+    QStringList paths;
     if (!pSplit)
-    {
-        exists = FileExists(pPath);
-        names = NamePart(pPath);
-    }
+        paths << pPath;
     else
     {
         QString base = pPath;
         if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
             base.chop(4);
-        QStringList parts;
         for (const QString& ending :
              {QStringLiteral(" (Einzel).xml"), QStringLiteral(" (Erst).xml"),
               QStringLiteral(" (Folge).xml")})
+            paths << base + ending;
+    }
+    pSeen = TExportClaim::Seen(paths);
+    bool exists = false;
+    QStringList names;
+    QStringList marked;
+    for (const QString& path : std::as_const(paths))
+    {
+        names << NamePart(path);
+        if (!FileExists(path))
+            continue;
+        exists = true;
+        TExportedFile written;
+        try
         {
-            exists = exists || FileExists(base + ending);
-            parts << NamePart(base + ending);
+            written = TExportedFilesStore(fDatamod.Connection())
+                          .LatestPlaced(QFileInfo(path).absoluteFilePath());
         }
-        names = parts[0] + QStringLiteral("\", \"") + parts[1] + QStringLiteral("\" oder \"") +
-                parts[2];
+        catch (const std::exception& e)
+        {
+            TCommonMessageManager::WriteWarning(
+                QStringLiteral("TMainForm.AskOverwrite: exported files not read: ") +
+                QString::fromLocal8Bit(e.what()));
+        }
+        if (written.Id != 0)
+            marked << QStringLiteral("\"%1\": %2 Zahlungen über %3 EUR, geschrieben am %4")
+                          .arg(NamePart(path))
+                          .arg(written.BookingCount)
+                          .arg(written.ControlSum.ToString(u',', u'.', 2),
+                               written.Created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     }
     if (!exists)
         return true;
-    return TDialog::ShowDoNotAskAgainDialog(OverwriteQuestion(names, FolderPart(pPath)), QString(),
-                                            diWarning, {dbYes, dbNo}, drYes,
+    const QString joined = pSplit ? names[0] + QStringLiteral("\", \"") + names[1] +
+                                        QStringLiteral("\" oder \"") + names[2]
+                                  : names[0];
+    QString question = OverwriteQuestion(joined, FolderPart(pPath));
+    // Overwriting a bank file that was not handed in yet loses its payments for good: they
+    // are executed in the program's eyes and in no file.
+    if (!marked.isEmpty())
+        question += QStringLiteral("\r\n\r\nDiese Datei hat Remitra geschrieben; ihre Zahlungen "
+                                   "sind bereits als getätigt markiert:\r\n%1\r\nWird sie "
+                                   "überschrieben, bevor sie bei der Bank eingereicht wurde, "
+                                   "werden diese Zahlungen nicht ausgeführt.")
+                        .arg(marked.join(QStringLiteral("\r\n")));
+    return TDialog::ShowDoNotAskAgainDialog(question, QString(), diWarning, {dbYes, dbNo}, drYes,
                                             QStringLiteral("OverwriteFile")) == drYes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/export/TExportClaim.h"
 #include "payments/records/TBookingType.h"
 #include "ui/forms/TQUORForm.h"
 
@@ -165,7 +166,11 @@ private:
     void AfterFailedAccountCheck();
     // The send road's export dialog, prepared and shown; false when the send stops there.
     bool ShowSendDialog(TOffeneBuchungenForm& pDialog, bool pDebits);
-    bool AskOverwrite(const QString& pPath, bool pSplit);
+    // The overwrite question for the file at pPath (or its three split files); true to go on.
+    // Each file the question is about is put into pSeen as it is now: only that very file may be
+    // replaced. A file the program wrote is named with its payments, already marked executed.
+    bool AskOverwrite(const QString& pPath, bool pSplit,
+                      QHash<QString, TExportClaim::TSeenFile>& pSeen);
     // The flag of a running export, with the actions that follow it.
     void SetExporting(bool pExporting);
     // After an export dialog: default cursor, the open bookings read again, the grid bound.

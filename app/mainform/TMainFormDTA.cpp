@@ -131,8 +131,10 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     TExportDTAManager manager(&progress, QStringLiteral("DTA-Datei erstellen..."));
     manager.SetPath(TSystem::ExpandEnvironmentStrings(pPath));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (FileExists(manager.Path()) && !AskOverwrite(manager.Path(), false))
+    QHash<QString, TExportClaim::TSeenFile> seen;
+    if (!AskOverwrite(manager.Path(), false, seen))
         return false;
+    manager.SetReplaceable(seen);
 
     const auto account = TCurrentAccount::GetInstance();
     // Files that go by mail move their bookings to the history only once the mail program has

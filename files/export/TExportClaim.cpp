@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
+#include "core/files/RenameNoReplace.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "files/export/EExportException.h"
@@ -20,8 +21,10 @@
 #include <QThread>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -75,17 +78,132 @@ QString FolderOf(const QString& pPath)
 {
     return QFileInfo(pPath).absolutePath();
 }
+
+QString ErrorText(int pError)
+{
+    return QString::fromLocal8Bit(std::strerror(pError));
+}
+
+// Appended to a staging name for the moment a replaced file is moved aside.
+const char cAsideEnding[] = "-alt";
+
+TExportClaim::TSeenFile SeenOf(const struct stat& pInfo)
+{
+    return {quint64(pInfo.st_dev), quint64(pInfo.st_ino), qint64(pInfo.st_size),
+            qint64(pInfo.st_mtim.tv_sec) * 1000000000 + pInfo.st_mtim.tv_nsec};
+}
+
+bool IsSeen(const QString& pPath, const TExportClaim::TSeenFile& pSeen)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(pPath).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           SeenOf(info) == pSeen;
+}
+
+// Where a file was put, or the errno of why it could not be.
+struct TPlacement
+{
+    QString Name;
+    int Error = 0;
+};
+
+// pFrom under the first free name "name (2).ext", "name (3).ext", ... beside pTarget.
+TPlacement PlaceBeside(const QString& pFrom, const QString& pTarget)
+{
+    const QFileInfo target(pTarget);
+    QString stem = target.fileName();
+    QString extension;
+    const qsizetype dot = stem.lastIndexOf(u'.');
+    if (dot > 0)
+    {
+        extension = stem.mid(dot);
+        stem.truncate(dot);
+    }
+    int error = EEXIST;
+    for (int number = 2; number < 10000 && error == EEXIST; ++number)
+    {
+        const QString candidate = target.dir().filePath(
+            stem + QStringLiteral(" (") + QString::number(number) + u')' + extension);
+        error = RenameNoReplace(pFrom, candidate);
+        if (error == 0)
+            return {candidate, 0};
+    }
+    return {{}, error};
+}
+
+// Replaces the file at pTarget with pStaging only when it is the one the user saw; false, with
+// everything else left as it was, when it is not or cannot be replaced (a foreign file in a
+// folder with the sticky bit). The seen file is moved aside first, so that whatever takes its
+// name meanwhile is never replaced either.
+bool ReplaceSeen(const QString& pStaging, const QString& pTarget,
+                 const TExportClaim::TSeenFile& pSeen)
+{
+    if (!IsSeen(pTarget, pSeen))
+        return false;
+    const QString aside = pStaging + QLatin1String(cAsideEnding);
+    const QByteArray target = QFile::encodeName(pTarget);
+    if (::rename(target.constData(), QFile::encodeName(aside).constData()) != 0)
+        return false;
+    if (!IsSeen(aside, pSeen))
+    {
+        // Another file took the name between the look and the move: it goes back untouched, or
+        // beside when its name was taken once more.
+        if (RenameNoReplace(aside, pTarget) != 0)
+        {
+            const TPlacement back = PlaceBeside(aside, pTarget);
+            TCommonMessageManager::WriteWarning(
+                QStringLiteral("TExportClaim.Commit: a file that appeared at \"%1\" now lies "
+                               "under \"%2\"")
+                    .arg(pTarget, back.Name.isEmpty() ? aside : back.Name));
+        }
+        return false;
+    }
+    const bool replaced = RenameNoReplace(pStaging, pTarget) == 0;
+    // The user agreed to lose the seen file; ours goes beside when its name was taken again.
+    ::unlink(QFile::encodeName(aside).constData());
+    return replaced;
+}
+
+// Puts pStaging at pTarget, replacing nothing but the file pReplaces describes; when the name is
+// taken by anything else, under a free name beside it.
+TPlacement Place(const QString& pStaging, const QString& pTarget,
+                 const std::optional<TExportClaim::TSeenFile>& pReplaces)
+{
+    const int error = RenameNoReplace(pStaging, pTarget);
+    if (error == 0)
+        return {pTarget, 0};
+    if (error != EEXIST)
+        return {{}, error};
+    if (pReplaces && ReplaceSeen(pStaging, pTarget, *pReplaces))
+        return {pTarget, 0};
+    return PlaceBeside(pStaging, pTarget);
+}
+
+QString FactsOf(const TExportedFile& pFile)
+{
+    return QStringLiteral("\"%1\" (%2 Buchungen, Summe %3, erstellt am %4)")
+        .arg(pFile.FileName)
+        .arg(pFile.BookingCount)
+        .arg(SumText(pFile.ControlSum),
+             pFile.Created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}
+
+const QString& LineBreak()
+{
+    static const QString text = QStringLiteral("\r\n");
+    return text;
+}
 } // namespace
 
 TExportClaim::TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds)
-    : fConnection(pConnection)
+    : fConnection(pConnection), fWaitSeconds(pWaitSeconds < 0 ? WaitSeconds() : pWaitSeconds)
 {
     const QString database = fConnection.isValid() ? fConnection.databaseName() : QString();
     if (database.isEmpty() || database == QLatin1String(":memory:") ||
         database.startsWith(QLatin1String("file::memory:")))
         return;
     fLockFile = LockFileOf(database);
-    Acquire(pWaitSeconds);
+    Acquire(fWaitSeconds);
     try
     {
         SettleInterrupted();
@@ -101,6 +219,13 @@ TExportClaim::~TExportClaim()
 {
     Discard();
     Release();
+}
+
+int TExportClaim::WaitSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("REMITRA_EXPORT_WAIT_SECONDS", &ok);
+    return ok && seconds >= 0 ? seconds : 60;
 }
 
 QString TExportClaim::LockFileOf(const QString& pDatabaseFile)
@@ -181,63 +306,77 @@ void TExportClaim::SettleInterrupted()
              1);
     }
     QStringList placed;
+    QStringList unplaced;
     QStringList lost;
-    for (const TExportedFile& file : std::as_const(staged))
-    {
-        const QString facts = QStringLiteral("\"%1\" (%2 Buchungen, Summe %3, erstellt am %4)")
-                                  .arg(file.FileName)
-                                  .arg(file.BookingCount)
-                                  .arg(SumText(file.ControlSum),
-                                       file.Created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-        TExportedFilesStore::TState state = TExportedFilesStore::efsPlaced;
-        if (Exists(file.StagingName))
-        {
-            if (::rename(QFile::encodeName(file.StagingName).constData(),
-                         QFile::encodeName(file.FileName).constData()) == 0)
-            {
-                SyncFolder(FolderOf(file.FileName));
-                placed << facts;
-            }
-            else
-            {
-                lost << facts + QStringLiteral(": liegt noch unter \"%1\" (%2)")
-                                    .arg(file.StagingName,
-                                         QString::fromLocal8Bit(std::strerror(errno)));
-                fKeep << file.StagingName;
-                continue;
-            }
-        }
-        else if (!Exists(file.FileName))
-        {
-            state = TExportedFilesStore::efsLost;
-            lost << facts;
-        }
-        // Put in place before the run was stopped: nothing to say.
+    // Each file is reported once; a file that stays where it is never blocks this export.
+    const auto setState = [&](const TExportedFile& pFile, TExportedFilesStore::TState pState,
+                              const QString& pName = {}) {
         try
         {
-            store.SetState(file.Id, state);
+            if (pState == TExportedFilesStore::efsPlaced)
+                store.SetPlaced(pFile.Id, pName.isEmpty() ? pFile.FileName : pName);
+            else
+                store.SetState(pFile.Id, pState);
         }
         catch (const EDatabaseError& e)
         {
             TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.SettleInterrupted"), e);
         }
+    };
+    for (const TExportedFile& file : std::as_const(staged))
+    {
+        const QString facts = FactsOf(file);
+        if (Exists(file.StagingName))
+        {
+            const TPlacement placement = Place(file.StagingName, file.FileName, std::nullopt);
+            if (!placement.Name.isEmpty())
+            {
+                SyncFolder(FolderOf(placement.Name));
+                placed << (placement.Name == file.FileName
+                               ? facts
+                               : facts + QStringLiteral(": liegt unter \"%1\", weil unter ihrem "
+                                                        "Namen inzwischen eine andere Datei liegt")
+                                             .arg(placement.Name));
+                setState(file, TExportedFilesStore::efsPlaced,
+                         QFileInfo(placement.Name).absoluteFilePath());
+                continue;
+            }
+            fKeep << file.StagingName;
+            if (file.State == TExportedFilesStore::efsStaged)
+            {
+                unplaced << facts + QStringLiteral(": liegt noch unter \"%1\" (%2)")
+                                        .arg(file.StagingName, ErrorText(placement.Error));
+                setState(file, TExportedFilesStore::efsReported);
+            }
+            continue;
+        }
+        // Put in place before the run was stopped: nothing to say.
+        if (Exists(file.FileName))
+        {
+            setState(file, TExportedFilesStore::efsPlaced);
+            continue;
+        }
+        lost << facts;
+        setState(file, TExportedFilesStore::efsLost);
     }
-    if (!placed.isEmpty())
-        TDialog::Show(
-            QStringLiteral("Ein früherer Export wurde abgebrochen, nachdem seine Buchungen als "
-                           "getätigt markiert waren. Seine Datei wurde jetzt an ihren Platz "
-                           "gelegt:\r\n%1\r\nBitte reichen Sie diese Datei bei der Bank ein, "
-                           "falls das nicht schon geschehen ist.")
-                .arg(placed.join(QStringLiteral("\r\n"))),
-            dtWarning, {dbOk}, drOk);
-    if (!lost.isEmpty())
-        Fail(QStringLiteral("Ein früherer Export wurde abgebrochen, nachdem seine Buchungen als "
-                            "getätigt markiert waren, und seine Datei fehlt:\r\n%1\r\nBitte prüfen "
-                            "Sie, ob diese Zahlungen die Bank erreicht haben; sonst schreiben Sie "
-                            "die Buchungen aus der Historie erneut. Diese Meldung erscheint nur "
-                            "einmal.")
-                 .arg(lost.join(QStringLiteral("\r\n"))),
-             1);
+    const auto tell = [](const QStringList& pFiles, const QString& pText) {
+        if (!pFiles.isEmpty())
+            TDialog::Show(pText.arg(pFiles.join(LineBreak())), dtWarning, {dbOk}, drOk);
+    };
+    tell(placed, QStringLiteral("Ein früherer Export wurde abgebrochen, nachdem seine Buchungen "
+                                "als getätigt markiert waren. Seine Datei wurde jetzt "
+                                "abgelegt:\r\n%1\r\nBitte reichen Sie diese Datei bei der Bank "
+                                "ein, falls das nicht schon geschehen ist."));
+    tell(unplaced,
+         QStringLiteral("Die Datei eines früheren Exports, dessen Buchungen als getätigt markiert "
+                        "sind, kann nicht an ihren Platz gelegt werden:\r\n%1\r\nBitte benennen "
+                        "Sie die Datei selbst um und reichen Sie sie bei der Bank ein. Sie bleibt "
+                        "dort erhalten; diese Meldung erscheint nur einmal."));
+    tell(lost, QStringLiteral("Ein früherer Export wurde abgebrochen, nachdem seine Buchungen als "
+                              "getätigt markiert waren, und seine Datei fehlt:\r\n%1\r\nBitte "
+                              "prüfen Sie, ob diese Zahlungen die Bank erreicht haben; sonst "
+                              "schreiben Sie die Buchungen aus der Historie erneut. Diese Meldung "
+                              "erscheint nur einmal."));
 }
 
 void TExportClaim::CheckTarget(const QString& pTarget)
@@ -341,10 +480,15 @@ QString TExportClaim::Stage(const QString& pTarget)
             !fKeep.contains(path))
             QFile::remove(path);
     }
-    const QString staging =
-        folder.filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
-                        QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
-                        QString::number(QRandomGenerator::global()->generate(), 36) + mark);
+    const QString unique = QLatin1Char('.') + QString::number(QCoreApplication::applicationPid()) +
+                           QLatin1Char('-') +
+                           QString::number(QRandomGenerator::global()->generate(), 36) + mark;
+    QString name = QLatin1Char('.') + target.fileName() + unique;
+    // A target name near the longest a folder takes still gets a staging name, one without the
+    // target's name: the unique part alone is hidden and carries the mark.
+    if (QFile::encodeName(name).size() + qsizetype(sizeof cAsideEnding) - 1 > NAME_MAX)
+        name = unique;
+    const QString staging = folder.filePath(name);
     fStaged << staging;
     return staging;
 }
@@ -357,9 +501,10 @@ void TExportClaim::Discard()
     fStaged.clear();
 }
 
-void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
-                          TransactionExecuteType pType, bool pOnlyOpen, const QString& pAccount,
-                          const QList<TFile>& pFiles, const std::function<void()>& pMeanwhile)
+QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
+                                 TransactionExecuteType pType, bool pOnlyOpen,
+                                 const QString& pAccount, const QList<TFile>& pFiles,
+                                 const std::function<void()>& pMeanwhile)
 {
     QList<qint64> records;
     const bool record = fLocked && pDatamod;
@@ -378,7 +523,7 @@ void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                     records << store.Add({0, QFileInfo(file.Target).absoluteFilePath(),
                                           file.Staging, pAccount, now, file.BookingCount,
                                           file.ControlSum});
-            }, pMeanwhile);
+            }, pMeanwhile, fWaitSeconds * 1000);
         }
         catch (const EDatabaseError& e)
         {
@@ -394,26 +539,33 @@ void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                  1);
         }
     }
+    QStringList names;
     QStringList failed;
+    QStringList beside;
     for (qsizetype i = 0; i < pFiles.size(); ++i)
     {
         const TFile& file = pFiles.at(i);
-        if (::rename(QFile::encodeName(file.Staging).constData(),
-                     QFile::encodeName(file.Target).constData()) != 0)
+        const auto seen = fReplaceable.constFind(QFileInfo(file.Target).absoluteFilePath());
+        const TPlacement placement =
+            Place(file.Staging, file.Target,
+                  seen == fReplaceable.cend() ? std::nullopt : std::optional(*seen));
+        names << placement.Name;
+        if (placement.Name.isEmpty())
         {
             failed << QStringLiteral("\"%1\" (liegt unter \"%2\"): %3")
-                          .arg(file.Target, file.Staging,
-                               QString::fromLocal8Bit(std::strerror(errno)));
+                          .arg(file.Target, file.Staging, ErrorText(placement.Error));
             continue;
         }
         fStaged.removeAll(file.Staging);
-        SyncFolder(FolderOf(file.Target));
+        SyncFolder(FolderOf(placement.Name));
+        if (placement.Name != file.Target)
+            beside << QStringLiteral("\"%1\" liegt unter \"%2\"").arg(file.Target, placement.Name);
         if (i >= records.size())
             continue;
         try
         {
             TExportedFilesStore(pDatamod->Connection())
-                .SetState(records.at(i), TExportedFilesStore::efsPlaced);
+                .SetPlaced(records.at(i), QFileInfo(placement.Name).absoluteFilePath());
         }
         catch (const EDatabaseError& e)
         {
@@ -421,21 +573,50 @@ void TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
             TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.Commit"), e);
         }
     }
-    if (failed.isEmpty())
-        return;
-    if (!pDatamod)
-        Fail(QStringLiteral("Die Datei konnte nicht an ihren Platz gelegt werden:\r\n%1")
-                 .arg(failed.join(QStringLiteral("\r\n"))),
+    if (!failed.isEmpty())
+    {
+        if (!pDatamod)
+            Fail(QStringLiteral("Die Datei konnte nicht an ihren Platz gelegt werden:\r\n%1")
+                     .arg(failed.join(LineBreak())),
+                 1);
+        // The bookings of these files are marked: the files stay, so that they can still be put
+        // in place (by the next export, where they are recorded).
+        for (const TFile& file : pFiles)
+            fStaged.removeAll(file.Staging);
+        Fail(QStringLiteral("Die Buchungen wurden als getätigt markiert, aber die Datei konnte "
+                            "nicht an ihren Platz gelegt werden:\r\n%1\r\n%2")
+                 .arg(failed.join(LineBreak()),
+                      record ? QStringLiteral("Bitte beheben Sie die Ursache; der nächste Export "
+                                              "legt die Datei dann ab oder sagt, wo sie liegt.")
+                             : QStringLiteral("Bitte benennen Sie die Datei selbst um.")),
              1);
-    // The bookings of these files are marked: the files stay, so that they can still be put in
-    // place (by the next export, where they are recorded).
-    for (const TFile& file : pFiles)
-        fStaged.removeAll(file.Staging);
-    Fail(QStringLiteral("Die Buchungen wurden als getätigt markiert, aber die Datei konnte nicht "
-                        "an ihren Platz gelegt werden:\r\n%1\r\n%2")
-             .arg(failed.join(QStringLiteral("\r\n")),
-                  record ? QStringLiteral("Bitte beheben Sie die Ursache; der nächste Export legt "
-                                          "die Datei dann ab.")
-                         : QStringLiteral("Bitte benennen Sie die Datei selbst um.")),
-         1);
+    }
+    if (!beside.isEmpty())
+    {
+        // Written and marked, but not under the name asked for: a caller that reads the file by
+        // that name must not go on as if it were there.
+        TExitCode::Set(1);
+        TDialog::Show(
+            QStringLiteral("Unter dem Namen der Datei liegt eine andere Datei, die dieser Export "
+                           "nicht ersetzen durfte (sie kam nach Ihrer Zustimmung oder nach dem "
+                           "Start hinzu, oder sie gehört einem anderen Benutzer); sie bleibt "
+                           "unverändert. Die Buchungen wurden als getätigt markiert und die neue "
+                           "Datei unter einem freien Namen daneben abgelegt:\r\n%1\r\nBitte "
+                           "reichen Sie diese Datei bei der Bank ein.")
+                .arg(beside.join(LineBreak())),
+            dtWarning, {dbOk}, drOk);
+    }
+    return names;
+}
+
+QHash<QString, TExportClaim::TSeenFile> TExportClaim::Seen(const QStringList& pTargets)
+{
+    QHash<QString, TSeenFile> seen;
+    for (const QString& target : pTargets)
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(target).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            seen.insert(QFileInfo(target).absoluteFilePath(), SeenOf(info));
+    }
+    return seen;
 }

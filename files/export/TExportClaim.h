@@ -3,6 +3,7 @@
 #include "core/rtl/Currency.h"
 #include "payments/storage/TransactionExecuteType.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,10 +20,25 @@ class TDatamodBookings;
 // files into place. A run killed between the commit and the rename leaves recorded files that the
 // next claim on the database puts in place, or reports as missing.
 //
+// A file is put in place without replacing anything, except the very file the user saw at the
+// target and agreed to replace: other runs, databases and accounts may write the same name
+// meanwhile. A file that cannot take its name goes under a free name beside it ("sepa (2).xml").
+//
 // User-interface thread only. Claims on one database in one process share the lock.
 class TExportClaim
 {
 public:
+    // A file as it was when the user agreed to replace it.
+    struct TSeenFile
+    {
+        quint64 Device = 0;
+        quint64 Inode = 0;
+        qint64 Size = 0;
+        // Last modification, nanoseconds since the epoch.
+        qint64 Modified = 0;
+        bool operator==(const TSeenFile&) const = default;
+    };
+
     // A file staged for Commit.
     struct TFile
     {
@@ -33,11 +49,12 @@ public:
     };
 
     // Takes the lock of pConnection's database file, waiting for another export to end for at
-    // most the given time; then settles what an interrupted export left. Without a database file
+    // most pWaitSeconds (-1: WaitSeconds()); then settles what an interrupted export left. The
+    // marking of Commit waits as long for another program's write to the database. Without a database file
     // (an invalid or in-memory connection) nothing is locked or recorded. Raises
     // EExportPredictableException, with the exit code set, when the lock stays taken or a file of
     // an interrupted export is missing.
-    explicit TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds = 60);
+    explicit TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds = -1);
     // Removes staged files that were not committed and releases the lock.
     ~TExportClaim();
     TExportClaim(const TExportClaim&) = delete;
@@ -47,14 +64,19 @@ public:
     // code 501) when pTarget exists and is no regular file: a device, pipe, socket, folder or
     // symbolic link is never written through.
     QString Stage(const QString& pTarget);
+    // The files the user agreed to replace, as Seen took them when asked: Commit replaces these
+    // very files and nothing else.
+    void AllowReplacing(const QHash<QString, TSeenFile>& pSeen) { fReplaceable = pSeen; }
     // Marks pIds (with pDatamod; none marks nothing) and records pFiles in one transaction, then
-    // renames the files into place. pOnlyOpen refuses the marking when any booking is no longer
-    // open. Raises EExportPredictableException (exit code 1) when the marking fails, after
-    // removing the files, or when a committed file cannot be put in place.
+    // renames the files into place and answers the names they lie under, in pFiles' order: a
+    // file whose target is taken by anything but what AllowReplacing names goes under a free
+    // name beside it, and the user is told (exit code 1). pOnlyOpen refuses the marking when any booking is
+    // no longer open. Raises EExportPredictableException (exit code 1) when the marking fails,
+    // after removing the files, or when a committed file cannot be put in place at all.
     // pMeanwhile, when given, completes the files while the bookings are marked: it runs before
     // pFiles is read and must not use the database; when it raises, nothing is marked or placed
     // and its exception is passed on.
-    void Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
+    QStringList Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
                 bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles,
                 const std::function<void()>& pMeanwhile = {});
     // Removes every staged file not committed yet.
@@ -68,8 +90,14 @@ public:
     // A note on a full disk when the file system of pFolder has (almost) no space left; empty
     // otherwise. Appended to a failed write, whose own text rarely says so.
     static QString DiskFullNote(const QString& pFolder);
+    // How long an export waits for another export or another program's write: a minute, the
+    // time an import of a large file takes; REMITRA_EXPORT_WAIT_SECONDS sets another.
+    static int WaitSeconds();
     // The lock file of a database file.
     static QString LockFileOf(const QString& pDatabaseFile);
+    // What lies at each of pTargets that exists now, by absolute path: taken when the user is
+    // asked whether to replace them.
+    static QHash<QString, TSeenFile> Seen(const QStringList& pTargets);
 
 private:
     void Acquire(int pWaitSeconds);
@@ -80,9 +108,11 @@ private:
     QString StagingMark() const;
 
     QSqlDatabase fConnection;
+    int fWaitSeconds = 60;
     QString fLockFile;
     bool fLocked = false;
     QStringList fStaged;
-    // Staged files of interrupted commits that could not be put in place yet.
+    QHash<QString, TSeenFile> fReplaceable;
+    // Staged files of interrupted commits that could not be put in place yet: never removed.
     QStringList fKeep;
 };

@@ -88,11 +88,32 @@ void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
     if (!mark && pFiles.isEmpty())
         return;
     const auto account = DateRulesAccount();
-    Claim().Commit(mark ? fDatamod : nullptr, mark ? pIds : QList<qint64>(), fExecutionType,
-                   !fRewritesExecuted, account ? account->GetAccountName() : QString(), pFiles,
-                   mark ? pMeanwhile : std::function<void()>());
+    Claim().AllowReplacing(fReplaceable);
+    const QStringList placed =
+        Claim().Commit(mark ? fDatamod : nullptr, mark ? pIds : QList<qint64>(), fExecutionType,
+                       !fRewritesExecuted, account ? account->GetAccountName() : QString(),
+                       pFiles, mark ? pMeanwhile : std::function<void()>());
+    // pFiles is complete only now: pMeanwhile may have added the files it finished.
+    int written = 0;
+    for (qsizetype i = 0; i < pFiles.size(); ++i)
+    {
+        written += pFiles.at(i).BookingCount;
+        if (i < placed.size() && placed.at(i) != pFiles.at(i).Target)
+            PlacedBeside(pFiles.at(i).Target, placed.at(i));
+    }
+    if (!fProgress && !pFiles.isEmpty())
+        TMessageManager::Write(
+            QStringLiteral("%1: %2 Buchungen geschrieben").arg(fTitle).arg(written), mlDebug);
     if (mark && fDeleteHistory)
         fDatamod->ClearHistory();
+}
+
+void TExportFileManager::PlacedBeside(const QString& pTarget, const QString& pName)
+{
+    if (fFullPath == pTarget)
+        fFullPath = pName;
+    if (fPath == pTarget)
+        fPath = pName;
 }
 
 QString TExportFileManager::ResolveRandom(const QString& pPath)
@@ -320,12 +341,7 @@ bool TExportFileManager::ProgressCancelled() const
 
 void TExportFileManager::CloseProgress()
 {
-    if (!fProgress)
-    {
-        TMessageManager::Write(
-            QStringLiteral("%1: %2 Buchungen geschrieben").arg(fTitle).arg(fTransactionCount),
-            mlDebug);
-        return;
-    }
-    fProgress->Close();
+    // Without a display, what was written is logged once the files are in place.
+    if (fProgress)
+        fProgress->Close();
 }

@@ -51,6 +51,12 @@ public:
     // The bookings are a batch executed before and written again: marking them again is
     // expected, not a second claim on open bookings.
     void SetRewritesExecuted(bool pValue) { fRewritesExecuted = pValue; }
+    // The files the user agreed to replace, as they were when asked (TExportClaim::Seen): only
+    // these very files are replaced; anything else at a target keeps its place.
+    void SetReplaceable(const QHash<QString, TExportClaim::TSeenFile>& pSeen)
+    {
+        fReplaceable = pSeen;
+    }
 
     // The bookings; not owned. Opened by the export when closed and closed again afterwards.
     TRecordSet* ADODataset() const { return fADODataset; }
@@ -172,6 +178,9 @@ protected:
     // marked; it must not use the database, and when it raises nothing is marked or placed.
     void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles,
                      const std::function<void()>& pMeanwhile = {});
+    // A file for pTarget was put under pName beside it, since pTarget was taken: what follows
+    // (the file to open or mail, the overview sheets) names the file where it lies.
+    virtual void PlacedBeside(const QString& pTarget, const QString& pName);
 
     // Progress, shown when a display was given; otherwise start and end are logged (the start
     // only with a count: pMax -1 when it is not known).
@@ -191,6 +200,7 @@ private:
 
     TExportClaim* fClaim = nullptr;
     std::unique_ptr<TExportClaim> fOwnClaim;
+    QHash<QString, TExportClaim::TSeenFile> fReplaceable;
     bool fRewritesExecuted = false;
     TRecordSet* fADODataset = nullptr;
     TDatamodBookings* fDatamod = nullptr;

@@ -1127,6 +1127,14 @@ void TExportSEPAManager::SaveFiles()
     TExitCode::Set(402);
 }
 
+void TExportSEPAManager::PlacedBeside(const QString& pTarget, const QString& pName)
+{
+    TExportFileManager::PlacedBeside(pTarget, pName);
+    for (QString& path : fExportPathList)
+        if (path == pTarget)
+            path = pName;
+}
+
 void TExportSEPAManager::WriteLog()
 {
     TDatamodBookings::SaveToExcel(Dataset(), GetLogFileNameForExport(Path()), fExcelLogFilePath,

@@ -158,6 +158,7 @@ private:
     // Raises EExportPredictableException with the exit code set.
     bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);
     void WriteLog();
+    void PlacedBeside(const QString& pTarget, const QString& pName) override;
 
     std::shared_ptr<ISettingsAccountData> fAccount;
     QStringList fExportPathList;

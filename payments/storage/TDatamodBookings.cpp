@@ -640,7 +640,8 @@ private:
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
                                     bool pOnlyOpen, const std::function<void()>& pAlso,
-                                    const std::function<void()>& pMeanwhile)
+                                    const std::function<void()>& pMeanwhile,
+                                    int pWaitMilliseconds)
 {
     struct TClearCache
     {
@@ -661,7 +662,8 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                        pType == teHBCITransmit || pType == teSEPAFile,
                        true,
                        pOnlyOpen};
-    TTransactionGuard transaction(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
+    TTransactionGuard transaction = TTransactionGuard::ForWrite(
+        fConnection, QStringLiteral("TDatamod.MarkAsProcessed"), pWaitMilliseconds);
     // Where the creditor has no stored mandate (an account used for transfers only) the
     // mandates' statement can find no row; asked once, by the same comparison of the
     // creditor, this spares it a lookup of every booking's reference.

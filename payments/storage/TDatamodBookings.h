@@ -125,9 +125,15 @@ public:
     // pMeanwhile, when given, runs on the calling thread while the bookings are marked on
     // another, before pAlso; it must not use the database. When it raises, nothing is marked and
     // its exception is passed on.
+    // The database's write lock is waited for up to pWaitMilliseconds: an import writes in one
+    // transaction that may last as long as the import.
     void MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType, bool pOnlyOpen,
                       const std::function<void()>& pAlso = {},
-                      const std::function<void()>& pMeanwhile = {});
+                      const std::function<void()>& pMeanwhile = {},
+                      int pWaitMilliseconds = cMarkLockWait);
+    // How long a marking waits for another program's write to end by default, in milliseconds:
+    // as long as an export waits for another export.
+    static constexpr int cMarkLockWait = 60000;
     // The ids of pDataset's rows ("ID", or "offeneTemp.ID" in a join) without pLeftOut.
     static QList<qint64> IdsOf(TRecordSet& pDataset, const TDatasetIDList& pLeftOut);
     const QSqlDatabase& Connection() const { return fConnection; }

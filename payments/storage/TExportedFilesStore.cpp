@@ -42,27 +42,60 @@ void TExportedFilesStore::SetState(qint64 pId, TState pState) const
                            {{QStringLiteral("state"), int(pState)}, {QStringLiteral("id"), pId}});
 }
 
-QList<TExportedFile> TExportedFilesStore::Staged() const
+void TExportedFilesStore::SetPlaced(qint64 pId, const QString& pFileName) const
 {
-    TQuorSqlQuery query(fConnection);
-    query.Prepare(
-        QStringLiteral("SELECT ID, FileName, StagingName, Account, Created, BookingCount, "
-                       "ControlSum FROM ExportedFiles WHERE State = :state ORDER BY ID"));
-    query.Bind(QStringLiteral("state"), int(efsStaged));
-    query.Exec();
+    TQuorSqlQuery::Execute(
+        fConnection,
+        QStringLiteral("UPDATE ExportedFiles SET State = :state, FileName = :file WHERE ID = :id"),
+        {{QStringLiteral("state"), int(efsPlaced)},
+         {QStringLiteral("file"), pFileName},
+         {QStringLiteral("id"), pId}});
+}
+
+namespace
+{
+QList<TExportedFile> ReadFiles(TQuorSqlQuery& pQuery)
+{
     QList<TExportedFile> files;
-    while (query.Next())
+    while (pQuery.Next())
     {
         TExportedFile file;
-        file.Id = query.Value(0).toLongLong();
-        file.FileName = query.Value(1).toString();
-        file.StagingName = query.Value(2).toString();
-        file.Account = query.Value(3).toString();
-        file.Created =
-            QDateTime::fromString(query.Value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        file.BookingCount = query.Value(5).toInt();
-        file.ControlSum = Currency::FromRaw(query.Value(6).toLongLong());
+        file.Id = pQuery.Value(0).toLongLong();
+        file.FileName = pQuery.Value(1).toString();
+        file.StagingName = pQuery.Value(2).toString();
+        file.Account = pQuery.Value(3).toString();
+        file.Created = QDateTime::fromString(pQuery.Value(4).toString(),
+                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        file.BookingCount = pQuery.Value(5).toInt();
+        file.ControlSum = Currency::FromRaw(pQuery.Value(6).toLongLong());
+        file.State = quint8(pQuery.Value(7).toInt());
         files.append(file);
     }
     return files;
+}
+} // namespace
+
+QList<TExportedFile> TExportedFilesStore::Staged() const
+{
+    TQuorSqlQuery query(fConnection);
+    query.Prepare(QStringLiteral(
+        "SELECT ID, FileName, StagingName, Account, Created, BookingCount, ControlSum, State "
+        "FROM ExportedFiles WHERE State = :staged OR State = :reported ORDER BY ID"));
+    query.Bind(QStringLiteral("staged"), int(efsStaged));
+    query.Bind(QStringLiteral("reported"), int(efsReported));
+    query.Exec();
+    return ReadFiles(query);
+}
+
+TExportedFile TExportedFilesStore::LatestPlaced(const QString& pFileName) const
+{
+    TQuorSqlQuery query(fConnection);
+    query.Prepare(QStringLiteral(
+        "SELECT ID, FileName, StagingName, Account, Created, BookingCount, ControlSum, State "
+        "FROM ExportedFiles WHERE State = :placed AND FileName = :file ORDER BY ID DESC LIMIT 1"));
+    query.Bind(QStringLiteral("placed"), int(efsPlaced));
+    query.Bind(QStringLiteral("file"), pFileName);
+    query.Exec();
+    const QList<TExportedFile> files = ReadFiles(query);
+    return files.isEmpty() ? TExportedFile() : files.first();
 }

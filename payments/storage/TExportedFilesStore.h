@@ -18,6 +18,8 @@ struct TExportedFile
     QDateTime Created;
     int BookingCount = 0;
     Currency ControlSum;
+    // A TExportedFilesStore::TState.
+    quint8 State = 0;
 };
 
 // The table ExportedFiles: a file is added in the transaction that marks its bookings, as
@@ -31,7 +33,10 @@ public:
         efsStaged = 0,
         efsPlaced = 1,
         // Reported to the user as missing; not reported again.
-        efsLost = 2
+        efsLost = 2,
+        // Could not be put in place; the user was told where it lies. Its hidden file is kept,
+        // and a later export still puts it in place when it can, but says nothing more.
+        efsReported = 3
     };
 
     explicit TExportedFilesStore(const QSqlDatabase& pConnection) : fConnection(pConnection) {}
@@ -41,8 +46,12 @@ public:
     // Records pFile as staged and returns its id; runs in the caller's transaction.
     qint64 Add(const TExportedFile& pFile) const;
     void SetState(qint64 pId, TState pState) const;
-    // Every file still staged, oldest first.
+    // The file was put in place as pFileName, which may be a free name beside the one asked for.
+    void SetPlaced(qint64 pId, const QString& pFileName) const;
+    // Every file not put in place yet (staged or reported), oldest first.
     QList<TExportedFile> Staged() const;
+    // The latest file put in place under pFileName (an absolute path); Id 0 when none was.
+    TExportedFile LatestPlaced(const QString& pFileName) const;
 
 private:
     QSqlDatabase fConnection;

@@ -57,6 +57,31 @@ TTransactionGuard::TTransactionGuard(const QSqlDatabase& pDatabase, const QStrin
     }
 }
 
+TTransactionGuard TTransactionGuard::ForWrite(const QSqlDatabase& pDatabase,
+                                              const QString& pContext, int pWaitMilliseconds)
+{
+    if (NestingConnections().contains(pDatabase.connectionName()))
+        return TTransactionGuard(pDatabase, pContext);
+    TTransactionGuard guard;
+    guard.fDatabase = pDatabase;
+    guard.fContext = pContext.isEmpty() ? QStringLiteral("TTransactionGuard") : pContext;
+    QSqlQuery previous(pDatabase);
+    const int wait = previous.exec(QStringLiteral("PRAGMA busy_timeout")) && previous.next()
+                         ? previous.value(0).toInt()
+                         : 0;
+    previous.finish();
+    QString error;
+    Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = %1").arg(pWaitMilliseconds), error);
+    const bool begun = Execute(pDatabase, QStringLiteral("BEGIN IMMEDIATE"), error);
+    QString ignored;
+    Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = %1").arg(wait), ignored);
+    if (!begun)
+        throw EDatabaseError(guard.fContext + QStringLiteral(": begin transaction"),
+                             QStringLiteral("BEGIN IMMEDIATE"), error);
+    guard.fActive = true;
+    return guard;
+}
+
 TTransactionGuard::~TTransactionGuard()
 {
     if (fActive)
@@ -138,7 +163,15 @@ void TTransactionGuard::Rollback()
     }
     // Runs from the destructor while an exception unwinds: a failed rollback is logged, never
     // raised; SQLite undoes an unfinished transaction from its journal at the next open anyway.
-    if (!fDatabase.rollback())
+    if (fDatabase.rollback())
+        return;
+    // A full disk or an I/O error makes SQLite roll the transaction back itself; nothing is left
+    // to undo then, and the failure that caused it was reported where it happened.
+    const QString driverText = fDatabase.lastError().text();
+    if (driverText.contains(QLatin1String("no transaction is active")))
+        TCommonMessageManager::WriteDebug(fContext +
+                                          QStringLiteral(": rolled back by the database already"));
+    else
         TCommonMessageManager::WriteError(fContext + QStringLiteral(": rollback failed: ") +
-                                          fDatabase.lastError().text());
+                                          driverText);
 }

@@ -18,6 +18,12 @@ public:
     // ones). pContext names the caller in that error.
     explicit TTransactionGuard(const QSqlDatabase& pDatabase, const QString& pContext = {},
                                bool pAllowNested = false);
+    // Begins with the write lock taken at once (BEGIN IMMEDIATE), waiting up to pWaitMilliseconds
+    // for another connection's write (an import) to end. A deferred transaction that has read
+    // cannot wait when it then writes: SQLite refuses it at once to avoid a deadlock. Inside an
+    // outer guard that allows nesting it is a savepoint like any other.
+    static TTransactionGuard ForWrite(const QSqlDatabase& pDatabase, const QString& pContext,
+                                      int pWaitMilliseconds);
     ~TTransactionGuard();
 
     TTransactionGuard(TTransactionGuard&& pOther) noexcept;
@@ -32,6 +38,8 @@ public:
     bool IsActive() const { return fActive; }
 
 private:
+    TTransactionGuard() = default;
+
     QSqlDatabase fDatabase;
     QString fContext;
     bool fActive = false;

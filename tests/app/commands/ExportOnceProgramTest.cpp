@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -33,14 +38,102 @@ QString DatabaseFileOf(const TSeededDatabase& pDatabase)
     return pDatabase.DatabaseFolder() + QStringLiteral("/legaro.db");
 }
 
-void StartProgram(QProcess& pProcess, const QStringList& pArguments)
+// pHome, when given, is the HOME of another user of the program, with its own options.
+void StartProgram(QProcess& pProcess, const QStringList& pArguments, const QString& pHome = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
-    pProcess.setProcessEnvironment(environment);
+    pProcess.setProcessEnvironment(ProgramEnvironment(pHome));
     pProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
     ASSERT_TRUE(pProcess.waitForStarted(10000));
+}
+
+TProgramRun Finish(QProcess& pProcess)
+{
+    EXPECT_TRUE(pProcess.waitForFinished(120000));
+    TProgramRun run;
+    run.exitCode = pProcess.exitStatus() == QProcess::NormalExit ? pProcess.exitCode() : -1;
+    run.standardError = QString::fromUtf8(pProcess.readAllStandardError());
+    return run;
+}
+
+QString OptionsFileIn(const QString& pHome)
+{
+    return pHome + QStringLiteral("/.config/QUOR Software/Remitra/Remitra.config");
+}
+
+// A HOME of its own for a second user of the program, whose options name pDatabaseFolder:
+// the test HOME's options with the database folder exchanged.
+QString MakeHome(const QString& pHome, const QString& pDatabaseFolder,
+                 const QString& pOwnDatabaseFolder)
+{
+    QFile own(OptionsFileIn(TTestEnvironment::Home()));
+    EXPECT_TRUE(own.open(QIODevice::ReadOnly)) << own.fileName().toStdString();
+    QByteArray options = own.readAll();
+    options.replace(pOwnDatabaseFolder.toUtf8(), pDatabaseFolder.toUtf8());
+    QDir().mkpath(QFileInfo(OptionsFileIn(pHome)).path());
+    for (const char* sub : {".local/share", ".cache", "tmp"})
+        QDir(pHome).mkpath(QString::fromLatin1(sub));
+    QFile other(OptionsFileIn(pHome));
+    EXPECT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(options);
+    return pHome;
+}
+
+// The export lock of a database, held by the test: runs that want it wait in their claim, after
+// their overwrite question and before they stage anything.
+class THeldExportLock
+{
+public:
+    explicit THeldExportLock(const QString& pDatabaseFile)
+        : fPath(pDatabaseFile + QStringLiteral(".export-lock")),
+          fFd(::open(QFile::encodeName(fPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(fFd, 0) << std::strerror(errno);
+        EXPECT_EQ(::flock(fFd, LOCK_EX), 0) << std::strerror(errno);
+    }
+    ~THeldExportLock() { Release(); }
+    THeldExportLock(const THeldExportLock&) = delete;
+    THeldExportLock& operator=(const THeldExportLock&) = delete;
+
+    // Waits until the process has opened the lock file: it is past its question and waits for
+    // the lock. False when it ended or did not get there within a minute.
+    bool WaitsFor(QProcess& pProcess) const
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pProcess.processId());
+        QElapsedTimer limit;
+        limit.start();
+        while (pProcess.state() == QProcess::Running && limit.elapsed() < 60000)
+        {
+            for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+                if (QFileInfo(fds + u'/' + fd).symLinkTarget() == fPath)
+                    return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    void Release()
+    {
+        if (fFd >= 0)
+            ::close(fFd);
+        fFd = -1;
+    }
+
+private:
+    QString fPath;
+    int fFd;
+};
+
+// How many payments each file in pFolder holds, by file name; hidden ones are listed too, so a
+// file left under its hidden name shows.
+QMap<QString, int> PaymentsPerFile(const QString& pFolder)
+{
+    QMap<QString, int> payments;
+    for (const QString& name : QDir(pFolder).entryList(QDir::Files | QDir::Hidden))
+    {
+        QFile file(pFolder + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        payments[name] = int(file.readAll().count("<CdtTrfTxInf>"));
+    }
+    return payments;
 }
 
 QStringList WriteTo(const QString& pTarget)
@@ -162,7 +255,11 @@ TEST_F(TExportOnceTest, HeldWriteLockFailsTheRunAndLeavesEverythingOpen)
         QSqlQuery lock(holder);
         ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
+        // A lock that is not given up: the run waits a little, not the minute it gives an
+        // import.
+        qputenv("REMITRA_EXPORT_WAIT_SECONDS", "1");
         const TProgramRun refused = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))));
+        qunsetenv("REMITRA_EXPORT_WAIT_SECONDS");
         EXPECT_NE(refused.exitCode, 0);
         EXPECT_TRUE(refused.standardError.contains(QStringLiteral("Markieren")))
             << refused.standardError.toStdString();
@@ -250,6 +347,231 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
         for (const QString& name : FilesInOut())
             EXPECT_FALSE(name.startsWith(u'.')) << when << ": left " << name.toStdString();
     }
+}
+
+// Another program's write (an import, here a held write lock) is waited for while the bookings
+// are marked, instead of failing the export at once.
+TEST_F(TExportOnceTest, MarkingWaitsForAnotherProgramsWrite)
+{
+    CreateDatabase(3000);
+    QProcess run;
+    StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
+    // The run writes its file aside before it marks: once that is there, the lock is taken.
+    QElapsedTimer limit;
+    limit.start();
+    while (run.state() == QProcess::Running && limit.elapsed() < 60000 &&
+           FilesInOut().isEmpty())
+        QThread::msleep(10);
+    {
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("importer"));
+        holder.setDatabaseName(DatabaseFileOf(*fDatabase));
+        holder.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The work that holds the lock; the run waits for it however long it takes.
+        QThread::msleep(1500);
+        ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
+        lock.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("importer"));
+    const TProgramRun written = Finish(run);
+    EXPECT_EQ(written.exitCode, 0) << written.standardError.toStdString();
+    EXPECT_EQ(ExpectEachPaymentOnce("after the write lock"), 3000);
+    // Only messages for the user reach standard error, no log lines.
+    EXPECT_FALSE(written.standardError.contains(QStringLiteral("TExportClaim")))
+        << written.standardError.toStdString();
+}
+
+// Two databases of two users write one name at the same time, both past their question before
+// either has written: each file keeps its payments, the later one under a free name.
+TEST_F(TExportOnceTest, TwoHomesWritingOneTargetKeepBothFiles)
+{
+    CreateDatabase(5);
+    TSeededDatabase other(fFolder + QStringLiteral("/zweite"));
+    other.AddTransfers(300);
+    const QString home = MakeHome(fFolder + QStringLiteral("/home2"), other.DatabaseFolder(),
+                                  fDatabase->DatabaseFolder());
+    const QString share = fFolder + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString target = share + QStringLiteral("/sepa.xml");
+
+    THeldExportLock mine(DatabaseFileOf(*fDatabase));
+    THeldExportLock theirs(other.DatabaseFolder() + QStringLiteral("/legaro.db"));
+    QProcess first;
+    QProcess second;
+    StartProgram(first, WriteTo(target));
+    StartProgram(second, WriteTo(target), home);
+    ASSERT_TRUE(mine.WaitsFor(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(theirs.WaitsFor(second)) << second.readAllStandardError().toStdString();
+    mine.Release();
+    theirs.Release();
+    const TProgramRun a = Finish(first);
+    const TProgramRun b = Finish(second);
+
+    EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Verein")), 5);
+    EXPECT_EQ(other.HistoryCount(QStringLiteral("Verein")), 300);
+    const QMap<QString, int> files = PaymentsPerFile(share);
+    EXPECT_EQ(files.keys(), (QStringList{QStringLiteral("sepa (2).xml"), QStringLiteral("sepa.xml")}));
+    QList<int> counts = files.values();
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (QList<int>{5, 300}));
+    // The run whose file lies beside says so and does not end as a success.
+    const TProgramRun& later = a.exitCode != 0 ? a : b;
+    EXPECT_EQ(QList<int>({a.exitCode, b.exitCode}).count(0), 1)
+        << a.standardError.toStdString() << b.standardError.toStdString();
+    EXPECT_TRUE(later.standardError.contains(share + QStringLiteral("/sepa (2).xml")))
+        << later.standardError.toStdString();
+}
+
+// Two accounts of one database write into one folder at the same time: the second, which never
+// saw the first's file, puts its own beside it.
+TEST_F(TExportOnceTest, TwoAccountsOfOneDatabaseWritingOneFolderKeepBothFiles)
+{
+    CreateDatabase(40);
+    for (int i = 0; i < 3; ++i)
+        fDatabase->AddBooking(QStringLiteral("Kasse/2"), false, 1500 + i,
+                              QStringLiteral("DE02120300000000202051"),
+                              QStringLiteral("Kasse %1").arg(i));
+    const QString target = Out(QStringLiteral("sepa.xml"));
+    THeldExportLock lock(DatabaseFileOf(*fDatabase));
+    QProcess verein;
+    QProcess kasse;
+    StartProgram(verein, WriteTo(target));
+    StartProgram(kasse, QStringList{QStringLiteral("/nogui"), QStringLiteral("/command"),
+                                    QStringLiteral("account"), QStringLiteral("/name"),
+                                    QStringLiteral("Kasse/2"), QStringLiteral("/command")} +
+                            WriteTo(target).mid(2));
+    ASSERT_TRUE(lock.WaitsFor(verein)) << verein.readAllStandardError().toStdString();
+    ASSERT_TRUE(lock.WaitsFor(kasse)) << kasse.readAllStandardError().toStdString();
+    lock.Release();
+    const TProgramRun a = Finish(verein);
+    const TProgramRun b = Finish(kasse);
+
+    EXPECT_EQ(Open(), 0) << a.standardError.toStdString();
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Kasse/2")), 0) << b.standardError.toStdString();
+    QList<int> counts = PaymentsPerFile(Out()).values();
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (QList<int>{3, 40}));
+    EXPECT_EQ(FilesInOut(),
+              (QStringList{QStringLiteral("sepa (2).xml"), QStringLiteral("sepa.xml")}));
+}
+
+// A file name near the longest a folder takes is written: the hidden name it is written under
+// first never makes it too long.
+TEST_F(TExportOnceTest, LongFileNameIsWritten)
+{
+    CreateDatabase(3);
+    const QString name = QString(230, u'z') + QStringLiteral(".xml");
+    const TProgramRun run = RunProgram(WriteTo(Out(name)));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(FilesInOut(), QStringList{name});
+    EXPECT_EQ(ExpectEachPaymentOnce("long name"), 3);
+}
+
+// Runs as another user ("nobody") need root to be started; the folders they use are theirs.
+class TOtherUserTest : public TExportOnceTest
+{
+protected:
+    static constexpr uid_t cNobody = 65534;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a run as another user needs root";
+        // The test HOME is the test's alone; the other user must only pass through it.
+        fHomeMode = QFileInfo(TTestEnvironment::Home()).permissions();
+        ::chmod(QFile::encodeName(TTestEnvironment::Home()).constData(), 0711);
+    }
+    void TearDown() override
+    {
+        if (::geteuid() == 0)
+            QFile::setPermissions(TTestEnvironment::Home(), fHomeMode);
+        TExportOnceTest::TearDown();
+    }
+    // Hands the database, the output folder and a HOME of its own to the other user.
+    QString HandOver()
+    {
+        const QString home = MakeHome(fFolder + QStringLiteral("/nobody"),
+                                      fDatabase->DatabaseFolder(), fDatabase->DatabaseFolder());
+        QDirIterator it(fFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        ::chown(QFile::encodeName(fFolder).constData(), cNobody, cNobody);
+        while (it.hasNext())
+            ::lchown(QFile::encodeName(it.next()).constData(), cNobody, cNobody);
+        for (QString folder = fFolder; folder.size() > TTestEnvironment::Home().size();
+             folder = QFileInfo(folder).path())
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        return home;
+    }
+    TProgramRun RunAsOther(const QStringList& pArguments, const QString& pHome)
+    {
+        QProcess process;
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(cNobody) != 0 || ::setuid(cNobody) != 0)
+                ::_exit(126);
+        });
+        StartProgram(process, pArguments, pHome);
+        return Finish(process);
+    }
+
+    QFileDevice::Permissions fHomeMode;
+};
+
+// Another user's bank file in a shared folder with the sticky bit cannot be replaced: the run
+// that was allowed to replace it puts its file beside it, and later exports go on.
+TEST_F(TOtherUserTest, ForeignFileInAStickyFolderStaysAndTheFileGoesBeside)
+{
+    CreateDatabase(5);
+    const QString home = HandOver();
+    const QString share = fFolder + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    ::chmod(QFile::encodeName(share).constData(), 01777);
+    QFile foreign(share + QStringLiteral("/pay.xml"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("foreign");
+    foreign.close();
+
+    const TProgramRun run = RunAsOther(WriteTo(share + QStringLiteral("/pay.xml")), home);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(share + QStringLiteral("/pay (2).xml")))
+        << run.standardError.toStdString();
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreign.readAll(), QByteArray("foreign"));
+    foreign.close();
+    EXPECT_EQ(PaymentsPerFile(share),
+              (QMap<QString, int>{{QStringLiteral("pay (2).xml"), 5}, {QStringLiteral("pay.xml"), 0}}));
+    EXPECT_EQ(Executed(), 5);
+
+    fDatabase->AddBooking(QStringLiteral("Verein"), false, 700,
+                          QStringLiteral("DE02120300000000202051"), QStringLiteral("Neu"));
+    HandOver();
+    const TProgramRun next = RunAsOther(WriteTo(Out(QStringLiteral("neu.xml"))), home);
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    EXPECT_EQ(PaymentsPerFile(Out()), (QMap<QString, int>{{QStringLiteral("neu.xml"), 1}}));
+}
+
+// The user's own folder that the user may not write is refused as it is, never opened up.
+TEST_F(TOtherUserTest, ReadOnlyFolderOfTheUserIsRefusedAndStaysReadOnly)
+{
+    CreateDatabase(5);
+    const QString home = HandOver();
+    const QString own = fFolder + QStringLiteral("/own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ::chown(QFile::encodeName(own).constData(), cNobody, cNobody);
+    ::chmod(QFile::encodeName(own).constData(), 0555);
+
+    const TProgramRun run = RunAsOther(WriteTo(own + QStringLiteral("/sub/pay.xml")), home);
+    EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(501)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Schreibrechte")))
+        << run.standardError.toStdString();
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0555u);
+    EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/sub")));
+    EXPECT_EQ(Open(), 5);
 }
 
 struct TTargetCase

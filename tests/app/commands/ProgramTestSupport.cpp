@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace
@@ -231,13 +232,19 @@ void TSeededDatabase::WriteOptions(const QString& pCurrentAccount) const
 
 namespace
 {
-TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArguments,
-                  const QString& pWorkingFolder = {})
+// The offscreen platform and no bug report server, whatever else pEnvironment holds.
+QProcessEnvironment Isolated(QProcessEnvironment pEnvironment)
 {
     pEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     pEnvironment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
+    return pEnvironment;
+}
+
+TProgramRun RunIn(const QProcessEnvironment& pEnvironment, const QStringList& pArguments,
+                  const QString& pWorkingFolder = {})
+{
     QProcess process;
-    process.setProcessEnvironment(pEnvironment);
+    process.setProcessEnvironment(Isolated(pEnvironment));
     if (!pWorkingFolder.isEmpty())
         process.setWorkingDirectory(pWorkingFolder);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
@@ -249,6 +256,23 @@ TProgramRun RunIn(QProcessEnvironment pEnvironment, const QStringList& pArgument
     return run;
 }
 } // namespace
+
+QProcessEnvironment ProgramEnvironment(const QString& pHome)
+{
+    QProcessEnvironment environment = Isolated(QProcessEnvironment::systemEnvironment());
+    if (pHome.isEmpty())
+        return environment;
+    QDir().mkpath(pHome + QStringLiteral("/tmp"));
+    QFile::setPermissions(pHome + QStringLiteral("/tmp"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("HOME"), pHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), pHome + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), pHome + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), pHome + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), pHome + QStringLiteral("/tmp"));
+    return environment;
+}
 
 TProgramRun RunProgram(const QStringList& pArguments)
 {

@@ -56,6 +56,10 @@ private:
     QString fFolder;
 };
 
+// The environment of a run of the program: the offscreen platform, no bug report server, and
+// the process's HOME, or pHome (whose private "tmp" is made here) as HOME, XDG folders and
+// temporary folder.
+QProcessEnvironment ProgramEnvironment(const QString& pHome = {});
 // Runs the program with the process's HOME and the offscreen platform.
 TProgramRun RunProgram(const QStringList& pArguments);
 // Runs the program as RunProgram does, started in pWorkingFolder (in this process's current

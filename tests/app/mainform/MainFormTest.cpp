@@ -274,6 +274,28 @@ TEST_F(MainFormExportTest, RefusedOverwriteKeepsTheOldFileAndTheOpenBookings)
         QStringLiteral("Eine Datei mit dem Namen \"sepa.xml\" existiert bereits unter")));
 }
 
+// Overwriting a bank file the program wrote costs its payments, which are marked executed
+// already: the question says so before the user answers.
+TEST_F(MainFormExportTest, OverwriteQuestionNamesThePaymentsOfAWrittenFile)
+{
+    AcceptExportDialog();
+    Window().ActionSEPAFileExecute();
+    const QString path = ExportFolder() + QStringLiteral("sepa.xml");
+    ASSERT_TRUE(QFile::exists(path));
+    const QString written = ReadFile(path);
+
+    fDialogs->Answer(mrNo);
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_EQ(written, ReadFile(path));
+    ASSERT_FALSE(fDialogs->Calls().isEmpty());
+    const QString question = fDialogs->Calls().last().Text;
+    EXPECT_TRUE(question.contains(QStringLiteral("\"sepa.xml\": 2 Zahlungen über 1.123,45 EUR")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("bereits als getätigt markiert")))
+        << question.toStdString();
+}
+
 TEST_F(MainFormExportTest, PathWhoseFolderCannotBeCreatedEndsWith501)
 {
     QFile blocker(Folder() + QStringLiteral("/blocker"));

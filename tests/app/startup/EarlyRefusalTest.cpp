@@ -1,6 +1,7 @@
 // The launcher's early refusal against the full run of the program proper: for every command line
 // both give the same exit status and the same standard error, byte for byte; the early answer
 // leaves nothing behind, where the full run creates its database on the way.
+#include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -22,20 +23,8 @@ struct TRun
 TRun RunInFreshHome(const QString& pProgram, const QString& pHome, const QStringList& pArguments)
 {
     TTestEnvironment::RemoveTree(pHome);
-    QDir().mkpath(pHome + QStringLiteral("/tmp"));
-    QFile::setPermissions(pHome + QStringLiteral("/tmp"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), pHome);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), pHome + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), pHome + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), pHome + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), pHome + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("TMPDIR"), pHome + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"), QStringLiteral("127.0.0.1:9"));
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ProgramEnvironment(pHome));
     process.start(pProgram, pArguments);
     process.waitForFinished(120000);
     TRun run;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
 class ExportClaimTest : public TExportDatabaseTest
@@ -181,6 +183,7 @@ TEST_F(ExportClaimTest, NextClaimPlacesTheFileOfAnInterruptedCommit)
     EXPECT_TRUE((told.Title + told.Text).contains(target)) << told.Text.toStdString();
 }
 
+// A missing file is told once and blocks nothing: the export that finds it goes on.
 TEST_F(ExportClaimTest, MissingFileOfAnInterruptedCommitIsReportedOnce)
 {
     InsertBooking({QStringLiteral("Anna")});
@@ -188,19 +191,169 @@ TEST_F(ExportClaimTest, MissingFileOfAnInterruptedCommitIsReportedOnce)
     LeaveInterruptedCommit(target, Folder() + QStringLiteral("/.pay.xml.1-x.remitra-part"));
 
     TExitCode::Set(0);
-    try
-    {
-        TExportClaim claim(Connection());
-        FAIL() << "the missing file was not reported";
-    }
-    catch (const EExportPredictableException& e)
-    {
-        EXPECT_TRUE(e.Message().contains(target)) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("3,00 EUR"))) << e.Message().toStdString();
-    }
-    EXPECT_EQ(TExitCode::Get(), 1);
-    TExitCode::Set(0);
+    EXPECT_NO_THROW({ TExportClaim claim(Connection()); });
+    ASSERT_EQ(fDialogs->Calls().size(), 1);
+    const QString told = fDialogs->Calls().last().Text;
+    EXPECT_TRUE(told.contains(target)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("3,00 EUR"))) << told.toStdString();
+    EXPECT_EQ(TExitCode::Get(), 0);
     EXPECT_EQ(State(target), int(TExportedFilesStore::efsLost));
     EXPECT_NO_THROW({ TExportClaim again(Connection()); });
+    EXPECT_EQ(fDialogs->Calls().size(), 1);
+}
+
+// A file that cannot be put in place (its folder is gone) is told once where it lies, stays
+// there through later exports into its folder, and blocks none of them.
+TEST_F(ExportClaimTest, FileOfAnInterruptedCommitThatCannotBePlacedIsKeptAndToldOnce)
+{
+    InsertBooking({QStringLiteral("Anna")});
+    const QString target = Folder() + QStringLiteral("/weg/pay.xml");
+    QString mark;
+    {
+        TExportClaim probe(Connection());
+        const QString staged = probe.Stage(Folder() + QStringLiteral("/probe.xml"));
+        mark = staged.mid(staged.indexOf(QLatin1String(".remitra-part")));
+    }
+    // Named as this database's staging files are, so that only the record keeps it.
+    const QString staging = Folder() + QStringLiteral("/.pay.xml.1-x") + mark;
+    WriteFile(staging, "<Document/>");
+    LeaveInterruptedCommit(target, staging);
+
+    {
+        TExportClaim claim(Connection());
+        ASSERT_EQ(fDialogs->Calls().size(), 1);
+        EXPECT_TRUE(fDialogs->Calls().last().Text.contains(staging))
+            << fDialogs->Calls().last().Text.toStdString();
+        // A later export into the staging file's folder keeps it.
+        claim.Stage(Folder() + QStringLiteral("/other.xml"));
+    }
+    EXPECT_EQ(State(target), int(TExportedFilesStore::efsReported));
+    EXPECT_EQ(Content(staging), QByteArray("<Document/>"));
+    {
+        TExportClaim again(Connection());
+    }
+    EXPECT_EQ(fDialogs->Calls().size(), 1);
+    EXPECT_EQ(Content(staging), QByteArray("<Document/>"));
+
+    // Once its folder is back, the next export puts it in place.
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/weg")));
+    {
+        TExportClaim placed(Connection());
+    }
+    EXPECT_EQ(Content(target), QByteArray("<Document/>"));
+    EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
+}
+
+// What lies at the target when the file is put in place.
+enum class TAtTarget
+{
+    Nothing,
+    // The file the user saw and agreed to replace.
+    SeenFile,
+    // A file that took the name after the user was asked, or without a question.
+    Newcomer,
+    // The seen file was replaced by another one between the question and the placement.
+    ReplacedAfterSeen
+};
+
+struct TPlacementCase
+{
+    const char* name;
+    TAtTarget atTarget;
+    bool replacesTarget;
+};
+
+void PrintTo(const TPlacementCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class ClaimPlacement : public ExportClaimTest, public ::testing::WithParamInterface<TPlacementCase>
+{
+};
+
+// Only the very file the user agreed to replace is replaced; anything else at the target stays,
+// and the new file goes under a free name beside it, recorded there and told with exit code 1.
+TEST_P(ClaimPlacement, ReplacesOnlyTheSeenFile)
+{
+    const TPlacementCase& tc = GetParam();
+    const qint64 id = InsertBooking({QStringLiteral("Anna")});
+    const QString target = Folder() + QStringLiteral("/pay.xml");
+    const QString beside = Folder() + QStringLiteral("/pay (2).xml");
+    QHash<QString, TExportClaim::TSeenFile> seen;
+    if (tc.atTarget != TAtTarget::Nothing)
+    {
+        WriteFile(target, "seen");
+        seen = TExportClaim::Seen({target});
+    }
+    if (tc.atTarget == TAtTarget::Newcomer)
+        seen.clear();
+    if (tc.atTarget == TAtTarget::ReplacedAfterSeen)
+    {
+        WriteFile(target + QStringLiteral(".new"), "other");
+        // Put over the seen file in one step, as another program's save does.
+        ASSERT_EQ(std::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
+                              QFile::encodeName(target).constData()),
+                  0);
+    }
+    const QByteArray before = Content(target);
+    TExitCode::Set(0);
+    QStringList placed;
+    {
+        TExportClaim claim(Connection());
+        const QString staging = claim.Stage(target);
+        WriteFile(staging, "<Document/>");
+        const TExportClaim::TFile file{target, staging, 1, Currency::FromCents(100)};
+        claim.AllowReplacing(seen);
+        placed = claim.Commit(fBookings.get(), {id}, teSEPAFile, true,
+                              QStringLiteral("Testkonto"), {file});
+    }
+    EXPECT_EQ(OpenCount(), 0);
+    if (tc.replacesTarget)
+    {
+        EXPECT_EQ(placed, QStringList{target});
+        EXPECT_EQ(Content(target), QByteArray("<Document/>"));
+        EXPECT_FALSE(QFile::exists(beside));
+        EXPECT_EQ(TExitCode::Get(), 0);
+    }
+    else
+    {
+        EXPECT_EQ(placed, QStringList{beside});
+        EXPECT_EQ(Content(target), before);
+        EXPECT_EQ(Content(beside), QByteArray("<Document/>"));
+        EXPECT_EQ(State(beside), int(TExportedFilesStore::efsPlaced));
+        EXPECT_EQ(TExitCode::Get(), 1);
+        ASSERT_FALSE(fDialogs->Calls().isEmpty());
+        EXPECT_TRUE(fDialogs->Calls().last().Text.contains(beside))
+            << fDialogs->Calls().last().Text.toStdString();
+    }
+    QStringList hidden = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
+    hidden.removeIf([](const QString& pName) { return !pName.startsWith(u'.'); });
+    EXPECT_EQ(hidden, QStringList());
+    TExitCode::Set(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ClaimPlacement,
+    ::testing::Values(TPlacementCase{"FreeTarget", TAtTarget::Nothing, true},
+                      TPlacementCase{"SeenAndAgreed", TAtTarget::SeenFile, true},
+                      TPlacementCase{"NewcomerNotSeen", TAtTarget::Newcomer, false},
+                      TPlacementCase{"ReplacedAfterTheQuestion", TAtTarget::ReplacedAfterSeen,
+                                     false}),
+    [](const ::testing::TestParamInfo<TPlacementCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
+
+// A target name near the longest a folder takes still gets a hidden staging name beside it.
+TEST_F(ExportClaimTest, LongTargetNameGetsAStagingName)
+{
+    const QString target = Folder() + u'/' + QString(246, u'z') + QStringLiteral(".xml");
+    TExportClaim claim(Connection());
+    const QString staging = claim.Stage(target);
+    EXPECT_EQ(QFileInfo(staging).dir(), QFileInfo(target).dir());
+    EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(u'.'));
+    EXPECT_LE(QFile::encodeName(QFileInfo(staging).fileName()).size(), 251);
+    QFile file(staging);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
 }
 } // namespace
