@@ -19,9 +19,8 @@ bool TImportWizardLauncher::Installed()
     return bool(Runner());
 }
 
-void TImportWizardLauncher::Run(QWidget* pOwner, const std::shared_ptr<IImportSettings>& pSettings,
+bool TImportWizardLauncher::Run(QWidget* pOwner, const std::shared_ptr<IImportSettings>& pSettings,
                                 TImportWizardStart pStart)
 {
-    if (Runner())
-        Runner()(pOwner, pSettings, pStart);
+    return Runner() && Runner()(pOwner, pSettings, pStart);
 }

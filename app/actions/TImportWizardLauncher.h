@@ -19,12 +19,13 @@ enum class TImportWizardStart
 };
 
 // The seam between the main window's import actions and the import wizard: the wizard's library
-// installs how it is shown, modally over pOwner with the given settings. Without one the import
-// actions stay disabled.
+// installs how it is shown, modally over pOwner with the given settings, and tells whether it ran
+// its import to the end (false when the user cancelled it or the import failed). Without one the
+// import actions stay disabled.
 class TImportWizardLauncher
 {
 public:
-    using TRunner = std::function<void(QWidget* pOwner,
+    using TRunner = std::function<bool(QWidget* pOwner,
                                        const std::shared_ptr<IImportSettings>& pSettings,
                                        TImportWizardStart pStart)>;
 
@@ -32,6 +33,7 @@ public:
 
     static void Install(TRunner pRunner);
     static bool Installed();
-    static void Run(QWidget* pOwner, const std::shared_ptr<IImportSettings>& pSettings,
+    // False as well when no wizard is installed.
+    static bool Run(QWidget* pOwner, const std::shared_ptr<IImportSettings>& pSettings,
                     TImportWizardStart pStart);
 };

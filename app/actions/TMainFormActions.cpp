@@ -1119,10 +1119,11 @@ void TMainFormActions::ShowImportWizard()
     UpdateRecentlyUsedMenuEntries();
 }
 
-void TMainFormActions::ImportWithStoredSettings(const std::shared_ptr<IImportSettings>& pSettings)
+bool TMainFormActions::ImportWithStoredSettings(const std::shared_ptr<IImportSettings>& pSettings)
 {
-    TImportWizardLauncher::Run(&fForm, pSettings, TImportWizardStart::LastPage);
+    const bool imported = TImportWizardLauncher::Run(&fForm, pSettings, TImportWizardStart::LastPage);
     UpdateRecentlyUsedMenuEntries();
+    return imported;
 }
 
 void TMainFormActions::OpenRecentImport(const QString& pSource)

@@ -83,7 +83,8 @@ public:
     // Imports.
     void ShowImportWizardForFileType(TFileType pFileType);
     void ShowImportWizard();
-    void ImportWithStoredSettings(const std::shared_ptr<IImportSettings>& pSettings);
+    // True when the wizard ran its import to the end.
+    bool ImportWithStoredSettings(const std::shared_ptr<IImportSettings>& pSettings);
     void OpenRecentImport(const QString& pSource);
     void UpdateRecentlyUsedMenuEntries();
     void SetImportAccount(const std::shared_ptr<ICreditorAccountData>& pAccount);

@@ -367,9 +367,15 @@ void TCommandExecutor::Import(const IImportCommandPtr& pCommand)
     if (pCommand->GetFileCategory() != fcDB && !FileExists(pCommand->GetSource()))
         throw EImportFileNotFound(pCommand->GetSource());
     const auto settings = ImportSettingsFor(*pCommand);
-    if (OnImportInWindow && OnImportInWindow(settings))
+    if (ImportInWindow(settings) != TWindowImport::NoWindow)
         return;
     RunImport(settings);
+}
+
+TCommandExecutor::TWindowImport
+TCommandExecutor::ImportInWindow(const std::shared_ptr<IImportSettings>& pSettings)
+{
+    return OnImportInWindow ? OnImportInWindow(pSettings) : TWindowImport::NoWindow;
 }
 
 bool TCommandExecutor::RunImport(const std::shared_ptr<IImportSettings>& pSettings)
@@ -739,7 +745,8 @@ void TCommandExecutor::CheckIfOwnAccountIsUsedInBookings(const QSqlDatabase& pCo
 std::function<void(const TExportSEPAManager&)> TCommandExecutor::OnPrintSEPAOverview;
 std::function<void(const TExportDTAManager&)> TCommandExecutor::OnPrintDTAAccompanyingNote;
 std::function<void()> TCommandExecutor::OnShowSettings;
-std::function<bool(const std::shared_ptr<IImportSettings>&)> TCommandExecutor::OnImportInWindow;
+std::function<TCommandExecutor::TWindowImport(const std::shared_ptr<IImportSettings>&)>
+    TCommandExecutor::OnImportInWindow;
 
 void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
                                      TBookingType pBookingType, bool pInitialWrite,

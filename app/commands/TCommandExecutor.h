@@ -59,9 +59,21 @@ public:
     static std::function<void(const TExportSEPAManager& pManager)> OnPrintSEPAOverview;
     // The settings dialog of the program window; unset while there is no window to show it on.
     static std::function<void()> OnShowSettings;
-    // Hands an import to the import wizard of the visible program window; false when there is
-    // no visible window, and the import then runs without one.
-    static std::function<bool(const std::shared_ptr<IImportSettings>& pSettings)> OnImportInWindow;
+    // What became of an import handed to the program window.
+    enum class TWindowImport
+    {
+        // No visible window: the import runs without one.
+        NoWindow,
+        // The import wizard ran the import to the end; its error list showed the faulty rows.
+        Imported,
+        // The user cancelled the wizard, or the import failed there.
+        NotImported
+    };
+    // Hands an import to the import wizard of the visible program window.
+    static std::function<TWindowImport(const std::shared_ptr<IImportSettings>& pSettings)>
+        OnImportInWindow;
+    // OnImportInWindow, NoWindow when none is installed.
+    static TWindowImport ImportInWindow(const std::shared_ptr<IImportSettings>& pSettings);
 
     // Warns (once, unless the user silenced it) when open bookings of pAccount pay to or collect
     // from the account itself; an export may then be broken off. Shared by the command line and the

@@ -360,6 +360,21 @@ bool TLegacyCommandLine::Import()
     if (fMandateType != -1)
         settings->SetMandateMulti(fMandateType == 1);
     // A failed import stops the writes, so they never run on the old bookings alone.
+    switch (TCommandExecutor::ImportInWindow(settings))
+    {
+    case TCommandExecutor::TWindowImport::NoWindow:
+        break;
+    case TCommandExecutor::TWindowImport::Imported:
+        return TExitCode::Get() == 0;
+    case TCommandExecutor::TWindowImport::NotImported:
+        TMessageManager::Write(QStringLiteral("TLegacyCommandLine.Import: the import wizard ended "
+                                              "without importing \"%1\"; nothing is written")
+                                   .arg(source),
+                               mlWarning);
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
+        return false;
+    }
     return fExecutor.RunImport(settings) && TExitCode::Get() == 0;
 }
 

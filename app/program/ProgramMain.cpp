@@ -102,9 +102,10 @@ public:
         TCommandExecutor::OnImportInWindow =
             [this](const std::shared_ptr<IImportSettings>& pSettings) {
                 if (!fForm.isVisible())
-                    return false;
-                fForm.Actions().ImportWithStoredSettings(pSettings);
-                return true;
+                    return TCommandExecutor::TWindowImport::NoWindow;
+                return fForm.Actions().ImportWithStoredSettings(pSettings)
+                           ? TCommandExecutor::TWindowImport::Imported
+                           : TCommandExecutor::TWindowImport::NotImported;
             };
     }
     ~TProgramMainWindow() override
@@ -174,7 +175,9 @@ public:
                 wizard.PrepareForStoredSettings();
                 break;
             }
-            wizard.exec();
+            // The wizard closes with acceptance only from its last step, after an import that
+            // ran to the end.
+            return wizard.exec() == QDialog::Accepted;
         });
         // A settings change that needs a restart starts a new instance without arguments.
         TMainForm::OnRestartProgram = [] {

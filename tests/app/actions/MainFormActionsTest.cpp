@@ -617,6 +617,7 @@ TEST_F(MainFormActionsTest, TypedImportsOpenTheWizardOnTheSourcePageWithTheirTyp
                                        TImportWizardStart pStart) {
         runs.append({pSettings->GetFileType(), pStart});
         EXPECT_EQ(QStringLiteral("Hauptkonto"), pSettings->GetSelectedAccount());
+        return true;
     });
     Actions().UpdateActions();
     ASSERT_TRUE(Actions().Action(QStringLiteral("AImportDTA"))->isEnabled());

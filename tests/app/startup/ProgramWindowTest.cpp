@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -58,7 +60,7 @@ protected:
 
     // Starts the program and waits until its main window is up and the splash screen gone;
     // the main window's X id, 0 when it never came.
-    quint32 StartProgram()
+    quint32 StartProgram(const QStringList& pArguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), fDisplay->Name());
@@ -68,9 +70,11 @@ protected:
         environment.insert(QStringLiteral("REMITRA_BUGREPORT_SERVER"),
                            QStringLiteral("127.0.0.1:9"));
         fProgram.setProcessEnvironment(environment);
-        StartTiedToTest(fProgram, QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), {});
+        StartTiedToTest(fProgram, QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
         if (!fProgram.waitForStarted(10000))
             return 0;
+        if (!pArguments.isEmpty())
+            return WaitForWindowTitled(QStringLiteral("Remitra"));
         // The splash screen bears the program's title as well: the main window is the ordinary
         // window that stays when it has gone.
         const QDeadlineTimer deadline(cStartMs);
@@ -87,6 +91,39 @@ protected:
             QThread::msleep(50);
         }
         return 0;
+    }
+
+    // The first viewable window of the program with the title; 0 when none came in time.
+    quint32 WaitForWindowTitled(const QString& pTitle)
+    {
+        const QDeadlineTimer deadline(cStartMs);
+        while (!deadline.hasExpired() && fProgram.state() == QProcess::Running)
+        {
+            for (const quint32 window : fDisplay->Windows(fProgram.processId()))
+                if (fDisplay->Title(window) == pTitle)
+                    return window;
+            QThread::msleep(50);
+        }
+        return 0;
+    }
+
+    // Presses the key in the window until pDone holds or the program ends: a window that has just
+    // come up takes keys only once it has finished showing.
+    bool PressUntil(quint32 pWindow, quint32 pKey, quint16 pModifiers,
+                    const std::function<bool()>& pDone)
+    {
+        const QDeadlineTimer deadline(cStartMs);
+        while (!deadline.hasExpired() && fProgram.state() == QProcess::Running)
+        {
+            fDisplay->PressKey(pWindow, pKey, pModifiers);
+            for (int i = 0; i < 10; ++i)
+            {
+                if (pDone())
+                    return true;
+                QThread::msleep(50);
+            }
+        }
+        return pDone();
     }
 
     // Kills the program by its process id when it still runs.
@@ -234,4 +271,100 @@ INSTANTIATE_TEST_SUITE_P(States, ProgramPlacementTest,
                          ::testing::Values(TPlacementCase{"Normal", false},
                                            TPlacementCase{"Maximized", true}),
                          [](const auto& pInfo) { return std::string(pInfo.param.name); });
+// The switch dialect's import, started with the window: the user goes through the import
+// wizard, which shows the faulty rows in its error list, and the writes follow only an import
+// that ran to the end.
+class ProgramLegacyImportTest : public ProgramWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        fCsv = fFolder + QStringLiteral("/import.csv");
+        QFile csv(fCsv);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        // The second row's IBAN cannot be: it is kept as a faulty booking.
+        csv.write("Name;IBAN;Betrag;Verwendungszweck\n"
+                  "Neumann;DE02120300000000202051;12,50;Beitrag 2027\n"
+                  "Fehlerhaft;DE00123;7,00;Beitrag 2027\n");
+        csv.close();
+        fTarget = fDatabase->OutputFolder() + QStringLiteral("/pay.xml");
+    }
+
+    int Imported() const
+    {
+        try
+        {
+            return fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE "
+                                                   "EmpfaengerName IN ('Neumann', 'Fehlerhaft')"))
+                .toInt();
+        }
+        catch (const std::exception&)
+        {
+            // The program holds the database while it imports.
+            return -1;
+        }
+    }
+
+    quint32 StartImport()
+    {
+        const quint32 window = StartProgram({QStringLiteral("/TYPE"), QStringLiteral("0"),
+                                             QStringLiteral("/IMPORT"), fCsv,
+                                             QStringLiteral("/WRITESEPA"), fTarget});
+        if (window == 0)
+            return 0;
+        return WaitForWindowTitled(QStringLiteral("Remitra Import-Assistent"));
+    }
+
+    // Whether the program has ended; QProcess learns of it only when asked to wait.
+    bool Ended() { return fProgram.state() == QProcess::NotRunning || fProgram.waitForFinished(0); }
+
+    static constexpr quint32 cReturn = 0xff0d;
+    QString fCsv;
+    QString fTarget;
+};
+
+TEST_F(ProgramLegacyImportTest, TheWizardImportsAndTheWriteFollows)
+{
+    const quint32 wizard = StartImport();
+    ASSERT_NE(wizard, 0u) << Output();
+    // Nothing is imported before the user starts it in the wizard.
+    EXPECT_EQ(Imported(), 0);
+    EXPECT_FALSE(QFile::exists(fTarget));
+    // The file has no date column: at its end the import tells that the bookings are due at once.
+    const QList<quint32> shown = fDisplay->Windows(fProgram.processId());
+    quint32 notice = 0;
+    ASSERT_TRUE(PressUntil(wizard, 'i', TVirtualDisplay::cAlt, [&] {
+        notice = fDisplay->WaitForNewWindow(fProgram.processId(), shown, 0);
+        return notice != 0;
+    })) << Output();
+    ASSERT_TRUE(PressUntil(notice, cReturn, 0, [this] { return Imported() == 2; })) << Output();
+    // The wizard ends, the write follows and says that it leaves the faulty booking open.
+    const QList<quint32> withWizard = fDisplay->Windows(fProgram.processId());
+    quint32 refusal = 0;
+    ASSERT_TRUE(PressUntil(wizard, 'f', TVirtualDisplay::cAlt, [&] {
+        refusal = fDisplay->WaitForNewWindow(fProgram.processId(), withWizard, 0);
+        return refusal != 0;
+    })) << Output();
+    ASSERT_TRUE(PressUntil(refusal, cReturn, 0, [this] { return Ended(); })) << Output();
+    // The faulty row stays an open booking of its own; the write leaves it open and says so.
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT Offen FROM Buchungen WHERE EmpfaengerName "
+                                              "= 'Fehlerhaft'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(QFile::exists(fTarget)) << Output();
+    EXPECT_EQ(fProgram.exitCode(), 402 % 256) << Output();
+}
+
+TEST_F(ProgramLegacyImportTest, ACancelledWizardWritesNothingAndFails)
+{
+    const quint32 wizard = StartImport();
+    ASSERT_NE(wizard, 0u) << Output();
+    ASSERT_TRUE(PressUntil(wizard, TVirtualDisplay::cEscape, 0, [this] { return Ended(); }))
+        << Output();
+    EXPECT_EQ(fProgram.exitCode(), 1) << Output();
+    EXPECT_EQ(Imported(), 0);
+    EXPECT_FALSE(QFile::exists(fTarget));
+}
 } // namespace
