@@ -19,10 +19,9 @@ TMainFormImportHost::TMainFormImportHost(TMainForm& pForm, TDatamodBookings& pDa
 
 void TMainFormImportHost::PostTransaction()
 {
-    if (TRecordSet* bookings = &fDatamod.BetterADODataSetBuchungen();
-        bookings && (bookings->State() == TRecordSet::dsEdit ||
-                     bookings->State() == TRecordSet::dsInsert))
-        bookings->Post();
+    // The booking in the editor is saved as the user's own save does it (checked, its mandate
+    // stored, the checked values written back), silently and without a template.
+    fForm.Editor().PostTransaction(true, false);
 }
 
 void TMainFormImportHost::SwitchAccount(const QString& pAccountName)
@@ -42,9 +41,12 @@ void TMainFormImportHost::EnableGrid(bool pEnable)
 
 void TMainFormImportHost::PostAndDisableBookings()
 {
-    PostTransaction();
-    if (TRecordSet* bookings = &fDatamod.BetterADODataSetBuchungen())
-        bookings->DisableControls();
+    // The editor's booking was saved before the import began; a row still in edit (the account
+    // switch reopened the bookings) is only written, so that the import sees it.
+    TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
+    if (bookings.State() == TRecordSet::dsEdit || bookings.State() == TRecordSet::dsInsert)
+        bookings.Post();
+    bookings.DisableControls();
 }
 
 void TMainFormImportHost::EnableBookings()

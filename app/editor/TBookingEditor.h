@@ -109,6 +109,9 @@ public:
 
     // --- pasting
     void ActionSmartPasteExecute();
+    // The clipboard's text offered as a booking when it is new: not empty and not the text
+    // offered last. Run when the user comes back to the program.
+    void SmartPasteNewClipboardText();
     void ParseClipboard(const QString& pData);
     const QString& LastSmartPastedText() const { return fLastSmartPastedText; }
 
@@ -177,6 +180,8 @@ protected:
 private:
     void BuildLayout();
     void BuildActions();
+    // The clipboard's text, trimmed and cut to the paste limit; false when it cannot be read.
+    bool ReadClipboard(QString& pText) const;
     void ConnectFields();
     std::shared_ptr<ISettingsAccountData> Account() const;
     bool AccountIsSEPA() const;

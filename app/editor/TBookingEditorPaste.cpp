@@ -21,18 +21,33 @@ namespace
 constexpr int cPasteLimit = 30000;
 }
 
-void TBookingEditor::ActionSmartPasteExecute()
+bool TBookingEditor::ReadClipboard(QString& pText) const
 {
-    QString text;
     try
     {
-        text = ClipboardText ? ClipboardText() : QApplication::clipboard()->text();
+        pText = ClipboardText ? ClipboardText() : QApplication::clipboard()->text();
     }
     catch (const std::exception&)
     {
-        return;
+        return false;
     }
-    ParseClipboard(text.trimmed().left(cPasteLimit));
+    pText = pText.trimmed().left(cPasteLimit);
+    return true;
+}
+
+void TBookingEditor::ActionSmartPasteExecute()
+{
+    QString text;
+    if (ReadClipboard(text))
+        ParseClipboard(text);
+}
+
+void TBookingEditor::SmartPasteNewClipboardText()
+{
+    // A text offered once (taken or not) is not offered again at the next return to the window.
+    QString text;
+    if (ReadClipboard(text) && !text.isEmpty() && text != fLastSmartPastedText)
+        ParseClipboard(text);
 }
 
 void TBookingEditor::ParseClipboard(const QString& pData)

@@ -127,6 +127,21 @@ TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pP
     fStarting = false;
     UpdateActions();
     ReSaveUpdate();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState pState) {
+                if (pState == Qt::ApplicationActive)
+                    Guarded([this] { ApplicationEvents1Activate(); });
+            });
+}
+
+void TMainForm::ApplicationEvents1Activate()
+{
+    // Text copied in another program (an invoice, a mail) is offered as a booking when the user
+    // comes back; never over a dialog the user is answering.
+    if (!isVisible() || QApplication::activeModalWidget() ||
+        !fDatamod.BetterADODataSetBuchungen().Active())
+        return;
+    PanelTransactionForm->SmartPasteNewClipboardText();
 }
 
 TMainForm::~TMainForm()
@@ -190,7 +205,9 @@ void TMainForm::BuildActions()
     AHistory = action("AHistory", QStringLiteral("&Historie"));
     ATemplates = action("ATemplates", QStringLiteral("&Vorlagen"));
     AReadCard = action("AReadCard", QStringLiteral("&Karte lesen"));
-    ASettings = action("ASettings", QStringLiteral("&Einstellungen..."), QKeySequence::Preferences);
+    // The platforms' own key for preferences is empty on Linux desktops.
+    ASettings = action("ASettings", QStringLiteral("&Einstellungen..."),
+                       QKeySequence(Qt::CTRL | Qt::Key_Y));
     AAbout = action("AAbout", QStringLiteral("Ü&ber Remitra"));
     connect(AAbout, &QAction::triggered, this, [] {
         TQuorAboutBox box;

@@ -124,6 +124,8 @@ public:
     // (pInitial) sets up the account that replaces the sample account of a new database, which
     // it then deletes.
     void ShowAccountWizard(bool pInitial = false);
+    // The program became the active one: the clipboard's new text is offered as a booking.
+    void ApplicationEvents1Activate();
 
     // How the export dialog is shown; tests answer it without a user.
     std::function<int(TOffeneBuchungenForm&)> OnShowExportDialog;

@@ -1,8 +1,13 @@
-// The mandate of a debit typed in the editor, and bookings made from pasted text.
+// The mandate of a debit typed in the editor, also when an import saves it, and bookings made
+// from pasted text.
 #include "app/editor/TBookingEditor.h"
 
+#include "app/actions/TImportWizardLauncher.h"
+#include "app/actions/TMainFormActions.h"
 #include "app/grid/TXDBGrid.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "files/import/TImportSettings.h"
+#include "files/import/TImportStarter.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -12,6 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QScopeGuard>
 
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
@@ -204,6 +212,37 @@ INSTANTIATE_TEST_SUITE_P(
                                          "Ausführungsdatum mindestens 6 Bankarbeitstage")}),
     [](const auto& pInfo) { return pInfo.param.Name; });
 
+TEST_F(EditorMandatesTest, AnImportSavesTheTypedDebitWithItsMandateFirst)
+{
+    TypeDebit(QStringLiteral("M-BERGER-9"));
+    ASSERT_EQ(0, Mandates(QStringLiteral("M-BERGER-9")));
+    const QString csv = Folder() + QStringLiteral("/import.csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name;IBAN;Betrag;Verwendungszweck\nAnna Abel;DE35100205003456789012;5,00;Beitrag\n");
+    file.close();
+    auto settings = std::make_shared<TImportSettings>();
+    settings->SetFileType(ftFile);
+    settings->SetFilePath(csv);
+    settings->SetSelectedAccount(QStringLiteral("Hauptkonto"));
+    // The wizard's last page runs the import as the user starts it there.
+    TImportWizardLauncher::Install(
+        [](QWidget*, const std::shared_ptr<IImportSettings>& pSettings, TImportWizardStart) {
+            return TImportStarter(pSettings).StartImport();
+        });
+    const auto uninstall = qScopeGuard([] { TImportWizardLauncher::Install({}); });
+
+    ASSERT_TRUE(Window().Actions().ImportWithStoredSettings(settings));
+    // The debit went the editor's own way into the database: checked, with its mandate.
+    EXPECT_EQ(1, Mandates(QStringLiteral("M-BERGER-9")));
+    EXPECT_EQ(1, TQuorSqlQuery::SelectValue(
+                     Connection(),
+                     QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE EmpfaengerName = "
+                                    "'Hans Berger' AND SEPAMandateReference = 'M-BERGER-9'"))
+                     .toInt());
+    EXPECT_EQ(2, OpenCount());
+}
+
 // --- Smart paste
 
 TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
@@ -225,6 +264,41 @@ TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
     EXPECT_EQ(QStringLiteral("Gruesse + Dank"), Stored(id, QStringLiteral("Vwz2")));
     EXPECT_EQ(0, fErrorListShown);
     EXPECT_EQ(1, OpenCount());
+}
+
+TEST_F(EditorMandatesTest, ComingBackToTheProgramOffersACopiedTextOnce)
+{
+    TBookingEditor& editor = Editor();
+    QString clipboard = QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\nIBAN: "
+                                       "DE48100205002345678901\nBetrag: 80,00 EUR");
+    editor.ClipboardText = [&clipboard] { return clipboard; };
+    // What the platform reports when the user switches back from another program.
+    const auto comeBack = [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); };
+
+    comeBack();
+    ASSERT_EQ(1, OpenCount());
+    EXPECT_EQ(QStringLiteral("Malerbetrieb Krause GmbH"),
+              Stored(NewestID(), QStringLiteral("EmpfaengerName")));
+    comeBack();
+    EXPECT_EQ(1, OpenCount());
+
+    // Never over a dialog the user is answering; the text waits for the next return.
+    clipboard = QStringLiteral("Name: Anna Abel\nIBAN: DE35100205003456789012\nBetrag: 5,00");
+    {
+        QDialog dialog(&Window());
+        dialog.setModal(true);
+        dialog.show();
+        comeBack();
+        EXPECT_EQ(1, OpenCount());
+    }
+    comeBack();
+    EXPECT_EQ(2, OpenCount());
+    EXPECT_EQ(QStringLiteral("Anna Abel"), Stored(NewestID(), QStringLiteral("EmpfaengerName")));
+
+    // An empty clipboard offers nothing.
+    clipboard = QStringLiteral("  ");
+    comeBack();
+    EXPECT_EQ(2, OpenCount());
 }
 
 TEST_F(EditorMandatesTest, PastedPurposesGoIntoTheEmptyLinesAfterKeptOnes)

@@ -1,6 +1,8 @@
 #include "tests/app/mainform/AppTestSupport.h"
 
+#include "app/startup/TProgramApplication.h"
 #include "core/cmdline/TProcessParameters.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/dialogs/TAssetsUI.h"
@@ -25,7 +27,9 @@
 #include "tests/payments/records/RecordsTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace
@@ -125,6 +129,11 @@ void TAppDatabaseTest::TearDown()
     SetBankingBridge(nullptr);
     TBankData::Shutdown();
     TBankData::SetBankInfoFactory({});
+    // A database error met by a test ends the program there, not in the tests after it.
+    TProgramApplication::ResetDatabaseError();
+    // Text a test copied would be offered as a booking when a later test's window becomes active.
+    QGuiApplication::clipboard()->clear();
+    TApplicationHelper::ResetState();
     TTestEnvironment::RemoveTree(fFolder);
 }
 

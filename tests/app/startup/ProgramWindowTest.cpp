@@ -182,6 +182,19 @@ TEST_F(ProgramWindowTest, ControlQEndsTheProgramWithinASecond)
     EXPECT_EQ(fProgram.exitCode(), 0) << Output();
 }
 
+// "Einstellungen" has its key on every desktop, where the platforms' own key for preferences is
+// empty on Linux.
+TEST_F(ProgramWindowTest, ControlYOpensTheSettings)
+{
+    const quint32 window = StartProgram();
+    ASSERT_NE(window, 0u) << Output();
+    const QList<quint32> before = fDisplay->Windows(fProgram.processId());
+    ASSERT_TRUE(fDisplay->PressKey(window, 'y', TVirtualDisplay::cControl));
+    const quint32 settings = fDisplay->WaitForNewWindow(fProgram.processId(), before, 10000);
+    ASSERT_NE(settings, 0u) << Output();
+    EXPECT_EQ(fDisplay->Title(settings), QStringLiteral("Remitra - Einstellungen"));
+}
+
 // The answer to "Die aktuelle Buchung enthält Fehler. Möchten Sie Remitra wirklich beenden?",
 // given by the mnemonic of its button.
 struct TCloseAnswer
