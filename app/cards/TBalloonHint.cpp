@@ -39,6 +39,8 @@ void TBalloonHint::ShowHint(QWidget& pAnchor, const QString& pHeader, const QStr
 {
     fHeader->setText(pHeader);
     fText->setText(pText);
+    // A notice that is all header has no empty line below it.
+    fText->setVisible(!pText.isEmpty());
     adjustSize();
     move(pAnchor.mapToGlobal(QPoint(0, 0)) - QPoint(0, height()));
     show();

@@ -173,6 +173,8 @@ public:
     std::function<QString(bool pReturnBIC)> OnShowBankSearch;
     // The clipboard's text; the system clipboard when not set.
     std::function<QString()> ClipboardText;
+    // Shows a short notice beside a field (the window's balloon hint).
+    std::function<void(QWidget& pField, const QString& pNotice)> OnShowBalloonHint;
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -1,6 +1,7 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/actions/TMainFormActions.h"
+#include "app/cards/TBalloonHint.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/commands/TCommandExecutor.h"
 #include "app/dialogs/ExportPathText.h"
@@ -71,6 +72,8 @@ constexpr int cInitialWidth = 1050;
 constexpr int cInitialHeight = 670;
 constexpr int cMinimumWidth = 800;
 constexpr int cStatusPanels = 3;
+// How long a balloon notice beside a field stays.
+constexpr int cBalloonHintMs = 3000;
 
 TGlobalOptions& Options()
 {
@@ -450,6 +453,9 @@ void TMainForm::ConnectEditor()
     editor.IsExporting = [this] { return fExporting; };
     editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
     editor.OnShowSettings = [this](int pPage) { ShowSettingsDialog(pPage); };
+    editor.OnShowBalloonHint = [this](QWidget& pField, const QString& pNotice) {
+        fCards->GetBalloonHint().ShowHint(pField, pNotice, QString(), cBalloonHintMs);
+    };
     const auto run = [this](QAction* pAction, std::function<void()> pRun) {
         pAction->setEnabled(true);
         connect(pAction, &QAction::triggered, this, [this, pRun] { Guarded(pRun); });
