@@ -9,6 +9,7 @@
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
+#include "app/startup/TProgramApplication.h"
 #include "core/log/TDebug.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
@@ -239,6 +240,8 @@ void TMainFormActions::Guarded(const std::function<void()>& pHandler)
     }
     catch (const std::exception& e)
     {
+        if (TProgramApplication::TakeDatabaseError(e))
+            return;
         fForm.EnableGrid(true);
         TDialog::ShowError(e, QString());
     }

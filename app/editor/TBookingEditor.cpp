@@ -2,6 +2,7 @@
 
 #include "app/dialogs/PurposeEdits.h"
 #include "app/editor/TVorlagenForm.h"
+#include "app/startup/TProgramApplication.h"
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/rtl/DateTime.h"
@@ -434,7 +435,8 @@ void TBookingEditor::Guarded(const std::function<void()>& pAction)
     }
     catch (const std::exception& e)
     {
-        TDialog::ShowError(e, QString());
+        if (!TProgramApplication::TakeDatabaseError(e))
+            TDialog::ShowError(e, QString());
     }
 }
 

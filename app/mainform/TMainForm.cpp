@@ -13,6 +13,7 @@
 #include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/settings/TSettingsUI.h"
+#include "app/startup/TProgramApplication.h"
 #include "app/startup/TProgramSession.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
@@ -516,13 +517,16 @@ void TMainForm::AccountSelectChanged(int pIndex)
 
 void TMainForm::Guarded(const std::function<void()>& pAction)
 {
-    // A slot is a boundary: what the action raised is shown, and the window stays usable.
+    // A slot is a boundary: what the action raised is shown, and the window stays usable; a
+    // database error ends the program instead.
     try
     {
         pAction();
     }
     catch (const std::exception& e)
     {
+        if (TProgramApplication::TakeDatabaseError(e))
+            return;
         EnableGrid(true);
         TDialog::ShowError(e, QString());
     }

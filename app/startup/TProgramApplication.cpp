@@ -48,6 +48,13 @@ bool TProgramApplication::IsDatabaseError(const std::exception& pException)
     return dynamic_cast<const EDatabaseError*>(&pException) != nullptr;
 }
 
+bool TProgramApplication::TakeDatabaseError(const std::exception& pException)
+{
+    if (!DatabaseErrorSeen() && !IsDatabaseError(pException))
+        return false;
+    return HandleEscapedException(pException);
+}
+
 bool TProgramApplication::HandleEscapedException(const std::exception& pException)
 {
     if (DatabaseErrorSeen())

@@ -22,6 +22,11 @@ public:
     static bool HandleEscapedException(const std::exception& pException);
     // Whether the exception says that the database cannot be reached or written.
     static bool IsDatabaseError(const std::exception& pException);
+    // For the window's own boundaries (actions, menus, the editor's handlers), which show what
+    // their work raised and go on: a database error goes the way of an escaped one instead, as
+    // the window's state and the database may no longer agree. True when the exception was
+    // taken so: a database error, or any error after one.
+    static bool TakeDatabaseError(const std::exception& pException);
     // The message after a database error; the program then ends.
     static void NotifyDatabaseError();
     // Forgets an earlier database error (tests).

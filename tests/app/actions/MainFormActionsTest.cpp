@@ -7,6 +7,7 @@
 #include "app/editor/TBookingEditor.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/mainform/TMainForm.h"
+#include "core/log/TApplicationHelper.h"
 #include "core/log/TDebug.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/import/IImportSettings.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -307,6 +309,32 @@ TEST_F(MainFormActionsTest, MarkAsDoneMovesAValidBookingAndRefusesAFaultyOne)
     EXPECT_EQ(QStringList{QStringLiteral("Ungültige Buchungen können nicht als \"ausgeführt\" "
                                          "markiert werden.")},
               ErrorTexts());
+}
+
+// The database refuses a menu action's work (a drive gone, a file made read-only): the user is
+// told once that the program ends, and it ends; what fails after that is not reported again.
+TEST_F(MainFormActionsTest, ADatabaseErrorInAMenuActionEndsTheProgram)
+{
+    Window();
+    fDatamod->BetterADODataSetBuchungen().MoveTo(1);
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("PRAGMA query_only = 1"));
+    const auto writable = qScopeGuard(
+        [this] { TQuorSqlQuery::Execute(Connection(), QStringLiteral("PRAGMA query_only = 0")); });
+
+    Actions().Action(QStringLiteral("ActionMarkAsDone"))->trigger();
+    // The message comes once the action has unwound.
+    QCoreApplication::processEvents();
+    const QStringList errors = ErrorTexts();
+    ASSERT_EQ(1, errors.size()) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("Es ist ein Fehler beim Zugriff auf die Datenbank aufgetreten.")));
+    EXPECT_TRUE(errors.first().endsWith(QStringLiteral("Remitra wird beendet.")));
+    EXPECT_TRUE(TApplicationHelper::Terminated());
+    EXPECT_EQ(1, Column(fBernd, QStringLiteral("Offen")).toInt());
+
+    Actions().Action(QStringLiteral("ActionMarkAsDone"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, ErrorTexts().size());
 }
 
 TEST_F(MainFormActionsTest, SearchWrapsAndReplaceAllRespectsLetterCase)
