@@ -4,15 +4,22 @@
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/mainform/TMainForm.h"
+#include "app/wizard/TAccountWizardUI.h"
+#include "payments/records/IAccountStore.h"
+#include "payments/records/ISettingsAccountData.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace
 {
@@ -49,6 +56,66 @@ TEST_F(EditorWindowRoadsTest, ABookingTypedButNotSavedGoesIntoTheFile)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Nm>ANNA ABEL</Nm>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<CtrlSum>12.50</CtrlSum>")));
     EXPECT_EQ(0, OpenCount());
+}
+
+// The holder's name as typed in the account wizard is the payer's name the bank reads, spelt
+// out rather than cut.
+TEST_F(EditorWindowRoadsTest, TheHolderTypedInTheAccountWizardIsThePayerInTheFile)
+{
+    Window();
+    bool finished = false;
+    QString stuck;
+    QTimer::singleShot(0, [&finished, &stuck] {
+        auto* wizard = qobject_cast<TAccountWizardUI*>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        const auto enter = [wizard](const char* pField, const QString& pText) {
+            QLineEdit* edit = wizard->findChild<QLineEdit*>(QString::fromLatin1(pField));
+            edit->setFocus();
+            edit->selectAll();
+            TypeInto(*edit, pText);
+            emit edit->editingFinished();
+        };
+        enter("EdOwnerName", QStringLiteral("Förderverein Grünwald"));
+        enter("EdAccountName", QStringLiteral("Foerderkonto"));
+        wizard->next();
+        enter("EdAccountNo", QStringLiteral("DE89370400440532013000"));
+        wizard->next();
+        wizard->next();
+        wizard->button(QWizard::FinishButton)->click();
+        finished = !wizard->isVisible();
+        if (!finished)
+        {
+            // Ended, so that a wizard that did not take the entries fails the test, not hangs it.
+            stuck = wizard->currentPage()->objectName();
+            wizard->reject();
+        }
+    });
+    Trigger(QStringLiteral("ActionAccountWizard"));
+    ASSERT_TRUE(finished) << "stuck on " << stuck.toStdString() << "\n"
+                          << DialogTexts().join(u'\n').toStdString();
+    // The window is the active one again once the wizard has closed, as on a desktop.
+    Window().activateWindow();
+    QApplication::processEvents();
+
+    TypeBooking(QStringLiteral("Anna Abel"), cIBAN, cBIC, QStringLiteral("12,50"),
+                QStringLiteral("Rechnung 4711"));
+    Window().OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
+        pDialog.show();
+        pDialog.accept();
+        return int(QDialog::Accepted);
+    };
+    Window().ActionSEPAFileExecute();
+
+    // The new account writes where the wizard said its files go.
+    const auto account = GetAccountStore()->SelectAccountByName(QStringLiteral("Foerderkonto"));
+    ASSERT_NE(account, nullptr);
+    QFile file(QDir(account->GetExportPath()).filePath(QStringLiteral("sepa.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << file.fileName().toStdString() << "\n" << DialogTexts().join(u'\n').toStdString();
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Dbtr><Nm>FOERDERVEREIN GRUENWALD</Nm>")))
+        << xml.toStdString();
 }
 
 TEST_F(EditorWindowRoadsTest, TheBankSearchActionOpensTheBankSearch)
