@@ -2,7 +2,9 @@
 // import /file" of a CSV of 10,000 and of 100,000 valid transfers, due on a Tuesday two weeks
 // ahead, into the seeded database. Between runs the imported bookings are deleted again, outside
 // the timing. "peak_MB" is the peak resident set of the last run, so the two sizes show whether
-// memory grows with the rows; "faults" the fault lines the run wrote.
+// memory grows with the rows; "faults" the fault lines the run wrote. The faulty variant imports
+// rows whose IBANs all fail their check: memory and standard error ("stderr_KB") must not grow
+// with the faults.
 
 #include "payments/records/TGlobalOptions.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
@@ -20,7 +22,7 @@
 
 namespace
 {
-void BM_CommandLineImportCSV(benchmark::State& pState)
+void ImportCSV(benchmark::State& pState, bool pFaulty)
 {
     const int rows = int(pState.range(0));
     TSeededDatabase database(BenchProgramHome() + QStringLiteral("/import%1").arg(rows));
@@ -28,7 +30,7 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
     const QString csv = database.Folder() + QStringLiteral("/ueberweisungen.csv");
     const QDate due = WorkingDaysAhead(10);
     WriteTransferCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
-                     rows, due.toString(QStringLiteral("dd.MM.yyyy")));
+                     rows, due.toString(QStringLiteral("dd.MM.yyyy")), pFaulty);
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
     TMeasuredRun run;
     for (auto _ : pState)
@@ -36,7 +38,7 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
         database.Execute(QStringLiteral("DELETE FROM Buchungen"));
         run = RunMeasured({"/nogui", "/command", "import", "/file", csv}, errors);
         pState.SetIterationTime(run.seconds);
-        if (run.exitCode != 0)
+        if (run.exitCode != 0 && !pFaulty)
         {
             pState.SkipWithError(run.standardError.toUtf8().constData());
             break;
@@ -46,7 +48,20 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
     pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
     pState.counters["peak_MB"] = run.peakMegabytes;
     pState.SetItemsProcessed(pState.iterations() * rows);
+    pState.counters["stderr_KB"] = double(run.standardError.toUtf8().size()) / 1024;
     TGlobalOptions::DestroyInstance();
+}
+
+void BM_CommandLineImportCSV(benchmark::State& pState)
+{
+    ImportCSV(pState, false);
+}
+
+// Every row faulty (an IBAN with wrong check digits): the rows are stored all the same, and memory and
+// standard error must not grow with the faults.
+void BM_CommandLineImportFaultyCSV(benchmark::State& pState)
+{
+    ImportCSV(pState, true);
 }
 } // namespace
 
@@ -56,3 +71,9 @@ BENCHMARK(BM_CommandLineImportCSV)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+BENCHMARK(BM_CommandLineImportFaultyCSV)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);

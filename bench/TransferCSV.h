@@ -8,9 +8,10 @@
 #include <random>
 
 // pRows German semicolon-separated transfers as an accounting program exports them: IBANs of real
-// banks, amounts "1.234,56", all due on pDate ("03.04.2027"), written as Windows-1252.
+// banks, amounts "1.234,56", all due on pDate ("03.04.2027"), written as Windows-1252. With
+// pFaulty every IBAN has wrong check digits, which leaves every booking faulty.
 inline void WriteTransferCSV(const QString& pPath, const TBankDirectory& pDirectory, int pRows,
-                             const QString& pDate)
+                             const QString& pDate, bool pFaulty = false)
 {
     QList<TBankRecord> banks;
     for (const TBankRecord& bank : pDirectory.Banks())
@@ -28,7 +29,7 @@ inline void WriteTransferCSV(const QString& pPath, const TBankDirectory& pDirect
         const int cents = 100 + int(random() % 500000);
         text += QStringLiteral("M\xfcller %1;Anna;%2;%3;%4,%5;%6;Rechnung %1;Kunde %7\r\n")
                     .arg(i)
-                    .arg(iban, bank.BIC)
+                    .arg(pFaulty ? QStringLiteral("DE00") + iban.mid(4) : iban, bank.BIC)
                     .arg(cents / 100)
                     .arg(cents % 100, 2, 10, QChar(u'0'))
                     .arg(pDate)

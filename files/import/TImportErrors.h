@@ -21,14 +21,26 @@ public:
         int Row = 0;
     };
 
+    // How many faulty bookings a list of faults only names one by one; the faults beyond are only
+    // counted. A list of a million faults helps nobody, and each entry holds its whole booking.
+    static constexpr qsizetype cListedFaults = 1000;
+
     void Add(const std::shared_ptr<IBaseData>& pData, const TErrors& pErrors, int pRow)
     {
         if (fFaultsOnly && pErrors.IsEmpty())
             return;
+        if (fFaultsOnly && fEntries.size() >= cListedFaults)
+        {
+            ++fUnlisted;
+            return;
+        }
         fEntries.append({pData, pErrors, pRow});
     }
-    // Keeps only bookings with faults. A list that is only shown needs no more, and an import of
-    // many rows then does not hold every booking it stored until it ends.
+    // Faulty bookings beyond cListedFaults in a list of faults only: counted, not listed.
+    qsizetype Unlisted() const { return fUnlisted; }
+    // Keeps only bookings with faults, the first cListedFaults of them. A list that is only shown
+    // needs no more, and an import of many rows then does not hold every booking it stored until
+    // it ends.
     void SetFaultsOnly(bool pFaultsOnly) { fFaultsOnly = pFaultsOnly; }
     // Empty when the record is not in the list.
     TErrors ErrorsOf(const std::shared_ptr<IBaseData>& pData) const
@@ -43,9 +55,14 @@ public:
     const TEntry& At(qsizetype pIndex) const { return fEntries.at(pIndex); }
     QList<TEntry>::const_iterator begin() const { return fEntries.cbegin(); }
     QList<TEntry>::const_iterator end() const { return fEntries.cend(); }
-    void Clear() { fEntries.clear(); }
+    void Clear()
+    {
+        fEntries.clear();
+        fUnlisted = 0;
+    }
 
 private:
     QList<TEntry> fEntries;
     bool fFaultsOnly = false;
+    qsizetype fUnlisted = 0;
 };

@@ -167,3 +167,10 @@ QString ErrorListHeading(qsizetype pCount)
     return QStringLiteral("Die folgenden %1 Fehler und Warnungen traten bei dem Vorgang auf:")
         .arg(pCount);
 }
+
+QString UnlistedFaultsText(qsizetype pCount)
+{
+    return QStringLiteral("%1 weitere fehlerhafte Buchungen werden nicht einzeln aufgeführt; sie "
+                          "sind gespeichert und als fehlerhaft gekennzeichnet.")
+        .arg(pCount);
+}

@@ -32,3 +32,5 @@ QList<TErrorListEntry> ErrorListEntries(const std::shared_ptr<IBaseData>& pData,
 
 // The heading above a list of pCount entries.
 QString ErrorListHeading(qsizetype pCount);
+// The line under a list of faults that tells of pCount faulty bookings not listed one by one.
+QString UnlistedFaultsText(qsizetype pCount);

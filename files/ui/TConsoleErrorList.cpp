@@ -25,6 +25,8 @@ QStringList TConsoleErrorList::Lines(const TImportErrors& pErrors, const QString
     }
     if (!lines.isEmpty())
         lines.prepend(ErrorListHeading(lines.size()));
+    if (pErrors.Unlisted() > 0)
+        lines << UnlistedFaultsText(pErrors.Unlisted());
     return lines;
 }
 

@@ -3,6 +3,8 @@
 // and the database afterwards.
 #include "core/cmdline/TExitCode.h"
 #include "files/dta/TQuorDTA.h"
+#include "files/import/TImportErrors.h"
+#include "files/ui/ErrorTexts.h"
 #include "payments/records/TGlobalOptions.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
@@ -804,6 +806,34 @@ TEST_F(ProgramRunTest, ImportStoresGermanAmountsAndTheSettings)
               QStringLiteral("700"));
     EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Imports")),
               QStringLiteral("1"));
+}
+
+// Faulty rows past the listed number are still stored, but only counted on standard error: a
+// million of them neither fill the memory nor bury the first faults.
+TEST_F(ProgramRunTest, FaultyRowsPastTheListedNumberAreStoredAndCounted)
+{
+    const int rows = int(TImportErrors::cListedFaults) + 3;
+    const QString path = Folder() + QStringLiteral("/falsch.csv");
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Name;IBAN;Betrag;Verwendungszweck\n");
+    // Wrong check digits: every booking is faulty.
+    for (int i = 0; i < rows; ++i)
+        csv.write(QStringLiteral("Mitglied %1;DE00500105170137075030;12,50;Beitrag\n")
+                      .arg(i)
+                      .toUtf8());
+    csv.close();
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    EXPECT_EQ(fDatabase->Value(QStringLiteral(
+                  "SELECT COUNT(*) FROM Buchungen WHERE EmpfaengerName LIKE 'Mitglied %'")),
+              QString::number(rows));
+    // Rows 2 to 1001 of the file are listed, the last three only counted.
+    const QString last = QStringLiteral("Buchung %1 (").arg(TImportErrors::cListedFaults + 1);
+    const QString unlisted = QStringLiteral("Buchung %1 (").arg(TImportErrors::cListedFaults + 2);
+    EXPECT_TRUE(run.standardError.contains(last)) << run.standardError.right(2000).toStdString();
+    EXPECT_FALSE(run.standardError.contains(unlisted));
+    EXPECT_TRUE(run.standardError.contains(UnlistedFaultsText(3)))
+        << run.standardError.right(2000).toStdString();
 }
 
 struct TDefaultTypeCase
