@@ -632,7 +632,8 @@ void TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
 }
 
 QStringList
-TImportLib::ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImportSettings)
+TImportLib::ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImportSettings,
+                                 QString* pFailure)
 {
     std::unique_ptr<TFileImporter> importer;
     bool titleRowFree = false;
@@ -678,6 +679,8 @@ TImportLib::ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImport
         TMessageManager::Write(QStringLiteral("TImportLib.ScanFileColumnTitles: %1")
                                    .arg(GetCaptionForImportSettings(*pImportSettings)),
                                e);
+        if (pFailure)
+            *pFailure = e.Message();
         return {};
     }
     return titles;

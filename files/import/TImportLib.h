@@ -31,9 +31,11 @@ public:
     // Some field is imported.
     static bool AreColumnsAssigned(const IImportSettings& pImportSettings);
     // The source's column titles (spreadsheet column names where a file has no title row);
-    // empty, with the failure in the message log, when the source cannot be read.
+    // empty, with the failure in the message log and in pFailure when given, when the source
+    // cannot be read.
     static QStringList
-    ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImportSettings);
+    ScanFileColumnTitles(const std::shared_ptr<IImportSettings>& pImportSettings,
+                         QString* pFailure = nullptr);
     // Rebuilds the column indices: a replacement text makes a field a constant, a title is
     // looked up among pColumnTitles (also with the blanks of the source title removed).
     static void

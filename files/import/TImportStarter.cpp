@@ -235,12 +235,21 @@ void TImportStarter::AssignColumns()
         fSavedFormatSettings = *FormatSettings();
     UseDecimalSeparator(settings->GetDecimalSeparator());
     const QString noColumns = QStringLiteral("Keine Spalten zugeordnet.");
+    // A source that cannot be read says why, with its file and line, rather than that no
+    // column matched.
+    const auto titles = [&settings] {
+        QString failure;
+        QStringList read = TImportLib::ScanFileColumnTitles(settings, &failure);
+        if (!failure.isEmpty())
+            throw EImportException(failure);
+        return read;
+    };
 
     if (TImportLib::IsColumnSchemeAvailable(*settings))
     {
         if (!TImportLib::AreColumnsAssigned(*settings))
             TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
-                *settings, TImportLib::ScanFileColumnTitles(settings));
+                *settings, titles());
         if (!TImportLib::AreColumnsAssigned(*settings))
             throw EImportException(noColumns);
         return;
@@ -256,7 +265,7 @@ void TImportStarter::AssignColumns()
             TImportLib::SpecifyTitleRow(*settings);
         UseDecimalSeparator(settings->GetDecimalSeparator());
     }
-    const QStringList sourceTitles = TImportLib::ScanFileColumnTitles(settings);
+    const QStringList sourceTitles = titles();
     if (TImportLib::FindWellKnownColumns(*settings, sourceTitles))
     {
         const QList<int> indices = settings->GetColumnIndices();
@@ -286,7 +295,7 @@ void TImportStarter::AssignColumns()
     settings->SetNumberOfLinesToIngoreFromBeginning(
         latest->GetNumberOfLinesToIngoreFromBeginning());
     TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
-        *settings, TImportLib::ScanFileColumnTitles(settings));
+        *settings, titles());
     if (!TImportLib::AreColumnsAssigned(*settings))
     {
         settings->SetColumnTitles(QStringList(cColumnCount, QString()));

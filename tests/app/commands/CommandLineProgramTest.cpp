@@ -836,6 +836,28 @@ TEST_F(ProgramRunTest, FaultyRowsPastTheListedNumberAreStoredAndCounted)
         << run.standardError.right(2000).toStdString();
 }
 
+// A CSV file that cannot be read is refused with the reason and the line, not with "no columns
+// assigned", and stores nothing.
+TEST_F(ProgramRunTest, UnclosedQuoteIsRefusedWithItsLine)
+{
+    const QString path = Folder() + QStringLiteral("/offen.csv");
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("Name;IBAN;Betrag;Verwendungszweck\n"
+                 "Weber;DE02500105170137075030;12,50;\"Beitrag\n"
+                 "Huber;DE02500105170137075030;3,00;Spende\n");
+    source.close();
+    const QString before = fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen"));
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("Keine Spalten zugeordnet")))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(
+        QStringLiteral("\"%1\" enthält in Zeile 2 ein Anführungszeichen").arg(path)))
+        << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
+}
+
 struct TDefaultTypeCase
 {
     const char* name;
