@@ -153,7 +153,7 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     manager.SetDeleteHistory(false);
     manager.SetDatamod(&fDatamod);
     manager.SetMarkAsProcessed(!mail);
-    manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(pBookings, pDebit));
+    manager.DateFromBookings();
     manager.SetCustomAccompanyingNote(true);
     try
     {
@@ -179,7 +179,7 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     }
     if (!ZipAndMail({path}, TPath::ReplaceFileExtension(path, QStringLiteral(".zip")), false))
         return false;
-    return fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.InvalidIDList(), false);
+    return fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.NotWrittenIDList(), false);
 }
 
 void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)

@@ -99,7 +99,7 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
     const TResultOnline result = banking->SendDTA(contact, account->GetHBCIAccount(),
                                                   temporary.path, message, future, pPassphrase);
     const bool handled = TSendSEPAOnline::HBCIResultHandling(
-        result, message, pDeleteHistory, manager.InvalidIDList(), bookings, fDatamod);
+        result, message, pDeleteHistory, manager.NotWrittenIDList(), bookings, fDatamod);
     if (!handled)
         TExitCode::Set(1);
     return handled;

@@ -1,13 +1,12 @@
 #include "files/export/TDTAExportRun.h"
 
 #include "payments/records/ISettingsAccountData.h"
-#include "payments/storage/TDatamodBookings.h"
 
 TDTAExportRun::TDTAExportRun(const QSqlDatabase& pConnection, TDatamodBookings& pDatamod,
                              const std::shared_ptr<ISettingsAccountData>& pAccount, bool pDebit,
                              const QString& pPath, const QString& pTitle, TRecordSet* pBookings,
                              bool pForwardOnly)
-    : fDebit(pDebit), fOpenBookings(pConnection), fOwner(pConnection),
+    : fOpenBookings(pConnection), fOwner(pConnection),
       fBookings(pBookings ? pBookings : &fOpenBookings), fManager(nullptr, pTitle)
 {
     fOpenBookings.SetForwardOnly(pForwardOnly);
@@ -25,5 +24,5 @@ void TDTAExportRun::OpenAndDate()
 {
     if (!fBookings->Active())
         fBookings->Open();
-    fManager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(*fBookings, fDebit));
+    fManager.DateFromBookings();
 }

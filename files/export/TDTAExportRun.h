@@ -28,11 +28,10 @@ public:
 
     TExportDTAManager& Manager() { return fManager; }
     TRecordSet& Bookings() { return *fBookings; }
-    // Opens the bookings unless open and dates the file on the date that fits them.
+    // Opens the bookings unless open and dates the file by the bookings it can hold.
     void OpenAndDate();
 
 private:
-    bool fDebit;
     TRecordSet fOpenBookings;
     TRecordSet fOwner;
     TRecordSet* fBookings;

@@ -17,6 +17,7 @@
 #include "files/export/IExportMedium.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
@@ -26,10 +27,18 @@
 #include <QDir>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 namespace
 {
 constexpr qint64 cDisketteSize = 3520000;
 constexpr int cMaxPurposeLines = 14;
+
+// The day the bookings' own dates are counted from, as the booking processor counts.
+QDate Today()
+{
+    return DateTimeToQDate(TRecordClock::Today());
+}
 
 QString CreateErrorPrefix()
 {
@@ -180,7 +189,7 @@ void TExportDTAManager::SetUpWriter()
     // A day already past (the date rules step a weekend back) is as soon as possible too, which
     // the file says by leaving the date out, as it does for today.
     QDate date = ExecutionDate().date();
-    if (date.isValid() && date <= QDate::currentDate() && !fQuorDTA->Abbuchungsauftrag())
+    if (date.isValid() && date <= Today() && !fQuorDTA->Abbuchungsauftrag())
         date = QDate();
     fQuorDTA->SetAusfuehrungsdatum(date);
     fQuorDTA->SetAuftraggeberKontoNr(own->GetKTO().toLongLong());
@@ -195,30 +204,80 @@ void TExportDTAManager::SetUpWriter()
     }
 }
 
-bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool pRcptFields)
+std::shared_ptr<TSmartAccountData> TExportDTAManager::OtherAccount(const TRecordSet& pRow,
+                                                                   bool pRcptFields)
+{
+    auto other = std::make_shared<TSmartAccountData>();
+    other->FillRawData(
+        pRow.AsString(pRcptFields ? QStringLiteral("RcptKto") : QStringLiteral("EmpfaengerKtoNr")),
+        pRow.AsString(pRcptFields ? QStringLiteral("RcptBLZ") : QStringLiteral("EmpfaengerBLZ")),
+        pRow.AsString(QStringLiteral("EmpfaengerName")), false, false);
+    return other;
+}
+
+QDate TExportDTAManager::DueDay(const TRecordSet& pRow)
+{
+    if (pRow.FieldIndex(QStringLiteral("Datum")) < 0)
+        return Today();
+    const QDateTime date = pRow.AsDateTime(QStringLiteral("Datum"));
+    return date.isValid() &&
+                   TSmartBookingData::RecognizedExecutionDate(QDateTimeToDateTime(date))
+               ? date.date()
+               : QDate();
+}
+
+bool TExportDTAManager::Writable(const TRecordSet& pRow, const TSmartAccountData& pOther,
+                                 const QDate& pDue)
+{
+    return pDue.isValid() && pOther.GetIsValidDTA() &&
+           pRow.AsCurrency(QStringLiteral("Betrag")) > Currency() &&
+           !pRow.AsString(QStringLiteral("EmpfaengerName")).trimmed().isEmpty();
+}
+
+void TExportDTAManager::DateFromBookings()
+{
+    Q_ASSERT(ADODataset());
+    TRecordSet& dataset = *ADODataset();
+    const TOpenedHere openedHere(dataset);
+    const bool rcptFields = dataset.HasField(QStringLiteral("RcptKto"));
+    const QDate lastAccepted = LastAcceptedDate();
+    // Only the bookings the file can hold decide its date: one that stays open never does.
+    TFittingTransactionDate fitting(AsDebit());
+    for (dataset.First(); !dataset.Eof(); dataset.Next())
+    {
+        const QDate due = DueDay(dataset);
+        if (due.isValid() && due <= lastAccepted &&
+            Writable(dataset, *OtherAccount(dataset, rcptFields), due))
+            fitting.Add(due.startOfDay());
+    }
+    // Due by today is "at once".
+    const QDate date = fitting.Empty() ? QDate() : fitting.Result().date();
+    SetExecutionDate(date.isValid() && date > Today() ? date.startOfDay() : QDateTime());
+}
+
+bool TExportDTAManager::WriteRow(TRecordSet& pDataset,
+                                 const std::shared_ptr<TSmartAccountData>& pOther,
+                                 const QDate& pDue, int pPurposeLines)
 {
     const std::shared_ptr<ISettingsAccountData> account = DateRulesAccount();
     const QString name = pDataset.AsString(QStringLiteral("EmpfaengerName"));
-    auto other = std::make_shared<TSmartAccountData>();
-    other->FillRawData(pDataset.AsString(pRcptFields ? QStringLiteral("RcptKto")
-                                                     : QStringLiteral("EmpfaengerKtoNr")),
-                       pDataset.AsString(pRcptFields ? QStringLiteral("RcptBLZ")
-                                                     : QStringLiteral("EmpfaengerBLZ")),
-                       name, false, false);
     QStringList purposes;
     for (int line = 1; line <= pPurposeLines; ++line)
         purposes << pDataset.AsString(QStringLiteral("Vwz%1").arg(line));
     TSmartBookingData booking;
-    booking.FillRawData(fOwnAccount, other, pDataset.AsCurrency(QStringLiteral("Betrag")),
+    booking.FillRawData(fOwnAccount, pOther, pDataset.AsCurrency(QStringLiteral("Betrag")),
                         QDateToDateTime(fQuorDTA->Ausfuehrungsdatum()), purposes,
                         AsDebit() ? btDebit : btTransfer, nullptr, QString(), true, QString());
 
-    if (!other->GetIsValidDTA())
+    if (!pOther->GetIsValidDTA())
     {
-        if (other->GetIsValidSEPA())
+        if (pOther->GetIsValidSEPA())
             fEuropeanTransfers = true;
         return false;
     }
+    // A date that cannot be read is never replaced by the file's.
+    if (!pDue.isValid())
+        return false;
     QString key = pDataset.AsString(QStringLiteral("Zahlungsschluessel"));
     if (AsDebit())
         key = account->GetDebitType() == 1 ? QStringLiteral("04000") : QStringLiteral("05000");
@@ -228,7 +287,7 @@ bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool p
     try
     {
         fQuorDTA->Buchung(name, booking.GetPurposeDTA(), booking.GetAmount(),
-                          other->GetBLZ().toLongLong(), other->GetKTO().toLongLong());
+                          pOther->GetBLZ().toLongLong(), pOther->GetKTO().toLongLong());
     }
     catch (const EDTAException& e)
     {
@@ -237,6 +296,29 @@ bool TExportDTAManager::WriteRow(TRecordSet& pDataset, int pPurposeLines, bool p
         return false;
     }
     return true;
+}
+
+QString TExportDTAManager::LaterText() const
+{
+    if (fLaterCount == 0)
+        return {};
+    const QDate fileDate = fQuorDTA->Ausfuehrungsdatum();
+    const QString when =
+        fileDate.isValid() && fileDate > Today()
+            ? QStringLiteral("am %1").arg(fileDate.toString(QStringLiteral("dd.MM.yyyy")))
+            : QStringLiteral("sofort");
+    const QString earliest = fEarliestLater.toString(QStringLiteral("dd.MM.yyyy"));
+    if (fLaterCount == 1)
+        return QStringLiteral("1 Buchung ist erst am %1 fällig und wurde nicht exportiert, da "
+                              "eine DTAUS-Datei nur ein Ausführungsdatum trägt und diese Datei %2 "
+                              "ausgeführt wird. Sie bleibt offen und kann mit einem weiteren "
+                              "Export geschrieben werden.")
+            .arg(earliest, when);
+    return QStringLiteral("%1 Buchungen sind erst ab dem %2 fällig und wurden nicht exportiert, "
+                          "da eine DTAUS-Datei nur ein Ausführungsdatum trägt und diese Datei %3 "
+                          "ausgeführt wird. Sie bleiben offen und können mit weiteren Exporten "
+                          "geschrieben werden.")
+        .arg(QString::number(fLaterCount), earliest, when);
 }
 
 bool TExportDTAManager::FinishFile()
@@ -324,10 +406,29 @@ bool TExportDTAManager::SaveFile()
     const bool rcptFields = dataset.HasField(QStringLiteral("RcptKto"));
     const int purposeLines = qBound(0, TGlobalOptions::GetInstance()->AnzVwz(), cMaxPurposeLines);
     fEuropeanTransfers = false;
+    // The file's one date; "at once" takes every booking due by today.
+    const QDate fileDay = std::max(ExecutionDate().date(), Today());
+    const QDate lastAccepted = LastAcceptedDate();
     int invalidRows = 0;
+    int writtenRows = 0;
     for (dataset.First(); !dataset.Eof(); dataset.Next())
     {
-        if (!WriteRow(dataset, purposeLines, rcptFields))
+        const std::shared_ptr<TSmartAccountData> other = OtherAccount(dataset, rcptFields);
+        const QDate due = DueDay(dataset);
+        // A booking is never written with a date earlier than its own: one due after the file's
+        // date waits for a later export.
+        if (due.isValid() && due > lastAccepted)
+            HoldBack(due, RowID(dataset));
+        else if (due.isValid() && due > fileDay && Writable(dataset, *other, due))
+        {
+            HoldForLaterFile(RowID(dataset));
+            ++fLaterCount;
+            if (!fEarliestLater.isValid() || due < fEarliestLater)
+                fEarliestLater = due;
+        }
+        else if (WriteRow(dataset, other, due, purposeLines))
+            ++writtenRows;
+        else
         {
             ++invalidRows;
             InvalidIDs().append(RowID(dataset));
@@ -344,8 +445,23 @@ bool TExportDTAManager::SaveFile()
         }
     }
 
+    // Told before the file is written; when every booking waits, nothing is due.
+    QString held = HeldBackText();
+    const QString later = LaterText();
+    if (!later.isEmpty())
+        held += (held.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + later;
+    if (!held.isEmpty())
+    {
+        CloseProgress();
+        if (writtenRows == 0 && invalidRows == 0)
+        {
+            TExitCode::Set(401);
+            throw EExportPredictableException(held);
+        }
+        TDialog::Show(held, dtWarning, {dbOk}, drOk);
+    }
     bool result = false;
-    if (invalidRows < dataset.RecordCount())
+    if (writtenRows > 0)
         result = FinishFile();
     else if (!fEuropeanTransfers)
     {
@@ -377,7 +493,7 @@ bool TExportDTAManager::SaveFile()
     // record of the file are one transaction, and the file is put in place after it.
     if (result)
         CommitFiles(
-            TDatamodBookings::IdsOf(dataset, InvalidIDList()),
+            TDatamodBookings::IdsOf(dataset, NotWrittenIDList()),
             {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()), fQuorDTA->SummeBetrag()}});
     if (fEuropeanTransfers)
     {

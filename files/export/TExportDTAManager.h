@@ -10,6 +10,7 @@ class ICreditorAccountData;
 class IQuorProgressControl;
 class ISettingsAccountData;
 class TRecordSet;
+class TSmartAccountData;
 
 // Writes the open bookings of the current own account into one DTAUS file: checks the target
 // folder (asking before it empties a small removable medium), sets the DTAUS writer up from the
@@ -25,8 +26,16 @@ public:
                                const QString& pTitle = QString());
     ~TExportDTAManager() override;
 
-    // True when the file was finished. Raises EExportPredictableException for what the user can
-    // fix (with the exit code set), EExportException for a failure of the DTAUS writer.
+    // A DTAUS file carries one execution date: the date of the bookings due first for transfers,
+    // of those due last for debits, among the bookings the file can hold (a readable date within
+    // the bank's window, a counter-party valid for DTA, an amount and a name). Call before
+    // SaveFile, which writes only the bookings due by that date.
+    void DateFromBookings();
+    // True when the file was finished. Bookings due after the file's date, or beyond the bank's
+    // window of days ahead, are not written: they stay open (HeldIDList) and the user is told.
+    // Raises EExportPredictableException for what the user can fix (with the exit code set; 401
+    // when every booking waits for a later date), EExportException for a failure of the DTAUS
+    // writer.
     bool SaveFile() override;
     // The staged file goes; a file at the target is left as it was.
     void AfterCancel() override;
@@ -70,8 +79,21 @@ protected:
 
 private:
     void SetUpWriter();
-    // Writes one row as a payment; false when the row is invalid.
-    bool WriteRow(TRecordSet& pDataset, int pPurposeLines, bool pRcptFields);
+    // The counter-party of the current row.
+    static std::shared_ptr<TSmartAccountData> OtherAccount(const TRecordSet& pRow,
+                                                           bool pRcptFields);
+    // The day the current row is due; invalid when its date cannot be read. Without a date
+    // column every row is due at once.
+    static QDate DueDay(const TRecordSet& pRow);
+    // The row, due on pDue with the counter-party pOther, is one the writer can take.
+    static bool Writable(const TRecordSet& pRow, const TSmartAccountData& pOther,
+                         const QDate& pDue);
+    // Writes one row, due on pDue, as a payment; false when the row is invalid.
+    bool WriteRow(TRecordSet& pDataset, const std::shared_ptr<TSmartAccountData>& pOther,
+                  const QDate& pDue, int pPurposeLines);
+    // What the user is told about the bookings not written since they are due later; empty
+    // when there are none.
+    QString LaterText() const;
     // Finishes the file and maps the writer's failures onto the export's.
     bool FinishFile();
 
@@ -86,6 +108,9 @@ private:
     bool fCustomAccompanyingNote = false;
     // Set by a row valid for SEPA only: the export ends with exit code 404.
     bool fEuropeanTransfers = false;
+    // Bookings due after the file's date, and the earliest of their dates.
+    int fLaterCount = 0;
+    QDate fEarliestLater;
     // The own account as the writer's sender, for every row's booking.
     std::shared_ptr<ICreditorAccountData> fOwnAccount;
 };

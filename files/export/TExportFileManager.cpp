@@ -35,6 +35,12 @@ QDateTime EarlierWorkingDay(const QDateTime& pDate)
     return ToQDateTime(TDatesLib::GetEarlierDateThatIsNoWeekendOrHoliday(value));
 }
 
+// Today as the payment records count it: the system's date in the program.
+QDate Today()
+{
+    return DateTimeToQDate(TRecordClock::Today());
+}
+
 bool NeverUsedMandate(const TRecordSet& pRow)
 {
     if (!pRow.HasField(QStringLiteral("Frst_Date")) || pRow.IsNull(QStringLiteral("Frst_Date")))
@@ -148,35 +154,35 @@ std::shared_ptr<ISettingsAccountData> TExportFileManager::DateRulesAccount() con
 QDateTime TExportFileManager::LatestExecutionDate() const
 {
     const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
-    const QDateTime latest = QDate::currentDate().addDays(maximum).startOfDay();
+    const QDateTime latest = Today().addDays(maximum).startOfDay();
     return maximum > 14 ? EarlierWorkingDay(latest) : latest;
 }
 
 QDateTime TExportFileManager::WithinMaximum(const QDateTime& pDate) const
 {
     const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
-    return pDate.date() > QDate::currentDate().addDays(maximum) ? LatestExecutionDate() : pDate;
+    return pDate.date() > Today().addDays(maximum) ? LatestExecutionDate() : pDate;
 }
 
 QDate TExportFileManager::LastAcceptedDate() const
 {
     // The day the booking processor counts from.
-    return DateTimeToQDate(TRecordClock::Today())
-        .addDays(DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
+    return Today().addDays(DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
 }
 
 void TExportFileManager::HoldBack(const QDate& pDate, qint64 pId)
 {
     fHeldIDList.append(pId);
+    ++fBeyondWindow;
     if (!fEarliestHeld.isValid() || pDate < fEarliestHeld)
         fEarliestHeld = pDate;
 }
 
 QString TExportFileManager::HeldBackText() const
 {
-    if (fHeldIDList.isEmpty())
+    if (fBeyondWindow == 0)
         return {};
-    return HeldBackText(int(fHeldIDList.size()), fEarliestHeld, LastAcceptedDate(),
+    return HeldBackText(fBeyondWindow, fEarliestHeld, LastAcceptedDate(),
                         DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays());
 }
 
@@ -219,13 +225,10 @@ void TExportFileManager::AddExecutionDates(const QList<QDate>& pDates)
 
 void TExportFileManager::SetExecutionDate(const QDateTime& pDate)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    fExecutionDate = !pDate.isValid() || pDate.date() <= now.date() ? now : pDate;
-    const int maximum = DateRulesAccount()->GetMaximumExecutionDateMeasuredInDays();
-    if (fExecutionDate > now.addDays(maximum))
-        fExecutionDate = QDate::currentDate().addDays(maximum).startOfDay();
-    if (maximum > 14)
-        fExecutionDate = EarlierWorkingDay(fExecutionDate);
+    fExecutionDate = !pDate.isValid() || pDate.date() <= Today() ? QDateTime::currentDateTime()
+                                                                  : pDate;
+    if (fExecutionDate.date() > LastAcceptedDate())
+        fExecutionDate = LatestExecutionDate();
 }
 
 QDateTime TExportFileManager::RecurringExecutionDate()

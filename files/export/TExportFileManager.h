@@ -81,8 +81,9 @@ public:
     bool DeleteHistory() const { return fDeleteHistory; }
     void SetDeleteHistory(bool pDelete) { fDeleteHistory = pDelete; }
     const TDatasetIDList& InvalidIDList() const { return fInvalidIDList; }
-    // Bookings dated beyond the last day the account's bank takes today: no file holds them,
-    // they stay open for a later export.
+    // Bookings no file of the run holds since they are due later: those dated beyond the last
+    // day the account's bank takes today, and those a file of one date cannot carry. They stay
+    // open for a later export.
     const TDatasetIDList& HeldIDList() const { return fHeldIDList; }
     // The bookings of the dataset no written file holds: the invalid ones and those held back.
     TDatasetIDList NotWrittenIDList() const { return fInvalidIDList + fHeldIDList; }
@@ -108,8 +109,9 @@ public:
 
     QDateTime ExecutionDate() const { return fExecutionDate; }
     // A date not after now becomes now; one beyond the account's maximum becomes the start of
-    // the last allowed day; with a maximum above 14 days a weekend day or holiday steps back to
-    // the previous working day.
+    // the last allowed day, which with a maximum above 14 days steps back from a weekend day or
+    // holiday to the previous working day. A date within the maximum is kept, also on a weekend
+    // day: the bank executes it on the next working day, never earlier.
     void SetExecutionDate(const QDateTime& pDate);
     // The execution date of recurrent debits: the fitting date of the dataset's recurring debits
     // that are not first uses (all recurring ones for a version without first debits), kept
@@ -144,7 +146,11 @@ protected:
     TDatasetIDList& InvalidIDs() { return fInvalidIDList; }
     // Lists the booking pId, dated pDate after LastAcceptedDate, as waiting for a later export.
     void HoldBack(const QDate& pDate, qint64 pId);
-    // The text about the bookings held back so far; empty when there are none.
+    // Lists the booking pId, due after the date of the file written, as waiting for a later
+    // export; the derived manager tells the user why.
+    void HoldForLaterFile(qint64 pId) { fHeldIDList.append(pId); }
+    // The text about the bookings held back beyond the bank's window so far; empty when there
+    // are none.
     QString HeldBackText() const;
     // Adds the execution dates of a written file.
     void AddExecutionDates(const QList<QDate>& pDates);
@@ -215,6 +221,8 @@ private:
     bool fDeleteHistory = false;
     TDatasetIDList fInvalidIDList;
     TDatasetIDList fHeldIDList;
+    // Of them, held beyond the bank's window, and the earliest date among those.
+    int fBeyondWindow = 0;
     QDate fEarliestHeld;
     QList<QDate> fExecutionDates;
     TransactionExecuteType fExecutionType = teDTAFile;

@@ -112,16 +112,21 @@ void TSmartBookingData::SetEndToEndId(const QString& pEndToEndId)
     AddError(deEndToEndId);
 }
 
+bool TSmartBookingData::RecognizedExecutionDate(TDateTime pDate)
+{
+    static const TDateTime earliest = EncodeDate(1898, 1, 1);
+    return pDate >= earliest && pDate <= LatestExecutionDate(TRecordClock::Today());
+}
+
 void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)
 {
     fExecutionDate = pExecutionDate;
     if (pExecutionDate == NoDateTime)
         return;
-    static const TDateTime earliest = EncodeDate(1898, 1, 1);
     // The standard date of SEPA files, worked out once: every booking of an export asks.
     static const TDateTime standardDate = EncodeDate(1999, 1, 1);
     const TDateTime today = TRecordClock::Today();
-    if (pExecutionDate > LatestExecutionDate(today) || pExecutionDate < earliest)
+    if (!RecognizedExecutionDate(pExecutionDate))
     {
         fExecutionDate = today;
         AddError(deExecutionDateNotRecognized);

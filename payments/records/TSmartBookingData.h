@@ -40,6 +40,10 @@ public:
                      const QString& pPurposeSEPA) override;
     void SetBookingKind(TBookingKind pBookingKind) override { fBookingKind = pBookingKind; }
 
+    // A day a booking may carry as its execution date: from 1898 to a hundred years ahead. A
+    // booking dated otherwise has its date not recognised and is faulty.
+    static bool RecognizedExecutionDate(TDateTime pDate);
+
 private:
     void FillCommon(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,
                     const std::shared_ptr<IAccountData>& pOtherAccount, Currency pAmount,

@@ -1,8 +1,9 @@
 // Every payment leaves on its own date, whatever locale the program runs under: the real program
 // writes SEPA files with one payment block per execution date, dated only by the bookings written
 // into them; it holds bookings beyond the bank's window of days ahead back for a later export
-// and says so; it imports each booking of a foreign file with its block's date; and it writes a
-// DTAUS0.TXT in the DTAUS character set. Each named row runs under every locale.
+// and says so; it imports each booking of a foreign file with its block's date; it writes a
+// DTAUS0.TXT in the DTAUS character set, holding only the bookings due by the file's one date.
+// Each named row runs under every locale.
 #include "core/cmdline/TExitCode.h"
 #include "core/rtl/DateTime.h"
 #include "platform/spreadsheet/TWorkbook.h"
@@ -64,6 +65,26 @@ void AddDated(TSeededDatabase& pDatabase, const QString& pName, const QDate& pDa
     pDatabase.AddBooking(QStringLiteral("Verein"), pDebit, 1000, pIBAN, pName, pMandate);
     pDatabase.Execute(QStringLiteral("UPDATE Buchungen SET Datum = '%1' WHERE EmpfaengerName = '%2'")
                           .arg(Iso(pDate), pName));
+}
+
+// A national booking of "National" to pName due on pDate, at the bank code pBankCode.
+void AddNationalDated(TSeededDatabase& pDatabase, const QString& pName, const QDate& pDate,
+                      bool pDebit = false, const QString& pBankCode = QStringLiteral("12030000"))
+{
+    pDatabase.AddNationalBooking(QStringLiteral("National"), pDebit, 1000, QStringLiteral("202051"),
+                                 pBankCode, pName);
+    pDatabase.Execute(QStringLiteral("UPDATE Buchungen SET Datum = '%1' WHERE EmpfaengerName = '%2'")
+                          .arg(Iso(pDate), pName));
+}
+
+QStringList WriteDTAUS(TRunFolder& pRun, bool pDebit = false)
+{
+    pRun.Database.WriteOptions(QStringLiteral("National"));
+    QStringList arguments{"/nogui", "/command", "write", "/dta",
+                          pRun.Out() + QStringLiteral("/DTAUS0.TXT")};
+    if (pDebit)
+        arguments << "/type" << "debit";
+    return arguments;
 }
 
 QStringList WriteSEPA(TRunFolder& pRun, bool pDebit = false)
@@ -173,6 +194,37 @@ QStringList Stored(const TSeededDatabase& pDatabase)
                               "|| date(Datum) AS line FROM Buchungen WHERE KontoID = 'Verein' "
                               "ORDER BY EmpfaengerName)"))
         .split(u',');
+}
+
+// A written DTAUS file as "date|names": the execution date of its A record ("now" when blank)
+// and the payees of its C records, by name.
+QString DTAUS(const QString& pPath)
+{
+    const QByteArray content = Content(pPath);
+    if (content.size() < 256 || !content.startsWith("0128A"))
+        return QStringLiteral("<no file>");
+    const QByteArray date = content.mid(95, 8);
+    QStringList names;
+    // A C record is two to six segments of 128 bytes; its payee's name at byte 94.
+    for (qsizetype at = 128; at + 128 <= content.size() && content.at(at + 4) == 'C';)
+    {
+        names << QString::fromLatin1(content.mid(at + 93, 27)).trimmed();
+        const int extensions = content.mid(at + 185, 2).toInt();
+        at += 128 * (extensions <= 2 ? 2 : extensions <= 6 ? 3 : extensions <= 10 ? 4 : 5);
+    }
+    names.sort();
+    return (date.trimmed().isEmpty()
+                ? QStringLiteral("now")
+                : Iso(QDate::fromString(QString::fromLatin1(date), QStringLiteral("ddMMyyyy")))) +
+           u'|' + names.join(u',');
+}
+
+// The names of the bookings still open, by name.
+QString OpenNames(const TSeededDatabase& pDatabase)
+{
+    return pDatabase.Value(
+        QStringLiteral("SELECT group_concat(EmpfaengerName) FROM (SELECT EmpfaengerName FROM "
+                       "Buchungen WHERE Offen = 1 ORDER BY EmpfaengerName)"));
 }
 
 // A foreign credit transfer of "Verein" with one block per date, each block with its payees.
@@ -365,6 +417,95 @@ const TDateCase cCases[] = {
      }},
 };
 
+// DTAUS carries one date a file: the bookings due by it, the others wait for a later export.
+const TDateCase cDTAUSCases[] = {
+    {"DTAUSTransfersOnTheirEarliestDate",
+     [](TRunFolder& pRun) {
+         AddNationalDated(pRun.Database, "Anton", WorkingDaysAhead(2));
+         AddNationalDated(pRun.Database, "Berta", WorkingDaysAhead(4));
+         AddNationalDated(pRun.Database, "Carl", WorkingDaysAhead(2));
+         AddNationalDated(pRun.Database, "Dora", WorkingDaysAhead(6));
+         return WriteDTAUS(pRun);
+     },
+     0,
+     [] {
+         return QStringList{QStringLiteral("2 Buchungen sind erst ab dem %1 fällig")
+                                .arg(German(WorkingDaysAhead(4))),
+                            QStringLiteral("diese Datei am %1 ausgeführt")
+                                .arg(German(WorkingDaysAhead(2)))};
+     },
+     [](TRunFolder& pRun) {
+         EXPECT_EQ(Iso(WorkingDaysAhead(2)) + QStringLiteral("|ANTON,CARL"),
+                   DTAUS(pRun.Out() + QStringLiteral("/DTAUS0.TXT")));
+         EXPECT_EQ(QStringLiteral("Berta,Dora"), OpenNames(pRun.Database));
+     }},
+    {"DTAUSAtOnceTakesEverythingDue",
+     [](TRunFolder& pRun) {
+         AddNationalDated(pRun.Database, "Anton", QDate::currentDate().addDays(-3));
+         AddNationalDated(pRun.Database, "Berta", QDate::currentDate());
+         AddNationalDated(pRun.Database, "Carl", WorkingDaysAhead(3));
+         return WriteDTAUS(pRun);
+     },
+     0,
+     [] {
+         return QStringList{QStringLiteral("1 Buchung ist erst am %1 fällig")
+                                .arg(German(WorkingDaysAhead(3))),
+                            QStringLiteral("diese Datei sofort ausgeführt")};
+     },
+     [](TRunFolder& pRun) {
+         EXPECT_EQ(QStringLiteral("now|ANTON,BERTA"),
+                   DTAUS(pRun.Out() + QStringLiteral("/DTAUS0.TXT")));
+         EXPECT_EQ(QStringLiteral("Carl"), OpenNames(pRun.Database));
+     }},
+    {"DTAUSFaultyBookingDueTodayDecidesNoDate",
+     [](TRunFolder& pRun) {
+         AddNationalDated(pRun.Database, "Anton", WorkingDaysAhead(3));
+         AddNationalDated(pRun.Database, "Falsch", QDate::currentDate(), false,
+                          QStringLiteral("123"));
+         return WriteDTAUS(pRun);
+     },
+     402, [] { return QStringList(); },
+     [](TRunFolder& pRun) {
+         EXPECT_EQ(Iso(WorkingDaysAhead(3)) + QStringLiteral("|ANTON"),
+                   DTAUS(pRun.Out() + QStringLiteral("/DTAUS0.TXT")));
+         EXPECT_EQ(QStringLiteral("Falsch"), OpenNames(pRun.Database));
+     }},
+    {"DTAUSDebitsBeyondTheWindowWait",
+     [](TRunFolder& pRun) {
+         pRun.Database.Execute(
+             QStringLiteral("UPDATE Kontos SET DebitType = 0 WHERE Konto = 'National'"));
+         AddNationalDated(pRun.Database, "Anton", WorkingDaysAhead(3), true);
+         AddNationalDated(pRun.Database, "Berta", WorkingDaysAhead(5), true);
+         AddNationalDated(pRun.Database, "Carl", QDate::currentDate().addDays(40), true);
+         return WriteDTAUS(pRun, true);
+     },
+     0,
+     [] {
+         return QStringList{QStringLiteral("1 Buchung ist erst nach dem %1 fällig")
+                                .arg(German(QDate::currentDate().addDays(15)))};
+     },
+     [](TRunFolder& pRun) {
+         // Collected on the last date asked, none before its own.
+         EXPECT_EQ(Iso(WorkingDaysAhead(5)) + QStringLiteral("|ANTON,BERTA"),
+                   DTAUS(pRun.Out() + QStringLiteral("/DTAUS0.TXT")));
+         EXPECT_EQ(QStringLiteral("Carl"), OpenNames(pRun.Database));
+     }},
+    {"DTAUSEveryBookingBeyondTheWindow",
+     [](TRunFolder& pRun) {
+         AddNationalDated(pRun.Database, "Anton", QDate::currentDate().addDays(40));
+         return WriteDTAUS(pRun);
+     },
+     401,
+     [] {
+         return QStringList{QStringLiteral("1 Buchung ist erst nach dem %1 fällig")
+                                .arg(German(QDate::currentDate().addDays(15)))};
+     },
+     [](TRunFolder& pRun) {
+         EXPECT_FALSE(QFile::exists(pRun.Out() + QStringLiteral("/DTAUS0.TXT")));
+         EXPECT_EQ(QStringLiteral("Anton"), OpenNames(pRun.Database));
+     }},
+};
+
 class ExportDates : public ::testing::TestWithParam<TDateCase>
 {};
 
@@ -392,5 +533,7 @@ TEST_P(ExportDates, AreTheSameUnderEveryLocale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ExportDates, ::testing::ValuesIn(cCases),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(DTAUS, ExportDates, ::testing::ValuesIn(cDTAUSCases),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

@@ -318,7 +318,7 @@ TEST_P(ExportDTAExecutionDate, TodayIsLeftOutExceptForPreAuthorisedDebits)
     auto manager = Manager(date.Debit);
     manager->SetExecutionDate(
         QDateTime(QDate::currentDate().addDays(date.DaysAhead), QTime(12, 0)));
-    // The account's rules may move a weekend day back; the file holds the date they give.
+    // The file holds the date the account's rules give.
     const QDate day = manager->ExecutionDate().date();
     ASSERT_TRUE(manager->SaveFile());
     EXPECT_EQ(day, manager->ExecutionDate().date());

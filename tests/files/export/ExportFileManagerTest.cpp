@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         TExecutionDateCase{"BeyondALargeMaximumIsTheLastWorkingDay", 30,
                            QDateTime(QDate::currentDate().addDays(90), cNoon),
                            LastWorkingDayWithin(30), true},
-        TExecutionDateCase{
-            "WeekendUnderALargeMaximumStepsBack", 30, QDateTime(NextDay(3, false), cNoon),
-            LastWorkingDayWithin(int(QDate::currentDate().daysTo(NextDay(3, false)))), false},
+        // Only the last day of the window steps back; a weekend day within it is never
+        // executed earlier than asked.
+        TExecutionDateCase{"WeekendUnderALargeMaximumStays", 30,
+                           QDateTime(NextDay(3, false), cNoon), NextDay(3, false), false},
         TExecutionDateCase{"WeekendUnderASmallMaximumStays", 14,
                            QDateTime(NextDay(3, false), cNoon), NextDay(3, false), false}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
