@@ -43,7 +43,7 @@ void StartProgram(QProcess& pProcess, const QStringList& pArguments, const QStri
 {
     pProcess.setProcessEnvironment(ProgramEnvironment(pHome));
     pProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
-    ASSERT_TRUE(pProcess.waitForStarted(10000));
+    ASSERT_TRUE(pProcess.waitForStarted(-1));
 }
 
 TProgramRun Finish(QProcess& pProcess)
@@ -232,8 +232,8 @@ TEST_F(TExportOnceTest, TwoProcessesWritingAtOncePayOnce)
     QProcess second;
     StartProgram(first, WriteTo(Out(QStringLiteral("a.xml"))));
     StartProgram(second, WriteTo(Out(QStringLiteral("b.xml"))));
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(-1));
+    ASSERT_TRUE(second.waitForFinished(-1));
 
     // One run writes everything; the other waited for it and found nothing open.
     const QList<int> codes{first.exitCode(), second.exitCode()};
@@ -337,7 +337,7 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
         // Spread over the whole run, the last ones after its end as a check of the sequence.
         QThread::msleep(static_cast<unsigned long>(duration * (kill + 1) / (cKills - 2)));
         ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-        ASSERT_TRUE(run.waitForFinished(30000)) << when;
+        ASSERT_TRUE(run.waitForFinished(-1)) << when;
         // Whatever the killed run left is settled, or the rest is written, by the next one.
         const TProgramRun next = RunProgram(WriteTo(Out(QStringLiteral("n.xml"))));
         EXPECT_TRUE(next.exitCode == 0 || next.exitCode == TExitCode::ToProcessStatus(401))

@@ -228,7 +228,7 @@ public:
 
     TOutcome Finish()
     {
-        fProcess.waitForFinished(60000);
+        fProcess.waitForFinished(-1);
         TOutcome outcome;
         outcome.ExitCode = fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
         outcome.Errors = QString::fromUtf8(fProcess.readAllStandardError());
@@ -239,7 +239,7 @@ public:
             fProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"),
                            {QStringLiteral("/nogui"), QStringLiteral("/command"),
                             QStringLiteral("import"), QStringLiteral("/sepa"), fTarget});
-            fProcess.waitForFinished(60000);
+            fProcess.waitForFinished(-1);
             outcome.ExitCode =
                 fProcess.exitStatus() == QProcess::NormalExit ? fProcess.exitCode() : -1;
             outcome.Errors += QString::fromUtf8(fProcess.readAllStandardError());

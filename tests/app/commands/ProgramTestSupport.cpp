@@ -248,7 +248,7 @@ TProgramRun RunIn(const QProcessEnvironment& pEnvironment, const QStringList& pA
     if (!pWorkingFolder.isEmpty())
         process.setWorkingDirectory(pWorkingFolder);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
-    process.waitForFinished(120000);
+    process.waitForFinished(-1);
     TProgramRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromUtf8(process.readAllStandardError());

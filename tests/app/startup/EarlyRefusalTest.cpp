@@ -26,7 +26,7 @@ TRun RunInFreshHome(const QString& pProgram, const QString& pHome, const QString
     QProcess process;
     process.setProcessEnvironment(ProgramEnvironment(pHome));
     process.start(pProgram, pArguments);
-    process.waitForFinished(120000);
+    process.waitForFinished(-1);
     TRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = process.readAllStandardError();

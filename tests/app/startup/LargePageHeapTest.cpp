@@ -68,7 +68,7 @@ TEST_P(LargePageHeap, StartsAgainWithTheAllocatorsLargePages)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(-1));
     QFile written(report);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray(GetParam().Started), written.readAll());

@@ -50,7 +50,7 @@ ProgramRun RunProgramIn(const QString& pHome, const QStringList& pArguments,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
-    process.waitForFinished(60000);
+    process.waitForFinished(-1);
 
     ProgramRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

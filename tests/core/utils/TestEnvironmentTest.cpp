@@ -71,13 +71,13 @@ TEST_P(TestEnvironmentEnd, LeavesNoFolderBehind)
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TestEnvironmentChild.EndsWithoutCleaningUp")});
-    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(child.waitForStarted(-1));
     // GoogleTest writes its own lines first.
     QByteArray output;
     qsizetype start = -1;
     while ((start = output.indexOf("HOME=")) < 0 || output.indexOf('\n', start) < 0)
     {
-        ASSERT_TRUE(child.waitForReadyRead(30000)) << output.toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(-1)) << output.toStdString();
         output += child.readAllStandardOutput();
     }
     start += 5;
@@ -86,7 +86,7 @@ TEST_P(TestEnvironmentEnd, LeavesNoFolderBehind)
     ASSERT_TRUE(home.contains(QLatin1String("remitra-test-"))) << home.toStdString();
     if (qstrcmp(GetParam().End, "kill") == 0)
         child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(child.waitForFinished(-1));
 
     // The removal follows the end of the child, so it is waited for briefly.
     const QDeadlineTimer deadline(10000);

@@ -12,11 +12,11 @@
 #include "system/shell/IItemIdList.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
 
@@ -49,14 +49,6 @@ protected:
         return settings;
     }
     QString Path(const char* pName) const { return fFolder + "/" + QString::fromLatin1(pName); }
-    // Lets the browser's delayed "populated" step run.
-    static void Settle()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 
     QString fFolder;
 };
@@ -107,10 +99,7 @@ TEST_F(ImportWizardFilePageTest, ChosenFilesAreSelectedAgainInTheirFolder)
     frame.ReadSettingsAndUpdateFrame();
     EXPECT_EQ(fFolder, frame.CurrentFolder());
     // Selected once the browser has listed the folder.
-    QElapsedTimer timer;
-    timer.start();
-    while (frame.SelectedPaths().size() < 2 && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunEventsUntil([&frame] { return frame.SelectedPaths().size() == 2; });
     EXPECT_EQ(QStringList({Path("c.xml"), Path("d.xml")}), frame.SelectedPaths());
 }
 
@@ -118,7 +107,8 @@ TEST_F(ImportWizardFilePageTest, TheShownFolderIsNotListedAgain)
 {
     TFilePathFrame frame(nullptr, Settings(ftFile, {Path("a.csv")}));
     frame.ReadSettingsAndUpdateFrame();
-    Settle();
+    // The browser's delayed "populated" step selects the chosen file again.
+    RunEventsUntil([&] { return frame.SelectedPaths() == QStringList{Path("a.csv")}; });
     frame.SelectFiles({Path("b.csv")});
     int navigations = 0;
     frame.FilePath_QuorExplorerBrowser->OnNavigationCompleted = [&navigations](QObject*) {

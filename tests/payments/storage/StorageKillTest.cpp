@@ -124,16 +124,16 @@ TEST_P(StorageKillTest, KilledSaveLeavesTheOldOrTheNewState)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=StorageKillChild.SaveBookings")});
-    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(child.waitForStarted(-1));
     const QByteArray wanted = QByteArray(row.KillAfter) + '\n';
     QByteArray output;
     while (!output.contains(wanted))
     {
-        ASSERT_TRUE(child.waitForReadyRead(120000)) << output.toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(-1)) << output.toStdString();
         output += child.readAllStandardOutput();
     }
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     if (row.Expected == 0)

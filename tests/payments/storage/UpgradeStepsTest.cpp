@@ -552,7 +552,7 @@ TEST_F(UpgradeStepsTest, KilledInTheMiddleOfAStepLeavesThePreviousVersion)
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     while (!output.contains("ready") && child.state() == QProcess::Running &&
-           child.waitForReadyRead(30000))
+           child.waitForReadyRead(-1))
         output += child.readAllStandardOutput();
     ASSERT_TRUE(output.contains("ready")) << child.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(DatabasePath() + QStringLiteral("-journal")));

@@ -19,11 +19,11 @@ TPdfFacts ReadPdf(const QString& pFileName)
     text.start(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
                 pFileName, QStringLiteral("-")});
-    text.waitForFinished(30000);
+    text.waitForFinished(-1);
     facts.Text = QString::fromUtf8(text.readAllStandardOutput());
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pFileName});
-    info.waitForFinished(30000);
+    info.waitForFinished(-1);
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
                                           QRegularExpression::MultilineOption);
     const auto match = pages.match(QString::fromUtf8(info.readAllStandardOutput()));

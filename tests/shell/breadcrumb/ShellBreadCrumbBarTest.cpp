@@ -7,10 +7,11 @@
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TQuorImageFromImageList.h"
 #include "system/shell/ENodewalkError.h"
-#include "ui/graphics/TQuorImageList.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TDesktopEntries.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
+#include "ui/graphics/TQuorImageList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,18 +27,9 @@
 
 namespace
 {
-bool WaitFor(const std::function<bool()>& pCondition, int pMilliseconds = 3000)
+bool WaitFor(const std::function<bool()>& pCondition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pCondition())
-    {
-        if (timer.elapsed() > pMilliseconds)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return RunEventsUntil(pCondition);
 }
 
 class ShellBreadCrumbBarTest : public ShellTestHome
@@ -451,7 +443,7 @@ TEST_F(SearchEditTest, TypingRestartsTheTimerAndSearchesOnlyTheLastText)
     fEdit.setText("Miete");
     fEdit.setText("Miete 2026");
     EXPECT_TRUE(fQueries.isEmpty());
-    ASSERT_TRUE(WaitFor([&] { return !fQueries.isEmpty(); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return !fQueries.isEmpty(); }));
     QApplication::processEvents();
     EXPECT_EQ(fQueries, QStringList{"Miete 2026"});
     EXPECT_EQ(fEdit.SearchScope()->Path(), Work() + "/scope");

@@ -6,6 +6,7 @@
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TNodewalkListingProbe.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QCoreApplication>
@@ -53,12 +54,9 @@ protected:
         ShellTestHome::TearDown();
     }
 
-    template <typename F> static bool WaitUntil(F pDone, int pMs = 8000)
+    static bool WaitUntil(const std::function<bool()>& pDone, int pLimitMs = cHangLimitMs)
     {
-        QDeadlineTimer deadline(pMs);
-        while (!pDone() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pDone();
+        return RunEventsUntil(pDone, pLimitMs);
     }
     // The event loop goes on while the folder is being read: a timer set now fires.
     static bool WindowAnswers()

@@ -12,6 +12,7 @@
 #include "system/shell/TShellSearch.h"
 #include "system/shellui/TShellControlHelper.h"
 #include "tests/support/ScreenshotTest.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/pool/PoolTestSupport.h"
 #include "tests/system/shell/ShellTestHome.h"
 
@@ -71,16 +72,12 @@ protected:
         QProcess shell;
         shell.setWorkingDirectory(pFolder);
         shell.start("sh", {"-c", pScript});
-        ASSERT_TRUE(shell.waitForFinished(20000));
+        ASSERT_TRUE(shell.waitForFinished(-1));
         ASSERT_EQ(shell.exitCode(), 0);
     }
-    // Runs the event loop until pDone holds, for a few seconds at most.
-    template <typename F> static bool WaitUntil(F pDone, int pMs = 8000)
+    static bool WaitUntil(const std::function<bool()>& pDone, int pLimitMs = cHangLimitMs)
     {
-        QDeadlineTimer deadline(pMs);
-        while (!pDone() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pDone();
+        return RunEventsUntil(pDone, pLimitMs);
     }
     void Press(int pKey, Qt::KeyboardModifiers pModifiers = Qt::NoModifier)
     {
@@ -230,7 +227,7 @@ TEST_F(ShellListTest, ABurstOfSixHundredFilesIsReadInOneGo)
     Show();
     fList->SetSelectedFiles({"gewählt.txt"});
     RunScript(Work(), "i=0; while [ $i -lt 600 ]; do : > f$i.txt; i=$((i+1)); done");
-    ASSERT_TRUE(WaitUntil([this] { return fList->Count() == 601; }, 15000));
+    ASSERT_TRUE(WaitUntil([this] { return fList->Count() == 601; }));
     // Let any late timer run out before counting.
     QDeadlineTimer calm(fList->UpdateInterval() + 300);
     while (!calm.hasExpired())

@@ -2,10 +2,10 @@
 
 #include "shell/tree/TQuorShellTree.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -56,16 +56,7 @@ protected:
     // Waits for the file-system watch to report and the tree to act on it.
     static bool WaitFor(const std::function<bool()>& pCondition)
     {
-        QDeadlineTimer deadline(5000);
-        while (!pCondition())
-        {
-            if (deadline.hasExpired())
-                return false;
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
+        return RunEventsUntil(pCondition);
     }
     static void KeyClick(QWidget* pWidget, int pKey, Qt::KeyboardModifiers pModifiers = {})
     {

@@ -2,6 +2,7 @@
 
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QCoreApplication>
@@ -31,15 +32,7 @@ protected:
         ShellTestHome::TearDown();
     }
 
-    // Processes events until pDone holds or two seconds have passed.
-    static bool WaitUntil(const std::function<bool()>& pDone)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!pDone() && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pDone();
-    }
+    static bool WaitUntil(const std::function<bool()>& pDone) { return RunEventsUntil(pDone); }
     // Lets the delayed "populated" step of the last navigation run.
     static void Settle(int pMilliseconds = 350)
     {

@@ -68,7 +68,7 @@ protected:
         load.start(SlapdTool(QStringLiteral("slapadd")),
                    {QStringLiteral("-f"), dir + QStringLiteral("/slapd.conf"), QStringLiteral("-l"),
                     QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/network/directory.ldif")});
-        ASSERT_TRUE(load.waitForFinished(20000));
+        ASSERT_TRUE(load.waitForFinished(-1));
         ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
 
         fPort = FreePort();

@@ -52,7 +52,7 @@ protected:
         QProcess shell;
         shell.setWorkingDirectory(Work());
         shell.start("sh", {"-c", pScript});
-        ASSERT_TRUE(shell.waitForFinished(10000));
+        ASSERT_TRUE(shell.waitForFinished(-1));
         ASSERT_EQ(shell.exitCode(), 0);
     }
 

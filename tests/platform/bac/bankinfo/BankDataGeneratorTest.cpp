@@ -21,7 +21,7 @@ protected:
                    {"--blz", data + "blz_20200420.txt", "--blz-date", pCentralDate, "--blz-version",
                     "1.0-1", "--aqbanking", data + "banks.data", "--aqbanking-date", pAqDate,
                     "--aqbanking-version", "2.0-1", "--output", output});
-        EXPECT_TRUE(tool.waitForFinished(30000));
+        EXPECT_TRUE(tool.waitForFinished(-1));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return TBankDirectory::LoadFromFile(output);
     }
