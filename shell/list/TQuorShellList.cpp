@@ -2,6 +2,7 @@
 
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TQuorFileOperation.h"
+#include "shell/controls/TRenameRetry.h"
 #include "shell/dialogs/TQuorShellColumnSelectionDialog.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
 #include "system/enum/TQuorPathList.h"
@@ -649,6 +650,10 @@ void TQuorShellList::UpdateTick()
 
 bool TQuorShellList::IsEditing() const
 {
+    // A key the open editor passes on (Return, Escape) is the editor's, even while the window is
+    // not the active one.
+    if (CurrentView()->indexWidget(CurrentView()->currentIndex()))
+        return true;
     const QWidget* focus = QApplication::focusWidget();
     return focus && focus != CurrentView() && CurrentView()->isAncestorOf(focus);
 }
@@ -1566,7 +1571,11 @@ bool TQuorShellList::RenameRow(int pRow, const QString& pNewName)
     catch (const ENodewalkError&)
     {}
     if (!renamed)
+    {
+        TRenameRetry::Reopen(CurrentView(), QPersistentModelIndex(fModel->index(pRow, 0)),
+                             pNewName);
         return false;
+    }
     ++fUpdating;
     fModel->Remove(oldName);
     --fUpdating;

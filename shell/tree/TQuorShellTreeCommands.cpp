@@ -10,6 +10,7 @@
 #include "core/utils/TDialog.h"
 #include "core/utils/TQuorFileOperation.h"
 #include "shell/controls/TQuorSelectionStateImageList.h"
+#include "shell/controls/TRenameRetry.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
@@ -470,8 +471,16 @@ void TQuorShellTree::RenameNode(TQuorShellTreeNode* pNode, const QString& pOldTe
     }
     if (!renamed)
     {
-        // Nothing was renamed, so the tree keeps showing the object's real name.
+        // Nothing was renamed, so the tree keeps showing the object's real name; the name typed
+        // waits in a new editor for the user to correct it.
+        const QString typed = pNode->text(0);
         pNode->setText(0, pOldText);
+        TRenameRetry::Reopen(this, QPersistentModelIndex(indexFromItem(pNode)), typed,
+                             [this](const QModelIndex& pIndex) {
+                                 auto* node =
+                                     dynamic_cast<TQuorShellTreeNode*>(itemFromIndex(pIndex));
+                                 return node && StartLabelEdit(node);
+                             });
         return;
     }
     pNode->setText(0, newName);

@@ -1,5 +1,6 @@
 #include "shell/view/TQuorFolderView.h"
 
+#include "shell/controls/TRenameRetry.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
@@ -155,7 +156,11 @@ bool TQuorFolderView::RenameRow(int pRow, const QString& pNewName)
         cursor.SetFolderIdList(Folder());
         cursor.SetItemIdList(item->fRelative);
         if (!cursor.RenameObject(name))
+        {
+            TRenameRetry::Reopen(ItemView(), QPersistentModelIndex(fModel->index(pRow, 0)),
+                                 pNewName);
             return false;
+        }
         // The renamed object's row is read anew, keeping the selection on it.
         const bool selected = IsSelected(pRow);
         fModel->Remove(oldName);
@@ -468,6 +473,9 @@ bool TQuorFolderView::eventFilter(QObject* pWatched, QEvent* pEvent)
     switch (pEvent->type())
     {
     case QEvent::KeyPress: {
+        // Return in the name editor ends the rename; it must not open the object as well.
+        if (ItemView()->indexWidget(ItemView()->currentIndex()))
+            return false;
         auto* key = static_cast<QKeyEvent*>(pEvent);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier && SelectedCount() > 0)

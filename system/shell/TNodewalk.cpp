@@ -49,6 +49,29 @@ using K = TNamespaceItemKind;
 // The code the shell gives a name it cannot take (empty, ".", "..", with a folder delimiter).
 constexpr quint32 cErrorInvalidName = 123;
 constexpr quint32 cErrorAccessDenied = 5;
+constexpr quint32 cErrorFileExists = 80;
+
+QString RenameRefusedText(quint32 pCode, const QString& pOldName, const QString& pNewName)
+{
+    // The user sees the name that was typed, since that is what has to change.
+    switch (pCode)
+    {
+    case cErrorFileExists:
+        return QStringLiteral("„%1“ kann nicht in „%2“ umbenannt werden: In diesem Ordner gibt es "
+                              "bereits eine Datei oder einen Ordner mit dem Namen „%2“.")
+            .arg(pOldName, pNewName);
+    case cErrorInvalidName:
+        return QStringLiteral("„%1“ ist kein gültiger Name. Ein Name darf nicht leer sein, keinen "
+                              "Schrägstrich enthalten und nicht „.“ oder „..“ lauten.")
+            .arg(pNewName);
+    case cErrorAccessDenied:
+        return QStringLiteral("„%1“ kann nicht umbenannt werden: Zugriff verweigert.")
+            .arg(pOldName);
+    default:
+        return QStringLiteral("„%1“ kann nicht in „%2“ umbenannt werden (Fehler %3: %4).")
+            .arg(pOldName, pNewName, QString::number(pCode), SysErrorMessage(pCode));
+    }
+}
 
 qint64 Ms(const statx_timestamp& pTime)
 {
@@ -878,7 +901,8 @@ bool TNodewalk::RenameObject(QString& pNewName)
                                           pNewName + u')');
         // The user asked for the rename, so the reason reaches the user, not only the log.
         if (ShowErrorMessages)
-            TDialog::ShowError(code, oldPath.isEmpty() ? pNewName : oldPath);
+            TDialog::ShowError(RenameRefusedText(code, oldPath.section(u'/', -1), pNewName),
+                               dtError, TQuorDialogButtons{dbClose}, drClose);
     }
     pNewName = GetShellObjectName(true);
     return code == 0;

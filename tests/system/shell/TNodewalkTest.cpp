@@ -136,13 +136,15 @@ TEST_F(NodewalkCursorTest, RenameNeverReplacesAnotherObject)
     EXPECT_EQ(name, "brief.txt");
     EXPECT_TRUE(QFile::exists(Work() + "/Auszug.pdf"));
     EXPECT_EQ(Read(Work() + "/Auszug.pdf"), QByteArray(2000, 'x'));
-    // The refusal reaches the user with its reason and the object it concerns.
+    // The refusal reaches the user with its reason and the name that has to change.
     ASSERT_EQ(dialogs->CallCount(), 1);
-    EXPECT_TRUE(dialogs->Calls().constLast().Text.contains("exists"));
-    EXPECT_TRUE(dialogs->Calls().constLast().Text.contains(Work() + "/brief.txt"));
+    EXPECT_EQ(dialogs->Calls().constLast().Text,
+              "„brief.txt“ kann nicht in „Auszug.pdf“ umbenannt werden: In diesem Ordner gibt es "
+              "bereits eine Datei oder einen Ordner mit dem Namen „Auszug.pdf“.");
     name = "a/b";
     EXPECT_FALSE(cursor.RenameObject(name));
-    EXPECT_EQ(dialogs->CallCount(), 2);
+    ASSERT_EQ(dialogs->CallCount(), 2);
+    EXPECT_TRUE(dialogs->Calls().constLast().Text.startsWith("„a/b“ ist kein gültiger Name."));
     // Without error messages the cursor only answers.
     cursor.ShowErrorMessages = false;
     name = "Auszug.pdf";
