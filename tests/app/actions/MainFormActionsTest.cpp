@@ -24,6 +24,7 @@
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TStorageDB.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/controls/TQUOREdit.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenuBar>
@@ -97,7 +97,10 @@ protected:
             Connection(), QStringLiteral("SELECT %1 FROM Buchungen WHERE ID = :id").arg(pColumn),
             {{QStringLiteral("id"), pId}});
     }
-    QString Day(qint64 pId, const QString& pColumn) { return Column(pId, pColumn).toString().left(10); }
+    QString Day(qint64 pId, const QString& pColumn)
+    {
+        return Column(pId, pColumn).toString().left(10);
+    }
     QVariant MandateColumn(const QString& pColumn)
     {
         return TQuorSqlQuery::SelectValue(
@@ -183,8 +186,7 @@ TEST_P(MainFormMandateTypeTest, ChangesTheMandateAsThePainVersionRequires)
     const TMandateTypeCase& row = GetParam();
     SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"),
                     row.PainCode);
-    TQuorSqlQuery::Execute(Connection(),
-                           QStringLiteral("UPDATE Mandates SET multi = :multi"),
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Mandates SET multi = :multi"),
                            {{QStringLiteral("multi"), row.MultiBefore}});
     Window().BookingTypeBox().setCurrentIndex(1);
     Select({2});
@@ -294,7 +296,8 @@ TEST_F(MainFormActionsTest, MarkAsDoneMovesAValidBookingAndRefusesAFaultyOne)
     TRecordSet& bookings = fDatamod->BetterADODataSetBuchungen();
     bookings.MoveTo(1);
     Actions().MarkAsDone();
-    EXPECT_EQ(QStringLiteral("Benutzer"), Column(fBernd, QStringLiteral("Ausfuehrungsart")).toString());
+    EXPECT_EQ(QStringLiteral("Benutzer"),
+              Column(fBernd, QStringLiteral("Ausfuehrungsart")).toString());
     EXPECT_EQ(0, Column(fBernd, QStringLiteral("Offen")).toInt());
     EXPECT_EQ(2, bookings.RecordCount());
 
@@ -339,11 +342,13 @@ TEST_F(MainFormActionsTest, ADatabaseErrorInAMenuActionEndsTheProgram)
 
 TEST_F(MainFormActionsTest, SearchWrapsAndReplaceAllRespectsLetterCase)
 {
-    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Buchungen SET Vwz2 = 'MIETE' "
-                                                        "WHERE ID = :id"),
+    TQuorSqlQuery::Execute(Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Vwz2 = 'MIETE' "
+                                          "WHERE ID = :id"),
                            {{QStringLiteral("id"), fAnna}});
-    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Buchungen SET Vwz2 = 'Miete Mai' "
-                                                        "WHERE ID = :id"),
+    TQuorSqlQuery::Execute(Connection(),
+                           QStringLiteral("UPDATE Buchungen SET Vwz2 = 'Miete Mai' "
+                                          "WHERE ID = :id"),
                            {{QStringLiteral("id"), fCarl}});
     Window();
     fDatamod->DoBuchungsRequery();
@@ -390,7 +395,8 @@ TEST_F(MainFormAutocorrectTest, ShowsTheChangesAndStoresThemOnlyWhenConfirmed)
         return false;
     };
     Actions().AutocorrectOpenBookings();
-    EXPECT_EQ(QStringLiteral("532013000"), Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
+    EXPECT_EQ(QStringLiteral("532013000"),
+              Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
     QStringList fields;
     for (const TBookingCorrection& booking : std::as_const(shown))
         if (booking.ID == fBernd)
@@ -404,7 +410,8 @@ TEST_F(MainFormAutocorrectTest, ShowsTheChangesAndStoresThemOnlyWhenConfirmed)
     Actions().AutocorrectOpenBookings();
     EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
               Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
-    EXPECT_EQ(QStringLiteral("COBADEFFXXX"), Column(fBernd, QStringLiteral("EmpfaengerBLZ")).toString());
+    EXPECT_EQ(QStringLiteral("COBADEFFXXX"),
+              Column(fBernd, QStringLiteral("EmpfaengerBLZ")).toString());
     EXPECT_GE(Day(fBernd, QStringLiteral("Datum")), Iso(Today()));
     EXPECT_EQ(0, fShownFaults);
 }
@@ -418,7 +425,8 @@ TEST_F(MainFormAutocorrectTest, ABookingTheRulesCannotRepairStaysAndItsFaultsAre
     Window();
     Actions().OnConfirmCorrections = [](const QList<TBookingCorrection>&) { return true; };
     Actions().AutocorrectOpenBookings();
-    EXPECT_EQ(QStringLiteral("DE00123"), Column(fAnna, QStringLiteral("EmpfaengerKtoNr")).toString());
+    EXPECT_EQ(QStringLiteral("DE00123"),
+              Column(fAnna, QStringLiteral("EmpfaengerKtoNr")).toString());
     EXPECT_GT(fShownFaults, 0);
     EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
               Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
@@ -436,8 +444,9 @@ TEST_F(MainFormActionsTest, TheBackupOpensAsADatabaseAndANewerOneIsRefusedOnRest
         EXPECT_EQ(4, TQuorSqlQuery::SelectValue(backup.Database(),
                                                 QStringLiteral("SELECT COUNT(*) FROM Buchungen"))
                          .toInt());
-        TQuorSqlQuery::Execute(backup.Database(),
-                               QStringLiteral("UPDATE MetaInformation SET DBVersion = DBVersion + 1"));
+        TQuorSqlQuery::Execute(
+            backup.Database(),
+            QStringLiteral("UPDATE MetaInformation SET DBVersion = DBVersion + 1"));
     }
 
     TQuorSqlQuery::Execute(Connection(), QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"),
@@ -447,7 +456,8 @@ TEST_F(MainFormActionsTest, TheBackupOpensAsADatabaseAndANewerOneIsRefusedOnRest
     Actions().RestoreAccessDB(true);
     const QStringList errors = ErrorTexts();
     ASSERT_EQ(2, errors.size());
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Die Datenbank wurde mit einer neueren Version")));
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("Die Datenbank wurde mit einer neueren Version")));
     EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Die Anwendungsdatenbank konnte nicht")));
     // The previous database stays in use.
     EXPECT_TRUE(TDatamod::GetInstance().IsConnected());
@@ -512,7 +522,8 @@ QStringList RibbonActions(QTabWidget& pRibbon)
         for (const QToolButton* button : pRibbon.widget(tab)->findChildren<QToolButton*>())
             if (button->defaultAction())
                 names << button->defaultAction()->objectName();
-    if (auto* application = pRibbon.findChild<QToolButton*>(QStringLiteral("RibbonApplicationMenu")))
+    if (auto* application =
+            pRibbon.findChild<QToolButton*>(QStringLiteral("RibbonApplicationMenu")))
         CollectMenu(*application->menu(), names);
     return names;
 }
@@ -537,10 +548,10 @@ TEST_F(MainFormActionsTest, MenusAndRibbonOfferTheSameActionsOnce)
     sortedClassic.sort();
     sortedRibbon.sort();
     EXPECT_EQ(sortedClassic, sortedRibbon);
-    for (const char* name :
-         {"ACheckForUpdate", "ASendSEPA", "AHBCI", "ASaldo", "AJustSendSEPAFile",
-          "ActionAccountWizard", "ASaveDTA", "ReSave", "APrint", "DruckListe", "DuplicateBuchungAction",
-          "ActionSmartPaste", "ActionAddTemplate", "ABLZ", "ATemplates", "AQuit"})
+    for (const char* name : {"ACheckForUpdate", "ASendSEPA", "AHBCI", "ASaldo", "AJustSendSEPAFile",
+                             "ActionAccountWizard", "ASaveDTA", "ReSave", "APrint", "DruckListe",
+                             "DuplicateBuchungAction", "ActionSmartPaste", "ActionAddTemplate",
+                             "ABLZ", "ATemplates", "AQuit"})
         EXPECT_TRUE(ribbon.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(QStringLiteral("Bearbeiten"), Actions().Ribbon()->tabText(0));
 }
@@ -628,10 +639,7 @@ TEST_F(MainFormActionsTest, SearchOpensItsDialogOnlyAfterTheClick)
     Actions().Action(QStringLiteral("ABuchungSuchen"))->trigger();
     // The dialog comes from a delayed procedure, not from inside the click.
     EXPECT_FALSE(Actions().FindDialog());
-    QElapsedTimer waited;
-    waited.start();
-    while (!Actions().FindDialog() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunEventsUntil([this] { return Actions().FindDialog() != nullptr; });
     ASSERT_TRUE(Actions().FindDialog());
     EXPECT_TRUE(Actions().FindDialog()->isVisible());
     EXPECT_TRUE(Actions().FindDialog()->FindText().isEmpty());

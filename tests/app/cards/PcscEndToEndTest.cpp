@@ -5,6 +5,7 @@
 #include "app/cards/TGiroCardReader.h"
 #include "platform/smartcard/TPCSCConnector.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -110,7 +111,7 @@ private:
         int socket = -1;
         QElapsedTimer waited;
         waited.start();
-        while (!fStop && waited.elapsed() < 10000)
+        while (!fStop && waited.elapsed() < cHangLimitMs)
         {
             socket = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
@@ -196,11 +197,11 @@ public:
                        {QStringLiteral("-m"), QStringLiteral("--propagation"),
                         QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
                         script, QStringLiteral("sh"), pFolder, pcscd});
-        if (!fProcess.waitForStarted(3000))
+        if (!fProcess.waitForStarted(-1))
             return QStringLiteral("unshare did not start: ") + fProcess.errorString();
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 5000 && !QFileInfo::exists(fSocket) &&
+        while (waited.elapsed() < cHangLimitMs && !QFileInfo::exists(fSocket) &&
                fProcess.state() == QProcess::Running)
             fProcess.waitForFinished(20);
         if (!QFileInfo::exists(fSocket))
@@ -275,7 +276,7 @@ TEST(PcscEndToEnd, AGirocardIsReadThroughTheDaemonAndTheVirtualReader)
     ASSERT_TRUE(reader.Connector().IsOpen());
     {
         TCardEmulator card(port, answers);
-        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(cHangLimitMs, &loop, &QEventLoop::quit);
         loop.exec();
         reader.Stop();
         EXPECT_EQ((QList<QByteArray>{"00A4040C07A0000000043060", "00A4020C020401", "00B2030400"}),

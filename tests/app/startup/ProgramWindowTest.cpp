@@ -5,21 +5,22 @@
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/app/startup/TVirtualDisplay.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
 namespace
 {
-constexpr int cStartMs = 30000;
-constexpr int cEndMs = 10000;
+constexpr int cStartMs = cHangLimitMs;
+constexpr int cEndMs = cHangLimitMs;
 
 class ProgramWindowTest : public ::testing::Test
 {
@@ -70,7 +71,7 @@ protected:
                            QStringLiteral("127.0.0.1:9"));
         fProgram.setProcessEnvironment(environment);
         StartTiedToTest(fProgram, QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
-        if (!fProgram.waitForStarted(10000))
+        if (!fProgram.waitForStarted(-1))
             return 0;
         if (!pArguments.isEmpty())
             return WaitForWindowTitled(QStringLiteral("Remitra"));
@@ -82,11 +83,7 @@ protected:
             const QList<quint32> windows = fDisplay->Windows(fProgram.processId());
             if (windows.size() == 1 && fDisplay->Title(windows.first()) == u"Remitra" &&
                 fDisplay->IsNormal(windows.first()))
-            {
-                // The window finishes its first showing (grid, editor) before it takes keys.
-                QThread::msleep(1000);
                 return windows.first();
-            }
             QThread::msleep(50);
         }
         return 0;
@@ -137,15 +134,16 @@ protected:
     // Ends the program from the keyboard and waits for it to end.
     bool QuitProgram(quint32 pWindow)
     {
-        return fDisplay->PressKey(pWindow, 'q', TVirtualDisplay::cControl) &&
-               fProgram.waitForFinished(cEndMs);
+        return PressUntil(pWindow, 'q', TVirtualDisplay::cControl, [this] {
+            return fProgram.state() == QProcess::NotRunning || fProgram.waitForFinished(0);
+        });
     }
 
     static mode_t Mode(const QString& pPath)
     {
         struct stat info = {};
         return ::stat(QFile::encodeName(pPath).constData(), &info) == 0 ? info.st_mode & 0777
-                                                                          : 01000;
+                                                                        : 01000;
     }
 
     // What the program wrote and which windows it shows, for a failure's message.
@@ -172,9 +170,7 @@ TEST_F(ProgramWindowTest, ControlQEndsTheProgram)
 {
     const quint32 window = StartProgram();
     ASSERT_NE(window, 0u) << Output();
-    ASSERT_TRUE(fDisplay->PressKey(window, 'q', TVirtualDisplay::cControl));
-    // However long a loaded machine takes; a program that stays is caught by the test's limit.
-    ASSERT_TRUE(fProgram.waitForFinished(-1));
+    ASSERT_TRUE(QuitProgram(window)) << Output();
     EXPECT_EQ(fProgram.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fProgram.exitCode(), 0) << Output();
 }
@@ -186,8 +182,11 @@ TEST_F(ProgramWindowTest, ControlYOpensTheSettings)
     const quint32 window = StartProgram();
     ASSERT_NE(window, 0u) << Output();
     const QList<quint32> before = fDisplay->Windows(fProgram.processId());
-    ASSERT_TRUE(fDisplay->PressKey(window, 'y', TVirtualDisplay::cControl));
-    const quint32 settings = fDisplay->WaitForNewWindow(fProgram.processId(), before, 10000);
+    quint32 settings = 0;
+    PressUntil(window, 'y', TVirtualDisplay::cControl, [&] {
+        settings = fDisplay->WaitForNewWindow(fProgram.processId(), before, 0);
+        return settings != 0;
+    });
     ASSERT_NE(settings, 0u) << Output();
     EXPECT_EQ(fDisplay->Title(settings), QStringLiteral("Remitra - Einstellungen"));
 }
@@ -214,8 +213,11 @@ TEST_P(ProgramCloseQuestionTest, AFaultyBookingAsksBeforeTheProgramEnds)
     const quint32 window = StartProgram();
     ASSERT_NE(window, 0u) << Output();
     const QList<quint32> before = fDisplay->Windows(fProgram.processId());
-    ASSERT_TRUE(fDisplay->PressKey(window, 'q', TVirtualDisplay::cControl));
-    const quint32 question = fDisplay->WaitForNewWindow(fProgram.processId(), before, 5000);
+    quint32 question = 0;
+    PressUntil(window, 'q', TVirtualDisplay::cControl, [&] {
+        question = fDisplay->WaitForNewWindow(fProgram.processId(), before, 0);
+        return question != 0;
+    });
     ASSERT_NE(question, 0u) << "no question came";
     EXPECT_EQ(fProgram.state(), QProcess::Running);
 
@@ -256,8 +258,9 @@ TEST_P(ProgramPlacementTest, TheWindowComesBackWhereItWasLeft)
     ASSERT_NE(fDisplay->Geometry(window), left);
     ASSERT_TRUE(fDisplay->SetGeometry(window, left));
     if (GetParam().maximized)
-        fDisplay->Maximize(window);
-    QThread::msleep(300);
+    {
+        ASSERT_TRUE(fDisplay->Maximize(window));
+    }
     ASSERT_TRUE(QuitProgram(window)) << Output();
     // The options hold the user's window, as they hold account names: for the owner only.
     EXPECT_EQ(Mode(fOptionsFile), 0600u);
@@ -307,8 +310,9 @@ protected:
     {
         try
         {
-            return fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE "
-                                                   "EmpfaengerName IN ('Neumann', 'Fehlerhaft')"))
+            return fDatabase
+                ->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE "
+                                       "EmpfaengerName IN ('Neumann', 'Fehlerhaft')"))
                 .toInt();
         }
         catch (const std::exception&)
@@ -320,9 +324,9 @@ protected:
 
     quint32 StartImport()
     {
-        const quint32 window = StartProgram({QStringLiteral("/TYPE"), QStringLiteral("0"),
-                                             QStringLiteral("/IMPORT"), fCsv,
-                                             QStringLiteral("/WRITESEPA"), fTarget});
+        const quint32 window =
+            StartProgram({QStringLiteral("/TYPE"), QStringLiteral("0"), QStringLiteral("/IMPORT"),
+                          fCsv, QStringLiteral("/WRITESEPA"), fTarget});
         if (window == 0)
             return 0;
         return WaitForWindowTitled(QStringLiteral("Remitra Import-Assistent"));

@@ -1,4 +1,5 @@
 #include "tests/app/startup/TVirtualDisplay.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -27,12 +28,13 @@ struct TVirtualDisplay::TPrivate
 {
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
+    quint32 pings = 0;
 
     xcb_atom_t Atom(const char* pName) const
     {
         TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, quint16(std::strlen(pName)), pName), nullptr));
+            connection, xcb_intern_atom(connection, 0, quint16(std::strlen(pName)), pName),
+            nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
@@ -58,6 +60,49 @@ struct TVirtualDisplay::TPrivate
             atoms << atom;
         }
         return atoms;
+    }
+
+    // A round trip through the program, as a window manager pings a window: the program answers
+    // once it has handled every event the server queued for it before. False when no answer
+    // came within pTimeoutMs.
+    bool Ping(xcb_window_t pWindow, int pTimeoutMs)
+    {
+        // The answer goes to the root window, for whoever watches it.
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t protocols = Atom("WM_PROTOCOLS");
+        const xcb_atom_t ping = Atom("_NET_WM_PING");
+        const quint32 serial = ++pings;
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = pWindow;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = serial;
+        message.data.data32[2] = pWindow;
+        xcb_send_event(connection, 0, pWindow, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        const QDeadlineTimer deadline(pTimeoutMs);
+        do
+        {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            {
+                bool answered = false;
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+                {
+                    const auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    answered = answer->type == protocols && answer->data.data32[0] == ping &&
+                               answer->data.data32[1] == serial;
+                }
+                std::free(event);
+                if (answered)
+                    return true;
+            }
+            QThread::msleep(5);
+        } while (!deadline.hasExpired());
+        return false;
     }
 
     xcb_keycode_t KeyCode(quint32 pKeySym) const
@@ -100,7 +145,7 @@ TVirtualDisplay::TVirtualDisplay() : d(std::make_unique<TPrivate>())
                      QStringLiteral("-nolock"), QStringLiteral("-screen"), QStringLiteral("0"),
                      QStringLiteral("1280x1024x24")});
     QByteArray number;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(cHangLimitMs);
     while (!number.endsWith('\n') && !deadline.hasExpired() &&
            fServer.state() != QProcess::NotRunning)
     {
@@ -176,8 +221,7 @@ QString TVirtualDisplay::Title(quint32 pWindow) const
 {
     if (!d->screen)
         return {};
-    return QString::fromUtf8(
-        d->Property(pWindow, d->Atom("_NET_WM_NAME"), d->Atom("UTF8_STRING")));
+    return QString::fromUtf8(d->Property(pWindow, d->Atom("_NET_WM_NAME"), d->Atom("UTF8_STRING")));
 }
 
 bool TVirtualDisplay::IsNormal(quint32 pWindow) const
@@ -206,8 +250,8 @@ QRect TVirtualDisplay::Geometry(quint32 pWindow) const
 {
     if (!d->screen)
         return {};
-    TReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
-        d->connection, xcb_get_geometry(d->connection, pWindow), nullptr));
+    TReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, pWindow), nullptr));
     if (!geometry)
         return {};
     return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
@@ -231,22 +275,21 @@ bool TVirtualDisplay::SetGeometry(quint32 pWindow, const QRect& pGeometry, int p
             return false;
         QThread::msleep(cPollMs);
     }
-    return true;
+    return d->Ping(pWindow, int(deadline.remainingTime()));
 }
 
-void TVirtualDisplay::Maximize(quint32 pWindow) const
+bool TVirtualDisplay::Maximize(quint32 pWindow) const
 {
     if (!d->screen)
-        return;
+        return false;
     const xcb_atom_t states[] = {d->Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                                  d->Atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
     xcb_change_property(d->connection, XCB_PROP_MODE_REPLACE, pWindow, d->Atom("_NET_WM_STATE"),
                         XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(d->connection);
-    // The program sees the new state before the new size, so that it keeps the size it had as
-    // the one to return to.
-    QThread::msleep(300);
-    SetGeometry(pWindow, Screen());
+    // The program has taken the new state before the new size comes, so that it keeps the size it
+    // had as the one to return to.
+    return d->Ping(pWindow, cHangLimitMs) && SetGeometry(pWindow, Screen());
 }
 
 bool TVirtualDisplay::IsMaximized(quint32 pWindow) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/WaitUntil.h"
+
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -34,17 +36,16 @@ public:
     bool IsNormal(quint32 pWindow) const;
     // Waits up to pTimeoutMs for a viewable window of the process that is not among pKnown; 0
     // when none came.
-    quint32 WaitForNewWindow(qint64 pProcessId, const QList<quint32>& pKnown,
-                             int pTimeoutMs) const;
+    quint32 WaitForNewWindow(qint64 pProcessId, const QList<quint32>& pKnown, int pTimeoutMs) const;
 
     // The window's place and size on the screen, without a frame (there is no window manager).
     QRect Geometry(quint32 pWindow) const;
     // Moves and resizes the window as a user dragging it would; waits up to pTimeoutMs until the
-    // server has it there.
-    bool SetGeometry(quint32 pWindow, const QRect& pGeometry, int pTimeoutMs = 2000) const;
+    // server has it there and the program has taken the change.
+    bool SetGeometry(quint32 pWindow, const QRect& pGeometry, int pTimeoutMs = cHangLimitMs) const;
     // What a window manager does when the user maximises the window: the state property of the
-    // extended window-manager hints and the whole screen.
-    void Maximize(quint32 pWindow) const;
+    // extended window-manager hints and, once the program has taken that, the whole screen.
+    bool Maximize(quint32 pWindow) const;
     // Whether the window's state property says maximised in both directions.
     bool IsMaximized(quint32 pWindow) const;
 

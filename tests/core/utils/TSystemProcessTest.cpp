@@ -8,6 +8,7 @@
 #include "core/utils/TVersion.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TRecordingMessageHandler.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,8 +58,9 @@ protected:
         return path;
     }
     QString ArgsFile(const QString& pName) const { return fDir.path() + u'/' + pName; }
-    // The arguments the stand-in was called with; "<not run>" when it did not run in time.
-    QString Called(const QString& pName, int pWaitMs = 5000) const
+    // The arguments the stand-in was called with; "<not run>" when it did not run within pWaitMs,
+    // which is short only where the stand-in must not run at all.
+    QString Called(const QString& pName, int pWaitMs = cHangLimitMs) const
     {
         QFile file(ArgsFile(pName) + QStringLiteral(".args"));
         for (int waited = 0; !file.exists() && waited < pWaitMs; waited += 20)

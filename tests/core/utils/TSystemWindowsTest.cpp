@@ -8,6 +8,7 @@
 #include "core/log/TMessageManager.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TRecordingMessageHandler.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         QByteArray number;
-        while (!number.endsWith('\n') && timer.elapsed() < 10000 &&
+        while (!number.endsWith('\n') && timer.elapsed() < cHangLimitMs &&
                fServer.state() != QProcess::NotRunning)
         {
             fServer.waitForReadyRead(100);
@@ -119,7 +120,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3000)
+        while (timer.elapsed() < cHangLimitMs)
         {
             while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection))
             {

@@ -2,6 +2,7 @@
 // never reaches its own clean-up: killed by a parent test, ended by _exit, or written into again
 // by a destructor after the tests.
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -88,8 +89,8 @@ TEST_P(TestEnvironmentEnd, LeavesNoFolderBehind)
         child.kill();
     ASSERT_TRUE(child.waitForFinished(-1));
 
-    // The removal follows the end of the child, so it is waited for briefly.
-    const QDeadlineTimer deadline(10000);
+    // The removal follows the end of the child, so it is waited for.
+    const QDeadlineTimer deadline(cHangLimitMs);
     while (QFileInfo::exists(home) && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_FALSE(QFileInfo::exists(home)) << home.toStdString();

@@ -1,6 +1,7 @@
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TExceptionLogUtils.h"
 #include "platform/crash/TCrashHandler.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -131,10 +132,10 @@ CrashRun RunCrashProgram(const QString& pMode, TUploadServer& pServer,
             break;
         }
         QCoreApplication::processEvents();
-        if (running.elapsed() > 60000)
+        if (running.elapsed() > cHangLimitMs)
         {
-            ADD_FAILURE() << "the crash program did not end within 60 s in mode "
-                          << pMode.toStdString() << "; where its threads wait:\n"
+            ADD_FAILURE() << "the crash program hangs in mode " << pMode.toStdString()
+                          << "; where its threads wait:\n"
                           << ThreadsWaiting(process.processId()).toStdString();
             process.kill();
             process.waitForFinished();
@@ -186,8 +187,8 @@ TEST_P(CrashReport, LeavesABugReportAndUploadsNothing)
     const CrashCase& tc = GetParam();
     TUploadServer server;
     QTemporaryDir home;
-    CrashRun run = RunCrashProgram(QString::fromUtf8(tc.mode), server, CrashProgramPath(),
-                                   home.path());
+    CrashRun run =
+        RunCrashProgram(QString::fromUtf8(tc.mode), server, CrashProgramPath(), home.path());
     // A signal's handler can write no system log; the next start writes its entry and offers
     // the report.
     if (tc.exceptionClass == std::string("Signal"))
@@ -242,7 +243,8 @@ TEST(CrashReportUnderAllocation, FortyCrashesLeaveFortyReports)
         EXPECT_EQ(QProcess::CrashExit, crash.status) << "run " << run;
         EXPECT_EQ(QStringLiteral("Access violation (SIGSEGV)"),
                   Field(crash.report, QStringLiteral("exception message")))
-            << "run " << run << ":\n" << crash.report.toStdString();
+            << "run " << run << ":\n"
+            << crash.report.toStdString();
         EXPECT_TRUE(Field(crash.report, QStringLiteral("CrashedThreadID"))
                         .contains(QRegularExpression(QStringLiteral("^\\$[0-9A-F]{4,}$"))));
         EXPECT_TRUE(crash.report.contains(QStringLiteral("\nmain thread:\n")));

@@ -101,7 +101,7 @@ TEST_F(ExplorerBrowserTest, ImportPageConfiguration)
 
     browser->SetPath(Work());
     browser->SetFilter("*.xml");
-    Settle();
+    Settle(*browser);
     EXPECT_EQ(Work() + "/", browser->Path());
     EXPECT_EQ(3, browser->ItemCount()) << "two folders and the SEPA file";
     EXPECT_EQ(Work(), browser->ShellTree()->SelectedFolder().chopped(
@@ -132,11 +132,11 @@ TEST_F(ExplorerBrowserTest, GoingBackSelectsTheFolderThatWasOpened)
 {
     auto browser = WizardBrowser();
     browser->SetPath(Work());
-    Settle();
+    Settle(*browser);
     ASSERT_TRUE(browser->SelectItem(Index(*browser, Work() + "/Import"), false));
     ASSERT_TRUE(browser->DoDefaultAction());
     EXPECT_EQ(Work() + "/Import/", browser->Path());
-    Settle();
+    Settle(*browser);
     browser->MoveBack();
     EXPECT_EQ(Work() + "/", browser->Path());
     // Selected once the view has listed the folder.
@@ -220,9 +220,9 @@ TEST_F(ExplorerBrowserScreenshots, ExplorerBrowser)
     browser->resize(900, 520);
     browser->SetPath(Work());
     browser->show();
-    Settle();
+    Settle(*browser);
     browser->SelectItem(Index(*browser, Work() + "/lastschriften.xml"), false);
-    Settle(100);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(browser->grab().save(fFolder + "/ExplorerBrowser.png"));
 }
 } // namespace

@@ -54,16 +54,13 @@ protected:
         ShellTestHome::TearDown();
     }
 
-    static bool WaitUntil(const std::function<bool()>& pDone, int pLimitMs = cHangLimitMs)
-    {
-        return RunEventsUntil(pDone, pLimitMs);
-    }
+    static bool WaitUntil(const std::function<bool()>& pDone) { return RunEventsUntil(pDone); }
     // The event loop goes on while the folder is being read: a timer set now fires.
     static bool WindowAnswers()
     {
         bool fired = false;
         QTimer::singleShot(0, [&fired] { fired = true; });
-        return WaitUntil([&fired] { return fired; }, 2000);
+        return WaitUntil([&fired] { return fired; });
     }
     static QStringList Names(const TQuorShellListModel& pModel)
     {

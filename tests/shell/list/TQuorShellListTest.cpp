@@ -75,10 +75,7 @@ protected:
         ASSERT_TRUE(shell.waitForFinished(-1));
         ASSERT_EQ(shell.exitCode(), 0);
     }
-    static bool WaitUntil(const std::function<bool()>& pDone, int pLimitMs = cHangLimitMs)
-    {
-        return RunEventsUntil(pDone, pLimitMs);
-    }
+    static bool WaitUntil(const std::function<bool()>& pDone) { return RunEventsUntil(pDone); }
     void Press(int pKey, Qt::KeyboardModifiers pModifiers = Qt::NoModifier)
     {
         QKeyEvent event(QEvent::KeyPress, pKey, pModifiers);

@@ -2,11 +2,11 @@
 
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "shell/view/TQuorShellControl.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -33,13 +33,19 @@ protected:
     }
 
     static bool WaitUntil(const std::function<bool()>& pDone) { return RunEventsUntil(pDone); }
-    // Lets the delayed "populated" step of the last navigation run.
-    static void Settle(int pMilliseconds = 350)
+    // Runs the events until the control's delayed "populated" step of its last navigation has
+    // run; the navigation must have happened since the events last ran.
+    static void Settle(TQuorShellControl& pControl)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < pMilliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bool populated = false;
+        const TQuorShellControl::TNotifyEvent before = pControl.OnPopulated;
+        pControl.OnPopulated = [&populated, before](QObject* pSender) {
+            populated = true;
+            if (before)
+                before(pSender);
+        };
+        EXPECT_TRUE(RunEventsUntil([&populated] { return populated; }));
+        pControl.OnPopulated = before;
     }
 
     std::shared_ptr<TScriptedDialogService> fDialogs;

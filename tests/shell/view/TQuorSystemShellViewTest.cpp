@@ -25,7 +25,7 @@ protected:
         fView = std::make_unique<TQuorSystemShellView>();
         fView->SetViewStyle(vmDetails);
         fView->SetPath(Work());
-        Settle();
+        Settle(*fView);
     }
     void TearDown() override
     {
@@ -182,7 +182,7 @@ TEST_F(SystemShellViewTest, OpeningAFolderAndGoingBackSelectsIt)
     ASSERT_TRUE(fView->SelectItem(Index("Import"), false));
     ASSERT_TRUE(fView->DoDefaultAction()) << "no handler: the view opens the folder";
     EXPECT_EQ(Work() + "/Import/", fView->Path());
-    Settle();
+    Settle(*fView);
     fView->MoveBack();
     EXPECT_EQ(Work() + "/", fView->Path());
     // Selected once the view has listed the folder.
@@ -252,7 +252,7 @@ TEST_F(SystemShellViewTest, ASelectionReachesTheLinkedControlsAfterItsDelay)
     other.SetPath(Work());
     fView->SetShellLink(&link);
     other.SetShellLink(&link);
-    Settle();
+    Settle(other);
     fView->SelectItem(Index("zahlungen.xlsx"), false);
     EXPECT_EQ(0, other.SelectedCount()) << "not before the delay";
     ASSERT_TRUE(WaitUntil([&other] { return other.SelectedCount() == 1; }));
@@ -370,8 +370,8 @@ TEST_F(ShellViewColumnsTest, InsertMovesAListedColumnAndShowsIt)
 TEST_F(ShellViewColumnsTest, AFileFolderShowsOnlyTheColumnsItShowsByDefault)
 {
     using C = TShellColumns;
-    EXPECT_EQ(Visible(), QList<TShellColumnId>({C::Name(), C::Size(), C::ElementType(),
-                                                C::WriteTime()}));
+    EXPECT_EQ(Visible(),
+              QList<TShellColumnId>({C::Name(), C::Size(), C::ElementType(), C::WriteTime()}));
     EXPECT_TRUE(fView->GetFolderView()->Columns(CM_ENUM_ALL).contains(C::CreateTime()));
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "system/enum/TQuorPathList.h"
 #include "system/pool/TWorkerThreadPool.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -164,11 +165,7 @@ TEST_F(SelectionListTest, TotalsAreComputedInTheBackground)
     TQuorSelectionList list;
     int completions = 0;
     list.SetOnCompletedCalculateFiles([&]() { ++completions; });
-    const auto waitFor = [&](int pCount) {
-        QDeadlineTimer deadline(10000);
-        while (completions < pCount && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    const auto waitFor = [&](int pCount) { RunEventsUntil([&] { return completions >= pCount; }); };
     list.AddPathToSelection(D());
     waitFor(1);
     EXPECT_EQ(list.Size(), 15);
@@ -196,10 +193,9 @@ TEST_F(SelectionListTest, FollowedLinkLoopsEndAndResetsDropPendingResults)
     int completions = 0;
     list->SetOnCompletedCalculateFiles([&]() { ++completions; });
     const auto settle = [&](const TQuorSelectionList* pList) {
-        QDeadlineTimer deadline(10000);
-        while (TWorkerThreadPool::Instance()->ContainsWorkItem(0, qintptr(pList), {}) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunEventsUntil([pList] {
+            return !TWorkerThreadPool::Instance()->ContainsWorkItem(0, qintptr(pList), {});
+        });
         QCoreApplication::processEvents();
     };
     list->AddPathToSelection(D());

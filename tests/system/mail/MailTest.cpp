@@ -9,6 +9,7 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/MailProgramStandIn.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -364,10 +365,7 @@ TEST_F(MapiMessageTest, ElevatedProgramHandsTheMailToANonElevatedCopyOfItself)
 // The copy on the receiving side runs the mail on a worker and ends the program afterwards.
 bool WaitUntilTerminated()
 {
-    QDeadlineTimer deadline(10000);
-    while (!TApplicationHelper::Terminated() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return TApplicationHelper::Terminated();
+    return RunEventsUntil([] { return TApplicationHelper::Terminated(); });
 }
 
 TEST_F(MapiMessageTest, ReceiverSendsAnHtmlBodyFileAndEnds)

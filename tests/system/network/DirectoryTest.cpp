@@ -4,6 +4,7 @@
 #include "system/network/TNetwork.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFile>
 #include <QProcess>
@@ -77,9 +78,10 @@ protected:
         fServer.start(SlapdTool(QStringLiteral("slapd")),
                       {QStringLiteral("-f"), dir + QStringLiteral("/slapd.conf"),
                        QStringLiteral("-h"), Uri(), QStringLiteral("-d"), QStringLiteral("0")});
-        ASSERT_TRUE(fServer.waitForStarted(5000));
+        ASSERT_TRUE(fServer.waitForStarted(-1));
         bool listening = false;
-        for (int attempt = 0; attempt < 100 && !listening; ++attempt)
+        const QDeadlineTimer deadline(cHangLimitMs);
+        while (!listening && !deadline.hasExpired() && fServer.state() == QProcess::Running)
         {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, fPort);

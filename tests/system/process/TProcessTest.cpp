@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -318,7 +319,8 @@ TEST_F(TProcessTest, NonElevatedStartOfAnOrdinaryUserRunsTheProgram)
     const QString marker = fFolder.filePath(QStringLiteral("started"));
     const QString script = Script(QStringLiteral("receiver.sh"), "pwd > \"$1\"");
     TProcess::StartNonElevated(script, u'"' + marker + u'"', fFolder.path());
-    for (int i = 0; i < 500 && !QFileInfo(marker).size(); ++i)
+    const QDeadlineTimer deadline(cHangLimitMs);
+    while (!QFileInfo(marker).size() && !deadline.hasExpired())
         QThread::msleep(10);
     QFile written(marker);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "ShellTestHome.h"
 #include "core/errors/SysUtilsExceptions.h"
 #include "system/shell/TNamespaceProvider.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,12 +40,10 @@ protected:
         fNotifier.SetTickSource([this] { return fNow; });
     }
 
-    // Runs the event loop until pCount reports came, for a few seconds at most.
+    // Runs the event loop until pCount reports came.
     void WaitFor(qsizetype pCount)
     {
-        QDeadlineTimer deadline(5000);
-        while (fReports.size() < pCount && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        RunEventsUntil([this, pCount] { return fReports.size() >= pCount; });
     }
 
     void RunScript(const QString& pScript)

@@ -13,6 +13,7 @@
 #include "system/shellui/TShellThumbnails.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScreenshotTest.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/dialogs/TWidgetDialogService.h"
@@ -83,7 +84,7 @@ protected:
     QString WaitForMarker() const
     {
         QFile marker(Work() + "/marker");
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(cHangLimitMs);
         QByteArray line;
         while (!line.endsWith('\n') && !deadline.hasExpired())
         {

@@ -9,12 +9,12 @@
 #include "core/utils/TScriptedDialogService.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistry.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/ui/net/TLocalHttpServer.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/update/TCheckForUpdateThread.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -94,10 +94,7 @@ protected:
         fOptions->CheckForUpdateOptions()->SetLastAutomaticCheckForUpdate(Now() - 15);
         fAction->RunAutomaticCheck();
         ASSERT_NE(fAction->AutoCheckThread(), nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        while (fAction->AutoCheckThread() && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        RunEventsUntil([this] { return !fAction->AutoCheckThread(); });
         ASSERT_EQ(fAction->AutoCheckThread(), nullptr);
     }
 
