@@ -5,6 +5,7 @@
 #include "files/export/TExportSEPAManager.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/rules/TDatesLib.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
@@ -620,6 +621,14 @@ class ExportDateFromBookingsTest : public TExportDatabaseTest,
 
 TEST_P(ExportDateFromBookingsTest, EachDateIsABlockOfItsOwn)
 {
+    // A morning, before the day's deadline for orders: after it the first day the bank takes moves
+    // on by one, and the earliest of the dates below would be refused as too early.
+    TRecordClock::SetNow(
+        [] { return QDateTimeToDateTime(QDateTime(QDate::currentDate(), QTime(10, 0))); });
+    struct TSystemClockAgain
+    {
+        ~TSystemClockAgain() { TRecordClock::SetNow({}); }
+    } systemClockAgain;
     const bool debit = GetParam();
     QList<QDate> days;
     for (QDate day = QDate::currentDate().addDays(8); days.size() < 4; day = day.addDays(1))
