@@ -40,6 +40,14 @@ struct TMeasuredRun
     QString standardError;
 };
 
+// The program the benchmarks run: this build's, or the one REMITRA_BENCH_PROGRAM names, so that
+// two builds can be measured in turn by one bench program.
+inline QString BenchProgramPath()
+{
+    const QString other = qEnvironmentVariable("REMITRA_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra") : other;
+}
+
 // Starts the program offscreen, its error channel in pErrorFile, and waits for it; its peak
 // resident set is its own, not the largest of every program run before.
 inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pErrorFile)
@@ -56,7 +64,7 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
     for (const QByteArray& part : qgetenv("REMITRA_BENCH_WRAPPER").split(' '))
         if (!part.isEmpty())
             texts.push_back(part);
-    texts.push_back(QByteArrayLiteral(REMITRA_BINARY_DIR "/bin/remitra"));
+    texts.push_back(QFile::encodeName(BenchProgramPath()));
     for (const QString& argument : pArguments)
         texts.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;

@@ -63,8 +63,55 @@ void BM_CommandLineImportFaultyCSV(benchmark::State& pState)
 {
     ImportCSV(pState, true);
 }
+
+// The same for direct debits of one creditor imported as recurrent mandates ("/type debit
+// /mandatetype multi"): each row names a mandate of its own; the first half were used before
+// (recurrent), the second half are new and stored by the import (first use). Between runs the
+// new mandates go again with the bookings. "mandates" counts the stored mandates afterwards.
+void BM_CommandLineImportDebits(benchmark::State& pState)
+{
+    const int rows = int(pState.range(0));
+    TSeededDatabase database(BenchProgramHome() + QStringLiteral("/importdebits%1").arg(rows));
+    database.WriteOptions();
+    const QString csv = database.Folder() + QStringLiteral("/lastschriften.csv");
+    const QDate due = WorkingDaysAhead(10);
+    const auto mandates =
+        WriteDebitCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
+                      rows, due.toString(QStringLiteral("dd.MM.yyyy")));
+    database.AddUsedMandates(mandates.mid(0, rows / 2));
+    const QString seeded = database.Value(QStringLiteral("SELECT MAX(id) FROM Mandates"));
+    const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
+    TMeasuredRun run;
+    for (auto _ : pState)
+    {
+        database.Execute(QStringLiteral("DELETE FROM Buchungen"));
+        database.Execute(QStringLiteral("DELETE FROM Mandates WHERE id > ") + seeded);
+        run = RunMeasured({"/nogui", "/command", "import", "/file", csv, "/type", "debit",
+                           "/mandatetype", "multi"},
+                          errors);
+        pState.SetIterationTime(run.seconds);
+        if (run.exitCode != 0)
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+    }
+    pState.counters["stored"] = database.OpenCount(QStringLiteral("Verein"));
+    pState.counters["mandates"] =
+        database.Value(QStringLiteral("SELECT COUNT(*) FROM Mandates")).toDouble();
+    pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
+    pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.SetItemsProcessed(pState.iterations() * rows);
+    TGlobalOptions::DestroyInstance();
+}
 } // namespace
 
+BENCHMARK(BM_CommandLineImportDebits)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_CommandLineImportCSV)
     ->Arg(10000)
     ->Arg(100000)

@@ -125,12 +125,21 @@ TTableSchema Mandates()
     table.PrimaryKey = {QStringLiteral("id")};
     table.AutoIncrement = true;
     // Every mandate lookup names the creditor and either the reference or the debtor's IBAN;
-    // without these an export of many debits scans the whole table once per debit.
+    // without these an export of many debits scans the whole table once per debit. The lookup
+    // of a reference takes its first mandate by IBAN: with the IBAN in the reference's index the
+    // order comes from the index, else SQLite, to spare the sort, walks every mandate of the
+    // creditor in IBAN order for each lookup. That index leads with the reference: led by the
+    // creditor it would hold every column of the lookup by IBAN, and SQLite, without statistics,
+    // would read it for that lookup, again through every mandate of the creditor.
     table.Indexes = {TIndexSchema{QStringLiteral("Mandates_Reference"),
                                   {QStringLiteral("creditor_id"), QStringLiteral("mandate_ref")},
                                   false},
                      TIndexSchema{QStringLiteral("Mandates_IBAN"),
                                   {QStringLiteral("creditor_id"), QStringLiteral("iban")},
+                                  false},
+                     TIndexSchema{QStringLiteral("Mandates_ReferenceIBAN"),
+                                  {QStringLiteral("mandate_ref"), QStringLiteral("creditor_id"),
+                                   QStringLiteral("iban")},
                                   false}};
     return table;
 }

@@ -139,9 +139,10 @@ void TUpdateDB::Execute(const QSqlDatabase& pConnection)
             }
             Services().StepProgress();
         }
-        RunStep(QStringLiteral("EnsureMandateIndexes"), [this] { EnsureMandateIndexes(); });
-        RunStep(QStringLiteral("EnsureExportedFiles"), [this] { EnsureExportedFiles(); });
-        RunStep(QStringLiteral("EnsureSampleAccount"), [this] { EnsureSampleAccount(); });
+        for (const TLaterStep& step : LaterSteps())
+            RunStep(
+                QString::fromLatin1(step.Name), [this, &step] { (this->*step.Run)(); },
+                QString::fromLatin1(step.Description));
     }
     catch (...)
     {
@@ -151,7 +152,24 @@ void TUpdateDB::Execute(const QSqlDatabase& pConnection)
     Services().EndProgress();
 }
 
-void TUpdateDB::RunStep(const QString& pName, const std::function<void()>& pStep)
+const QList<TUpdateDB::TLaterStep>& TUpdateDB::LaterSteps()
+{
+    static const QList<TLaterStep> steps{
+        {"EnsureMandateIndexes", "mandates are found by creditor and reference or IBAN in an index",
+         &TUpdateDB::EnsureMandateIndexes},
+        {"EnsureMandateReferenceIBANIndex",
+         "the lookup of a mandate reference reads its first mandate by IBAN from an index "
+         "instead of walking every mandate of the creditor",
+         &TUpdateDB::EnsureMandateReferenceIBANIndex},
+        {"EnsureExportedFiles", "the record of exported bank files exists",
+         &TUpdateDB::EnsureExportedFiles},
+        {"EnsureSampleAccount", "a database without accounts gets the sample account",
+         &TUpdateDB::EnsureSampleAccount}};
+    return steps;
+}
+
+void TUpdateDB::RunStep(const QString& pName, const std::function<void()>& pStep,
+                        const QString& pDescription)
 {
     TForeignKeysOff foreignKeysOff(fConnection);
     TTransactionGuard transaction(fConnection, QStringLiteral("TUpdateDB.") + pName);
@@ -165,6 +183,9 @@ void TUpdateDB::RunStep(const QString& pName, const std::function<void()>& pStep
         transaction.Commit();
         return;
     }
+    if (!pDescription.isEmpty())
+        TMessageManager::Write(QStringLiteral("TUpdateDB.%1: %2").arg(pName, pDescription),
+                               mlDebug);
     TQuorSqlQuery check(fConnection);
     check.Exec(QStringLiteral("PRAGMA foreign_key_check"));
     if (check.Next())
@@ -393,9 +414,22 @@ void TUpdateDB::CreateNewDatabase()
 
 void TUpdateDB::EnsureMandateIndexes()
 {
-    const QString table = QStringLiteral("Mandates");
-    for (const TIndexSchema& index : TDatabaseSchema::Table(table).Indexes)
-        Exec(index.CreateStatement(table, true));
+    EnsureIndex(QStringLiteral("Mandates"), QStringLiteral("Mandates_Reference"));
+    EnsureIndex(QStringLiteral("Mandates"), QStringLiteral("Mandates_IBAN"));
+}
+
+void TUpdateDB::EnsureMandateReferenceIBANIndex()
+{
+    EnsureIndex(QStringLiteral("Mandates"), QStringLiteral("Mandates_ReferenceIBAN"));
+}
+
+void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)
+{
+    for (const TIndexSchema& index : TDatabaseSchema::Table(pTable).Indexes)
+        if (index.Name == pIndex)
+            return Exec(index.CreateStatement(pTable, true));
+    throw EDatabaseError(QStringLiteral("TUpdateDB.EnsureIndex"), {},
+                         QStringLiteral("no index %1 on %2").arg(pIndex, pTable));
 }
 
 void TUpdateDB::EnsureExportedFiles()

@@ -4,6 +4,7 @@
 #include "payments/storage/TTableSchema.h"
 #include "payments/storage/TUpdateDBOptions.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -58,12 +59,25 @@ public:
     // Databases of every version get the mandate indexes added after version 9 without a new
     // version number, so that older programs still open them.
     void EnsureMandateIndexes();
+    void EnsureMandateReferenceIBANIndex();
     // The record of exported bank files, added without a new version number like the indexes:
     // an older program ignores the table.
     void EnsureExportedFiles();
     // Runs pStep as one transaction with foreign keys suspended, checking them before the
-    // commit (the rebuild of a table needs them off).
-    void RunStep(const QString& pName, const std::function<void()>& pStep);
+    // commit (the rebuild of a table needs them off). pDescription goes to the log when the
+    // step changed the database.
+    void RunStep(const QString& pName, const std::function<void()>& pStep,
+                 const QString& pDescription = {});
+
+    // The steps that follow the numbered ones at every start, in order, each in a transaction of
+    // its own; they add only what an older program ignores, so the version number stays.
+    struct TLaterStep
+    {
+        const char* Name;
+        const char* Description;
+        void (TUpdateDB::*Run)();
+    };
+    static const QList<TLaterStep>& LaterSteps();
 
 private:
     bool TableExists(const QString& pName) const;
@@ -78,6 +92,8 @@ private:
     void CreateTable(const TTableSchema& pSchema);
     void DropConstraint(const QString& pTable, const QString& pName);
     void DropIndex(const QString& pTable, const QString& pIndex);
+    // Creates the index of the table's schema by that name unless it exists.
+    void EnsureIndex(const QString& pTable, const QString& pIndex);
     void DropColumn(const QString& pTable, const QString& pColumn);
     void DropTable(const QString& pName);
     void Exec(const QString& pStatement);

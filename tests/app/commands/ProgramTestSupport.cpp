@@ -146,6 +146,69 @@ void TSeededDatabase::AddTransfers(int pCount)
     transaction.Commit();
 }
 
+void TSeededDatabase::AddDebits(int pCount)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    const QSqlDatabase database = connection.Database();
+    TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddDebits"));
+    TQuorSqlQuery booking(database);
+    booking.Prepare(QStringLiteral(
+        "INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, EmpfaengerName, "
+        "EmpfaengerKtoNr, EmpfaengerBLZ, Vwz1, Offen, Vorlage, SEPAMandateReference, "
+        "SEPAMandateDate, Zahlungsschluessel) VALUES (:konto, :betrag, :datum, 1, :name, :iban, "
+        ":bic, :vwz1, 1, 0, :ref, :refdate, '05000')"));
+    TQuorSqlQuery mandate(database);
+    mandate.Prepare(QStringLiteral(
+        "INSERT INTO Mandates (creditor_id, grant_date, frst_date, iban, mandate_ref, multi) "
+        "VALUES (:creditor, :grant, :first, :iban, :ref, :multi)"));
+    const QDate granted(2025, 3, 1);
+    for (int i = 0; i < pCount; ++i)
+    {
+        const char kind = "OER"[i % 3];
+        const QString reference = QStringLiteral("%1-%2").arg(QLatin1Char(kind)).arg(i);
+        mandate.Bind(
+            {{QStringLiteral(":creditor"), QStringLiteral("DE98ZZZ09999999999")},
+             {QStringLiteral(":grant"), granted},
+             {QStringLiteral(":first"),
+              kind == 'R' ? QVariant(QDate(2025, 4, 1)) : QVariant(QMetaType::fromType<QDate>())},
+             {QStringLiteral(":iban"), QStringLiteral("DE02120300000000202051")},
+             {QStringLiteral(":ref"), reference},
+             {QStringLiteral(":multi"), kind == 'O' ? 0 : 1}});
+        mandate.Exec();
+        booking.Bind({{QStringLiteral(":konto"), QStringLiteral("Verein")},
+                      {QStringLiteral(":betrag"), qint64(100 + i % 5000) * 100},
+                      {QStringLiteral(":datum"), WorkingDaysAhead(5)},
+                      {QStringLiteral(":name"), QStringLiteral("Mitglied %1").arg(i)},
+                      {QStringLiteral(":iban"), QStringLiteral("DE02120300000000202051")},
+                      {QStringLiteral(":bic"), QStringLiteral("BYLADEM1001")},
+                      {QStringLiteral(":vwz1"), QStringLiteral("Beitrag %1").arg(i)},
+                      {QStringLiteral(":ref"), reference},
+                      {QStringLiteral(":refdate"), granted}});
+        booking.Exec();
+    }
+    transaction.Commit();
+}
+
+void TSeededDatabase::AddUsedMandates(const QList<std::pair<QString, QString>>& pMandates)
+{
+    TDatabaseConnection connection(DatabaseFile(fFolder));
+    const QSqlDatabase database = connection.Database();
+    TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddUsedMandates"));
+    TQuorSqlQuery mandate(database);
+    mandate.Prepare(QStringLiteral(
+        "INSERT INTO Mandates (creditor_id, grant_date, frst_date, iban, mandate_ref, multi) "
+        "VALUES ('DE98ZZZ09999999999', :grant, :first, :iban, :ref, 1)"));
+    for (const auto& [reference, iban] : pMandates)
+    {
+        mandate.Bind({{QStringLiteral(":grant"), QDate(2025, 3, 1)},
+                      {QStringLiteral(":first"), QDate(2025, 4, 1)},
+                      {QStringLiteral(":iban"), iban},
+                      {QStringLiteral(":ref"), reference}});
+        mandate.Exec();
+    }
+    transaction.Commit();
+}
+
 void TSeededDatabase::AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti)
 {
     TDatabaseConnection connection(DatabaseFile(fFolder));

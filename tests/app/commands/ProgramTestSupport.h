@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // What a run of the real program left behind.
 struct TProgramRun
 {
@@ -32,6 +34,10 @@ public:
     void AddStandardBookings();
     // pCount valid transfers of "Verein", inserted in one transaction.
     void AddTransfers(int pCount);
+    // pCount valid debits of "Verein", each with a mandate of its own, inserted in one
+    // transaction: a third each one-off ("O-<n>"), first use of a recurrent mandate ("E-<n>") and
+    // recurrent ("R-<n>", used before).
+    void AddDebits(int pCount);
     void AddBooking(const QString& pAccount, bool pDebit, qint64 pCents, const QString& pIBAN,
                     const QString& pName, const QString& pMandate = {});
     // An open booking with account number and bank code, as an account that works with account
@@ -40,6 +46,8 @@ public:
                             const QString& pAccountNo, const QString& pBankCode,
                             const QString& pName);
     void AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti);
+    // Recurrent mandates (reference, debtor's IBAN) used before, inserted in one transaction.
+    void AddUsedMandates(const QList<std::pair<QString, QString>>& pMandates);
     // Marks all bookings of the account as processed: the history of the account.
     void ProcessAll(const QString& pAccount);
 

@@ -9,6 +9,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +143,8 @@ TVirtualDisplay::TVirtualDisplay() : d(std::make_unique<TPrivate>())
     StartTiedToTest(fServer, xvfb,
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                      QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
-                     QStringLiteral("-nolock"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24")});
+                     QStringLiteral("-nolock"), QStringLiteral("-br"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     QByteArray number;
     const QDeadlineTimer deadline(cHangLimitMs);
     while (!number.endsWith('\n') && !deadline.hasExpired() &&
@@ -244,6 +245,29 @@ quint32 TVirtualDisplay::WaitForNewWindow(qint64 pProcessId, const QList<quint32
         QThread::msleep(cPollMs);
     } while (!deadline.hasExpired());
     return 0;
+}
+
+bool TVirtualDisplay::HasContent(quint32 pWindow) const
+{
+    const QRect geometry = Geometry(pWindow);
+    if (geometry.isEmpty())
+        return false;
+    const quint16 height = quint16(std::min(16, geometry.height()));
+    TReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(d->connection,
+                            xcb_get_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pWindow, 0,
+                                          qint16((geometry.height() - height) / 2),
+                                          quint16(geometry.width()), height, ~0U),
+                            nullptr));
+    if (!image)
+        return false;
+    // 24-bit colour comes as 32 bits a pixel; the unused byte is left out of the comparison.
+    const auto* pixels = reinterpret_cast<const quint32*>(xcb_get_image_data(image.get()));
+    const int count = xcb_get_image_data_length(image.get()) / 4;
+    for (int i = 1; i < count; ++i)
+        if ((pixels[i] & 0xffffff) != (pixels[0] & 0xffffff))
+            return true;
+    return false;
 }
 
 QRect TVirtualDisplay::Geometry(quint32 pWindow) const

@@ -38,6 +38,10 @@ public:
     // when none came.
     quint32 WaitForNewWindow(qint64 pProcessId, const QList<quint32>& pKnown, int pTimeoutMs) const;
 
+    // Whether the program has drawn into the window: a band across its middle is not of one
+    // colour. The screen's root is black, so a window not yet drawn shows black there.
+    bool HasContent(quint32 pWindow) const;
+
     // The window's place and size on the screen, without a frame (there is no window manager).
     QRect Geometry(quint32 pWindow) const;
     // Moves and resizes the window as a user dragging it would; waits up to pTimeoutMs until the

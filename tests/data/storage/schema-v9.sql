@@ -46,6 +46,7 @@ CREATE TABLE "Mandates" (
 );
 CREATE INDEX "Mandates_Reference" ON "Mandates" ("creditor_id", "mandate_ref");
 CREATE INDEX "Mandates_IBAN" ON "Mandates" ("creditor_id", "iban");
+CREATE INDEX "Mandates_ReferenceIBAN" ON "Mandates" ("mandate_ref", "creditor_id", "iban");
 CREATE TABLE "BLZ" (
     "BLZ" TEXT(8) COLLATE UNICODE_NOCASE,
     "BTX" TEXT(27) COLLATE UNICODE_NOCASE,

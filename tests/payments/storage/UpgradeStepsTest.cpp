@@ -499,32 +499,62 @@ TEST_F(UpgradeStepsTest, EmptiedAccountTableGetsTheSampleAccountAgain)
     EXPECT_EQ(9, Version());
 }
 
-// A database of version 9 written before the mandate indexes existed: the export looks a mandate
-// up per debit, and each lookup without them reads the whole table.
+// A database of version 9 written before the mandate indexes existed: the import and the export
+// look a mandate up per debit, and each lookup that walks the creditor's mandates instead of
+// reading an index costs as much as the table is long.
 TEST_F(UpgradeStepsTest, Version9WithoutMandateIndexesGetsThemAndLookupsUseThem)
 {
     QSqlDatabase db = Open();
     TUpdateDB().Execute(db);
-    TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"Mandates_Reference\""));
-    TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"Mandates_IBAN\""));
+    for (const char* index : {"Mandates_Reference", "Mandates_IBAN", "Mandates_ReferenceIBAN"})
+        TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(index)));
     fUpdater.Execute(db);
     EXPECT_EQ(9, Version());
 
+    // The storage's statements as it runs them; the order must come from the index too.
     const std::pair<const char*, const char*> lookups[] = {
-        {"creditor_id = 'DE98ZZZ09999999999' AND mandate_ref = 'R-1'", "Mandates_Reference"},
-        {"creditor_id = 'DE98ZZZ09999999999' AND iban = 'DE02120300000000202051'",
+        {"SELECT * FROM Mandates WHERE creditor_id = :creditor_id AND mandate_ref = :mandate_ref "
+         "ORDER BY iban ASC",
+         "Mandates_ReferenceIBAN"},
+        {"SELECT id, mandate_ref FROM Mandates WHERE creditor_id = :creditor_id AND mandate_ref = "
+         ":mandate_ref ORDER BY id ASC",
+         "Mandates_Reference"},
+        {"SELECT mandate_ref FROM Mandates WHERE creditor_id = :creditor_id AND iban = :iban "
+         "ORDER BY iban ASC",
+         "Mandates_IBAN"},
+        {"SELECT * FROM Mandates WHERE creditor_id = :creditor_id ORDER BY iban ASC, id ASC",
          "Mandates_IBAN"}};
-    for (const auto& [condition, index] : lookups)
+    for (const auto& [statement, index] : lookups)
     {
         TQuorSqlQuery query(db);
-        query.Exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Mandates WHERE ") +
-                   QString::fromLatin1(condition));
+        query.Exec(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(statement));
         QString plan;
         while (query.Next())
             plan += query.Value(3).toString() + QLatin1Char('\n');
-        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + QString::fromLatin1(index)))
-            << condition << ": " << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX ") + QString::fromLatin1(index) +
+                                  QStringLiteral(" (")))
+            << statement << ": " << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE")))
+            << statement << ": " << plan.toStdString();
     }
+}
+
+// The index is its own step: a version 7 file of an older program, as its SQL text gives it,
+// gets it on the way up.
+TEST_F(UpgradeStepsTest, MandateReferenceIBANIndexIsAddedByItsStep)
+{
+    QSqlDatabase db = Load(QStringLiteral("database-v7.sql"));
+    const QString exists =
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                       "'Mandates_ReferenceIBAN'");
+    EXPECT_EQ(0, Count(exists));
+    Step(QStringLiteral("EnsureMandateReferenceIBANIndex"),
+         [this] { fUpdater.EnsureMandateReferenceIBANIndex(); });
+    EXPECT_EQ(1, Count(exists));
+    EXPECT_EQ(QStringLiteral("CREATE INDEX \"Mandates_ReferenceIBAN\" ON \"Mandates\" "
+                             "(\"mandate_ref\", \"creditor_id\", \"iban\")"),
+              Text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                  "'Mandates_ReferenceIBAN'")));
 }
 
 TEST_F(UpgradeStepsTest, FirstMandatesBecomeRecurring)
