@@ -78,6 +78,44 @@ void BM_WriteSEPA(benchmark::State& pState)
     pState.counters["peak_MB"] = run.peakMegabytes;
     TGlobalOptions::DestroyInstance();
 }
+
+// "/nogui /command write /sepa /type debit" of pCount open debits, a third each one-off, first and
+// recurrent, as the command line writes them: one file per sequence, joined into the one file
+// the bank gets, the bookings marked and the first mandates set used. Before each write the
+// bookings are opened again and the first mandates unused, outside the timing. With
+// REMITRA_BENCH_OUTPUT naming a folder, the file of the first run is copied there, so that two
+// builds can be compared byte for byte.
+void BM_WriteSEPADebits(benchmark::State& pState)
+{
+    const int count = int(pState.range(0));
+    TSeededDatabase database(BenchProgramHome() + QStringLiteral("/writedebits%1").arg(count));
+    database.AddDebits(count);
+    database.WriteOptions();
+    const QString target = database.OutputFolder() + QStringLiteral("/debits.xml");
+    const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
+    TMeasuredRun run;
+    for (auto _ : pState)
+    {
+        database.Execute(QStringLiteral("UPDATE Buchungen SET Ausfuehrungsart = NULL, Offen = 1"));
+        database.Execute(
+            QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE mandate_ref LIKE 'E-%'"));
+        QFile::remove(target);
+        run =
+            RunMeasured({"/nogui", "/command", "write", "/sepa", target, "/type", "debit"}, errors);
+        pState.SetIterationTime(run.seconds);
+        if (run.exitCode != 0 || !QFile::exists(target))
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+        const QString keep = qEnvironmentVariable("REMITRA_BENCH_OUTPUT");
+        if (!keep.isEmpty())
+            QFile::copy(target, keep + QStringLiteral("/cli-debits-%1.xml").arg(count));
+    }
+    pState.counters["open_after"] = database.OpenCount(QStringLiteral("Verein"));
+    pState.counters["peak_MB"] = run.peakMegabytes;
+    TGlobalOptions::DestroyInstance();
+}
 } // namespace
 
 BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -88,6 +126,12 @@ BENCHMARK(BM_WriteSEPA)
     ->Args({100000, 100000})
     ->Args({100000, 400000})
     ->Args({400000, 400000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_WriteSEPADebits)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

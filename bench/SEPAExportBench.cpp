@@ -1,12 +1,12 @@
 // Speed and peak memory of the SEPA export of 10,000 and 100,000 open bookings stored in the
 // database: one pain.001.001.03 transfer file, and pain.008 debits split into the three sequence
-// files (a third each: one-off, first and recurrent), each read from the database through the
-// export dataset (forward-only, as the command line reads it), checked, written and marked as
-// processed in one transaction. The bookings are inserted once; between runs they are opened
-// again outside the timing. "before_MB" is the resident set before the first export, "peak_MB"
-// the peak resident set while exporting (the kernel's high-water mark is reset before the
-// first run), so the two sizes show whether memory grows with the number of bookings. The budget
-// of the split debits of 100,000 bookings is 1.2 s.
+// files (a third each: one-off, first and recurrent) and joined into one, each read from the
+// database through the export dataset (forward-only, as the command line reads it), checked,
+// written and marked as processed in one transaction. The bookings are inserted once; between runs
+// they are opened again outside the timing. "before_MB" is the resident set before the first
+// export, "peak_MB" the peak resident set while exporting (the kernel's high-water mark is reset
+// before the first run), so the two sizes show whether memory grows with the number of bookings.
+// The budget of the split debits of 100,000 bookings is 1.2 s.
 
 #include "files/banking/TBankingOnline.h"
 #include "files/export/TExportSEPAManager.h"
@@ -231,7 +231,9 @@ void Export(benchmark::State& pState, bool pDebit)
         manager.SetADODataset(bookings.get());
         manager.SetDatamod(database.Bookings());
         manager.SetAsDebit(pDebit);
-        manager.SetUseTempFileNames(false);
+        // Debits: the sequence files joined into the one file the bank gets, as the command
+        // line and the window write them for an account that does not keep them apart.
+        manager.SetUseTempFileNames(true);
         manager.SetExecutionDate(QDateTime(WorkingDaysAhead(10), QTime(0, 0)));
         manager.SetPath(QDir(database.Folder()).filePath(QStringLiteral("Export.xml")));
         manager.SaveFiles();

@@ -13,7 +13,6 @@
 #include "files/sepa/TSEPAOrderRenderer.h"
 #include "files/sepa/TSEPAStreamFile.h"
 #include "files/sepa/TSEPAXMLFile.h"
-#include "files/sepa/TXMLModifier.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatabaseConnection.h"
@@ -22,7 +21,6 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,7 +32,9 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -52,32 +52,168 @@ Currency ParseAmount(const QString& pText, bool* pOk)
     return Currency::FromRaw(match.captured(1).isEmpty() ? raw : -raw);
 }
 
-QDomDocument LoadDocument(const QString& pPath)
+// A SEPA file of this program as the join takes it: where its root starts, where its payment
+// blocks start and end, and its group header's figures. Only the ends of the file are read.
+struct TSEPAPart
 {
-    QFile file(pPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EExportException(
-            QStringLiteral("TExportSEPAManager.JoinSEPAFiles: %1 cannot be read: %2")
-                .arg(pPath, file.errorString()));
-    QDomDocument document;
-    QString error;
-    if (!document.setContent(file.readAll(), &error))
-        throw EExportException(
-            QStringLiteral("TExportSEPAManager.JoinSEPAFiles: %1 is no XML document: %2")
-                .arg(pPath, error));
-    return document;
+    QString Path;
+    QByteArray Head;        // from the root's start tag up to the first payment block
+    QByteArray Tail;        // after the last payment block up to the root's end tag
+    QByteArray Root;        // the name of the root's first child ("CstmrDrctDbtInitn")
+    qint64 BlocksStart = 0; // offsets in the file: the first "<PmtInf>" ...
+    qint64 BlocksEnd = 0;   // ... and just after the last "</PmtInf>"
+    qint64 Count = 0;
+    Currency Sum;
+    // In Head: the texts of the group header's count and control sum.
+    qsizetype CountStart = 0, CountEnd = 0, SumStart = 0, SumEnd = 0;
+};
+
+// The group header, the first block's opening and the file's end are a few kilobytes; a file
+// whose ends do not fit these is no file of this program.
+constexpr qint64 cPartHeadLimit = qint64(1) << 20;
+constexpr qint64 cPartTailLimit = qint64(1) << 16;
+
+[[noreturn]] void RefusePart(const QString& pPath, const QString& pWhy)
+{
+    throw EExportException(
+        QStringLiteral("TExportSEPAManager.WriteJoinedSEPAFile: %1 %2").arg(pPath, pWhy));
 }
 
-void SetChildText(QDomElement pParent, const QString& pName, const QString& pValue)
+// The text between the first "<pName>" in pText[pFrom, pTo) and its end tag.
+bool FindText(const QByteArray& pText, const QByteArray& pName, qsizetype pFrom, qsizetype pTo,
+              qsizetype& pStart, qsizetype& pEnd)
 {
-    QDomElement child = pParent.firstChildElement(pName);
-    if (child.isNull())
-        return;
-    while (!child.firstChild().isNull())
-        child.removeChild(child.firstChild());
-    child.appendChild(child.ownerDocument().createTextNode(pValue));
+    const QByteArray open = '<' + pName + '>';
+    const qsizetype start = pText.indexOf(open, pFrom);
+    if (start < 0 || start >= pTo)
+        return false;
+    pStart = start + open.size();
+    pEnd = pText.indexOf("</" + pName + '>', pStart);
+    return pEnd >= 0 && pEnd < pTo;
+}
+
+TSEPAPart ReadPart(const QString& pPath, QFile& pFile)
+{
+    TSEPAPart part;
+    part.Path = pPath;
+    if (!pFile.open(QIODevice::ReadOnly))
+        RefusePart(pPath, QStringLiteral("cannot be read: ") + pFile.errorString());
+    const QString noDocument = QStringLiteral("is no SEPA payment document.");
+    const QByteArray head = pFile.read(std::min(pFile.size(), cPartHeadLimit));
+    part.BlocksStart = head.indexOf("<PmtInf>");
+    if (part.BlocksStart < 0)
+        RefusePart(pPath, noDocument);
+    // The root is the first element after the declaration.
+    qsizetype root = 0;
+    while ((root = head.indexOf('<', root)) >= 0 && root + 1 < head.size() &&
+           (head.at(root + 1) == '?' || head.at(root + 1) == '!'))
+        ++root;
+    const qsizetype rootEnd = root < 0 ? -1 : head.indexOf('>', root);
+    const qsizetype child = rootEnd < 0 ? -1 : head.indexOf('<', rootEnd);
+    if (child < 0 || child >= part.BlocksStart)
+        RefusePart(pPath, noDocument);
+    qsizetype childEnd = child + 1;
+    const auto endsName = [](char pChar) {
+        return pChar == ' ' || pChar == '\t' || pChar == '\r' || pChar == '\n' || pChar == '/' ||
+               pChar == '>';
+    };
+    while (childEnd < head.size() && !endsName(head.at(childEnd)))
+        ++childEnd;
+    part.Root = head.mid(child + 1, childEnd - child - 1);
+    part.Head = head.mid(root, part.BlocksStart - root);
+
+    qsizetype header = 0, headerEnd = 0;
+    bool countOk = false;
+    bool sumOk = false;
+    if (FindText(part.Head, "GrpHdr", 0, part.Head.size(), header, headerEnd) &&
+        FindText(part.Head, "NbOfTxs", header, headerEnd, part.CountStart, part.CountEnd) &&
+        FindText(part.Head, "CtrlSum", header, headerEnd, part.SumStart, part.SumEnd))
+    {
+        part.Count =
+            part.Head.mid(part.CountStart, part.CountEnd - part.CountStart).toLongLong(&countOk);
+        part.Sum = ParseAmount(
+            QString::fromUtf8(part.Head.mid(part.SumStart, part.SumEnd - part.SumStart)), &sumOk);
+    }
+    if (!countOk || !sumOk)
+        RefusePart(pPath, QStringLiteral("does not fit the files before it (%1).")
+                              .arg(QString::fromUtf8(part.Root)));
+
+    const qint64 tailStart = std::max(part.BlocksStart, pFile.size() - cPartTailLimit);
+    if (!pFile.seek(tailStart))
+        RefusePart(pPath, QStringLiteral("cannot be read: ") + pFile.errorString());
+    const QByteArray tail = pFile.readAll();
+    const qsizetype lastBlock = tail.lastIndexOf("</PmtInf>");
+    const qsizetype end = tail.lastIndexOf('>');
+    if (lastBlock < 0 || tailStart + tail.size() != pFile.size())
+        RefusePart(pPath, noDocument);
+    part.BlocksEnd = tailStart + lastBlock + qsizetype(sizeof("</PmtInf>") - 1);
+    part.Tail = tail.mid(lastBlock + qsizetype(sizeof("</PmtInf>") - 1),
+                         end + 1 - lastBlock - qsizetype(sizeof("</PmtInf>") - 1));
+    return part;
 }
 } // namespace
+
+void TExportSEPAManager::WriteJoinedSEPAFile(const QStringList& pFiles, const QString& pPath)
+{
+    if (pFiles.isEmpty())
+        throw EExportException(QStringLiteral("TExportSEPAManager.WriteJoinedSEPAFile: no files."));
+    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<TSEPAPart> parts;
+    qint64 count = 0;
+    Currency sum;
+    for (const QString& path : pFiles)
+    {
+        files.push_back(std::make_unique<QFile>(path));
+        parts.push_back(ReadPart(path, *files.back()));
+        if (parts.back().Root != parts.front().Root)
+            RefusePart(path, QStringLiteral("does not fit the files before it (%1).")
+                                 .arg(QString::fromUtf8(parts.back().Root)));
+        count += parts.back().Count;
+        sum += parts.back().Sum;
+    }
+    // The first file's head with the totals in its group header; the later span is replaced
+    // first, so the earlier one's offsets still hold.
+    const TSEPAPart& first = parts.front();
+    QByteArray head = first.Head;
+    head.replace(first.SumStart, first.SumEnd - first.SumStart,
+                 TSEPAXMLFile::AmountText(sum).toUtf8());
+    head.replace(first.CountStart, first.CountEnd - first.CountStart, QByteArray::number(count));
+
+    QSaveFile target(pPath);
+    bool written = target.open(QIODevice::WriteOnly) &&
+                   target.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") == 38 &&
+                   target.write(head) == head.size();
+    // One buffer for every chunk of every file.
+    QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
+    for (std::size_t i = 0; written && i < parts.size(); ++i)
+    {
+        QFile& file = *files[i];
+        qint64 left = parts[i].BlocksEnd - parts[i].BlocksStart;
+        if (!file.seek(parts[i].BlocksStart))
+            RefusePart(parts[i].Path, QStringLiteral("cannot be read: ") + file.errorString());
+        while (written && left > 0)
+        {
+            const qint64 read = file.read(chunk.data(), std::min<qint64>(left, chunk.size()));
+            if (read <= 0)
+                RefusePart(parts[i].Path, QStringLiteral("cannot be read: ") + file.errorString());
+            const qint64 offset = target.pos();
+            written = target.write(chunk.constData(), read) == read;
+            // The disk writes the chunks while the next are copied, not all of them at the end.
+            StartWriteBack(target, offset, read);
+            left -= read;
+        }
+    }
+    written = written && target.write(first.Tail) == first.Tail.size();
+    const QString error = target.errorString();
+    if (!written || !CommitWhole(target))
+    {
+        target.cancelWriting();
+        TExitCode::Set(1);
+        throw EExportPredictableException(QStringLiteral("Pfad: ") + pPath +
+                                          QStringLiteral("\r\n") +
+                                          (written ? target.errorString() : error));
+    }
+}
 
 QString TExportSEPAManager::GetLogFileNameForExport(const QString& pExportFileName)
 {
@@ -86,53 +222,6 @@ QString TExportSEPAManager::GetLogFileNameForExport(const QString& pExportFileNa
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     return QDir(info.path())
         .filePath((dot < 0 ? name : name.left(dot)) + QStringLiteral("_LOG.xlsx"));
-}
-
-QByteArray TExportSEPAManager::JoinSEPAFiles(const QStringList& pFiles)
-{
-    if (pFiles.isEmpty())
-        throw EExportException(QStringLiteral("TExportSEPAManager.JoinSEPAFiles: no files."));
-    // Through the document structure: each block is moved whole, and only the group header's
-    // count and sum change, so a document with sums in both places stays intact.
-    QDomDocument joined = LoadDocument(pFiles.first());
-    QDomElement root = joined.documentElement().firstChildElement();
-    QDomElement header = root.firstChildElement(QStringLiteral("GrpHdr"));
-    QDomElement lastBlock = root.lastChildElement(QStringLiteral("PmtInf"));
-    if (header.isNull() || lastBlock.isNull())
-        throw EExportException(
-            QStringLiteral("TExportSEPAManager.JoinSEPAFiles: %1 is no SEPA payment document.")
-                .arg(pFiles.first()));
-    qint64 count = 0;
-    Currency sum;
-    for (qsizetype i = 0; i < pFiles.size(); ++i)
-    {
-        const QDomDocument document = i == 0 ? joined : LoadDocument(pFiles.at(i));
-        const QDomElement otherRoot = document.documentElement().firstChildElement();
-        const QDomElement otherHeader = otherRoot.firstChildElement(QStringLiteral("GrpHdr"));
-        bool countOk = false;
-        bool sumOk = false;
-        count +=
-            otherHeader.firstChildElement(QStringLiteral("NbOfTxs")).text().toLongLong(&countOk);
-        sum += ParseAmount(otherHeader.firstChildElement(QStringLiteral("CtrlSum")).text(), &sumOk);
-        if (otherRoot.tagName() != root.tagName() || !countOk || !sumOk)
-            throw EExportException(
-                QStringLiteral("TExportSEPAManager.JoinSEPAFiles: %1 does not fit the files "
-                               "before it (%2).")
-                    .arg(pFiles.at(i), otherRoot.tagName()));
-        if (i == 0)
-            continue;
-        for (QDomElement block = otherRoot.firstChildElement(QStringLiteral("PmtInf"));
-             !block.isNull(); block = block.nextSiblingElement(QStringLiteral("PmtInf")))
-        {
-            const QDomNode copy = joined.importNode(block, true);
-            lastBlock = root.insertAfter(copy, lastBlock).toElement();
-        }
-    }
-    SetChildText(header, QStringLiteral("NbOfTxs"), QString::number(count));
-    SetChildText(header, QStringLiteral("CtrlSum"), TSEPAXMLFile::AmountText(sum));
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-            TXMLModifier::RemoveXMLTag(joined.toString(-1)))
-        .toUtf8();
 }
 
 void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArray& pContent)
@@ -1086,7 +1175,7 @@ void TExportSEPAManager::SaveFiles()
                 const QString staging = Claim().Stage(initialPath);
                 try
                 {
-                    WriteFileComplete(staging, JoinSEPAFiles(fExportPathList));
+                    WriteJoinedSEPAFile(fExportPathList, staging);
                 }
                 catch (const EExportPredictableException& e)
                 {

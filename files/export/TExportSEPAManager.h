@@ -91,11 +91,15 @@ public:
 
     // The bookings the writers refused in this run, each with the faults that made them invalid.
     const TImportErrors& InvalidFaults() const { return fInvalidFaults; }
-    // One document holding every payment-information block of pFiles (written SEPA files of one
-    // account and version), in list order, each block whole; the group header carries the total
-    // count and control sum. Raises EExportException when a file cannot be read or is no SEPA
-    // document.
-    static QByteArray JoinSEPAFiles(const QStringList& pFiles);
+    // Writes one document holding every payment-information block of pFiles (SEPA files of one
+    // account and version written by this program), in list order, each block whole, to pPath
+    // as WriteFileComplete writes; the group header carries the total count and control sum.
+    // The files' bytes are copied and none of them is held in memory: their blocks are in the
+    // form a parsed document is written in again, so the file is that of parsing the documents,
+    // moving the blocks and writing the whole. Raises EExportException when a file cannot be
+    // read or is no SEPA document, EExportPredictableException naming the path when the file
+    // cannot be written.
+    static void WriteJoinedSEPAFile(const QStringList& pFiles, const QString& pPath);
     // Writes pContent to pPath through a temporary file that replaces the target only when it is
     // complete; raises EExportPredictableException naming the path when that fails.
     static void WriteFileComplete(const QString& pPath, const QByteArray& pContent);

@@ -3,6 +3,7 @@
 #include "files/export/EExportException.h"
 #include "files/export/TZIPExport.h"
 #include "files/sepa/TSEPAStreamFile.h"
+#include "files/sepa/TXMLModifier.h"
 #include "tests/files/sepa/SEPATestRecords.h"
 #include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
@@ -61,13 +62,61 @@ QString Text(const QDomDocument& pDocument, const QString& pPath)
     return element.text();
 }
 
+// The join as it was made through the document structure before it was streamed: every file
+// parsed, the blocks of the later ones moved behind those of the first, the header's totals set
+// and the whole written again. The streamed join must give its bytes.
+QByteArray DocumentJoin(const QStringList& pFiles)
+{
+    const auto load = [](const QString& pPath) {
+        QFile file(pPath);
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()))
+            ADD_FAILURE() << pPath.toStdString();
+        return document;
+    };
+    QDomDocument joined = load(pFiles.first());
+    QDomElement root = joined.documentElement().firstChildElement();
+    QDomElement header = root.firstChildElement("GrpHdr");
+    QDomElement lastBlock = root.lastChildElement("PmtInf");
+    qint64 count = 0;
+    qint64 cents = 0;
+    for (qsizetype i = 0; i < pFiles.size(); ++i)
+    {
+        const QDomDocument document = i == 0 ? joined : load(pFiles.at(i));
+        const QDomElement otherRoot = document.documentElement().firstChildElement();
+        const QDomElement otherHeader = otherRoot.firstChildElement("GrpHdr");
+        count += otherHeader.firstChildElement("NbOfTxs").text().toLongLong();
+        cents += qRound64(otherHeader.firstChildElement("CtrlSum").text().toDouble() * 100);
+        if (i == 0)
+            continue;
+        for (QDomElement block = otherRoot.firstChildElement("PmtInf"); !block.isNull();
+             block = block.nextSiblingElement("PmtInf"))
+            lastBlock = root.insertAfter(joined.importNode(block, true), lastBlock).toElement();
+    }
+    const auto setText = [&joined](QDomElement pElement, const QString& pValue) {
+        while (!pElement.firstChild().isNull())
+            pElement.removeChild(pElement.firstChild());
+        pElement.appendChild(joined.createTextNode(pValue));
+    };
+    setText(header.firstChildElement("NbOfTxs"), QString::number(count));
+    setText(header.firstChildElement("CtrlSum"),
+            TSEPAXMLFile::AmountText(Currency::FromCents(cents)));
+    return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+            TXMLModifier::RemoveXMLTag(joined.toString(-1)))
+        .toUtf8();
+}
+
 TEST(ExportSEPAManagerTest, JoinedDebitFileKeepsEveryBlockAndSumsTheHeader)
 {
     REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
     const QStringList files{WriteDebitFile("einzel", mtOneOff, 2, 1),
                             WriteDebitFile("erst", mtFirst, 3, 10),
                             WriteDebitFile("folge", mtRecurrent, 1, 20)};
-    const QByteArray joined = TExportSEPAManager::JoinSEPAFiles(files);
+    const QString path = TTestEnvironment::Home() + "/joined.xml";
+    TExportSEPAManager::WriteJoinedSEPAFile(files, path);
+    const QByteArray joined = TWrittenFileBytes(path).bytes;
+    // The bytes of the join made through the whole documents, of which this is the stream.
+    EXPECT_EQ(DocumentJoin(files).toStdString(), joined.toStdString());
 
     EXPECT_TRUE(joined.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document"));
     // The root's attributes come in the writer's order, not in the run-dependent order of a
@@ -106,7 +155,9 @@ TEST(ExportSEPAManagerTest, JoinRefusesAFileThatIsNoSEPADocument)
 {
     const QString other = TTestEnvironment::Home() + "/other.xml";
     TExportSEPAManager::WriteFileComplete(other, "<Document><Other/></Document>");
-    EXPECT_THROW(TExportSEPAManager::JoinSEPAFiles({other}), EExportException);
+    const QString refused = TTestEnvironment::Home() + "/refused.xml";
+    EXPECT_THROW(TExportSEPAManager::WriteJoinedSEPAFile({other}, refused), EExportException);
+    EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
 TEST(ExportSEPAManagerTest, NamesOfTargetAndLog)
