@@ -636,6 +636,42 @@ private:
     QFile fJournal;
     int fBatches = 0;
 };
+
+// While bookings are marked, SQLite keeps the pages they change in memory up to this many pages
+// (4 KB each) before it writes any of them to the database file during the transaction. Each
+// such early write must first sync the journal, twice with synchronous FULL: with the default
+// cache a hundred thousand bookings marked meant some thirty flushes to the disk. The commit
+// syncs the journal and the file as before, so the marking is exactly as durable; memory grows
+// by the pages changed, up to this bound, and only while the marking runs.
+class TMarkSpill
+{
+public:
+    explicit TMarkSpill(const QSqlDatabase& pConnection) : fConnection(pConnection)
+    {
+        fPrevious =
+            TQuorSqlQuery::SelectValue(fConnection, QStringLiteral("PRAGMA cache_spill")).toInt();
+        TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_spill = %1").arg(cPages));
+    }
+    ~TMarkSpill()
+    {
+        try
+        {
+            TQuorSqlQuery::Execute(fConnection,
+                                   QStringLiteral("PRAGMA cache_spill = %1").arg(fPrevious));
+        }
+        catch (const std::exception& e)
+        {
+            TMessageManager::Write(QStringLiteral("TDatamod.MarkAsProcessed: cache_spill"), e);
+        }
+    }
+    TMarkSpill(const TMarkSpill&) = delete;
+    TMarkSpill& operator=(const TMarkSpill&) = delete;
+
+private:
+    static constexpr int cPages = 8192;
+    QSqlDatabase fConnection;
+    int fPrevious = 0;
+};
 } // namespace
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
@@ -662,6 +698,7 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                        pType == teHBCITransmit || pType == teSEPAFile,
                        true,
                        pOnlyOpen};
+    const TMarkSpill spill(fConnection);
     TTransactionGuard transaction = TTransactionGuard::ForWrite(
         fConnection, QStringLiteral("TDatamod.MarkAsProcessed"), pWaitMilliseconds);
     // Where the creditor has no stored mandate (an account used for transfers only) the
