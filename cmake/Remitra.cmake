@@ -3,7 +3,9 @@
 #
 # Declares one static library from every .cpp below its folders, and its GoogleTest binary from
 # every .cpp below tests/<dir>. Only a library marked UI may link Qt Widgets, so that logic stays
-# usable without a display.
+# usable without a display. A source of a library may include headers of its own folders and of
+# the libraries it depends on (directly or through others), never one of a library above it or
+# beside it: the build checks every source before it compiles the library.
 set(REMITRA_PCH_HEADERS <QString> <QStringList> <QList> <QHash> <QVariant> <QDateTime> <memory>
     <functional>)
 
@@ -69,7 +71,9 @@ function(remitra_library name)
     endforeach()
 
     add_library(${name} STATIC ${sources})
-    set_target_properties(${name} PROPERTIES REMITRA_UI "${ARG_UI}")
+    set_target_properties(${name} PROPERTIES REMITRA_UI "${ARG_UI}" REMITRA_DIRS "${ARG_DIRS}"
+        REMITRA_DEPS "${ARG_DEPS}" REMITRA_SOURCES "${sources}")
+    set_property(GLOBAL APPEND PROPERTY REMITRA_LIBRARIES ${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${qtTargets} ${ARG_DEPS})
     remitra_precompiled_headers(${name} REMITRA_PCH_OWNER ${REMITRA_PCH_HEADERS})
@@ -77,6 +81,12 @@ function(remitra_library name)
     if(testSources)
         add_executable(test_${name} ${testSources})
         target_link_libraries(test_${name} PRIVATE ${name} remitra_testmain ${ARG_TESTLIBS})
+        # Above the base library the tests run in the program's world, with the system library's
+        # services installed as the program installs them at start-up.
+        if(NOT name STREQUAL "base")
+            target_sources(test_${name} PRIVATE
+                ${CMAKE_SOURCE_DIR}/tests/support/InstallSystemServices.cpp)
+        endif()
         # The tests' own precompiled header also gives every test source the readable QString
         # printer, so all of them agree on how a failing comparison shows a text.
         # GoogleTest's headers weigh more than most test sources, so they are compiled once.
@@ -87,3 +97,66 @@ function(remitra_library name)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
     endif()
 endfunction()
+
+# The project's libraries that pTarget links, directly or through others.
+function(remitra_library_closure target outVar)
+    set(result)
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        get_target_property(deps ${current} REMITRA_DEPS)
+        foreach(dep IN LISTS deps)
+            if(TARGET ${dep} AND NOT dep IN_LIST result)
+                get_target_property(depDirs ${dep} REMITRA_DIRS)
+                if(depDirs)
+                    list(APPEND result ${dep})
+                    list(APPEND pending ${dep})
+                endif()
+            endif()
+        endforeach()
+    endwhile()
+    set(${outVar} ${result} PARENT_SCOPE)
+endfunction()
+
+# Run once every library is declared: each library's sources are checked against the folders of
+# the libraries it does not link, so that the layers stay one direction (base below system below
+# the rest) and a wrong include fails the build where it is written, not at the link.
+function(remitra_check_includes)
+    get_property(libraries GLOBAL PROPERTY REMITRA_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        remitra_library_closure(${library} allowed)
+        list(APPEND allowed ${library})
+        set(forbidden)
+        foreach(other IN LISTS libraries)
+            if(NOT other IN_LIST allowed)
+                get_target_property(otherDirs ${other} REMITRA_DIRS)
+                list(APPEND forbidden ${otherDirs})
+            endif()
+        endforeach()
+        get_target_property(sources ${library} REMITRA_SOURCES)
+        set(listFile ${CMAKE_BINARY_DIR}/includes/${library}.sources)
+        set(stamp ${CMAKE_BINARY_DIR}/includes/${library}.checked)
+        string(REPLACE ";" "\n" sourceLines "${sources}")
+        file(CONFIGURE OUTPUT ${listFile} CONTENT "${sourceLines}\n")
+        string(REPLACE ";" "," forbiddenText "${forbidden}")
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND ${CMAKE_COMMAND} -DLIBRARY=${library} -DSOURCES_FILE=${listFile}
+                "-DFORBIDDEN=${forbiddenText}" -DSTAMP=${stamp}
+                -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+            DEPENDS ${sources} ${listFile} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+            COMMENT "Checking the includes of ${library}"
+            VERBATIM)
+        add_custom_target(${library}_includes DEPENDS ${stamp})
+        add_dependencies(${library} ${library}_includes)
+    endforeach()
+    # The check itself refuses a source of the base library that includes a system header.
+    set(refused ${CMAKE_BINARY_DIR}/includes/refused.sources)
+    file(CONFIGURE OUTPUT ${refused}
+        CONTENT "${CMAKE_SOURCE_DIR}/tests/data/includes/BaseIncludesSystem.cpp\n")
+    add_test(NAME includes COMMAND ${CMAKE_COMMAND} -DLIBRARY=base -DSOURCES_FILE=${refused}
+        -DFORBIDDEN=system -DSTAMP=${CMAKE_BINARY_DIR}/includes/refused.checked
+        -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
+    set_tests_properties(includes PROPERTIES
+        PASS_REGULAR_EXPRESSION "BaseIncludesSystem.cpp: includes system/shell/TQuorTrash.h")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL remitra_check_includes)

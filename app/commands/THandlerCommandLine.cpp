@@ -13,10 +13,10 @@
 #include "core/log/TEventLogMessageHandler.h"
 #include "core/log/TFileMessageHandler.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TSmartSEPADocumentData.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>
 

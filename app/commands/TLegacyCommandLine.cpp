@@ -1,7 +1,6 @@
 #include "app/commands/TLegacyCommandLine.h"
 
 #include "app/commands/TCommandExecutor.h"
-#include "files/banking/TBankingOnline.h"
 #include "app/commands/TCommandLineFacts.h"
 #include "app/commands/TConsoleMessageHandler.h"
 #include "app/commands/THandlerCommandLine.h"
@@ -9,16 +8,17 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
+#include "files/banking/TBankingOnline.h"
 #include "files/dta/TDeprecatedStuffContainer.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportSettings.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -5,11 +5,11 @@
 #include "core/files/Directory.h"
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "payments/dialogs/TRemitraDialog.h"
 #include "platform/report/TReport.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -17,7 +17,6 @@
 #include "core/cmdline/TCommandLineParser.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TQuorCommandLineParser.h"
-#include "core/cmdline/TStandardOptionServices.h"
 #include "core/files/Files.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TCommonMessageManager.h"
@@ -44,6 +43,8 @@
 #include "payments/storage/TDatamod.h"
 #include "platform/printing/TPrintUtils.h"
 #include "shell/dialogs/TShellFileOperationService.h"
+#include "system/TSystemServices.h"
+#include "system/cmdline/TStandardOptionServices.h"
 #include "ui/dialogs/TCrashReportDialog.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 #include "ui/product/QuorProduct.h"
@@ -259,7 +260,9 @@ __attribute__((visibility("default"))) int RemitraProgramMain(int argc, char** a
         QCoreApplication::setApplicationName(QStringLiteral("Remitra"));
         QCoreApplication::setOrganizationName(QStringLiteral("QUOR Software"));
         TMessageManager::RouteQtMessages();
-        // The libraries' start, in the order their parts depend on each other.
+        // The libraries' start, in the order their parts depend on each other. The system
+        // library's services come first: paths resolve special folders through them.
+        TSystemServices::Install();
         TDebug::Initialize();
         // What a former run could not delete goes now, before anything may open it.
         ProcessPendingDeletions();

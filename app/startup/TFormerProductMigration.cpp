@@ -5,10 +5,10 @@
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "payments/records/TGlobalOptions.h"
 #include "platform/registry/TRegistry.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 

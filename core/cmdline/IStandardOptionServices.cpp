@@ -1,7 +1,5 @@
 #include "core/cmdline/IStandardOptionServices.h"
 
-#include "core/cmdline/TStandardOptionServices.h"
-
 #include <QMutex>
 
 namespace
@@ -10,6 +8,18 @@ struct TServicesSlot
 {
     QMutex lock;
     std::shared_ptr<IStandardOptionServices> services;
+    std::shared_ptr<IStandardOptionServices> defaultServices;
+};
+
+// Without the system library the options have no one to act for them; they do nothing.
+class TNoStandardOptionServices final : public IStandardOptionServices
+{
+public:
+    bool SetShortcutRunAsAdministrator(const QString&) override { return false; }
+    void EndWithoutMainWindow() override {}
+    void SetShortDateFormat(const QString&, const QString&) override {}
+    void SupplyUser(const QString&, const QString&) override {}
+    void ProcessMailCommandLineOptions() override {}
 };
 
 TServicesSlot& Slot()
@@ -23,9 +33,11 @@ std::shared_ptr<IStandardOptionServices> IStandardOptionServices::Get()
 {
     TServicesSlot& slot = Slot();
     QMutexLocker locker(&slot.lock);
-    if (!slot.services)
-        slot.services = std::make_shared<TStandardOptionServices>();
-    return slot.services;
+    if (slot.services)
+        return slot.services;
+    if (!slot.defaultServices)
+        slot.defaultServices = std::make_shared<TNoStandardOptionServices>();
+    return slot.defaultServices;
 }
 
 void IStandardOptionServices::Install(const std::shared_ptr<IStandardOptionServices>& pServices)
@@ -33,4 +45,12 @@ void IStandardOptionServices::Install(const std::shared_ptr<IStandardOptionServi
     TServicesSlot& slot = Slot();
     QMutexLocker locker(&slot.lock);
     slot.services = pServices;
+}
+
+void IStandardOptionServices::InstallDefault(
+    const std::shared_ptr<IStandardOptionServices>& pServices)
+{
+    TServicesSlot& slot = Slot();
+    QMutexLocker locker(&slot.lock);
+    slot.defaultServices = pServices;
 }

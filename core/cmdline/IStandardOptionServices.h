@@ -5,8 +5,9 @@
 #include <memory>
 
 // What the standard command-line options do beyond the parser: the services of other parts of the
-// library that they call. The program installs the real services (TStandardOptionServices) at
-// start-up, which are also the default; tests install a recording one.
+// library that they call. The real services (TStandardOptionServices) belong to the system
+// library, which installs them as the default (TSystemServices); the program installs them at
+// start-up, tests install a recording one. Without the system library the options do nothing.
 class IStandardOptionServices
 {
 public:
@@ -27,4 +28,5 @@ public:
     static std::shared_ptr<IStandardOptionServices> Get();
     // Null restores the default.
     static void Install(const std::shared_ptr<IStandardOptionServices>& pServices);
+    static void InstallDefault(const std::shared_ptr<IStandardOptionServices>& pServices);
 };

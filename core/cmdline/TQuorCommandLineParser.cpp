@@ -7,7 +7,7 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
-#include "system/shell/TQuorItemIdList.h"
+#include "core/utils/IShellServices.h"
 
 namespace
 {
@@ -20,8 +20,8 @@ IQuorCommandLineParserPtr& Instance()
 // The shell item a parameter names, or null when it names none.
 std::shared_ptr<IItemIdList> ParseItemIdList(const QString& pParameter)
 {
-    IItemIdListPtr itemIdList = TQuorItemIdList::Parse(pParameter);
-    return itemIdList->IsInvalid() ? nullptr : itemIdList;
+    const std::shared_ptr<IShellServices> shell = IShellServices::Service();
+    return shell ? shell->ParseItemIdList(pParameter) : nullptr;
 }
 
 QString Dequoted(const QString& pText)

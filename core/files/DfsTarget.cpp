@@ -1,7 +1,7 @@
 // The DFS part of the link helpers: which storage a DFS link of a mounted share leads to.
 #include "core/files/FileCopy.h"
 
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 
 #include <QFile>
 #include <QStringList>

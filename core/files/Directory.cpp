@@ -1,20 +1,20 @@
 #include "core/files/Directory.h"
 
+#include "core/enum/TCustomFileSystemEnumerator.h"
+#include "core/enum/THierarchicalEnumeratorFactory.h"
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Drive.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
+#include "core/paths/TQuorPathList.h"
+#include "core/security/TFileSecurity.h"
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TSystem.h"
-#include "system/enum/TCustomFileSystemEnumerator.h"
-#include "system/enum/THierarchicalEnumeratorFactory.h"
-#include "system/enum/TQuorPathList.h"
-#include "system/security/TFileSecurity.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/files/Drive.h"
 
 #include "core/files/FileApiPath.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "core/files/FileApiPath.h"
 
 #include "core/files/Drive.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "core/files/Directory.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
+#include "core/files/ShadowCopy.h"
 #include "core/log/TMessageManager.h"
 #include "core/paths/EInvalidPathException.h"
+#include "core/paths/TMountTable.h"
 #include "core/paths/TPath.h"
-#include "system/security/TFileSecurity.h"
-#include "system/shadow/ShadowCopy.h"
-#include "system/shell/TMountTable.h"
+#include "core/security/TFileSecurity.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,7 @@
 #include "core/files/Files.h"
 
+#include "core/enum/FileAttributes.h"
+#include "core/enum/TCustomFileSystemEnumerator.h"
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
@@ -10,13 +12,11 @@
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TLastAccessTimeGuard.h"
 #include "core/utils/TQuorFileOperation.h"
-#include "system/enum/FileAttributes.h"
-#include "system/enum/TCustomFileSystemEnumerator.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 #include <QFile>

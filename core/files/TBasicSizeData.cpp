@@ -3,8 +3,8 @@
 #include "core/errors/Exceptions.h"
 #include "core/files/TSizeData.h"
 #include "core/options/TXMLFileStream.h"
+#include "core/paths/Nodewalk.h"
 #include "core/rtl/Format.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QDomDocument>
 #include <QDomElement>

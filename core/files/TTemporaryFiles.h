@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/enum/TFileFilterUtils.h"
+#include "core/enum/TFileFilterUtils.h"
 
 #include <QString>
 

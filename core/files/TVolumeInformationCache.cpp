@@ -1,9 +1,9 @@
 #include "core/files/TVolumeInformationCache.h"
 
 #include "core/files/FileApiPath.h"
+#include "core/paths/TMountTable.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TThreadSafeCache.h"
-#include "system/shell/TMountTable.h"
 
 #include <QDirIterator>
 #include <QFile>

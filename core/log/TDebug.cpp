@@ -7,11 +7,11 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDotNetException.h"
 #include "core/log/TFileMessageHandler.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/Format.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>
 #include <QMutex>

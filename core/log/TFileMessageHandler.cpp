@@ -1,8 +1,8 @@
 #include "core/log/TFileMessageHandler.h"
 
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QDir>
 

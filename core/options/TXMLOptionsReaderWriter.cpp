@@ -7,9 +7,9 @@
 #include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/paths/TPath.h"
+#include "core/paths/TQuorPathList.h"
 #include "core/rtl/EConvertError.h"
 #include "core/utils/StringUtils.h"
-#include "system/enum/TQuorPathList.h"
 
 #include <QFile>
 #include <QHostInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/shell/TQuorShellFolder.h"
+#include "core/paths/TQuorShellFolder.h"
 
 #include <QString>
 #include <QStringList>

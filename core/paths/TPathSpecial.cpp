@@ -3,10 +3,10 @@
 
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TExceptionLogUtils.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TUNCPathCache.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/ShellApi.h"
-#include "system/shell/TQuorItemIdList.h"
+#include "core/utils/IShellServices.h"
+#include "core/utils/PlatformApi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -218,6 +218,7 @@ void TPath::ResetCaches()
         state.hasLists = false;
         state.nameByPath.clear();
     }
-    TQuorItemIdList::ResetSpecialFolderCache();
+    if (const std::shared_ptr<IShellServices> shell = IShellServices::Service())
+        shell->ResetSpecialFolderCache();
     TUNCPathCache::Reset();
 }

@@ -4,11 +4,11 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/EInvalidPathException.h"
 #include "core/paths/FileDrive.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TQuorPathList.h"
+#include "core/utils/IShellServices.h"
 #include "core/utils/StringUtils.h"
-#include "system/enum/TQuorPathList.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
-#include "system/shell/TQuorItemIdList.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -21,7 +21,8 @@ constexpr qsizetype PathMax = 4096;
 
 QString ComputerDisplayName()
 {
-    return TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES, true)->DisplayName(dnfNormal);
+    const std::shared_ptr<IShellServices> shell = IShellServices::Service();
+    return shell ? shell->ComputerDisplayName() : QString();
 }
 
 // Where a network path of a share that is not mounted is sent for a file call. To the kernel

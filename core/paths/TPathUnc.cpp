@@ -3,12 +3,12 @@
 #include "core/paths/TPath.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TNetwork.h"
+#include "core/paths/TQuorPathList.h"
 #include "core/paths/TUNCPathCache.h"
 #include "core/utils/TSystem.h"
-#include "system/enum/TQuorPathList.h"
-#include "system/network/TNetwork.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
 
 #include <QDir>
 

@@ -2,9 +2,9 @@
 #include "core/paths/TPath.h"
 
 #include "core/paths/EInvalidPathException.h"
-#include "system/enum/TQuorPathList.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TNamespaceProvider.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TQuorPathList.h"
+#include "core/utils/IShellServices.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -244,9 +244,14 @@ bool TPath::IsSystemVolumeInformationFolder(const QString& pPath)
 bool TPath::IsRecycleBinFolder(const QString& pPath)
 {
     // Trash folders of other volumes, and the user's own trash.
-    const QString userTrash = QFileInfo(TNamespaceProvider::TrashFilesFolder()).path();
-    return pPath.contains(QLatin1String("/.Trash")) || SamePath(pPath, userTrash) ||
-           TQuorPathList::IsSubPathOf(userTrash, pPath);
+    const std::shared_ptr<IShellServices> shell = IShellServices::Service();
+    const QString trashFiles = shell ? shell->TrashFilesFolder() : QString();
+    if (pPath.contains(QLatin1String("/.Trash")))
+        return true;
+    if (trashFiles.isEmpty())
+        return false;
+    const QString userTrash = QFileInfo(trashFiles).path();
+    return SamePath(pPath, userTrash) || TQuorPathList::IsSubPathOf(userTrash, pPath);
 }
 
 bool TPath::IsSystemFolder(const QString& pPath)

@@ -1,9 +1,9 @@
 #include "core/paths/TRecentlyUsedPaths.h"
 
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/paths/TRecentlyUsedDocuments.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "core/paths/TUNCPathCache.h"
 
+#include "core/paths/TNetwork.h"
 #include "core/utils/TSystem.h"
-#include "system/network/TNetwork.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/enum/TFileFilterUtils.h"
 #include "core/utils/TModalResult.h"
 #include "core/utils/TQuorDialogTypes.h"
-#include "system/enum/TFileFilterUtils.h"
 
 #include <QString>
 

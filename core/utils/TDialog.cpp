@@ -7,9 +7,9 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/utils/MaskPasswords.h"
+#include "core/utils/PlatformApi.h"
 #include "core/utils/TThread.h"
 #include "platform/eventlog/IEventLogService.h"
-#include "system/shell/ShellApi.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "core/errors/ErrnoToWinError.h"
 #include "core/paths/TPath.h"
-#include "core/utils/TQuorTrash.h"
+#include "core/utils/IShellServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +27,13 @@ quint32 DeletePermanently(const QString& pPath)
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(path.toStdString()), error);
     return error ? ErrnoToWinError(error.value()) : 0;
+}
+
+// The trash belongs to the shell namespace; without it nothing can be undone, so nothing goes.
+quint32 MoveToTrash(const QString& pPath)
+{
+    const std::shared_ptr<IShellServices> shell = IShellServices::Service();
+    return shell ? shell->MoveToTrash(pPath) : 50;
 }
 
 class TBuiltInFileOperationService final : public IQuorFileOperationService
@@ -115,7 +122,7 @@ TQuorFileOperationResult TQuorFileOperation::DeleteSources(const TQuorFileOperat
     const bool toTrash = pOperation.Options().Contains(soAllowUndo);
     for (const QString& source : pOperation.SourceFiles())
     {
-        result.ErrorCode = toTrash ? TQuorTrash::MoveToTrash(source) : DeletePermanently(source);
+        result.ErrorCode = toTrash ? MoveToTrash(source) : DeletePermanently(source);
         if (result.ErrorCode != 0)
             return result;
     }

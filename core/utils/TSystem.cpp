@@ -3,8 +3,8 @@
 #include "core/errors/ErrnoToWinError.h"
 #include "core/errors/Exceptions.h"
 #include "core/log/TApplicationHelper.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TThread.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 #include <QFile>

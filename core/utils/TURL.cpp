@@ -1,7 +1,7 @@
 #include "core/utils/TURL.h"
 
 #include "core/paths/TPath.h"
-#include "system/enum/TQuorPathList.h"
+#include "core/paths/TQuorPathList.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

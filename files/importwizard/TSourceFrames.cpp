@@ -4,6 +4,7 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "files/import/IImportSettings.h"
@@ -11,9 +12,8 @@
 #include "files/import/TImportFile.h"
 #include "files/import/TImportLib.h"
 #include "files/importwizard/TDataSources.h"
-#include "shell/explorer/TQuorExplorerBrowser.h"
 #include "payments/storage/ConnectionString.h"
-#include "system/shell/Nodewalk.h"
+#include "shell/explorer/TQuorExplorerBrowser.h"
 #include "ui/forms/FormUtils.h"
 
 #include <QComboBox>

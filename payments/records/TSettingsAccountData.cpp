@@ -2,18 +2,18 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/Windows1252.h"
 #include "core/utils/StringUtils.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/rules/IBankingBridge.h"
+#include "platform/bac/IBACAccount1.h"
 #include "platform/bac/IBACBankParameterData.h"
 #include "platform/bac/IBACContact3.h"
 #include "platform/bac/IBACCustomer4.h"
-#include "payments/rules/IBankingBridge.h"
-#include "platform/bac/IBACAccount1.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QRegularExpression>
 

@@ -2,13 +2,13 @@
 
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TMdbConverter.h"
 #include "payments/storage/TStorageOptions.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 

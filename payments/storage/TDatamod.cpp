@@ -5,6 +5,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/ENewerDBVersionException.h"
@@ -19,7 +20,6 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageOptions.h"
 #include "payments/storage/TUpdateDB.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/enum/TFileFilterUtils.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
-#include "system/enum/TFileFilterUtils.h"
 
 #include <QString>
 #include <QStringList>

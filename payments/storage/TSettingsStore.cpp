@@ -2,13 +2,13 @@
 
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TUpdateDB.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCoreApplication>
 #include <QDir>

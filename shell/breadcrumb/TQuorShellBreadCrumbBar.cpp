@@ -1,12 +1,12 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 
+#include "core/paths/Nodewalk.h"
 #include "shell/breadcrumb/TBreadCrumbComboBox.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbItem.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbPopupMenu.h"
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TDesktopEntries.h"

@@ -1,9 +1,9 @@
 #include "shell/combo/TQuorShellCombo.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellContextMenu.h"

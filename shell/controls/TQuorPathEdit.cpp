@@ -2,8 +2,8 @@
 
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellControlHelper.h"
 

@@ -1,9 +1,9 @@
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "platform/registry/TRegistry.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TShellControlHelper.h"
 

@@ -4,7 +4,7 @@
 #include "core/files/RenameNoReplace.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
-#include "core/utils/TQuorTrash.h"
+#include "system/shell/TQuorTrash.h"
 #include "ui/progress/TProgressDialog.h"
 
 #include <QDir>

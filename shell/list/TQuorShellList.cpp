@@ -1,11 +1,11 @@
 #include "shell/list/TQuorShellList.h"
 
 #include "core/log/TCommonMessageManager.h"
+#include "core/paths/TQuorPathList.h"
 #include "core/utils/TQuorFileOperation.h"
 #include "shell/controls/TRenameRetry.h"
 #include "shell/dialogs/TQuorShellColumnSelectionDialog.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
-#include "system/enum/TQuorPathList.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TMultiObjects.h"

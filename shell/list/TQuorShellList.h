@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/paths/TQuorShellFolder.h"
 #include "shell/controls/TQuorShellOperations.h"
 #include "shell/controls/TSortStage.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TNodewalk.h"
-#include "system/shell/TQuorShellFolder.h"
 #include "system/shell/TQuorShellLink.h"
 #include "system/shell/TShellColumns.h"
 

@@ -1,9 +1,9 @@
 #include "system/enum/TDriveEnumerator.h"
 
+#include "core/enum/THierarchicalEnumeratorFactory.h"
 #include "core/files/TVolumeInformationCache.h"
-#include "system/enum/THierarchicalEnumeratorFactory.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
 #include "system/shell/TQuorItemIdList.h"
 
 TDriveEnumerator::TDriveEnumerator(TDriveTypes pDriveType) : fAllowedDriveTypes(pDriveType) {}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/enum/TBaseVisualHierarchicalEnumerator.h"
 #include "core/files/Drive.h"
 #include "core/rtl/TSet.h"
-#include "system/enum/TBaseVisualHierarchicalEnumerator.h"
 
 #include <QList>
 

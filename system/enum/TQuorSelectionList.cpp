@@ -2,11 +2,11 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
-#include "system/enum/TQuorPathList.h"
+#include "core/paths/TQuorPathList.h"
 #include "system/pool/TQuorFolderSizeWorkItem.h"
 #include "system/pool/TWorkerThreadPool.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "system/enum/TShellEnumerator.h"
 
+#include "core/paths/TMountTable.h"
 #include "core/utils/TURL.h"
-#include "system/shell/TMountTable.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/enum/TBaseHierarchicalEnumerator.h"
 #include "core/utils/IImageProvider.h"
 #include "core/utils/ISingleThreaded.h"
-#include "system/enum/TBaseHierarchicalEnumerator.h"
 #include "system/enum/TRetryIfBusyStream.h"
 #include "system/shell/IItemIdList.h"
 

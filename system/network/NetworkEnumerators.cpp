@@ -1,16 +1,16 @@
 #include "system/network/NetworkEnumerators.h"
 
+#include "core/enum/THierarchicalEnumeratorFactory.h"
 #include "core/errors/Exceptions.h"
 #include "core/log/TDebug.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TNetwork.h"
+#include "core/paths/TQuorPathList.h"
 #include "core/utils/TSystem.h"
-#include "system/enum/THierarchicalEnumeratorFactory.h"
-#include "system/enum/TQuorPathList.h"
 #include "core/utils/TThread.h"
 #include "system/network/TLdapSearch.h"
-#include "system/network/TNetwork.h"
 #include "system/shell/ShellApi.h"
-#include "system/shell/TMountTable.h"
 
 #include <QRegularExpression>
 

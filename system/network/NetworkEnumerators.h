@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/enum/TBaseVisualHierarchicalEnumerator.h"
+#include "core/enum/TBaseVisualHierarchicalEnumerator.h"
 #include "system/network/INetworkBrowser.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "system/network/TLdapSearch.h"
 
 #include "core/log/TDebug.h"
-#include "system/network/TNetwork.h"
+#include "core/paths/TNetwork.h"
 
 #include <QFile>
 

@@ -6,9 +6,9 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/log/TMessageManager.h"
+#include "core/security/TPrivilege.h"
+#include "core/security/TUser.h"
 #include "core/utils/TSystem.h"
-#include "system/security/TPrivilege.h"
-#include "system/security/TUser.h"
 
 #include <QDir>
 #include <QFile>

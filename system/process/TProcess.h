@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/security/TUser.h"
+#include "core/security/TUser.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "system/shell/TMultiObjects.h"
 
-#include "system/enum/TQuorPathList.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TQuorPathList.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/paths/TQuorShellFolder.h"
 #include "system/shell/TNamespaceItemId.h"
-#include "system/shell/TQuorShellFolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/enum/FileAttributes.h"
+#include "core/enum/FileAttributes.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TShellColumns.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/ShellApi.h"
-#include "system/shell/TMountTable.h"
 #include "system/shell/TNamespaceProvider.h"
 
 #include <QFileInfo>

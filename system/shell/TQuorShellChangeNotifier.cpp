@@ -1,9 +1,9 @@
 #include "system/shell/TQuorShellChangeNotifier.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
 #include "core/utils/TThread.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TQuorItemIdList.h"
 

@@ -1,7 +1,7 @@
 #include "system/shell/TShellWorkItems.h"
 
+#include "core/paths/Nodewalk.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 

@@ -1,7 +1,7 @@
 #include "system/shellui/TNetConnectionDialog.h"
 
 #include "core/errors/Exceptions.h"
-#include "system/network/TNetwork.h"
+#include "core/paths/TNetwork.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

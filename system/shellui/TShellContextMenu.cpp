@@ -1,11 +1,11 @@
 #include "system/shellui/TShellContextMenu.h"
 
 #include "core/paths/TPath.h"
-#include "core/utils/TQuorTrash.h"
-#include "system/enum/TQuorPathList.h"
+#include "core/paths/TQuorPathList.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorTrash.h"
 #include "system/shellui/TDesktopEntries.h"
 #include "system/shellui/TShellPropertiesDialog.h"
 

@@ -1,8 +1,8 @@
 #include "system/shellui/TShellPropertiesDialog.h"
 
-#include "system/enum/TQuorPathList.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TQuorPathList.h"
 #include "system/pool/TQuorFolderSizeWorkItem.h"
-#include "system/shell/Nodewalk.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shellui/TQuorSystemImageList.h"

@@ -1,7 +1,7 @@
 #include "system/shellui/TShellThumbnails.h"
 
+#include "core/paths/TMountTable.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/TMountTable.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"

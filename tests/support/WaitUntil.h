@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/TThread.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -26,4 +28,16 @@ inline bool RunEventsUntil(const std::function<bool()>& pDone, int pLimitMs = cH
         loop.exec();
     }
     return true;
+}
+
+// Runs the main thread's pending hand-overs until the condition holds; false after pTimeoutMs.
+inline bool WaitUntil(const std::function<bool()>& pCondition, int pTimeoutMs = cHangLimitMs)
+{
+    for (int waited = 0; waited < pTimeoutMs; waited += 5)
+    {
+        if (pCondition())
+            return true;
+        TThread::CheckSynchronize(5);
+    }
+    return pCondition();
 }

@@ -1,6 +1,7 @@
 #include "files/ui/banking/TJustSendUI.h"
 
 #include "core/files/Files.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
 #include "files/banking/TJustSend.h"
@@ -9,7 +10,6 @@
 #include "platform/bac/IBACContact3.h"
 #include "platform/bac/IBACCustomer4.h"
 #include "platform/bac/TBACBanking.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,12 +1,12 @@
 #include "files/ui/banking/TNewContactWizard.h"
 
 #include "core/log/TCommonMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
 #include "platform/bac/TBACContact.h"
 #include "platform/bac/TBACSimulatedBank.h"
 #include "platform/bac/aqbanking/TBACAqBankingBackend.h"
-#include "system/shell/Nodewalk.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

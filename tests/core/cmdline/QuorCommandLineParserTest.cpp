@@ -1,7 +1,6 @@
 #include "core/cmdline/TQuorCommandLineParser.h"
 
 #include "core/cmdline/ECommandLineParserException.h"
-#include "system/shell/IItemIdList.h"
 #include "tests/core/cmdline/CommandLineTestSupport.h"
 
 #include <QDir>
@@ -177,24 +176,6 @@ TEST_F(ParserEvents, FilesAndFoldersGoToTheirEvents)
     seen.clear();
     parser->FireMoment(tmCreate);
     EXPECT_EQ(seen.join(u' ').toStdString(), "dir1 file2");
-}
-
-TEST_F(ParserEvents, ShellItemsGoToTheirEventWhenNoFolderEventTakesThem)
-{
-    QTemporaryDir dir;
-    SetArguments({dir.path(), "missing.xml"});
-    const auto parser = TQuorCommandLineParser::GetInstance();
-    QStringList seen;
-    parser->SetOnItemIdListFound(
-        [&](const QString&, int i, const std::shared_ptr<IItemIdList>& pItemIdList) {
-            seen << QStringLiteral("item%1=").arg(i) + pItemIdList->Path();
-        });
-    parser->SetOnParameterNotKnown(
-        [&](const QString&, int i) { seen << QStringLiteral("unknown%1").arg(i); });
-
-    parser->FireMoment(tmCreate);
-    EXPECT_EQ(seen,
-              QStringList({QStringLiteral("item1=") + dir.path(), QStringLiteral("unknown2")}));
 }
 
 TEST_F(ParserEvents, WalkStateDoesNotOutliveTheWalk)

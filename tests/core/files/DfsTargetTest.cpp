@@ -4,7 +4,7 @@
 #include "core/files/FileCopy.h"
 
 #include "core/paths/TPath.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "core/files/Drive.h"
 
 #include "core/files/TVolumeInformationCache.h"
+#include "core/paths/TMountTable.h"
 #include "core/paths/TPath.h"
-#include "system/shell/TMountTable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

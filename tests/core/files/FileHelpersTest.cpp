@@ -1,5 +1,6 @@
 #include "core/files/Files.h"
 
+#include "core/enum/FileAttributes.h"
 #include "core/files/Directory.h"
 #include "core/files/Drive.h"
 #include "core/files/EStreamError.h"
@@ -7,11 +8,10 @@
 #include "core/files/TEncoding.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/files/TTemporaryFiles.h"
+#include "core/paths/TMountTable.h"
 #include "core/paths/TPath.h"
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
-#include "system/enum/FileAttributes.h"
-#include "system/shell/TMountTable.h"
 
 #include <QDir>
 #include <QFile>

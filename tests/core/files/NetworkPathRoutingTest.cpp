@@ -16,10 +16,10 @@
 #include "core/options/TXMLFileStream.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
 #include "core/options/TXMLUtils.h"
+#include "core/paths/TMountTable.h"
 #include "core/paths/TPath.h"
 #include "core/utils/THashUtils.h"
 #include "core/utils/ZipUtils.h"
-#include "system/shell/TMountTable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>

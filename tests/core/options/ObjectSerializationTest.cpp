@@ -3,8 +3,8 @@
 #include "core/errors/Exceptions.h"
 #include "core/options/TQUORCollection.h"
 #include "core/options/TXMLOptionsReaderWriter.h"
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TRTTI.h"
-#include "system/shell/Nodewalk.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDateTime>

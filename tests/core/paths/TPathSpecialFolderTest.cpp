@@ -1,6 +1,6 @@
 #include "core/paths/TPath.h"
 
-#include "system/shell/Nodewalk.h"
+#include "core/paths/Nodewalk.h"
 
 #include <QDir>
 #include <QFile>

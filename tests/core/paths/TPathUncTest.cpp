@@ -2,9 +2,9 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/options/TXMLUtils.h"
-#include "system/network/TNetwork.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TNetwork.h"
 
 #include <QDir>
 #include <QDomDocument>

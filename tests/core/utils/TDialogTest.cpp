@@ -4,11 +4,11 @@
 #include "core/errors/Exceptions.h"
 #include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/utils/PlatformApi.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "core/utils/TThread.h"
 #include "platform/eventlog/IEventLogService.h"
 #include "platform/registry/TRegistryStore.h"
-#include "system/shell/ShellApi.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

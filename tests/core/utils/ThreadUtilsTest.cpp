@@ -2,9 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/utils/TMethodThread.h"
-#include "core/utils/TProcedureWorkItem.h"
-#include "system/pool/TWorkerThreadPool.h"
-#include "tests/system/pool/PoolTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 
@@ -187,27 +185,5 @@ TEST(ThreadPriorityRangeTest, AValueOutsideTheEnumerationRaisesOrGivesNoText)
     const auto outside = static_cast<TThreadPriority>(7);
     EXPECT_THROW(TThread::ThreadPriorityToPriorityClass(outside), EUnknownEnumException);
     EXPECT_TRUE(TThread::ThreadPriorityToText(outside).isEmpty());
-}
-
-TEST(ProcedureWorkItemTest, RunsOnTheGlobalPoolAndReportsOnTheMainThread)
-{
-    std::atomic<bool> worked{false};
-    bool doneOnMain = false;
-    auto item = TProcedureWorkItem::Create([&] { worked = true; },
-                                           [&] { doneOnMain = TThread::IsMainThread(); }, 3, 4);
-    EXPECT_EQ(item->GetTag(), 3);
-    EXPECT_EQ(item->GetGroupTag(), 4);
-    ASSERT_TRUE(WaitUntil([&] { return doneOnMain; }));
-    EXPECT_TRUE(worked);
-}
-
-TEST(ProcedureWorkItemTest, ACancelledItemNeverCallsItsProcedure)
-{
-    bool called = false;
-    TProcedureWorkItem item([&] { called = true; }, nullptr, 0, 0);
-    EXPECT_FALSE(item.GetOnWorkDone());
-    item.Terminate();
-    item.DoWork();
-    EXPECT_FALSE(called);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/utils/TURL.h"
 
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "files/export/TZIPExport.h"
 
 #include "core/paths/TPath.h"
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "core/cmdline/TProcessParameters.h"
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
+#include "core/paths/Nodewalk.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/Windows1252.h"
 #include "core/utils/StringUtils.h"
 #include "payments/records/TGlobalOptions.h"
-#include "system/shell/Nodewalk.h"
 #include "tests/payments/records/SettingsAccountTestSupport.h"
 
 #include <gtest/gtest.h>

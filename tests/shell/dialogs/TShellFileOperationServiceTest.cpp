@@ -2,8 +2,8 @@
 
 #include "core/utils/IQuorProgressControl.h"
 #include "core/utils/TDialog.h"
-#include "core/utils/TQuorTrash.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "system/shell/TQuorTrash.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "shell/list/TQuorShellList.h"
 
 #include "core/utils/TDialog.h"
-#include "core/utils/TQuorTrash.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "shell/dialogs/TShellFileOperationService.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
@@ -9,6 +8,7 @@
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellLink.h"
+#include "system/shell/TQuorTrash.h"
 #include "system/shell/TShellSearch.h"
 #include "system/shellui/TShellControlHelper.h"
 #include "tests/support/ScreenshotTest.h"

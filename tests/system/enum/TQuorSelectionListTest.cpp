@@ -2,7 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
-#include "system/enum/TQuorPathList.h"
+#include "core/paths/TQuorPathList.h"
 #include "system/pool/TWorkerThreadPool.h"
 #include "tests/support/WaitUntil.h"
 

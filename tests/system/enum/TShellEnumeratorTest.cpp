@@ -1,6 +1,6 @@
 #include "system/enum/TShellEnumerator.h"
 
-#include "system/enum/THierarchicalEnumeratorFactory.h"
+#include "core/enum/THierarchicalEnumeratorFactory.h"
 #include "system/enum/TRetryIfBusyStream.h"
 #include "tests/system/shell/ShellTestHome.h"
 

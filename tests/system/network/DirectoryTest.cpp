@@ -1,7 +1,7 @@
 #include "core/errors/Exceptions.h"
+#include "core/paths/TNetwork.h"
 #include "system/network/NetworkEnumerators.h"
 #include "system/network/TLdapSearch.h"
-#include "system/network/TNetwork.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitUntil.h"

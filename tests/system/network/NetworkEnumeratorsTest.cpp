@@ -1,10 +1,10 @@
 #include "system/network/NetworkEnumerators.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TNetwork.h"
 #include "core/utils/TSystem.h"
 #include "system/network/TDnsSdBrowser.h"
-#include "system/network/TNetwork.h"
-#include "system/shell/TMountTable.h"
 #include "tests/support/EnvironmentVariable.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "core/log/TMessageManager.h"
 #include "core/utils/TThread.h"
 #include "system/pool/TBasicWorkItem.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QStringList>
 
@@ -12,19 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-// Runs the main thread's pending hand-overs until the condition holds; false after pTimeoutMs.
-// The generous limit only catches a hang, it measures nothing.
-inline bool WaitUntil(const std::function<bool()>& pCondition, int pTimeoutMs = 20000)
-{
-    for (int waited = 0; waited < pTimeoutMs; waited += 5)
-    {
-        if (pCondition())
-            return true;
-        TThread::CheckSynchronize(5);
-    }
-    return pCondition();
-}
 
 // A work item that runs a function and records on which thread it ran and its callback.
 class TTestWorkItem : public TBasicWorkItem

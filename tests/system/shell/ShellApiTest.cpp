@@ -1,6 +1,6 @@
 #include "system/shell/ShellApi.h"
 
-#include "system/shell/Nodewalk.h"
+#include "core/paths/Nodewalk.h"
 
 #include <QDateTime>
 #include <QDir>

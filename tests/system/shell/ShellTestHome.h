@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/shell/TMountTable.h"
+#include "core/paths/TMountTable.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/support/TestEnvironment.h"

@@ -3,9 +3,9 @@
 #include "ShellTestHome.h"
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/utils/TDialog.h"
-#include "core/utils/TQuorTrash.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "system/shell/ENodewalkError.h"
+#include "system/shell/TQuorTrash.h"
 
 #include <QDir>
 

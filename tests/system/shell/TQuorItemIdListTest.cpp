@@ -2,9 +2,9 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/errors/SysUtilsExceptions.h"
+#include "core/paths/Nodewalk.h"
+#include "core/paths/TMountTable.h"
 #include "system/shell/ENodewalkError.h"
-#include "system/shell/Nodewalk.h"
-#include "system/shell/TMountTable.h"
 
 #include <QDir>
 #include <QFile>

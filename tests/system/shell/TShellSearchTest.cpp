@@ -1,7 +1,7 @@
 #include "system/shell/TShellSearch.h"
 
 #include "ShellTestHome.h"
-#include "system/shell/Nodewalk.h"
+#include "core/paths/Nodewalk.h"
 #include "system/shell/TNodewalk.h"
 #include "tests/system/pool/PoolTestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "system/shellui/TShellContextMenu.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/utils/TQuorTrash.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TNodewalk.h"
+#include "system/shell/TQuorTrash.h"
 #include "system/shell/TShellIconIndex.h"
 #include "system/shellui/TDesktopEntries.h"
 #include "system/shellui/TNetConnectionDialog.h"

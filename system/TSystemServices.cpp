@@ -1,0 +1,54 @@
+#include "system/TSystemServices.h"
+
+#include "core/cmdline/IStandardOptionServices.h"
+#include "core/enum/THierarchicalEnumeratorFactory.h"
+#include "core/utils/IShellServices.h"
+#include "system/cmdline/TStandardOptionServices.h"
+#include "system/enum/TDriveEnumerator.h"
+#include "system/enum/TShellEnumerator.h"
+#include "system/shell/TNamespaceProvider.h"
+#include "system/shell/TQuorItemIdList.h"
+#include "system/shell/TQuorTrash.h"
+
+#include <mutex>
+
+namespace
+{
+class TNamespaceShellServices final : public IShellServices
+{
+public:
+    QString SpecialFolderPath(TQuorShellFolder pFolder) override
+    {
+        return TQuorItemIdList::CreateForSpecialFolder(pFolder, true)->Path();
+    }
+    QString ComputerDisplayName() override
+    {
+        return TQuorItemIdList::CreateForSpecialFolder(SF_DRIVES, true)->DisplayName(dnfNormal);
+    }
+    void ResetSpecialFolderCache() override { TQuorItemIdList::ResetSpecialFolderCache(); }
+    QString TrashFilesFolder() override { return TNamespaceProvider::TrashFilesFolder(); }
+    quint32 MoveToTrash(const QString& pPath) override { return TQuorTrash::MoveToTrash(pPath); }
+    std::shared_ptr<IItemIdList> ParseItemIdList(const QString& pParameter) override
+    {
+        IItemIdListPtr itemIdList = TQuorItemIdList::Parse(pParameter);
+        return itemIdList->IsInvalid() ? nullptr : itemIdList;
+    }
+};
+} // namespace
+
+void TSystemServices::Install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        IShellServices::SetService(std::make_shared<TNamespaceShellServices>());
+        IStandardOptionServices::InstallDefault(std::make_shared<TStandardOptionServices>());
+        // Each in front of the file system: the drives first, then the namespace's virtual
+        // places, which leave rooted paths to the file system.
+        THierarchicalEnumeratorFactory::RegisterEnumerator(
+            THierarchicalEnumeratorClass::Of<TShellEnumerator>(QStringLiteral("TShellEnumerator")),
+            true);
+        THierarchicalEnumeratorFactory::RegisterEnumerator(
+            THierarchicalEnumeratorClass::Of<TDriveEnumerator>(QStringLiteral("TDriveEnumerator")),
+            true);
+    });
+}
