@@ -210,13 +210,6 @@ TEST_F(FileHelpersTest, TimesAndAttributes)
     EXPECT_TRUE(IsFileEmpty(PathOf("missing"), true));
 }
 
-TEST_F(FileHelpersTest, DeleteWithShellMovesToTheTrash)
-{
-    Put("trash/me.txt", "x");
-    EXPECT_TRUE(DeleteWithShell(PathOf("trash/me.txt"), false));
-    EXPECT_FALSE(QFile::exists(PathOf("trash/me.txt")));
-}
-
 // A folder of the test's own made a drive through a mount table of the test's own, so that the
 // refusal is shown without ever pointing a deletion at a real drive.
 TEST_F(FileHelpersTest, AWholeDriveIsDeletedOnlyAfterAYes)

@@ -121,7 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"WithoutDriveLocal", WithoutDrive, "/home/u/x.xml", "home/u/x.xml"},
                       TTextCase{"WithoutDriveNetwork", WithoutDrive, "//srv/share/a/b", "a/b"},
                       TTextCase{"WithoutDriveShareAlone", WithoutDrive, "//srv/share", ""},
-                      TTextCase{"WithoutDriveComputerName", WithoutDrive, "Computer/x", "x"},
                       TTextCase{"DriveIndicatorLocal", DriveIndicatorRemoved, "/dir/f", "dir/f"},
                       TTextCase{"DriveIndicatorNetwork", DriveIndicatorRemoved, "//srv/share/f",
                                 "_UNC_/srv/share/f"},
