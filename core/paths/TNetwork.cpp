@@ -1,5 +1,7 @@
 #include "core/paths/TNetwork.h"
 
+#include "core/paths/TSambaClient.h"
+
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
 #include "core/paths/TMountTable.h"
@@ -361,11 +363,33 @@ bool TNetwork::IsWindowsServer(const QString& pServerName)
     const QString server = pServerName.startsWith(QLatin1String("\\\\"))
                                ? pServerName
                                : QStringLiteral("\\\\") + pServerName;
-    TMessageManager::Write(QStringLiteral("TNetwork.IsWindowsServer: NetServerGetInfo returned "
-                                          "error: ") +
-                               SysErrorMessage(cNotSupported),
-                           mlError);
-    throw EOSError::CreateWithPath(cNotSupported, server);
+    TSambaClient::TServerInfo info;
+    QString error;
+    const quint32 status = TSambaClient::GetServerInfo(server, info, error);
+    if (status != 0)
+    {
+        TMessageManager::Write(
+            QStringLiteral("TNetwork.IsWindowsServer: NetServerGetInfo returned error: ") + error,
+            mlError);
+        throw EOSError::CreateWithPath(status, server);
+    }
+    TMessageManager::Write(QStringLiteral("TNetwork.IsWindowsServer: Buffer.sv101_type=") +
+                               QString::number(info.Type) +
+                               QStringLiteral("  Buffer.sv101_comment=") + info.Comment,
+                           mlInformation);
+    return IsWindowsServerType(info.Type, info.Comment);
+}
+
+bool TNetwork::IsWindowsServerType(quint32 pType, const QString& pComment)
+{
+    constexpr quint32 serverNt = 0x8000;
+    constexpr quint32 domainController = 0x8;
+    constexpr quint32 backupController = 0x10;
+    constexpr quint32 unixServer = 0x800;
+    // Samba 3 announced itself as an NT server; its comment gives it away.
+    return (pType & (serverNt | domainController | backupController)) != 0 &&
+           !pComment.startsWith(QLatin1String("Samba 3"), Qt::CaseInsensitive) &&
+           ((pType & unixServer) == 0 || (pType & domainController) != 0);
 }
 
 quint32 TNetwork::ConnectToNetworkResource(const QString& pResourceName, const QString& pUserName,

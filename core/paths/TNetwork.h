@@ -53,10 +53,14 @@ public:
     // none is configured, the domain's own name, under which a directory domain's controllers
     // answer.
     static QStringList GetDirectoryServers(const QString& pDomain);
-    // An empty name raises EInvalidArgumentValue. The server's type is kept in its service table,
-    // which only a remote procedure call in a signed-in SMB session reads, and no client for that
-    // is installed: any other name raises EOSError 50 (not supported) after logging.
+    // An empty name raises EInvalidArgumentValue. Asks the server's service table (libnetapi,
+    // signed in with the user's Kerberos ticket or anonymously); a failed question is logged and
+    // raises EOSError with the library's code and the server's name.
     static bool IsWindowsServer(const QString& pServerName);
+    // The rule behind IsWindowsServer for a server's type bits and comment: a Windows NT server
+    // or domain controller, not a Samba 3 server, and not a Unix server unless it is a
+    // domain controller.
+    static bool IsWindowsServerType(quint32 pType, const QString& pComment);
     // Mounts the share "//server/share" (either delimiter): without pLocalMapping through the
     // desktop's mount service (gio, GVfs) as the user, with the user name ("DOMAIN\\user") and
     // password as its answers; with pLocalMapping (a folder) through mount.cifs, which only the

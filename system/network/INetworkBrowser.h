@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <utility>
 
 // Display types of the nodes of the network tree.
 enum TNetResourceDisplayType : quint8
@@ -19,8 +20,17 @@ enum TNetResourceDisplayType : quint8
 // is "//server" for a server and the plain name for the others.
 struct TNetResource
 {
+    TNetResource() = default;
+    TNetResource(QString pRemoteName, TNetResourceDisplayType pDisplayType,
+                 QString pProvider = {})
+        : RemoteName(std::move(pRemoteName)), DisplayType(pDisplayType),
+          Provider(std::move(pProvider))
+    {}
+
     QString RemoteName;
     TNetResourceDisplayType DisplayType = rdtGeneric;
+    // The browser that knows what lies below the node; empty for DNS-SD.
+    QString Provider;
 
     bool operator==(const TNetResource& pOther) const = default;
 };
@@ -36,7 +46,7 @@ public:
 };
 using INetworkBrowserPtr = std::shared_ptr<INetworkBrowser>;
 
-// The browser the network enumerators use: DNS-SD (TDnsSdBrowser) unless a test installed its
-// own. Reset with null.
+// The browser the network enumerators use: DNS-SD (TDnsSdBrowser) and, where wsdd is installed,
+// WS-Discovery (TWsddBrowser) side by side, unless a test installed its own. Reset with null.
 INetworkBrowserPtr NetworkBrowser();
 void SetNetworkBrowser(INetworkBrowserPtr pBrowser);

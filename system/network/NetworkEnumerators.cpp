@@ -7,6 +7,7 @@
 #include "core/paths/TMountTable.h"
 #include "core/paths/TNetwork.h"
 #include "core/paths/TQuorPathList.h"
+#include "core/paths/TSambaClient.h"
 #include "core/utils/TSystem.h"
 #include "core/utils/TThread.h"
 #include "system/network/TLdapSearch.h"
@@ -463,15 +464,45 @@ QStringList TShareEnumerator::Load()
         names.append(pName);
         fLocalPaths.append(pLocalPath);
     };
+    // This computer's shares are read from its configuration, so they are known whether or not
+    // its Samba server runs; another server is asked.
+    std::optional<EOSError> failure;
     if (IsThisComputer(server))
         for (const auto& [name, path] : TNetwork::LocalShares())
             add(name, path);
+    else
+    {
+        QList<TSambaClient::TShare> shares;
+        QString error;
+        quint32 status = TSambaClient::EnumSharesWithPaths(fServerName, shares, error);
+        if (status != 0)
+        {
+            TDebug::Write(QStringLiteral("TShareEnumerator: API function NetShareEnum() failed on "
+                                         "level 2 for path \"%1\" with error %2: %3. Now trying "
+                                         "level 1.")
+                              .arg(fServerName, QString::number(status), error));
+            status = TSambaClient::EnumShares(fServerName, shares, error);
+        }
+        if (status != 0)
+        {
+            TDebug::Write(QStringLiteral("TShareEnumerator: API function NetShareEnum() failed for "
+                                         "path \"%1\" with error %2: %3")
+                              .arg(fServerName, QString::number(status), error));
+            failure = EOSError::CreateWithPath(status, fServerName);
+        }
+        for (const TSambaClient::TShare& share : std::as_const(shares))
+            add(share.Name, share.Path);
+    }
+    // Shares mounted here from a server that SMB cannot ask (an NFS server, one gone offline)
+    // are still listed, with the folder they are mounted on.
     for (const TMountEntry& entry : TMountTable::Entries())
     {
         const QString network = entry.NetworkPath();
         if (!network.isEmpty() && ServerOf(network).compare(server, Qt::CaseInsensitive) == 0)
             add(network.mid(3 + server.size()), entry.fMountPoint);
     }
+    if (failure && names.isEmpty())
+        throw *failure;
     return names;
 }
 

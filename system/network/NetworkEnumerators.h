@@ -172,8 +172,11 @@ private:
     QString fLastPart;
 };
 
-// The shares of a server: for this computer its Samba shares, for others the mounted ones. Names
-// ending in "IPC$" are never listed; names ending in "$" are hidden.
+// The shares of a server: for this computer its Samba shares from its configuration; another
+// server is asked (its names and folders, which servers give administrators, else its names), and
+// shares mounted here from it are added. A server that cannot be asked and has nothing mounted
+// here raises EOSError with the code of the last question. Names ending in "IPC$" are never
+// listed; names ending in "$" are hidden.
 class TShareEnumerator : public TBaseNetworkComputerEnumerator
 {
 public:

@@ -1,5 +1,7 @@
 #include "system/network/TDnsSdBrowser.h"
 
+#include "system/network/TWsddBrowser.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -167,7 +169,8 @@ INetworkBrowserPtr NetworkBrowser()
 {
     QMutexLocker guard(&BrowserLock());
     if (!InstalledBrowser())
-        InstalledBrowser() = std::make_shared<TDnsSdBrowser>();
+        InstalledBrowser() = std::make_shared<TCombinedNetworkBrowser>(
+            std::make_shared<TDnsSdBrowser>(), std::make_shared<TWsddBrowser>());
     return InstalledBrowser();
 }
 

@@ -100,8 +100,6 @@ TEST_F(TNetworkTest, OtherComputersAreNotAsked)
     EXPECT_THROW(TNetwork::GetJoinInformation(QStringLiteral("\\\\fileserver")), EOSError);
     EXPECT_EQ(TNetwork::GetJoinStatus(QStringLiteral("\\\\fileserver")), jsNetSetupUnknownStatus);
     EXPECT_EQ(TNetwork::GetMachineDomainName(QStringLiteral("fileserver")), QString());
-    EXPECT_THROW(TNetwork::IsWindowsServer(QString()), EInvalidArgumentValue);
-    EXPECT_THROW(TNetwork::IsWindowsServer(QStringLiteral("fileserver")), EOSError);
 }
 
 TEST_F(TNetworkTest, DomainControllerFromTheConfigurationIsKept)

@@ -52,10 +52,10 @@ protected:
     {
         ASSERT_TRUE(fFolder.isValid());
         Write(QStringLiteral("mounts"), "/dev/sda1 / ext4 rw 0 0\n"
-                                        "//fileserver/Daten /mnt/daten cifs rw 0 0\n"
-                                        "//fileserver/C$ /mnt/c cifs rw 0 0\n"
-                                        "//fileserver/IPC$ /mnt/ipc cifs rw 0 0\n"
-                                        "nas:/export/backup /mnt/backup nfs4 rw 0 0\n");
+                                        "//127.78.0.7/Daten /mnt/daten cifs rw 0 0\n"
+                                        "//127.78.0.7/C$ /mnt/c cifs rw 0 0\n"
+                                        "//127.78.0.7/IPC$ /mnt/ipc cifs rw 0 0\n"
+                                        "127.78.0.8:/export/backup /mnt/backup nfs4 rw 0 0\n");
         TMountTable::SetSourceFile(fFolder.filePath(QStringLiteral("mounts")));
         Write(QStringLiteral("smb.conf"), "[global]\nworkgroup = VEREIN\n[homes]\nbrowseable = no\n"
                                           "[Kasse]\npath = /srv/kasse\n[admin$]\npath = /srv/a\n");
@@ -66,7 +66,7 @@ protected:
         fBrowser->tree[QStringLiteral("DNS-SD")] = {{QStringLiteral("local"), rdtDomain},
                                                     {QStringLiteral("firma.example"), rdtDomain}};
         fBrowser->tree[QStringLiteral("local")] = {{QStringLiteral("//nas.local"), rdtServer},
-                                                   {QStringLiteral("//fileserver"), rdtServer}};
+                                                   {QStringLiteral("//127.78.0.7"), rdtServer}};
         fBrowser->tree[QStringLiteral("firma.example")] = {
             {QStringLiteral("//srv1.firma.example"), rdtServer}};
         SetNetworkBrowser(fBrowser);
@@ -127,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetworkEnumeratorsTest, SharesOfAMountedServer)
 {
-    TShareEnumerator shares(QStringLiteral("fileserver"));
-    EXPECT_EQ(shares.GetEnumeratedPath(), QStringLiteral("//fileserver"));
+    TShareEnumerator shares(QStringLiteral("127.78.0.7"));
+    EXPECT_EQ(shares.GetEnumeratedPath(), QStringLiteral("//127.78.0.7"));
     ASSERT_TRUE(shares.Next());
     EXPECT_EQ(shares.GetObjectName(), QStringLiteral("Daten"));
-    EXPECT_EQ(shares.GetFullPath(), QStringLiteral("//fileserver/Daten"));
+    EXPECT_EQ(shares.GetFullPath(), QStringLiteral("//127.78.0.7/Daten"));
     EXPECT_EQ(shares.GetDisplayName(), QStringLiteral("/mnt/daten"));
     EXPECT_EQ(shares.GetAttributes(), FileAttribute::cDirectory);
     ASSERT_TRUE(shares.Next());
@@ -158,8 +158,8 @@ TEST_F(NetworkEnumeratorsTest, ComputersAreThisOneAndTheMountedServers)
     QStringList expected;
     if (!TSystem::GetComputerName().isEmpty())
         expected.append(TSystem::GetComputerName());
-    // The walk's "//fileserver" is the mounted one, listed once.
-    expected << QStringLiteral("fileserver") << QStringLiteral("nas")
+    // The walk's "//127.78.0.7" is the mounted one, listed once.
+    expected << QStringLiteral("127.78.0.7") << QStringLiteral("127.78.0.8")
              << QStringLiteral("nas.local") << QStringLiteral("srv1.firma.example");
     EXPECT_EQ(Names(*computers), expected);
     EXPECT_EQ(computers->GetEnumeratedPath(), QStringLiteral("//*"));
@@ -168,9 +168,9 @@ TEST_F(NetworkEnumeratorsTest, ComputersAreThisOneAndTheMountedServers)
 TEST_F(NetworkEnumeratorsTest, ComputerLeadsToItsShares)
 {
     TNetworkComputerEnumerator computers;
-    while (computers.Next() && computers.GetObjectName() != u"nas")
+    while (computers.Next() && computers.GetObjectName() != u"127.78.0.8")
     {}
-    ASSERT_EQ(computers.GetObjectName(), QStringLiteral("nas"));
+    ASSERT_EQ(computers.GetObjectName(), QStringLiteral("127.78.0.8"));
     const IHierarchicalEnumeratorPtr shares = computers.GetChildHierachicalEnumerator();
     ASSERT_NE(shares, nullptr);
     EXPECT_EQ(Names(*shares), QStringList{"export/backup"});
@@ -200,7 +200,7 @@ TEST_F(NetworkEnumeratorsTest, WalkYieldsTheServersOfEveryDomain)
     QStringList paths;
     while (walk.Next())
         paths.append(walk.GetFullPath());
-    EXPECT_EQ(paths, (QStringList{"//nas.local", "//fileserver", "//srv1.firma.example"}));
+    EXPECT_EQ(paths, (QStringList{"//nas.local", "//127.78.0.7", "//srv1.firma.example"}));
 
     walk.Reset();
     ASSERT_TRUE(walk.Next());
