@@ -1,13 +1,11 @@
 #include "system/network/TWsddBrowser.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLocalSocket>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
+
+#include <algorithm>
 
 namespace
 {
@@ -17,24 +15,6 @@ QString WsddProgram()
 {
     return QStandardPaths::findExecutable(
         QStringLiteral("wsdd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-}
-
-// One command of wsdd's programming interface and its answer, up to the line with the single dot
-// that ends every list.
-bool Ask(QLocalSocket& pSocket, const QByteArray& pCommand, QByteArray& pAnswer, int pWait)
-{
-    pSocket.write(pCommand + '\n');
-    if (!pSocket.waitForBytesWritten(pWait))
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!pAnswer.endsWith(".\n") && clock.elapsed() < pWait)
-    {
-        if (pSocket.bytesAvailable() == 0 && !pSocket.waitForReadyRead(pWait))
-            break;
-        pAnswer += pSocket.readAll();
-    }
-    return pAnswer.endsWith(".\n");
 }
 } // namespace
 
@@ -51,72 +31,52 @@ bool TWsddBrowser::Discover(QList<TDevice>& pDevices, QString& pError)
         pError = QStringLiteral("wsdd is not installed");
         return false;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid())
-    {
-        pError = QStringLiteral("no folder for wsdd's socket: ") + folder.errorString();
-        return false;
-    }
-    const QString socketPath = folder.filePath(QStringLiteral("wsdd.sock"));
+    // Debian 12's wsdd cannot open its programming interface under Python 3.11 (it hands asyncio
+    // an argument that Python 3.10 removed), so the computers are read from its log, where the
+    // discovery mode names each one it finds.
     QProcess wsdd;
     wsdd.setProcessChannelMode(QProcess::MergedChannels);
     // Only looking: this computer is not announced.
     wsdd.start(program, {QStringLiteral("--no-host"), QStringLiteral("--discovery"),
-                         QStringLiteral("--listen"), socketPath});
-    auto stop = [&wsdd]() {
+                         QStringLiteral("--verbose")});
+    if (!wsdd.waitForStarted(5000))
+    {
+        pError = QStringLiteral("wsdd could not be started: ") + wsdd.errorString();
+        return false;
+    }
+    // The computers answer the probe wsdd sends at its start within the wait; later answers are
+    // not waited for.
+    const bool ended = wsdd.waitForFinished(fWait);
+    if (!ended)
+    {
         wsdd.terminate();
         if (!wsdd.waitForFinished(2000))
         {
             wsdd.kill();
             wsdd.waitForFinished(1000);
         }
-    };
-    if (!wsdd.waitForStarted(5000))
+    }
+    const QString output = QString::fromLocal8Bit(wsdd.readAll());
+    if (ended && wsdd.exitCode() != 0)
     {
-        pError = QStringLiteral("wsdd could not be started: ") + wsdd.errorString();
+        pError = QStringLiteral("wsdd ended with ") + output.trimmed().right(500);
         return false;
     }
-    QLocalSocket socket;
-    QElapsedTimer clock;
-    clock.start();
-    // wsdd opens its socket once it has joined the multicast groups.
-    while (socket.state() != QLocalSocket::ConnectedState && clock.elapsed() < fWait &&
-           wsdd.state() == QProcess::Running)
-    {
-        socket.connectToServer(socketPath);
-        if (!socket.waitForConnected(200))
-            wsdd.waitForFinished(100);
-    }
-    if (socket.state() != QLocalSocket::ConnectedState)
-    {
-        const QString output = QString::fromLocal8Bit(wsdd.readAll()).trimmed();
-        stop();
-        pError = QStringLiteral("wsdd did not open its socket") +
-                 (output.isEmpty() ? QString() : QStringLiteral(": ") + output);
-        return false;
-    }
-    socket.write("probe\n");
-    socket.waitForBytesWritten(1000);
-    // The computers answer the probe within the wait; what comes later is not waited for.
-    wsdd.waitForFinished(fWait);
-    QByteArray answer;
-    const bool listed = Ask(socket, "list", answer, fWait);
-    socket.disconnectFromServer();
-    stop();
-    if (!listed)
-    {
-        pError = QStringLiteral("wsdd did not list the computers it found");
-        return false;
-    }
+    // "discovered NAME in Workgroup:GROUP on ADDRESS%INTERFACE" or "discovered NAME on ...".
+    static const QRegularExpression found(
+        QStringLiteral("discovered (.+?)(?: in (\\S+))? on \\S+$"));
     pDevices.clear();
-    for (const QByteArray& line : answer.split('\n'))
+    for (const QString& line : output.split(u'\n'))
     {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() < 3 || fields.at(1).isEmpty())
+        const QRegularExpressionMatch match = found.match(line.trimmed());
+        if (!match.hasMatch())
             continue;
-        // "workgroup:NAME" or "domain:NAME".
-        const QString association = QString::fromUtf8(fields.at(2)).section(u':', 1);
-        pDevices.append({QString::fromUtf8(fields.at(1)), association});
+        const TDevice device{match.captured(1), match.captured(2).section(u':', 1)};
+        const bool known = std::any_of(pDevices.cbegin(), pDevices.cend(), [&](const TDevice& p) {
+            return p.Name.compare(device.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            pDevices.append(device);
     }
     return true;
 }
