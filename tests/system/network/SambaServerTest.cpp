@@ -174,11 +174,9 @@ protected:
     {
         if (f445)
             return;
-        const char* reason = "port 445 of the loopback network cannot be bound by this user, and "
-                             "Samba's libnetapi connects to no other port";
-        if (TTestEnvironment::RequireTestData())
-            FAIL() << reason;
-        GTEST_SKIP() << reason;
+        // A right of the user running the tests, not data a clone could lack: skipped under CI too.
+        GTEST_SKIP() << "port 445 of the loopback network cannot be bound by this user, and "
+                        "Samba's libnetapi connects to no other port";
     }
 
     // No Kerberos ticket of the person running the tests is ever offered.
