@@ -59,6 +59,7 @@ void TSEPAStreamFile::Start()
     fUsedSingleMandates.clear();
     fBlocks.clear();
     fRuns.clear();
+    fToday = QDate();
     fPending.clear();
     fPendingBytes = 0;
     fInvalidTransactionCount = 0;
@@ -161,9 +162,13 @@ int TSEPAStreamFile::BlockOf(TDateTime pDate)
 {
     QDate date = DateTimeToQDate(pDate);
     // A transfer not dated after today goes "at once": one block for all of them.
-    const QDate today = QDate::currentDate();
-    if (!IsDebit() && (!date.isValid() || date < today))
-        date = today;
+    if (!IsDebit())
+    {
+        if (!fToday.isValid())
+            fToday = QDate::currentDate();
+        if (!date.isValid() || date < fToday)
+            date = fToday;
+    }
     // Most files have one date, or take their bookings in runs of one date.
     if (!fRuns.empty() && fBlocks[std::size_t(fRuns.back().Block)].Date == date)
         return fRuns.back().Block;

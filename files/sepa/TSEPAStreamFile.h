@@ -106,6 +106,9 @@ private:
     };
     std::vector<TBlock> fBlocks;
     std::vector<TRun> fRuns;
+    // The day the file is written, taken with its first transfer: "at once" is one block even when
+    // the writing runs past midnight, and the clock is not asked once per order.
+    QDate fToday;
     // The transactions not yet handed to the writing thread, and their size.
     QByteArrayList fPending;
     qsizetype fPendingBytes = 0;
