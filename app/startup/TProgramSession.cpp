@@ -173,10 +173,11 @@ bool TProgramSession::Start()
     CountStartAndCompact();
     TGlobalOptions::GetInstance()->WriteOptionsIfIntended();
     const bool silent = FindCmdLineSwitch(QStringLiteral("NoGUI"));
-    // The commands of a silent run read the bookings they work on themselves; the window's list of
-    // every open booking, and its templates, are read only when the window comes up.
-    TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(!silent);
-    TDatamod::GetInstance().Bookings().SetOpenTemplatesWithDatasets(!silent);
+    // The window and the commands read the open bookings and the templates through the session's
+    // own bookings module (made once connected); the shared data module keeps the accounts and bank
+    // codes only, so that a start with a hundred thousand open bookings reads their list once.
+    TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(false);
+    TDatamod::GetInstance().Bookings().SetOpenTemplatesWithDatasets(false);
     if (!ConnectToDatabase())
         return false;
     if (FindCmdLineSwitch(QStringLiteral("CorrectExecutionDates")))
@@ -199,8 +200,6 @@ bool TProgramSession::Start()
         TApplicationHelper::Terminate();
         return false;
     }
-    TDatamod::GetInstance().Bookings().SetOpenBookingsWithDatasets(true);
-    TDatamod::GetInstance().Bookings().SetOpenTemplatesWithDatasets(true);
     return true;
 }
 
