@@ -81,8 +81,8 @@ void BM_WriteSEPA(benchmark::State& pState)
 
 // "/nogui /command write /sepa /type debit" of pCount open debits, a third each one-off, first and
 // recurrent, as the command line writes them: one file per sequence, joined into the one file
-// the bank gets, the bookings marked and the first mandates set used. Before each write the
-// bookings are opened again and the first mandates unused, outside the timing. With
+// the bank gets, the bookings marked and the one-off and first mandates set used. Before each
+// write the bookings are opened again and those mandates unused, outside the timing. With
 // REMITRA_BENCH_OUTPUT naming a folder, the file of the first run is copied there, so that two
 // builds can be compared byte for byte.
 void BM_WriteSEPADebits(benchmark::State& pState)
@@ -97,8 +97,10 @@ void BM_WriteSEPADebits(benchmark::State& pState)
     for (auto _ : pState)
     {
         database.Execute(QStringLiteral("UPDATE Buchungen SET Ausfuehrungsart = NULL, Offen = 1"));
-        database.Execute(
-            QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE mandate_ref LIKE 'E-%'"));
+        // A write uses the one-off mandates as well as the first ones, and a used one-off mandate
+        // is refused: both are made unused again.
+        database.Execute(QStringLiteral(
+            "UPDATE Mandates SET frst_date = NULL WHERE mandate_ref LIKE 'E-%' OR multi = 0"));
         QFile::remove(target);
         run =
             RunMeasured({"/nogui", "/command", "write", "/sepa", target, "/type", "debit"}, errors);

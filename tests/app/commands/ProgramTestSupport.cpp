@@ -169,8 +169,7 @@ void TSeededDatabase::AddDebits(int pCount)
         mandate.Bind(
             {{QStringLiteral(":creditor"), QStringLiteral("DE98ZZZ09999999999")},
              {QStringLiteral(":grant"), granted},
-             {QStringLiteral(":first"),
-              kind == 'R' ? QVariant(QDate(2025, 4, 1)) : QVariant(QMetaType::fromType<QDate>())},
+             {QStringLiteral(":first"), kind == 'R' ? QVariant(QDate(2025, 4, 1)) : QVariant()},
              {QStringLiteral(":iban"), QStringLiteral("DE02120300000000202051")},
              {QStringLiteral(":ref"), reference},
              {QStringLiteral(":multi"), kind == 'O' ? 0 : 1}});
