@@ -102,8 +102,15 @@ TTableSchema Bookings(bool pWithForeignKey)
     table.AutoIncrement = true;
     if (pWithForeignKey)
         table.ForeignKeys = {TDatabaseSchema::BookingAccountKey()};
+    // The main window lists an account's open bookings by name, equal names in the order they
+    // were made: this index holds them in that order (the name's own collation, then the row id
+    // every index ends with), so a start reads their keys without sorting every name.
     table.Indexes = {
-        TIndexSchema{QStringLiteral("Buchungen_KontoID"), {QStringLiteral("KontoID")}, false}};
+        TIndexSchema{QStringLiteral("Buchungen_KontoID"), {QStringLiteral("KontoID")}, false},
+        TIndexSchema{QStringLiteral("Buchungen_OpenByName"),
+                     {QStringLiteral("KontoID"), QStringLiteral("Offen"),
+                      QStringLiteral("EmpfaengerName")},
+                     false}};
     return table;
 }
 

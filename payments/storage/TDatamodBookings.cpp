@@ -112,7 +112,7 @@ void TDatamodBookings::SetCommandTexts()
 {
     const QString account = KontoAktuell();
     fBuchungen.SetCommandText(QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) "
-                                             "AND (Offen = 1) ORDER BY EmpfaengerName ASC"),
+                                             "AND (Offen = 1) ORDER BY EmpfaengerName ASC, ID ASC"),
                               {{QStringLiteral("konto"), account}});
     const QString groupBy =
         TGlobalOptions::GetInstance()->SaveAndLoadTemplatesWithMandateReference()

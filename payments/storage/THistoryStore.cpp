@@ -26,8 +26,9 @@ QString OrderBy(const QString& pField, bool pDescending)
     for (const QString& column : HistoryColumns().split(QStringLiteral(", ")))
         if (column.compare(pField, Qt::CaseInsensitive) == 0)
             field = column;
+    // Equal values keep the order the bookings were made in, whichever index the database reads.
     return QStringLiteral(" ORDER BY ") + field +
-           (pDescending ? QStringLiteral(" DESC") : QString());
+           (pDescending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", ID");
 }
 
 // "KontoID IN (:a0, :a1, ...)"; no account matches nothing.

@@ -161,6 +161,10 @@ const QList<TUpdateDB::TLaterStep>& TUpdateDB::LaterSteps()
          "the lookup of a mandate reference reads its first mandate by IBAN from an index "
          "instead of walking every mandate of the creditor",
          &TUpdateDB::EnsureMandateReferenceIBANIndex},
+        {"EnsureOpenBookingsByNameIndex",
+         "an account's open bookings are read in the order of their names from an index instead "
+         "of being sorted at each start",
+         &TUpdateDB::EnsureOpenBookingsByNameIndex},
         {"EnsureExportedFiles", "the record of exported bank files exists",
          &TUpdateDB::EnsureExportedFiles},
         {"EnsureSampleAccount", "a database without accounts gets the sample account",
@@ -421,6 +425,11 @@ void TUpdateDB::EnsureMandateIndexes()
 void TUpdateDB::EnsureMandateReferenceIBANIndex()
 {
     EnsureIndex(QStringLiteral("Mandates"), QStringLiteral("Mandates_ReferenceIBAN"));
+}
+
+void TUpdateDB::EnsureOpenBookingsByNameIndex()
+{
+    EnsureIndex(QStringLiteral("Buchungen"), QStringLiteral("Buchungen_OpenByName"));
 }
 
 void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)

@@ -60,6 +60,7 @@ public:
     // version number, so that older programs still open them.
     void EnsureMandateIndexes();
     void EnsureMandateReferenceIBANIndex();
+    void EnsureOpenBookingsByNameIndex();
     // The record of exported bank files, added without a new version number like the indexes:
     // an older program ignores the table.
     void EnsureExportedFiles();

@@ -539,23 +539,48 @@ TEST_F(UpgradeStepsTest, Version9WithoutMandateIndexesGetsThemAndLookupsUseThem)
     }
 }
 
-// The index is its own step: a version 7 file of an older program, as its SQL text gives it,
-// gets it on the way up.
-TEST_F(UpgradeStepsTest, MandateReferenceIBANIndexIsAddedByItsStep)
+// Each index added without a new version number is a step of its own: a version 7 file of an
+// older program, as its SQL text gives it, gets it on the way up.
+struct TIndexStepCase
 {
-    QSqlDatabase db = Load(QStringLiteral("database-v7.sql"));
+    const char* name;
+    const char* step;
+    void (TUpdateDB::*run)();
+    const char* index;
+    const char* statement;
+};
+
+class IndexStepTest : public UpgradeStepsTest, public ::testing::WithParamInterface<TIndexStepCase>
+{
+};
+
+TEST_P(IndexStepTest, AddsItsIndex)
+{
+    const TIndexStepCase& step = GetParam();
+    Load(QStringLiteral("database-v7.sql"));
     const QString exists =
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
-                       "'Mandates_ReferenceIBAN'");
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+            .arg(QLatin1String(step.index));
     EXPECT_EQ(0, Count(exists));
-    Step(QStringLiteral("EnsureMandateReferenceIBANIndex"),
-         [this] { fUpdater.EnsureMandateReferenceIBANIndex(); });
+    Step(QLatin1String(step.step), [&] { (fUpdater.*step.run)(); });
     EXPECT_EQ(1, Count(exists));
-    EXPECT_EQ(QStringLiteral("CREATE INDEX \"Mandates_ReferenceIBAN\" ON \"Mandates\" "
-                             "(\"mandate_ref\", \"creditor_id\", \"iban\")"),
-              Text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
-                                  "'Mandates_ReferenceIBAN'")));
+    EXPECT_EQ(QLatin1String(step.statement),
+              Text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'")
+                       .arg(QLatin1String(step.index))));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    UpgradeStepsTest, IndexStepTest,
+    ::testing::Values(
+        TIndexStepCase{"MandateReferenceIBAN", "EnsureMandateReferenceIBANIndex",
+                       &TUpdateDB::EnsureMandateReferenceIBANIndex, "Mandates_ReferenceIBAN",
+                       "CREATE INDEX \"Mandates_ReferenceIBAN\" ON \"Mandates\" "
+                       "(\"mandate_ref\", \"creditor_id\", \"iban\")"},
+        TIndexStepCase{"OpenBookingsByName", "EnsureOpenBookingsByNameIndex",
+                       &TUpdateDB::EnsureOpenBookingsByNameIndex, "Buchungen_OpenByName",
+                       "CREATE INDEX \"Buchungen_OpenByName\" ON \"Buchungen\" "
+                       "(\"KontoID\", \"Offen\", \"EmpfaengerName\")"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(UpgradeStepsTest, FirstMandatesBecomeRecurring)
 {
