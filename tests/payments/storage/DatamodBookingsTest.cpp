@@ -361,6 +361,28 @@ TEST_F(DatamodBookingsTest, OpenBookingsCanStayClosedWithTheOtherDatasets)
     EXPECT_TRUE(datamod.BetterADODataSetBuchungen().Active());
 }
 
+// The window lists the open bookings by name; equal names (the case aside) stay in the order they
+// were made, read through the name index as well as sorted in a database that lacks it.
+TEST_F(DatamodBookingsTest, EqualNamesKeepTheOrderTheyWereMade)
+{
+    QList<qint64> ids;
+    for (const char* name : {"Müller", "Adler", "Müller", "adler"})
+        ids << InsertBooking({QString::fromUtf8(name)});
+    const QList<qint64> expected{ids[1], ids[3], ids[0], ids[2]};
+    for (const bool withIndex : {true, false})
+    {
+        if (!withIndex)
+            Value(fDb, QStringLiteral("DROP INDEX Buchungen_OpenByName"));
+        TDatamodBookings datamod(fDb);
+        datamod.OpenDatasets();
+        TRecordSet& open = datamod.BetterADODataSetBuchungen();
+        QList<qint64> listed;
+        for (open.First(); !open.Eof(); open.Next())
+            listed << open.AsInteger(QStringLiteral("ID"));
+        EXPECT_EQ(listed, expected) << (withIndex ? "with the index" : "without the index");
+    }
+}
+
 // The templates are the windows' too: a run without them does not group every booking of the
 // account to list them.
 TEST_F(DatamodBookingsTest, TemplatesCanStayClosedWithTheOtherDatasets)
