@@ -139,6 +139,7 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         pState.counters["ours_MB"] = QFileInfo(target).size() / 1e6;
     }
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     AB_ImExporterContext_free(context);
     AB_Banking_Fini(banking);
     AB_Banking_free(banking);

@@ -37,6 +37,9 @@ struct TMeasuredRun
     int exitCode = -1;
     double seconds = 0;
     double peakMegabytes = 0;
+    // User and system time of the program: on a machine that other work loads, a steadier figure
+    // than the wall time.
+    double cpuSeconds = 0;
     QString standardError;
 };
 
@@ -60,7 +63,7 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
     // started straight from this one would count this one's memory as its own, as it was this
     // one's until the program replaced it.
     const QByteArray peakFile = (pErrorFile + QStringLiteral(".peak")).toLocal8Bit();
-    std::vector<QByteArray> texts{"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    std::vector<QByteArray> texts{"/usr/bin/time", "-f", "%U %S %M", "-o", peakFile};
     for (const QByteArray& part : qgetenv("REMITRA_BENCH_WRAPPER").split(' '))
         if (!part.isEmpty())
             texts.push_back(part);
@@ -96,7 +99,12 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
     if (peak.open(QIODevice::ReadOnly))
     {
         const QByteArray report = peak.readAll().trimmed();
-        run.peakMegabytes = report.split('\n').last().toDouble() / 1024.0;
+        const QList<QByteArray> figures = report.split('\n').last().split(' ');
+        if (figures.size() == 3)
+        {
+            run.cpuSeconds = figures[0].toDouble() + figures[1].toDouble();
+            run.peakMegabytes = figures[2].toDouble() / 1024.0;
+        }
         // A program ended by a signal is said so before the figure.
         if (report.contains("terminated by signal"))
             run.exitCode = -1;

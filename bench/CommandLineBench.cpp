@@ -44,6 +44,7 @@ void BM_SilentStartRefusingItsCommand(benchmark::State& pState)
         }
     }
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     TGlobalOptions::DestroyInstance();
 }
 
@@ -76,6 +77,7 @@ void BM_WriteSEPA(benchmark::State& pState)
     }
     pState.counters["open_after"] = database.OpenCount(QStringLiteral("Verein"));
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     TGlobalOptions::DestroyInstance();
 }
 
@@ -116,6 +118,7 @@ void BM_WriteSEPADebits(benchmark::State& pState)
     }
     pState.counters["open_after"] = database.OpenCount(QStringLiteral("Verein"));
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     TGlobalOptions::DestroyInstance();
 }
 } // namespace

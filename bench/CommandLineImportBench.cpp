@@ -47,6 +47,7 @@ void ImportCSV(benchmark::State& pState, bool pFaulty)
     pState.counters["stored"] = database.OpenCount(QStringLiteral("Verein"));
     pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     pState.SetItemsProcessed(pState.iterations() * rows);
     pState.counters["stderr_KB"] = double(run.standardError.toUtf8().size()) / 1024;
     TGlobalOptions::DestroyInstance();
@@ -101,6 +102,7 @@ void BM_CommandLineImportDebits(benchmark::State& pState)
         database.Value(QStringLiteral("SELECT COUNT(*) FROM Mandates")).toDouble();
     pState.counters["faults"] = double(std::max<qsizetype>(0, run.standardError.count(u'\n') - 1));
     pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
     pState.SetItemsProcessed(pState.iterations() * rows);
     TGlobalOptions::DestroyInstance();
 }
