@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 
 TBackgroundWriter::TBackgroundWriter(QIODevice& pDevice, int pMostWaiting)
     : fDevice(pDevice), fMostWaiting(std::size_t(std::max(pMostWaiting, 1)))
@@ -57,10 +58,13 @@ void TBackgroundWriter::Run()
         fChanged.notify_all();
         const QByteArray bytes = part.size() == 1 ? part.front() : part.join();
         part.clear();
+        errno = 0;
         if (fDevice.write(bytes) == bytes.size())
             continue;
+        const int error = errno ? errno : ENOSPC;
         {
             const std::lock_guard lock(fLock);
+            fError = error;
             fFailed = true;
             fWaiting.clear();
         }

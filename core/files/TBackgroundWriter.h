@@ -30,6 +30,9 @@ public:
     // Returns when every part handed over is written, or one could not be: then false. The device
     // is the caller's again, with the error of the failed write.
     bool Finish();
+    // The system's error number of the failed write (errno); ENOSPC for a write cut short
+    // without one, which on a regular file means a full disk.
+    int Error() const { return fError; }
 
 private:
     void Run();
@@ -41,5 +44,6 @@ private:
     std::deque<QByteArrayList> fWaiting;
     bool fFinishing = false;
     bool fFailed = false;
+    int fError = 0;
     std::thread fThread;
 };

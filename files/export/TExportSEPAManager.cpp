@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <limits>
@@ -180,6 +181,7 @@ void TExportSEPAManager::WriteJoinedSEPAFile(const QStringList& pFiles, const QS
     head.replace(first.CountStart, first.CountEnd - first.CountStart, QByteArray::number(count));
 
     QSaveFile target(pPath);
+    errno = 0;
     bool written = target.open(QIODevice::WriteOnly) &&
                    target.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") == 38 &&
                    target.write(head) == head.size();
@@ -204,14 +206,12 @@ void TExportSEPAManager::WriteJoinedSEPAFile(const QStringList& pFiles, const QS
         }
     }
     written = written && target.write(first.Tail) == first.Tail.size();
-    const QString error = target.errorString();
     if (!written || !CommitWhole(target))
     {
+        const int error = TSEPAStreamFile::WriteErrno();
         target.cancelWriting();
         TExitCode::Set(1);
-        throw EExportPredictableException(QStringLiteral("Pfad: ") + pPath +
-                                          QStringLiteral("\r\n") +
-                                          (written ? target.errorString() : error));
+        throw EExportPredictableException(TSEPAStreamFile::WriteFailureMessage(pPath, error));
     }
 }
 
@@ -227,15 +227,15 @@ QString TExportSEPAManager::GetLogFileNameForExport(const QString& pExportFileNa
 void TExportSEPAManager::WriteFileComplete(const QString& pPath, const QByteArray& pContent)
 {
     QSaveFile file(pPath);
+    errno = 0;
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(pContent) == pContent.size() && CommitWhole(file);
     if (!written)
     {
-        const QString error = file.errorString();
+        const int error = TSEPAStreamFile::WriteErrno();
         file.cancelWriting();
         TExitCode::Set(1);
-        throw EExportPredictableException(QStringLiteral("Pfad: ") + pPath +
-                                          QStringLiteral("\r\n") + error);
+        throw EExportPredictableException(TSEPAStreamFile::WriteFailureMessage(pPath, error));
     }
 }
 

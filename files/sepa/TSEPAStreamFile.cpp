@@ -1,6 +1,7 @@
 #include "files/sepa/TSEPAStreamFile.h"
 
 #include "core/cmdline/TExitCode.h"
+#include "core/errors/ErrnoReason.h"
 #include "core/files/Files.h"
 #include "core/files/TBackgroundWriter.h"
 #include "core/rtl/DateTime.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -229,8 +231,17 @@ void TSEPAStreamFile::WritePending()
 void TSEPAStreamFile::StreamFailed(QTemporaryFile& pStream)
 {
     fBackground->Finish();
-    throw ESEPAPredictableException(QStringLiteral("Pfad: ") + pStream.fileName() +
-                                    QStringLiteral("\r\n") + pStream.errorString());
+    throw ESEPAPredictableException(WriteFailureMessage(pStream.fileName(), fBackground->Error()));
+}
+
+QString TSEPAStreamFile::WriteFailureMessage(const QString& pPath, int pErrno)
+{
+    return QStringLiteral("Pfad: ") + pPath + QStringLiteral("\r\n") + ErrnoReason(pErrno);
+}
+
+int TSEPAStreamFile::WriteErrno()
+{
+    return errno ? errno : ENOSPC;
 }
 
 void TSEPAStreamFile::Finish()
@@ -352,6 +363,7 @@ void TSEPAStreamFile::Save()
             file.errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
+    errno = 0;
     bool written = file.write(head) == head.size() && stream.flush();
     // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
     // and clear each time, tens of times for a file of a hundred thousand transactions.
@@ -376,12 +388,12 @@ void TSEPAStreamFile::Save()
         offset += blockTail.size();
     }
     written = written && file.write(tail) == tail.size();
-    const QString error = file.errorString();
+    // Qt's own text of a write cut short is "unknown error"; errno still tells why.
     if (!written || !CommitWhole(file))
     {
+        const int error = WriteErrno();
         file.cancelWriting();
-        throw ESEPAPredictableException(QStringLiteral("Pfad: ") + fPath + QStringLiteral("\r\n") +
-                                        (written ? file.errorString() : error));
+        throw ESEPAPredictableException(WriteFailureMessage(fPath, error));
     }
     // The transactions are in the file now. Their temporary copy goes at once, while the
     // bookings may still be marked, and not with the writer, after the commit: freeing a copy of

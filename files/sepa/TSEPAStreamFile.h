@@ -66,6 +66,12 @@ public:
     // The purpose code a booking of this type carries: salary and capital-forming payments are
     // told apart from plain transfers only by it. Empty for every other type.
     static QString PurposeCodeOf(TBookingType pType);
+    // The message of a file that could not be written: its path and the system's reason for
+    // pErrno in German.
+    static QString WriteFailureMessage(const QString& pPath, int pErrno);
+    // errno after a failed write; ENOSPC when the write was only cut short, which on a regular
+    // file means a full disk or a file-size limit.
+    static int WriteErrno();
 
 private:
     // Takes a booking made by fRenderer (pOwn) or by another renderer.

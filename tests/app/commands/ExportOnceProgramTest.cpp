@@ -318,6 +318,93 @@ TEST_F(TExportOnceTest, FullDatabaseDiskFailsTheRunAndLeavesEverythingOpen)
     EXPECT_EQ(ExpectEachPaymentOnce("after space was freed"), 400);
 }
 
+// A small file system of its own at pFolder with pFree bytes left free, for as long as the
+// object lives; Mounted() is false where the test may not mount one (no root).
+class TFullFileSystem
+{
+public:
+    TFullFileSystem(const QString& pFolder, qint64 pFree) : fPath(QFile::encodeName(pFolder))
+    {
+        QDir().mkpath(pFolder);
+        if (::mount("tmpfs", fPath.constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+        {
+            fError = std::strerror(errno);
+            return;
+        }
+        fMounted = true;
+        QFile filler(pFolder + QStringLiteral("/filler"));
+        EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        for (qint64 left = 256 * 1024 - pFree; left > 0; left -= block.size())
+            if (filler.write(block) != block.size())
+                break;
+    }
+    ~TFullFileSystem()
+    {
+        if (fMounted)
+            ::umount2(fPath.constData(), MNT_DETACH);
+    }
+    TFullFileSystem(const TFullFileSystem&) = delete;
+    TFullFileSystem& operator=(const TFullFileSystem&) = delete;
+
+    bool Mounted() const { return fMounted; }
+    std::string Error() const { return fError; }
+
+private:
+    QByteArray fPath;
+    bool fMounted = false;
+    std::string fError;
+};
+
+struct TFullDiskCase
+{
+    const char* name;
+    // Whether the temporary folder is full rather than the output folder.
+    bool temporary;
+    // Room left: none fails the first write, some cuts a later one short.
+    qint64 free;
+};
+
+class FullDisk : public TExportOnceTest, public ::testing::WithParamInterface<TFullDiskCase>
+{
+};
+
+// A full disk names the file and the system's reason in German under an English locale, ends
+// with a code that is not 0 and marks nothing, whether the bank file or the program's temporary
+// copy of the transactions found no space.
+TEST_P(FullDisk, NamesTheFileAndTheReasonAndMarksNothing)
+{
+    const TFullDiskCase& tc = GetParam();
+    CreateDatabase(400);
+    const QString temporary = fFolder + QStringLiteral("/tmp");
+    const TFullFileSystem full(tc.temporary ? temporary : Out(), tc.free);
+    if (!full.Mounted())
+        GTEST_SKIP() << "a small tmpfs needs root (CAP_SYS_ADMIN): " << full.Error();
+    QProcessEnvironment environment = LocaleEnvironment(QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    const TProgramRun refused = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))), environment);
+    const std::string output = refused.standardError.toStdString();
+    EXPECT_NE(refused.exitCode, 0) << output;
+    EXPECT_TRUE(refused.standardError.contains(
+        QStringLiteral("Pfad: ") + (tc.temporary ? temporary : Out(QStringLiteral("pay.xml")))))
+        << output;
+    EXPECT_TRUE(refused.standardError.contains(
+        QStringLiteral("Auf dem Datenträger ist kein Speicherplatz mehr frei.")))
+        << output;
+    EXPECT_EQ(Open(), 400);
+    EXPECT_EQ(FilesInOut(), tc.temporary ? QStringList() : QStringList{"filler"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FullDisk,
+    ::testing::Values(TFullDiskCase{"OutputFolderFull", false, 0},
+                      TFullDiskCase{"OutputFolderNearlyFull", false, 64 * 1024},
+                      TFullDiskCase{"TemporaryFolderFull", true, 0},
+                      TFullDiskCase{"TemporaryFolderNearlyFull", true, 64 * 1024}),
+    [](const ::testing::TestParamInfo<TFullDiskCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
+
 TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
 {
     CreateDatabase(1500);

@@ -346,6 +346,11 @@ TProgramRun RunProgramIn(const QString& pWorkingFolder, const QStringList& pArgu
     return RunIn(QProcessEnvironment::systemEnvironment(), pArguments, pWorkingFolder);
 }
 
+TProgramRun RunProgram(const QStringList& pArguments, const QProcessEnvironment& pEnvironment)
+{
+    return RunIn(pEnvironment, pArguments);
+}
+
 const QStringList& ProgramLocales()
 {
     static const QStringList locales{QString(), QStringLiteral("C"), QStringLiteral("en_US.UTF-8"),

@@ -78,5 +78,7 @@ TProgramRun RunProgramIn(const QString& pWorkingFolder, const QStringList& pArgu
 QProcessEnvironment LocaleEnvironment(const QString& pLocale);
 // Runs the program as RunProgram does, in LocaleEnvironment(pLocale).
 TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale);
+// Runs the program as RunProgram does, in pEnvironment (with the offscreen platform added).
+TProgramRun RunProgram(const QStringList& pArguments, const QProcessEnvironment& pEnvironment);
 // Every locale a run of the program may meet: none, C, en_US.UTF-8 and de_DE.UTF-8.
 const QStringList& ProgramLocales();
