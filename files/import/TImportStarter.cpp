@@ -114,6 +114,7 @@ bool TImportStarter::IsTableSource() const
 
 bool TImportStarter::StartImport()
 {
+    fFailureReason.clear();
     if (!ProbeTable())
         return false;
     try
@@ -122,7 +123,7 @@ bool TImportStarter::StartImport()
     }
     catch (const EImportException& e)
     {
-        LogError(SourceName(*fImportSettings), e.Message());
+        Fail(SourceName(*fImportSettings), e.Message());
         EndImport();
         return false;
     }
@@ -133,7 +134,7 @@ bool TImportStarter::StartImport()
             "anderes Konto auf der Seite \"Kontoauswahl\" aus oder aktivieren Sie Lastschriften "
             "für dieses Konto.");
         TExitCode::Set(303);
-        LogError(SourceName(*fImportSettings), fErrorMessage);
+        Fail(SourceName(*fImportSettings), fErrorMessage);
         EndImport();
         return false;
     }
@@ -177,7 +178,7 @@ bool TImportStarter::ProbeTable()
     catch (const EImportTableNotFoundException& e)
     {
         fImportSettings->SetFilePath(filePath);
-        LogError(SourceName(*fImportSettings), e.Message());
+        Fail(SourceName(*fImportSettings), e.Message());
         fErrorMessage =
             QStringLiteral(
                 "Die Tabelle \"%1\" wurde nicht gefunden.\r\n\r\nKlicken Sie erneut auf \"Import "
@@ -190,7 +191,7 @@ bool TImportStarter::ProbeTable()
     catch (const EImportException& e)
     {
         fImportSettings->SetFilePath(filePath);
-        LogError(SourceName(*fImportSettings), e.Message());
+        Fail(SourceName(*fImportSettings), e.Message());
     }
     return false;
 }
@@ -336,12 +337,12 @@ bool TImportStarter::ImportSources()
         }
         catch (const EImportPredictableException& e)
         {
-            LogError(name, e.Message());
+            Fail(name, e.Message());
             return false;
         }
         if (!importer)
         {
-            LogError(name, QStringLiteral("Import konnte nicht gestartet werden."));
+            Fail(name, QStringLiteral("Import konnte nicht gestartet werden."));
             return false;
         }
         importer->ListFaultsOnly(fListFaultsOnly);
@@ -365,17 +366,17 @@ bool TImportStarter::ImportSources()
                 "bereits Buchungen importiert.\r\n\r\nBitte brechen Sie den Import ab und "
                 "kontrollieren Sie ggf. offene Buchungen in allen Konten.");
             TExitCode::Set(303);
-            LogError(name, e.Message());
+            Fail(name, e.Message());
             return false;
         }
         catch (const EImportException& e)
         {
-            LogError(name, e.Message());
+            Fail(name, e.Message());
             return false;
         }
         catch (const EDTAException& e)
         {
-            LogError(name, e.Message());
+            Fail(name, e.Message());
             return false;
         }
         importer.reset();
@@ -435,6 +436,12 @@ void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& p
     fNotStoredRows += int(skipped.size() + dropped.size());
     // Bookings of the source were skipped: the run must not end as if all were taken.
     TExitCode::Set(203);
+}
+
+void TImportStarter::Fail(const QString& pWhere, const QString& pMessage)
+{
+    fFailureReason = pMessage;
+    LogError(pWhere, pMessage);
 }
 
 void TImportStarter::SaveSettings()

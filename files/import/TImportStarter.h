@@ -30,6 +30,10 @@ public:
 
     bool StartImport() override;
     QString ErrorMessage() const override { return fErrorMessage; }
+    // Why the last failed run stopped, as the import error said it (file, line and reason);
+    // empty after a run that did not fail on an import error. The window shows it below its
+    // general message, where ErrorMessage is empty.
+    QString FailureReason() const { return fFailureReason; }
     // Rows of the last import that were not stored: without payee, account and amount, or left
     // out for a serious fault because only valid bookings were wanted.
     int NotStoredRows() const { return fNotStoredRows; }
@@ -60,6 +64,8 @@ private:
     void SaveSettings();
     void EndImport();
     void UseDecimalSeparator(QChar pSeparator);
+    // Logs an import error of pWhere (a file or connection) and keeps it as the failure reason.
+    void Fail(const QString& pWhere, const QString& pMessage);
 
     std::shared_ptr<IImportSettings> fImportSettings;
     TProgressPanelInitializeEvent fOnProgressPanelInitialize;
@@ -67,6 +73,7 @@ private:
     TImportCancelEvent fOnImportCancel;
     TAddErrorsEvent fOnAddErrors;
     QString fErrorMessage;
+    QString fFailureReason;
     int fNotStoredRows = 0;
     // What was said of the rows not stored, source by source.
     QStringList fNotStoredReport;

@@ -593,7 +593,10 @@ void TImportWizardUI::Import_JvWizardNextButtonClick()
         {
             TTableSelectionFrame* frame = EnsureTableSelectionFrame();
             frame->ReadSettingsAndUpdateFrame();
-            Table_JvWizardInteriorPage->SetPageEnabled(frame->TableCount() > 1);
+            // A source that cannot be opened shows why on this page, instead of an empty
+            // column page further on.
+            Table_JvWizardInteriorPage->SetPageEnabled(frame->TableCount() > 1 ||
+                                                       frame->OpenErrorOccurred());
         }
         else
             Table_JvWizardInteriorPage->SetPageEnabled(false);

@@ -200,6 +200,7 @@ bool TProgressFrame::StartImport()
 
     bool succeeded = false;
     QString starterMessage;
+    QString reason;
     const QString currentAccount = TGlobalOptions::GetInstance()->KontoAktuell();
     try
     {
@@ -211,6 +212,7 @@ bool TProgressFrame::StartImport()
         starter.SetDTAorSEPAFilesContainDebits(fDTAorSEPAFilesContainDebits);
         succeeded = starter.StartImport();
         starterMessage = starter.ErrorMessage();
+        reason = starter.FailureReason();
         if (fIsCancelled)
         {
             run.Rollback();
@@ -237,21 +239,31 @@ bool TProgressFrame::StartImport()
 
     SummarySettingsDescriptions_Label->hide();
     SummarySettingsValues_Label->hide();
+    // The general message says what to do; the reason, when the run has one, what failed and
+    // where.
+    const QString reasonText =
+        reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason.trimmed();
     if (!starterMessage.isEmpty())
         Error_Label->setText(starterMessage);
     else if (fImportSettings->GetMultipleFilesSelected())
-        Error_Label->setText(QStringLiteral(
-            "Es ist ein Fehler beim Import aufgetreten.\nMindestens eine Datei konnte nicht "
-            "korrekt importiert werden.\n\nBitte versuchen Sie den Import erneut zu starten. "
-            "Löschen Sie ggf. zuvor erfolgreich importierte Buchungen.\n\nFalls der Import "
-            "weiterhin fehlschlagen sollte, überprüfen Sie bitte die Import-Einstellungen. "
-            "Möglicherweise wurde eine zu importierende Datei gelöscht oder verschoben.\n\n"
-            "Starten Sie Remitra im Zweifelsfall neu."));
+        Error_Label->setText(
+            QStringLiteral("Es ist ein Fehler beim Import aufgetreten.\nMindestens eine Datei "
+                           "konnte nicht korrekt importiert werden.") +
+            reasonText +
+            QStringLiteral(
+                "\n\nBitte versuchen Sie den Import erneut zu starten. Löschen Sie ggf. zuvor "
+                "erfolgreich importierte Buchungen.\n\nFalls der Import weiterhin fehlschlagen "
+                "sollte, überprüfen Sie bitte die Import-Einstellungen. Möglicherweise wurde eine "
+                "zu importierende Datei gelöscht oder verschoben.\n\nStarten Sie Remitra im "
+                "Zweifelsfall neu."));
     else
-        Error_Label->setText(QStringLiteral(
-            "Es ist ein Fehler beim Import aufgetreten.\n\nBitte versuchen Sie den Import erneut "
-            "zu starten.\n\nFalls der Import weiterhin fehlschlagen sollte, überprüfen Sie bitte "
-            "die Import-Einstellungen.\n\nStarten Sie Remitra im Zweifelsfall neu."));
+        Error_Label->setText(QStringLiteral("Es ist ein Fehler beim Import aufgetreten.") +
+                             reasonText +
+                             QStringLiteral("\n\nBitte versuchen Sie den Import erneut zu "
+                                            "starten.\n\nFalls der Import weiterhin fehlschlagen "
+                                            "sollte, überprüfen Sie bitte die "
+                                            "Import-Einstellungen.\n\nStarten Sie Remitra im "
+                                            "Zweifelsfall neu."));
     Error_Label->show();
     return false;
 }

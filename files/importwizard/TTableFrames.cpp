@@ -126,11 +126,12 @@ void TTableSelectionFrame::ReadTableList()
             for (int i = 0; i < workbook.Count(); ++i)
                 Tables_ListBox->addItem(workbook.Sheet(i).Name());
         }
-        catch (const Exception&)
+        catch (const Exception& e)
         {
+            // The reader's message names the file and what is wrong with it.
             ShowError(QStringLiteral("Fehler beim Öffnen der Datei. Die Datei %1 ist "
-                                     "möglicherweise beschädigt.")
-                          .arg(fImportSettings->GetFilePath()));
+                                     "möglicherweise beschädigt.\n\n%2")
+                          .arg(fImportSettings->GetFilePath(), e.Message()));
         }
     }
     else if (database || kind == ffAccess)
@@ -424,7 +425,8 @@ void TTablePreviewFrame::ReadSettingsAndUpdateFrame()
     {
         PreviewCaption_Label->setText(
             QStringLiteral("Fehler beim Einlesen. Schließen Sie andere Programme, in denen die "
-                           "Datei geöffnet ist, und starten Sie den Import erneut."));
+                           "Datei geöffnet ist, und starten Sie den Import erneut.") +
+            (result.Reason.isEmpty() ? QString() : QStringLiteral("\n") + result.Reason));
         PreviewCaption_Label->setStyleSheet(QStringLiteral("color: red"));
         return;
     }

@@ -155,9 +155,10 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadText(const IImportSettings
             fCSVRows = ReadLines(path, needed);
             fCSVComplete = fCSVRows.size() < needed;
         }
-        catch (const Exception&)
+        catch (const Exception& e)
         {
             result.ReadError = true;
+            result.Reason = e.Message();
             return result;
         }
     }
@@ -207,9 +208,10 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadWorkbook(const IImportSett
             fXLSFile = std::move(workbook);
         }
     }
-    catch (const Exception&)
+    catch (const Exception& e)
     {
         result.ReadError = true;
+        result.Reason = e.Message();
         return result;
     }
     fLastFilePath = path;

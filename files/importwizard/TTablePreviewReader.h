@@ -22,8 +22,9 @@ public:
     {
         // Row 0 holds the titles; empty when nothing is to be shown.
         QList<QStringList> Rows;
-        // The source could not be read.
+        // The source could not be read, and why (the file and the reason).
         bool ReadError = false;
+        QString Reason;
         // A refresh with unchanged inputs: the previous rows still stand.
         bool Unchanged = false;
     };

@@ -8,4 +8,13 @@ class ESpreadsheetError : public EQuorException
 {
 public:
     using EQuorException::EQuorException;
+
+    // A workbook that cannot be read, for the user as it is: the file first, then pReason, a
+    // German sentence.
+    static ESpreadsheetError Unreadable(const QString& pFileName, const QString& pReason)
+    {
+        return ESpreadsheetError(
+            QStringLiteral("Die Datei \"%1\" ist keine lesbare Arbeitsmappe: %2")
+                .arg(pFileName, pReason));
+    }
 };

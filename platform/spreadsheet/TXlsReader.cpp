@@ -36,20 +36,41 @@ public:
         return value;
     }
 
+    // pWhere names the sheet, when one is read.
     void Check(int pResult, const QString& pWhere) const
     {
         if (pResult == FREEXL_OK)
             return;
-        QString text =
-            QStringLiteral("TXlsReader: %1 is not a readable .xls workbook").arg(fFileName);
-        if (!pWhere.isEmpty())
-            text += QStringLiteral(" (%1)").arg(pWhere);
-        throw ESpreadsheetError(text + QStringLiteral(": freexl error %1").arg(pResult));
+        QString reason;
+        switch (pResult)
+        {
+        case FREEXL_FILE_NOT_FOUND:
+            reason = QStringLiteral("Sie wurde nicht gefunden oder kann nicht geöffnet werden.");
+            break;
+        case FREEXL_INSUFFICIENT_MEMORY:
+            reason = QStringLiteral("Es ist nicht genügend Arbeitsspeicher verfügbar.");
+            break;
+        case FREEXL_INVALID_CFBF_HEADER:
+        case FREEXL_CFBF_INVALID_SIGNATURE:
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+            reason = QStringLiteral("Sie ist keine Excel-Arbeitsmappe im Format .xls "
+                                    "(Excel 97-2003).");
+            break;
+        case FREEXL_CFBF_READ_ERROR:
+        case FREEXL_CFBF_SEEK_ERROR:
+            reason = QStringLiteral("Sie ist unvollständig (abgeschnitten) oder kann nicht "
+                                    "gelesen werden.");
+            break;
+        default:
+            reason = QStringLiteral("Ihr Inhalt ist beschädigt (freexl-Fehler %1).").arg(pResult);
+            break;
+        }
+        Fail(pWhere.isEmpty() ? reason : pWhere + QStringLiteral(": ") + reason);
     }
 
     [[noreturn]] void Fail(const QString& pWhat) const
     {
-        throw ESpreadsheetError(QStringLiteral("TXlsReader: %1: %2").arg(fFileName, pWhat));
+        throw ESpreadsheetError::Unreadable(fFileName, pWhat);
     }
 
 private:
@@ -105,27 +126,29 @@ bool TryTextToDateTime(const QString& pText, TDateTime& pValue)
 void ReadSheet(const TFreeXLFile& pFile, unsigned short pIndex, TWorkbook& pWorkbook)
 {
     pFile.Check(freexl_select_active_worksheet(pFile.Handle(), pIndex),
-                QStringLiteral("sheet %1").arg(pIndex + 1));
+                QStringLiteral("Tabellenblatt %1").arg(pIndex + 1));
     const char* utf8Name = nullptr;
     pFile.Check(freexl_get_worksheet_name(pFile.Handle(), pIndex, &utf8Name),
-                QStringLiteral("sheet %1").arg(pIndex + 1));
+                QStringLiteral("Tabellenblatt %1").arg(pIndex + 1));
     const QString name = QString::fromUtf8(utf8Name);
     TWorksheet& sheet = pWorkbook.Insert(pWorkbook.Count(), name);
 
     unsigned rows = 0;
     unsigned short columns = 0;
-    pFile.Check(freexl_worksheet_dimensions(pFile.Handle(), &rows, &columns), name);
+    const QString where = QStringLiteral("Tabellenblatt \"%1\"").arg(name);
+    pFile.Check(freexl_worksheet_dimensions(pFile.Handle(), &rows, &columns), where);
     // The format's own limits; a sheet claiming more is damaged.
     if (rows > 65536 || columns > TWorksheet::MaxColumnCount)
-        pFile.Fail(QStringLiteral("the sheet \"%1\" claims %2 rows and %3 columns")
-                       .arg(name)
+        pFile.Fail(QStringLiteral("%1: Es gibt %2 Zeilen und %3 Spalten an, mehr als das Format "
+                                  "fassen kann.")
+                       .arg(where)
                        .arg(rows)
                        .arg(columns));
     for (unsigned row = 0; row < rows; ++row)
         for (unsigned short column = 0; column < columns; ++column)
         {
             FreeXL_CellValue value{};
-            pFile.Check(freexl_get_cell_value(pFile.Handle(), row, column, &value), name);
+            pFile.Check(freexl_get_cell_value(pFile.Handle(), row, column, &value), where);
             const int r = static_cast<int>(row);
             switch (value.type)
             {
@@ -162,7 +185,7 @@ void TXlsReader::Read(TWorkbook& pWorkbook)
 {
     const TFreeXLFile file(pWorkbook.FileName());
     if (file.Info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        file.Fail(QStringLiteral("the workbook is protected by a password"));
+        file.Fail(QStringLiteral("Sie ist durch ein Kennwort geschützt."));
     const unsigned count = file.Info(FREEXL_BIFF_SHEET_COUNT);
     for (unsigned index = 0; index < count; ++index)
         ReadSheet(file, static_cast<unsigned short>(index), pWorkbook);

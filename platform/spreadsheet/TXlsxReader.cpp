@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/TXlsxReader.h"
 
+#include "core/errors/ErrnoReason.h"
 #include "platform/spreadsheet/ESpreadsheetError.h"
 #include "platform/spreadsheet/TEmptyCellFilter.h"
 #include "platform/spreadsheet/TWorkbook.h"
@@ -20,6 +21,63 @@
 
 namespace
 {
+
+// libzip's reason in German; its own texts are English.
+QString ZipReason(const zip_error_t* pError)
+{
+    const int system = zip_error_code_system(pError);
+    switch (zip_error_code_zip(pError))
+    {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("Sie ist kein Zip-Archiv oder ist unvollständig (abgeschnitten).");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("Das Verzeichnis ihres Zip-Archivs ist widersprüchlich.");
+    case ZIP_ER_CRC:
+        return QStringLiteral("Die Prüfsumme der gespeicherten Daten stimmt nicht.");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("Die Daten sind mit einem Verfahren gepackt, das Remitra nicht "
+                              "kennt.");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Sie ist verschlüsselt.");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+        return QStringLiteral("Die gespeicherten Daten sind beschädigt.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Es ist nicht genügend Arbeitsspeicher verfügbar.");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("Die Datei wurde nicht gefunden.");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        if (system != 0)
+            return ErrnoReason(system);
+        return QStringLiteral("Sie kann nicht gelesen werden.");
+    default:
+        break;
+    }
+    return QStringLiteral("Zip-Fehler %1 (%2).")
+        .arg(zip_error_code_zip(pError))
+        .arg(QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t*>(pError))));
+}
+
+QString XmlReason(const QXmlStreamReader& pXml)
+{
+    const qint64 line = pXml.lineNumber();
+    switch (pXml.error())
+    {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("Das XML endet in Zeile %1 vorzeitig.").arg(line);
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("Das XML enthält in Zeile %1 ein unerwartetes Element.").arg(line);
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::CustomError:
+    case QXmlStreamReader::NoError:
+        break;
+    }
+    return QStringLiteral("Das XML ist in Zeile %1 fehlerhaft.").arg(line);
+}
 
 // Number formats Excel knows by id without storing them; the date and time ones matter here.
 QString BuiltInNumberFormat(int pId)
@@ -134,7 +192,7 @@ private:
         {
             fFailed = true;
             fEnd = true;
-            setErrorString(QString::fromUtf8(zip_file_strerror(fFile)));
+            setErrorString(ZipReason(zip_file_get_error(fFile)));
             return;
         }
         if (read == 0)
@@ -182,10 +240,9 @@ public:
         {
             zip_error_t zipError;
             zip_error_init_with_code(&zipError, error);
-            const QString text = QString::fromUtf8(zip_error_strerror(&zipError));
+            const QString text = ZipReason(&zipError);
             zip_error_fini(&zipError);
-            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1 is not a readable workbook: %2")
-                                        .arg(pFileName, text));
+            throw ESpreadsheetError::Unreadable(pFileName, text);
         }
     }
     ~TZipPackage() { zip_discard(fArchive); }
@@ -204,20 +261,20 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(fArchive, name.constData(), 0, &stat) != 0)
-            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is missing")
-                                        .arg(fFileName, pPart));
+            throw ESpreadsheetError::Unreadable(
+                fFileName, QStringLiteral("Der Teil \"%1\" fehlt.").arg(pPart));
         // A part larger than Excel ever writes is a damaged or hostile file, not a workbook.
         constexpr zip_uint64_t maxPartSize = 1024ull * 1024 * 1024;
         if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxPartSize)
-            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" has no "
-                                                   "usable size")
-                                        .arg(fFileName, pPart));
+            throw ESpreadsheetError::Unreadable(
+                fFileName,
+                QStringLiteral("Der Teil \"%1\" hat keine brauchbare Größe.").arg(pPart));
         zip_file_t* file = zip_fopen(fArchive, name.constData(), 0);
         if (!file)
-            throw ESpreadsheetError(
-                QStringLiteral("TXlsxReader: %1: the part \"%2\" cannot be "
-                               "opened: %3")
-                    .arg(fFileName, pPart, QString::fromUtf8(zip_strerror(fArchive))));
+            throw ESpreadsheetError::Unreadable(
+                fFileName, QStringLiteral("Der Teil \"%1\" kann nicht geöffnet "
+                                          "werden. %2")
+                               .arg(pPart, ZipReason(zip_get_error(fArchive))));
         return std::make_unique<TZipPartDevice>(file, pDropEmptyCells);
     }
 
@@ -226,9 +283,9 @@ public:
         const std::unique_ptr<TZipPartDevice> part = Open(pPart);
         QByteArray data = part->readAll();
         if (part->Failed())
-            throw ESpreadsheetError(QStringLiteral("TXlsxReader: %1: the part \"%2\" is damaged: "
-                                                   "%3")
-                                        .arg(fFileName, pPart, part->errorString()));
+            throw ESpreadsheetError::Unreadable(fFileName,
+                                                QStringLiteral("Der Teil \"%1\" ist beschädigt. %2")
+                                                    .arg(pPart, part->errorString()));
         return data;
     }
 
@@ -316,7 +373,8 @@ public:
                 const QString name = xml.attributes().value(QLatin1StringView("name")).toString();
                 const QString part = relations.value(RelationshipId(xml));
                 if (part.isEmpty())
-                    Fail(workbookPart, QStringLiteral("sheet \"%1\" has no part").arg(name));
+                    Fail(workbookPart,
+                         QStringLiteral("Das Tabellenblatt \"%1\" hat keinen Teil.").arg(name));
                 // Sheets are filled after the workbook part so that a damaged one stops the read
                 // before any sheet is half filled.
                 fSheetParts.append({name, part});
@@ -328,10 +386,15 @@ public:
     }
 
 private:
+    // A user knows a sheet by its name, not by its part.
     [[noreturn]] void Fail(const QString& pPart, const QString& pWhat) const
     {
-        throw ESpreadsheetError(
-            QStringLiteral("TXlsxReader: %1: %2: %3").arg(fWorkbook.FileName(), pPart, pWhat));
+        QString where = QStringLiteral("Teil \"%1\"").arg(pPart);
+        for (const auto& [name, part] : fSheetParts)
+            if (part == pPart)
+                where = QStringLiteral("Tabellenblatt \"%1\" (%2)").arg(name, pPart);
+        throw ESpreadsheetError::Unreadable(fWorkbook.FileName(),
+                                            where + QStringLiteral(": ") + pWhat);
     }
 
     void CheckXml(const QXmlStreamReader& pXml, const TZipPartDevice& pDevice,
@@ -339,11 +402,9 @@ private:
     {
         // A part that stops inflating ends the XML early; the damage is the better message.
         if (pDevice.Failed())
-            Fail(pPart, QStringLiteral("the stored data is damaged: %1").arg(pDevice.errorString()));
+            Fail(pPart, pDevice.errorString());
         if (pXml.hasError())
-            Fail(pPart, QStringLiteral("not well-formed at line %1: %2")
-                            .arg(pXml.lineNumber())
-                            .arg(pXml.errorString()));
+            Fail(pPart, XmlReason(pXml));
     }
 
     static QString RelationshipId(const QXmlStreamReader& pXml)
@@ -511,11 +572,11 @@ private:
         int column = 0;
         int row = 0;
         if (!ParseCellReference(reference, column, row))
-            Fail(
-                pPart,
-                QStringLiteral("the cell reference \"%1\" is not valid").arg(reference.toString()));
+            Fail(pPart,
+                 QStringLiteral("Der Zellbezug \"%1\" ist ungültig.").arg(reference.toString()));
         if (column >= TWorksheet::MaxColumnCount || row >= fWorkbook.MaxRowCount())
-            Fail(pPart, QStringLiteral("the cell %1 lies beyond the sheet's limits")
+            Fail(pPart, QStringLiteral("Die Zelle %1 liegt außerhalb der Grenzen eines "
+                                       "Tabellenblatts.")
                             .arg(reference.toString()));
         const QString type = attributes.value(QLatin1StringView("t")).toString();
         const int style = attributes.value(QLatin1StringView("s")).toInt();
@@ -552,9 +613,11 @@ private:
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= fSharedStrings.size())
-                Fail(pPart, QStringLiteral("cell %1 refers to shared string %2 of %3")
-                                .arg(reference.toString(), value)
-                                .arg(fSharedStrings.size()));
+                Fail(pPart,
+                     QStringLiteral("Die Zelle %1 verweist auf den Text %2, die Arbeitsmappe "
+                                    "hat %3.")
+                         .arg(reference.toString(), value)
+                         .arg(fSharedStrings.size()));
             pSheet.SetText(column, row, fSharedStrings.at(index));
         }
         else if (type == u"inlineStr")
@@ -568,7 +631,7 @@ private:
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (!ok)
-                Fail(pPart, QStringLiteral("cell %1 holds \"%2\", which is no number")
+                Fail(pPart, QStringLiteral("Die Zelle %1 enthält \"%2\", das ist keine Zahl.")
                                 .arg(reference.toString(), value));
             if (TCellFormat::IsDateTimeFormat(fWorkbook.Format(format).NumberFormat))
                 pSheet.SetDateTime(column, row, number);

@@ -333,6 +333,31 @@ TEST_F(ImportWizardImportTest, FailedRunShowsItsReasonAndCanBeRetried)
     EXPECT_EQ(0, Bookings().size());
 }
 
+// A damaged workbook is named with what is wrong with it, on the table page and, when it was
+// damaged after that page, by the run.
+TEST_F(ImportWizardImportTest, DamagedWorkbookIsNamedWithItsReason)
+{
+    const QString path = Workbook(QStringLiteral("kaputt.xlsx"), {QStringLiteral("Zahlungen")});
+    const QString reason = QStringLiteral("Die Datei \"%1\" ist keine lesbare Arbeitsmappe: Sie "
+                                          "ist kein Zip-Archiv oder ist unvollständig "
+                                          "(abgeschnitten).")
+                               .arg(path);
+    auto wizard = Open(ftFile);
+    ChooseFiles(*wizard, ftFile, {path});
+    WalkToImport(*wizard, Answers(*wizard, QStringLiteral("Zahlungen"), {}));
+    ASSERT_TRUE(QFile::resize(path, QFile(path).size() / 2));
+    EXPECT_FALSE(RunImport(*wizard));
+    EXPECT_TRUE(wizard->ProgressFrame()->Error_Label->text().contains(reason))
+        << wizard->ProgressFrame()->Error_Label->text().toStdString();
+    EXPECT_EQ(0, Bookings().size());
+
+    auto again = Open(ftFile);
+    ChooseFiles(*again, ftFile, {path});
+    WalkTo(*again, QStringLiteral("Tabelle"));
+    EXPECT_TRUE(again->TableSelectionFrame()->ConnectionOrReadError_Label->text().contains(reason))
+        << again->TableSelectionFrame()->ConnectionOrReadError_Label->text().toStdString();
+}
+
 TEST_F(ImportWizardImportTest, CancelledImportLeavesTheDatabaseAsItWas)
 {
     QByteArray rows = "Name;IBAN;Betrag;Datum;Verwendungszweck\r\n";

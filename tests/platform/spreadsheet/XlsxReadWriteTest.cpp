@@ -211,48 +211,48 @@ void ReplaceSheet(const QString& pFileName, const QByteArray& pXml)
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxDamageTest,
     ::testing::Values(
-        TDamageCase{"TruncatedZip", Truncate, "not a readable workbook"},
+        TDamageCase{"TruncatedZip", Truncate, "ist unvollständig (abgeschnitten)"},
         TDamageCase{"EmptyFile", [](const QString& p) { QFile::resize(p, 0); },
-                    "not a readable workbook"},
+                    "ist keine lesbare Arbeitsmappe"},
         TDamageCase{"MissingSheetPart",
                     [](const QString& p) {
                         RewritePackagePart(p, QStringLiteral("xl/worksheets/sheet1.xml"), {}, true);
                     },
-                    "\"xl/worksheets/sheet1.xml\" is missing"},
+                    "Der Teil \"xl/worksheets/sheet1.xml\" fehlt."},
         TDamageCase{"MissingWorkbookPart",
                     [](const QString& p) {
                         RewritePackagePart(p, QStringLiteral("xl/workbook.xml"), {}, true);
                     },
-                    "\"xl/workbook.xml\" is missing"},
+                    "Der Teil \"xl/workbook.xml\" fehlt."},
         TDamageCase{"SheetDataSpoilt", SpoilSheetData,
-                    "xl/worksheets/sheet1.xml: the stored data is damaged"},
+                    "(xl/worksheets/sheet1.xml): Die gespeicherten Daten sind beschädigt."},
         TDamageCase{"SharedStringOutOfRange",
                     [](const QString& p) {
                         ReplaceSheet(p, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
                                         "<v>7</v></c></row></sheetData></worksheet>");
                     },
-                    "refers to shared string 7 of 0"},
+                    "Die Zelle A1 verweist auf den Text 7, die Arbeitsmappe hat 0."},
         TDamageCase{"SheetNotWellFormed",
                     [](const QString& p) { ReplaceSheet(p, "<worksheet><sheetData><row>"); },
-                    "not well-formed"},
+                    "Das XML endet in Zeile 1 vorzeitig."},
         TDamageCase{"BadCellReference",
                     [](const QString& p) {
                         ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"1A\"><v>1</v></c>"
                                         "</row></sheetData></worksheet>");
                     },
-                    "cell reference \"1A\""},
+                    "Der Zellbezug \"1A\" ist ungültig."},
         TDamageCase{"CellBeyondTheLastRow",
                     [](const QString& p) {
                         ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"A2000000\"><v>1</v>"
                                         "</c></row></sheetData></worksheet>");
                     },
-                    "beyond the sheet's limits"},
+                    "Die Zelle A2000000 liegt außerhalb der Grenzen"},
         TDamageCase{"NumberCellWithText",
                     [](const QString& p) {
                         ReplaceSheet(p, "<worksheet><sheetData><row><c r=\"A1\"><v>abc</v></c>"
                                         "</row></sheetData></worksheet>");
                     },
-                    "which is no number"}),
+                    "Die Zelle A1 enthält \"abc\", das ist keine Zahl."}),
     [](const ::testing::TestParamInfo<TDamageCase>& pInfo) { return pInfo.param.Name; });
 
 } // namespace
