@@ -532,6 +532,9 @@ QStringList HeadLines(const QString& pFilePath, int pCount, qint64 pMaxBytes)
     QByteArray bytes;
     constexpr qint64 cChunk = 64 * 1024;
     bool ended = false;
+    // Counted piece by piece: counting the whole buffer again for each piece would take minutes
+    // for a line of many megabytes.
+    qsizetype breaks = 0;
     while (bytes.size() < pMaxBytes)
     {
         const qsizetype start = bytes.size();
@@ -543,7 +546,9 @@ QStringList HeadLines(const QString& pFilePath, int pCount, qint64 pMaxBytes)
             ended = true;
             break;
         }
-        if (bytes.count('\n') + (pCount == 1 ? bytes.count('\r') : 0) >= pCount)
+        const QByteArrayView piece = QByteArrayView(bytes).sliced(start);
+        breaks += piece.count('\n') + (pCount == 1 ? piece.count('\r') : 0);
+        if (breaks >= pCount)
             break;
     }
     // Only whole lines are decoded: a piece may end inside a character, which would make the
@@ -693,8 +698,11 @@ void TImportLib::SpecifySeparator(IImportSettings& pImportSettings)
     QString first;
     try
     {
-        // The whole first line, however long; the rest of the file is not needed here.
-        first = HeadLines(pImportSettings.GetFilePath(), 1, TFileImporter::cMaxFileSize).value(0);
+        // The first line as far as a line can be imported at all; the import names a longer one
+        // with its line number, and the rest of the file is not needed here.
+        first = HeadLines(pImportSettings.GetFilePath(), 1,
+                          4 * qint64(TCSVFileImporter::cMaxLineLength))
+                    .value(0);
     }
     catch (const EStreamError&)
     {

@@ -109,15 +109,18 @@ QStringList TTablePreviewReader::ReadLines(const QString& pPath, int pCount) con
         throw EImportException(file.errorString());
     // Whole lines only are decoded, so that a character cut at a block's end never turns the
     // text into another encoding.
+    // No more than the longest line the import takes: a longer one is named by the import, and
+    // counting the lines block by block keeps a file of one huge line from taking minutes.
+    const qint64 most = 4 * qint64(TCSVFileImporter::cMaxLineLength);
     QByteArray bytes;
     qsizetype lines = 0;
-    while (!file.atEnd() && lines < pCount)
+    while (!file.atEnd() && lines < pCount && bytes.size() < most)
     {
         const QByteArray block = file.read(64 * 1024);
         if (block.isEmpty())
             break;
         bytes += block;
-        lines = bytes.count('\n');
+        lines += block.count('\n');
     }
     bool complete = file.atEnd();
     if (!complete)
