@@ -97,7 +97,12 @@ void TMountTable::SetSourceFile(const QString& pFileName)
 QString TMountTable::SourceFile()
 {
     QMutexLocker lock(&SourceLock());
-    return SourceFileName().isEmpty() ? QStringLiteral("/proc/self/mounts") : SourceFileName();
+    if (!SourceFileName().isEmpty())
+        return SourceFileName();
+    // A test that runs the program itself cannot mount a network share for it: it names a table
+    // of its own here, which the program then reads as it reads the kernel's.
+    const QString named = qEnvironmentVariable("REMITRA_MOUNT_TABLE");
+    return named.isEmpty() ? QStringLiteral("/proc/self/mounts") : named;
 }
 
 QList<TMountEntry> TMountTable::Entries()

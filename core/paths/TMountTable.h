@@ -33,7 +33,9 @@ public:
     // A local path below a network mount to "//server/share/rest"; empty for local file systems.
     static QString LocalToNetwork(const QString& pLocalPath);
 
-    // The table file; tests point it to a file of their own. Empty restores the kernel's table.
+    // The table file; tests point it to a file of their own. Empty restores the default: the file
+    // the environment variable REMITRA_MOUNT_TABLE names (for a test's run of the program), else
+    // the kernel's table.
     static void SetSourceFile(const QString& pFileName);
     static QString SourceFile();
 
