@@ -20,7 +20,12 @@ constexpr quint32 cPollMs = 10;
 class TSystemMailProcessRunner : public IMailProcessRunner
 {
 public:
-    bool IsElevated() override { return TProcess::IsElevated(); }
+    // The superuser's own session (no sudo or pkexec behind it) has nobody else to hand the mail
+    // to: the mail program it opens is that user's, as for anybody else who is not elevated.
+    bool IsElevated() override
+    {
+        return TProcess::IsElevated() && TProcess::InvokingUser().IsValid();
+    }
 
     void StartNonElevated(const QString& pExecutable, const QString& pParameters,
                           const QString& pDirectory) override

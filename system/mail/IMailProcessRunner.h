@@ -17,7 +17,9 @@ public:
 
     virtual ~IMailProcessRunner() = default;
 
-    // The process runs with the rights of the administrator (effective user root).
+    // The process runs with the rights of the administrator (effective user root) on behalf of an
+    // ordinary user who elevated it (sudo, pkexec): the mail belongs to that user's mail program.
+    // A superuser who started the program itself is not elevated in this sense.
     virtual bool IsElevated() = 0;
     // Starts pExecutable with pParameters (one text; values with blanks in double quotes) in
     // pDirectory (the user's home when empty) as the user who elevated this program, and does

@@ -293,6 +293,19 @@ TEST_F(MapiMessageTest, ContentFileIsGivenToTheInvokingUser)
     EXPECT_EQ(65534u, info.groupId());
 }
 
+// The superuser's own session sends through its own mail program: there is nobody to hand the mail
+// to, and a hand-over that starts nothing would leave the mail unsent without a word.
+TEST_F(MapiMessageTest, OnlyAnElevatedUsersMailIsHandedOver)
+{
+    const TEnvironmentVariable pkexec("PKEXEC_UID", nullptr);
+    {
+        const TEnvironmentVariable sudo("SUDO_UID", nullptr);
+        EXPECT_FALSE(IMailProcessRunner::Service()->IsElevated());
+    }
+    const TEnvironmentVariable sudo("SUDO_UID", "65534");
+    EXPECT_EQ(IMailProcessRunner::Service()->IsElevated(), ::geteuid() == 0);
+}
+
 // An elevated program whose starts are recorded instead of made.
 class TElevatedRunner : public IMailProcessRunner
 {
