@@ -18,6 +18,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDebug.h"
@@ -29,7 +30,6 @@
 #include "core/utils/TSystem.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
-#include "payments/storage/TExportedFilesStore.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
@@ -38,6 +38,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TExportedFilesStore.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
@@ -648,10 +649,13 @@ bool TMainForm::RunSEPAExport()
     manager.SetAsDebit(dialog.AsLastschriften());
     if (manager.AsDebit() && !ValidateAccountForExport(true))
         return true;
+    // The path as the user chose it, which the account keeps. A network path "//server/share/..."
+    // is written below the mount point of its share: the writers, the archive and the mail
+    // program open the files with plain file calls, which read "//server" as "/server".
+    QString chosen;
     try
     {
-        manager.SetPath(
-            TPath::GetValidFilePath(TSystem::ExpandEnvironmentStrings(dialog.PathText())));
+        chosen = TPath::GetValidFilePath(TSystem::ExpandEnvironmentStrings(dialog.PathText()));
     }
     catch (const EInvalidPathException&)
     {
@@ -659,14 +663,15 @@ bool TMainForm::RunSEPAExport()
         TRemitraDialog::ShowError(QStringLiteral("Der Dateipfad ist ungültig."));
         return false;
     }
-    if (!IsPathWriteable(FolderPart(manager.Path())))
+    manager.SetPath(ApiPath(chosen));
+    if (!IsPathWriteable(FolderPart(chosen)))
     {
         QApplication::restoreOverrideCursor();
         TRemitraDialog::ShowError(
             QStringLiteral("Das Zielverzeichnis \"%1\" konnte nicht erstellt werden. Der Dateipfad "
                            "oder der Dateiname enthält möglicherweise unerlaubte "
                            "Zeichen(*,\",/,\\,:,?,<,>) oder ist leer.")
-                .arg(manager.Path()));
+                .arg(chosen));
         TExitCode::Set(501);
         return true;
     }
@@ -746,7 +751,7 @@ bool TMainForm::RunSEPAExport()
 
     Options().SetWriteExcelLog(dialog.WriteLogFile());
     Options().SetSplitDebitFiles(dialog.SplitDebitFiles());
-    UpdateExportPathForAccount(FolderPart(manager.Path()), fileName, false);
+    UpdateExportPathForAccount(FolderPart(chosen), fileName, false);
     UpdateBatchBookingForAccount(manager.BatchBooking());
     TCurrentAccount::DestroyInstance();
     return true;

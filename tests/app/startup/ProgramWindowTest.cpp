@@ -1,21 +1,30 @@
 // The real program on an X server of the test's own, handled as a user handles it: ending it from
-// the keyboard, answering the question that a faulty booking raises, and finding the window where
-// it was left at the next start.
+// the keyboard, answering the question that a faulty booking raises, finding the window where it
+// was left at the next start, and sending the payment files by mail from a folder on a share.
+#include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/app/startup/TVirtualDisplay.h"
+#include "tests/support/MailProgramStandIn.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestShare.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace
 {
@@ -60,9 +69,13 @@ protected:
 
     // Starts the program and waits until its main window is up and the splash screen gone;
     // the main window's X id, 0 when it never came.
-    quint32 StartProgram(const QStringList& pArguments = {})
+    // pEnvironment is the program's environment before the display is added; the process's own
+    // when it is empty.
+    quint32 StartProgram(const QStringList& pArguments = {},
+                         const QProcessEnvironment& pEnvironment = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment =
+            pEnvironment.isEmpty() ? QProcessEnvironment::systemEnvironment() : pEnvironment;
         environment.insert(QStringLiteral("DISPLAY"), fDisplay->Name());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // The user ends these runs, not the scripted end of the other program tests.
@@ -120,6 +133,19 @@ protected:
             }
         }
         return pDone();
+    }
+
+    // Presses the key in the window until the program shows a new window; that window, 0 when
+    // none came.
+    quint32 PressForNewWindow(quint32 pWindow, quint32 pKey, quint16 pModifiers)
+    {
+        const QList<quint32> shown = fDisplay->Windows(fProgram.processId());
+        quint32 shownNow = 0;
+        PressUntil(pWindow, pKey, pModifiers, [&] {
+            shownNow = fDisplay->WaitForNewWindow(fProgram.processId(), shown, 0);
+            return shownNow != 0;
+        });
+        return shownNow;
     }
 
     // Kills the program by its process id when it still runs.
@@ -181,12 +207,7 @@ TEST_F(ProgramWindowTest, ControlYOpensTheSettings)
 {
     const quint32 window = StartProgram();
     ASSERT_NE(window, 0u) << Output();
-    const QList<quint32> before = fDisplay->Windows(fProgram.processId());
-    quint32 settings = 0;
-    PressUntil(window, 'y', TVirtualDisplay::cControl, [&] {
-        settings = fDisplay->WaitForNewWindow(fProgram.processId(), before, 0);
-        return settings != 0;
-    });
+    const quint32 settings = PressForNewWindow(window, 'y', TVirtualDisplay::cControl);
     ASSERT_NE(settings, 0u) << Output();
     EXPECT_EQ(fDisplay->Title(settings), QStringLiteral("Remitra - Einstellungen"));
 }
@@ -212,12 +233,7 @@ TEST_P(ProgramCloseQuestionTest, AFaultyBookingAsksBeforeTheProgramEnds)
         QStringLiteral("UPDATE Buchungen SET EmpfaengerKtoNr = 'DE00123' WHERE Offen = 1"));
     const quint32 window = StartProgram();
     ASSERT_NE(window, 0u) << Output();
-    const QList<quint32> before = fDisplay->Windows(fProgram.processId());
-    quint32 question = 0;
-    PressUntil(window, 'q', TVirtualDisplay::cControl, [&] {
-        question = fDisplay->WaitForNewWindow(fProgram.processId(), before, 0);
-        return question != 0;
-    });
+    const quint32 question = PressForNewWindow(window, 'q', TVirtualDisplay::cControl);
     ASSERT_NE(question, 0u) << "no question came";
     EXPECT_EQ(fProgram.state(), QProcess::Running);
 
@@ -348,20 +364,12 @@ TEST_F(ProgramLegacyImportTest, TheWizardImportsAndTheWriteFollows)
     EXPECT_EQ(Imported(), 0);
     EXPECT_FALSE(QFile::exists(fTarget));
     // The file has no date column: at its end the import tells that the bookings are due at once.
-    const QList<quint32> shown = fDisplay->Windows(fProgram.processId());
-    quint32 notice = 0;
-    ASSERT_TRUE(PressUntil(wizard, 'i', TVirtualDisplay::cAlt, [&] {
-        notice = fDisplay->WaitForNewWindow(fProgram.processId(), shown, 0);
-        return notice != 0;
-    })) << Output();
+    const quint32 notice = PressForNewWindow(wizard, 'i', TVirtualDisplay::cAlt);
+    ASSERT_NE(notice, 0u) << Output();
     ASSERT_TRUE(PressUntil(notice, cReturn, 0, [this] { return Imported() == 2; })) << Output();
     // The wizard ends, the write follows and says that it leaves the faulty booking open.
-    const QList<quint32> withWizard = fDisplay->Windows(fProgram.processId());
-    quint32 refusal = 0;
-    ASSERT_TRUE(PressUntil(wizard, 'f', TVirtualDisplay::cAlt, [&] {
-        refusal = fDisplay->WaitForNewWindow(fProgram.processId(), withWizard, 0);
-        return refusal != 0;
-    })) << Output();
+    const quint32 refusal = PressForNewWindow(wizard, 'f', TVirtualDisplay::cAlt);
+    ASSERT_NE(refusal, 0u) << Output();
     ASSERT_TRUE(PressUntil(refusal, cReturn, 0, [this] { return Ended(); })) << Output();
     // The faulty row stays an open booking of its own; the write leaves it open and says so.
     EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT Offen FROM Buchungen WHERE EmpfaengerName "
@@ -381,4 +389,222 @@ TEST_F(ProgramLegacyImportTest, ACancelledWizardWritesNothingAndFails)
     EXPECT_EQ(Imported(), 0);
     EXPECT_FALSE(QFile::exists(fTarget));
 }
+
+// The window's mail export into a folder on a network share "//server/share": the archive is
+// read back before it goes to the mail program (a recording stand-in), the SEPA files written
+// for it go once it holds them, whatever else lies in the folder stays, and the bookings move to
+// the history once.
+//
+// The share is one of the test's own (TTestShare), whose mount table the program is given in
+// REMITRA_MOUNT_TABLE. A path used without the mapping lands in the test folder itself, where
+// the seeded database's export folder "out" lies empty.
+struct TMailRoad
+{
+    const char* name;
+    bool debits;
+    // The SEPA files in the archive, each with its number of payments.
+    QList<std::pair<QString, int>> files;
+};
+
+struct TMailLocale
+{
+    const char* name;
+    const char* locale;
+};
+
+void PrintTo(const TMailRoad& pRoad, std::ostream* pStream)
+{
+    *pStream << pRoad.name;
+}
+
+void PrintTo(const TMailLocale& pLocale, std::ostream* pStream)
+{
+    *pStream << "LANG=" << pLocale.locale;
+}
+
+class ProgramMailExportTest
+    : public ProgramWindowTest,
+      public ::testing::WithParamInterface<std::tuple<TMailRoad, TMailLocale>>
+{
+protected:
+    void SetUp() override
+    {
+        ProgramWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        const TTestShare share(fFolder);
+        ASSERT_TRUE(share.Error().isEmpty()) << qPrintable(share.Error());
+        fMountTable = share.TableFile();
+        fLocal = share.Local(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(fLocal));
+        // A file of the user's own beside the export.
+        QFile foreign(fLocal + QStringLiteral("/Notizen.txt"));
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+        foreign.write("Kassenprüfung am Freitag");
+
+        // "Verein" sends its files by mail, packed with a password, to the share; only the
+        // bookings of the road stay open, so the editor's booking type chooses that road.
+        TDullSettingsaccountData scrambler;
+        scrambler.SetEMailPassword(QStringLiteral("geheim"));
+        TDatabaseConnection connection(fDatabase->DatabaseFolder() + QStringLiteral("/legaro.db"));
+        TQuorSqlQuery::Execute(
+            connection.Database(),
+            QStringLiteral("UPDATE Kontos SET ExportPath = :path, EMailSend = 1, "
+                           "EMailPassword = :password WHERE Konto = 'Verein'"),
+            {{QStringLiteral(":path"), share.Network(QStringLiteral("out/"))},
+             {QStringLiteral(":password"),
+              QString::fromLatin1(scrambler.GetEMailPasswordEncrypted())}});
+        TQuorSqlQuery::Execute(connection.Database(),
+                               QStringLiteral("DELETE FROM Buchungen WHERE KontoID = 'Verein' AND "
+                                              "Lastschrift = :other"),
+                               {{QStringLiteral(":other"), Road().debits ? 0 : 1}});
+        // All open bookings, not only those due today, are sent; debits go one file per
+        // sequence: the one-off and the recurrent debit, two files.
+        TGlobalOptions::GetInstance()->SetShowAllBuchungen(true);
+        TGlobalOptions::GetInstance()->SetSplitDebitFiles(true);
+        fDatabase->WriteOptions();
+    }
+
+    static const TMailRoad& Road() { return std::get<0>(GetParam()); }
+
+    // The names in the mounted folder, hidden ones included.
+    QStringList LocalEntries() const
+    {
+        QStringList names = QDir(fLocal).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+
+    // The entries of the archive in the mounted folder as name and content, opened with the
+    // account's password; a missing or unreadable archive gives a text that says so.
+    QList<std::pair<QString, QByteArray>> ArchiveEntries() const
+    {
+        int error = 0;
+        zip_t* zip = zip_open(QFile::encodeName(fLocal + QStringLiteral("/Export.zip")).constData(),
+                              ZIP_RDONLY, &error);
+        if (!zip)
+            return {{QStringLiteral("<no archive>"), QByteArray::number(error)}};
+        QList<std::pair<QString, QByteArray>> entries;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        {
+            const QString name = QString::fromUtf8(zip_get_name(zip, i, 0));
+            QByteArray content("<unreadable>");
+            if (zip_file_t* entry = zip_fopen_index_encrypted(zip, i, 0, "geheim"))
+            {
+                content.clear();
+                char buffer[4096];
+                for (zip_int64_t read; (read = zip_fread(entry, buffer, sizeof buffer)) > 0;)
+                    content.append(buffer, qsizetype(read));
+                zip_fclose(entry);
+            }
+            entries.append({name, content});
+        }
+        zip_discard(zip);
+        return entries;
+    }
+
+    QString fMountTable;
+    QString fLocal;
+};
+
+TEST_P(ProgramMailExportTest, TheCheckedArchiveGoesByMailAndTheBookingsLeaveOnce)
+{
+    const TMailProgramStandIn mail(fFolder + QStringLiteral("/bin"));
+    // The stand-in's folder is the program's whole PATH: no real mail program can be reached.
+    QProcessEnvironment environment =
+        LocaleEnvironment(QString::fromLatin1(std::get<1>(GetParam()).locale));
+    environment.insert(QStringLiteral("PATH"), fFolder + QStringLiteral("/bin"));
+    environment.insert(QStringLiteral("REMITRA_MOUNT_TABLE"), fMountTable);
+    environment.insert(QStringLiteral("REMITRA_PRINT_FOLDER"), fFolder + QStringLiteral("/print"));
+    // The user starts the program as who they are: nobody elevated it.
+    environment.remove(QStringLiteral("SUDO_UID"));
+    environment.remove(QStringLiteral("PKEXEC_UID"));
+    const quint32 window = StartProgram({}, environment);
+    ASSERT_NE(window, 0u) << Output();
+
+    const QList<quint32> shown = fDisplay->Windows(fProgram.processId());
+    const quint32 dialog = PressForNewWindow(window, 'w', TVirtualDisplay::cControl);
+    ASSERT_NE(dialog, 0u) << Output();
+    ASSERT_EQ(fDisplay->Title(dialog), QStringLiteral("SEPA-Datei erstellen (Konto: Verein)"))
+        << Output();
+    // The default button "OK".
+    ASSERT_TRUE(PressUntil(dialog, 0xff0d, 0, [&] {
+        return !fDisplay->Windows(fProgram.processId()).contains(dialog);
+    })) << Output();
+    // Nothing asks or complains on the way to the mail program; only the progress may show.
+    QString other;
+    const QDeadlineTimer deadline(cHangLimitMs);
+    while (!mail.WasRun() && other.isEmpty() && !deadline.hasExpired() &&
+           fProgram.state() == QProcess::Running)
+    {
+        for (const quint32 shownNow : fDisplay->Windows(fProgram.processId()))
+            if (!shown.contains(shownNow) &&
+                fDisplay->Title(shownNow) != QStringLiteral("SEPA-Datei erstellen..."))
+                other = fDisplay->Title(shownNow);
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(mail.WasRun()) << "shown: \"" << other.toStdString() << "\"\n" << Output();
+    ASSERT_TRUE(QuitProgram(window)) << Output();
+    EXPECT_EQ(fProgram.exitCode(), 0) << Output();
+
+    // The mail program gets the archive where it can open it: in the mounted folder.
+    const QStringList arguments = mail.Arguments();
+    const qsizetype attach = arguments.indexOf(QStringLiteral("--attach"));
+    ASSERT_GE(attach, 0) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(arguments.value(attach + 1), fLocal + QStringLiteral("/Export.zip"));
+
+    QStringList names;
+    for (const auto& [name, content] : ArchiveEntries())
+    {
+        names << name;
+        const auto expected = std::find_if(Road().files.begin(), Road().files.end(),
+                                           [&](const auto& pFile) { return pFile.first == name; });
+        if (expected != Road().files.end())
+        {
+            EXPECT_TRUE(content.startsWith("<?xml")) << name.toStdString();
+            EXPECT_TRUE(content.contains(
+                QStringLiteral("<NbOfTxs>%1</NbOfTxs>").arg(expected->second).toUtf8()))
+                << content.toStdString();
+        }
+    }
+    QStringList expectedNames;
+    for (const auto& file : Road().files)
+        expectedNames << file.first;
+    names.sort();
+    EXPECT_EQ(names, expectedNames);
+    // The SEPA files are in the archive only; the user's file is as it was.
+    EXPECT_EQ(LocalEntries(),
+              QStringList({QStringLiteral("Export.zip"), QStringLiteral("Notizen.txt")}));
+    QFile foreign(fLocal + QStringLiteral("/Notizen.txt"));
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreign.readAll(), QByteArray("Kassenprüfung am Freitag"));
+    // Nothing went to the local folder that the network path reads as without the mapping.
+    EXPECT_EQ(QDir(fDatabase->OutputFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+
+    int written = 0;
+    for (const auto& file : Road().files)
+        written += file.second;
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 0);
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = "
+                                              "'Verein' AND Offen = 0 AND Ausfuehrungsart = "
+                                              "'SEPA-Datei'")),
+              QString::number(written));
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Kasse/2")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ProgramMailExportTest,
+    ::testing::Combine(
+        ::testing::Values(TMailRoad{"Transfers", false, {{QStringLiteral("Export.xml"), 3}}},
+                          TMailRoad{"SplitDebits",
+                                    true,
+                                    {{QStringLiteral("Export (Einzel).xml"), 1},
+                                     {QStringLiteral("Export (Folge).xml"), 1}}}),
+        ::testing::Values(TMailLocale{"NoLang", ""}, TMailLocale{"C", "C"},
+                          TMailLocale{"EnUS", "en_US.UTF-8"}, TMailLocale{"DeDE", "de_DE.UTF-8"})),
+    [](const auto& pInfo) {
+        return std::string(std::get<0>(pInfo.param).name) + '_' + std::get<1>(pInfo.param).name;
+    });
 } // namespace

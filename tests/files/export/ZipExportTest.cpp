@@ -1,15 +1,14 @@
 // The archive of a mail export is written, read back and put in place through the same path
 // mapping wherever its folder lies: in a local folder, or on a network share "//server/share"
-// mounted below a local folder. A failed archive removes nothing but what it wrote itself.
-//
-// The share's network path is made of the test folder's own path: the folder T = "/S/H/R" is
-// reached as "//S/H/R", with the share "//S/H" mounted (in a mount table of the test's own) at
-// T/mnt. A path used without the mapping lands in T itself, where nothing is prepared.
+// mounted below a local folder (a share of the test's own, whose unmapped path lands in the test
+// folder itself, where nothing is prepared). A failed archive removes nothing but what it wrote
+// itself.
 #include "files/export/TZIPExport.h"
 
-#include "core/paths/TPath.h"
 #include "core/paths/TMountTable.h"
+#include "core/paths/TPath.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestShare.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,22 +33,15 @@ protected:
         fRoot = TTestEnvironment::Home() + QStringLiteral("/zip/") +
                 QString::fromLatin1(GetParam().Name);
         TTestEnvironment::RemoveTree(fRoot);
-        const QStringList segments = fRoot.mid(1).split(u'/');
-        ASSERT_GE(segments.size(), 3) << qPrintable(fRoot);
-        const QString share = QStringLiteral("//") + segments[0] + u'/' + segments[1];
-        fLocal = fRoot + QStringLiteral("/mnt/") + QStringList(segments.mid(2)).join(u'/') +
-                 QStringLiteral("/out");
+        ASSERT_TRUE(QDir().mkpath(fRoot));
+        const TTestShare share(fRoot);
+        ASSERT_TRUE(share.Error().isEmpty()) << qPrintable(share.Error());
+        fLocal = share.Local(QStringLiteral("out"));
         ASSERT_TRUE(QDir().mkpath(fLocal));
-        QFile table(fRoot + QStringLiteral("/mounts"));
-        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write("/dev/sdz9 / ext4 rw 0 0\n");
-        table.write(QFile::encodeName(share + u' ' + fRoot + QStringLiteral("/mnt cifs rw 0 0\n")));
-        table.close();
-        TMountTable::SetSourceFile(table.fileName());
+        TMountTable::SetSourceFile(share.TableFile());
         TPath::ResetCaches();
         // The folder the export is given: the share's network path, or the local folder itself.
-        fFolder = GetParam().Network ? QStringLiteral("//") + fRoot.mid(1) + QStringLiteral("/out")
-                                     : fLocal;
+        fFolder = GetParam().Network ? share.Network(QStringLiteral("out")) : fLocal;
     }
 
     void TearDown() override
@@ -126,9 +118,8 @@ TEST_P(ZipExport, AFailedArchiveLeavesTheEarlierOne)
     earlier.write("earlier");
     earlier.close();
     const QString first = Put(QStringLiteral("a.xml"), "<a/>");
-    EXPECT_FALSE(TZIPExport::ZipMultipleSEPAFiles(
-        {first, fFolder + QStringLiteral("/missing.xml")}, fFolder + QStringLiteral("/set.zip"),
-        "geheim"));
+    EXPECT_FALSE(TZIPExport::ZipMultipleSEPAFiles({first, fFolder + QStringLiteral("/missing.xml")},
+                                                  fFolder + QStringLiteral("/set.zip"), "geheim"));
     EXPECT_EQ(QStringList{QStringLiteral("set.zip")}, Entries());
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray("earlier"), earlier.readAll());
