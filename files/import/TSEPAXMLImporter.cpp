@@ -187,12 +187,12 @@ void TSEPAXMLImporter::ReadHeader()
             "verwendete Pain-Version (pain.008.001.01) ist seit dem 31.10.2009 nicht mehr "
             "aktuell."));
     if (fPAINVersion < 0)
-        RaiseForFile(QStringLiteral("Unknown SEPA PAIN format"));
+        RaiseForFile(QStringLiteral("Unbekanntes SEPA-PAIN-Format."));
 
     const std::shared_ptr<IBACSepaOrders> orders = fSEPAMessage->Orders();
     fOrdersCount = orders->Count();
     if (fOrdersCount == 0)
-        RaiseForFile(QStringLiteral("No orders found in SEPA file"));
+        RaiseForFile(QStringLiteral("In der SEPA-Datei wurden keine Aufträge gefunden."));
 
     QString root;
     if (fPAINVersion == 0 || fPAINVersion == 4)

@@ -117,15 +117,16 @@ template <class F> void OwnErrorsOnly(F&& pWork)
     }
     catch (const std::bad_alloc&)
     {
-        RaiseBACError(QStringLiteral("SEPA message: not enough memory to load the document."));
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: Es ist nicht genügend Arbeitsspeicher "
+                                     "verfügbar, um die Datei zu laden."));
     }
     catch (const Exception& e)
     {
-        RaiseBACError(QStringLiteral("SEPA message: %1").arg(e.Message()));
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: %1").arg(e.Message()));
     }
     catch (const std::exception& e)
     {
-        RaiseBACError(QStringLiteral("SEPA message: %1").arg(QString::fromLocal8Bit(e.what())));
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -327,9 +328,9 @@ void TBACSepaMessage::CheckRewritable(const TSepaDocument& pDocument)
     // A loaded file goes to the bank as this message writes it: what the message would leave
     // out is refused, never dropped unseen.
     if (!pDocument.fDroppedElement.isEmpty())
-        RaiseBACError(QStringLiteral("SEPA message: the file holds the element %1, which this "
-                                     "program does not carry; written again it would be "
-                                     "lost, so the document is not written.")
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: Die Datei enthält das Element %1, das "
+                                     "Remitra nicht übernimmt; neu geschrieben ginge es "
+                                     "verloren, darum wird die Datei nicht geschrieben.")
                           .arg(pDocument.fDroppedElement));
 }
 

@@ -66,8 +66,8 @@ const QString& NotProvided()
 
 [[noreturn]] void RaiseBadValue(const char* pWhat, const QString& pValue)
 {
-    RaiseBACError(QStringLiteral("SEPA message: \"%1\" is not a valid %2.")
-                      .arg(pValue, QLatin1String(pWhat)));
+    RaiseBACError(QStringLiteral("SEPA-Nachricht: \"%1\" ist als %2 ungültig.")
+                      .arg(pValue, QString::fromUtf8(pWhat)));
 }
 
 QString DateText(const QDate& pDate)
@@ -103,7 +103,7 @@ QDate ParseDate(const QString& pValue, TMode pMode)
             date = QDate();
     }
     if (!date.isValid() && pMode == TSepaPaths::pmStrict)
-        RaiseBadValue("date (yyyy-mm-dd)", pValue);
+        RaiseBadValue("Datum (JJJJ-MM-TT)", pValue);
     return date;
 }
 
@@ -122,7 +122,7 @@ std::optional<bool> ParseBool(const QString& pValue, TMode pMode)
     if (text == u"false" || text == u"0")
         return false;
     if (pMode == TSepaPaths::pmStrict)
-        RaiseBadValue("flag (true or false)", pValue);
+        RaiseBadValue("Schalter (true oder false)", pValue);
     return std::nullopt;
 }
 
@@ -138,7 +138,7 @@ std::optional<qint64> ParseCount(const QString& pValue, TMode)
     bool ok = false;
     const qint64 count = pValue.trimmed().toLongLong(&ok);
     if (!ok || count < 0)
-        RaiseBadValue("number of transactions", pValue);
+        RaiseBadValue("Anzahl der Transaktionen", pValue);
     return count;
 }
 
@@ -165,7 +165,7 @@ std::optional<Currency> ParseSum(const QString& pValue, TMode)
 {
     const std::optional<Currency> sum = ParseMoney(pValue);
     if (!sum)
-        RaiseBadValue("control sum (at most two decimals)", pValue);
+        RaiseBadValue("Kontrollsumme (höchstens zwei Nachkommastellen)", pValue);
     return sum;
 }
 
@@ -174,7 +174,7 @@ Currency ParseAmount(const QString& pValue)
     // A payment without a readable amount is never guessed, in a file or from a caller.
     const std::optional<Currency> amount = ParseMoney(pValue);
     if (!amount)
-        RaiseBadValue("amount (at most two decimals)", pValue);
+        RaiseBadValue("Betrag (höchstens zwei Nachkommastellen)", pValue);
     return *amount;
 }
 

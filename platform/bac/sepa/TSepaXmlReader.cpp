@@ -1,5 +1,6 @@
 #include "platform/bac/sepa/TSepaXmlReader.h"
 
+#include "core/errors/ErrnoReason.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/FileApiPath.h"
 #include "platform/bac/BACError.h"
@@ -14,6 +15,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +95,7 @@ QString Where(const TState& pState)
 {
     const int line = pState.fParser ? xmlSAX2GetLineNumber(pState.fParser) : 0;
     const int column = pState.fParser ? xmlSAX2GetColumnNumber(pState.fParser) : 0;
-    return QStringLiteral("SEPA document, line %1, column %2: ").arg(line).arg(column);
+    return QStringLiteral("SEPA-Datei, Zeile %1, Spalte %2: ").arg(line).arg(column);
 }
 
 void Fail(TState& pState, const QString& pReason)
@@ -130,20 +132,19 @@ QString LeafOf(QString pPath)
 
 QString OrderLabel(const TState& pState)
 {
-    return QStringLiteral("order %1").arg(pState.fOrders);
+    return QStringLiteral("Auftrag %1").arg(pState.fOrders);
 }
 
 QString BlockLabel(const TState& pState)
 {
-    return QStringLiteral("payment-information block %1")
-        .arg(pState.fDocument->fPaymentInfos.size());
+    return QStringLiteral("Zahlungsblock <PmtInf> %1").arg(pState.fDocument->fPaymentInfos.size());
 }
 
 void NoteDropped(TState& pState, const QString& pElement)
 {
     if (pState.fDocument->fDroppedElement.isEmpty())
         pState.fDocument->fDroppedElement =
-            QStringLiteral("<%1> (line %2)")
+            QStringLiteral("<%1> (Zeile %2)")
                 .arg(pElement)
                 .arg(pState.fParser ? xmlSAX2GetLineNumber(pState.fParser) : 0);
 }
@@ -158,7 +159,7 @@ void SetValue(TState& pState, TContext pContext, const QString& pValue)
     {
     case cHeader:
         seen = &pState.fHeaderSeen;
-        owner = QStringLiteral("the group header");
+        owner = QStringLiteral("Der Gruppenkopf <GrpHdr>");
         break;
     case cBlock:
         seen = &pState.fBlockSeen;
@@ -175,8 +176,8 @@ void SetValue(TState& pState, TContext pContext, const QString& pValue)
         return;
     }
     if (seen->contains(pState.fPath))
-        return Fail(pState, QStringLiteral("%1 holds the element <%2> (%3) twice; a second value "
-                                           "is never taken for the first")
+        return Fail(pState, QStringLiteral("%1 enthält das Element <%2> (%3) zweimal; ein zweiter "
+                                           "Wert wird nie für den ersten genommen.")
                                 .arg(owner, LeafOf(pState.fPath), pState.fPath));
     bool known = false;
     try
@@ -206,7 +207,7 @@ void SetValue(TState& pState, TContext pContext, const QString& pValue)
     {
         return Fail(
             pState,
-            QStringLiteral("%1, element <%2>: %3").arg(owner, LeafOf(pState.fPath), e.Message()));
+            QStringLiteral("%1, Element <%2>: %3").arg(owner, LeafOf(pState.fPath), e.Message()));
     }
     if (known)
         seen->insert(pState.fPath);
@@ -264,14 +265,14 @@ std::vector<TSepaElement>& ExtrasOf(TState& pState, TContext pContext)
 void StartDocument(TState& pState, const xmlChar* pName, const xmlChar* pUri)
 {
     if (!Is(pName, "Document"))
-        return Fail(pState, QStringLiteral("not a SEPA document: the root element is <%1>, not "
-                                           "<Document>")
+        return Fail(pState, QStringLiteral("Keine SEPA-Datei: Das oberste Element ist <%1>, nicht "
+                                           "<Document>.")
                                 .arg(Text(pName)));
     const QString ns = Text(pUri);
     pState.fResult.fDescriptor = TSepaVersionInfo::DescriptorOfNamespace(ns);
     if (pState.fResult.fDescriptor.isEmpty())
-        return Fail(pState, QStringLiteral("the namespace \"%1\" names no pain version this "
-                                           "program reads")
+        return Fail(pState, QStringLiteral("Der Namensraum \"%1\" bezeichnet keine pain-Version, "
+                                           "die Remitra lesen kann.")
                                 .arg(ns));
     if (pState.fResult.fDescriptor == QLatin1String(TSepaVersionInfo::RefusedDebitDescriptor))
     {
@@ -283,9 +284,8 @@ void StartDocument(TState& pState, const xmlChar* pName, const xmlChar* pUri)
     const std::optional<TSepaVersion> version =
         TSepaVersionInfo::FromDescriptor(pState.fResult.fDescriptor);
     if (!version)
-        return Fail(
-            pState,
-            QStringLiteral("the pain version %1 is not supported").arg(pState.fResult.fDescriptor));
+        return Fail(pState, QStringLiteral("Die pain-Version %1 wird nicht unterstützt.")
+                                .arg(pState.fResult.fDescriptor));
     pState.fDocument = std::make_unique<TSepaDocument>(*version);
     pState.fInfo = &pState.fDocument->Info();
     pState.fNamespace = QByteArray(reinterpret_cast<const char*>(pUri));
@@ -309,8 +309,8 @@ void StartElement(TState& pState, const xmlChar* pName, const xmlChar* pUri, int
         return StartDocument(pState, pName, pUri);
     if (!pUri || pState.fNamespace != reinterpret_cast<const char*>(pUri))
         return Fail(pState,
-                    QStringLiteral("the element <%1> is of the namespace \"%2\", not of "
-                                   "the document's \"%3\"")
+                    QStringLiteral("Das Element <%1> gehört zum Namensraum \"%2\", nicht zu "
+                                   "dem der Datei \"%3\".")
                         .arg(Name(pName), Text(pUri), QString::fromUtf8(pState.fNamespace)));
     TFrame& parent = pState.fStack.back();
     parent.fHasChild = true;
@@ -321,7 +321,8 @@ void StartElement(TState& pState, const xmlChar* pName, const xmlChar* pUri, int
     {
     case cDocument:
         if (!Is(pName, pState.fInfo->fRootName))
-            return Fail(pState, QStringLiteral("expected <%1> below <Document>, found <%2>")
+            return Fail(pState, QStringLiteral("Unter <Document> wird <%1> erwartet, die Datei "
+                                               "enthält <%2>.")
                                     .arg(pState.fInfo->RootName(), Name(pName)));
         pState.fStack.push_back({cRoot, roNone, false, pathLength});
         return;
@@ -414,12 +415,13 @@ void CheckBlock(TState& pState)
     const TSepaPaymentInfo& block = pState.fDocument->fPaymentInfos.back();
     const qint64 count = qint64(block.fTransactions.size());
     if (block.fNbOfTxs && *block.fNbOfTxs != count)
-        return Fail(pState, QStringLiteral("%1 states <NbOfTxs> %2 but holds %3 orders")
+        return Fail(pState, QStringLiteral("%1 gibt <NbOfTxs> %2 an, enthält aber %3 Aufträge.")
                                 .arg(BlockLabel(pState))
                                 .arg(*block.fNbOfTxs)
                                 .arg(count));
     if (block.fCtrlSum && *block.fCtrlSum != block.ComputedControlSum())
-        return Fail(pState, QStringLiteral("%1 states <CtrlSum> %2 but its orders add up to %3")
+        return Fail(pState, QStringLiteral("%1 gibt <CtrlSum> %2 an, seine Aufträge ergeben aber "
+                                           "%3.")
                                 .arg(BlockLabel(pState), block.fCtrlSum->ToCString(2),
                                      block.ComputedControlSum().ToCString(2)));
 }
@@ -429,7 +431,7 @@ void CheckTransaction(TState& pState)
     const QString amountPath =
         pState.fInfo->fDebit ? QStringLiteral("InstdAmt") : QStringLiteral("Amt/InstdAmt");
     if (!pState.fTransactionSeen.contains(amountPath))
-        Fail(pState, QStringLiteral("%1 has no amount <InstdAmt>").arg(OrderLabel(pState)));
+        Fail(pState, QStringLiteral("%1 hat keinen Betrag <InstdAmt>.").arg(OrderLabel(pState)));
 }
 
 void CheckDocument(TState& pState)
@@ -437,13 +439,13 @@ void CheckDocument(TState& pState)
     const TSepaDocument& document = *pState.fDocument;
     const TSepaGroupHeader& header = document.fGroupHeader;
     if (header.fNbOfTxs && *header.fNbOfTxs != document.TransactionCount())
-        return Fail(pState, QStringLiteral("the group header states <NbOfTxs> %1 but the document "
-                                           "holds %2 orders")
+        return Fail(pState, QStringLiteral("Der Gruppenkopf gibt <NbOfTxs> %1 an, die Datei "
+                                           "enthält aber %2 Aufträge.")
                                 .arg(*header.fNbOfTxs)
                                 .arg(document.TransactionCount()));
     if (header.fCtrlSum && *header.fCtrlSum != document.ComputedControlSum())
-        return Fail(pState, QStringLiteral("the group header states <CtrlSum> %1 but the orders "
-                                           "add up to %2")
+        return Fail(pState, QStringLiteral("Der Gruppenkopf gibt <CtrlSum> %1 an, die Aufträge "
+                                           "ergeben aber %2.")
                                 .arg(header.fCtrlSum->ToCString(2),
                                      document.ComputedControlSum().ToCString(2)));
 }
@@ -505,7 +507,8 @@ template <class F> void Guarded(void* pContext, F&& pWork)
     }
     catch (const std::bad_alloc&)
     {
-        Fail(state, QStringLiteral("not enough memory to read the document"));
+        Fail(state, QStringLiteral("Es ist nicht genügend Arbeitsspeicher verfügbar, um die "
+                                   "Datei zu lesen."));
     }
     catch (const std::exception& e)
     {
@@ -513,7 +516,7 @@ template <class F> void Guarded(void* pContext, F&& pWork)
     }
     catch (...)
     {
-        Fail(state, QStringLiteral("the document could not be read"));
+        Fail(state, QStringLiteral("Die Datei konnte nicht gelesen werden."));
     }
 }
 
@@ -544,8 +547,8 @@ void OnCharacters(void* pContext, const xmlChar* pText, int pLength)
 void OnDocumentType(void* pContext, const xmlChar* pName, const xmlChar*, const xmlChar*)
 {
     Guarded(pContext, [&](TState& pState) {
-        Fail(pState, QStringLiteral("the document declares a document type (<!DOCTYPE %1>), which "
-                                    "a SEPA document never has; it is refused")
+        Fail(pState, QStringLiteral("Die Datei erklärt einen Dokumenttyp (<!DOCTYPE %1>), den eine "
+                                    "SEPA-Datei nie hat; sie wird abgelehnt.")
                          .arg(Text(pName)));
     });
 }
@@ -554,7 +557,7 @@ void OnEntityDeclaration(void* pContext, const xmlChar* pName, int, const xmlCha
                          xmlChar*)
 {
     Guarded(pContext, [&](TState& pState) {
-        Fail(pState, QStringLiteral("the document declares the entity \"%1\"; it is refused")
+        Fail(pState, QStringLiteral("Die Datei erklärt die Entität \"%1\"; sie wird abgelehnt.")
                          .arg(Text(pName)));
     });
 }
@@ -563,21 +566,70 @@ xmlEntityPtr OnGetEntity(void* pContext, const xmlChar* pName)
 {
     // Only the five predefined entities exist; the parser resolves those itself.
     Guarded(pContext, [&](TState& pState) {
-        Fail(pState,
-             QStringLiteral("the document uses the undeclared entity \"&%1;\"").arg(Text(pName)));
+        Fail(pState, QStringLiteral("Die Datei verwendet die nicht erklärte Entität \"&%1;\".")
+                         .arg(Text(pName)));
     });
     return nullptr;
+}
+
+QString NoElement()
+{
+    return QStringLiteral("SEPA-Datei, Zeile 1, Spalte 1: Der Text enthält kein XML-Element.");
+}
+
+// libxml2's reason in German; its own texts are English. The rare rest is named by its code.
+// pOpen: elements are still open, so a document that ends here is cut short.
+QString ParserReason(const xmlError& pError, bool pOpen)
+{
+    switch (pError.code)
+    {
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return QStringLiteral("Das schließende Tag passt nicht zum offenen Element.");
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_LTSLASH_REQUIRED:
+        return QStringLiteral("Die Datei endet, bevor alle Elemente geschlossen sind.");
+    case XML_ERR_DOCUMENT_END:
+        // libxml2 reports a document cut short in the same way.
+        if (pOpen)
+            return QStringLiteral("Die Datei endet, bevor alle Elemente geschlossen sind.");
+        return QStringLiteral("Nach dem Ende des Dokuments folgt weiterer Inhalt.");
+    case XML_ERR_DOCUMENT_EMPTY:
+        return QStringLiteral("Der Text enthält kein XML-Element.");
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LT_IN_ATTRIBUTE:
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_ERR_LT_REQUIRED:
+        return QStringLiteral("Ein Tag ist nicht wohlgeformt.");
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF:
+        return QStringLiteral("Die Datei enthält ein Zeichen, das in XML nicht erlaubt ist.");
+    case XML_ERR_INVALID_ENCODING:
+    case XML_I18N_CONV_FAILED:
+        return QStringLiteral("Der Text passt nicht zu seiner Zeichenkodierung.");
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return QStringLiteral("Die Datei gibt eine unbekannte Zeichenkodierung an.");
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+        return QStringLiteral("Ein \"&\" steht ohne gültige Entität.");
+    default:
+        break;
+    }
+    return QStringLiteral("Das XML ist nicht wohlgeformt (XML-Fehler %1).").arg(pError.code);
 }
 
 void Report(TState& pState, int pLine, int pColumn, const QString& pMessage)
 {
     // Messages from outside the parser (encoding conversion) come without a place.
     if (pState.fError.isEmpty())
-        pState.fError = pLine > 0 ? QStringLiteral("SEPA document, line %1, column %2: %3")
+        pState.fError = pLine > 0 ? QStringLiteral("SEPA-Datei, Zeile %1, Spalte %2: %3")
                                         .arg(pLine)
                                         .arg(pColumn)
                                         .arg(pMessage.trimmed())
-                                  : QStringLiteral("SEPA document: %1").arg(pMessage.trimmed());
+                                  : QStringLiteral("SEPA-Datei: %1").arg(pMessage.trimmed());
 }
 
 // libxml2's own messages become the document's error; none reaches the standard error stream.
@@ -587,8 +639,8 @@ void OnStructuredError(void* pState, xmlErrorPtr pError)
         return;
     try
     {
-        Report(*static_cast<TState*>(pState), pError->line, pError->int2,
-               QString::fromUtf8(pError->message));
+        TState& state = *static_cast<TState*>(pState);
+        Report(state, pError->line, pError->int2, ParserReason(*pError, !state.fStack.empty()));
     }
     catch (...)
     {}
@@ -613,7 +665,14 @@ void OnGenericError(void* pState, const char* pFormat, ...)
     va_end(arguments);
     try
     {
-        Report(*static_cast<TState*>(pState), 0, 0, QString::fromUtf8(text));
+        // Outside the parser, libxml2 speaks only of converting the text's encoding.
+        const QString message = QString::fromUtf8(text);
+        Report(*static_cast<TState*>(pState), 0, 0,
+               message.contains(QLatin1String("conversion"), Qt::CaseInsensitive) ||
+                       message.contains(QLatin1String("encoding"), Qt::CaseInsensitive)
+                   ? QStringLiteral("Der Text passt nicht zu seiner Zeichenkodierung.")
+                   : QStringLiteral("Der Text kann nicht gelesen werden (%1).")
+                         .arg(message.trimmed()));
     }
     catch (...)
     {}
@@ -680,7 +739,7 @@ TSepaXmlReader::TResult Parse(qint64 pInputSize, bool pForceUtf8, const QString&
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(
         xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr), &xmlFreeParserCtxt);
     if (!parser)
-        RaiseBACError(QStringLiteral("SEPA document: the XML parser could not be created."));
+        RaiseBACError(QStringLiteral("SEPA-Datei: Der XML-Parser konnte nicht angelegt werden."));
     state.fParser = parser.get();
     parser->_private = &state;
     // No network, no DTD, no entity substitution: a document can never fetch or expand more.
@@ -708,17 +767,15 @@ TSepaXmlReader::TResult Parse(qint64 pInputSize, bool pForceUtf8, const QString&
     }
 
     if (readError)
-        RaiseBACError(QStringLiteral("SEPA message: cannot read %1.").arg(pSource));
+        RaiseBACError(QStringLiteral("SEPA-Datei: %1 kann nicht gelesen werden.").arg(pSource));
     if (state.fRefused)
         return std::move(state.fResult);
     if (!any)
-        state.fError = QStringLiteral("SEPA document, line 1, column 1: the text holds no XML "
-                                      "element");
+        state.fError = NoElement();
     if (state.fError.isEmpty() && !parser->wellFormed)
-        state.fError = QStringLiteral("SEPA document: the text is not well-formed XML");
+        state.fError = QStringLiteral("SEPA-Datei: Der Text ist kein wohlgeformtes XML.");
     if (state.fError.isEmpty() && !state.fDocument)
-        state.fError = QStringLiteral("SEPA document, line 1, column 1: the text holds no XML "
-                                      "element");
+        state.fError = NoElement();
     if (!state.fError.isEmpty())
         RaiseBACError(state.fError);
     state.fResult.fDocument = std::move(*state.fDocument);
@@ -739,22 +796,23 @@ template <class F> TSepaXmlReader::TResult GuardedParse(F&& pParse)
     }
     catch (const std::bad_alloc&)
     {
-        RaiseBACError(QStringLiteral("SEPA document: not enough memory to read the document."));
+        RaiseBACError(QStringLiteral("SEPA-Datei: Es ist nicht genügend Arbeitsspeicher "
+                                     "verfügbar, um die Datei zu lesen."));
     }
     catch (const Exception& e)
     {
-        RaiseBACError(QStringLiteral("SEPA document: %1").arg(e.Message()));
+        RaiseBACError(QStringLiteral("SEPA-Datei: %1").arg(e.Message()));
     }
     catch (const std::exception& e)
     {
-        RaiseBACError(QStringLiteral("SEPA document: %1").arg(QString::fromLocal8Bit(e.what())));
+        RaiseBACError(QStringLiteral("SEPA-Datei: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
 TSepaXmlReader::TResult ParseMemory(const char* pData, qsizetype pSize, bool pForceUtf8)
 {
     qsizetype offset = 0;
-    return Parse(pSize, pForceUtf8, QStringLiteral("the text"),
+    return Parse(pSize, pForceUtf8, QStringLiteral("Der Text"),
                  [&](char* pBuffer, qint64 pCapacity) -> qint64 {
                      const qint64 count = std::min<qint64>(pCapacity, pSize - offset);
                      std::memcpy(pBuffer, pData + offset, std::size_t(count));
@@ -781,11 +839,12 @@ TSepaXmlReader::TResult TSepaXmlReader::Read(const QString& pXml)
 TSepaXmlReader::TResult TSepaXmlReader::ReadFile(const QString& pPath)
 {
     if (pPath.trimmed().isEmpty())
-        RaiseBACError(QStringLiteral("SEPA message: no file given to load."));
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: Es wurde keine Datei zum Laden angegeben."));
     QFile file(ApiPath(pPath));
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        RaiseBACError(QStringLiteral("SEPA message: cannot open the file %1: %2")
-                          .arg(pPath, file.errorString()));
+        RaiseBACError(QStringLiteral("SEPA-Nachricht: Die Datei %1 kann nicht geöffnet werden: %2")
+                          .arg(pPath, errno ? ErrnoReason(errno) : file.errorString()));
     return GuardedParse([&] {
         return Parse(file.size(), false, pPath, [&](char* pBuffer, qint64 pCapacity) {
             return file.read(pBuffer, pCapacity);

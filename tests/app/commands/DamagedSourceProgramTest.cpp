@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -52,6 +53,33 @@ void WriteOverlongField(const QString& pPath, int pLine)
     WriteBytes(pPath, content);
 }
 
+// A credit transfer of 12.50 to Mueller, a few elements a line; the first pFrom becomes pTo.
+QByteArray TransferFile(const char* pFrom = "", const char* pTo = "")
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">\n"
+                      "<CstmrCdtTrfInitn>\n"
+                      "<GrpHdr><MsgId>M-1</MsgId><CreDtTm>2027-01-04T10:00:00</CreDtTm>\n"
+                      "<NbOfTxs>1</NbOfTxs><CtrlSum>12.50</CtrlSum>\n"
+                      "<InitgPty><Nm>Verein Lindenhof e.V.</Nm></InitgPty></GrpHdr>\n"
+                      "<PmtInf><PmtInfId>P-1</PmtInfId><PmtMtd>TRF</PmtMtd>\n"
+                      "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf>\n"
+                      "<ReqdExctnDt>2027-01-05</ReqdExctnDt>\n"
+                      "<Dbtr><Nm>Verein Lindenhof e.V.</Nm></Dbtr>\n"
+                      "<DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct>\n"
+                      "<DbtrAgt><FinInstnId><BIC>COBADEFFXXX</BIC></FinInstnId></DbtrAgt>\n"
+                      "<ChrgBr>SLEV</ChrgBr>\n"
+                      "<CdtTrfTxInf><PmtId><EndToEndId>NOTPROVIDED</EndToEndId></PmtId>\n"
+                      "<Amt><InstdAmt Ccy=\"EUR\">12.50</InstdAmt></Amt>\n"
+                      "<Cdtr><Nm>Mueller</Nm></Cdtr>\n"
+                      "<CdtrAcct><Id><IBAN>DE02120300000000202051</IBAN></Id></CdtrAcct>\n"
+                      "<RmtInf><Ustrd>Beitrag</Ustrd></RmtInf></CdtTrfTxInf>\n"
+                      "</PmtInf></CstmrCdtTrfInitn></Document>\n";
+    if (*pFrom)
+        text.replace(text.indexOf(pFrom), qsizetype(std::strlen(pFrom)), pTo);
+    return text;
+}
+
 struct TDamagedSource
 {
     const char* name;
@@ -60,6 +88,8 @@ struct TDamagedSource
     void (*write)(const QString& pPath);
     // What the message says besides the file's path.
     const char* reason;
+    // The switch that names the file to the import.
+    const char* source = "/file";
 };
 
 class DamagedSource : public ::testing::TestWithParam<TDamagedSource>
@@ -87,10 +117,11 @@ TEST_P(DamagedSource, IsRefusedWithTheFileAndTheReasonInGerman)
     const QString bookings = QStringLiteral("SELECT COUNT(*) FROM Buchungen");
     const QString before = fDatabase->Value(bookings);
     const TProgramRun run =
-        RunProgram({"/nogui", "/command", "import", "/file", path}, QStringLiteral("en_US.UTF-8"));
+        RunProgram({"/nogui", "/command", "import", QString::fromLatin1(tc.source), path},
+                   QStringLiteral("en_US.UTF-8"));
     const std::string output = run.standardError.toStdString();
     EXPECT_NE(run.exitCode, 0) << output;
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("\"%1\"").arg(path))) << output;
+    EXPECT_TRUE(run.standardError.contains(path)) << output;
     EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(tc.reason))) << output;
     EXPECT_EQ(fDatabase->Value(bookings), before);
 }
@@ -128,7 +159,35 @@ INSTANTIATE_TEST_SUITE_P(
                        "enthält in Zeile 1 ein Feld mit mehr als 32.767 Zeichen"},
         TDamagedSource{"OverlongField", "zahlungen.csv",
                        [](const QString& pPath) { WriteOverlongField(pPath, 2); },
-                       "enthält in Zeile 2 ein Feld mit mehr als 32.767 Zeichen"}),
+                       "enthält in Zeile 2 ein Feld mit mehr als 32.767 Zeichen"},
+        TDamagedSource{"SepaFileCutShort", "zahlungen.xml",
+                       [](const QString& pPath) {
+                           const QByteArray text = TransferFile();
+                           WriteBytes(pPath, text.left(text.indexOf("<Amt>")));
+                       },
+                       "Die Datei endet, bevor alle Elemente geschlossen sind.", "/sepa"},
+        TDamagedSource{"SepaTagsCrossed", "zahlungen.xml",
+                       [](const QString& pPath) {
+                           WriteBytes(pPath, TransferFile("</Nm></Cdtr>", "</Cdtr></Nm>"));
+                       },
+                       "SEPA-Datei, Zeile 16, Spalte 25: Das schließende Tag passt nicht zum "
+                       "offenen Element.",
+                       "/sepa"},
+        TDamagedSource{"SepaSumDoesNotFit", "zahlungen.xml",
+                       [](const QString& pPath) {
+                           WriteBytes(pPath, TransferFile("<CtrlSum>12.50", "<CtrlSum>99.00"));
+                       },
+                       "Der Gruppenkopf gibt <CtrlSum> 99.00 an, die Aufträge ergeben aber "
+                       "12.50.",
+                       "/sepa"},
+        TDamagedSource{"SepaAmountNoNumber", "zahlungen.xml",
+                       [](const QString& pPath) {
+                           WriteBytes(pPath,
+                                      TransferFile(">12.50</InstdAmt>", ">zwölf</InstdAmt>"));
+                       },
+                       "Auftrag 1, Element <InstdAmt>: SEPA-Nachricht: \"zwölf\" ist als Betrag "
+                       "(höchstens zwei Nachkommastellen) ungültig.",
+                       "/sepa"}),
     [](const ::testing::TestParamInfo<TDamagedSource>& pInfo) {
         return std::string(pInfo.param.name);
     });

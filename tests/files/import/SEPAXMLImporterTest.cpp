@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"UnsupportedVersion", "hbci4java_pain-parse-00100202.xml", "",
                      "pain.001.002.02"},
         TRefusedCase{"NoOrders", "hbci4java_pain-parse-00100303.xml", "",
-                     "No orders found in SEPA file"},
-        TRefusedCase{"EmptyFile", "", "", "holds no XML element"},
-        TRefusedCase{"NotXML", "", "\x01\x02\xff\xfe binary", "SEPA document"},
+                     "In der SEPA-Datei wurden keine Aufträge gefunden."},
+        TRefusedCase{"EmptyFile", "", "", "kein XML-Element"},
+        TRefusedCase{"NotXML", "", "\x01\x02\xff\xfe binary", "SEPA-Datei"},
         TRefusedCase{"OtherXML", "", "<?xml version=\"1.0\"?><Liste><Eintrag/></Liste>",
-                     "not a SEPA document"}),
+                     "Keine SEPA-Datei"}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 // A transfer whose first order carries a purpose code.

@@ -100,7 +100,7 @@ protected:
                 error = e.Message();
             }
         });
-        EXPECT_TRUE(error.contains("document type")) << error.toStdString();
+        EXPECT_TRUE(error.contains("Dokumenttyp")) << error.toStdString();
         EXPECT_EQ("", printed.toStdString());
         ASSERT_EQ(1, message->Orders()->Count());
         EXPECT_EQ("Vorher", message->Orders()->Item(0)->GetValue("/Cdtr/Nm"));
@@ -141,16 +141,16 @@ TEST(SepaHostileInputTest, ParserMessagesGoIntoTheErrorNotToStandardError)
     const struct
     {
         const char* fText;
-        const char* fReason; // libxml2's words
+        const char* fReason; // what libxml2 found, in German
     } cases[] = {
         {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Document>\x81\x20\x81\x20</Document>",
-         "input conversion failed"},
+         "passt nicht zu seiner Zeichenkodierung"},
         {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?><Document>\x8e\x20</Document>",
-         "input conversion failed"},
+         "passt nicht zu seiner Zeichenkodierung"},
         {"<?xml version=\"1.0\" encoding=\"X-NO-SUCH-ENCODING\"?><Document/>",
-         "Unsupported encoding"},
+         "unbekannte Zeichenkodierung"},
         {"<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">\xff\xfe</Document>",
-         "not proper UTF-8"},
+         "ein Zeichen, das in XML nicht erlaubt ist"},
     };
     for (const auto& item : cases)
     {
@@ -172,7 +172,7 @@ TEST(SepaHostileInputTest, ParserMessagesGoIntoTheErrorNotToStandardError)
                 error = e.Message();
             }
         });
-        EXPECT_TRUE(error.startsWith("SEPA document")) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("SEPA-Datei")) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(item.fReason))) << error.toStdString();
         EXPECT_EQ("", printed.toStdString());
     }

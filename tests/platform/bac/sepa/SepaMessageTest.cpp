@@ -387,6 +387,6 @@ TEST(SepaMessageTest, SavingToAnUnwritablePlaceRaisesAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(
         ErrorOf([&] { message->LoadFromFile(dir.filePath("none.xml")); }).contains("none.xml"));
-    EXPECT_TRUE(ErrorOf([&] { message->LoadFromFile(""); }).contains("no file"));
+    EXPECT_TRUE(ErrorOf([&] { message->LoadFromFile(""); }).contains("keine Datei"));
 }
 } // namespace

@@ -233,14 +233,14 @@ TEST_P(SepaBadInputTest, RaisesAndKeepsTheMessage)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SepaBadInputTest,
     ::testing::Values(
-        TBadCase{"Empty", "", "no XML element"},
-        TBadCase{"PlainText", "Kontoauszug 2030", "line 1"},
+        TBadCase{"Empty", "", "kein XML-Element"},
+        TBadCase{"PlainText", "Kontoauszug 2030", "Zeile 1"},
         TBadCase{"Truncated",
                  "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
                  "<CstmrCdtTrfInitn><GrpHdr><MsgId>A</MsgId>",
-                 "line 1"},
+                 "Zeile 1"},
         TBadCase{"ForeignRoot", "<html><body>SEPA</body></html>", "<html>"},
-        TBadCase{"NoNamespace", "<Document><CstmrCdtTrfInitn/></Document>", "no pain version"},
+        TBadCase{"NoNamespace", "<Document><CstmrCdtTrfInitn/></Document>", "keine pain-Version"},
         TBadCase{"UnknownVersion",
                  "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.09\"/>",
                  "pain.001.001.09"},
@@ -249,13 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "<CstmrDrctDbtInitn/></Document>",
                  "CstmrCdtTrfInitn"},
         TBadCase{"CommaAmount", Transfer("12,50"), "12,50"},
-        TBadCase{"TextAmount", Transfer("zwölf"), "amount"},
+        TBadCase{"TextAmount", Transfer("zwölf"), "Betrag"},
         TBadCase{"Mismatched", "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><a></b>",
-                 "line 1"},
-        // libxml2's own message reaches the caller (and nothing reaches stderr).
+                 "Zeile 1"},
+        // What libxml2 found reaches the caller in German (and nothing reaches stderr).
         TBadCase{"MismatchedSaysWhy",
                  "<Document xmlns=\"urn:sepade:xsd:pain.001.001.02\"><pain.001.001.02></b>",
-                 "mismatch"},
+                 "passt nicht zum offenen Element"},
         // A second value is refused, not taken as the last one wins.
         TBadCase{"DuplicateAmount",
                  Altered("12.34</InstdAmt>",
@@ -291,18 +291,18 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"ThreeDecimalSum",
                  Altered("<CtrlSum>24.68</CtrlSum>", "<CtrlSum>24.680</CtrlSum>"), "24.680"},
         TBadCase{"NoAmount", Altered("<Amt><InstdAmt Ccy=\"EUR\">12.34</InstdAmt></Amt>", ""),
-                 "no amount"},
+                 "keinen Betrag"},
         // The namespace is matched exactly, and every element must be of it.
         TBadCase{"NamespaceOnlyMentionsTheVersion",
                  Altered("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
                          "urn:other:pain.001.001.03:extended"),
-                 "no pain version"},
+                 "keine pain-Version"},
         TBadCase{"ForeignElement",
                  Altered("<Nm>One</Nm>", "<x:Nm xmlns:x=\"urn:other\">One</x:Nm>"), "urn:other"},
         // No document type: entities are where a small file expands to gigabytes.
         TBadCase{"DocumentType",
                  Altered("<Document", "<!DOCTYPE Document [<!ENTITY a \"One\">]><Document"),
-                 "document type"},
+                 "Dokumenttyp"},
         TBadCase{"UndeclaredEntity", Altered("<Nm>One</Nm>", "<Nm>&a;</Nm>"), "a"}),
     [](const ::testing::TestParamInfo<TBadCase>& pInfo) { return pInfo.param.fName; });
 
