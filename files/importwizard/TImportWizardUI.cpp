@@ -17,6 +17,7 @@
 #include "files/importwizard/TSourceFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TWizardControl.h"
+#include "files/ui/ErrorTexts.h"
 #include "files/ui/TErrorListFrame.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -818,6 +819,11 @@ void TImportWizardUI::AddErrors(const TImportErrors& pErrors)
         return;
     for (const TImportErrors::TEntry& entry : pErrors)
         fErrorListFrame->AddErrors(entry.Data, entry.Errors);
+    // The faulty bookings past those named are stored and marked faulty all the same; the list
+    // says how many there are.
+    if (pErrors.Unlisted() > 0)
+        fErrorListFrame->AddError(UnlistedFaultsText(pErrors.Unlisted()), QString(), QString(),
+                                  QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -210,6 +210,9 @@ bool TProgressFrame::StartImport()
                               QStringLiteral("TProgressFrame.StartImport"), true);
         TImportStarter starter(fImportSettings, onStart, onStep, onCancel, fOnAddErrors);
         starter.SetDTAorSEPAFilesContainDebits(fDTAorSEPAFilesContainDebits);
+        // The error list shows the faulty bookings, the first of them by name: an import of a
+        // million faulty rows would otherwise hold every booking until the list is shown.
+        starter.SetListFaultsOnly(true);
         succeeded = starter.StartImport();
         starterMessage = starter.ErrorMessage();
         reason = starter.FailureReason();

@@ -2,6 +2,7 @@
 // faults show in the error list, a cancelled run leaves the database as it was, and the settings
 // can be saved as XML.
 #include "files/import/IImportSettings.h"
+#include "files/import/TImportErrors.h"
 #include "files/import/TImportLib.h"
 #include "files/importwizard/TAccountFrames.h"
 #include "files/importwizard/TColumnSelectionFrame.h"
@@ -9,6 +10,7 @@
 #include "files/importwizard/TSourceFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TWizardControl.h"
+#include "files/ui/ErrorTexts.h"
 #include "files/ui/TErrorListFrame.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -293,6 +295,30 @@ TEST_F(ImportWizardImportTest, FaultyRowsAreListedAndCanBeCopied)
     EXPECT_TRUE(
         QApplication::clipboard()->text().contains(QStringLiteral("DE80120300000007654322")));
     EXPECT_TRUE(errors->ButtonPrint()->isVisibleTo(wizard.get()));
+}
+
+// Faulty rows past the listed number are stored, and the list counts them in a line of its own
+// instead of holding every one of them.
+TEST_F(ImportWizardImportTest, FaultyRowsPastTheListedNumberAreStoredAndCounted)
+{
+    const int rows = int(TImportErrors::cListedFaults) + 3;
+    QByteArray csv("Name;IBAN;Betrag;Datum;Verwendungszweck\n");
+    // Wrong check digits: every booking is faulty.
+    for (int i = 0; i < rows; ++i)
+        csv += QStringLiteral("Mitglied %1 Lindenhof;DE00500105170137075030;12,50;03.04.2027;"
+                              "Beitrag\n")
+                   .arg(i)
+                   .toUtf8();
+    auto wizard = Open(ftFile);
+    ChooseFiles(*wizard, ftFile, {WriteFile(QStringLiteral("falsch.csv"), csv)});
+    WalkToImport(*wizard);
+    ASSERT_TRUE(RunImport(*wizard));
+    EXPECT_EQ(rows, Bookings().size());
+    wizard->ErrorListFrame()->CopyToClipboardButton()->click();
+    const QString listed = QApplication::clipboard()->text();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Mitglied %1 Lindenhof").arg(rows - 4)));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Mitglied %1 Lindenhof").arg(rows - 3)));
+    EXPECT_TRUE(listed.contains(UnlistedFaultsText(3))) << listed.right(500).toStdString();
 }
 
 // A source without a date column is said once, not as a fault of every booking.
