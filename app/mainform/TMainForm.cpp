@@ -921,7 +921,9 @@ bool TMainForm::IsPathWriteable(const QString& pDir)
 {
     if (pDir.isEmpty())
         return false;
-    const QString dir = TPath::ExcludeTrailingPathDelimiter(pDir);
+    // The probe and the folders made for it go where the export writes: a network folder below
+    // its share's mount point, never into "/server/share" on the local disk.
+    const QString dir = ApiPath(TPath::ExcludeTrailingPathDelimiter(pDir));
     if (DirectoryExists(dir))
     {
         QTemporaryFile probe(dir + QStringLiteral("/DAXXXXXX"));

@@ -6,6 +6,7 @@
 #include "app/mainform/TExportScope.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "core/cmdline/TExitCode.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
@@ -129,7 +130,10 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     progress.SetCaptionFrame(QStringLiteral("Fortschritt"));
     progress.SetCaptionCancel(QStringLiteral("Abbrechen"));
     TExportDTAManager manager(&progress, QStringLiteral("DTA-Datei erstellen..."));
-    manager.SetPath(TSystem::ExpandEnvironmentStrings(pPath));
+    // The path as the user chose it, which the account keeps; a network path is written below
+    // its share's mount point, where the archive of a mail export and the mail program find it.
+    const QString chosen = TSystem::ExpandEnvironmentStrings(pPath);
+    manager.SetPath(ApiPath(chosen));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QHash<QString, TExportClaim::TSeenFile> seen;
     if (!AskOverwrite(manager.Path(), false, seen))
@@ -171,7 +175,8 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     PrintDTAAccompanyingNote(manager);
 
     const QString path = manager.FullPath();
-    UpdateExportPathForAccount(TPath::GetParentFolder(path), TPath::ExtractFileName(path), true);
+    const QString kept = TPath::GetValidFilePath(chosen);
+    UpdateExportPathForAccount(TPath::GetParentFolder(kept), TPath::ExtractFileName(kept), true);
     if (!mail)
     {
         TRemitraDialog::ShowOpenCreatedFileDialog(path);

@@ -6,6 +6,8 @@
 #include "app/printing/TMainFormPrinting.h"
 #include "app/printing/TTemplateSettings.h"
 #include "core/cmdline/TExitCode.h"
+#include "core/paths/TMountTable.h"
+#include "core/paths/TPath.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/dta/TQuorDTA.h"
 #include "payments/dialogs/TAssetsUI.h"
@@ -16,11 +18,14 @@
 #include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/MailProgramStandIn.h"
+#include "tests/support/TestShare.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace
 {
@@ -319,6 +324,40 @@ TEST_P(MainFormMailTest, FailedMailProgramNamesTheArchiveAndTheBookingsCountAsEx
                        "Buchungen befinden sich in der Datei %1")
             .arg(ExportFolder() + GetParam().Archive)));
     EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+}
+
+// A folder on a network share "//server/share" (one of the test's own) is written below the
+// share's mount point: the archive lies there with nothing else, and the mail program gets that
+// place, which it can open. The unmapped path leads into the test folder, where nothing may come.
+TEST_P(MainFormMailTest, AnArchiveOnAShareIsHandedOverWhereItLies)
+{
+    const TTestShare share(Folder());
+    ASSERT_TRUE(share.Error().isEmpty()) << qPrintable(share.Error());
+    const QString local = share.Local(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(local));
+    TMountTable::SetSourceFile(share.TableFile());
+    TPath::ResetCaches();
+    const auto unmount = qScopeGuard([] {
+        TMountTable::SetSourceFile(QString());
+        TPath::ResetCaches();
+    });
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExportPath"),
+                    share.Network(QStringLiteral("out/")));
+    const TMailProgramStandIn program(Folder() + QStringLiteral("/bin"));
+    Export();
+
+    EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{GetParam().Archive});
+    EXPECT_FALSE(QDir(Folder() + QStringLiteral("/out")).exists());
+    const QStringList arguments = program.Arguments();
+    const qsizetype attach = arguments.indexOf(QStringLiteral("--attach"));
+    ASSERT_GE(attach, 0) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(local + u'/' + GetParam().Archive, arguments.value(attach + 1));
+    EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+    // The account keeps the folder as the user chose it.
+    EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Konto = :konto AND "
+                                      "ExportPath LIKE '%1%'")
+                           .arg(share.Network(QStringLiteral("out")))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MainFormMailTest,

@@ -396,8 +396,8 @@ TEST_F(ProgramLegacyImportTest, ACancelledWizardWritesNothingAndFails)
 // the history once.
 //
 // The share is one of the test's own (TTestShare), whose mount table the program is given in
-// REMITRA_MOUNT_TABLE. A path used without the mapping lands in the test folder itself, where
-// the seeded database's export folder "out" lies empty.
+// REMITRA_MOUNT_TABLE. A path used without the mapping leads into the test folder itself, where
+// the export folder does not exist: what is checked or written there fails or shows.
 struct TMailRoad
 {
     const char* name;
@@ -435,7 +435,8 @@ protected:
         const TTestShare share(fFolder);
         ASSERT_TRUE(share.Error().isEmpty()) << qPrintable(share.Error());
         fMountTable = share.TableFile();
-        fLocal = share.Local(QStringLiteral("out"));
+        fLocal = share.Local(QStringLiteral("Ablage"));
+        fNetworkFolder = share.Network(QStringLiteral("Ablage/"));
         ASSERT_TRUE(QDir().mkpath(fLocal));
         // A file of the user's own beside the export.
         QFile foreign(fLocal + QStringLiteral("/Notizen.txt"));
@@ -451,7 +452,7 @@ protected:
             connection.Database(),
             QStringLiteral("UPDATE Kontos SET ExportPath = :path, EMailSend = 1, "
                            "EMailPassword = :password WHERE Konto = 'Verein'"),
-            {{QStringLiteral(":path"), share.Network(QStringLiteral("out/"))},
+            {{QStringLiteral(":path"), fNetworkFolder},
              {QStringLiteral(":password"),
               QString::fromLatin1(scrambler.GetEMailPasswordEncrypted())}});
         TQuorSqlQuery::Execute(connection.Database(),
@@ -505,6 +506,7 @@ protected:
 
     QString fMountTable;
     QString fLocal;
+    QString fNetworkFolder;
 };
 
 TEST_P(ProgramMailExportTest, TheCheckedArchiveGoesByMailAndTheBookingsLeaveOnce)
@@ -579,9 +581,11 @@ TEST_P(ProgramMailExportTest, TheCheckedArchiveGoesByMailAndTheBookingsLeaveOnce
     ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
     EXPECT_EQ(foreign.readAll(), QByteArray("Kassenprüfung am Freitag"));
     // Nothing went to the local folder that the network path reads as without the mapping.
-    EXPECT_EQ(QDir(fDatabase->OutputFolder())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList());
+    EXPECT_FALSE(QDir(fFolder + QStringLiteral("/Ablage")).exists());
+    // The account keeps the folder as the user chose it.
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT ExportPath FROM Kontos WHERE Konto = "
+                                              "'Verein'")),
+              fNetworkFolder);
 
     int written = 0;
     for (const auto& file : Road().files)
