@@ -3,6 +3,7 @@
 // are skipped.
 #include "files/importwizard/TAccountFrames.h"
 #include "files/importwizard/TColumnSelectionFrame.h"
+#include "files/importwizard/TProgressFrames.h"
 #include "files/importwizard/TSourceFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TWizardControl.h"
@@ -10,6 +11,7 @@
 #include "tests/support/ScreenshotTest.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -75,12 +77,36 @@ TEST_F(Screenshots, ImportWizardTablePages)
     SavePage(*wizard, QStringLiteral("_Fehlerliste"));
 }
 
+// A workbook that cannot be read: the table page says why, and so does a run it fails.
+TEST_F(Screenshots, ImportWizardDamagedWorkbook)
+{
+    const QString path = Workbook(QStringLiteral("zahlungen.xlsx"), {QStringLiteral("Zahlungen")});
+    auto wizard = Open(ftFile);
+    wizard->resize(900, 640);
+    // Shown from the start: a first show enters the current page again, which clears the error.
+    wizard->show();
+    ChooseFiles(*wizard, ftFile, {path});
+    WalkToImport(*wizard);
+    QFile::resize(path, QFile(path).size() / 2);
+    EXPECT_FALSE(RunImport(*wizard));
+    EXPECT_TRUE(wizard->ProgressFrame()->ErrorShown());
+    SavePage(*wizard, QStringLiteral("_beschaedigt"));
+
+    auto again = Open(ftFile);
+    again->resize(900, 640);
+    ChooseFiles(*again, ftFile, {path});
+    WalkTo(*again, QStringLiteral("Tabelle"));
+    SavePage(*again, QStringLiteral("_beschaedigt"));
+}
+
 TEST_F(Screenshots, ImportWizardSheetAndDebitPages)
 {
     const QString path = Workbook(QStringLiteral("zahlungen.xlsx"),
                                   {QStringLiteral("Zahlungen"), QStringLiteral("Archiv")});
     auto wizard = Open(ftFile);
     wizard->resize(900, 640);
+    // Shown from the start: a first show enters the current page again, which clears the error.
+    wizard->show();
     ChooseFiles(*wizard, ftFile, {path});
     wizard->BookingTypeFrame()->Debits_RadioButton->click();
     Next(*wizard);
