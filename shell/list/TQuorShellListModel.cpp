@@ -1,5 +1,6 @@
 #include "shell/list/TQuorShellListModel.h"
 
+#include "core/paths/TQuorPathList.h"
 #include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
@@ -27,6 +28,14 @@
 
 namespace
 {
+// The file-system folder whose objects the cursor walks; empty for virtual folders and for a
+// server, whose objects are its shares, named and placed as the shell names them.
+QString FileSystemFolderOf(const TNodewalk& pCursor)
+{
+    const QString folder = pCursor.GetFolder();
+    return TQuorPathList::IsUncServer(folder) ? QString() : folder;
+}
+
 // The icon size of each view mode, in pixels.
 int IconSizeOf(TQuorListViewMode pMode)
 {
@@ -83,8 +92,8 @@ public:
     TFolderReadWorkItem(TQuorShellListModel* pModel, const TNodewalk& pCursor, quint32 pShowOptions,
                         bool pShowFolders, bool pMerge)
         : fModel(pModel), fCursor(std::make_unique<TNodewalk>(&pCursor)),
-          fFolderPath(pCursor.GetFolder()), fShowOptions(pShowOptions), fShowFolders(pShowFolders),
-          fMerge(pMerge)
+          fFolderPath(FileSystemFolderOf(pCursor)), fShowOptions(pShowOptions),
+          fShowFolders(pShowFolders), fMerge(pMerge)
     {
         fCursor->ShowErrorMessages = false;
         SetGroupTag(reinterpret_cast<qintptr>(pModel));
@@ -307,7 +316,7 @@ void TQuorShellListModel::Fill(TNodewalk& pCursor, quint32 pShowOptions, bool pS
     TerminateWork();
     fItems.clear();
     fFolderIdList = pCursor.FolderIdList();
-    fFolderPath = pCursor.GetFolder();
+    fFolderPath = FileSystemFolderOf(pCursor);
     fAlignments.clear();
     fResolver->SetFolderIdList(fFolderIdList);
     fReading = false;

@@ -1,7 +1,10 @@
 #include "system/shell/TNamespaceProvider.h"
 
+#include "core/errors/Exceptions.h"
+#include "core/log/TMessageManager.h"
 #include "core/paths/Nodewalk.h"
 #include "core/paths/TMountTable.h"
+#include "system/network/NetworkEnumerators.h"
 #include "system/shell/TQuorTrash.h"
 #include "system/shell/TShellSearch.h"
 
@@ -94,18 +97,48 @@ std::optional<TItemIdChain> ParseSearchMs(const QString& pText)
     return TNamespaceProvider::SearchFolderChain(*scope, query);
 }
 
-bool ServerIsMounted(const QString& pServer)
+// The servers of the mounted network file systems, each once.
+QStringList MountedServers()
 {
+    QStringList servers;
     for (const TMountEntry& entry : TMountTable::Entries())
     {
-        const QString source = entry.NetworkPath();
-        if (source.isEmpty())
-            continue;
-        const QString server = source.mid(2).section(u'/', 0, 0);
-        if (server.compare(pServer, Qt::CaseInsensitive) == 0)
-            return true;
+        const QString server = entry.NetworkPath().mid(2).section(u'/', 0, 0);
+        if (!server.isEmpty() && !servers.contains(server, Qt::CaseInsensitive))
+            servers.append(server);
     }
-    return false;
+    return servers;
+}
+
+bool ServerIsMounted(const QString& pServer)
+{
+    return MountedServers().contains(pServer, Qt::CaseInsensitive);
+}
+
+// The names an enumerator of the network lists, each once (names compare as the network
+// compares them, ignoring case), each cut to its first segment: an NFS export "export/backup"
+// is the share "export" with the folder "backup" below it. A server or network that cannot be
+// asked leaves a log line and the names found so far; the window never sees the failure.
+QStringList NetworkNames(IHierarchicalEnumerator& pEnumerator, const QString& pWhat)
+{
+    QStringList names;
+    try
+    {
+        while (pEnumerator.Next())
+        {
+            const QString name = pEnumerator.GetObjectName().section(u'/', 0, 0);
+            if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+        }
+    }
+    catch (const Exception& e)
+    {
+        TMessageManager::Write(QStringLiteral("TNamespaceProvider.Children: %1 could not be "
+                                              "listed: %2")
+                                   .arg(pWhat, e.Message()),
+                               mlWarning);
+    }
+    return names;
 }
 } // namespace
 
@@ -391,31 +424,23 @@ QList<TItemIdChain> TNamespaceProvider::Children(const TItemIdChain& pFolder)
     }
     if (pFolder.size() == 1 && pFolder[0].fKind == K::Network)
     {
-        QStringList servers;
-        for (const TMountEntry& entry : TMountTable::Entries())
-        {
-            const QString server = entry.NetworkPath().mid(2).section(u'/', 0, 0);
-            if (!server.isEmpty() && !servers.contains(server, Qt::CaseInsensitive))
+        // The computers of the network neighbourhood, then the servers of mounted shares that
+        // it does not name (one mounted as "localhost", say).
+        TNetworkComputerEnumerator computers;
+        QStringList servers = NetworkNames(computers, QStringLiteral("the network"));
+        for (const QString& server : MountedServers())
+            if (!servers.contains(server, Qt::CaseInsensitive))
                 servers.append(server);
-        }
-        for (const QString& server : servers)
+        for (const QString& server : std::as_const(servers))
             result.append(TItemIdChain{Item(K::Network), Item(K::Server, server)});
         return result;
     }
     if (pFolder.size() == 2 && pFolder[0].fKind == K::Network)
     {
-        QStringList shares;
-        for (const TMountEntry& entry : TMountTable::Entries())
-        {
-            const QString source = entry.NetworkPath();
-            if (source.mid(2).section(u'/', 0, 0).compare(pFolder[1].fName, Qt::CaseInsensitive) !=
-                0)
-                continue;
-            const QString share = source.mid(2).section(u'/', 1, 1);
-            if (!share.isEmpty() && !shares.contains(share))
-                shares.append(share);
-        }
-        for (const QString& share : shares)
+        // The shares as the server reports them, and those mounted here from it.
+        TShareEnumerator shares(pFolder[1].fName);
+        for (const QString& share :
+             NetworkNames(shares, QStringLiteral("the shares of //") + pFolder[1].fName))
             result.append(pFolder + TItemIdChain{Item(K::Share, share)});
         return result;
     }

@@ -9,9 +9,11 @@
 #include <optional>
 
 // The namespace of this platform: the desktop as root, Computer with the file system below its
-// root, the trash and the recently used files as virtual folders, and the mounted network file
-// systems as Network, server and share. It turns paths into item-id chains and back, names their
-// elements and lists children. Special folders come from the XDG base and user directories.
+// root, the trash and the recently used files as virtual folders, and Network with the computers
+// of the network neighbourhood and the servers of mounted shares, each server with its shares.
+// It turns paths into item-id chains and back, names their elements and lists children. Listing
+// Network or a server asks the network, so views read those folders on a worker (they are slow).
+// Special folders come from the XDG base and user directories.
 class TNamespaceProvider
 {
 public:

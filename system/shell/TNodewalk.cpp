@@ -744,8 +744,13 @@ quint32 TNodewalk::GetAttributes(quint32 Attributes)
             result |= SFGAO_FILESYSTEM;
     }
     else if (kind == K::Share)
+    {
         result |= SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_HASSUBFOLDER |
                   SFGAO_SHARE;
+        // Administrative shares ("C$", "Verborgen$") are hidden, as the server means them to be.
+        if (chain->last().fName.endsWith(u'$'))
+            result |= SFGAO_HIDDEN;
+    }
     else
     {
         const TEntry* entry = onlyFolder ? nullptr : CurrentEntry();

@@ -364,6 +364,10 @@ bool TQuorItemIdList::IsSlow()
     const TQuorShellFolder folder = SpecialFolder();
     if (folder == SF_NETHOOD || folder == SF_NETWORK)
         return true;
+    // A server's shares are asked from the server, which may not answer for a while.
+    if (const TItemIdChain* chain = WindowsPointer();
+        chain && chain->size() == 2 && TNamespaceProvider::IsNetwork(*chain))
+        return true;
     // A folder on a mounted network file system may hang as long as its server does not answer;
     // the mount table tells so without touching the mount.
     const QString path = Path();

@@ -6,6 +6,7 @@
 #include "core/utils/TSystem.h"
 #include "system/network/TDnsSdBrowser.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/system/network/FakeNetworkBrowser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,29 +15,6 @@
 
 namespace
 {
-// A network tree given as data: the children of each node by its remote name ("" for the root).
-class TFakeBrowser : public INetworkBrowser
-{
-public:
-    bool Enumerate(const TNetResource* pParent, QList<TNetResource>& pChildren,
-                   QString& pError) override
-    {
-        const QString key = pParent ? pParent->RemoteName : QString();
-        asked.append(key);
-        if (failing.contains(key))
-        {
-            pError = QStringLiteral("no answer");
-            return false;
-        }
-        pChildren = tree.value(key);
-        return true;
-    }
-
-    QHash<QString, QList<TNetResource>> tree;
-    QStringList failing;
-    QStringList asked;
-};
-
 QStringList Names(IHierarchicalEnumerator& pEnumerator)
 {
     QStringList names;

@@ -4,8 +4,10 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "core/utils/TSystem.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorTrash.h"
+#include "tests/system/network/FakeNetworkBrowser.h"
 
 #include <QDir>
 
@@ -220,9 +222,16 @@ TEST_F(NodewalkCursorTest, DrivesAndNetworkPlaces)
     EXPECT_EQ(types, QStringList({"Lokaler Datenträger", "Lokaler Datenträger"}));
     EXPECT_EQ(cursor.GetColumnText(2, true), "Gesamtgröße");
 
-    // Without mounted network file systems the network is honestly empty.
+    // Without mounted network file systems and with nobody in the neighbourhood, the network
+    // holds this computer alone.
+    SetNetworkBrowser(std::make_shared<TFakeBrowser>());
     cursor.SetSpecialFolder(SF_NETWORK);
-    EXPECT_FALSE(cursor.Next());
+    QStringList computers;
+    while (cursor.Next())
+        computers << cursor.GetShellObjectName(true);
+    SetNetworkBrowser(nullptr);
+    const QString own = TSystem::GetComputerName();
+    EXPECT_EQ(computers, own.isEmpty() ? QStringList() : QStringList{own});
 }
 
 TEST_F(NodewalkCursorTest, RemovableMediaAreNamedSo)

@@ -5,6 +5,7 @@
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TShellFolderEnumeratorWorkItem.h"
+#include "tests/system/network/FakeNetworkBrowser.h"
 #include "tests/system/pool/PoolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,8 @@ TEST_F(ShellWorkItemsTest, AGrowingSlowFolderIsWalkedTenTimesAtMost)
 
 TEST_F(ShellWorkItemsTest, SlowFoldersAreWalkedInTheBackground)
 {
+    // The walk in the background asks the network: a stand-in answers.
+    SetNetworkBrowser(std::make_shared<TFakeBrowser>());
     TNodewalk cursor;
     cursor.SetSpecialFolder(SF_NETWORK);
     TQuorShellChangeNotifier notifier;
@@ -109,5 +112,8 @@ TEST_F(ShellWorkItemsTest, SlowFoldersAreWalkedInTheBackground)
     cursor.SetFolder(Work());
     EXPECT_EQ(cursor.Next(&notifier), sbnNoMoreItems);
     TWorkerThreadPool::Instance()->TerminateWorkItems();
+    // Only once the walk has ended: it would make the real browsers otherwise.
+    EXPECT_TRUE(WaitUntil([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    SetNetworkBrowser(nullptr);
 }
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "system/network/INetworkBrowser.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+// A network tree given as data, installed in place of the real browsers so that no test asks the
+// network: the children of each node by its remote name ("" for the root).
+class TFakeBrowser : public INetworkBrowser
+{
+public:
+    bool Enumerate(const TNetResource* pParent, QList<TNetResource>& pChildren,
+                   QString& pError) override
+    {
+        const QString key = pParent ? pParent->RemoteName : QString();
+        asked.append(key);
+        if (failing.contains(key))
+        {
+            pError = QStringLiteral("no answer");
+            return false;
+        }
+        pChildren = tree.value(key);
+        return true;
+    }
+
+    // One network with one domain that holds these servers ("//name").
+    static std::shared_ptr<TFakeBrowser> WithServers(const QStringList& pServers)
+    {
+        auto browser = std::make_shared<TFakeBrowser>();
+        browser->tree[QString()] = {{QStringLiteral("DNS-SD"), rdtNetwork}};
+        browser->tree[QStringLiteral("DNS-SD")] = {{QStringLiteral("local"), rdtDomain}};
+        for (const QString& server : pServers)
+            browser->tree[QStringLiteral("local")].append(
+                {QStringLiteral("//") + server, rdtServer});
+        return browser;
+    }
+
+    QHash<QString, QList<TNetResource>> tree;
+    QStringList failing;
+    QStringList asked;
+};
