@@ -536,16 +536,28 @@ void TQuorShellBreadCrumbBar::ShowDropDown(TBreadCrumbItem* pItem)
         listed = crumb->AbsoluteItemIdList();
     anchor.setX(std::max(anchor.x(), bounds.left()));
     fPopupMenu->SetFolderIdList(AbsoluteItemIdList());
+    const QPoint global = mapToGlobal(anchor);
+    // The entries of a slow folder come from a worker: the menu opens then, unless the user has
+    // gone on meanwhile (another crumb's menu, another folder).
+    fPopupMenu->OnFilled = [this, crumb, global](TQuorShellBreadCrumbPopupMenu*) {
+        if (FButtonDown && FItems->IndexOf(crumb) >= 0)
+            OpenDropDown(crumb, global);
+    };
     fPopupMenu->SetSelectedFolderIdList(listed);
+    if (!fPopupMenu->IsReading())
+        OpenDropDown(crumb, global);
+}
+
+void TQuorShellBreadCrumbBar::OpenDropDown(TQuorShellBreadCrumbItem* pCrumb, const QPoint& pAt)
+{
     if (fPopupMenu->ItemCount() == 0 && !fPopupMenu->OverflowList()->isVisible())
     {
-        crumb->SetHasButton(false);
+        pCrumb->SetHasButton(false);
         FButtonDown = false;
         RequestLayout();
         return;
     }
-    const QPoint global = mapToGlobal(anchor);
-    fPopupMenu->Popup(global.x(), global.y());
+    fPopupMenu->Popup(pAt.x(), pAt.y());
 }
 
 void TQuorShellBreadCrumbBar::CloseMenu()

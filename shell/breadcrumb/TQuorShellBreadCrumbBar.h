@@ -102,6 +102,8 @@ protected:
     void ParsePath() override;
     QWidget* GetDropDownMenu() override;
     void ShowDropDown(TBreadCrumbItem* pItem) override;
+    // Opens the filled menu below the crumb, or takes the crumb's button when it lists nothing.
+    void OpenDropDown(TQuorShellBreadCrumbItem* pCrumb, const QPoint& pAt);
     void DoBreadCrumbClick(TBreadCrumbItem* pItem, bool pButton, bool pClicked) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 

@@ -2,12 +2,15 @@
 
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbItem.h"
+#include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shellui/TQuorSystemImageList.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -78,53 +81,91 @@ void TQuorShellBreadCrumbPopupMenu::SetSelectedFolderIdList(const IItemIdListPtr
     }
 }
 
-void TQuorShellBreadCrumbPopupMenu::FillShellList()
+QList<TQuorShellBreadCrumbPopupMenu::TEntry>
+TQuorShellBreadCrumbPopupMenu::ReadEntries(const IItemIdListPtr& pFolder, bool pFileSystemOnly,
+                                           bool pShowHidden)
+{
+    QList<TEntry> entries;
+    TNodewalk cursor(pFolder);
+    cursor.FileSystemOnly = pFileSystemOnly;
+    cursor.ShowErrorMessages = false;
+    try
+    {
+        cursor.SetFolderIdList(pFolder);
+        while (cursor.Next())
+        {
+            if (!cursor.IsFolder() || (!pShowHidden && cursor.IsHidden()))
+                continue;
+            entries.append({cursor.GetShellObjectName(true), cursor.IconNumber(),
+                            cursor.AbsoluteItemIdList()});
+        }
+    }
+    catch (const std::exception&)
+    {
+        // A folder that cannot be read lists nothing; the crumb then loses its button.
+        entries.clear();
+    }
+    std::sort(entries.begin(), entries.end(), [](const TEntry& pA, const TEntry& pB) {
+        return pA.fName.localeAwareCompare(pB.fName) < 0;
+    });
+    return entries;
+}
+
+void TQuorShellBreadCrumbPopupMenu::ShowEntries(const QList<TEntry>& pEntries)
 {
     FShellList->clear();
-    if (!fSelectedFolderIdList || fSelectedFolderIdList->IsInvalid())
-        return;
     // The entry on the way to the shown folder is drawn bold.
     IItemIdListPtr next;
     const int depth = fSelectedFolderIdList->Depth();
     if (FCurrentFolderIdList && FCurrentFolderIdList->Depth() > depth &&
         fSelectedFolderIdList->IsParentOf(FCurrentFolderIdList))
         next = FCurrentFolderIdList->GetStartItemIdList(depth + 1);
-
-    TNodewalk cursor(fSelectedFolderIdList);
-    cursor.FileSystemOnly = fFileSystemOnly;
-    cursor.ShowErrorMessages = false;
     TQuorSystemImageList* images = TQuorSystemImageList::GetInstance(si_small);
-    try
+    for (const TEntry& entry : pEntries)
     {
-        cursor.SetFolderIdList(fSelectedFolderIdList);
-        QList<QListWidgetItem*> entries;
-        while (cursor.Next())
+        auto* item = new QListWidgetItem(images->Icon(entry.fIconNumber), entry.fName);
+        item->setData(ListRole, QVariant::fromValue(TListHolder{entry.fList}));
+        if (next && entry.fList && entry.fList->Equals(next, ilcExact))
         {
-            if (!cursor.IsFolder() || (!fShowHidden && cursor.IsHidden()))
-                continue;
-            const IItemIdListPtr absolute = cursor.AbsoluteItemIdList();
-            auto* entry = new QListWidgetItem(images->Icon(cursor.IconNumber()),
-                                              cursor.GetShellObjectName(true));
-            entry->setData(ListRole, QVariant::fromValue(TListHolder{absolute}));
-            if (next && absolute && absolute->Equals(next, ilcExact))
-            {
-                QFont bold = entry->font();
-                bold.setBold(true);
-                entry->setFont(bold);
-            }
-            entries << entry;
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
         }
-        std::sort(entries.begin(), entries.end(), [](QListWidgetItem* a, QListWidgetItem* b) {
-            return a->text().localeAwareCompare(b->text()) < 0;
-        });
-        for (QListWidgetItem* entry : entries)
-            FShellList->addItem(entry);
+        FShellList->addItem(item);
     }
-    catch (const std::exception&)
+}
+
+void TQuorShellBreadCrumbPopupMenu::FillShellList()
+{
+    FShellList->clear();
+    const int fill = ++fFillCount;
+    fReading = false;
+    if (!fSelectedFolderIdList || fSelectedFolderIdList->IsInvalid())
+        return;
+    if (!fSelectedFolderIdList->IsSlow())
     {
-        // A folder that cannot be read lists nothing; the crumb then loses its button.
-        FShellList->clear();
+        ShowEntries(ReadEntries(fSelectedFolderIdList, fFileSystemOnly, fShowHidden));
+        return;
     }
+    // The network and its servers answer when they answer: a worker waits for them, and the
+    // window goes on meanwhile.
+    fReading = true;
+    const QPointer<TQuorShellBreadCrumbPopupMenu> self(this);
+    TWorkerThreadPool::QueueWorkItem([self, fill, folder = fSelectedFolderIdList,
+                                      fileSystemOnly = fFileSystemOnly, showHidden = fShowHidden] {
+        QList<TEntry> entries = ReadEntries(folder, fileSystemOnly, showHidden);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, fill, entries = std::move(entries)] {
+                if (!self || self->fFillCount != fill)
+                    return;
+                self->fReading = false;
+                self->ShowEntries(entries);
+                if (self->OnFilled)
+                    self->OnFilled(self);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TQuorShellBreadCrumbPopupMenu::FillOverflowList()

@@ -34,6 +34,9 @@ public:
     IItemIdListPtr SelectedFolderIdList() const { return fSelectedFolderIdList; }
     void SetSelectedFolderIdList(const IItemIdListPtr& pValue);
     int ItemCount() const;
+    // True while the subfolders of a slow folder (the network, a server, a network mount) are
+    // read on a worker; the entries come later and OnFilled is called then.
+    bool IsReading() const { return fReading; }
     QListWidget* ShellList() const { return FShellList; }
     QListWidget* OverflowList() const { return FOverflowedItems; }
     // Nothing shows without an entry.
@@ -44,6 +47,7 @@ public:
 
     std::function<void(TQuorShellBreadCrumbPopupMenu* pSender, const IItemIdListPtr& pFolder)>
         OnItemClicked;
+    std::function<void(TQuorShellBreadCrumbPopupMenu* pSender)> OnFilled;
 
 protected:
     void hideEvent(QHideEvent* pEvent) override;
@@ -53,6 +57,17 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    struct TEntry
+    {
+        QString fName;
+        int fIconNumber = -1;
+        IItemIdListPtr fList;
+    };
+    // The subfolders of pFolder; nothing for a folder that cannot be read. Touches no widget, so
+    // that it can run on a worker.
+    static QList<TEntry> ReadEntries(const IItemIdListPtr& pFolder, bool pFileSystemOnly,
+                                     bool pShowHidden);
+    void ShowEntries(const QList<TEntry>& pEntries);
     void FillShellList();
     void FillOverflowList();
     void Choose(QListWidgetItem* pItem);
@@ -65,4 +80,7 @@ private:
     IItemIdListPtr fSelectedFolderIdList;
     bool fFileSystemOnly = false;
     bool fShowHidden = false;
+    bool fReading = false;
+    // Counts the fills, so that the entries of a folder no longer listed are dropped.
+    int fFillCount = 0;
 };

@@ -6,10 +6,12 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TQuorImageFromImageList.h"
+#include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TDesktopEntries.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/system/network/FakeNetworkBrowser.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "ui/graphics/TQuorImageList.h"
 
@@ -133,6 +135,24 @@ TEST_F(ShellBreadCrumbBarTest, DropDownListsSubfoldersAndChoosingNavigates)
     menu->ChooseShellEntry(1);
     EXPECT_EQ(fBar->Path(), Work() + "/Buchhaltung/Belege");
     EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ShellBreadCrumbBarTest, TheNetworksDropDownOpensOnceAWorkerHasFoundItsComputers)
+{
+    // The stand-in answers at once; the network is asked on a worker all the same.
+    SetNetworkBrowser(TFakeBrowser::WithServers({"nas.local"}));
+    fBar->SetSpecialFolder(SF_NETWORK);
+    fBar->UpdateMetrics();
+    fBar->Items().Last()->SetButtonState(zsDown);
+    TQuorShellBreadCrumbPopupMenu* menu = fBar->PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsReading());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    EXPECT_FALSE(menu->ShellList()->findItems("nas.local", Qt::MatchExactly).isEmpty());
+    menu->Close();
+    EXPECT_TRUE(WaitFor([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    SetNetworkBrowser(nullptr);
 }
 
 TEST_F(ShellBreadCrumbBarTest, CrumbWithoutSubfoldersLosesItsButtonWhenOpened)
