@@ -6,6 +6,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
 #include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
@@ -666,7 +667,8 @@ bool TCommandExecutor::IsPathWriteable(const QString& pFolder)
     // Created and kept: the export writes into it next.
     if (!DirectoryExists(pFolder) && !ForceDirectories(pFolder))
         return false;
-    QTemporaryFile probe(QDir(pFolder).filePath(QStringLiteral("DAXXXXXX")));
+    // The probe goes where the export writes: a network folder below its share's mount point.
+    QTemporaryFile probe(QDir(ApiPath(pFolder)).filePath(QStringLiteral("DAXXXXXX")));
     return probe.open();
 }
 
@@ -776,10 +778,14 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         TExitCode::Set(302);
         return;
     }
-    const QString path = pPath.isEmpty() ? AccountTarget(false) : FileInFolder(pPath, false);
-    const QString folder = WriteableFolderOf(path);
+    // Messages name the path as the user wrote it. A network path "//server/share/..." is written
+    // below the mount point of its share: the writers, the archive and the claim open files with
+    // plain file calls, which read "//server" as "/server" on the local disk.
+    const QString chosen = pPath.isEmpty() ? AccountTarget(false) : FileInFolder(pPath, false);
+    const QString folder = WriteableFolderOf(chosen);
     if (folder.isEmpty())
         return;
+    const QString path = ApiPath(chosen);
 
     const auto options = TGlobalOptions::GetInstance();
     const bool split = debit && options->SplitDebitFiles();
@@ -859,10 +865,12 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
 
     CheckIfOwnAccountIsUsedInBookings(fConnection, *CurrentAccount());
     const auto account = CurrentAccount();
-    const QString path = pPath.isEmpty() ? AccountTarget(true) : FileInFolder(pPath, true);
-    const QString folder = WriteableFolderOf(path);
+    // As for a SEPA file: messages name the path as written, the file goes below the mount point.
+    const QString chosen = pPath.isEmpty() ? AccountTarget(true) : FileInFolder(pPath, true);
+    const QString folder = WriteableFolderOf(chosen);
     if (folder.isEmpty())
         return;
+    const QString path = ApiPath(chosen);
     if (!ExportStepSucceeds([&] { TExportClaim::CheckTarget(path); }))
         return;
     const bool debit = pBookingType == btDebit;

@@ -123,8 +123,9 @@ private:
     // False, with message and exit code 303, when the command's debits are not enabled.
     bool DebitsEnabled(TBookingType pType) const;
     bool ValidateAccountForExport(bool pDebits) const;
-    // The folder of pPath, existing and writeable afterwards; empty, with message and exit code
-    // 501, when it cannot be.
+    // The folder of pPath, existing and writeable afterwards, in pPath's own form (a network
+    // folder is reached below its share's mount point); empty, with a message naming it as
+    // pPath does and exit code 501, when it cannot be.
     static QString WriteableFolderOf(const QString& pPath);
     // pPath, or for a folder (existing, or a path ending in "/") the current account's SEPA or
     // DTA file name in it, a default name when the account has none.

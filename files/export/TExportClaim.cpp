@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
+#include "core/files/FileApiPath.h"
 #include "core/files/RenameNoReplace.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
@@ -407,7 +408,9 @@ QString TExportClaim::FolderProblem(const QString& pFolder)
 {
     if (pFolder.isEmpty())
         return QStringLiteral("Es wurde kein Zielverzeichnis angegeben.");
-    const QByteArray folder = QFile::encodeName(pFolder);
+    // A network folder is looked at below its share's mount point; the messages name it as the
+    // caller wrote it.
+    const QByteArray folder = NativePath(pFolder);
     struct stat info;
     if (::stat(folder.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
         return QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(pFolder);

@@ -84,8 +84,9 @@ public:
 
     // Raises EExportPredictableException (exit code 501) naming why pTarget cannot be written.
     static void CheckTarget(const QString& pTarget);
-    // Empty when files can be created in pFolder (which is created when missing); else the
-    // reason in the user's words.
+    // Empty when files can be created in pFolder (which is created when missing; a network
+    // folder below its share's mount point); else the reason in the user's words, naming pFolder
+    // as given.
     static QString FolderProblem(const QString& pFolder);
     // A note on a full disk when the file system of pFolder has (almost) no space left; empty
     // otherwise. Appended to a failed write, whose own text rarely says so.

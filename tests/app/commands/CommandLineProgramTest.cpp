@@ -915,15 +915,7 @@ protected:
     void SetUp() override
     {
         TSeededProgramTest::SetUp();
-        const QString national = QStringLiteral("National");
-        fDatabase->AddNationalBooking(national, false, 1250, QStringLiteral("202051"),
-                                      QStringLiteral("12030000"), QStringLiteral("Kuhn"));
-        fDatabase->AddNationalBooking(national, false, 4000, QStringLiteral("137075030"),
-                                      QStringLiteral("50010517"), QStringLiteral("Schmidt"));
-        fDatabase->AddNationalBooking(national, false, 999, QStringLiteral("648489890"),
-                                      QStringLiteral("50010517"), QStringLiteral("Weber"));
-        fDatabase->AddNationalBooking(national, true, 3000, QStringLiteral("202051"),
-                                      QStringLiteral("12030000"), QStringLiteral("Lang"));
+        fDatabase->AddNationalBookings();
     }
 
     struct TPayment

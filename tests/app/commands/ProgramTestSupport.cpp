@@ -100,6 +100,19 @@ void TSeededDatabase::AddBooking(const QString& pAccount, bool pDebit, qint64 pC
          {QStringLiteral(":e2e"), QString()}});
 }
 
+void TSeededDatabase::AddNationalBookings()
+{
+    const QString national = QStringLiteral("National");
+    AddNationalBooking(national, false, 1250, QStringLiteral("202051"), QStringLiteral("12030000"),
+                       QStringLiteral("Kuhn"));
+    AddNationalBooking(national, false, 4000, QStringLiteral("137075030"),
+                       QStringLiteral("50010517"), QStringLiteral("Schmidt"));
+    AddNationalBooking(national, false, 999, QStringLiteral("648489890"),
+                       QStringLiteral("50010517"), QStringLiteral("Weber"));
+    AddNationalBooking(national, true, 3000, QStringLiteral("202051"), QStringLiteral("12030000"),
+                       QStringLiteral("Lang"));
+}
+
 void TSeededDatabase::AddNationalBooking(const QString& pAccount, bool pDebit, qint64 pCents,
                                          const QString& pAccountNo, const QString& pBankCode,
                                          const QString& pName)

@@ -45,6 +45,9 @@ public:
     void AddNationalBooking(const QString& pAccount, bool pDebit, qint64 pCents,
                             const QString& pAccountNo, const QString& pBankCode,
                             const QString& pName);
+    // Open bookings of "National": three transfers and one debit, each to a payee whose account
+    // number and bank code are valid (Kuhn, Schmidt, Weber; Lang).
+    void AddNationalBookings();
     void AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti);
     // Recurrent mandates (reference, debtor's IBAN) used before, inserted in one transaction.
     void AddUsedMandates(const QList<std::pair<QString, QString>>& pMandates);
