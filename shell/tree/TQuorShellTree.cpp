@@ -1260,6 +1260,28 @@ void TQuorShellTree::RefreshNode(TQuorShellTreeNode* pNode, bool pRecursive, boo
 
 void TQuorShellTree::MergeChildren(TQuorShellTreeNode* pNode, bool pRecursive)
 {
+    // A slow folder (the network, a server) is read on a worker, which adds what it finds as it
+    // does when the folder is opened; the nodes there stay until the folder is read afresh.
+    if (const IItemIdListPtr list = pNode->AbsoluteItemIdList(); list && list->IsSlow())
+    {
+        TNodewalk cursor(fNodewalk.get());
+        try
+        {
+            cursor.SetFolderIdList(list);
+            if (cursor.Next(fChangeNotifier) == sbnAsync)
+            {
+                if (pRecursive)
+                    for (int i = pNode->childCount() - 1; i >= 0; --i)
+                        RefreshNode(pNode->Child(i), true, true);
+                return;
+            }
+        }
+        catch (const ENodewalkError&)
+        {
+            pNode->DeleteChildren();
+            return;
+        }
+    }
     for (int i = 0; i < pNode->childCount(); ++i)
         pNode->Child(i)->SetTag(0);
     bool resort = false;

@@ -1,8 +1,10 @@
 #include "tests/shell/tree/ShellTreeFixture.h"
 
 #include "shell/combo/TQuorShellCombo.h"
+#include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TPidlHistory.h"
+#include "tests/system/network/FakeNetworkBrowser.h"
 
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -49,6 +51,35 @@ TEST_F(ShellTreeTest, AutoRootsAreQuickAccessComputerAndNetworkWithComputerSelec
 }
 
 // Whether the view painted the expand mark of the row the node stands in.
+TEST_F(ShellTreeTest, TheNetworkIsReadOnAWorkerWhenOpenedAndWhenRefreshed)
+{
+    const auto browser = TFakeBrowser::WithServers({"nas.local"});
+    SetNetworkBrowser(browser);
+    TQuorShellTree tree;
+    tree.FillRoots();
+    auto* network = static_cast<TQuorShellTreeNode*>(tree.topLevelItem(4));
+    ASSERT_EQ(network->Text(), "Netzwerk");
+    const auto count = [network](const QString& pName) {
+        int found = 0;
+        for (int i = 0; i < network->childCount(); ++i)
+            found += network->Child(i)->Text() == pName ? 1 : 0;
+        return found;
+    };
+    network->setExpanded(true);
+    EXPECT_TRUE(RunEventsUntil([&] { return count("nas.local") == 1; }));
+    browser->tree["local"].append({"//srv2", rdtServer});
+    tree.RefreshNode(network, true, false);
+    EXPECT_TRUE(RunEventsUntil([&] { return count("srv2") == 1; }));
+    EXPECT_EQ(count("nas.local"), 1);
+    EXPECT_EQ(browser->askedOnWindowThread, 0);
+    // The walks end while the tree they report to is there, and before the stand-in goes: they
+    // would make the real browsers otherwise.
+    TWorkerThreadPool::Instance()->TerminateWorkItems();
+    EXPECT_TRUE(
+        RunEventsUntil([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    SetNetworkBrowser(nullptr);
+}
+
 bool PaintsExpandMark(TQuorShellTree& pTree, TBranchSpyStyle& pSpy, QTreeWidgetItem* pNode)
 {
     pSpy.fMarks.clear();
@@ -63,8 +94,7 @@ bool PaintsExpandMark(TQuorShellTree& pTree, TBranchSpyStyle& pSpy, QTreeWidgetI
 TEST_F(ShellTreeTest, AFirstRootOpenAndAwaitingItsFoldersShowsItsExpandMark)
 {
     UseMountTable("");
-    WriteFile(Config() + "/gtk-3.0/bookmarks",
-              "file://" + QFile::encodeName(Work()) + "/Export\n");
+    WriteFile(Config() + "/gtk-3.0/bookmarks", "file://" + QFile::encodeName(Work()) + "/Export\n");
     TBranchSpyStyle spy; // outlives the tree, which does not own it
     TQuorShellTree tree;
     tree.setStyle(&spy);

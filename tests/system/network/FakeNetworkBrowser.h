@@ -2,9 +2,13 @@
 
 #include "system/network/INetworkBrowser.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
 
 // A network tree given as data, installed in place of the real browsers so that no test asks the
 // network: the children of each node by its remote name ("" for the root).
@@ -16,6 +20,8 @@ public:
     {
         const QString key = pParent ? pParent->RemoteName : QString();
         asked.append(key);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++askedOnWindowThread;
         if (failing.contains(key))
         {
             pError = QStringLiteral("no answer");
@@ -40,4 +46,5 @@ public:
     QHash<QString, QList<TNetResource>> tree;
     QStringList failing;
     QStringList asked;
+    std::atomic<int> askedOnWindowThread{0};
 };
