@@ -4,10 +4,13 @@
 // the timing. "peak_MB" is the peak resident set of the last run, so the two sizes show whether
 // memory grows with the rows; "faults" the fault lines the run wrote. The faulty variant imports
 // rows whose IBANs all fail their check: memory and standard error ("stderr_KB") must not grow
-// with the faults.
+// with the faults. The faulty workbook imports an .xlsx whose rows hold only their number in the
+// first column under the titles, so that the sheet the reader holds shows in the peak as well.
 
 #include "payments/records/TGlobalOptions.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TWorksheet.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/payments/rules/WorkingDaysAhead.h"
 
@@ -19,24 +22,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
-void ImportCSV(benchmark::State& pState, bool pFaulty)
+// Writes the source of pRows rows into the folder and returns its path.
+using TSourceWriter = std::function<QString(const QString& pFolder, int pRows)>;
+
+void Import(benchmark::State& pState, const TSourceWriter& pWriteSource, bool pFaulty)
 {
     const int rows = int(pState.range(0));
     TSeededDatabase database(BenchProgramHome() + QStringLiteral("/import%1").arg(rows));
     database.WriteOptions();
-    const QString csv = database.Folder() + QStringLiteral("/ueberweisungen.csv");
-    const QDate due = WorkingDaysAhead(10);
-    WriteTransferCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
-                     rows, due.toString(QStringLiteral("dd.MM.yyyy")), pFaulty);
+    const QString source = pWriteSource(database.Folder(), rows);
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
     TMeasuredRun run;
     for (auto _ : pState)
     {
         database.Execute(QStringLiteral("DELETE FROM Buchungen"));
-        run = RunMeasured({"/nogui", "/command", "import", "/file", csv}, errors);
+        run = RunMeasured({"/nogui", "/command", "import", "/file", source}, errors);
         pState.SetIterationTime(run.seconds);
         if (run.exitCode != 0 && !pFaulty)
         {
@@ -53,6 +57,21 @@ void ImportCSV(benchmark::State& pState, bool pFaulty)
     TGlobalOptions::DestroyInstance();
 }
 
+void ImportCSV(benchmark::State& pState, bool pFaulty)
+{
+    Import(
+        pState,
+        [pFaulty](const QString& pFolder, int pRows) {
+            const QString csv = pFolder + QStringLiteral("/ueberweisungen.csv");
+            const QDate due = WorkingDaysAhead(10);
+            WriteTransferCSV(csv,
+                             *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
+                             pRows, due.toString(QStringLiteral("dd.MM.yyyy")), pFaulty);
+            return csv;
+        },
+        pFaulty);
+}
+
 void BM_CommandLineImportCSV(benchmark::State& pState)
 {
     ImportCSV(pState, false);
@@ -63,6 +82,29 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
 void BM_CommandLineImportFaultyCSV(benchmark::State& pState)
 {
     ImportCSV(pState, true);
+}
+
+// Titles, then rows that hold only their number in the first column: every row faulty (no IBAN,
+// no amount), and the workbook the reader holds is mostly rows of a single cell.
+void BM_CommandLineImportFaultyWorkbook(benchmark::State& pState)
+{
+    Import(
+        pState,
+        [](const QString& pFolder, int pRows) {
+            const QString path = pFolder + QStringLiteral("/ueberweisungen.xlsx");
+            TWorkbook book;
+            book.SetFileName(path);
+            book.SetFileVersion(xvExcel2007);
+            TWorksheet& sheet = book.Insert(0, QStringLiteral("Tabelle1"));
+            sheet.SetText(0, 0, QStringLiteral("Name"));
+            sheet.SetText(1, 0, QStringLiteral("IBAN"));
+            sheet.SetText(2, 0, QStringLiteral("Betrag"));
+            for (int row = 1; row <= pRows; ++row)
+                sheet.SetNumber(0, row, row + 1);
+            book.Write();
+            return path;
+        },
+        true);
 }
 
 // The same for direct debits of one creditor imported as recurrent mandates ("/type debit
@@ -121,6 +163,12 @@ BENCHMARK(BM_CommandLineImportCSV)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(BM_CommandLineImportFaultyCSV)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_CommandLineImportFaultyWorkbook)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

@@ -22,11 +22,12 @@ TWorksheetCell& TWorksheet::EnsureCell(int pColumn, int pRow)
                 .arg(fWorkbook.MaxRowCount())
                 .arg(MaxColumnCount));
     // Grown geometrically: resize alone allocates exactly, which makes filling a sheet row by
-    // row quadratic.
+    // row quadratic. Never beyond the rows the format holds.
     if (pRow >= fRows.size())
     {
         if (pRow >= fRows.capacity())
-            fRows.reserve(qMax<qsizetype>(pRow + 1, fRows.capacity() * 2));
+            fRows.reserve(qMax<qsizetype>(
+                pRow + 1, qMin<qsizetype>(fRows.capacity() * 2, fWorkbook.MaxRowCount())));
         fRows.resize(pRow + 1);
     }
     QList<TWorksheetCell>& row = fRows[pRow];
@@ -35,8 +36,10 @@ TWorksheetCell& TWorksheet::EnsureCell(int pColumn, int pRow)
         if (pColumn >= row.capacity())
         {
             // A new row is most likely as wide as the one above it: one allocation, not several.
+            // It starts no wider than that, though: a sheet of a million one-cell rows read for
+            // an import would otherwise hold room for four cells in each.
             const qsizetype above = row.isEmpty() && pRow > 0 ? fRows.at(pRow - 1).size() : 0;
-            row.reserve(std::max<qsizetype>({pColumn + 1, row.capacity() * 2 + 4, above}));
+            row.reserve(std::max<qsizetype>({pColumn + 1, row.capacity() * 2, above}));
         }
         row.resize(pColumn + 1);
     }

@@ -15,8 +15,10 @@ struct TWorksheetCell
         ctDateTime
     };
 
-    TCellType Type = ctEmpty;
+    // The type after the format: packed together they keep a cell at 40 bytes, and a sheet read
+    // for an import holds one per cell of a million rows.
     double Number = 0.0;
     QString Text;
     int Format = 0;
+    TCellType Type = ctEmpty;
 };
