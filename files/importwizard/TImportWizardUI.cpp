@@ -956,7 +956,11 @@ void TImportWizardUI::EnterBookingKind()
 void TImportWizardUI::EnterTable()
 {
     EnsureTableSelectionFrame()->ReadSettingsAndUpdateFrame();
-    PlacePreview(Table_JvWizardInteriorPage, true);
+    // A source that cannot be opened has nothing to preview, and the page already says why.
+    if (!fTableSelectionFrame->OpenErrorOccurred())
+        PlacePreview(Table_JvWizardInteriorPage, true);
+    else if (fTablePreviewFrame)
+        fTablePreviewFrame->hide();
     TableOpenErrorOccurred();
 }
 

@@ -60,6 +60,7 @@ TTableSelectionFrame::TTableSelectionFrame(QWidget* pOwner,
     Tables_ListBox = new QListWidget(this);
     ConnectionOrReadError_Label = new QLabel(this);
     ConnectionOrReadError_Label->setWordWrap(true);
+    ConnectionOrReadError_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ConnectionOrReadError_Label->setStyleSheet(QStringLiteral("color: red"));
     ConnectionOrReadError_Label->hide();
     layout->addWidget(Tables_ListBox);
