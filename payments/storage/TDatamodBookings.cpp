@@ -637,40 +637,44 @@ private:
     int fBatches = 0;
 };
 
-// While bookings are marked, SQLite keeps the pages they change in memory up to this many pages
-// (4 KB each) before it writes any of them to the database file during the transaction. Each
-// such early write must first sync the journal, twice with synchronous FULL: with the default
-// cache a hundred thousand bookings marked meant some thirty flushes to the disk. The commit
-// syncs the journal and the file as before, so the marking is exactly as durable; memory grows
-// by the pages changed, up to this bound, and only while the marking runs.
-class TMarkSpill
+// While bookings are marked, SQLite keeps the pages they change, and those it reads beside them
+// (the mandates' index for every debit), in the connection's cache; once nine tenths of the cache
+// hold changed pages it writes some of them to the database file within the transaction, syncing
+// the journal first. The connection's own cache of some five hundred pages meant some thirty
+// flushes to the disk for a hundred thousand bookings, and the mandates' index read from the file
+// again for nearly every booking. For the marking the cache holds this many pages of 4 KB (about
+// 26 MB with SQLite's share), however many bookings are marked; the commit syncs the journal and
+// the file as before, so the marking is exactly as durable. The spill threshold stays SQLite's
+// own: "PRAGMA cache_spill" reads a count whose lowest byte is zero (8192, say) as "off", and the
+// changed pages then stay in memory, as many as the bookings make.
+class TMarkCache
 {
 public:
-    explicit TMarkSpill(const QSqlDatabase& pConnection) : fConnection(pConnection)
+    explicit TMarkCache(const QSqlDatabase& pConnection) : fConnection(pConnection)
     {
-        fPrevious =
-            TQuorSqlQuery::SelectValue(fConnection, QStringLiteral("PRAGMA cache_spill")).toInt();
-        TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_spill = %1").arg(cPages));
+        fPrevious = TQuorSqlQuery::SelectValue(fConnection, QStringLiteral("PRAGMA cache_size"));
+        TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_size = %1").arg(cPages));
     }
-    ~TMarkSpill()
+    ~TMarkCache()
     {
         try
         {
-            TQuorSqlQuery::Execute(fConnection,
-                                   QStringLiteral("PRAGMA cache_spill = %1").arg(fPrevious));
+            TQuorSqlQuery::Execute(
+                fConnection,
+                QStringLiteral("PRAGMA cache_size = %1").arg(fPrevious.toLongLong()));
         }
         catch (const std::exception& e)
         {
-            TMessageManager::Write(QStringLiteral("TDatamod.MarkAsProcessed: cache_spill"), e);
+            TMessageManager::Write(QStringLiteral("TDatamod.MarkAsProcessed: cache_size"), e);
         }
     }
-    TMarkSpill(const TMarkSpill&) = delete;
-    TMarkSpill& operator=(const TMarkSpill&) = delete;
+    TMarkCache(const TMarkCache&) = delete;
+    TMarkCache& operator=(const TMarkCache&) = delete;
 
 private:
-    static constexpr int cPages = 8192;
+    static constexpr int cPages = 6000;
     QSqlDatabase fConnection;
-    int fPrevious = 0;
+    QVariant fPrevious;
 };
 } // namespace
 
@@ -698,7 +702,7 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                        pType == teHBCITransmit || pType == teSEPAFile,
                        true,
                        pOnlyOpen};
-    const TMarkSpill spill(fConnection);
+    const TMarkCache cache(fConnection);
     TTransactionGuard transaction = TTransactionGuard::ForWrite(
         fConnection, QStringLiteral("TDatamod.MarkAsProcessed"), pWaitMilliseconds);
     // Where the creditor has no stored mandate (an account used for transfers only) the

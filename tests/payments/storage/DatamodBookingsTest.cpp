@@ -13,7 +13,10 @@
 #include "tests/support/PrintQString.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -276,6 +279,45 @@ TEST_F(DatamodBookingsTest, DtaMarkingKeepsFirstUseDatesAndRecordsTheKind)
     EXPECT_EQ(2,
               Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 0 AND "
                                    "Ausfuehrungsart = 'DTA-Datei' AND Erstelldatum IS NOT NULL")));
+}
+
+// Marking more bookings than the connection's memory may hold: the changed pages go to the file
+// within the transaction instead of staying in memory, every booking is marked once the
+// transaction ends, and the connection's cache is as it was.
+TEST_F(DatamodBookingsTest, MarkingManyBookingsHoldsABoundedCache)
+{
+    // 12,000 bookings of 3 KB each: some 37 MB of pages that the marking changes.
+    TQuorSqlQuery::Execute(
+        fDb, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                            "i < 12000) INSERT INTO Buchungen (KontoID, EmpfaengerName, Betrag, "
+                            "Datum, Offen, Ausfuehrungsart, Vorlage, Vwz14) SELECT 'Testkonto', "
+                            "'Name ' || i, 100, '2026-01-15', 1, 'Unbekannt', 0, "
+                            "hex(randomblob(1500)) FROM n"));
+    const QList<qint64> ids = [&] {
+        QList<qint64> result;
+        TQuorSqlQuery query(fDb);
+        query.Exec(QStringLiteral("SELECT ID FROM Buchungen ORDER BY ID"));
+        while (query.Next())
+            result << query.Value(0).toLongLong();
+        return result;
+    }();
+    const qint64 fileBytes = Value(fDb, QStringLiteral("PRAGMA page_count")).toLongLong() *
+                             Value(fDb, QStringLiteral("PRAGMA page_size")).toLongLong();
+    const QVariant cacheBefore = Value(fDb, QStringLiteral("PRAGMA cache_size"));
+    sqlite3* handle = *static_cast<sqlite3* const*>(fDb.driver()->handle().constData());
+    int cacheBytes = -1;
+    TDatamodBookings datamod(fDb);
+    datamod.MarkExported(ids, teSEPAFile, true, [&] {
+        int highest = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &cacheBytes, &highest, 0);
+    });
+
+    EXPECT_GT(cacheBytes, 0);
+    EXPECT_LT(cacheBytes, fileBytes * 3 / 4) << "of " << fileBytes;
+    EXPECT_EQ(12000, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 0 AND "
+                                          "Ausfuehrungsart = 'SEPA-Datei'")));
+    EXPECT_EQ(cacheBefore, Value(fDb, QStringLiteral("PRAGMA cache_size")));
+    EXPECT_EQ(QStringLiteral("ok"), Value(fDb, QStringLiteral("PRAGMA integrity_check")));
 }
 
 TEST_F(DatamodBookingsTest, RefusedMarkingShowsTheErrorAndMarksNothing)
