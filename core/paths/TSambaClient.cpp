@@ -7,12 +7,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 extern "C" {
 #include <netapi.h>
@@ -22,6 +24,80 @@ extern "C" {
 namespace
 {
 constexpr quint32 cBadNetPath = 53;
+
+// Samba's two client libraries bring some ninety libraries of their own into the process. They
+// are loaded with the first question to another server instead of with every start, which most
+// runs (a command line, a window on local folders) never ask.
+struct TSamba
+{
+    QString Error;
+    decltype(&libnetapi_init) NetApiInit = nullptr;
+    decltype(&libnetapi_set_debuglevel) NetApiSetDebugLevel = nullptr;
+    decltype(&libnetapi_set_use_ccache) NetApiSetUseCCache = nullptr;
+    decltype(&libnetapi_set_username) NetApiSetUserName = nullptr;
+    decltype(&libnetapi_set_password) NetApiSetPassword = nullptr;
+    decltype(&libnetapi_get_error_string) NetApiErrorString = nullptr;
+    decltype(&NetApiBufferFree) BufferFree = nullptr;
+    decltype(&NetServerGetInfo) ServerGetInfo = nullptr;
+    decltype(&NetShareEnum) ShareEnum = nullptr;
+    decltype(&smbc_new_context) NewContext = nullptr;
+    decltype(&smbc_free_context) FreeContext = nullptr;
+    decltype(&smbc_init_context) InitContext = nullptr;
+    decltype(&smbc_setDebug) SetDebug = nullptr;
+    decltype(&smbc_setFunctionAuthDataWithContext) SetAuthData = nullptr;
+    decltype(&smbc_setOptionUseKerberos) SetUseKerberos = nullptr;
+    decltype(&smbc_setOptionFallbackAfterKerberos) SetFallbackAfterKerberos = nullptr;
+    decltype(&smbc_setOptionUseCCache) SetUseCCache = nullptr;
+    decltype(&smbc_setPort) SetPort = nullptr;
+    decltype(&smbc_getFunctionOpendir) Opendir = nullptr;
+    decltype(&smbc_getFunctionReaddir) Readdir = nullptr;
+    decltype(&smbc_getFunctionClosedir) Closedir = nullptr;
+
+    bool Loaded() const { return Error.isEmpty(); }
+};
+
+const TSamba& Samba()
+{
+    static const TSamba samba = [] {
+        TSamba loaded;
+        void* netapi = ::dlopen("libnetapi.so.1", RTLD_NOW | RTLD_LOCAL);
+        void* smbclient = netapi ? ::dlopen("libsmbclient.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (!smbclient)
+        {
+            loaded.Error = QString::fromLocal8Bit(::dlerror());
+            return loaded;
+        }
+        const auto take = [&](void* pLibrary, const char* pName, auto& pFunction) {
+            pFunction = reinterpret_cast<std::remove_reference_t<decltype(pFunction)>>(
+                ::dlsym(pLibrary, pName));
+            if (!pFunction && loaded.Error.isEmpty())
+                loaded.Error = QString::fromLocal8Bit(::dlerror());
+        };
+        take(netapi, "libnetapi_init", loaded.NetApiInit);
+        take(netapi, "libnetapi_set_debuglevel", loaded.NetApiSetDebugLevel);
+        take(netapi, "libnetapi_set_use_ccache", loaded.NetApiSetUseCCache);
+        take(netapi, "libnetapi_set_username", loaded.NetApiSetUserName);
+        take(netapi, "libnetapi_set_password", loaded.NetApiSetPassword);
+        take(netapi, "libnetapi_get_error_string", loaded.NetApiErrorString);
+        take(netapi, "NetApiBufferFree", loaded.BufferFree);
+        take(netapi, "NetServerGetInfo", loaded.ServerGetInfo);
+        take(netapi, "NetShareEnum", loaded.ShareEnum);
+        take(smbclient, "smbc_new_context", loaded.NewContext);
+        take(smbclient, "smbc_free_context", loaded.FreeContext);
+        take(smbclient, "smbc_init_context", loaded.InitContext);
+        take(smbclient, "smbc_setDebug", loaded.SetDebug);
+        take(smbclient, "smbc_setFunctionAuthDataWithContext", loaded.SetAuthData);
+        take(smbclient, "smbc_setOptionUseKerberos", loaded.SetUseKerberos);
+        take(smbclient, "smbc_setOptionFallbackAfterKerberos", loaded.SetFallbackAfterKerberos);
+        take(smbclient, "smbc_setOptionUseCCache", loaded.SetUseCCache);
+        take(smbclient, "smbc_setPort", loaded.SetPort);
+        take(smbclient, "smbc_getFunctionOpendir", loaded.Opendir);
+        take(smbclient, "smbc_getFunctionReaddir", loaded.Readdir);
+        take(smbclient, "smbc_getFunctionClosedir", loaded.Closedir);
+        return loaded;
+    }();
+    return samba;
+}
 
 QMutex& SambaLock()
 {
@@ -63,36 +139,42 @@ bool HasTicketCache()
 // The one libnetapi context of the process (the library hands out the same one anyway).
 libnetapi_ctx* NetApiContext(QString& pError)
 {
+    const TSamba& samba = Samba();
+    if (!samba.Loaded())
+    {
+        pError = samba.Error;
+        return nullptr;
+    }
     static libnetapi_ctx* context = nullptr;
     if (!context)
     {
-        const NET_API_STATUS status = libnetapi_init(&context);
+        const NET_API_STATUS status = samba.NetApiInit(&context);
         if (status != 0)
         {
             pError = QStringLiteral("libnetapi could not be initialised (%1)").arg(status);
             context = nullptr;
             return nullptr;
         }
-        libnetapi_set_debuglevel(context, "0");
+        samba.NetApiSetDebugLevel(context, "0");
     }
     // Without a name libnetapi would ask for a password on the terminal; empty ones sign in
     // anonymously.
     if (HasTicketCache())
-        libnetapi_set_use_ccache(context);
+        samba.NetApiSetUseCCache(context);
     else
     {
-        libnetapi_set_username(context, "");
-        libnetapi_set_password(context, "");
+        samba.NetApiSetUserName(context, "");
+        samba.NetApiSetPassword(context, "");
     }
     return context;
 }
 
 QString NetApiError(libnetapi_ctx* pContext, NET_API_STATUS pStatus)
 {
-    char* text = libnetapi_get_error_string(pContext, pStatus);
+    char* text = Samba().NetApiErrorString(pContext, pStatus);
     const QString result = text ? QString::fromUtf8(text) : QString::number(pStatus);
     if (text)
-        NetApiBufferFree(text);
+        Samba().BufferFree(text);
     return result;
 }
 
@@ -130,7 +212,8 @@ quint32 TSambaClient::GetServerInfo(const QString& pServer, TServerInfo& pInfo, 
     if (!context)
         return 1;
     uint8_t* buffer = nullptr;
-    const NET_API_STATUS status = NetServerGetInfo(HostOf(pServer).constData(), 101, &buffer);
+    const NET_API_STATUS status =
+        Samba().ServerGetInfo(HostOf(pServer).constData(), 101, &buffer);
     if (status != 0)
         pError = NetApiError(context, status);
     else if (buffer)
@@ -140,7 +223,7 @@ quint32 TSambaClient::GetServerInfo(const QString& pServer, TServerInfo& pInfo, 
         pInfo.Comment = QString::fromUtf8(info->sv101_comment);
     }
     if (buffer)
-        NetApiBufferFree(buffer);
+        Samba().BufferFree(buffer);
     return status;
 }
 
@@ -155,8 +238,8 @@ quint32 TSambaClient::EnumSharesWithPaths(const QString& pServer, QList<TShare>&
     uint8_t* buffer = nullptr;
     uint32_t read = 0;
     uint32_t total = 0;
-    const NET_API_STATUS status = NetShareEnum(HostOf(pServer).constData(), 2, &buffer,
-                                               UINT32_MAX, &read, &total, nullptr);
+    const NET_API_STATUS status = Samba().ShareEnum(HostOf(pServer).constData(), 2, &buffer,
+                                                    UINT32_MAX, &read, &total, nullptr);
     if (status != 0)
         pError = NetApiError(context, status);
     else if (buffer)
@@ -167,7 +250,7 @@ quint32 TSambaClient::EnumSharesWithPaths(const QString& pServer, QList<TShare>&
                             QString::fromUtf8(shares[i].shi2_path)});
     }
     if (buffer)
-        NetApiBufferFree(buffer);
+        Samba().BufferFree(buffer);
     return status;
 }
 
@@ -175,46 +258,52 @@ quint32 TSambaClient::EnumShares(const QString& pServer, QList<TShare>& pShares,
 {
     pShares.clear();
     QMutexLocker guard(&SambaLock());
+    const TSamba& samba = Samba();
+    if (!samba.Loaded())
+    {
+        pError = samba.Error;
+        return 1;
+    }
     // One context for the process: freeing the last one also frees the configuration libnetapi
     // works with.
     static SMBCCTX* context = nullptr;
     if (!context)
     {
-        SMBCCTX* made = smbc_new_context();
+        SMBCCTX* made = samba.NewContext();
         if (!made)
         {
             pError = QString::fromLocal8Bit(std::strerror(errno));
             return ErrnoToWinError(errno);
         }
-        smbc_setDebug(made, 0);
-        smbc_setFunctionAuthDataWithContext(made, NoCredentials);
-        if (!smbc_init_context(made))
+        samba.SetDebug(made, 0);
+        samba.SetAuthData(made, NoCredentials);
+        if (!samba.InitContext(made))
         {
             const int error = errno;
-            smbc_free_context(made, 1);
+            samba.FreeContext(made, 1);
             pError = QString::fromLocal8Bit(std::strerror(error));
             return ErrnoToWinError(error);
         }
         context = made;
     }
     const bool ticket = HasTicketCache();
-    smbc_setOptionUseKerberos(context, ticket);
-    smbc_setOptionFallbackAfterKerberos(context, ticket);
-    smbc_setOptionUseCCache(context, ticket);
-    smbc_setPort(context, SmbPort());
+    samba.SetUseKerberos(context, ticket);
+    samba.SetFallbackAfterKerberos(context, ticket);
+    samba.SetUseCCache(context, ticket);
+    samba.SetPort(context, SmbPort());
     const QByteArray url = "smb://" + HostOf(pServer) + '/';
-    SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, url.constData());
+    SMBCFILE* folder = samba.Opendir(context)(context, url.constData());
     if (!folder)
     {
         const int error = errno;
         pError = QString::fromLocal8Bit(std::strerror(error));
         return SmbClientError(error);
     }
-    while (const smbc_dirent* entry = smbc_getFunctionReaddir(context)(context, folder))
+    while (const smbc_dirent* entry = samba.Readdir(context)(context, folder))
         if (entry->smbc_type == SMBC_FILE_SHARE || entry->smbc_type == SMBC_PRINTER_SHARE ||
             entry->smbc_type == SMBC_COMMS_SHARE || entry->smbc_type == SMBC_IPC_SHARE)
             pShares.append({QString::fromUtf8(entry->name), QString()});
-    smbc_getFunctionClosedir(context)(context, folder);
+    samba.Closedir(context)(context, folder);
     return 0;
 }
 
