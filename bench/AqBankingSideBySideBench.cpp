@@ -5,14 +5,20 @@
 // as pain.001.003.03 (the nearest message the Debian 12 version writes). "aqbanking_ms" is that
 // road, "aqbanking_export_ms" the writing alone from orders already in memory; "ratio" and
 // "ratio_export" are ours over each.
+// The second benchmark sets the two writers alone side by side: the same 100,000 transfers,
+// held in memory by each (AqBanking's context, the program's transactions), written as
+// pain.001.003.03 to a file, in turns within one run; "ratio" is ours over AqBanking's.
 
 #include "payments/records/TGlobalOptions.h"
+#include "platform/bac/sepa/TSepaDocument.h"
+#include "platform/bac/sepa/TSepaXmlWriter.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 
 #include "bench/BenchProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <aqbanking/banking.h>
 #include <aqbanking/banking_imex.h>
@@ -22,6 +28,9 @@
 #include <gwenhywfar/gwenhywfar.h>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,6 +63,146 @@ AB_IMEXPORTER_CONTEXT* AqBankingTransfers(int pCount)
     return context;
 }
 
+// AqBanking's one banking object for a benchmark, started in pFolder; null when it does not start.
+struct TAqBanking
+{
+    explicit TAqBanking(const QString& pFolder)
+    {
+        GWEN_Init();
+        Gui = GWEN_Gui_new();
+        GWEN_Gui_SetGui(Gui);
+        QDir().mkpath(pFolder);
+        Banking = AB_Banking_new("remitra-bench", pFolder.toUtf8().constData(), 0);
+        if (AB_Banking_Init(Banking) < 0)
+        {
+            AB_Banking_free(Banking);
+            Banking = nullptr;
+        }
+    }
+    ~TAqBanking()
+    {
+        if (Banking)
+        {
+            AB_Banking_Fini(Banking);
+            AB_Banking_free(Banking);
+        }
+        GWEN_Gui_SetGui(nullptr);
+        GWEN_Gui_free(Gui);
+    }
+    TAqBanking(const TAqBanking&) = delete;
+    TAqBanking& operator=(const TAqBanking&) = delete;
+
+    GWEN_GUI* Gui = nullptr;
+    AB_BANKING* Banking = nullptr;
+};
+
+// The transfers of AqBankingTransfers as the program's writer takes them: one block of the
+// same account, date and sum.
+TSepaDocument OwnTransfers(int pCount)
+{
+    TSepaDocument document(TSepaVersion::Pain00100303);
+    document.fGroupHeader.fMsgId = QStringLiteral("BENCH-1");
+    document.fGroupHeader.fCreationDateTime = QStringLiteral("2027-01-10T08:00:00");
+    document.fGroupHeader.fInitiatorName = QStringLiteral("Verein");
+    TSepaPaymentInfo& block = document.AddPaymentInfo();
+    block.fName = QStringLiteral("Verein");
+    block.fIban = QStringLiteral("DE02120300000000202051");
+    block.fAgentBic = QStringLiteral("BYLADEM1001");
+    block.fRequestedDate = QDate(2027, 1, 15);
+    Currency sum;
+    for (int i = 0; i < pCount; ++i)
+    {
+        TSepaTransaction& transaction = block.fTransactions.emplace_back();
+        transaction.fEndToEndId = QStringLiteral("E2E-%1").arg(i);
+        transaction.fAmount = Currency::FromCents(qint64(10 + i % 1000) * 100);
+        transaction.fAgentBic = QStringLiteral("COBADEFFXXX");
+        transaction.fName = QStringLiteral("Empfaenger %1").arg(i);
+        transaction.fIban = QStringLiteral("DE89370400440532013000");
+        transaction.fRemittance = QStringLiteral("Rechnung %1").arg(i);
+        sum += transaction.fAmount;
+    }
+    document.fGroupHeader.fNbOfTxs = pCount;
+    document.fGroupHeader.fCtrlSum = sum;
+    block.fNbOfTxs = pCount;
+    block.fCtrlSum = sum;
+    return document;
+}
+
+// What one writer leaves behind is cleared before the other starts: its file data still waiting
+// for the disk (the kernel would make the next writer wait for it), and its freed memory, which
+// the allocator would otherwise sort through at the next writer's first larger requests.
+void ClearAfter(const QString& pPath)
+{
+    QFile file(pPath);
+    if (file.open(QIODevice::ReadOnly))
+        ::fdatasync(file.handle());
+    ::malloc_trim(0);
+}
+
+void BM_WriteSEPAFileAgainstAqBanking(benchmark::State& pState)
+{
+    const int count = int(pState.range(0));
+    QTemporaryDir folder;
+    TAqBanking aqBanking(folder.filePath(QStringLiteral("aqbanking")));
+    if (!aqBanking.Banking)
+    {
+        pState.SkipWithError("AqBanking does not start");
+        return;
+    }
+    AB_IMEXPORTER_CONTEXT* context = AqBankingTransfers(count);
+    const TSepaDocument ours = OwnTransfers(count);
+    const QString ourTarget = folder.filePath(QStringLiteral("ours.xml"));
+    const QByteArray theirTarget = folder.filePath(QStringLiteral("aqbanking.xml")).toUtf8();
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    for (auto _ : pState)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QFile file(ourTarget);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            {
+                pState.SkipWithError("cannot write our file");
+                break;
+            }
+            TSepaXmlWriter writer(&file, ours.fVersion);
+            writer.BeginDocument(ours.fGroupHeader);
+            const TSepaPaymentInfo& block = ours.fPaymentInfos.front();
+            writer.BeginPaymentInfo(block);
+            for (const TSepaTransaction& transaction : block.fTransactions)
+                writer.WriteTransaction(transaction);
+            writer.EndPaymentInfo();
+            writer.EndDocument();
+        }
+        const double mine = timer.nsecsElapsed() / 1e9;
+        ClearAfter(ourTarget);
+        QFile::remove(QString::fromUtf8(theirTarget));
+        timer.restart();
+        const int result = AB_Banking_ExportToFileLoadProfile(
+            aqBanking.Banking, "sepa", context, theirTarget.constData(), "001_003_03", nullptr);
+        const double theirs = timer.nsecsElapsed() / 1e9;
+        ClearAfter(QString::fromUtf8(theirTarget));
+        if (result < 0)
+        {
+            pState.SkipWithError("AqBanking's export failed");
+            break;
+        }
+        pState.SetIterationTime(mine);
+        oursSeconds += mine;
+        theirsSeconds += theirs;
+    }
+    if (theirsSeconds > 0)
+    {
+        pState.counters["aqbanking_ms"] = theirsSeconds / double(pState.iterations()) * 1000;
+        pState.counters["ratio"] = oursSeconds / theirsSeconds;
+        pState.counters["ours_MB"] = QFileInfo(ourTarget).size() / 1e6;
+        pState.counters["aqbanking_MB"] =
+            QFileInfo(QString::fromUtf8(theirTarget)).size() / 1e6;
+    }
+    AB_ImExporterContext_free(context);
+}
+
 void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
 {
     const int count = int(pState.range(0));
@@ -63,13 +212,9 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
     const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
 
-    GWEN_Init();
-    GWEN_GUI* gui = GWEN_Gui_new();
-    GWEN_Gui_SetGui(gui);
-    const QString aqFolder = database.Folder() + QStringLiteral("/aqbanking");
-    QDir().mkpath(aqFolder);
-    AB_BANKING* banking = AB_Banking_new("remitra-bench", aqFolder.toUtf8().constData(), 0);
-    if (AB_Banking_Init(banking) < 0)
+    TAqBanking aqBanking(database.Folder() + QStringLiteral("/aqbanking"));
+    AB_BANKING* banking = aqBanking.Banking;
+    if (!banking)
     {
         pState.SkipWithError("AqBanking does not start");
         return;
@@ -141,14 +286,15 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
     pState.counters["peak_MB"] = run.peakMegabytes;
     pState.counters["cpu_s"] = run.cpuSeconds;
     AB_ImExporterContext_free(context);
-    AB_Banking_Fini(banking);
-    AB_Banking_free(banking);
-    GWEN_Gui_SetGui(nullptr);
-    GWEN_Gui_free(gui);
     TGlobalOptions::DestroyInstance();
 }
 } // namespace
 
+BENCHMARK(BM_WriteSEPAFileAgainstAqBanking)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(BM_WriteSEPAAgainstAqBanking)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
