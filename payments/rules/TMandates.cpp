@@ -10,6 +10,8 @@
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TStorageOptions.h"
 
+#include <algorithm>
+
 namespace
 {
 // The shortest text that can be an IBAN (Norway's).
@@ -66,6 +68,8 @@ bool UsesSEPA3()
 }
 } // namespace
 
+TMandates::TMandates(std::size_t pCapacity) : fCapacity(std::max<std::size_t>(pCapacity, 1)) {}
+
 // --- cache upkeep ---
 
 void TMandates::CacheMandate(const std::shared_ptr<IMandateData>& pMandate)
@@ -77,19 +81,26 @@ void TMandates::CacheMandate(const std::shared_ptr<IMandateData>& pMandate)
         if (cached->second->GetDebitorIBAN() != pMandate->GetDebitorIBAN())
         {
             RemoveFromIBANCache(cached->second);
-            QStringList& references = fIBANsForMandatesCache[pMandate->GetDebitorIBAN()];
-            if (!ListContains(references, reference))
-                references.append(reference);
+            AddToIBANCache(pMandate->GetDebitorIBAN(), reference);
         }
         // The key keeps its first spelling; the entry takes the new mandate.
         fMandateCache.erase(cached);
         fMandateCache.emplace(reference, pMandate);
         return;
     }
+    if (fMandateCache.size() >= fCapacity)
+        EmptyCaches();
     fMandateCache.emplace(reference, pMandate);
-    QStringList& references = fIBANsForMandatesCache[pMandate->GetDebitorIBAN()];
-    if (!ListContains(references, reference))
-        references.append(reference);
+    AddToIBANCache(pMandate->GetDebitorIBAN(), reference);
+}
+
+void TMandates::AddToIBANCache(const QString& pIBAN, const QString& pReference)
+{
+    // Only the database's whole answer for a debtor is cached; a debtor not asked for yet is
+    // left to the database, which may know references this store never saw.
+    const auto entry = fIBANsForMandatesCache.find(pIBAN);
+    if (entry != fIBANsForMandatesCache.end() && !ListContains(*entry, pReference))
+        entry->append(pReference);
 }
 
 void TMandates::RemoveFromIBANCache(const std::shared_ptr<IMandateData>& pMandate)
@@ -107,7 +118,12 @@ void TMandates::UncacheReference(const QString& pReference)
 {
     const auto cached = fMandateCache.find(pReference);
     if (cached == fMandateCache.end())
+    {
+        // Not cached itself, it may still be listed for its debtor.
+        for (QStringList& references : fIBANsForMandatesCache)
+            ListRemove(references, pReference);
         return;
+    }
     const std::shared_ptr<IMandateData> mandate = cached->second;
     fMandateCache.erase(cached);
     RemoveFromIBANCache(mandate);
@@ -115,16 +131,21 @@ void TMandates::UncacheReference(const QString& pReference)
 
 void TMandates::DeleteCache()
 {
+    EmptyCaches();
+    fCachesWarm = false;
+}
+
+void TMandates::EmptyCaches()
+{
     fMandateCache.clear();
     fIBANsForMandatesCache.clear();
-    fCachesWarm = false;
 }
 
 void TMandates::WarmCaches()
 {
-    const QList<std::shared_ptr<IMandateData>> mandates =
-        TStorageDB::GetInstance()->SelectMandates();
     fCachesWarm = true;
+    const QList<std::shared_ptr<IMandateData>> mandates =
+        TStorageDB::GetInstance()->SelectMandates(qsizetype(fCapacity));
     // The database finds a debtor's IBAN in any letter case, so each spelling stored is given the
     // references of all spellings, in the order the lookup by IBAN lists them.
     QHash<QString, QStringList> referencesByIBAN;
@@ -168,6 +189,8 @@ bool TMandates::TryFindMandate(const QString& pIBAN, QString& pMandateReference)
     QStringList references;
     if (!TStorageDB::GetInstance()->TryFindMandate(pIBAN, references) || references.isEmpty())
         return false;
+    if (std::size_t(fIBANsForMandatesCache.size()) >= fCapacity)
+        EmptyCaches();
     fIBANsForMandatesCache.insert(pIBAN, references);
     pMandateReference = references.first();
     return true;

@@ -9,13 +9,21 @@
 #include <unordered_map>
 
 // The mandate store in front of the storage layer. It caches mandates by reference (letter case
-// ignored, as references are) and, for each debtor IBAN, the references stored for it. The first
-// lookup that misses after the caches were emptied reads all of the creditor's mandates at once,
-// so that a large import does not ask the database once per debtor; a later miss asks for the
-// one key, as a mandate may have been stored meanwhile.
+// ignored, as references are) and, for each debtor IBAN asked for, the references stored for it.
+// The first lookup that misses after the caches were deleted reads all of the creditor's
+// mandates at once if they fit, so that an import does not ask the database once per debtor;
+// any other miss asks for the one key, as a mandate may have been stored meanwhile. The caches
+// hold at most the capacity's entries each and are emptied when full, without being read whole
+// again, so that an import of any size keeps its memory.
 class TMandates : public IMandates
 {
 public:
+    // About 450 bytes a mandate: a club's whole register is read at once, a larger one is
+    // looked up key by key through the database's indexes.
+    static constexpr std::size_t cDefaultCapacity = 10000;
+
+    explicit TMandates(std::size_t pCapacity = cDefaultCapacity);
+
     bool TryFindMandate(const QString& pIBAN, QString& pMandateReference) override;
     std::shared_ptr<IMandateData> GetMandateByRef(const QString& pMandateRef) override;
     bool IsMultiMandate(const QString& pMandateRef) override;
@@ -47,8 +55,10 @@ private:
                          bool pAllowCreditorAndDebitorChanges, bool pAllowMultiChanges,
                          bool pCheckCreditorAndDebitor);
     void CacheMandate(const std::shared_ptr<IMandateData>& pMandate);
+    void AddToIBANCache(const QString& pIBAN, const QString& pReference);
     void RemoveFromIBANCache(const std::shared_ptr<IMandateData>& pMandate);
     void UncacheReference(const QString& pReference);
+    void EmptyCaches();
     void WarmCaches();
 
     std::unordered_map<QString, std::shared_ptr<IMandateData>,
@@ -57,6 +67,7 @@ private:
         fMandateCache;
     // Debtor IBANs compared exactly; the references in a list without regard to case.
     QHash<QString, QStringList> fIBANsForMandatesCache;
-    // Every stored mandate was read into the caches since they were last emptied.
+    const std::size_t fCapacity;
+    // The creditor's mandates were read whole, or found too many, since the caches were deleted.
     bool fCachesWarm = false;
 };

@@ -329,6 +329,7 @@ void TStorageDB::ReleaseQueries()
                         &fInsertBookingQuery,
                         &fTryFindMandateQuery,
                         &fGetMandateByRefQuery,
+                        &fCountMandatesQuery,
                         &fSelectMandatesQuery,
                         &fGetMandateIDForReferenceQuery,
                         &fDeleteMandateQuery,
@@ -1049,14 +1050,26 @@ std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandat
     return mandate;
 }
 
-QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates()
+QList<std::shared_ptr<IMandateData>> TStorageDB::SelectMandates(qsizetype pAtMost)
 {
+    TQuorSqlQuery& count = MandateQuery(
+        fCountMandatesQuery,
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Mandates WHERE creditor_id = "
+                       ":creditor_id LIMIT :limit)"));
+    count.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
+                {QStringLiteral(":limit"), pAtMost + 1}});
+    count.Exec();
+    const qsizetype stored = count.Next() ? count.Value(0).toLongLong() : 0;
+    count.Finish();
+    QList<std::shared_ptr<IMandateData>> mandates;
+    if (stored > pAtMost)
+        return mandates;
     TQuorSqlQuery& query = MandateQuery(fSelectMandatesQuery,
                                         QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = "
                                                        ":creditor_id ORDER BY iban ASC, id ASC"));
     query.Bind(QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID());
     query.Exec();
-    QList<std::shared_ptr<IMandateData>> mandates;
+    mandates.reserve(stored);
     if (query.Next())
     {
         const TMandateColumns columns(query);

@@ -87,8 +87,9 @@ public:
     // Null when the creditor has no mandate with the reference.
     std::shared_ptr<IMandateData> GetMandateByRef(const QString& pMandateRef);
     // Every mandate of the creditor in one read, ordered by debtor IBAN and then as stored: the
-    // order in which the two lookups above list them.
-    QList<std::shared_ptr<IMandateData>> SelectMandates();
+    // order in which the two lookups above list them. None when the creditor has more than
+    // pAtMost, so that a caller can keep its memory.
+    QList<std::shared_ptr<IMandateData>> SelectMandates(qsizetype pAtMost);
     // The mandate a stored row with these column values reads as, the same as the lookups above
     // make of it.
     static std::shared_ptr<IMandateData>
@@ -180,6 +181,7 @@ private:
     std::vector<TBookingsStatement> fInsertBookingsQueries;
     std::unique_ptr<TQuorSqlQuery> fTryFindMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateByRefQuery;
+    std::unique_ptr<TQuorSqlQuery> fCountMandatesQuery;
     std::unique_ptr<TQuorSqlQuery> fSelectMandatesQuery;
     std::unique_ptr<TQuorSqlQuery> fGetMandateIDForReferenceQuery;
     std::unique_ptr<TQuorSqlQuery> fDeleteMandateQuery;

@@ -4,6 +4,7 @@
 #include "payments/records/TDullMandateData.h"
 #include "payments/records/TSmartMandateData.h"
 #include "payments/rules/EMandatePredictableException.h"
+#include "payments/rules/TMandates.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageDB.h"
@@ -167,6 +168,44 @@ TEST_F(MandatesTest, MandatesStoredAfterTheFirstLookupAreFoundToo)
     Manager().InsertMandate(Mandate(QStringLiteral("C-1"), mtFirst, thirdIBAN));
     ASSERT_TRUE(Manager().TryFindMandate(thirdIBAN, reference));
     EXPECT_EQ(QStringLiteral("C-1"), reference);
+    EXPECT_EQ(3, MandateRows());
+}
+
+// A store smaller than the creditor's register looks mandates up one by one and empties its
+// caches when they are full; it answers as the database does all the same.
+TEST_F(MandatesTest, AStoreSmallerThanTheRegisterAnswersAsTheDatabase)
+{
+    const QString otherIBAN = QStringLiteral("DE75512108001245126199");
+    const QString thirdIBAN = QStringLiteral("DE89370400440532013000");
+    StoreMandate(QStringLiteral("FIRST"), DebtorIBAN(), true, D(2026, 1, 1), NoDateTime,
+                 NoDateTime);
+    StoreMandate(QStringLiteral("SECOND"), DebtorIBAN(), true, D(2026, 1, 1), NoDateTime,
+                 NoDateTime);
+    StoreMandate(QStringLiteral("OTHER"), otherIBAN, true, D(2026, 1, 1), NoDateTime, NoDateTime);
+    TMandates store(2);
+
+    // Found by its reference, the second mandate is not the debtor's only one.
+    ASSERT_TRUE(store.GetMandateByRef(QStringLiteral("SECOND")));
+    QString reference;
+    ASSERT_TRUE(store.TryFindMandate(DebtorIBAN(), reference));
+    EXPECT_EQ(QStringLiteral("FIRST"), reference);
+
+    // Listed for its debtor but not cached itself when it goes.
+    store.DeleteMandate(QStringLiteral("FIRST"));
+    ASSERT_TRUE(store.TryFindMandate(DebtorIBAN(), reference));
+    EXPECT_EQ(QStringLiteral("SECOND"), reference);
+
+    // More lookups than the caches hold.
+    store.InsertMandate(Mandate(QStringLiteral("NEW"), mtFirst, thirdIBAN));
+    for (const QString& each :
+         {QStringLiteral("SECOND"), QStringLiteral("OTHER"), QStringLiteral("NEW")})
+        EXPECT_TRUE(store.GetMandateByRef(each)) << each.toStdString();
+    ASSERT_TRUE(store.TryFindMandate(thirdIBAN, reference));
+    EXPECT_EQ(QStringLiteral("NEW"), reference);
+    ASSERT_TRUE(store.TryFindMandate(otherIBAN, reference));
+    EXPECT_EQ(QStringLiteral("OTHER"), reference);
+    ASSERT_TRUE(store.TryFindMandate(DebtorIBAN(), reference));
+    EXPECT_EQ(QStringLiteral("SECOND"), reference);
     EXPECT_EQ(3, MandateRows());
 }
 

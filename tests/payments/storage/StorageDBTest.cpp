@@ -401,7 +401,7 @@ TEST_F(StorageDBTest, AllMandatesOfTheCreditorAreReadByIBANThenAsStored)
         QStringLiteral("DE11ZZZ00000000001"), later, QStringLiteral("OTHER"), mtOneOff, 46023.0,
         0.0, NoDateTime)));
 
-    const auto mandates = Storage().SelectMandates();
+    const auto mandates = Storage().SelectMandates(3);
     QStringList references;
     for (const auto& mandate : mandates)
     {
@@ -415,6 +415,8 @@ TEST_F(StorageDBTest, AllMandatesOfTheCreditorAreReadByIBANThenAsStored)
               (QStringList{QStringLiteral("B-2"), QStringLiteral("B-1"), QStringLiteral("A-1")}));
     EXPECT_EQ(mandates.last()->GetMandateType(), mtRecurrent);
     EXPECT_EQ(mandates.last()->GetExpiryDate(), 47000.0);
+    // One more than asked for, and the caller gets none rather than a part.
+    EXPECT_TRUE(Storage().SelectMandates(2).isEmpty());
 }
 
 TEST_F(StorageDBTest, DeleteAndUpdateMandateTakeTheOldestDuplicate)
