@@ -121,6 +121,8 @@ void BM_CommandLineImportDebits(benchmark::State& pState)
     const auto mandates =
         WriteDebitCSV(csv, *TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
                       rows, due.toString(QStringLiteral("dd.MM.yyyy")));
+    // A repetition finds the database of the one before: it starts from the same mandates.
+    database.Execute(QStringLiteral("DELETE FROM Mandates"));
     database.AddUsedMandates(mandates.mid(0, rows / 2));
     const QString seeded = database.Value(QStringLiteral("SELECT MAX(id) FROM Mandates"));
     const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
