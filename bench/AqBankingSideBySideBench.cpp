@@ -197,8 +197,7 @@ void BM_WriteSEPAFileAgainstAqBanking(benchmark::State& pState)
         pState.counters["aqbanking_ms"] = theirsSeconds / double(pState.iterations()) * 1000;
         pState.counters["ratio"] = oursSeconds / theirsSeconds;
         pState.counters["ours_MB"] = QFileInfo(ourTarget).size() / 1e6;
-        pState.counters["aqbanking_MB"] =
-            QFileInfo(QString::fromUtf8(theirTarget)).size() / 1e6;
+        pState.counters["aqbanking_MB"] = QFileInfo(QString::fromUtf8(theirTarget)).size() / 1e6;
     }
     AB_ImExporterContext_free(context);
 }
@@ -228,7 +227,8 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         pState.SkipWithError("AqBanking cannot write its context file");
         return;
     }
-    const QByteArray aqTarget = (database.OutputFolder() + QStringLiteral("/aqbanking.xml")).toUtf8();
+    const QByteArray aqTarget =
+        (database.OutputFolder() + QStringLiteral("/aqbanking.xml")).toUtf8();
 
     double oursSeconds = 0;
     double theirsSeconds = 0;
@@ -259,9 +259,8 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         QFile::remove(QString::fromUtf8(aqTarget));
         timer.restart();
         if (result >= 0)
-            result = AB_Banking_ExportToFileLoadProfile(banking, "sepa", context,
-                                                        aqTarget.constData(), "001_003_03",
-                                                        nullptr);
+            result = AB_Banking_ExportToFileLoadProfile(
+                banking, "sepa", context, aqTarget.constData(), "001_003_03", nullptr);
         exportSeconds += timer.nsecsElapsed() / 1e9;
         if (result < 0)
         {
@@ -279,8 +278,7 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         pState.counters["ratio"] = oursSeconds / theirsSeconds;
         pState.counters["aqbanking_export_ms"] = exportSeconds / runs * 1000;
         pState.counters["ratio_export"] = oursSeconds / exportSeconds;
-        pState.counters["aqbanking_MB"] =
-            QFileInfo(QString::fromUtf8(aqTarget)).size() / 1e6;
+        pState.counters["aqbanking_MB"] = QFileInfo(QString::fromUtf8(aqTarget)).size() / 1e6;
         pState.counters["ours_MB"] = QFileInfo(target).size() / 1e6;
     }
     pState.counters["peak_MB"] = run.peakMegabytes;

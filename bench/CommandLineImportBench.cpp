@@ -77,8 +77,8 @@ void BM_CommandLineImportCSV(benchmark::State& pState)
     ImportCSV(pState, false);
 }
 
-// Every row faulty (an IBAN with wrong check digits): the rows are stored all the same, and memory and
-// standard error must not grow with the faults.
+// Every row faulty (an IBAN with wrong check digits): the rows are stored all the same, and memory
+// and standard error must not grow with the faults.
 void BM_CommandLineImportFaultyCSV(benchmark::State& pState)
 {
     ImportCSV(pState, true);

@@ -660,8 +660,7 @@ public:
         try
         {
             TQuorSqlQuery::Execute(
-                fConnection,
-                QStringLiteral("PRAGMA cache_size = %1").arg(fPrevious.toLongLong()));
+                fConnection, QStringLiteral("PRAGMA cache_size = %1").arg(fPrevious.toLongLong()));
         }
         catch (const std::exception& e)
         {
@@ -680,8 +679,7 @@ private:
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
                                     bool pOnlyOpen, const std::function<void()>& pAlso,
-                                    const std::function<void()>& pMeanwhile,
-                                    int pWaitMilliseconds)
+                                    const std::function<void()>& pMeanwhile, int pWaitMilliseconds)
 {
     struct TClearCache
     {

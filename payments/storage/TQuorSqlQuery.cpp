@@ -128,11 +128,16 @@ bool AssignIsoDate(QDate pDate, std::string& pBytes)
     pDate.getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
         return false;
-    const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
-                           char('0' + year / 10 % 10),   char('0' + year % 10),
-                           '-',                          char('0' + month / 10),
-                           char('0' + month % 10),       '-',
-                           char('0' + day / 10),         char('0' + day % 10)};
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
     pBytes.assign(text, sizeof text);
     return true;
 }
@@ -234,6 +239,66 @@ void TQuorSqlQuery::ExecDirect()
     const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect)));
     sqlite3_reset(fDirect);
     throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), fStatement, message);
+}
+
+bool TQuorSqlQuery::StepDirect()
+{
+    if (!fDirect)
+    {
+        if (!fStepping)
+        {
+            Exec();
+            fStepping = true;
+        }
+        if (Next())
+            return true;
+        FinishDirect();
+        return false;
+    }
+    fStepping = true;
+    const int status = sqlite3_step(fDirect);
+    if (status == SQLITE_ROW)
+        return true;
+    fStepping = false;
+    if (status == SQLITE_DONE)
+    {
+        sqlite3_reset(fDirect);
+        return false;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect)));
+    sqlite3_reset(fDirect);
+    throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), fStatement, message);
+}
+
+QVariant TQuorSqlQuery::DirectValue(int pColumn) const
+{
+    if (!fDirect)
+        return Value(pColumn);
+    switch (sqlite3_column_type(fDirect, pColumn))
+    {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(fDirect, pColumn));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(fDirect, pColumn);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(fDirect, pColumn)),
+                          sqlite3_column_bytes(fDirect, pColumn));
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(fDirect, pColumn)),
+            sqlite3_column_bytes(fDirect, pColumn));
+    }
+}
+
+void TQuorSqlQuery::FinishDirect()
+{
+    fStepping = false;
+    if (fDirect)
+        sqlite3_reset(fDirect);
+    else
+        Finish();
 }
 
 void TQuorSqlQuery::Bind(const QString& pName, const QVariant& pValue)

@@ -49,6 +49,15 @@ public:
     // A date as "yyyy-MM-dd", an invalid one as NULL, as the QVariant form stores it.
     void BindDirect(int pPosition, QDate pDate);
     void ExecDirect();
+    // The same for a statement with result rows that is run very often (a lookup by key): the
+    // first call runs it, each call steps to the next row. True while a row is current, whose
+    // columns DirectValue reads; false after the last one, when the statement may run again.
+    // FinishDirect ends a run before its last row.
+    bool StepDirect();
+    // The column of the current row as the driver reads it: an integer as qint64, a real as
+    // double, a text as QString, a blob as QByteArray, NULL as a null value.
+    QVariant DirectValue(int pColumn) const;
+    void FinishDirect();
     // Prepares, binds and runs in one call.
     void Exec(const QString& pStatement, std::initializer_list<TBinding> pBindings = {});
 
@@ -88,6 +97,8 @@ private:
     QString fStatement;
     // SqliteStatement() of the prepared statement.
     sqlite3_stmt* fDirect = nullptr;
+    // StepDirect ran the statement and has not reached its end.
+    bool fStepping = false;
     // What BindDirect bound at a place of the statement, sized when it is prepared: the bytes of a
     // text, which SQLite reads when the statement runs and which keep their room from one row to
     // the next.

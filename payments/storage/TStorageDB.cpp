@@ -1031,22 +1031,29 @@ bool TStorageDB::TryFindMandate(const QString& pIBAN, QStringList& pMandateRefer
 
 std::shared_ptr<IMandateData> TStorageDB::GetMandateByRef(const QString& pMandateRef)
 {
-    TQuorSqlQuery& query = MandateQuery(
-        fGetMandateByRefQuery,
-        QStringLiteral("SELECT * FROM Mandates WHERE creditor_id = :creditor_id AND mandate_ref = "
-                       ":mandate_ref ORDER BY iban ASC"));
-    query.Bind({{QStringLiteral(":creditor_id"), TStorageOptions::Get()->GetCurrentCreditorID()},
-                {QStringLiteral(":mandate_ref"), pMandateRef}});
-    query.Exec();
+    // An import asks once or twice for every debit's reference, so the lookup runs on the
+    // driver's own statement: the driver's work per run (the columns' fields and types made
+    // anew, the values bound by name) took three times as long as SQLite's.
+    TQuorSqlQuery& query =
+        MandateQuery(fGetMandateByRefQuery,
+                     QStringLiteral("SELECT creditor_id, iban, mandate_ref, multi, grant_date, "
+                                    "frst_date, expiry_date FROM Mandates WHERE creditor_id = ? "
+                                    "AND mandate_ref = ? ORDER BY iban ASC"));
+    query.BindDirect(0, TStorageOptions::Get()->GetCurrentCreditorID());
+    query.BindDirect(1, pMandateRef);
     std::shared_ptr<IMandateData> mandate;
-    if (query.Next())
+    if (query.StepDirect())
     {
-        mandate = std::make_shared<TStoredMandate>(query, TMandateColumns(query));
-        if (query.Next())
+        mandate = std::make_shared<TStoredMandate>(
+            query.DirectValue(0), query.DirectValue(1), query.DirectValue(2), query.DirectValue(3),
+            query.DirectValue(4), query.DirectValue(5), query.DirectValue(6));
+        if (query.StepDirect())
+        {
+            query.FinishDirect();
             TMessageManager::Write(
                 QStringLiteral("Duplicate mandate references found: ") + pMandateRef, mlDebug);
+        }
     }
-    query.Finish();
     return mandate;
 }
 

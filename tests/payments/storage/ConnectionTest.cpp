@@ -246,6 +246,53 @@ TEST_F(ConnectionTest, DirectRunRaisesTheRefusalAndRunsAgain)
     EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Kontos WHERE Nr IN (2, 3)")));
 }
 
+// A lookup read on the driver's own statement gives each column as the driver does, row by row;
+// a run read to its end, or ended early, leaves the statement ready to run again from its first
+// row.
+TEST_F(ConnectionTest, DirectRowsReadAsTheDriverReadsThem)
+{
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("CREATE TEMP TABLE Stored (Way INTEGER, Value)"));
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("INSERT INTO Stored VALUES (1, 42), (2, 2.5), (3, "
+                                               "'Müller & Söhne'), (4, x'00ff'), (5, NULL), "
+                                               "(6, '2026-01-15')"));
+    const QString select =
+        QStringLiteral("SELECT Way, Value FROM Stored WHERE Way >= ? ORDER BY Way");
+    TQuorSqlQuery driver(fDb, select);
+    driver.BindAt(0, 1);
+    driver.Exec();
+    QList<QVariant> expected;
+    while (driver.Next())
+        expected << driver.Value(1);
+    driver.Finish();
+    ASSERT_EQ(6, expected.size());
+
+    TQuorSqlQuery direct(fDb, select);
+    for (int run = 0; run < 2; ++run)
+    {
+        direct.BindDirect(0, qint64(1));
+        QList<QVariant> read;
+        while (direct.StepDirect())
+            read << direct.DirectValue(1);
+        ASSERT_EQ(expected.size(), read.size());
+        for (int row = 0; row < read.size(); ++row)
+        {
+            EXPECT_EQ(expected[row].isNull(), read[row].isNull()) << row;
+            EXPECT_EQ(expected[row].toString(), read[row].toString()) << row;
+            if (!expected[row].isNull())
+            {
+                EXPECT_EQ(expected[row], read[row]) << row;
+            }
+        }
+    }
+    direct.BindDirect(0, qint64(3));
+    ASSERT_TRUE(direct.StepDirect());
+    direct.FinishDirect();
+    direct.BindDirect(0, qint64(5));
+    ASSERT_TRUE(direct.StepDirect());
+    EXPECT_EQ(5, direct.DirectValue(0).toLongLong());
+    direct.FinishDirect();
+}
+
 struct TStorageCase
 {
     const char* Name;

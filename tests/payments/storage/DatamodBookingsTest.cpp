@@ -218,8 +218,7 @@ TEST_F(DatamodBookingsTest, MarkingUpdatesTheCreditorsMandatesTheBookingsName)
                                                                 : QStringLiteral("-"),
                          mandates.value(3).toString().left(10));
     EXPECT_EQ((QStringList{"TWICE own extended 2026-02-01", "TWICE own extended 2025-05-05",
-                           "CASE-REF own extended 2026-02-01", "OTHER other - ",
-                           "UNUSED own - "}),
+                           "CASE-REF own extended 2026-02-01", "OTHER other - ", "UNUSED own - "}),
               rows);
 }
 
@@ -535,13 +534,11 @@ TEST_F(OpenBookingsWithMandatesTest, ReferencesStoredOnceOrTwiceInAnyCase)
     InsertMandate(QStringLiteral("FOLGE"), cCreditor, 1, QStringLiteral("2025-03-01"));
     InsertBookings({"EINZEL", "FOLGE", "folge"});
     qint64 shared = -1;
-    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}),
-              Rows(&shared));
+    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}), Rows(&shared));
     EXPECT_EQ(0, shared);
 
     InsertMandate(QStringLiteral("folge"), cCreditor.toLower(), 1, QStringLiteral("2025-03-01"));
-    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}),
-              Rows(&shared));
+    EXPECT_EQ((QStringList{"EINZEL 0", "FOLGE 1 2025-03-01", "folge 1 2025-03-01"}), Rows(&shared));
     EXPECT_EQ(1, shared);
 }
 
