@@ -1136,13 +1136,20 @@ bool TStorageDB::InsertMandate(const std::shared_ptr<IMandateData>& pMandate)
         throw EArgumentNilException(QStringLiteral("pMandate"));
     try
     {
+        // Bound by place on the driver's own statement, as an import stores a mandate for many
+        // of its debits; the values are stored as SetValuesForMandateQuery stores them.
         TQuorSqlQuery& query = MandateQuery(
             fInsertMandateQuery,
             QStringLiteral("INSERT INTO Mandates(creditor_id, expiry_date, frst_date, grant_date, "
-                           "iban, mandate_ref, multi) VALUES (:creditor_id, :expiry_date, "
-                           ":frst_date, :grant_date, :iban, :mandate_ref, :multi)"));
-        SetValuesForMandateQuery(pMandate, query);
-        query.Exec();
+                           "iban, mandate_ref, multi) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        query.BindDirect(0, pMandate->GetCreditorID());
+        query.BindDirect(1, DateValue(pMandate->GetExpiryDate()));
+        query.BindDirect(2, DateValue(pMandate->GetFirstDate()));
+        query.BindDirect(3, DateValue(pMandate->GetGrantDate()));
+        query.BindDirect(4, pMandate->GetDebitorIBAN());
+        query.BindDirect(5, pMandate->GetReference());
+        query.BindDirect(6, QVariant(pMandate->GetIsMulti()));
+        query.ExecDirect();
         return true;
     }
     catch (const EDatabaseError& e)
