@@ -128,16 +128,11 @@ bool AssignIsoDate(QDate pDate, std::string& pBytes)
     pDate.getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
         return false;
-    const char text[10] = {char('0' + year / 1000),
-                           char('0' + year / 100 % 10),
-                           char('0' + year / 10 % 10),
-                           char('0' + year % 10),
-                           '-',
-                           char('0' + month / 10),
-                           char('0' + month % 10),
-                           '-',
-                           char('0' + day / 10),
-                           char('0' + day % 10)};
+    const char text[10] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),   char('0' + year % 10),
+                           '-',                          char('0' + month / 10),
+                           char('0' + month % 10),       '-',
+                           char('0' + day / 10),         char('0' + day % 10)};
     pBytes.assign(text, sizeof text);
     return true;
 }
@@ -231,11 +226,13 @@ void TQuorSqlQuery::ExecDirect()
         return;
     }
     const int status = sqlite3_step(fDirect);
-    if (status == SQLITE_DONE || status == SQLITE_ROW)
-    {
-        sqlite3_reset(fDirect);
-        return;
-    }
+    if (status != SQLITE_DONE && status != SQLITE_ROW)
+        RaiseDirect();
+    sqlite3_reset(fDirect);
+}
+
+void TQuorSqlQuery::RaiseDirect() const
+{
     const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect)));
     sqlite3_reset(fDirect);
     throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), fStatement, message);
@@ -260,14 +257,10 @@ bool TQuorSqlQuery::StepDirect()
     if (status == SQLITE_ROW)
         return true;
     fStepping = false;
-    if (status == SQLITE_DONE)
-    {
-        sqlite3_reset(fDirect);
-        return false;
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect)));
+    if (status != SQLITE_DONE)
+        RaiseDirect();
     sqlite3_reset(fDirect);
-    throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), fStatement, message);
+    return false;
 }
 
 QVariant TQuorSqlQuery::DirectValue(int pColumn) const

@@ -87,6 +87,8 @@ public:
 
 private:
     [[noreturn]] void Raise(const QString& pContext) const;
+    // The driver's own statement failed: its error, with the statement reset to run again.
+    [[noreturn]] void RaiseDirect() const;
     // Binds pBytes as text, or NULL when there are none; a place that holds the same already
     // stays as it is.
     void BindDirectBytes(int pPosition, const std::string* pBytes);

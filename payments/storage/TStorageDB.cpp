@@ -1004,13 +1004,13 @@ int TStorageDB::NumberOfBookingsPerMandate(const QString& pMandateReference)
 void TStorageDB::SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
                                           TQuorSqlQuery& pQuery)
 {
-    pQuery.Bind({{QStringLiteral(":creditor_id"), pMandate->GetCreditorID()},
-                 {QStringLiteral(":expiry_date"), DateValue(pMandate->GetExpiryDate())},
-                 {QStringLiteral(":frst_date"), DateValue(pMandate->GetFirstDate())},
-                 {QStringLiteral(":grant_date"), DateValue(pMandate->GetGrantDate())},
-                 {QStringLiteral(":iban"), pMandate->GetDebitorIBAN()},
-                 {QStringLiteral(":mandate_ref"), pMandate->GetReference()},
-                 {QStringLiteral(":multi"), pMandate->GetIsMulti()}});
+    pQuery.BindDirect(0, pMandate->GetCreditorID());
+    pQuery.BindDirect(1, DateValue(pMandate->GetExpiryDate()));
+    pQuery.BindDirect(2, DateValue(pMandate->GetFirstDate()));
+    pQuery.BindDirect(3, DateValue(pMandate->GetGrantDate()));
+    pQuery.BindDirect(4, pMandate->GetDebitorIBAN());
+    pQuery.BindDirect(5, pMandate->GetReference());
+    pQuery.BindDirect(6, QVariant(pMandate->GetIsMulti()));
 }
 
 bool TStorageDB::TryFindMandate(const QString& pIBAN, QStringList& pMandateReferencesList)
@@ -1136,19 +1136,11 @@ bool TStorageDB::InsertMandate(const std::shared_ptr<IMandateData>& pMandate)
         throw EArgumentNilException(QStringLiteral("pMandate"));
     try
     {
-        // Bound by place on the driver's own statement, as an import stores a mandate for many
-        // of its debits; the values are stored as SetValuesForMandateQuery stores them.
         TQuorSqlQuery& query = MandateQuery(
             fInsertMandateQuery,
             QStringLiteral("INSERT INTO Mandates(creditor_id, expiry_date, frst_date, grant_date, "
                            "iban, mandate_ref, multi) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        query.BindDirect(0, pMandate->GetCreditorID());
-        query.BindDirect(1, DateValue(pMandate->GetExpiryDate()));
-        query.BindDirect(2, DateValue(pMandate->GetFirstDate()));
-        query.BindDirect(3, DateValue(pMandate->GetGrantDate()));
-        query.BindDirect(4, pMandate->GetDebitorIBAN());
-        query.BindDirect(5, pMandate->GetReference());
-        query.BindDirect(6, QVariant(pMandate->GetIsMulti()));
+        SetValuesForMandateQuery(pMandate, query);
         query.ExecDirect();
         return true;
     }
@@ -1172,12 +1164,11 @@ void TStorageDB::UpdateMandate(const std::shared_ptr<IMandateData>& pMandate)
     {
         TQuorSqlQuery& query = MandateQuery(
             fUpdateMandateQuery,
-            QStringLiteral("UPDATE Mandates SET creditor_id = :creditor_id, expiry_date = "
-                           ":expiry_date, frst_date = :frst_date, grant_date = :grant_date, iban "
-                           "= :iban, mandate_ref = :mandate_ref, multi = :multi WHERE id = :id"));
+            QStringLiteral("UPDATE Mandates SET creditor_id = ?, expiry_date = ?, frst_date = ?, "
+                           "grant_date = ?, iban = ?, mandate_ref = ?, multi = ? WHERE id = ?"));
         SetValuesForMandateQuery(pMandate, query);
-        query.Bind(QStringLiteral(":id"), id);
-        query.Exec();
+        query.BindDirect(7, qint64(id));
+        query.ExecDirect();
         updated = query.NumRowsAffected();
     }
     catch (const EDatabaseError& e)

@@ -156,6 +156,9 @@ private:
     void InsertBookingRow(const TBookingRow& pRow);
     // Stores the queued rows, all in one statement when there are as many as it takes.
     void StoreQueuedBookings();
+    // Binds the mandate's columns by place on the driver's own statement, in the order
+    // creditor_id, expiry_date, frst_date, grant_date, iban, mandate_ref, multi (places 0 to 6):
+    // an import stores a mandate for many of its debits.
     void SetValuesForMandateQuery(const std::shared_ptr<IMandateData>& pMandate,
                                   TQuorSqlQuery& pQuery);
     int GetMandateIDForReference(const QString& pReference);
