@@ -10,7 +10,10 @@
 #include "core/files/TVolumeInformationCache.h"
 #include "core/paths/TPath.h"
 #include "core/rtl/EInvalidOp.h"
+#include "core/security/TPrivilege.h"
+#include "core/security/TUser.h"
 #include "core/utils/StringUtils.h"
+#include "core/utils/TSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +64,8 @@ TCustomFileSystemEnumerator::TCustomFileSystemEnumerator(
 TCustomFileSystemEnumerator::~TCustomFileSystemEnumerator()
 {
     Reset();
+    if (fLogOffUser)
+        TUser::LogOff();
 }
 
 IHierarchicalEnumeratorPtr
@@ -139,12 +144,36 @@ void TCustomFileSystemEnumerator::StartSearch()
     if (fOptions.ClusterSize == 0)
         fOptions.ClusterSize =
             quint32(TVolumeInformationCache::GetDriveInformation(fPath).ClusterSize);
+    // Opens the level (or looks at the single object): 0 or errno.
+    const auto open = [this]() -> int {
+        if (fSingleObjectOnly)
+        {
+            struct stat info = {};
+            return ::lstat(Native(fSingleObjectPath).constData(), &info) == 0 ? 0 : errno;
+        }
+        fDir = ::opendir(Native(fPath).constData());
+        return fDir ? 0 : errno;
+    };
+    int error = open();
+    if (error != 0 && TSystem::IsAccessDeniedError(ErrnoToWinError(error)))
+    {
+        const bool backup = fOptions.Flags.Contains(heoUseBackupPrivilege);
+        if (backup && TPrivilege::GetBackupPrivilege())
+            error = open();
+        // The account given on the command line may read what this one may not; this thread
+        // acts as it until the enumerator is gone.
+        if (error != 0 && !fLogOffUser && TUser::LogOn(false) == 0)
+        {
+            fLogOffUser = true;
+            if (backup)
+                TPrivilege::GetBackupPrivilege();
+            error = open();
+        }
+    }
     if (fSingleObjectOnly)
     {
-        struct stat info = {};
-        if (::lstat(Native(fSingleObjectPath).constData(), &info) == 0)
+        if (error == 0)
             return;
-        const int error = errno;
         // A missing object in an existing folder is simply nothing; a missing folder is an error.
         fLastErrorCode = error == ENOENT && !IsFolderPath(QFileInfo(fSingleObjectPath).path())
                              ? WinError::cPathNotFound
@@ -157,10 +186,8 @@ void TCustomFileSystemEnumerator::StartSearch()
         }
         return;
     }
-    fDir = ::opendir(Native(fPath).constData());
-    if (!fDir)
+    if (error != 0)
     {
-        const int error = errno;
         fLastErrorCode =
             error == ENOENT || error == ENOTDIR ? WinError::cPathNotFound : ErrnoToWinError(error);
         fSearchOpen = false;

@@ -95,6 +95,8 @@ private:
     bool fSearchOpen = false;
     void* fDir = nullptr;
     quint32 fLastErrorCode = 0;
+    // This thread took on the supplied account's identity to open a level it was refused.
+    bool fLogOffUser = false;
     QString fFullPath;
     bool fSingleObjectOnly = false;
     bool fSingleDelivered = false;

@@ -11,8 +11,12 @@
 
 #include <optional>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <grp.h>
 #include <pwd.h>
+#include <security/pam_appl.h>
 #include <sys/fsuid.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -107,6 +111,54 @@ QList<gid_t> ProcessGroups()
     std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
     const int read = count > 0 ? ::getgroups(count, groups.data()) : 0;
     return QList<gid_t>(groups.begin(), groups.begin() + std::max(read, 0));
+}
+
+// Answers the password prompts of a PAM conversation with the password; any other prompt is
+// answered empty, and messages for the user are not shown (there is nobody at a terminal to read
+// them).
+int PasswordConversation(int pCount, const pam_message** pMessages, pam_response** pResponses,
+                         void* pPassword)
+{
+    if (pCount <= 0)
+        return PAM_CONV_ERR;
+    auto* responses =
+        static_cast<pam_response*>(std::calloc(std::size_t(pCount), sizeof(pam_response)));
+    if (!responses)
+        return PAM_BUF_ERR;
+    for (int i = 0; i < pCount; ++i)
+        if (pMessages[i]->msg_style == PAM_PROMPT_ECHO_OFF ||
+            pMessages[i]->msg_style == PAM_PROMPT_ECHO_ON)
+        {
+            const char* answer = pMessages[i]->msg_style == PAM_PROMPT_ECHO_OFF
+                                     ? static_cast<const char*>(pPassword)
+                                     : "";
+            responses[i].resp = ::strdup(answer);
+        }
+    *pResponses = responses;
+    return PAM_SUCCESS;
+}
+
+// Whether the account may log on with the password, asked of the system's authentication (PAM,
+// service "remitra"; without a file of that name the system's default rules for other services
+// apply). REMITRA_PAM_CONFDIR names another folder of service files. Only a process that may act
+// as another account ever gets here, so the folder cannot widen anybody's rights.
+quint32 CheckPassword(const QByteArray& pAccountName, const QString& pPassword)
+{
+    QByteArray password = pPassword.toUtf8();
+    const pam_conv conversation{&PasswordConversation, password.data()};
+    const QByteArray confDir = qgetenv("REMITRA_PAM_CONFDIR");
+    pam_handle_t* handle = nullptr;
+    int result = ::pam_start_confdir("remitra", pAccountName.constData(), &conversation,
+                                     confDir.isEmpty() ? nullptr : confDir.constData(), &handle);
+    if (result == PAM_SUCCESS)
+        result = ::pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+    // A locked or expired account may not log on even with the right password.
+    if (result == PAM_SUCCESS)
+        result = ::pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+    if (handle)
+        ::pam_end(handle, result);
+    password.fill('\0');
+    return result == PAM_SUCCESS ? 0 : cLogonFailure;
 }
 
 // Thread-own ids: the system calls themselves act on the calling thread only, where the C
@@ -232,7 +284,6 @@ QString TUser::GetUserExtendedInfo(const QString& pUserName, TExtendedUserInfo p
 quint32 TUser::SupplyUser(const QString& pUserName, const QString& pPassword,
                           TUserToken& pUserToken)
 {
-    Q_UNUSED(pPassword)
     pUserToken = {};
     if (TokenCache().ContainsKey(pUserName))
     {
@@ -244,7 +295,12 @@ quint32 TUser::SupplyUser(const QString& pUserName, const QString& pPassword,
     const passwd* account = Account(pUserName);
     if (!account)
         return cLogonFailure;
-    pUserToken = TokenOf(account->pw_uid);
+    // The account's record lives in the C library's buffer, which the authentication modules
+    // reuse.
+    const uid_t uid = account->pw_uid;
+    if (const quint32 refused = CheckPassword(QByteArray(account->pw_name), pPassword))
+        return refused;
+    pUserToken = TokenOf(uid);
     TokenCache().AddToCache(pUserName, pUserToken);
     return 0;
 }

@@ -67,7 +67,8 @@ public:
 
     // A logon token for the account, kept in the token cache under pUserName. Only the superuser
     // may act as another account, so any other caller gets 1314 (privilege not held); an unknown
-    // account gives 1326 (logon failure). The superuser needs no password, as with su.
+    // account, a wrong password or an account that may not log on gives 1326 (logon failure).
+    // The password is checked by the system's authentication (PAM service "remitra").
     static quint32 SupplyUser(const QString& pUserName, const QString& pPassword,
                               TUserToken& pUserToken);
     static quint32 SupplyUser(const QString& pUserName, const QString& pPassword);

@@ -1,5 +1,6 @@
 // The command line of the real program: arguments in, exit code and log line out.
 #include "core/cmdline/TExitCode.h"
+#include "tests/support/PamServiceStandIn.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -144,6 +146,45 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/SHORTDATEFORMAT"},
                     160,
                     " -- ERRR [] Exit code 160 (process status 160)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LogonCase
+{
+    const char* name;
+    QString password;
+    // The error logged; empty when the logon must succeed.
+    const char* logLine;
+};
+
+class ProgramLogon : public ::testing::TestWithParam<LogonCase>
+{
+};
+
+// The account and password of the command line are checked by the system's authentication (a
+// service of the test's own that knows one password); a wrong one is named and the run goes on.
+TEST_P(ProgramLogon, PasswordIsChecked)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may act as another account";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TPamServiceStandIn pam(folder.filePath(QStringLiteral("pam")), QStringLiteral("richtig"));
+    const ProgramRun run = RunProgram(
+        {"/DEBUGLOG", "/USERNAME", "daemon", "/PASSWORD", GetParam().password}, pam.Environment());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    if (*GetParam().logLine)
+        EXPECT_TRUE(run.debugLog.contains(QString::fromUtf8(GetParam().logLine)))
+            << run.debugLog.toStdString();
+    else
+        EXPECT_FALSE(run.debugLog.contains(QStringLiteral(" -- ERRR ")))
+            << run.debugLog.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramLogon,
+    ::testing::Values(LogonCase{"RightPassword", QStringLiteral("richtig"), ""},
+                      LogonCase{"WrongPassword", QStringLiteral("falsch"),
+                                " -- ERRR [] TUser.SupplyUser: logon as daemon failed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramDebugLog, PasswordNeverReachesTheLog)

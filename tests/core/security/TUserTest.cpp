@@ -1,8 +1,10 @@
 #include "core/security/TPrivilege.h"
 #include "core/security/TUser.h"
 
+#include "core/enum/TFileSystemEnumerator.h"
 #include "core/errors/Exceptions.h"
 #include "core/utils/TSystem.h"
+#include "tests/support/PamServiceStandIn.h"
 
 #include <QTemporaryDir>
 
@@ -137,12 +139,62 @@ TEST_F(TUserTest, OnlyTheSuperuserMayActAsAnotherAccount)
     EXPECT_EQ(TUser::SupplyUser(QStringLiteral("nobody"), QString()), 1314u);
 }
 
-TEST_F(TUserTest, FileCreatedAfterLogOnBelongsToTheAccount)
+// Logons need the superuser; the password is checked by the system's authentication, here a
+// service of the test's own that knows one password.
+class TUserLogOnTest : public TUserTest
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs the superuser";
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs the superuser";
+        TUserTest::SetUp();
+        ASSERT_TRUE(fFolder.isValid());
+    }
+
+    QTemporaryDir fFolder;
+    TPamServiceStandIn fPam{fFolder.filePath(QStringLiteral("pam")), QStringLiteral("richtig")};
+};
+
+struct TSupplyCase
+{
+    const char* name;
+    QString userName;
+    QString password;
+    quint32 result;
+};
+
+class SupplyUserTest : public TUserLogOnTest, public ::testing::WithParamInterface<TSupplyCase>
+{
+};
+
+TEST_P(SupplyUserTest, TheAccountAndItsPasswordDecide)
+{
+    TUserToken token;
+    EXPECT_EQ(TUser::SupplyUser(GetParam().userName, GetParam().password, token),
+              GetParam().result);
+    EXPECT_EQ(token.IsValid(), GetParam().result == 0);
+    // Only a logon that was made is there to be taken on.
+    EXPECT_EQ(TUser::LogOn(false), GetParam().result == 0 ? 0u : 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TUser, SupplyUserTest,
+    ::testing::Values(
+        TSupplyCase{"RightPassword", QStringLiteral("daemon"), QStringLiteral("richtig"), 0},
+        TSupplyCase{"WrongPassword", QStringLiteral("daemon"), QStringLiteral("falsch"), 1326},
+        TSupplyCase{"NoPassword", QStringLiteral("daemon"), QString(), 1326},
+        // A prefix of the password is not the password.
+        TSupplyCase{"Prefix", QStringLiteral("daemon"), QStringLiteral("richt"), 1326},
+        TSupplyCase{"UnknownAccount", QStringLiteral("no-such-account-here"),
+                    QStringLiteral("richtig"), 1326}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST_F(TUserLogOnTest, FileCreatedAfterLogOnBelongsToTheAccount)
+{
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
+    const uid_t nobodyUid = nobody->pw_uid;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // The account reaches only this folder, through a descriptor opened before the logon.
@@ -154,7 +206,8 @@ TEST_F(TUserTest, FileCreatedAfterLogOnBelongsToTheAccount)
     std::vector<gid_t> before(static_cast<std::size_t>(std::max(groupsBefore, 0)));
     ::getgroups(groupsBefore, before.data());
     TUserToken token;
-    ASSERT_EQ(TUser::SupplyUser(QStringLiteral("nobody"), QString(), token), 0u);
+    ASSERT_EQ(TUser::SupplyUser(QStringLiteral("nobody"), QStringLiteral("richtig"), token), 0u);
+    // A second supply of the same account takes the logon made before, whatever its password.
     TUserToken again;
     ASSERT_EQ(TUser::SupplyUser(QStringLiteral("nobody"), QStringLiteral("other"), again), 0u);
     EXPECT_EQ(again, token);
@@ -174,7 +227,56 @@ TEST_F(TUserTest, FileCreatedAfterLogOnBelongsToTheAccount)
     struct stat info = {};
     ASSERT_EQ(::stat(folder.filePath(QStringLiteral("created")).toLocal8Bit().constData(), &info),
               0);
-    EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    EXPECT_EQ(info.st_uid, nobodyUid);
+}
+
+// A folder this thread may not read is read as the account supplied to the program, and only
+// while the enumerator lives.
+TEST_F(TUserLogOnTest, RefusedFolderIsReadAsTheSuppliedAccount)
+{
+    const passwd* daemon = ::getpwnam("daemon");
+    ASSERT_NE(daemon, nullptr);
+    const uid_t daemonUid = daemon->pw_uid;
+    const TUserToken nobody = TUser::TokenOf(::getpwnam("nobody")->pw_uid);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray locked = QFile::encodeName(folder.filePath(QStringLiteral("locked")));
+    ASSERT_EQ(::mkdir(locked.constData(), 0700), 0);
+    const int file = ::open((locked + "/auszug.csv").constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ASSERT_EQ(::chown(locked.constData(), daemonUid, daemon->pw_gid), 0);
+    // Reached through a descriptor opened before the thread changes its identity, so the folders
+    // above need not be open to the accounts; this one is passed through.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+    const int directory = ::open(QFile::encodeName(folder.path()).constData(), O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    const QString path = QStringLiteral("/proc/self/fd/%1/locked").arg(directory);
+    const auto list = [&path] {
+        QStringList names;
+        TFileSystemEnumerator enumerator(path, {});
+        while (enumerator.Next())
+            names << enumerator.GetObjectName();
+        EXPECT_EQ(TUser::GetLoggedOnUser(), QStringLiteral("daemon"));
+        return names;
+    };
+
+    ASSERT_EQ(TUser::LogOn(nobody, false), 0u);
+    try
+    {
+        list();
+        ADD_FAILURE() << "read without a supplied account";
+    }
+    catch (const EOSError& e)
+    {
+        EXPECT_EQ(e.ErrorCode(), 5u);
+    }
+    ASSERT_EQ(TUser::LogOff(), 0u);
+    ASSERT_EQ(TUser::SupplyUser(QStringLiteral("daemon"), QStringLiteral("richtig")), 0u);
+    ASSERT_EQ(TUser::LogOn(nobody, false), 0u);
+    EXPECT_EQ(list(), QStringList{QStringLiteral("auszug.csv")});
+    EXPECT_EQ(TUser::GetLoggedOnUser(), QStringLiteral("root"));
+    ::close(directory);
 }
 
 TEST(TPrivilege, UnknownNamesAndRateLimit)
