@@ -12,8 +12,14 @@ void FillActionClient(const IRecentlyUsedStrings& pList, QWidget& pActionClient,
     for (QAction* action : pActionClient.actions())
     {
         pActionClient.removeAction(action);
+        // A handler of one of these actions may refill the client while the action still runs
+        // it (and reads the path it was handed): the action leaves the client at once and is
+        // freed once control is back in the event loop.
         if (action->parent() == &pActionClient)
-            delete action;
+        {
+            action->setParent(nullptr);
+            action->deleteLater();
+        }
     }
     for (const QString& entry : pList.GetEnumerator())
         pActionClient.addAction(new TRecentlyUsedPathAction(pOnClick, entry, &pActionClient));

@@ -11,7 +11,8 @@ class QWidget;
 
 // Replaces the items of an action client (a menu, tool bar or menu bar) with one
 // TRecentlyUsedPathAction per entry of the list, in the list's order; the actions belong to the
-// client. Filling it again leaves one item per entry.
+// client. Filling it again leaves one item per entry; the former actions are freed once the event
+// loop runs again, so a handler of one of them may refill the client.
 void FillActionClient(const IRecentlyUsedStrings& pList, QWidget& pActionClient,
                       const TRecentlyUsedPathEvent& pOnClick);
 // Not made for menu items of their own: raises ENotImplemented, as a menu takes its entries

@@ -4,7 +4,10 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/TRecentlyUsedStrings.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,38 @@ TEST(RecentlyUsedActionsTest, OneActionPerEntryHandsItsPathOn)
     list.Clear();
     FillActionClient(list, bar, onClick);
     EXPECT_TRUE(bar.actions().isEmpty());
+}
+
+// Choosing an entry usually makes it the newest, and the handler shows the list anew: the action
+// that runs the handler must outlive it, and so must the path it handed over.
+TEST(RecentlyUsedActionsTest, AHandlerMayRefillTheClientOfItsOwnAction)
+{
+    TRecentlyUsedStrings list(10);
+    list.Add(QStringLiteral("/daten/mitglieder.csv"));
+    list.Add(QStringLiteral("/daten/lastschriften.xml"));
+    QMenu menu;
+    QPointer<QAction> running;
+    QString seenAfterRefill;
+    bool runningAfterRefill = false;
+    TRecentlyUsedPathEvent onClick;
+    onClick = [&](const QString& pPath) {
+        list.Add(QStringLiteral("/daten/gehalt.csv"));
+        FillActionClient(list, menu, onClick);
+        runningAfterRefill = !running.isNull();
+        seenAfterRefill = pPath;
+    };
+    FillActionClient(list, menu, onClick);
+    running = menu.actions().at(0);
+    const QString chosen = running->text();
+
+    running->trigger();
+    EXPECT_TRUE(runningAfterRefill);
+    EXPECT_EQ(seenAfterRefill, chosen);
+    EXPECT_EQ(Captions(menu), list.GetEnumerator());
+    EXPECT_FALSE(menu.actions().contains(running.data()));
+    // Freed once the event loop has its turn again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(running.isNull());
 }
 
 TEST(RecentlyUsedActionsTest, AMenuItemOfItsOwnIsNotMade)
