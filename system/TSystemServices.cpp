@@ -2,10 +2,14 @@
 
 #include "core/cmdline/IStandardOptionServices.h"
 #include "core/enum/THierarchicalEnumeratorFactory.h"
+#include "core/errors/Exceptions.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/utils/IShellServices.h"
+#include "platform/crash/TCrashHandler.h"
 #include "system/cmdline/TStandardOptionServices.h"
 #include "system/enum/TDriveEnumerator.h"
 #include "system/enum/TShellEnumerator.h"
+#include "system/mail/TMapiMessage.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorTrash.h"
@@ -34,6 +38,27 @@ public:
         return itemIdList->IsInvalid() ? nullptr : itemIdList;
     }
 };
+// A bug report that cannot be uploaded goes to the user's mail program.
+bool MailThroughMailProgram(const QString& pTo, const QString& pSubject, const QString& pBody,
+                            const QStringList& pAttachments)
+{
+    try
+    {
+        TMapiMessage message;
+        message.SetMailTo(pTo);
+        message.SetSubject(pSubject);
+        message.SetBody(pBody);
+        message.SetAttachments(pAttachments);
+        message.Send();
+        return true;
+    }
+    catch (const Exception& e)
+    {
+        TCommonMessageManager::WriteError(
+            QStringLiteral("TSystemServices: the bug report could not be mailed: ") + e.Message());
+        return false;
+    }
+}
 } // namespace
 
 void TSystemServices::Install()
@@ -42,6 +67,7 @@ void TSystemServices::Install()
     std::call_once(once, [] {
         IShellServices::SetService(std::make_shared<TNamespaceShellServices>());
         IStandardOptionServices::InstallDefault(std::make_shared<TStandardOptionServices>());
+        TCrashHandler::SetMailHandOver(&MailThroughMailProgram);
         // Each in front of the file system: the drives first, then the namespace's virtual
         // places, which leave rooted paths to the file system.
         THierarchicalEnumeratorFactory::RegisterEnumerator(

@@ -163,6 +163,7 @@ void TExceptionLogUtils::ConfigureCrashReport()
         settings.MailAddr = TApplicationHelper::Title().section(u' ', 0, 0).section(u'-', 0, 0) +
                             u'@' + SupportMailDomain();
     settings.UploadViaHttp = true;
+    settings.MailViaMailProgram = true;
     settings.HttpSsl = false;
     settings.HttpScript = QStringLiteral("/bugrepmailer.php");
     QMutexLocker locker(&State().lock);

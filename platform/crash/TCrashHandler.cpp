@@ -43,6 +43,7 @@ struct TCrashState
     TCrashHandler::TExceptionHandler handler;
     TCrashHandler::TReportDialog dialog;
     TCrashHandler::TReportPreparer preparer;
+    TCrashHandler::TMailHandOver mailHandOver;
     QSet<QString> reported;
 };
 
@@ -380,6 +381,12 @@ void TCrashHandler::SetReportPreparer(const TReportPreparer& pPreparer)
     State().preparer = pPreparer;
 }
 
+void TCrashHandler::SetMailHandOver(const TMailHandOver& pHandOver)
+{
+    QMutexLocker locker(&State().lock);
+    State().mailHandOver = pHandOver;
+}
+
 void TCrashHandler::PrepareSignalReport()
 {
     TReportPreparer preparer;
@@ -574,6 +581,54 @@ QList<QPair<QString, QString>> TCrashHandler::UploadFields(const TBugReport& pRe
 }
 
 bool TCrashHandler::SendBugReport(const TBugReport& pReport)
+{
+    return UploadBugReport(pReport) || MailBugReport(pReport);
+}
+
+bool TCrashHandler::MailBugReport(const TBugReport& pReport)
+{
+    const TCrashReportSettings& settings = Settings();
+    TMailHandOver handOver;
+    {
+        QMutexLocker locker(&State().lock);
+        handOver = State().mailHandOver;
+    }
+    if (!settings.MailViaMailProgram || !handOver)
+        return false;
+    const QString reportFile =
+        pReport.BugReportFile.isEmpty() ? settings.BugReportFile : pReport.BugReportFile;
+    QStringList attachments;
+    // The mail program reads the attachment after the hand-over, maybe long after: it stays.
+    if (settings.AttachBugReport && QFileInfo(reportFile).isAbsolute())
+    {
+        const QString text =
+            QFileInfo(reportFile).absolutePath() + QStringLiteral("/bugreport.txt");
+        QDir().mkpath(QFileInfo(text).absolutePath());
+        QFile file(text);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        {
+            // The report carries the last log lines, which may name payees and IBANs.
+            MakeFilePrivate(file.handle());
+            const QByteArray bytes = pReport.ToText().toUtf8();
+            if (file.write(bytes) == bytes.size() && file.flush())
+                attachments << text;
+        }
+    }
+    if (settings.AttachBugReportFile && QFileInfo(reportFile).isAbsolute() &&
+        QFileInfo::exists(reportFile))
+        attachments << reportFile;
+    const QString subject = pReport.MailSubject.isEmpty()
+                                ? settings.Texts.value(QStringLiteral("MailSubject"))
+                                : pReport.MailSubject;
+    // The report itself is attached; the body names the fault.
+    QString body = settings.Texts.value(QStringLiteral("MailBody"));
+    body.replace(QStringLiteral("%errordetails%"),
+                 pReport.ExceptionClass + QStringLiteral(": ") + pReport.ExceptionMessage,
+                 Qt::CaseInsensitive);
+    return handOver(settings.MailAddr, subject, body, attachments);
+}
+
+bool TCrashHandler::UploadBugReport(const TBugReport& pReport)
 {
     const TCrashReportSettings& settings = Settings();
     if (!settings.UploadViaHttp || settings.HttpServer.isEmpty() || !QCoreApplication::instance())

@@ -32,6 +32,9 @@ struct TCrashReportSettings
     quint16 HttpPort = 80;
     bool HttpSsl = false;
     QString HttpScript = QStringLiteral("/bugrepmailer.php");
+    // When the upload cannot be made, the report goes as a mail through the user's mail program
+    // (the hand-over the program installs), to MailAddr.
+    bool MailViaMailProgram = true;
     // Form fields added to every upload.
     QList<QPair<QString, QString>> AdditionalFields;
     // The texts of the dialog and the mail, by role.
@@ -61,11 +64,19 @@ public:
     // the crashed thread's id (hexadecimal, upper case, at least four digits).
     using TReportPreparer = std::function<void(TBugReport& pReport, const QString& pThread)>;
 
+    // Opens a mail in the user's mail program for the user to send: recipients, subject, body
+    // and the files attached; false when the mail program could not take it.
+    using TMailHandOver =
+        std::function<bool(const QString& pTo, const QString& pSubject, const QString& pBody,
+                           const QStringList& pAttachments)>;
+
     static TCrashReportSettings& Settings();
     static void SetExceptionHandler(const TExceptionHandler& pHandler);
     // An empty dialog removes it.
     static void SetReportDialog(const TReportDialog& pDialog);
     static void SetReportPreparer(const TReportPreparer& pPreparer);
+    // An empty hand-over removes it; without one a report is never mailed.
+    static void SetMailHandOver(const TMailHandOver& pHandOver);
 
     // Installs the terminate handler and the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and
     // SIGABRT (on an alternate stack, so a stack overflow is reported too), and prepares the
@@ -98,8 +109,15 @@ public:
     // A new report with the common header fields of the exception.
     static TBugReport CreateReport(const std::exception* pException, const QString& pContext);
     static bool SaveBugReport(const TBugReport& pReport);
-    // Uploads the report to the configured script; true when the server answered with 2xx.
+    // Sends the report: the upload to the configured script, else the mail; true when one of
+    // them took it.
     static bool SendBugReport(const TBugReport& pReport);
+    // Uploads the report to the configured script; true when the server answered with 2xx.
+    static bool UploadBugReport(const TBugReport& pReport);
+    // Hands a mail to the support address with the report attached (and the bug-report file, as
+    // the settings say) to the user's mail program; true when it took the mail. The report is
+    // attached as "bugreport.txt" beside the bug-report file, readable by the user alone.
+    static bool MailBugReport(const TBugReport& pReport);
     // The multipart form fields of an upload, in order.
     static QList<QPair<QString, QString>> UploadFields(const TBugReport& pReport);
 };

@@ -26,7 +26,8 @@ public:
     explicit TCrashReportDialog(const TBugReport& pReport, QWidget* pParent = nullptr);
 
     TAnswer Answer() const { return fAnswer; }
-    // Whether the report went to the maker's server.
+    // Whether the report went to the maker's server or, when that could not be reached, to the
+    // user's mail program as a mail to the support address.
     bool Sent() const { return fSent; }
 
     // Installs the report dialog and the message boxes; Uninstall removes both.
