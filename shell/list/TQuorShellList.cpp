@@ -1638,6 +1638,13 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
     if (fReadOnly && (verb == QLatin1String("delete") || verb == QLatin1String("cut") ||
                       verb == QLatin1String("rename") || verb == QLatin1String("paste")))
         return false;
+    // Opening one folder shows it in the list, as a double click does, rather than handing it to
+    // a file manager; that asks the hook itself.
+    if (const QList<int> rows = SelectedRows();
+        rows.size() == 1 && (verb == QLatin1String("open") || verb == QLatin1String("default")))
+        if (const TQuorShellListItem* item = fModel->Item(rows.constFirst());
+            item && (item->fIsFolder || item->fIsParent))
+            return Activate(rows.constFirst());
     if (OnBeforeShellCommand && !OnBeforeShellCommand(verb, paths))
         return false;
     if (verb == QLatin1String("rename"))
@@ -1645,16 +1652,6 @@ bool TQuorShellList::InvokeCommandOnSelected(const QString& pVerb)
         EditSelected();
         return true;
     }
-    // Opening one folder shows it in the list, as a double click does, rather than handing it to
-    // a file manager.
-    if (const QList<int> rows = SelectedRows();
-        rows.size() == 1 && (verb == QLatin1String("open") || verb == QLatin1String("default")))
-        if (const TQuorShellListItem* item = fModel->Item(rows.constFirst());
-            item && (item->fIsFolder || item->fIsParent))
-        {
-            Activate(rows.constFirst());
-            return true;
-        }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(false);
     TShellContextMenu menu(*cursor, this);
     const QStringList clipboard =
@@ -1890,6 +1887,15 @@ void TQuorShellList::ShowItemMenu(const QPoint& pGlobalPos)
         return;
     }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(false);
+    // A verb chosen in the menu is asked for like every other command of the list.
+    bool refused = false;
+    if (OnBeforeShellCommand)
+        cursor->OnBeforeShellCommand = [this, &refused](TNodewalk*, const QString& pCommand,
+                                                        TQuorPathList* pPaths, bool& pAllow) {
+            pAllow = OnBeforeShellCommand(pCommand.toLower(),
+                                          pPaths ? pPaths->ToStringList() : QStringList());
+            refused = !pAllow;
+        };
     TShellContextMenu menu(*cursor, this);
     const QStringList paths = SelectedPaths();
     const QStringList clipboard = GetFilenamesFromClipboard();
@@ -1904,6 +1910,8 @@ void TQuorShellList::ShowItemMenu(const QPoint& pGlobalPos)
         SmartRefresh();
         return;
     }
+    if (refused)
+        return;
     if (verb == QLatin1String("delete"))
     {
         fUpdateTimer->start();
@@ -1925,27 +1933,31 @@ void TQuorShellList::ShowItemMenu(const QPoint& pGlobalPos)
         EditSelected();
 }
 
-void TQuorShellList::Activate(int pRow)
+bool TQuorShellList::Activate(int pRow)
 {
     const TQuorShellListItem* item = fModel->Item(pRow);
     if (!item)
-        return;
-    emit ItemActivated(pRow, item->fPath);
+        return false;
     if (item->fIsParent)
     {
-        GoUp();
-        return;
+        emit ItemActivated(pRow, item->fPath);
+        return GoUp();
     }
+    // Entering a folder is a command like any other: the program may keep the list where it is.
+    if (OnBeforeShellCommand && !OnBeforeShellCommand(QStringLiteral("default"), {item->fPath}))
+        return false;
+    emit ItemActivated(pRow, item->fPath);
     if (item->fIsFolder)
     {
         const IItemIdListPtr folder = fNodewalk->FolderIdList();
-        if (folder && item->fRelative)
-            Navigate(folder->Concat(item->fRelative), false);
-        return;
+        if (!folder || !item->fRelative)
+            return false;
+        Navigate(folder->Concat(item->fRelative), false);
+        return true;
     }
     std::unique_ptr<TNodewalk> cursor = CursorOnSelection(true);
     TShellContextMenu menu(*cursor, this);
-    menu.InvokeDefaultContextMenuCommand({item->fPath});
+    return menu.InvokeDefaultContextMenuCommand({item->fPath});
 }
 
 bool TQuorShellList::HandleKey(QKeyEvent* pEvent)
@@ -2010,7 +2022,7 @@ bool TQuorShellList::HandleKey(QKeyEvent* pEvent)
         return true;
     case Qt::Key_F2:
         if (hasSelection)
-            EditSelected();
+            InvokeCommandOnSelected(QStringLiteral("rename"));
         return true;
     case Qt::Key_F5:
         FullRefresh();

@@ -266,7 +266,8 @@ public:
     TQuorBackgroundContextMenu* BackgroundMenu();
     // Takes double clicks over: the list then neither enters folders nor opens files.
     std::function<void(int pRow)> OnDblClick;
-    // Asked before a verb or "GOUP" runs on the paths; false stops it.
+    // Asked before the list carries out any command on the paths: a verb (also the "default" of
+    // a double click or Return, and one chosen in the context menu) or "GOUP"; false stops it.
     std::function<bool(const QString& pVerb, const QStringList& pPaths)> OnBeforeShellCommand;
     // A verb chosen in the shell's context menu; clearing pExecute keeps it from running.
     std::function<void(const QString& pCommand, bool& pExecute)> OnContextMenuSelect;
@@ -347,7 +348,9 @@ private:
     void UpdateTick();
     // A name is being edited in place.
     bool IsEditing() const;
-    void Activate(int pRow);
+    // Opens the row as a double click does: goes up, enters a folder or runs the default verb,
+    // each only when the program's hook allows it. False when nothing ran.
+    bool Activate(int pRow);
     bool HandleKey(QKeyEvent* pEvent);
     void ShowItemMenu(const QPoint& pGlobalPos);
     void ShowHeaderMenu(const QPoint& pGlobalPos);

@@ -20,10 +20,13 @@
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -266,6 +269,98 @@ TEST_F(ShellListTest, GoUpSelectsTheFolderLeftAndHistoryMovesWithoutNewEntries)
     EXPECT_FALSE(fList->GoUp());
     EXPECT_EQ(fList->Path(), Work() + "/a");
 }
+
+// Every way the user starts a command on a row asks the program first; a refusal leaves the
+// folder, the files and the names as they were.
+struct TRefusedCommandCase
+{
+    const char* fName;
+    const char* fRow;
+    const char* fAsked;
+    void (*fAct)(TQuorShellList& pList, const QModelIndex& pIndex);
+};
+
+class ShellListRefusedCommands : public ShellListTest,
+                                 public ::testing::WithParamInterface<TRefusedCommandCase>
+{
+};
+
+TEST_P(ShellListRefusedCommands, AreAskedForAndDoNotRun)
+{
+    const TRefusedCommandCase& row = GetParam();
+    QDir(Work()).mkpath("Ablage");
+    WriteFile(Work() + "/konten.csv", "x");
+    fList->SetShowParentFolder(true);
+    Show();
+    fList->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fList.get()));
+    QStringList asked;
+    fList->OnBeforeShellCommand = [&asked](const QString& pVerb, const QStringList&) {
+        asked << pVerb;
+        return false;
+    };
+    const int target = fList->RowOfName(QString::fromUtf8(row.fRow));
+    ASSERT_GE(target, 0);
+    fList->SetSelectedFiles({QString::fromUtf8(row.fRow)});
+    const QModelIndex index = fList->Model()->index(target, 0);
+    fList->CurrentView()->setCurrentIndex(index);
+    fList->CurrentView()->setFocus();
+
+    row.fAct(*fList, index);
+
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8(row.fAsked)});
+    EXPECT_EQ(fList->Path(), Work());
+    EXPECT_TRUE(QFileInfo::exists(Work() + "/konten.csv"));
+    EXPECT_TRUE(QFileInfo(Work() + "/Ablage").isDir());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no name editor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShellListRefusedCommands,
+    ::testing::Values(
+        TRefusedCommandCase{"DoubleClickOnAFolder", "Ablage", "default",
+                            [](TQuorShellList& pList, const QModelIndex& pIndex) {
+                                QAbstractItemView* view = pList.CurrentView();
+                                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                                   view->visualRect(pIndex).center());
+                            }},
+        TRefusedCommandCase{"ReturnOnAFolder", "Ablage", "default",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                            }},
+        TRefusedCommandCase{"KeypadEnterOnAFolder", "Ablage", "default",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_Enter,
+                                                Qt::KeypadModifier);
+                            }},
+        TRefusedCommandCase{"ReturnOnAFile", "konten.csv", "default",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                            }},
+        TRefusedCommandCase{"ReturnOnTheParentItem", " .. ", "GOUP",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                            }},
+        TRefusedCommandCase{"F2OnAFile", "konten.csv", "rename",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_F2);
+                            }},
+        TRefusedCommandCase{"DeleteChosenInTheContextMenu", "konten.csv", "delete",
+                            [](TQuorShellList& pList, const QModelIndex&) {
+                                // The menu runs its own loop: the choice is made once it shows.
+                                QTimer::singleShot(0, [] {
+                                    auto* menu =
+                                        qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                                    ASSERT_NE(menu, nullptr);
+                                    for (QAction* action : menu->actions())
+                                        if (action->data().toString() == "delete")
+                                            menu->setActiveAction(action);
+                                    QTest::keyClick(menu, Qt::Key_Return);
+                                });
+                                QTest::keyClick(pList.CurrentView(), Qt::Key_F10,
+                                                Qt::ShiftModifier);
+                            }}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(ShellListTest, DoubleClickOnAFolderEntersItUnlessTheProgramTakesItOver)
 {
