@@ -2,6 +2,7 @@
 
 #include "shell/controls/TRenameRetry.h"
 #include "shell/list/TQuorShellListModel.h"
+#include "shell/view/TQuorGroupProxyModel.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TShellColumns.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -24,15 +26,18 @@ constexpr quint32 AllObjects = soShowNethood | soShowRecycleBin | soShowHidden |
 } // namespace
 
 TQuorFolderView::TQuorFolderView(QWidget* pParent)
-    : QWidget(pParent), fModel(new TQuorShellListModel(this)), fStack(new QStackedLayout(this)),
+    : QWidget(pParent), fModel(new TQuorShellListModel(this)),
+      fGroups(new TQuorGroupProxyModel(this)), fGroupBy(TShellColumns::Invalid()),
+      fStack(new QStackedLayout(this)),
       fDetails(new QTreeView(this)), fList(new QListView(this)), fEmptyLabel(new QLabel(this))
 {
     fStack->setContentsMargins(0, 0, 0, 0);
     fModel->OnRename = [this](int pRow, const QString& pNewName) {
         return RenameRow(pRow, pNewName);
     };
+    fGroups->setSourceModel(fModel);
     fDetails->setObjectName(QStringLiteral("FolderDetails"));
-    fDetails->setModel(fModel);
+    fDetails->setModel(fGroups);
     fDetails->setRootIsDecorated(false);
     fDetails->setUniformRowHeights(true);
     fDetails->setSortingEnabled(true);
@@ -41,7 +46,7 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
     fDetails->header()->setStretchLastSection(false);
     fDetails->header()->setSectionsMovable(true);
     fList->setObjectName(QStringLiteral("FolderItems"));
-    fList->setModel(fModel);
+    fList->setModel(fGroups);
     fList->setSelectionModel(fDetails->selectionModel());
     fList->setResizeMode(QListView::Adjust);
     fList->setUniformItemSizes(true);
@@ -56,7 +61,7 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
         view->viewport()->installEventFilter(this);
         fStack->addWidget(view);
         connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& pIndex) {
-            if (pIndex.isValid() && OnDefaultCommand)
+            if (pIndex.isValid() && !fGroups->IsGroupRow(pIndex) && OnDefaultCommand)
                 OnDefaultCommand();
         });
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pPos) {
@@ -69,6 +74,8 @@ TQuorFolderView::TQuorFolderView(QWidget* pParent)
             OnSelectionChanged();
     });
     connect(fModel, &QAbstractItemModel::modelReset, this, [this] { UpdateEmptyText(); });
+    connect(fGroups, &QAbstractItemModel::modelReset, this, [this] { LayOutGroups(); });
+    connect(fGroups, &QAbstractItemModel::layoutChanged, this, [this] { LayOutGroups(); });
     connect(fModel, &QAbstractItemModel::rowsInserted, this, [this] { UpdateEmptyText(); });
     connect(fModel, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateEmptyText(); });
     // A slow folder's objects come from a worker after Browse has returned.
@@ -157,8 +164,7 @@ bool TQuorFolderView::RenameRow(int pRow, const QString& pNewName)
         cursor.SetItemIdList(item->fRelative);
         if (!cursor.RenameObject(name))
         {
-            TRenameRetry::Reopen(ItemView(), QPersistentModelIndex(fModel->index(pRow, 0)),
-                                 pNewName);
+            TRenameRetry::Reopen(ItemView(), QPersistentModelIndex(IndexOf(pRow)), pNewName);
             return false;
         }
         // The renamed object's row is read anew, keeping the selection on it.
@@ -234,6 +240,7 @@ void TQuorFolderView::ApplyMode()
         fStack->setCurrentWidget(fDetails);
         break;
     }
+    ApplyGrouping();
 }
 
 void TQuorFolderView::SetCurrentFolderFlags(quint32 pMask, quint32 pFlags)
@@ -312,13 +319,13 @@ TItemIdLists TQuorFolderView::AllItems() const
 
 bool TQuorFolderView::IsSelected(int pIndex) const
 {
-    return pIndex >= 0 && pIndex < fModel->rowCount() &&
-           fDetails->selectionModel()->isRowSelected(pIndex, {});
+    const QModelIndex index = IndexOf(pIndex);
+    return index.isValid() && fDetails->selectionModel()->isRowSelected(index.row(), index.parent());
 }
 
 QModelIndex TQuorFolderView::IndexOf(int pIndex) const
 {
-    return fModel->index(pIndex, 0);
+    return fGroups->mapFromSource(fModel->index(pIndex, 0));
 }
 
 bool TQuorFolderView::SelectItem(int pIndex, quint32 pFlags)
@@ -462,6 +469,60 @@ bool TQuorFolderView::SetSortColumn(const TShellColumnId& pKey, int pDirection)
     return true;
 }
 
+bool TQuorFolderView::GetGroupBy(TShellColumnId& pKey, int& pDirection) const
+{
+    pKey = fGroupBy;
+    pDirection = fGroupBy == TShellColumns::Invalid() ? 0 : fGroupDirection;
+    return fGroupBy != TShellColumns::Invalid();
+}
+
+bool TQuorFolderView::SetGroupBy(const TShellColumnId& pKey, int pDirection)
+{
+    if (pKey != TShellColumns::Invalid() && fModel->ColumnOf(pKey) < 0)
+        return false;
+    fGroupBy = pKey;
+    fGroupDirection = pDirection < 0 ? -1 : 1;
+    ApplyGrouping();
+    return true;
+}
+
+void TQuorFolderView::ApplyGrouping()
+{
+    const int column = fViewMode == FVM_DETAILS ? fModel->ColumnOf(fGroupBy) : -1;
+    if (column == fGroups->GroupColumn() &&
+        (column < 0 || fGroupDirection == fGroups->GroupDirection()))
+        return;
+    QList<int> selected;
+    for (int row = SelectedItem(); row >= 0; row = SelectedItem(row))
+        selected.append(row);
+    const QModelIndex current = fGroups->mapToSource(fDetails->currentIndex());
+    {
+        const QSignalBlocker blocker(fDetails->selectionModel());
+        fGroups->SetGroupColumn(column, fGroupDirection);
+        for (int row : std::as_const(selected))
+            fDetails->selectionModel()->select(IndexOf(row), QItemSelectionModel::Select |
+                                                                 QItemSelectionModel::Rows);
+        if (current.isValid())
+            fDetails->selectionModel()->setCurrentIndex(fGroups->mapFromSource(current),
+                                                        QItemSelectionModel::NoUpdate);
+    }
+    LayOutGroups();
+}
+
+void TQuorFolderView::LayOutGroups()
+{
+    const bool grouped = fGroups->IsGrouped();
+    // Objects stand under their header without indentation, as a file manager shows groups.
+    fDetails->setIndentation(grouped ? 0 : fDetails->style()->pixelMetric(
+                                               QStyle::PM_TreeViewIndentation, nullptr, fDetails));
+    fDetails->setItemsExpandable(!grouped);
+    if (!grouped)
+        return;
+    for (int group = 0; group < fGroups->GroupCount(); ++group)
+        fDetails->setFirstColumnSpanned(group, {}, true);
+    fDetails->expandAll();
+}
+
 bool TQuorFolderView::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == this)
@@ -477,8 +538,9 @@ bool TQuorFolderView::eventFilter(QObject* pWatched, QEvent* pEvent)
         if (ItemView()->indexWidget(ItemView()->currentIndex()))
             return false;
         auto* key = static_cast<QKeyEvent*>(pEvent);
+        // The keypad's Enter is Return, as everywhere else.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier && SelectedCount() > 0)
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && SelectedCount() > 0)
         {
             if (OnDefaultCommand)
                 OnDefaultCommand();

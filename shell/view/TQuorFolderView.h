@@ -14,6 +14,7 @@ class QListView;
 class QModelIndex;
 class QStackedLayout;
 class QTreeView;
+class TQuorGroupProxyModel;
 class TQuorShellListModel;
 
 // How items are selected through TQuorFolderView::SelectItem; the values may be combined.
@@ -104,6 +105,13 @@ public:
     // The sort column and its direction (1 ascending, -1 descending); false when unsorted.
     bool GetSortColumn(TShellColumnId& pKey, int& pDirection) const;
     bool SetSortColumn(const TShellColumnId& pKey, int pDirection);
+    // The column the details view groups its objects by, and the order of the groups (1
+    // ascending, -1 descending); false while it shows no groups. The invalid key ends the
+    // grouping; a key the folder does not offer is refused. The other view modes show no groups
+    // but keep the column for when details are shown again.
+    bool GetGroupBy(TShellColumnId& pKey, int& pDirection) const;
+    bool SetGroupBy(const TShellColumnId& pKey, int pDirection);
+    TQuorGroupProxyModel* GroupModel() const { return fGroups; }
 
     std::function<void()> OnSelectionChanged;
     // Double click or Enter on the items.
@@ -122,10 +130,18 @@ private:
     void ApplyMode();
     void FitColumns();
     void UpdateEmptyText();
+    // The view's index of an object by its row in the model.
     QModelIndex IndexOf(int pIndex) const;
+    // Shows the wanted grouping in the details view, keeping the selection.
+    void ApplyGrouping();
+    // Group headers span the row and stay open.
+    void LayOutGroups();
     bool RenameRow(int pRow, const QString& pNewName);
 
     TQuorShellListModel* fModel;
+    TQuorGroupProxyModel* fGroups;
+    TShellColumnId fGroupBy;
+    int fGroupDirection = 1;
     QStackedLayout* fStack;
     QTreeView* fDetails;
     QListView* fList;

@@ -328,11 +328,20 @@ void TQuorShellControl::SetOleDragDrop(bool pValue)
 
 TShellColumnId TQuorShellControl::GroupBy() const
 {
-    fGroupDirection = 0;
-    return TShellColumns::Invalid();
+    TShellColumnId key = TShellColumns::Invalid();
+    int direction = 0;
+    if (const TQuorFolderView* view = GetFolderView())
+        view->GetGroupBy(key, direction);
+    fGroupDirection = direction;
+    return key;
 }
 
-void TQuorShellControl::SetGroupBy(const TShellColumnId&) {}
+void TQuorShellControl::SetGroupBy(const TShellColumnId& pKey)
+{
+    // A key the folder does not offer leaves the view as it is.
+    if (TQuorFolderView* view = GetFolderView())
+        view->SetGroupBy(pKey, fGroupDirection == 1 ? 1 : -1);
+}
 
 void TQuorShellControl::SetGroupSubsetCount(quint32 pValue)
 {

@@ -78,8 +78,10 @@ public:
     virtual void SetShowErrorMessages(bool pValue);
     bool OleDragDrop() const { return fOleDragDrop; }
     virtual void SetOleDragDrop(bool pValue);
-    // Grouping: the folder view shows no groups, so the key reads as the invalid one and the
-    // direction as 0 (none); a group subset count only marks the folder flags.
+    // Grouping of the details view under group headers by one column. Reading takes the key
+    // and direction (1 ascending, -1 descending, 0 none) from the view and keeps the direction;
+    // writing groups ascending when the direction last read is 1. Without a view the key is the
+    // invalid one. A group subset count only marks the folder flags.
     TShellColumnId GroupBy() const;
     void SetGroupBy(const TShellColumnId& pKey);
     void Ungroup() { SetGroupBy(TShellColumns::Invalid()); }

@@ -147,6 +147,11 @@ void TQuorSystemShellView::Refresh(TRefreshLevel pRefreshLevel, const IItemIdLis
     fViewLayout->addWidget(view);
     if (old)
     {
+        // The grouping stays as the user chose it, in every folder the control goes to.
+        TShellColumnId groupBy;
+        int groupDirection = 0;
+        if (old->GetGroupBy(groupBy, groupDirection))
+            view->SetGroupBy(groupBy, groupDirection);
         old->OnSelectionChanged = nullptr;
         fViewLayout->removeWidget(old);
         old->hide();

@@ -272,6 +272,98 @@ TEST_F(SystemShellViewTest, GroupSubsetCountMarksTheFolderFlags)
     EXPECT_EQ(0, fView->GroupDirection());
 }
 
+// The group headers of the details view, in their order, with the objects under each.
+QStringList Groups(TQuorSystemShellView& pView)
+{
+    QStringList groups;
+    const QAbstractItemModel* model = pView.GetFolderView()->ItemView()->model();
+    for (int group = 0; group < model->rowCount(); ++group)
+    {
+        const QModelIndex header = model->index(group, 0);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(header); ++row)
+            names << model->index(row, 0, header).data().toString();
+        groups << header.data().toString() + ": " + names.join(", ");
+    }
+    return groups;
+}
+
+struct TGroupCase
+{
+    const char* fName;
+    TShellColumnId (*fKey)();
+    QStringList fGroups;
+};
+
+class SystemShellViewGrouping : public SystemShellViewTest,
+                                public ::testing::WithParamInterface<TGroupCase>
+{
+};
+
+TEST_P(SystemShellViewGrouping, GathersEveryObjectUnderItsGroup)
+{
+    WriteFile(Work() + "/leer.txt", "");
+    WriteFile(Work() + "/gross.bin", QByteArray(20 * 1024, 'x'));
+    fView->FullRefresh();
+    Settle(*fView);
+    const TShellColumnId key = GetParam().fKey();
+    fView->SetGroupBy(key);
+    EXPECT_EQ(key, fView->GroupBy());
+    EXPECT_EQ(1, fView->GroupDirection());
+    EXPECT_EQ(GetParam().fGroups, Groups(*fView));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, SystemShellViewGrouping,
+    ::testing::Values(
+        TGroupCase{"NameByFirstLetter", &TShellColumns::Name,
+                   {"A (1): Archiv", "G (1): gross.bin", "I (1): Import", "K (1): konten.csv",
+                    "L (2): lastschriften.xml, leer.txt", "Z (1): zahlungen.xlsx"}},
+        TGroupCase{"SizeByClassWithFoldersLast", &TShellColumns::Size,
+                   {"Leer (1): leer.txt",
+                    "Sehr klein (< 16 KB) (3): konten.csv, lastschriften.xml, zahlungen.xlsx",
+                    "Klein (16 KB - 1 MB) (1): gross.bin",
+                    "Nicht angegeben (2): Archiv, Import"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+TEST_F(SystemShellViewTest, GroupingKeepsTheSelectionAndFollowsTheFolder)
+{
+    fView->SelectItem(Index("konten.csv"), false);
+    fView->SetGroupBy(TShellColumns::Name());
+    EXPECT_EQ(QStringList({Work() + "/konten.csv"}), fView->SelectedFiles());
+    EXPECT_TRUE(fView->IsSelected(Index("konten.csv")));
+
+    // A new object opens its own group; the selection stays on its object.
+    WriteFile(Work() + "/neu.txt", "x");
+    fView->SmartRefresh();
+    EXPECT_TRUE(Groups(*fView).contains("N (1): neu.txt")) << Groups(*fView).join(" | ").toStdString();
+    EXPECT_EQ(QStringList({Work() + "/konten.csv"}), fView->SelectedFiles());
+
+    // Only the details view shows groups; the others list the objects and keep the key.
+    const auto firstRow = [this] {
+        const QAbstractItemModel* model = fView->GetFolderView()->ItemView()->model();
+        return model->index(0, 0).data().toString();
+    };
+    fView->SetViewStyle(vmList);
+    EXPECT_EQ("Archiv", firstRow());
+    EXPECT_EQ(TShellColumns::Name(), fView->GroupBy());
+    fView->SetViewStyle(vmDetails);
+    EXPECT_EQ("A (1)", firstRow());
+
+    // Other folders are grouped the same way; a group header is no object to open.
+    fView->SetPath(Work() + "/Import");
+    Settle(*fView);
+    EXPECT_EQ(TShellColumns::Name(), fView->GroupBy());
+    EXPECT_EQ(QStringList({"S (1): sepa.xml"}), Groups(*fView));
+    QAbstractItemView* items = fView->GetFolderView()->ItemView();
+    EXPECT_EQ(Qt::ItemIsEnabled, items->model()->flags(items->model()->index(0, 0)));
+
+    fView->Ungroup();
+    EXPECT_EQ(TShellColumns::Invalid(), fView->GroupBy());
+    EXPECT_EQ(0, fView->GroupDirection());
+    EXPECT_EQ("sepa.xml", firstRow());
+}
+
 TEST_F(SystemShellViewTest, OpenAndRenameOnTheSelection)
 {
     EXPECT_FALSE(fView->InvokeCommandOnSelected("open")) << "nothing selected";
