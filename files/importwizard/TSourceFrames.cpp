@@ -163,6 +163,9 @@ TFilePathFrame::TFilePathFrame(QWidget* pOwner, std::shared_ptr<IImportSettings>
         FilePath_QuorExplorerBrowserPopulated();
     };
     FilePath_QuorExplorerBrowser->OnSelectionChanged = [this](QObject*) { FilePathValid(); };
+    FilePath_QuorExplorerBrowser->OnFileTyped = [this](const QString& pPath) {
+        FilePath_QuorExplorerBrowserFileTyped(pPath);
+    };
     layout->addWidget(FilePath_QuorExplorerBrowser, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Dateityp:"), this));
@@ -282,6 +285,16 @@ void TFilePathFrame::FilePath_QuorExplorerBrowserDefaultAction()
     if (selected.first()->IsFolder())
         FilePath_QuorExplorerBrowser->InvokeCommandOnSelected(QStringLiteral("default"));
     else if (OnDefaultAction)
+        OnDefaultAction();
+}
+
+void TFilePathFrame::FilePath_QuorExplorerBrowserFileTyped(const QString& pPath)
+{
+    NavigateTo(QFileInfo(pPath).absolutePath());
+    if (FilePath_QuorExplorerBrowser->IndexOf(pPath) < 0 && FileFilter_ComboBox->currentIndex() != 0)
+        FileFilter_ComboBox->setCurrentIndex(0);
+    SelectFiles({pPath});
+    if (SelectedPaths() == QStringList{pPath} && OnDefaultAction)
         OnDefaultAction();
 }
 

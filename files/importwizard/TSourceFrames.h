@@ -71,6 +71,9 @@ public:
 private:
     void FileFilter_ComboBoxChange();
     void FilePath_QuorExplorerBrowserDefaultAction();
+    // A file path typed into the address bar: shown, selected (with every file kind listed when
+    // the filter leaves it out) and taken as a double click takes it.
+    void FilePath_QuorExplorerBrowserFileTyped(const QString& pPath);
     // The chosen files are selected again when their folder has been listed.
     void FilePath_QuorExplorerBrowserPopulated();
     bool ShowsFolder(const QString& pFolder) const;

@@ -2,6 +2,7 @@
 
 #include "platform/registry/TRegistry.h"
 #include "shell/breadcrumb/TCustomBreadCrumbControl.h"
+#include "shell/controls/TTypedPath.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellControlHelper.h"
 
@@ -18,6 +19,7 @@ TBreadCrumbComboBox::TBreadCrumbComboBox(QWidget* pParent) : QComboBox(pParent)
     setVisible(false);
     lineEdit()->installEventFilter(this);
     TShellControlHelper::EnableAutoComplete(lineEdit(), true, true);
+    AddTypedPathKeys(lineEdit(), false);
     connect(this, &QComboBox::activated, this, [this](int) { PostRelease(true); });
 }
 

@@ -6,6 +6,7 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbPopupMenu.h"
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
+#include "shell/controls/TTypedPath.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
@@ -214,7 +215,7 @@ QString TQuorShellBreadCrumbBar::GetEditText()
 
 void TQuorShellBreadCrumbBar::ExpandEditText(const QString& pText, QString& pResult)
 {
-    pResult = Unquoted(ExpandPathTemplate(pText));
+    pResult = TypedPath(ExpandPathTemplate(pText));
 }
 
 void TQuorShellBreadCrumbBar::ParsePath()

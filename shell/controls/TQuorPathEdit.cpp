@@ -3,6 +3,7 @@
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
 #include "core/paths/Nodewalk.h"
+#include "shell/controls/TTypedPath.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "system/shellui/TQuorSystemImageList.h"
 #include "system/shellui/TShellControlHelper.h"
@@ -37,6 +38,7 @@ TQuorPathEdit::TQuorPathEdit(QWidget* pOwner)
             OnChange(this);
     });
     TShellControlHelper::EnableAutoComplete(fEdit, true, false);
+    AddTypedPathKeys(fEdit, false);
     SetShowImage(true);
     Arrange();
 }
@@ -50,7 +52,8 @@ QString TQuorPathEdit::Version() const
 
 QString TQuorPathEdit::Path() const
 {
-    return fEdit->text();
+    // Read as typed or pasted: "~/Export" is the folder in the home folder.
+    return TypedPath(fEdit->text());
 }
 
 void TQuorPathEdit::SetPath(const QString& pValue)

@@ -90,11 +90,40 @@ QModelIndex TNamespaceFolderModel::FindItemIdList(const IItemIdListPtr& pList)
                 break;
             }
         if (!next)
+            next = AddStep(current, node, pList);
+        if (!next)
             return {};
         node = next;
         current = createIndex(node->fRow, 0, node);
     }
     return current;
+}
+
+TNamespaceFolderModel::TNode* TNamespaceFolderModel::AddStep(const QModelIndex& pParent,
+                                                             TNode* pNode,
+                                                             const IItemIdListPtr& pList)
+{
+    // The folder on the way is one the listing leaves out (a hidden one): it is shown all the
+    // same, so that a folder below it can be reached and opened.
+    const int depth = pNode->fList ? pNode->fList->Depth() : -1;
+    if (depth < 0 || depth >= pList->Depth())
+        return nullptr;
+    const IItemIdListPtr step = pList->GetStartItemIdList(depth + 1);
+    if (!step || step->IsInvalid() || !step->IsFolder() || !pNode->fList->IsParentOf(step) ||
+        !(step->Equals(pList, ilcCanonical) || step->IsParentOf(pList)))
+        return nullptr;
+    auto child = std::make_unique<TNode>();
+    child->fList = step;
+    child->fName = step->DisplayName(dnfInFolder);
+    if (child->fName.isEmpty())
+        child->fName = step->DisplayName(dnfNormal);
+    child->fParent = pNode;
+    child->fRow = int(pNode->fChildren.size());
+    TNode* added = child.get();
+    beginInsertRows(pParent, added->fRow, added->fRow);
+    pNode->fChildren.push_back(std::move(child));
+    endInsertRows();
+    return added;
 }
 
 QModelIndex TNamespaceFolderModel::index(int pRow, int pColumn, const QModelIndex& pParent) const

@@ -20,7 +20,8 @@ public:
     ~TNamespaceFolderModel() override;
 
     IItemIdListPtr ItemIdList(const QModelIndex& pIndex) const;
-    // The entry of pList, listing the folders on its way; invalid when it is not below the root.
+    // The entry of pList, listing the folders on its way (also those the listing leaves out, such
+    // as hidden ones); invalid when it is not below the root.
     QModelIndex FindItemIdList(const IItemIdListPtr& pList);
 
     QModelIndex index(int pRow, int pColumn, const QModelIndex& pParent) const override;
@@ -36,6 +37,9 @@ private:
     struct TNode;
     TNode* NodeOf(const QModelIndex& pIndex) const;
     void Fetch(TNode* pNode) const;
+    // Adds the folder below pNode on the way to pList that the listing left out; null when
+    // there is none.
+    TNode* AddStep(const QModelIndex& pParent, TNode* pNode, const IItemIdListPtr& pList);
 
     std::unique_ptr<TNode> fRoot; // invisible; its one child is the root folder itself
     bool fIncludeFiles;

@@ -3,6 +3,7 @@
 #include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "platform/registry/TRegistry.h"
+#include "shell/controls/TTypedPath.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shellui/TShellControlHelper.h"
@@ -291,6 +292,7 @@ bool TQuorBrowseForFolder::ExecuteClassic(QWidget* pParentWnd)
         edit->setObjectName(QStringLiteral("FolderName"));
         label->setBuddy(edit);
         TShellControlHelper::EnableAutoComplete(edit, true, false);
+        AddTypedPathKeys(edit, !(fOptions & bfBrowseIncludeFiles));
         row->addWidget(label);
         row->addWidget(edit, 1);
         layout->addLayout(row);
@@ -316,13 +318,13 @@ bool TQuorBrowseForFolder::ExecuteClassic(QWidget* pParentWnd)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         const IItemIdListPtr selected = model->ItemIdList(tree->currentIndex());
-        const QString typed = edit ? edit->text().trimmed() : QString();
+        const QString typed = edit ? TypedPath(edit->text()) : QString();
         if (edit && selected && typed != selected->DisplayName(dnfNormal) && !typed.isEmpty())
         {
-            // A typed name is taken relative to the selected folder unless it is a full path.
-            IItemIdListPtr named = typed.startsWith(u'/') || typed.startsWith(u'~')
-                                       ? TQuorItemIdList::Parse(typed)
-                                       : TQuorItemIdList::Create(typed, selected);
+            // A typed name is taken relative to the selected folder unless it is a full path
+            // (also one with "~" or a pasted file address).
+            IItemIdListPtr named = typed.startsWith(u'/') ? TQuorItemIdList::Parse(typed)
+                                                          : TQuorItemIdList::Create(typed, selected);
             if (!named || named->IsInvalid() ||
                 (!(fOptions & bfBrowseIncludeFiles) && !named->IsFolder()))
             {

@@ -124,6 +124,16 @@ void TQuorExplorerBrowser::SetVisiblePanes(const TQuorShellExplorerPanes& pValue
         if (!fAddressbar)
         {
             fAddressbar = new TQuorShellExplorerAddressbar(fQuorOffScreenHelper->Control());
+            // A typed file is chosen in the browser, as in a file dialog, rather than handed to
+            // another program.
+            fAddressbar->Addressbar()->OnBeforeOpenFile =
+                [this](const QString&, const QString& pPath, bool& pAllowExecute) {
+                    pAllowExecute = false;
+                    if (OnFileTyped)
+                        OnFileTyped(pPath);
+                    else
+                        ChooseFile(pPath);
+                };
             fAddressbar->SetShowErrorMessages(ShowErrorMessages());
             fAddressbar->SetTabStop(focusPolicy() != Qt::NoFocus);
             MainLayout()->insertWidget(0, fAddressbar);
@@ -182,4 +192,14 @@ void TQuorExplorerBrowser::SetFocusOnShellView()
 void TQuorExplorerBrowser::SetFocusOnTreeView()
 {
     fQuorTreeView->setFocus();
+}
+
+void TQuorExplorerBrowser::ChooseFile(const QString& pPath)
+{
+    const QString folder = pPath.section(u'/', 0, -2);
+    SetPath(folder.isEmpty() ? QStringLiteral("/") : folder);
+    const int index = IndexOf(pPath);
+    if (index < 0 || !SelectItem(index, false))
+        return;
+    DoDefaultAction();
 }

@@ -2,6 +2,7 @@
 
 #include "shell/view/TQuorSystemShellView.h"
 
+#include <functional>
 #include <memory>
 
 class QSplitter;
@@ -67,6 +68,12 @@ public:
     void SetFocusOnTreeView();
     // Forgets the address bar's history but the current folder.
     void ClearHistory();
+    // A file whose path was typed into the address bar: its folder is shown and the file chosen
+    // as a double click chooses it (the default action). Nothing happens when the folder does
+    // not list it.
+    void ChooseFile(const QString& pPath);
+    // Takes over what a typed file path does instead of ChooseFile.
+    std::function<void(const QString& pPath)> OnFileTyped;
 
     // The tree's share of the width until the user moves the divider: a third, at least this.
     static constexpr int MinimumTreeWidth = 200;

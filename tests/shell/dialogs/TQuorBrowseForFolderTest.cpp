@@ -15,7 +15,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,8 @@ protected:
     void SetUp() override
     {
         ShellTestHome::SetUp();
+        // A message the dialog shows is answered, never waited for.
+        TDialog::SetService(fMessages);
         TQuorBrowseForFolder::ResetLastChosenFolder();
         QDir(Work()).mkpath("Export/2026");
         QDir(Work()).mkpath("Import");
@@ -70,6 +74,7 @@ protected:
     {
         SetInstallationType(QString());
         TQuorBrowseForFolder::ResetLastChosenFolder();
+        TDialog::SetService(nullptr);
         ShellTestHome::TearDown();
     }
 
@@ -112,7 +117,74 @@ protected:
                 pWindow->findChild<QLineEdit*>("FolderName"),
                 pWindow->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)};
     }
+
+    std::shared_ptr<TScriptedDialogService> fMessages = std::make_shared<TScriptedDialogService>();
 };
+
+// What the user types into the name field of a chooser that starts below a hidden folder, and
+// the keys that end the typing.
+struct TTypedFolderCase
+{
+    const char* fName;
+    QString (*fTyped)(const QString& pStart);
+    QList<QPair<Qt::Key, Qt::KeyboardModifiers>> fKeys;
+};
+
+class BrowseForFolderTyped : public BrowseForFolderTest,
+                             public ::testing::WithParamInterface<TTypedFolderCase>
+{
+};
+
+TEST_P(BrowseForFolderTyped, OpensBelowTheHiddenFolderAndChoosesTheTypedOne)
+{
+    const QString start = Work() + "/.versteckt/Export";
+    ASSERT_TRUE(QDir().mkpath(start + "/2026"));
+    TQuorBrowseForFolder chooser;
+    chooser.SetOptions(bfNewDialogStyle | bfFileSystemOnly | bfEditBox);
+    chooser.SetPath(start);
+    QString startedAt;
+    WhenModalShows([&](QWidget* pWindow) {
+        const TClassic classic = Classic(pWindow);
+        startedAt = classic.CurrentPath();
+        QTest::mouseClick(classic.fEdit, Qt::LeftButton);
+        classic.fEdit->setFocus();
+        // Null: the keys go where the keyboard sends them, the open completion list or the focus.
+        QWidget* const keyboard = nullptr;
+        QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(keyboard, GetParam().fTyped(start));
+        for (const auto& [key, modifiers] : GetParam().fKeys)
+            QTest::keyClick(keyboard, key, modifiers);
+        // A key that did not close the dialog must not leave the test waiting.
+        if (classic.fDialog->isVisible())
+            classic.fDialog->reject();
+    });
+    EXPECT_TRUE(chooser.Execute(nullptr));
+    EXPECT_EQ(startedAt, start);
+    EXPECT_EQ(chooser.Path(), start + "/2026");
+    EXPECT_EQ(fMessages->CallCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, BrowseForFolderTyped,
+    ::testing::Values(
+        TTypedFolderCase{"NameBelowTheStartFolder", [](const QString&) { return QString("2026"); },
+                         {{Qt::Key_Return, Qt::NoModifier}}},
+        TTypedFolderCase{"FullPathWithTheKeypadsEnter",
+                         [](const QString& pStart) { return pStart + "/2026"; },
+                         {{Qt::Key_Enter, Qt::KeypadModifier}}},
+        TTypedFolderCase{"PathFromTheHomeFolder",
+                         [](const QString& pStart) {
+                             return "~" + pStart.mid(QDir::homePath().size()) + "/2026";
+                         },
+                         {{Qt::Key_Return, Qt::NoModifier}}},
+        TTypedFolderCase{"PastedFileAddress",
+                         [](const QString& pStart) {
+                             return QUrl::fromLocalFile(pStart + "/2026").toString();
+                         },
+                         {{Qt::Key_Return, Qt::NoModifier}}},
+        TTypedFolderCase{"CompletedWithTab", [](const QString& pStart) { return pStart + "/20"; },
+                         {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(BrowseForFolderTest, StartsAtThePathAndReturnsTheChosenFolder)
 {
@@ -316,6 +388,14 @@ TEST_F(Screenshots, BrowseForFolder)
     classic.SetWindowTitle("Pfad auswählen");
     classic.SetPath(Work() + "/Export/2026");
     Shoot(classic, "BrowseForFolderClassic");
+
+    // The same, asked for a folder below a hidden one: the way there is shown.
+    QDir(Work()).mkpath(".versteckt/Export/2026");
+    TQuorBrowseForFolder hidden;
+    hidden.SetOptions(bfNewDialogStyle | bfFileSystemOnly | bfEditBox);
+    hidden.SetTitle("Bitte wählen Sie einen Pfad, an dem Remitra die Datei ablegen soll.");
+    hidden.SetPath(Work() + "/.versteckt/Export");
+    Shoot(hidden, "BrowseForFolderBelowAHiddenFolder");
 
     // The path edit's chooser: new style with the name field.
     TQuorBrowseForFolder newStyle;

@@ -2,6 +2,7 @@
 // address bar, the navigation tree's roots, and the browser as the import wizard sets it up.
 #include "shell/explorer/TQuorExplorerBrowser.h"
 
+#include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/explorer/TQuorExplorerBrowserNavigationTree.h"
 #include "shell/explorer/TQuorShellExplorerAddressbar.h"
@@ -13,7 +14,11 @@
 #include "tests/support/ScreenshotTest.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QSplitter>
 
@@ -108,6 +113,114 @@ TEST_F(ExplorerBrowserTest, ImportPageConfiguration)
                           browser->ShellTree()->SelectedFolder().endsWith('/') ? 1 : 0))
         << "the tree follows through the link";
 }
+
+// A path typed or pasted into the address bar of a browser on a dialog with a default button,
+// and the keys that end the typing: a file is chosen as a double click chooses it, a folder is
+// shown; the dialog's default button is never pressed.
+struct TTypedAddressCase
+{
+    const char* fName;
+    QString (*fTyped)(const QString& pHidden);
+    QList<QPair<Qt::Key, Qt::KeyboardModifiers>> fKeys;
+    const char* fChosen; // below the hidden folder; empty when no file is chosen
+    const char* fShown;  // the folder shown afterwards, below the hidden folder
+};
+
+class ExplorerBrowserTypedAddress : public ExplorerBrowserTest,
+                                    public ::testing::WithParamInterface<TTypedAddressCase>
+{
+};
+
+TEST_P(ExplorerBrowserTypedAddress, ChoosesTheFileOrShowsTheFolder)
+{
+    const TTypedAddressCase& row = GetParam();
+    const QString hidden = Work() + "/.versteckt/eins";
+    ASSERT_TRUE(QDir().mkpath(hidden + "/zwei"));
+    WriteFile(hidden + "/mitglieder.csv", "x");
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto browser = WizardBrowser();
+    layout->addWidget(browser.get());
+    auto* next = new QPushButton("Weiter", &dialog);
+    next->setDefault(true);
+    layout->addWidget(next);
+    int pressed = 0;
+    QObject::connect(next, &QPushButton::clicked, [&pressed] { ++pressed; });
+    QStringList chosen;
+    browser->OnDefaultAction = [&chosen, &browser](QObject*) {
+        chosen = browser->SelectedFiles();
+    };
+    dialog.resize(800, 500);
+    browser->SetPath(Work());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Settle(*browser);
+
+    // A click into the bar beside the crumbs opens its edit box.
+    TQuorShellBreadCrumbBar* bar = browser->Addressbar()->Addressbar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      QPoint(bar->DrawingArea().right() - 8, bar->height() / 2));
+    ASSERT_TRUE(bar->EditMode());
+    // Null: the keys go where the keyboard sends them, the open completion list or the focus.
+    QWidget* const keyboard = nullptr;
+    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keyboard, row.fTyped(hidden));
+    for (const auto& [key, modifiers] : row.fKeys)
+        QTest::keyClick(keyboard, key, modifiers);
+
+    const QString shown = hidden + "/" + row.fShown;
+    const QStringList expected =
+        *row.fChosen ? QStringList{hidden + "/" + row.fChosen} : QStringList();
+    EXPECT_TRUE(WaitUntil([&] {
+        return QDir::cleanPath(browser->Path()) == QDir::cleanPath(shown) && chosen == expected;
+    })) << browser->Path().toStdString();
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(QDir::cleanPath(browser->Path()), QDir::cleanPath(shown));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(fDialogs->CallCount(), 0);
+    layout->removeWidget(browser.get());
+    browser.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ExplorerBrowserTypedAddress,
+    ::testing::Values(
+        TTypedAddressCase{"FileWithReturn",
+                          [](const QString& pHidden) { return pHidden + "/mitglieder.csv"; },
+                          {{Qt::Key_Return, Qt::NoModifier}},
+                          "mitglieder.csv",
+                          ""},
+        TTypedAddressCase{"FileFromTheHomeFolderWithTheKeypadsEnter",
+                          [](const QString& pHidden) {
+                              return "~" + pHidden.mid(QDir::homePath().size()) +
+                                     "/mitglieder.csv";
+                          },
+                          {{Qt::Key_Enter, Qt::KeypadModifier}},
+                          "mitglieder.csv",
+                          ""},
+        TTypedAddressCase{"PastedQuotedFile",
+                          [](const QString& pHidden) {
+                              return "'" + pHidden + "/mitglieder.csv'";
+                          },
+                          {{Qt::Key_Return, Qt::NoModifier}},
+                          "mitglieder.csv",
+                          ""},
+        TTypedAddressCase{"FileCompletedWithTab",
+                          [](const QString& pHidden) { return pHidden + "/mitgl"; },
+                          {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+                          "mitglieder.csv",
+                          ""},
+        TTypedAddressCase{"FolderWithReturn",
+                          [](const QString& pHidden) { return pHidden + "/zwei"; },
+                          {{Qt::Key_Return, Qt::NoModifier}},
+                          "",
+                          "zwei"},
+        TTypedAddressCase{"FolderCompletedWithTab",
+                          [](const QString& pHidden) { return pHidden + "/zw"; },
+                          {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+                          "",
+                          "zwei"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(ExplorerBrowserTest, AddressBarIsFivePixelsHigherThanItsBar)
 {
@@ -224,5 +337,15 @@ TEST_F(ExplorerBrowserScreenshots, ExplorerBrowser)
     browser->SelectItem(Index(*browser, Work() + "/lastschriften.xml"), false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(browser->grab().save(fFolder + "/ExplorerBrowser.png"));
+
+    // Grouped by size, with a file in every class that a folder of payments shows.
+    WriteFile(Work() + "/leer.txt", "");
+    WriteFile(Work() + "/Kontoauszüge 2026.pdf", QByteArray(300 * 1024, 'x'));
+    browser->FullRefresh();
+    Settle(*browser);
+    browser->SetGroupBy(TShellColumns::Size());
+    browser->SelectItem(Index(*browser, Work() + "/lastschriften.xml"), false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser->grab().save(fFolder + "/ExplorerBrowserGrouped.png"));
 }
 } // namespace
