@@ -19,7 +19,7 @@ TBreadCrumbComboBox::TBreadCrumbComboBox(QWidget* pParent) : QComboBox(pParent)
     setVisible(false);
     lineEdit()->installEventFilter(this);
     TShellControlHelper::EnableAutoComplete(lineEdit(), true, true);
-    AddTypedPathKeys(lineEdit(), false);
+    AddTypedPathKeys(lineEdit(), false, this);
     connect(this, &QComboBox::activated, this, [this](int) { PostRelease(true); });
 }
 
@@ -127,24 +127,40 @@ void TBreadCrumbComboBox::PostRelease(bool pApply)
         Qt::QueuedConnection);
 }
 
+bool TBreadCrumbComboBox::EndingKey(int pKey)
+{
+    if (pKey == Qt::Key_Escape)
+    {
+        PostRelease(false);
+        return true;
+    }
+    if (pKey == Qt::Key_Return || pKey == Qt::Key_Enter)
+    {
+        PostRelease(true);
+        return true;
+    }
+    return false;
+}
+
+void TBreadCrumbComboBox::keyPressEvent(QKeyEvent* pEvent)
+{
+    // The box has the focus and hands the keys on to its edit past the edit's filter; a key it
+    // left unused would go on to the window, where Return presses the dialog's default button.
+    if (EndingKey(pEvent->key()))
+    {
+        pEvent->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(pEvent);
+}
+
 bool TBreadCrumbComboBox::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == lineEdit())
     {
-        if (pEvent->type() == QEvent::KeyPress)
-        {
-            const int key = static_cast<QKeyEvent*>(pEvent)->key();
-            if (key == Qt::Key_Escape)
-            {
-                PostRelease(false);
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            {
-                PostRelease(true);
-                return true;
-            }
-        }
+        if (pEvent->type() == QEvent::KeyPress &&
+            EndingKey(static_cast<QKeyEvent*>(pEvent)->key()))
+            return true;
         else if (pEvent->type() == QEvent::FocusOut && isVisible() && !view()->isVisible())
         {
             // Focus moving into our own list is no leaving.

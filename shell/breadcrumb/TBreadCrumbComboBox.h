@@ -31,10 +31,13 @@ public:
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     // Ends the edit of the host once the current event is handled; later calls find no editor.
     void PostRelease(bool pApply);
+    // Escape cancels, Return and Enter apply; true when the key was one of them.
+    bool EndingKey(int pKey);
     void FillTypedPaths();
 
     QPointer<TCustomBreadCrumbControl> fHost;

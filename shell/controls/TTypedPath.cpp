@@ -76,10 +76,12 @@ namespace
 class TTypedPathKeys : public QObject
 {
 public:
-    TTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly)
+    TTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly, QWidget* pKeyTarget)
         : QObject(pEdit), fEdit(pEdit), fFoldersOnly(pFoldersOnly)
     {
         pEdit->installEventFilter(this);
+        if (pKeyTarget)
+            pKeyTarget->installEventFilter(this);
         WatchPopup();
     }
 
@@ -138,8 +140,8 @@ private:
 };
 } // namespace
 
-void AddTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly)
+void AddTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly, QWidget* pKeyTarget)
 {
     if (pEdit)
-        new TTypedPathKeys(pEdit, pFoldersOnly);
+        new TTypedPathKeys(pEdit, pFoldersOnly, pKeyTarget);
 }

@@ -18,5 +18,6 @@ bool CompleteTypedPath(QLineEdit* pEdit, bool pFoldersOnly);
 // Gives a path edit the keys of a file dialog's name field: Return and Enter apply what is typed
 // also while the completion list is open (the list is closed, then the edit gets the key), and
 // Tab completes the typed path (CompleteTypedPath) instead of leaving the field while there is
-// something to complete.
-void AddTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly);
+// something to complete. pKeyTarget is the widget that has the focus for the edit when that is
+// not the edit itself (an editable combo box hands its keys on to its edit).
+void AddTypedPathKeys(QLineEdit* pEdit, bool pFoldersOnly, QWidget* pKeyTarget = nullptr);

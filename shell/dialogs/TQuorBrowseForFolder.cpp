@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -323,8 +324,9 @@ bool TQuorBrowseForFolder::ExecuteClassic(QWidget* pParentWnd)
         {
             // A typed name is taken relative to the selected folder unless it is a full path
             // (also one with "~" or a pasted file address).
-            IItemIdListPtr named = typed.startsWith(u'/') ? TQuorItemIdList::Parse(typed)
-                                                          : TQuorItemIdList::Create(typed, selected);
+            IItemIdListPtr named = typed.startsWith(u'/')
+                                       ? TQuorItemIdList::Parse(QDir::cleanPath(typed))
+                                       : TQuorItemIdList::Create(typed, selected);
             if (!named || named->IsInvalid() ||
                 (!(fOptions & bfBrowseIncludeFiles) && !named->IsFolder()))
             {

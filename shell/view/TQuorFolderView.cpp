@@ -28,8 +28,8 @@ constexpr quint32 AllObjects = soShowNethood | soShowRecycleBin | soShowHidden |
 TQuorFolderView::TQuorFolderView(QWidget* pParent)
     : QWidget(pParent), fModel(new TQuorShellListModel(this)),
       fGroups(new TQuorGroupProxyModel(this)), fGroupBy(TShellColumns::Invalid()),
-      fStack(new QStackedLayout(this)),
-      fDetails(new QTreeView(this)), fList(new QListView(this)), fEmptyLabel(new QLabel(this))
+      fStack(new QStackedLayout(this)), fDetails(new QTreeView(this)), fList(new QListView(this)),
+      fEmptyLabel(new QLabel(this))
 {
     fStack->setContentsMargins(0, 0, 0, 0);
     fModel->OnRename = [this](int pRow, const QString& pNewName) {
@@ -320,7 +320,8 @@ TItemIdLists TQuorFolderView::AllItems() const
 bool TQuorFolderView::IsSelected(int pIndex) const
 {
     const QModelIndex index = IndexOf(pIndex);
-    return index.isValid() && fDetails->selectionModel()->isRowSelected(index.row(), index.parent());
+    return index.isValid() &&
+           fDetails->selectionModel()->isRowSelected(index.row(), index.parent());
 }
 
 QModelIndex TQuorFolderView::IndexOf(int pIndex) const
@@ -513,8 +514,9 @@ void TQuorFolderView::LayOutGroups()
 {
     const bool grouped = fGroups->IsGrouped();
     // Objects stand under their header without indentation, as a file manager shows groups.
-    fDetails->setIndentation(grouped ? 0 : fDetails->style()->pixelMetric(
-                                               QStyle::PM_TreeViewIndentation, nullptr, fDetails));
+    fDetails->setIndentation(grouped ? 0
+                                     : fDetails->style()->pixelMetric(
+                                           QStyle::PM_TreeViewIndentation, nullptr, fDetails));
     fDetails->setItemsExpandable(!grouped);
     if (!grouped)
         return;

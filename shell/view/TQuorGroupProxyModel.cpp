@@ -89,8 +89,7 @@ void TQuorGroupProxyModel::setSourceModel(QAbstractItemModel* pSourceModel)
             endRemoveRows();
         }
     });
-    connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
-            [this] { BeginLayoutChange(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { BeginLayoutChange(); });
     connect(source, &QAbstractItemModel::rowsMoved, this, [this] { EndLayoutChange(); });
     connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
             [this] { BeginLayoutChange(); });
@@ -123,10 +122,9 @@ void TQuorGroupProxyModel::setSourceModel(QAbstractItemModel* pSourceModel)
                     return;
                 }
                 for (int row = pTopLeft.row(); row <= pBottomRight.row(); ++row)
-                    emit dataChanged(mapFromSource(sourceModel()->index(row, pTopLeft.column())),
-                                     mapFromSource(
-                                         sourceModel()->index(row, pBottomRight.column())),
-                                     pRoles);
+                    emit dataChanged(
+                        mapFromSource(sourceModel()->index(row, pTopLeft.column())),
+                        mapFromSource(sourceModel()->index(row, pBottomRight.column())), pRoles);
             });
     connect(source, &QAbstractItemModel::headerDataChanged, this,
             &QAbstractItemModel::headerDataChanged);
@@ -196,8 +194,8 @@ void TQuorGroupProxyModel::GroupOf(int pSourceRow, QString& pCaption, QVariant& 
         break;
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QDate date = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                              : value.toDateTime().date();
+        const QDate date =
+            value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
         if (date.isValid())
         {
             pCaption = QLocale().toString(date, QStringLiteral("dd.MM.yyyy"));
@@ -254,12 +252,10 @@ void TQuorGroupProxyModel::Rebuild()
                          int compare = 0;
                          if (pA.fOrder.typeId() == QMetaType::QString ||
                              pB.fOrder.typeId() == QMetaType::QString)
-                             compare = collator.compare(pA.fOrder.toString(),
-                                                        pB.fOrder.toString());
+                             compare = collator.compare(pA.fOrder.toString(), pB.fOrder.toString());
                          else
                          {
-                             const QPartialOrdering order =
-                                 QVariant::compare(pA.fOrder, pB.fOrder);
+                             const QPartialOrdering order = QVariant::compare(pA.fOrder, pB.fOrder);
                              compare = order == QPartialOrdering::Less
                                            ? -1
                                            : (order == QPartialOrdering::Greater ? 1 : 0);
@@ -291,7 +287,8 @@ void TQuorGroupProxyModel::BeginLayoutChange()
     for (const QModelIndex& index : std::as_const(fSavedProxy))
     {
         const bool group = IsGroupRow(index);
-        fSavedSource.append(group ? QPersistentModelIndex() : QPersistentModelIndex(mapToSource(index)));
+        fSavedSource.append(group ? QPersistentModelIndex()
+                                  : QPersistentModelIndex(mapToSource(index)));
         fSavedGroupRows.append(group ? index.column() : -1);
         fSavedGroupCaptions.append(group ? fGroups[size_t(index.row())].fCaption : QString());
     }
@@ -365,8 +362,7 @@ QModelIndex TQuorGroupProxyModel::mapFromSource(const QModelIndex& pSourceIndex)
 
 QModelIndex TQuorGroupProxyModel::index(int pRow, int pColumn, const QModelIndex& pParent) const
 {
-    if (pRow < 0 || pColumn < 0 || pColumn >= columnCount(pParent) ||
-        pRow >= rowCount(pParent))
+    if (pRow < 0 || pColumn < 0 || pColumn >= columnCount(pParent) || pRow >= rowCount(pParent))
         return {};
     if (!pParent.isValid())
         return createIndex(pRow, pColumn, TopLevel);
@@ -450,13 +446,13 @@ void TQuorGroupProxyModel::sort(int pColumn, Qt::SortOrder pOrder)
         sourceModel()->sort(pColumn, pOrder);
 }
 
-bool TQuorGroupProxyModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction,
-                                           int pRow, int pColumn, const QModelIndex& pParent) const
+bool TQuorGroupProxyModel::canDropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow,
+                                           int pColumn, const QModelIndex& pParent) const
 {
     if (!sourceModel() || IsGroupRow(pParent))
         return false;
-    return sourceModel()->canDropMimeData(pData, pAction, pParent.isValid() ? -1 : pRow,
-                                          pColumn, mapToSource(pParent));
+    return sourceModel()->canDropMimeData(pData, pAction, pParent.isValid() ? -1 : pRow, pColumn,
+                                          mapToSource(pParent));
 }
 
 bool TQuorGroupProxyModel::dropMimeData(const QMimeData* pData, Qt::DropAction pAction, int pRow,

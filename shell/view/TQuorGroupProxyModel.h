@@ -67,8 +67,8 @@ private:
     int fGroupColumn = -1;
     int fGroupDirection = 1;
     std::vector<TGroup> fGroups;
-    std::vector<int> fGroupOfRow;    // by source row
-    std::vector<int> fPlaceInGroup;  // by source row
+    std::vector<int> fGroupOfRow;   // by source row
+    std::vector<int> fPlaceInGroup; // by source row
     QModelIndexList fSavedProxy;
     QList<QPersistentModelIndex> fSavedSource;
     QList<int> fSavedGroupRows; // -1 for an object row

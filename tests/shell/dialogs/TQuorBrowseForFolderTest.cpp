@@ -146,6 +146,8 @@ TEST_P(BrowseForFolderTyped, OpensBelowTheHiddenFolderAndChoosesTheTypedOne)
     WhenModalShows([&](QWidget* pWindow) {
         const TClassic classic = Classic(pWindow);
         startedAt = classic.CurrentPath();
+        classic.fDialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(classic.fDialog));
         QTest::mouseClick(classic.fEdit, Qt::LeftButton);
         classic.fEdit->setFocus();
         // Null: the keys go where the keyboard sends them, the open completion list or the focus.
@@ -166,24 +168,27 @@ TEST_P(BrowseForFolderTyped, OpensBelowTheHiddenFolderAndChoosesTheTypedOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, BrowseForFolderTyped,
-    ::testing::Values(
-        TTypedFolderCase{"NameBelowTheStartFolder", [](const QString&) { return QString("2026"); },
-                         {{Qt::Key_Return, Qt::NoModifier}}},
-        TTypedFolderCase{"FullPathWithTheKeypadsEnter",
-                         [](const QString& pStart) { return pStart + "/2026"; },
-                         {{Qt::Key_Enter, Qt::KeypadModifier}}},
-        TTypedFolderCase{"PathFromTheHomeFolder",
-                         [](const QString& pStart) {
-                             return "~" + pStart.mid(QDir::homePath().size()) + "/2026";
-                         },
-                         {{Qt::Key_Return, Qt::NoModifier}}},
-        TTypedFolderCase{"PastedFileAddress",
-                         [](const QString& pStart) {
-                             return QUrl::fromLocalFile(pStart + "/2026").toString();
-                         },
-                         {{Qt::Key_Return, Qt::NoModifier}}},
-        TTypedFolderCase{"CompletedWithTab", [](const QString& pStart) { return pStart + "/20"; },
-                         {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}}),
+    ::testing::Values(TTypedFolderCase{"NameBelowTheStartFolder",
+                                       [](const QString&) { return QString("2026"); },
+                                       {{Qt::Key_Return, Qt::NoModifier}}},
+                      TTypedFolderCase{"FullPathWithTheKeypadsEnter",
+                                       [](const QString& pStart) { return pStart + "/2026"; },
+                                       {{Qt::Key_Enter, Qt::KeypadModifier}}},
+                      TTypedFolderCase{"PathFromTheHomeFolder",
+                                       [](const QString& pStart) {
+                                           return "~" + pStart.mid(QDir::homePath().size()) +
+                                                  "/2026";
+                                       },
+                                       {{Qt::Key_Return, Qt::NoModifier}}},
+                      TTypedFolderCase{"PastedFileAddress",
+                                       [](const QString& pStart) {
+                                           return QUrl::fromLocalFile(pStart + "/2026").toString();
+                                       },
+                                       {{Qt::Key_Return, Qt::NoModifier}}},
+                      TTypedFolderCase{
+                          "CompletedWithTab",
+                          [](const QString& pStart) { return pStart + "/20"; },
+                          {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(BrowseForFolderTest, StartsAtThePathAndReturnsTheChosenFolder)

@@ -134,7 +134,7 @@ class ExplorerBrowserTypedAddress : public ExplorerBrowserTest,
 TEST_P(ExplorerBrowserTypedAddress, ChoosesTheFileOrShowsTheFolder)
 {
     const TTypedAddressCase& row = GetParam();
-    const QString hidden = Work() + "/.versteckt/eins";
+    const QString hidden = Work() + "/.ablage/eins";
     ASSERT_TRUE(QDir().mkpath(hidden + "/zwei"));
     WriteFile(hidden + "/mitglieder.csv", "x");
     QDialog dialog;
@@ -147,9 +147,7 @@ TEST_P(ExplorerBrowserTypedAddress, ChoosesTheFileOrShowsTheFolder)
     int pressed = 0;
     QObject::connect(next, &QPushButton::clicked, [&pressed] { ++pressed; });
     QStringList chosen;
-    browser->OnDefaultAction = [&chosen, &browser](QObject*) {
-        chosen = browser->SelectedFiles();
-    };
+    browser->OnDefaultAction = [&chosen, &browser](QObject*) { chosen = browser->SelectedFiles(); };
     dialog.resize(800, 500);
     browser->SetPath(Work());
     dialog.show();
@@ -158,8 +156,11 @@ TEST_P(ExplorerBrowserTypedAddress, ChoosesTheFileOrShowsTheFolder)
 
     // A click into the bar beside the crumbs opens its edit box.
     TQuorShellBreadCrumbBar* bar = browser->Addressbar()->Addressbar();
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      QPoint(bar->DrawingArea().right() - 8, bar->height() / 2));
+    QTest::mouseClick(
+        bar, Qt::LeftButton, {},
+        QPoint((bar->ComboRect().isValid() ? bar->ComboRect().left() : bar->DrawingArea().right()) -
+                   10,
+               bar->height() / 2));
     ASSERT_TRUE(bar->EditMode());
     // Null: the keys go where the keyboard sends them, the open completion list or the focus.
     QWidget* const keyboard = nullptr;
@@ -192,16 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                           ""},
         TTypedAddressCase{"FileFromTheHomeFolderWithTheKeypadsEnter",
                           [](const QString& pHidden) {
-                              return "~" + pHidden.mid(QDir::homePath().size()) +
-                                     "/mitglieder.csv";
+                              return "~" + pHidden.mid(QDir::homePath().size()) + "/mitglieder.csv";
                           },
                           {{Qt::Key_Enter, Qt::KeypadModifier}},
                           "mitglieder.csv",
                           ""},
         TTypedAddressCase{"PastedQuotedFile",
-                          [](const QString& pHidden) {
-                              return "'" + pHidden + "/mitglieder.csv'";
-                          },
+                          [](const QString& pHidden) { return "'" + pHidden + "/mitglieder.csv'"; },
                           {{Qt::Key_Return, Qt::NoModifier}},
                           "mitglieder.csv",
                           ""},

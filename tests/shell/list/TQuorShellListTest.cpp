@@ -299,11 +299,13 @@ TEST_P(ShellListRefusedCommands, AreAskedForAndDoNotRun)
         asked << pVerb;
         return false;
     };
-    const int target = fList->RowOfName(QString::fromUtf8(row.fRow));
+    // The parent item stands first and is looked up by no name.
+    const QString name = QString::fromUtf8(row.fRow);
+    const int target = name == ".." ? 0 : fList->RowOfName(name);
     ASSERT_GE(target, 0);
-    fList->SetSelectedFiles({QString::fromUtf8(row.fRow)});
     const QModelIndex index = fList->Model()->index(target, 0);
-    fList->CurrentView()->setCurrentIndex(index);
+    fList->CurrentView()->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     fList->CurrentView()->setFocus();
 
     row.fAct(*fList, index);
@@ -317,49 +319,54 @@ TEST_P(ShellListRefusedCommands, AreAskedForAndDoNotRun)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShellListRefusedCommands,
-    ::testing::Values(
-        TRefusedCommandCase{"DoubleClickOnAFolder", "Ablage", "default",
-                            [](TQuorShellList& pList, const QModelIndex& pIndex) {
-                                QAbstractItemView* view = pList.CurrentView();
-                                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                                                   view->visualRect(pIndex).center());
-                            }},
-        TRefusedCommandCase{"ReturnOnAFolder", "Ablage", "default",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
-                            }},
-        TRefusedCommandCase{"KeypadEnterOnAFolder", "Ablage", "default",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_Enter,
-                                                Qt::KeypadModifier);
-                            }},
-        TRefusedCommandCase{"ReturnOnAFile", "konten.csv", "default",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
-                            }},
-        TRefusedCommandCase{"ReturnOnTheParentItem", " .. ", "GOUP",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
-                            }},
-        TRefusedCommandCase{"F2OnAFile", "konten.csv", "rename",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_F2);
-                            }},
-        TRefusedCommandCase{"DeleteChosenInTheContextMenu", "konten.csv", "delete",
-                            [](TQuorShellList& pList, const QModelIndex&) {
-                                // The menu runs its own loop: the choice is made once it shows.
-                                QTimer::singleShot(0, [] {
-                                    auto* menu =
-                                        qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                                    ASSERT_NE(menu, nullptr);
-                                    for (QAction* action : menu->actions())
-                                        if (action->data().toString() == "delete")
-                                            menu->setActiveAction(action);
-                                    QTest::keyClick(menu, Qt::Key_Return);
-                                });
-                                QTest::keyClick(pList.CurrentView(), Qt::Key_F10,
-                                                Qt::ShiftModifier);
-                            }}),
+    ::testing::Values(TRefusedCommandCase{"DoubleClickOnAFolder", "Ablage", "default",
+                                          [](TQuorShellList& pList, const QModelIndex& pIndex) {
+                                              // Press and release, then the second press
+                                              // that arrives as the double click, released.
+                                              QAbstractItemView* view = pList.CurrentView();
+                                              QWidget* area = view->viewport();
+                                              const QPoint at = view->visualRect(pIndex).center();
+                                              QTest::mouseClick(area, Qt::LeftButton, {}, at);
+                                              QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+                                              QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+                                          }},
+                      TRefusedCommandCase{"ReturnOnAFolder", "Ablage", "default",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                                          }},
+                      TRefusedCommandCase{"KeypadEnterOnAFolder", "Ablage", "default",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_Enter,
+                                                              Qt::KeypadModifier);
+                                          }},
+                      TRefusedCommandCase{"ReturnOnAFile", "konten.csv", "default",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                                          }},
+                      TRefusedCommandCase{"ReturnOnTheParentItem", "..", "GOUP",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_Return);
+                                          }},
+                      TRefusedCommandCase{"F2OnAFile", "konten.csv", "rename",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_F2);
+                                          }},
+                      TRefusedCommandCase{"DeleteChosenInTheContextMenu", "konten.csv", "delete",
+                                          [](TQuorShellList& pList, const QModelIndex&) {
+                                              // The menu runs its own loop: the choice is made once
+                                              // it shows.
+                                              QTimer::singleShot(0, [] {
+                                                  auto* menu = qobject_cast<QMenu*>(
+                                                      QApplication::activePopupWidget());
+                                                  ASSERT_NE(menu, nullptr);
+                                                  for (QAction* action : menu->actions())
+                                                      if (action->data().toString() == "delete")
+                                                          menu->setActiveAction(action);
+                                                  QTest::keyClick(menu, Qt::Key_Return);
+                                              });
+                                              QTest::keyClick(pList.CurrentView(), Qt::Key_F10,
+                                                              Qt::ShiftModifier);
+                                          }}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(ShellListTest, DoubleClickOnAFolderEntersItUnlessTheProgramTakesItOver)

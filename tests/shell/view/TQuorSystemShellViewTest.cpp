@@ -316,14 +316,15 @@ TEST_P(SystemShellViewGrouping, GathersEveryObjectUnderItsGroup)
 INSTANTIATE_TEST_SUITE_P(
     Columns, SystemShellViewGrouping,
     ::testing::Values(
-        TGroupCase{"NameByFirstLetter", &TShellColumns::Name,
+        TGroupCase{"NameByFirstLetter",
+                   &TShellColumns::Name,
                    {"A (1): Archiv", "G (1): gross.bin", "I (1): Import", "K (1): konten.csv",
                     "L (2): lastschriften.xml, leer.txt", "Z (1): zahlungen.xlsx"}},
-        TGroupCase{"SizeByClassWithFoldersLast", &TShellColumns::Size,
+        TGroupCase{"SizeByClassWithFoldersLast",
+                   &TShellColumns::Size,
                    {"Leer (1): leer.txt",
                     "Sehr klein (< 16 KB) (3): konten.csv, lastschriften.xml, zahlungen.xlsx",
-                    "Klein (16 KB - 1 MB) (1): gross.bin",
-                    "Nicht angegeben (2): Archiv, Import"}}),
+                    "Klein (16 KB - 1 MB) (1): gross.bin", "Nicht angegeben (2): Archiv, Import"}}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(SystemShellViewTest, GroupingKeepsTheSelectionAndFollowsTheFolder)
@@ -336,7 +337,8 @@ TEST_F(SystemShellViewTest, GroupingKeepsTheSelectionAndFollowsTheFolder)
     // A new object opens its own group; the selection stays on its object.
     WriteFile(Work() + "/neu.txt", "x");
     fView->SmartRefresh();
-    EXPECT_TRUE(Groups(*fView).contains("N (1): neu.txt")) << Groups(*fView).join(" | ").toStdString();
+    EXPECT_TRUE(Groups(*fView).contains("N (1): neu.txt"))
+        << Groups(*fView).join(" | ").toStdString();
     EXPECT_EQ(QStringList({Work() + "/konten.csv"}), fView->SelectedFiles());
 
     // Only the details view shows groups; the others list the objects and keep the key.
