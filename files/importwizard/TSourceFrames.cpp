@@ -291,7 +291,8 @@ void TFilePathFrame::FilePath_QuorExplorerBrowserDefaultAction()
 void TFilePathFrame::FilePath_QuorExplorerBrowserFileTyped(const QString& pPath)
 {
     NavigateTo(QFileInfo(pPath).absolutePath());
-    if (FilePath_QuorExplorerBrowser->IndexOf(pPath) < 0 && FileFilter_ComboBox->currentIndex() != 0)
+    if (FilePath_QuorExplorerBrowser->IndexOf(pPath) < 0 &&
+        FileFilter_ComboBox->currentIndex() != 0)
         FileFilter_ComboBox->setCurrentIndex(0);
     SelectFiles({pPath});
     if (SelectedPaths() == QStringList{pPath} && OnDefaultAction)
