@@ -141,7 +141,7 @@ function(remitra_check_includes)
         string(REPLACE ";" "," forbiddenText "${forbidden}")
         add_custom_command(OUTPUT ${stamp}
             COMMAND ${CMAKE_COMMAND} -DLIBRARY=${library} -DSOURCES_FILE=${listFile}
-                "-DFORBIDDEN=${forbiddenText}" -DSTAMP=${stamp}
+                "-DFORBIDDEN=${forbiddenText}" -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
                 -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
             DEPENDS ${sources} ${listFile} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
             COMMENT "Checking the includes of ${library}"
@@ -149,14 +149,31 @@ function(remitra_check_includes)
         add_custom_target(${library}_includes DEPENDS ${stamp})
         add_dependencies(${library} ${library}_includes)
     endforeach()
-    # The check itself refuses a source of the base library that includes a system header.
-    set(refused ${CMAKE_BINARY_DIR}/includes/refused.sources)
-    file(CONFIGURE OUTPUT ${refused}
-        CONTENT "${CMAKE_SOURCE_DIR}/tests/data/includes/BaseIncludesSystem.cpp\n")
-    add_test(NAME includes COMMAND ${CMAKE_COMMAND} -DLIBRARY=base -DSOURCES_FILE=${refused}
-        -DFORBIDDEN=system -DSTAMP=${CMAKE_BINARY_DIR}/includes/refused.checked
-        -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
-    set_tests_properties(includes PROPERTIES
-        PASS_REGULAR_EXPRESSION "BaseIncludesSystem.cpp: includes system/shell/TQuorTrash.h")
+    # The check itself, on sources of the base library: each row names a source and what the check
+    # says of it; a source that includes only what it may passes without a word.
+    set(rows
+        "includes|BaseIncludesSystem.cpp|BaseIncludesSystem.cpp: includes system/shell/TQuorTrash.h,"
+        "includes_angled|BaseIncludesSystemAngled.cpp|BaseIncludesSystemAngled.cpp: includes system/shell/TQuorTrash.h,"
+        "includes_relative|BaseIncludesSystemRelative.cpp|BaseIncludesSystemRelative.cpp: includes \\.\\./\\.\\./\\.\\./system/shell/TQuorTrash.h \\(system/shell/TQuorTrash.h\\),"
+        "includes_detour|BaseIncludesSystemDetour.cpp|BaseIncludesSystemDetour.cpp: includes core/\\.\\./system/shell/TQuorTrash.h \\(system/shell/TQuorTrash.h\\),"
+        "includes_allowed|BaseIncludesBase.cpp|")
+    foreach(row IN LISTS rows)
+        string(REPLACE "|" ";" row "${row}")
+        list(GET row 0 name)
+        list(GET row 1 file)
+        list(GET row 2 expected)
+        set(listFile ${CMAKE_BINARY_DIR}/includes/${name}.sources)
+        file(CONFIGURE OUTPUT ${listFile}
+            CONTENT "${CMAKE_SOURCE_DIR}/tests/data/includes/${file}\n")
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DLIBRARY=base -DSOURCES_FILE=${listFile}
+            -DFORBIDDEN=system -DROOT=${CMAKE_SOURCE_DIR}
+            -DSTAMP=${CMAKE_BINARY_DIR}/includes/${name}.checked
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
+        if(expected)
+            set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+        else()
+            set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "includes ")
+        endif()
+    endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL remitra_check_includes)
