@@ -70,6 +70,9 @@ public:
     // Rows dated today because no column or constant gives the execution date; the caller says
     // so once for the whole import instead of once per booking.
     int UndatedRows() const { return fUndatedRows; }
+    // What the source holds that the bookings cannot carry, one line per source, for the
+    // import's messages (the source named in each).
+    const QStringList& Notices() const { return fNotices; }
     const std::shared_ptr<IImportSettings>& ImportSettings() const { return fImportSettings; }
     const std::shared_ptr<TBookingSettings>& BookingSettings() const { return fBookingSettings; }
     // The threads that make the bookings of a source read with ImportRows beside the one that
@@ -172,6 +175,7 @@ protected:
     // No column or constant gives the execution date (table sources only).
     bool fDateColumnMissing = false;
     int fUnreadableDateRows = 0;
+    QStringList fNotices;
 
 private:
     // A row on its way from the source to the database; see ImportRows.

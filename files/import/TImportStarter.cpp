@@ -428,11 +428,14 @@ void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& p
     };
     say(skipped, QStringLiteral("Zeile(n) ohne Empfänger, Konto und Betrag wurden"));
     say(dropped, QStringLiteral("ungültige Buchung(en) wurden wie eingestellt"));
+    // Said, but no fault of the run: what the bookings cannot carry is named so that nobody
+    // takes it for sent.
+    const QStringList& notices = pImporter.Notices();
+    for (const QString& line : std::as_const(report) + notices)
+        TCommonMessageManager::WriteError(line);
+    fNotStoredReport << report << notices;
     if (report.isEmpty())
         return;
-    for (const QString& line : std::as_const(report))
-        TCommonMessageManager::WriteError(line);
-    fNotStoredReport << report;
     fNotStoredRows += int(skipped.size() + dropped.size());
     // Bookings of the source were skipped: the run must not end as if all were taken.
     TExitCode::Set(203);

@@ -53,7 +53,8 @@ public:
     void SetListFaultsOnly(bool pValue) { fListFaultsOnly = pValue; }
 
 private:
-    // Reports the rows of a source that were skipped or not stored.
+    // Reports the rows of a source that were skipped or not stored, and what the source held
+    // that the bookings cannot carry.
     void ReportRows(const TFileImporter& pImporter, const QString& pSource);
     bool IsTableSource() const;
     bool ProbeTable();
@@ -75,7 +76,8 @@ private:
     QString fErrorMessage;
     QString fFailureReason;
     int fNotStoredRows = 0;
-    // What was said of the rows not stored, source by source.
+    // What was said of the rows not stored and of what the bookings do not carry, source by
+    // source; a window shows it once at the end.
     QStringList fNotStoredReport;
     int fUndatedRows = 0;
     bool fDTAorSEPAFilesContainDebits = false;

@@ -23,6 +23,7 @@
 #include "platform/bac/sepa/TSepaDocument.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -294,65 +295,143 @@ void TSEPAXMLImporter::DetermineInitiatorAccount()
     fInitiatorAccount = account;
 }
 
-QHash<QString, TSequenceTypes> TSEPAXMLImporter::SequenceTypes() const
+struct TSEPAXMLImporter::TOrderFacts
 {
-    QHash<QString, TSequenceTypes> sequences;
-    const auto message = std::dynamic_pointer_cast<TBACSepaMessage>(fSEPAMessage);
-    if (!message || !message->Document())
-        return sequences;
-    // Only the first block of each sequence type counts, so the mandates of a second block of the
-    // same type stay unknown and their bookings say so.
-    QList<TSequenceTypes> seen;
-    for (const TSepaPaymentInfo& block : message->Document()->fPaymentInfos)
-    {
-        const std::optional<TSequenceTypes> type = SequenceTypeOfText(block.fSequenceType);
-        if (!type || seen.contains(*type))
-            continue;
-        seen.append(*type);
-        for (const TSepaTransaction& transaction : block.fTransactions)
-            sequences.insert(transaction.fMandateId, *type);
-    }
-    return sequences;
-}
+    // Its block's execution or collection date; a block "at once" or without a date today.
+    QDate Date;
+    // Its block's sequence type; none for a block without one the importer knows.
+    std::optional<TSequenceTypes> Sequence;
+    const TSepaPaymentInfo* Block = nullptr;
+    const TSepaTransaction* Transaction = nullptr;
+};
 
-QList<QDate> TSEPAXMLImporter::OrderDates() const
+// Counts, per kind, what the orders and blocks of the file hold that a booking has no place
+// for, so that the import names each kind once for the file instead of once per booking.
+class TSEPAXMLImporter::TDroppedFacts
 {
-    QList<QDate> dates;
+public:
+    void Note(const QString& pWhat)
+    {
+        if (!fCounts.contains(pWhat))
+            fOrder << pWhat;
+        ++fCounts[pWhat];
+    }
+    // One line per kind, in the order first met: "abweichender Zahlungspflichtiger
+    // <UltmtDbtr> (3 Aufträge)".
+    QStringList Lines(const QString& pUnit, const QString& pUnits) const
+    {
+        QStringList lines;
+        for (const QString& what : fOrder)
+        {
+            const int count = fCounts.value(what);
+            lines << QStringLiteral("%1 (%2 %3)")
+                         .arg(what)
+                         .arg(count)
+                         .arg(count == 1 ? pUnit : pUnits);
+        }
+        return lines;
+    }
+
+private:
+    QHash<QString, int> fCounts;
+    QStringList fOrder;
+};
+
+QList<TSEPAXMLImporter::TOrderFacts> TSEPAXMLImporter::OrderFacts() const
+{
+    QList<TOrderFacts> facts;
     const auto message = std::dynamic_pointer_cast<TBACSepaMessage>(fSEPAMessage);
     if (!message || !message->Document())
-        return dates;
+        return facts;
+    // Every block keeps its own date and sequence type: a file written with one block per date
+    // has several blocks of one sequence type.
     for (const TSepaPaymentInfo& block : message->Document()->fPaymentInfos)
     {
         QDate date = block.fRequestedDate;
         if (!date.isValid() || date == QDate(1999, 1, 1))
             date = Today();
-        for (std::size_t i = 0; i < block.fTransactions.size(); ++i)
-            dates.append(date);
+        const std::optional<TSequenceTypes> sequence = SequenceTypeOfText(block.fSequenceType);
+        for (const TSepaTransaction& transaction : block.fTransactions)
+            facts.append({date, sequence, &block, &transaction});
     }
+    return facts;
+}
+
+QList<QDate> TSEPAXMLImporter::OrderDates() const
+{
+    QList<QDate> dates;
+    for (const TOrderFacts& facts : OrderFacts())
+        dates.append(facts.Date);
     return dates;
 }
 
 void TSEPAXMLImporter::DoImport()
 {
-    const QHash<QString, TSequenceTypes> sequences = SequenceTypes();
-    const QList<QDate> dates = OrderDates();
+    const QList<TOrderFacts> facts = OrderFacts();
     const std::shared_ptr<IBACSepaOrders> orders = fSEPAMessage->Orders();
     if (ImportSettings()->GetUseAccountFromFile())
         SwitchToInitiatorAccount();
     else
         ApplyAccountDefaults();
+    TDroppedFacts dropped;
     for (int index = 0; index < fOrdersCount; ++index)
     {
         if (NextRow())
             break;
-        ImportOrder(*orders->Item(index), index + 1, sequences,
-                    index < dates.size() ? dates.at(index) : fExecutionDate);
+        ImportOrder(*orders->Item(index), index + 1,
+                    index < facts.size() ? facts.at(index) : TOrderFacts{fExecutionDate, std::nullopt, nullptr, nullptr}, dropped);
     }
+    QStringList lines = dropped.Lines(QStringLiteral("Auftrag"), QStringLiteral("Aufträge"));
+    // What the reader found no place for at all, each element once.
+    if (const auto message = std::dynamic_pointer_cast<TBACSepaMessage>(fSEPAMessage);
+        message && message->Document())
+        for (const QString& element : std::as_const(message->Document()->fDroppedElements))
+            lines << (element.startsWith(QLatin1String("RmtInf/"))
+                          ? QStringLiteral("Verwendungszweck mit Elementen <%1>").arg(element)
+                          : QStringLiteral("Element <%1>").arg(element));
+    if (!lines.isEmpty())
+        fNotices << QStringLiteral("Datei \"%1\": Diese Angaben der Datei können Buchungen nicht "
+                                   "aufnehmen; sie wurden nicht übernommen: %2.")
+                        .arg(SourceCaption(), lines.join(QStringLiteral("; ")));
+}
+
+void TSEPAXMLImporter::NoteDroppedFacts(const TOrderFacts& pFacts, TDroppedFacts& pDropped) const
+{
+    if (!pFacts.Block || !pFacts.Transaction)
+        return;
+    const TSepaPaymentInfo& block = *pFacts.Block;
+    const TSepaTransactionDetails& details = pFacts.Transaction->DetailsOrEmpty();
+    const QString category = block.fCategoryPurpose.trimmed().toUpper();
+    // A transfer block's salary code makes its payments salaries; every other code has no place.
+    if (!category.isEmpty() && (IsDebit() || category != u"SALA"))
+        pDropped.Note(
+            QStringLiteral("Kategorie des Zahlungsblocks <CtgyPurp> \"%1\"").arg(category));
+    if (block.fBatchBooking && !*block.fBatchBooking)
+        pDropped.Note(QStringLiteral("Einzelbuchung <BtchBookg>false</BtchBookg> (beim Export "
+                                     "\"Kein Sammler\" wählen)"));
+    // The block's ultimate party is the own side's: the creditor's of a debit, the debtor's of a
+    // transfer.
+    const bool ultimateDebtor = !details.fUltimateDebtor.trimmed().isEmpty() ||
+                                (!IsDebit() && !block.fUltimateName.trimmed().isEmpty());
+    const bool ultimateCreditor = !details.fUltimateCreditor.trimmed().isEmpty() ||
+                                  (IsDebit() && !block.fUltimateName.trimmed().isEmpty());
+    if (ultimateDebtor)
+        pDropped.Note(IsDebit() ? QStringLiteral("abweichender Zahlungspflichtiger <UltmtDbtr>")
+                                : QStringLiteral("abweichender Auftraggeber <UltmtDbtr>"));
+    if (ultimateCreditor)
+        pDropped.Note(QStringLiteral("abweichender Zahlungsempfänger <UltmtCdtr>"));
+    if (IsDebit() && !details.fPurposeCode.trimmed().isEmpty())
+        pDropped.Note(QStringLiteral("Zweck der Lastschrift <Purp> \"%1\"")
+                          .arg(details.fPurposeCode.trimmed().toUpper()));
+    // The reference stands in the purpose only where the order has no purpose text of its own.
+    if (!details.fCreditorReference.trimmed().isEmpty() &&
+        !pFacts.Transaction->fRemittance.trimmed().isEmpty())
+        pDropped.Note(QStringLiteral("strukturierter Verwendungszweck <Strd> neben dem Text "
+                                     "<Ustrd>"));
 }
 
 void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
-                                   const QHash<QString, TSequenceTypes>& pSequences,
-                                   const QDate& pDate)
+                                   const TOrderFacts& pFacts, TDroppedFacts& pDropped)
 {
     const std::shared_ptr<ISettingsAccountData> own = TCurrentAccount::GetInstance();
     const std::shared_ptr<IBACAccount1> party = pOrder.OtherAccount();
@@ -362,7 +441,11 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
         bookingType = btDebit;
     else if (fPAINVersion > 0)
     {
-        const QString purposeCode = pOrder.GetValue(QStringLiteral("/Purp/Cd")).trimmed();
+        QString purposeCode = pOrder.GetValue(QStringLiteral("/Purp/Cd")).trimmed();
+        // A block of salaries says so once for all its payments.
+        if (purposeCode.isEmpty() && pFacts.Block &&
+            SameText(pFacts.Block->fCategoryPurpose.trimmed(), QStringLiteral("SALA")))
+            purposeCode = QStringLiteral("SALA");
         if (!purposeCode.isEmpty())
         {
             try
@@ -380,6 +463,7 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
             }
         }
     }
+    NoteDroppedFacts(pFacts, pDropped);
 
     QString name =
         pOrder.GetValue(IsDebit() ? QStringLiteral("/Dbtr/Nm") : QStringLiteral("/Cdtr/Nm"))
@@ -395,11 +479,10 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
     {
         const QString reference = pOrder.GetValue(QStringLiteral("/DrctDbtTx/MndtRltdInf/MndtId"));
         TMandateType mandateType = mtOneOff;
-        const auto found = pSequences.constFind(reference);
-        if (found == pSequences.cend())
+        if (!pFacts.Sequence)
             extraFaults.Include(deMandateTypeNotRecognized);
         else
-            switch (*found)
+            switch (*pFacts.Sequence)
             {
             case TSequenceTypes::INVALID:
             case TSequenceTypes::OOFF:
@@ -424,10 +507,9 @@ void TSEPAXMLImporter::ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
     }
 
     auto booking = std::make_shared<TSmartBookingData>();
-    booking->FillRawData(own, other, pOrder.Amount(), QDateToDateTime(pDate),
-                         PurposeOf(pOrder), bookingType, mandate,
-                         pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false,
-                         QStringList());
+    booking->FillRawData(
+        own, other, pOrder.Amount(), QDateToDateTime(pFacts.Date), PurposeOf(pOrder), bookingType,
+        mandate, pOrder.GetValue(QStringLiteral("/PmtId/EndToEndId")), false, QStringList());
     AllowEditableEndToEndId(own, booking->GetEndToEndId());
     StoreBooking(booking, pNumber, false, extraFaults);
 }

@@ -4,7 +4,6 @@
 #include "files/import/TTransactionFileImporter.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 
 class IBACSepaMessage1;
@@ -40,12 +39,20 @@ protected:
     void DoImport() override;
 
 private:
+    // What an order takes from its payment block and from the parts of its transaction that few
+    // payments carry.
+    struct TOrderFacts;
+    // What the file holds that no booking can carry, counted for the one message of the file.
+    class TDroppedFacts;
+
     bool IsDebit() const { return fPAINVersion >= 4; }
     void ReadHeader();
-    // Mandate reference -> sequence type, from the first block of each sequence type.
-    QHash<QString, TSequenceTypes> SequenceTypes() const;
-    void ImportOrder(const IBACSepaOrder& pOrder, int pNumber,
-                     const QHash<QString, TSequenceTypes>& pSequences, const QDate& pDate);
+    // The facts of every order, in the order of the message's orders; empty without a document.
+    QList<TOrderFacts> OrderFacts() const;
+    void ImportOrder(const IBACSepaOrder& pOrder, int pNumber, const TOrderFacts& pFacts,
+                     TDroppedFacts& pDropped);
+    // Counts what the order and its block hold that its booking cannot carry.
+    void NoteDroppedFacts(const TOrderFacts& pFacts, TDroppedFacts& pDropped) const;
     [[noreturn]] void RaiseForFile(const QString& pMessage) const;
     // Raises when the file holds a stretch without markup longer than any value of a payment
     // order can be: such a value would be read whole before anything could cut it.

@@ -4,6 +4,8 @@
 #include "platform/bac/sepa/TSepaPaymentInfo.h"
 #include "platform/bac/sepa/TSepaVersion.h"
 
+#include <QStringList>
+
 #include <deque>
 
 // A typed payment-initiation document of one pain version: the group header and its
@@ -21,6 +23,11 @@ struct TSepaDocument
     // The first element of a file read that the model neither holds nor carries ("<Tax>, line
     // 12"); empty for a document that can be written again without losing anything.
     QString fDroppedElement;
+    // Every element path of a file read that the model neither holds nor carries, each once and
+    // without its line ("RmtInf/Strd/RfrdDocInf/Nb"), so that an import can name all of them; at
+    // most cMaxDroppedElements.
+    QStringList fDroppedElements;
+    static constexpr qsizetype cMaxDroppedElements = 20;
 
     const TSepaVersionInfo& Info() const { return TSepaVersionInfo::Get(fVersion); }
     qint64 TransactionCount() const;

@@ -142,6 +142,9 @@ QString BlockLabel(const TState& pState)
 
 void NoteDropped(TState& pState, const QString& pElement)
 {
+    QStringList& dropped = pState.fDocument->fDroppedElements;
+    if (dropped.size() < TSepaDocument::cMaxDroppedElements && !dropped.contains(pElement))
+        dropped.append(pElement);
     if (pState.fDocument->fDroppedElement.isEmpty())
         pState.fDocument->fDroppedElement =
             QStringLiteral("<%1> (Zeile %2)")

@@ -133,6 +133,53 @@ TEST_P(DebitSequenceProgram, EachDebitLeavesOnceUnderItsSequence)
               QStringLiteral("O-0,O-3"));
 }
 
+// The program's own debit file read back by the program: a file written with one block per date
+// and sequence has several blocks of one sequence type, and every debit keeps its block's sequence
+// and date. Twelve debits of one-off, first and recurring mandates on four dates.
+TEST_P(DebitSequenceProgram, WrittenFileReadsBackAsItWasWritten)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TSequenceCase& tc = GetParam();
+    TSeededDatabase database(fFolder);
+    database.AddDebits(12);
+    database.Execute(QStringLiteral("UPDATE Kontos SET PAINVersionTransaction = %1 WHERE Konto = "
+                                    "'Verein'")
+                         .arg(tc.painVersion));
+    // The bank takes the debits of all four dates now, so the file holds all of them.
+    database.Execute(QStringLiteral("UPDATE Kontos SET MaximumExecutionDateMeasuredInDays = 800"));
+    const QString dates[] = {
+        WorkingDaysAhead(10).toString(Qt::ISODate), WorkingDaysAhead(12).toString(Qt::ISODate),
+        WorkingDaysAhead(14).toString(Qt::ISODate), WorkingDaysAhead(16).toString(Qt::ISODate)};
+    database.Execute(QStringLiteral("UPDATE Buchungen SET Datum = CASE ID % 4 WHEN 0 THEN '%1' "
+                                    "WHEN 1 THEN '%2' WHEN 2 THEN '%3' ELSE '%4' END")
+                         .arg(dates[0], dates[1], dates[2], dates[3]));
+    database.WriteOptions();
+    const QString target = database.OutputFolder() + QStringLiteral("/debits.xml");
+    const TProgramRun write =
+        RunProgram({"/nogui", "/command", "write", "/sepa", target, "/type", "debit"});
+    ASSERT_EQ(write.exitCode, 0) << write.standardError.toStdString();
+    const QByteArray xml = ReadFile(target);
+    ASSERT_EQ(TSepaSchema::Validate(xml, QString::fromLatin1(tc.schema)), QString());
+    ASSERT_GT(xml.count("<PmtInf>"), 3) << "blocks by date and sequence";
+
+    // Reference, amount, date and the kind of mandate the booking carries.
+    const QString bookings = QStringLiteral(
+        "SELECT group_concat(line, char(10)) FROM (SELECT SEPAMandateReference || '|' || Betrag "
+        "|| '|' || date(Datum) || '|' || (SELECT multi FROM Mandates WHERE mandate_ref = "
+        "SEPAMandateReference) AS line FROM Buchungen WHERE Offen = %1 ORDER BY "
+        "SEPAMandateReference)");
+    const QString written = database.Value(bookings.arg(0));
+    ASSERT_EQ(written.count(u'\n'), 11) << written.toStdString();
+
+    const TProgramRun read = RunProgram({"/nogui", "/command", "import", "/sepa", target});
+
+    EXPECT_EQ(read.exitCode, 0) << read.standardError.toStdString();
+    EXPECT_FALSE(read.standardError.contains(
+        QStringLiteral("Die Mandatsart in der SEPA-XML-Datei ist ungültig")))
+        << read.standardError.toStdString();
+    EXPECT_EQ(database.Value(bookings.arg(1)), written);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     PainVersions, DebitSequenceProgram,
     ::testing::Values(TSequenceCase{"FirstDebitsOfTheirOwn", 33, "pain.008.003.02", "FRST"},

@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/log/TMessageManager.h"
+#include "core/rtl/DateTime.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportStarter.h"
@@ -11,10 +12,10 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TStorageDB.h"
 #include "tests/files/import/TransactionImportTestSupport.h"
-#include "tests/support/TRecordingMessageHandler.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,6 @@ QByteArray ReadSample(const QString& pFile)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The log of one import, to read the reason of a refusal.
-class TLogCapture
-{
-public:
-    TLogCapture() { TMessageManager::Enregister(fHandler); }
-    ~TLogCapture() { TMessageManager::Deregister(fHandler); }
-    QString Text() const { return fHandler->lines.join(u'\n'); }
-
-private:
-    std::shared_ptr<TRecordingMessageHandler> fHandler =
-        std::make_shared<TRecordingMessageHandler>();
-};
 } // namespace
 
 class SEPAXMLImporterTest : public TTransactionImportTest
@@ -364,40 +353,205 @@ TEST_F(SEPAXMLImporterTest, FailurePartWayLeavesTheDatabaseAsBefore)
     EXPECT_EQ(0, Count(QStringLiteral("Mandates")));
 }
 
-// Two blocks of recurring debits: only the first block's mandates are typed by the file.
-TEST_F(SEPAXMLImporterTest, MandatesOfASecondBlockOfTheSameSequenceAreMarkedUntyped)
+// A debit file written with one block per date has several blocks of one sequence type: every
+// block types the mandates of its own debits and gives them its own date.
+TEST_F(SEPAXMLImporterTest, EveryBlockTypesItsMandatesAndDatesItsDebits)
 {
     REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/sepaking_pain.008.003.02.xml"));
-    QByteArray text = ReadSample(QStringLiteral("sepaking_pain.008.003.02.xml"));
-    text.replace("<SeqTp>FRST</SeqTp>", "<SeqTp>RCUR</SeqTp>");
-    const qsizetype start = text.indexOf("<PmtInf>");
-    const qsizetype end = text.indexOf("</PmtInf>") + qsizetype(strlen("</PmtInf>"));
-    QByteArray second = text.mid(start, end - start);
-    second.replace("<PmtInfId>Payment-ID<", "<PmtInfId>Payment-ID-2<");
-    second.replace("<MndtId>Mandate-Id<", "<MndtId>Mandate-Id-2<");
-    second.replace("<MndtId>Other-Mandate-Id<", "<MndtId>Other-Mandate-Id-2<");
-    text.insert(end, second);
-    text.replace(text.indexOf("<NbOfTxs>2</NbOfTxs>"), 20, "<NbOfTxs>4</NbOfTxs>");
+    const QByteArray sample = ReadSample(QStringLiteral("sepaking_pain.008.003.02.xml"));
+    const qsizetype start = sample.indexOf("<PmtInf>");
+    const qsizetype end = sample.indexOf("</PmtInf>") + qsizetype(strlen("</PmtInf>"));
+    const QByteArray first = sample.mid(start, end - start);
+    // A copy of the first block with its own sequence, date and mandates.
+    const auto block = [&first](const char* pSequence, const char* pDate, const char* pSuffix) {
+        QByteArray copy = first;
+        copy.replace("<SeqTp>FRST</SeqTp>", QByteArray("<SeqTp>") + pSequence + "</SeqTp>");
+        copy.replace("<ReqdColltnDt>2010-12-03<", QByteArray("<ReqdColltnDt>") + pDate + '<');
+        copy.replace("<PmtInfId>Payment-ID<", QByteArray("<PmtInfId>Payment-ID") + pSuffix + '<');
+        copy.replace("<MndtId>Mandate-Id<", QByteArray("<MndtId>Mandate-Id") + pSuffix + '<');
+        copy.replace("<MndtId>Other-Mandate-Id<",
+                     QByteArray("<MndtId>Other-Mandate-Id") + pSuffix + '<');
+        return copy;
+    };
+    QByteArray text = sample;
+    text.insert(end, block("RCUR", "2010-12-10", "-2") + block("RCUR", "2010-12-17", "-3") +
+                         block("FNAL", "2010-12-17", "-4") + block("OOFF", "2010-12-24", "-5"));
+    text.replace(text.indexOf("<NbOfTxs>2</NbOfTxs>"), 20, "<NbOfTxs>10</NbOfTxs>");
 
-    QMap<QString, bool> untyped;
+    // Reference -> mandate type, date and whether the type was left unknown.
+    QMap<QString, QString> read;
     TImportStarter starter(
-        Settings(ftSEPA, WriteFile(QStringLiteral("zwei-bloecke.xml"), text)), {}, {}, {},
-        [&untyped](const TImportErrors& pErrors) {
+        Settings(ftSEPA, WriteFile(QStringLiteral("fuenf-bloecke.xml"), text)), {}, {}, {},
+        [&read](const TImportErrors& pErrors) {
             for (const TImportErrors::TEntry& entry : pErrors)
             {
                 const auto booking = std::dynamic_pointer_cast<IBookingData>(entry.Data);
-                untyped.insert(booking->GetMandate()->GetReference(),
-                               entry.Errors.Contains(deMandateTypeNotRecognized));
+                read.insert(
+                    booking->GetMandate()->GetReference(),
+                    QStringLiteral("%1 %2 %3")
+                        .arg(int(booking->GetMandate()->GetMandateType()))
+                        .arg(DateTimeToQDate(booking->GetExecutionDate()).toString(Qt::ISODate))
+                        .arg(entry.Errors.Contains(deMandateTypeNotRecognized)));
             }
         });
     ASSERT_TRUE(starter.StartImport());
-    EXPECT_EQ((QMap<QString, bool>{{"Mandate-Id", false},
-                                   {"Other-Mandate-Id", false},
-                                   {"Mandate-Id-2", true},
-                                   {"Other-Mandate-Id-2", true}}),
-              untyped);
-    EXPECT_EQ(4, Bookings().size());
+    const auto expected = [](TMandateType pType, const char* pDate) {
+        return QStringLiteral("%1 %2 0").arg(int(pType)).arg(QLatin1String(pDate));
+    };
+    // The account writes a version that knows first debits.
+    const TMandateType firstType = fOwnAccount->GetPAINVersion() < 3 ? mtFirst : mtRecurrent;
+    EXPECT_EQ((QMap<QString, QString>{{"Mandate-Id", expected(firstType, "2010-12-03")},
+                                      {"Other-Mandate-Id", expected(firstType, "2010-12-03")},
+                                      {"Mandate-Id-2", expected(mtRecurrent, "2010-12-10")},
+                                      {"Other-Mandate-Id-2", expected(mtRecurrent, "2010-12-10")},
+                                      {"Mandate-Id-3", expected(mtRecurrent, "2010-12-17")},
+                                      {"Other-Mandate-Id-3", expected(mtRecurrent, "2010-12-17")},
+                                      {"Mandate-Id-4", expected(mtFinal, "2010-12-17")},
+                                      {"Other-Mandate-Id-4", expected(mtFinal, "2010-12-17")},
+                                      {"Mandate-Id-5", expected(mtOneOff, "2010-12-24")},
+                                      {"Other-Mandate-Id-5", expected(mtOneOff, "2010-12-24")}}),
+              read);
+    EXPECT_EQ(10, Bookings().size());
 }
+
+// What a SEPA file holds beyond a booking's fields: what a booking can hold is kept (a block of
+// salaries makes salaries), the rest is named once for the file, with the orders it concerns.
+struct TDroppedCase
+{
+    const char* fName;
+    const char* fSample;
+    // Replaced in the sample, once or everywhere.
+    const char* fFrom;
+    const char* fTo;
+    bool fEverywhere;
+    // The payment key of every stored booking.
+    QStringList fKeys;
+    // What the import's messages must name; empty when they name nothing of the file.
+    const char* fNamed;
+};
+
+class SEPADropped : public SEPAXMLImporterTest, public ::testing::WithParamInterface<TDroppedCase>
+{
+};
+
+TEST_P(SEPADropped, KeepsWhatBookingsHoldAndNamesTheRestOnce)
+{
+    const TDroppedCase& tc = GetParam();
+    REMITRA_REQUIRE_TESTDATA(QStringLiteral("sepa-samples/") + tc.fSample);
+    QByteArray text = ReadSample(QString::fromLatin1(tc.fSample));
+    ASSERT_TRUE(text.contains(tc.fFrom));
+    if (tc.fEverywhere)
+        text.replace(tc.fFrom, tc.fTo);
+    else
+        text.replace(text.indexOf(tc.fFrom), qsizetype(strlen(tc.fFrom)), tc.fTo);
+    TLogCapture log;
+    ASSERT_TRUE(Import(WriteFile(QStringLiteral("angaben.xml"), text))) << log.Text().toStdString();
+    QStringList keys;
+    for (const TStoredBooking& booking : Bookings())
+        keys << booking.fKey;
+    EXPECT_EQ(tc.fKeys, keys);
+    EXPECT_EQ(0, TExitCode::Get());
+    const QString named = QStringLiteral("können Buchungen nicht aufnehmen");
+    if (*tc.fNamed)
+    {
+        EXPECT_EQ(1, log.Text().count(named)) << log.Text().toStdString();
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(tc.fNamed))) << log.Text().toStdString();
+    }
+    else
+        EXPECT_FALSE(log.Text().contains(named)) << log.Text().toStdString();
+}
+
+#define TRANSFERS "sepaking_pain.001.001.03.xml"
+#define DEBITS "sepaking_pain.008.003.02.xml"
+#define SERVICE_LEVEL "<SvcLvl>\n          <Cd>SEPA</Cd>\n        </SvcLvl>"
+#define REMITTANCE "<Ustrd>Unstructured Remittance Information</Ustrd>"
+INSTANTIATE_TEST_SUITE_P(
+    Files, SEPADropped,
+    ::testing::Values(
+        TDroppedCase{"PlainTransfers",
+                     TRANSFERS,
+                     "<BtchBookg>true",
+                     "<BtchBookg>true",
+                     false,
+                     {"51000", "51000"},
+                     ""},
+        TDroppedCase{"SalaryBlock",
+                     TRANSFERS,
+                     SERVICE_LEVEL,
+                     SERVICE_LEVEL "<CtgyPurp><Cd>SALA</Cd></CtgyPurp>",
+                     false,
+                     {"53000", "53000"},
+                     ""},
+        TDroppedCase{"OtherCategoryOfBlock",
+                     TRANSFERS,
+                     SERVICE_LEVEL,
+                     SERVICE_LEVEL "<CtgyPurp><Cd>SUPP</Cd></CtgyPurp>",
+                     false,
+                     {"51000", "51000"},
+                     "Kategorie des Zahlungsblocks <CtgyPurp> \"SUPP\" (2 Aufträge)"},
+        TDroppedCase{"SingleBookingsWanted",
+                     TRANSFERS,
+                     "<BtchBookg>true",
+                     "<BtchBookg>false",
+                     false,
+                     {"51000", "51000"},
+                     "Einzelbuchung <BtchBookg>false</BtchBookg> (beim Export \"Kein Sammler\" "
+                     "wählen) (2 Aufträge)"},
+        TDroppedCase{"UltimateDebtorOfBlock",
+                     TRANSFERS,
+                     "<DbtrAcct>",
+                     "<UltmtDbtr><Nm>Verein e.V.</Nm></UltmtDbtr><DbtrAcct>",
+                     false,
+                     {"51000", "51000"},
+                     "abweichender Auftraggeber <UltmtDbtr> (2 Aufträge)"},
+        TDroppedCase{"UltimateCreditorOfOneTransfer",
+                     TRANSFERS,
+                     "<CdtrAcct>",
+                     "<UltmtCdtr><Nm>Vermieter GmbH</Nm></UltmtCdtr><CdtrAcct>",
+                     false,
+                     {"51000", "51000"},
+                     "abweichender Zahlungsempfänger <UltmtCdtr> (1 Auftrag)"},
+        TDroppedCase{"UltimateDebtorsOfDebits",
+                     DEBITS,
+                     "<DbtrAgt>",
+                     "<DbtrAgt>",
+                     false,
+                     {"05000", "05000"},
+                     "abweichender Zahlungspflichtiger <UltmtDbtr> (2 Aufträge)"},
+        TDroppedCase{"PurposeCodeOfDebits",
+                     DEBITS,
+                     "<RmtInf>",
+                     "<Purp><Cd>INSU</Cd></Purp><RmtInf>",
+                     true,
+                     {"05000", "05000"},
+                     "Zweck der Lastschrift <Purp> \"INSU\" (2 Aufträge)"},
+        TDroppedCase{"StructuredBesideUnstructured",
+                     TRANSFERS,
+                     REMITTANCE,
+                     REMITTANCE "<Strd><CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
+                                "<Ref>RF18539007547034</Ref></CdtrRefInf></Strd>",
+                     false,
+                     {"51000", "51000"},
+                     "strukturierter Verwendungszweck <Strd> neben dem Text <Ustrd> (1 Auftrag)"},
+        TDroppedCase{"StructuredDocumentReference",
+                     TRANSFERS,
+                     REMITTANCE,
+                     "<Strd><RfrdDocInf><Nb>RE-2026-0815</Nb></RfrdDocInf></Strd>",
+                     false,
+                     {"51000", "51000"},
+                     "Verwendungszweck mit Elementen <RmtInf/Strd/RfrdDocInf/Nb>"},
+        TDroppedCase{"PurposeWithElements",
+                     TRANSFERS,
+                     REMITTANCE,
+                     "<Ustrd>Rechnung <Nr>4711</Nr></Ustrd>",
+                     true,
+                     {"51000", "51000"},
+                     "Verwendungszweck mit Elementen <RmtInf/Ustrd/Nr>"}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+#undef TRANSFERS
+#undef DEBITS
+#undef SERVICE_LEVEL
+#undef REMITTANCE
 
 // A value longer than any order holds is refused before the document is read, so it is never
 // held whole.

@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/cmdline/TProcessParameters.h"
+#include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
 #include "files/import/IImportHost.h"
 #include "files/import/TImportSettings.h"
@@ -18,6 +19,7 @@
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TStorageOptions.h"
 #include "tests/payments/records/RecordsTestSupport.h"
+#include "tests/support/TRecordingMessageHandler.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -105,7 +107,8 @@ QList<TTransactionImportTest::TStoredBooking> TTransactionImportTest::Bookings()
     QSqlQuery query(TDatamod::GetInstance().Connection());
     query.exec(QStringLiteral(
         "SELECT KontoID, Betrag, EmpfaengerName, EmpfaengerKtoNr, "
-        "SEPAMandateReference, Lastschrift, EndToEndId, Vwz1, Zahlungsschluessel FROM Buchungen "
+        "SEPAMandateReference, Lastschrift, EndToEndId, Vwz1, Zahlungsschluessel, date(Datum) "
+        "FROM Buchungen "
         "WHERE Vorlage = 0 ORDER BY ID"));
     QList<TStoredBooking> bookings;
     while (query.next())
@@ -113,7 +116,7 @@ QList<TTransactionImportTest::TStoredBooking> TTransactionImportTest::Bookings()
                          query.value(2).toString(), query.value(3).toString(),
                          query.value(4).toString(), query.value(5).toInt() != 0,
                          query.value(6).toString(), query.value(7).toString(),
-                         query.value(8).toString()});
+                         query.value(8).toString(), query.value(9).toString()});
     return bookings;
 }
 
@@ -131,4 +134,19 @@ QString TTransactionImportTest::WriteFile(const QString& pName, const QByteArray
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(pContent);
     return path;
+}
+
+TLogCapture::TLogCapture() : fHandler(std::make_shared<TRecordingMessageHandler>())
+{
+    TMessageManager::Enregister(fHandler);
+}
+
+TLogCapture::~TLogCapture()
+{
+    TMessageManager::Deregister(fHandler);
+}
+
+QString TLogCapture::Text() const
+{
+    return fHandler->lines.join(u'\n');
 }

@@ -10,6 +10,21 @@
 #include <memory>
 
 class IImportSettings;
+class TRecordingMessageHandler;
+
+// The log while it lives, to read what an import said.
+class TLogCapture
+{
+public:
+    TLogCapture();
+    ~TLogCapture();
+    TLogCapture(const TLogCapture&) = delete;
+    TLogCapture& operator=(const TLogCapture&) = delete;
+    QString Text() const;
+
+private:
+    std::shared_ptr<TRecordingMessageHandler> fHandler;
+};
 
 // The world of an import: a new database holding two own accounts, "Verein" (a CORE creditor,
 // the current account) and "Ohne Lastschriften" (debits off), the storage layer and the current
@@ -39,6 +54,7 @@ protected:
         QString fEndToEndId;
         QString fPurpose1;
         QString fKey; // Zahlungsschluessel
+        QString fDate; // execution date, ISO
     };
     // The stored bookings in the order they were stored.
     static QList<TStoredBooking> Bookings();
