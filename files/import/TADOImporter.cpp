@@ -119,3 +119,8 @@ void TADOImporter::DoImport()
         ImportRow(int(i) + 1);
     }
 }
+
+QStringList TADOImporter::SourceTitles()
+{
+    return fConnection ? fConnection->FieldNames() : QStringList();
+}

@@ -21,6 +21,8 @@ public:
 
 protected:
     void DoImport() override;
+    // From the open table or sheet, not read again.
+    QStringList SourceTitles() override;
 
 private:
     std::unique_ptr<TImportConnection> fConnection;

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -87,27 +88,59 @@ QString TypedText(const QVariant& pValue)
     }
 }
 
-// The amount of a cell in the import's notation; empty when it cannot be read, which makes the
-// booking's amount faulty.
-QString AmountValue(const QVariant& pValue, QChar pDecimalSeparator)
+// The amount of a cell; none when it cannot be read, which makes the booking's amount faulty.
+std::optional<Currency> CellAmount(const QVariant& pValue, QChar pDecimalSeparator)
 {
     Currency amount;
     if (IsText(pValue))
     {
         const QString text = Text(pValue).trimmed();
         if (text.isEmpty() || !TImportValues::ReadAmount(text, pDecimalSeparator, amount))
-            return {};
-        return TImportValues::AmountText(amount);
+            return std::nullopt;
+        return amount;
     }
     bool number = false;
     const double value = pValue.toDouble(&number);
     if (!number || !std::isfinite(value) || std::fabs(value) >= 1e12)
-        return {};
+        return std::nullopt;
     amount = Currency::FromDouble(value);
     // A number with a fraction of a cent is no amount of money.
     if (amount.Rounded(2) != amount)
-        return {};
-    return TImportValues::AmountText(amount);
+        return std::nullopt;
+    return amount;
+}
+
+QString CellText(const QString& pCell)
+{
+    return pCell;
+}
+
+QString CellText(const QVariant& pCell)
+{
+    return Text(pCell);
+}
+
+// The amount of a statement's row signed as its debit/credit mark says: negative for money going
+// out, as a statement without such a column shows it. An unknown mark leaves the amount as it is.
+void SignAmount(QVariant& pAmount, TStatementLayout::TDirection pDirection)
+{
+    if (pDirection == TStatementLayout::sdUnknown || !pAmount.isValid())
+        return;
+    const bool out = pDirection == TStatementLayout::sdOut;
+    if (!IsText(pAmount))
+    {
+        bool number = false;
+        const double value = pAmount.toDouble(&number);
+        if (number)
+            pAmount = out ? -std::fabs(value) : std::fabs(value);
+        return;
+    }
+    QString text = Text(pAmount).trimmed();
+    if (text.isEmpty())
+        return;
+    if (text.startsWith(u'-') || text.startsWith(u'+'))
+        text.remove(0, 1);
+    pAmount = out ? u'-' + text : text;
 }
 
 // The date of a cell in the import's notation. False when a text holds no date the import can
@@ -261,11 +294,22 @@ void TFileImporter::StartImport()
     fDateColumnMissing =
         !IsTransactionFileImporter() && fImportSettings->GetColumnIndices().value(5) <= 0;
     if (!fDataPreview && !IsTransactionFileImporter())
+    {
         ApplyAccountDefaults();
+        fStatement = TStatementLayout::OfTitles(SourceTitles());
+    }
     if (!fDataPreview)
         TBankData::WaitForBankList();
     if (OnProgressPanelInitialize)
         OnProgressPanelInitialize(fRowCount, SourceCaption());
+}
+
+QStringList TFileImporter::SourceTitles()
+{
+    // A text file's title row is read again from the file's head.
+    if (fImportSettings->GetNumberOfLinesToIngoreFromBeginning() < 1)
+        return {};
+    return TImportLib::ScanFileColumnTitles(fImportSettings);
 }
 
 void TFileImporter::RefuseOversizedFile() const
@@ -325,10 +369,11 @@ bool TFileImporter::NextRow()
 
 namespace
 {
-// The value row from the cells by the column mapping, for cells of either kind.
+// The value row from the cells by the column mapping, for cells of either kind. A statement's
+// debit/credit mark (in column pMarkColumn, -1 for none) goes into the sign of the amount.
 template <typename TCells>
 void FillFromCells(QList<QVariant>& pValues, const QList<int>& pIndices,
-                   const QStringList& pReplacements, const TCells& pCells)
+                   const QStringList& pReplacements, const TCells& pCells, int pMarkColumn)
 {
     for (qsizetype i = 0; i < pValues.size() && i < pIndices.size(); ++i)
     {
@@ -341,22 +386,24 @@ void FillFromCells(QList<QVariant>& pValues, const QList<int>& pIndices,
         else
             pValues[i] = QVariant();
     }
+    if (pMarkColumn >= 0 && pMarkColumn < pCells.size() && pValues.size() > 4)
+        SignAmount(pValues[4], TStatementLayout::DirectionOfMark(CellText(pCells.at(pMarkColumn))));
 }
 } // namespace
 
 void TFileImporter::FillValues(const QList<QVariant>& pCells)
 {
-    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells);
+    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells, fStatement.MarkColumn());
 }
 
 void TFileImporter::FillValues(const QStringList& pCells)
 {
-    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells);
+    FillFromCells(fValues, fColumnIndices, fReplacementTexts, pCells, fStatement.MarkColumn());
 }
 
 void TFileImporter::FillRowValues(QList<QVariant>& pValues, const QStringList& pCells) const
 {
-    FillFromCells(pValues, fColumnIndices, fReplacementTexts, pCells);
+    FillFromCells(pValues, fColumnIndices, fReplacementTexts, pCells, fStatement.MarkColumn());
 }
 
 void TFileImporter::NoteAmount(TAmountColumn& pColumn, const QList<QVariant>& pCells,
@@ -400,6 +447,8 @@ struct TFileImporter::TPreparedRow
         rkNone,
         // Without payee, account and amount.
         rkSkipped,
+        // Money coming in, in a bank's statement.
+        rkIncoming,
         // With a date that cannot be read: stored as a faulty booking.
         rkUnreadableDate,
         rkBooking
@@ -441,7 +490,19 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
         return;
     }
     if (values.size() > 4 && values.at(4).isValid())
-        values[4] = AmountValue(values.at(4), fDecimalSeparator);
+    {
+        const std::optional<Currency> amount = CellAmount(values.at(4), fDecimalSeparator);
+        // A statement shows money going out as a negative amount: that is the amount to pay. Money
+        // coming in is never paid back to whoever paid it.
+        if (fStatement.IsStatement() && amount && *amount > Currency())
+        {
+            pRow.Kind = TPreparedRow::rkIncoming;
+            return;
+        }
+        values[4] = !amount                    ? QString()
+                    : fStatement.IsStatement() ? TImportValues::AmountText(amount->Abs())
+                                               : TImportValues::AmountText(*amount);
+    }
     // Without a date column every booking is due today; that is no fault of the row.
     if (fDateColumnMissing && values.size() > 5)
     {
@@ -512,6 +573,9 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
         return;
     case TPreparedRow::rkSkipped:
         fSkippedRows << pRow.Row;
+        return;
+    case TPreparedRow::rkIncoming:
+        fIncomingRows << pRow.Row;
         return;
     case TPreparedRow::rkUnreadableDate:
     case TPreparedRow::rkBooking:

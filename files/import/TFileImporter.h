@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/import/TImportErrors.h"
+#include "files/import/TStatementLayout.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,8 @@ public:
     const QList<int>& SkippedRows() const { return fSkippedRows; }
     // Rows with a serious fault left out because only valid bookings are wanted.
     const QList<int>& DroppedRows() const { return fDroppedRows; }
+    // Rows of a bank's statement that are money coming in: never a payment, so not stored.
+    const QList<int>& IncomingRows() const { return fIncomingRows; }
     // Rows with a date that cannot be read: stored as faulty bookings, in Errors.
     int UnreadableDateRows() const { return fUnreadableDateRows; }
     // Rows dated today because no column or constant gives the execution date; the caller says
@@ -100,6 +103,9 @@ protected:
     // The reading of a source, run inside the transaction of Import (outside any transaction in
     // preview mode) after StartImport.
     virtual void DoImport() = 0;
+    // The titles of the source's columns, read once before the rows, to tell a bank's statement
+    // from a list of payments; empty for a source without a title row. Prepare has run.
+    virtual QStringList SourceTitles();
     // Run first by every import: sizes the value row and initialises the progress display with
     // RowCount and the source's caption.
     virtual void StartImport();
@@ -171,6 +177,9 @@ protected:
     QChar fDecimalSeparator = u',';
     QList<int> fSkippedRows;
     QList<int> fDroppedRows;
+    QList<int> fIncomingRows;
+    // Of a table source, by its titles.
+    TStatementLayout fStatement;
     int fUndatedRows = 0;
     // No column or constant gives the execution date (table sources only).
     bool fDateColumnMissing = false;

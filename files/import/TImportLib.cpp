@@ -447,12 +447,12 @@ const QList<TWellKnownTitle>& WellKnownTitles()
     static const QList<TWellKnownTitle> titles = [] {
         QList<std::pair<int, QString>> patterns{
             {1, QStringLiteral("Vorname")},
-            {0, QStringLiteral(
-                    "(^Name)|(Empfänger)|(Nachname)|(Zahlungspf)|(Kontoinhaber)|(Inhaber)")},
+            {0, QStringLiteral("(^Name)|(Empf(ä|ae)nger)|(Nachname)|(Zahlungspf)|(Kontoinhaber)|"
+                               "(Inhaber)|(Beg(ü|ue)nstigte)|(Zahlungsbeteiligte)")},
             {2, QStringLiteral("(Konto$)|(Kontonummer)|(Kontos)|(KTO)|(IBAN)|(Empfängerkonto)|"
                                "(Kontonr)|(Konto-tab)")},
             {3, QStringLiteral("(BLZ)|(Bankleit)|(BIC)")},
-            {4, QStringLiteral("(Betrag)|(Beitrag)")},
+            {4, QStringLiteral("(Betrag)|(Beitrag)|(^Umsatz(\\s*(in\\s*)?\\(?(EUR|€)\\)?)?$)")},
             {5, QStringLiteral("(Datum)|(Termin)|(Zeit)")},
             {6, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz|Mandatreferenz|Mandatsreferenz)")},
             {7, QStringLiteral("(SEPA)?(\\ |-)?(Mandat|Referenz)(\\ |-|s)?(d|D)atum")},
@@ -476,28 +476,49 @@ const QList<TWellKnownTitle>& WellKnownTitles()
     return titles;
 }
 
-// A bank's own export names the account it was made for and, for a returned debit, the amount
-// first collected: neither is the payee's account or the amount to pay.
+// A bank's own export names the account it was made for ("Auftragskonto", "Auftraggeberkonto",
+// "IBAN Auftraggeber") and, for a returned debit, the amount first collected: neither is the
+// payee's account or the amount to pay.
 bool IsOwnAccountOrOriginalAmount(int pField, const QString& pTitle)
 {
-    static const QRegularExpression own(QStringLiteral("Auftragskonto|Ursprungsbetrag"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression own(
+        QStringLiteral("Auftrags?konto|Auftraggeber\\W*(konto|IBAN|BIC|BLZ|Kontonummer)|"
+                       "(Konto|IBAN|BIC|BLZ|Kontonummer)\\W*(des\\W*)?Auftraggebers?\\b|"
+                       "Eigene[sr]?\\W*(Konto|IBAN)|Ursprungsbetrag"),
+        QRegularExpression::CaseInsensitiveOption);
     return (pField == 2 || pField == 3 || pField == 4) && own.match(pTitle).hasMatch();
 }
 
+// The own side of a statement named as a party ("Auftraggeber/Zahlungsempfänger" beside
+// "Empfänger/Zahlungspflichtiger"): the payee's name only where no other title names one.
+bool IsOwnPartyName(int pField, const QString& pTitle)
+{
+    static const QRegularExpression own(QStringLiteral("Auftraggeber|Auftragskonto"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return pField == 0 && own.match(pTitle).hasMatch();
+}
+
 // For each booking field (index), the column whose title recognises it, or -1: a title that is
-// the field's word as a whole before the first that merely contains it.
+// the field's word as a whole before the first that merely contains it, and that before one that
+// may name the own side.
 QList<int> WellKnownColumns(const QStringList& pColumnTitles)
 {
     QList<int> columns(TImportSettings::cFieldCount, -1);
     for (const TWellKnownTitle& title : WellKnownTitles())
     {
         int found = -1;
+        int ownSide = -1;
         for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
         {
             const QString text = pColumnTitles.at(column).trimmed();
             if (IsOwnAccountOrOriginalAmount(title.Field, text))
                 continue;
+            if (IsOwnPartyName(title.Field, text))
+            {
+                if (ownSide < 0 && title.Partial.match(text).hasMatch())
+                    ownSide = int(column);
+                continue;
+            }
             if (title.Exact.match(text).hasMatch())
             {
                 found = int(column);
@@ -506,7 +527,7 @@ QList<int> WellKnownColumns(const QStringList& pColumnTitles)
             if (found < 0 && title.Partial.match(text).hasMatch())
                 found = int(column);
         }
-        columns[title.Field] = found;
+        columns[title.Field] = found >= 0 ? found : ownSide;
     }
     return columns;
 }

@@ -428,9 +428,17 @@ void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& p
     };
     say(skipped, QStringLiteral("Zeile(n) ohne Empfänger, Konto und Betrag wurden"));
     say(dropped, QStringLiteral("ungültige Buchung(en) wurden wie eingestellt"));
-    // Said, but no fault of the run: what the bookings cannot carry is named so that nobody
-    // takes it for sent.
-    const QStringList& notices = pImporter.Notices();
+    // Said, but no fault of the run: money that came in is never to be paid, and what the
+    // bookings cannot carry is named so that nobody takes it for sent.
+    QStringList notices;
+    if (const QList<int>& incoming = pImporter.IncomingRows(); !incoming.isEmpty())
+        notices << QStringLiteral("Datei \"%1\": %2 Zeile(n) mit Geldeingängen (Gutschrift, "
+                                  "Haben) sind keine Zahlungen und wurden nicht übernommen: "
+                                  "Zeile %3.")
+                       .arg(pSource)
+                       .arg(incoming.size())
+                       .arg(RowList(incoming));
+    notices << pImporter.Notices();
     for (const QString& line : std::as_const(report) + notices)
         TCommonMessageManager::WriteError(line);
     fNotStoredReport << report << notices;

@@ -53,8 +53,8 @@ public:
     void SetListFaultsOnly(bool pValue) { fListFaultsOnly = pValue; }
 
 private:
-    // Reports the rows of a source that were skipped or not stored, and what the source held
-    // that the bookings cannot carry.
+    // Reports the rows of a source that were skipped or not stored, the rows of money coming in
+    // that were left out, and what the source held that the bookings cannot carry.
     void ReportRows(const TFileImporter& pImporter, const QString& pSource);
     bool IsTableSource() const;
     bool ProbeTable();

@@ -172,3 +172,14 @@ void TXLSFileImporter::DoImport()
         ImportRow(row + 1);
     }
 }
+
+QStringList TXLSFileImporter::SourceTitles()
+{
+    const int skip = fImportSettings->GetNumberOfLinesToIngoreFromBeginning();
+    if (!fSheet || skip < 1)
+        return {};
+    QStringList titles;
+    for (int column = 0; column < fSheet->ColumnCount(); ++column)
+        titles << CellText(*fSheet, column, skip - 1);
+    return titles;
+}

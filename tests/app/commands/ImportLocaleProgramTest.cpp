@@ -80,6 +80,13 @@ const QStringList& Locales()
     return locales;
 }
 
+// A file of tests/data/import as the test's content.
+QByteArray ImportData(const char* pName)
+{
+    QFile file(QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/import/") + QLatin1String(pName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QList<QStringList> Rows(const QByteArray& pContent)
 {
     QList<QStringList> rows;
@@ -602,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 Zeile(n) ohne Empfänger, Konto und Betrag wurden nicht übernommen: Zeile 3.",
                     {"Weber|1250|2027-01-15|SPENDE||51000", "Huber|700|2027-02-01|BEITRAG||51000"},
                     0},
-        // A bank's export with the account, the period and the balance above its table.
+        // A bank's export with the account, the period and the balance above its table; money
+        // going out is negative there, and the money that came in is no payment.
         TLocaleCase{
             "CsvBankExportWithHeaderBlock",
             skCsv,
@@ -614,12 +622,15 @@ INSTANTIATE_TEST_SUITE_P(
             "\"Buchungstag\";\"Valutadatum\";\"Empf\xc3\xa4nger\";\"Verwendungszweck\";"
             "\"IBAN\";\"BIC\";\"Betrag (EUR)\";\n"
             "\"14.01.2027\";\"15.01.2027\";\"Weber\";\"Miete\";\"" IBAN "\";"
-            "\"BYLADEM1001\";\"12,50\";\n"
+            "\"BYLADEM1001\";\"-12,50\";\n"
+            "\"20.01.2027\";\"20.01.2027\";\"Koch\";\"Spende\";\"" IBAN "\";"
+            "\"BYLADEM1001\";\"30,00\";\n"
             "\"30.01.2027\";\"01.02.2027\";\"Huber\";\"Beitrag\";\"" IBAN "\";"
-            "\"BYLADEM1001\";\"1.020,00\";\n",
+            "\"BYLADEM1001\";\"-1.020,00\";\n",
             {},
             0,
-            "",
+            "1 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und wurden "
+            "nicht übernommen: Zeile 8.",
             {"Weber|1250|2027-01-15|MIETE||51000", "Huber|102000|2027-02-01|BEITRAG||51000"},
             2},
         // A savings bank's export: the own account ("Auftragskonto") comes first and the amount
@@ -632,17 +643,53 @@ INSTANTIATE_TEST_SUITE_P(
             "\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
             "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";"
             "\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";\"Info\"\n"
-            "\"DE89370400440532013000\";\"14.01.27\";\"15.01.2027\";\"GUTSCHR. UEBERWEISUNG\";"
+            "\"DE89370400440532013000\";\"14.01.27\";\"15.01.2027\";\"ONLINE-UEBERWEISUNG\";"
             "\"Spende\";\"\";\"\";\"\";\"\";\"\";\"\";\"Weber\";\"" IBAN "\";\"BYLADEM1001\";"
-            "\"12,50\";\"EUR\";\"Umsatz gebucht\"\n"
+            "\"-12,50\";\"EUR\";\"Umsatz gebucht\"\n"
             "\"DE89370400440532013000\";\"29.01.27\";\"01.02.2027\";\"FOLGELASTSCHRIFT\";"
             "\"Beitrag\";\"DE98ZZZ09999999999\";\"M-1\";\"\";\"\";\"25,00\";\"\";\"Huber\";"
-            "\"" IBAN "\";\"BYLADEM1001\";\"20,00\";\"EUR\";\"Umsatz gebucht\"\n",
+            "\"" IBAN "\";\"BYLADEM1001\";\"-20,00\";\"EUR\";\"Umsatz gebucht\"\n",
             {},
             0,
             "",
             {"Weber|1250|2027-01-15|SPENDE||51000", "Huber|2000|2027-02-01|BEITRAG||51000"},
             2},
+        // A savings bank's CSV-CAMT export and a cooperative bank's export with a debit/credit
+        // column: what went out may be paid again, what came in never is; the own account is
+        // never the payee's.
+        TLocaleCase{"CsvCamtStatement",
+                    skCsv,
+                    ImportData("umsaetze-csv-camt.csv"),
+                    {},
+                    0,
+                    "3 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und "
+                    "wurden nicht übernommen: Zeile 2, 4, 6.",
+                    {"Hausverwaltung Huber|85000|2027-01-15|MIETE JANUAR||51000",
+                     "Stadtwerke|102050|2027-02-01|STROM JANUAR||51000"},
+                    2},
+        TLocaleCase{"CsvDebitCreditColumn",
+                    skCsv,
+                    ImportData("umsaetze-soll-haben.csv"),
+                    {},
+                    0,
+                    "3 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und "
+                    "wurden nicht übernommen: Zeile 2, 4, 6.",
+                    {"Hausverwaltung Huber|85000|2027-01-15|MIETE JANUAR||51000",
+                     "Stadtwerke|102050|2027-02-01|STROM JANUAR||51000",
+                     "Mueller GmbH|1250|2027-02-03|BÜROMATERIAL||51000"},
+                    3},
+        // The debit/credit column counts though the settings file maps only the booking fields.
+        TLocaleCase{"SettingsFileWithDebitCreditColumn",
+                    skSettings,
+                    "Empf\xc3\xa4nger;IBAN;Betrag;F\xc3\xa4lligkeit;Verwendungszweck;S/H\n"
+                    "Weber;" IBAN ";12,50;15.01.2027;Miete;S\n"
+                    "Huber;" IBAN ";20,00;15.01.2027;Beitrag;H\n",
+                    {},
+                    0,
+                    "1 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und "
+                    "wurden nicht übernommen: Zeile 3.",
+                    {"Weber|1250|2027-01-15|MIETE||51000"},
+                    1},
         // Column titles with umlauts in a settings file that no mark or declaration calls UTF-8.
         TLocaleCase{"SettingsFileInPlainUtf8",
                     skSettings,

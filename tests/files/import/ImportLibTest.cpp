@@ -2,6 +2,7 @@
 
 #include "files/import/TCSVFileImporter.h"
 #include "files/import/TImportSettings.h"
+#include "files/import/TStatementLayout.h"
 #include "payments/storage/TStorageDB.h"
 #include "tests/files/import/ImportTestSupport.h"
 #include "tests/support/PrintQString.h"
@@ -93,6 +94,136 @@ TEST_F(ImportLibTest, BankExportColumnsOfTheOwnAccountAreNotThePayees)
     TImportSettings exact;
     TImportLib::FindWellKnownColumns(exact, {"Mandatsdatum", "Datum"});
     EXPECT_EQ(1 + 2, exact.GetColumnIndices()[5]) << "the exact title, though it comes later";
+}
+
+// The title rows of German banks' exports of account movements: the payee, the payee's account
+// and bank and the amount are recognised by the banks' own words, the own account never as the
+// payee's, and the layout tells whether the rows are a statement (money going out and coming in)
+// and where its debit/credit mark stands.
+struct TBankLayoutCase
+{
+    const char* Name;
+    QStringList Titles;
+    // 0-based columns of name, account, bank and amount; -1 for none.
+    int NameColumn;
+    int AccountColumn;
+    int BankColumn;
+    int AmountColumn;
+    bool Statement;
+    int MarkColumn;
+};
+
+class ImportLibBankLayoutTest : public ImportLibTest,
+                                public ::testing::WithParamInterface<TBankLayoutCase>
+{
+};
+
+TEST_P(ImportLibBankLayoutTest, PayeeAccountAmountAndDirectionAreTold)
+{
+    const TBankLayoutCase& tc = GetParam();
+    TImportSettings settings;
+    TImportLib::FindWellKnownColumns(settings, tc.Titles);
+    const QList<int>& indices = settings.GetColumnIndices();
+    EXPECT_EQ(tc.NameColumn + 2, indices[0] > 0 ? indices[0] : 1);
+    EXPECT_EQ(tc.AccountColumn + 2, indices[2] > 0 ? indices[2] : 1);
+    EXPECT_EQ(tc.BankColumn + 2, indices[3] > 0 ? indices[3] : 1);
+    EXPECT_EQ(tc.AmountColumn + 2, indices[4] > 0 ? indices[4] : 1);
+    const TStatementLayout layout = TStatementLayout::OfTitles(tc.Titles);
+    EXPECT_EQ(tc.Statement, layout.IsStatement());
+    EXPECT_EQ(tc.MarkColumn, layout.MarkColumn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, ImportLibBankLayoutTest,
+    ::testing::Values(
+        TBankLayoutCase{"CsvCamt",
+                        {"Auftragskonto", "Buchungstag", "Valutadatum", "Buchungstext",
+                         "Verwendungszweck", "Glaeubiger ID", "Mandatsreferenz",
+                         "Kundenreferenz (End-to-End)", "Sammlerreferenz",
+                         "Lastschrift Ursprungsbetrag", "Auslagenersatz Ruecklastschrift",
+                         "Beguenstigter/Zahlungspflichtiger", "Kontonummer/IBAN",
+                         "BIC (SWIFT-Code)", "Betrag", "Waehrung", "Info"},
+                        11,
+                        12,
+                        13,
+                        14,
+                        true,
+                        -1},
+        TBankLayoutCase{"DebitCreditMarkAndOrderingAccount",
+                        {"Auftraggeberkonto", "Buchungstag", "Valutadatum",
+                         "Empfänger/Zahlungspflichtiger", "Kontonummer/IBAN", "BIC",
+                         "Vorgang/Verwendungszweck", "Währung", "Umsatz", "Soll/Haben"},
+                        3,
+                        4,
+                        5,
+                        8,
+                        true,
+                        9},
+        TBankLayoutCase{"OwnSideNamedBeforeThePayee",
+                        {"Buchungstag", "Valuta", "Auftraggeber/Zahlungsempfänger",
+                         "Empfänger/Zahlungspflichtiger", "IBAN Auftraggeber", "IBAN", "BIC",
+                         "Vorgang/Verwendungszweck", "Umsatz", "S/H"},
+                        3,
+                        5,
+                        6,
+                        8,
+                        true,
+                        9},
+        TBankLayoutCase{"OneColumnForBothSides",
+                        {"Buchung", "Valuta", "Auftraggeber/Empfänger", "Buchungstext",
+                         "Verwendungszweck", "Saldo", "Währung", "Betrag", "Währung"},
+                        2,
+                        -1,
+                        -1,
+                        7,
+                        true,
+                        -1},
+        TBankLayoutCase{"PartyNamedAsParticipant",
+                        {"Bezeichnung Auftragskonto", "IBAN Auftragskonto", "BIC Auftragskonto",
+                         "Buchungstag", "Valutadatum", "Name Zahlungsbeteiligter",
+                         "IBAN Zahlungsbeteiligter", "BIC (SWIFT-Code) Zahlungsbeteiligter",
+                         "Buchungstext", "Verwendungszweck", "Betrag", "Waehrung"},
+                        5,
+                        6,
+                        7,
+                        10,
+                        true,
+                        -1},
+        TBankLayoutCase{"ValueDateAsWertstellung",
+                        {"Buchungstag", "Wertstellung (Valuta)", "Vorgang", "Buchungstext",
+                         "Begünstigter", "Umsatz in EUR"},
+                        4,
+                        -1,
+                        -1,
+                        5,
+                        true,
+                        -1},
+        TBankLayoutCase{"PaymentListWithOneDate",
+                        {"Zahlungsempfänger", "Empfänger-IBAN", "Betrag (EUR)", "Buchungsdatum",
+                         "Umsatzart", "Verwendungszweck"},
+                        0,
+                        1,
+                        -1,
+                        2,
+                        false,
+                        -1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The debit/credit mark of a statement's row, as banks write it.
+TEST(ImportStatementMark, TellsMoneyGoingOutFromMoneyComingIn)
+{
+    for (const char* out : {"S", "s", " Soll ", "D", "DBIT", "-"})
+        EXPECT_EQ(TStatementLayout::sdOut,
+                  TStatementLayout::DirectionOfMark(QString::fromLatin1(out)))
+            << out;
+    for (const char* in : {"H", "Haben", "C", "CRDT", "+"})
+        EXPECT_EQ(TStatementLayout::sdIn,
+                  TStatementLayout::DirectionOfMark(QString::fromLatin1(in)))
+            << in;
+    for (const char* unknown : {"", "X", "Storno"})
+        EXPECT_EQ(TStatementLayout::sdUnknown,
+                  TStatementLayout::DirectionOfMark(QString::fromLatin1(unknown)))
+            << unknown;
 }
 
 TEST_F(ImportLibTest, StoredTitlesFindTheirColumnsAgain)

@@ -261,3 +261,144 @@ TEST_F(ImportStarterTest, MissingSheetIsNamedAndTheNextStartTakesTheFirstSheet)
     EXPECT_EQ(1250, Bookings()[0].fAmountCents);
     EXPECT_EQ("Zahlungen", settings->GetTableName());
 }
+
+// A bank's export of account movements imported as transfers: the money that went out may be paid
+// again, the money that came in is never paid back to whoever paid it; it is left out and counted.
+// The own account's column is never the payee's.
+enum TStatementSource : quint8
+{
+    // The file as it is, its columns recognised by their titles.
+    ssCsv,
+    // The file, its columns mapped by stored titles as a settings file gives them.
+    ssStoredTitles,
+    // The file's cells in a workbook, the amounts as typed numbers.
+    ssWorkbook
+};
+
+struct TStatementCase
+{
+    const char* Name;
+    // A file of tests/data/import, or the text of one.
+    const char* File;
+    TStatementSource Source;
+    // Stored bookings: name|IBAN|amount in cents|date.
+    QStringList Stored;
+    // What the import's messages say of the money that came in; empty: nothing.
+    const char* Incoming;
+};
+
+class ImportStarterStatementTest : public ImportStarterTest,
+                                   public ::testing::WithParamInterface<TStatementCase>
+{
+};
+
+TEST_P(ImportStarterStatementTest, MoneyThatCameInIsNeverPaid)
+{
+    const TStatementCase& tc = GetParam();
+    QString path = QString::fromUtf8(tc.File);
+    if (!path.endsWith(QLatin1String(".csv")))
+        path = WriteFile(QStringLiteral("liste.csv"), QByteArray(tc.File));
+    else
+        path = QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/import/") + path;
+    auto settings = Settings(ftFile, path);
+    if (tc.Source == ssStoredTitles)
+    {
+        QStringList titles(24);
+        titles[0] = QStringLiteral("Empfänger/Zahlungspflichtiger");
+        titles[2] = QStringLiteral("Kontonummer/IBAN");
+        titles[3] = QStringLiteral("BIC");
+        titles[4] = QStringLiteral("Umsatz");
+        titles[5] = QStringLiteral("Valutadatum");
+        titles[10] = QStringLiteral("Vorgang/Verwendungszweck");
+        settings->SetColumnTitles(titles);
+        settings->SetColumnSeparator(u';');
+    }
+    if (tc.Source == ssWorkbook)
+    {
+        QFile csv(path);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(csv.readAll()).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+        path = TTestEnvironment::Home() + QStringLiteral("/umsaetze.xlsx");
+        TWorkbook book;
+        book.SetFileName(path);
+        book.SetFileVersion(xvExcel2007);
+        TWorksheet& sheet = book.Insert(0, QStringLiteral("Umsätze"));
+        for (int row = 0; row < lines.size(); ++row)
+        {
+            const QStringList cells = lines.at(row).trimmed().split(u';');
+            for (int column = 0; column < cells.size(); ++column)
+            {
+                const QString cell = cells.at(column);
+                if (row > 0 && column == 8)
+                    sheet.SetNumber(column, row,
+                                    QString(cell).remove(u'.').replace(u',', u'.').toDouble());
+                else
+                    sheet.SetText(column, row, cell);
+            }
+        }
+        book.Write();
+        settings = Settings(ftFile, path);
+    }
+    TLogCapture log;
+    ASSERT_TRUE(TImportStarter(settings).StartImport()) << log.Text().toStdString();
+    QStringList stored;
+    for (const TStoredBooking& booking : Bookings())
+        stored << QStringLiteral("%1|%2|%3|%4")
+                      .arg(booking.fName, booking.fIBAN)
+                      .arg(booking.fAmountCents)
+                      .arg(booking.fDate);
+    EXPECT_EQ(tc.Stored, stored);
+    EXPECT_EQ(0, TExitCode::Get());
+    if (*tc.Incoming)
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(tc.Incoming)))
+            << log.Text().toStdString();
+    else
+        EXPECT_FALSE(log.Text().contains(QStringLiteral("Geldeingängen")))
+            << log.Text().toStdString();
+}
+
+#define PAYEE "DE02120300000000202051"
+INSTANTIATE_TEST_SUITE_P(
+    Exports, ImportStarterStatementTest,
+    ::testing::Values(
+        TStatementCase{"SignedAmountsOfCsvCamt",
+                       "umsaetze-csv-camt.csv",
+                       ssCsv,
+                       {"Hausverwaltung Huber|" PAYEE "|85000|2027-01-15",
+                        "Stadtwerke|" PAYEE "|102050|2027-02-01"},
+                       "3 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und "
+                       "wurden nicht übernommen: Zeile 2, 4, 6."},
+        TStatementCase{"DebitCreditMark",
+                       "umsaetze-soll-haben.csv",
+                       ssCsv,
+                       {"Hausverwaltung Huber|" PAYEE "|85000|2027-01-15",
+                        "Stadtwerke|" PAYEE "|102050|2027-02-01",
+                        "Mueller GmbH|" PAYEE "|1250|2027-02-03"},
+                       "3 Zeile(n) mit Geldeingängen (Gutschrift, Haben) sind keine Zahlungen und "
+                       "wurden nicht übernommen: Zeile 2, 4, 6."},
+        TStatementCase{"DebitCreditMarkWithStoredTitles",
+                       "umsaetze-soll-haben.csv",
+                       ssStoredTitles,
+                       {"Hausverwaltung Huber|" PAYEE "|85000|2027-01-15",
+                        "Stadtwerke|" PAYEE "|102050|2027-02-01",
+                        "Mueller GmbH|" PAYEE "|1250|2027-02-03"},
+                       "Zeile 2, 4, 6."},
+        TStatementCase{"DebitCreditMarkInAWorkbook",
+                       "umsaetze-soll-haben.csv",
+                       ssWorkbook,
+                       {"Hausverwaltung Huber|" PAYEE "|85000|2027-01-15",
+                        "Stadtwerke|" PAYEE "|102050|2027-02-01",
+                        "Mueller GmbH|" PAYEE "|1250|2027-02-03"},
+                       "Zeile 2, 4, 6."},
+        // A list of payments with one date is no statement: its amounts are what is to be paid,
+        // and a negative one stays a fault of its booking.
+        TStatementCase{"PaymentListWithABookingDate",
+                       "Name;IBAN;Betrag;Buchungsdatum;Verwendungszweck\r\n"
+                       "Weber;" PAYEE ";12,50;15.01.2027;Spende\r\n"
+                       "Huber;" PAYEE ";-5,00;15.01.2027;Beitrag\r\n",
+                       ssCsv,
+                       {"Weber|" PAYEE "|1250|2027-01-15", "Huber|" PAYEE "|0|2027-01-15"},
+                       ""}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+#undef PAYEE
