@@ -5,6 +5,7 @@
 #include "platform/registry/TRegistry.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "system/shell/TQuorItemIdList.h"
+#include "tests/shell/controls/KeyboardSupport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 #include "tests/ui/WhenModalShows.h"
@@ -127,7 +128,7 @@ struct TTypedFolderCase
 {
     const char* fName;
     QString (*fTyped)(const QString& pStart);
-    QList<QPair<Qt::Key, Qt::KeyboardModifiers>> fKeys;
+    TKeyPresses fKeys;
 };
 
 class BrowseForFolderTyped : public BrowseForFolderTest,
@@ -150,12 +151,7 @@ TEST_P(BrowseForFolderTyped, OpensBelowTheHiddenFolderAndChoosesTheTypedOne)
         EXPECT_TRUE(QTest::qWaitForWindowActive(classic.fDialog));
         QTest::mouseClick(classic.fEdit, Qt::LeftButton);
         classic.fEdit->setFocus();
-        // Null: the keys go where the keyboard sends them, the open completion list or the focus.
-        QWidget* const keyboard = nullptr;
-        QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(keyboard, GetParam().fTyped(start));
-        for (const auto& [key, modifiers] : GetParam().fKeys)
-            QTest::keyClick(keyboard, key, modifiers);
+        TypeOver(GetParam().fTyped(start), GetParam().fKeys);
         // A key that did not close the dialog must not leave the test waiting.
         if (classic.fDialog->isVisible())
             classic.fDialog->reject();

@@ -10,6 +10,7 @@
 #include "shell/view/TQuorFolderView.h"
 #include "shell/view/TQuorOffScreenHelper.h"
 #include "system/shell/ENodewalkError.h"
+#include "tests/shell/controls/KeyboardSupport.h"
 #include "tests/shell/view/FolderControlTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
 
@@ -121,7 +122,7 @@ struct TTypedAddressCase
 {
     const char* fName;
     QString (*fTyped)(const QString& pHidden);
-    QList<QPair<Qt::Key, Qt::KeyboardModifiers>> fKeys;
+    TKeyPresses fKeys;
     const char* fChosen; // below the hidden folder; empty when no file is chosen
     const char* fShown;  // the folder shown afterwards, below the hidden folder
 };
@@ -150,24 +151,11 @@ TEST_P(ExplorerBrowserTypedAddress, ChoosesTheFileOrShowsTheFolder)
     browser->OnDefaultAction = [&chosen, &browser](QObject*) { chosen = browser->SelectedFiles(); };
     dialog.resize(800, 500);
     browser->SetPath(Work());
+    Settle(*browser);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    Settle(*browser);
 
-    // A click into the bar beside the crumbs opens its edit box.
-    TQuorShellBreadCrumbBar* bar = browser->Addressbar()->Addressbar();
-    QTest::mouseClick(
-        bar, Qt::LeftButton, {},
-        QPoint((bar->ComboRect().isValid() ? bar->ComboRect().left() : bar->DrawingArea().right()) -
-                   10,
-               bar->height() / 2));
-    ASSERT_TRUE(bar->EditMode());
-    // Null: the keys go where the keyboard sends them, the open completion list or the focus.
-    QWidget* const keyboard = nullptr;
-    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(keyboard, row.fTyped(hidden));
-    for (const auto& [key, modifiers] : row.fKeys)
-        QTest::keyClick(keyboard, key, modifiers);
+    TypeIntoAddressBar(*browser->Addressbar()->Addressbar(), row.fTyped(hidden), row.fKeys);
 
     const QString shown = hidden + "/" + row.fShown;
     const QStringList expected =
