@@ -675,7 +675,7 @@ bool TMainForm::RunSEPAExport()
         TExitCode::Set(501);
         return true;
     }
-    // Only debits are split by sequence; transfers are always one file.
+    // Only debits are split by sequence on request.
     const bool split = dialog.SplitDebitFiles() && manager.AsDebit();
     // Files that go by mail move their bookings to the history only once the mail program has
     // them; otherwise as soon as each file is complete in its place, the refused ones staying open.
@@ -721,14 +721,18 @@ bool TMainForm::RunSEPAExport()
 
     const QString fileName = TPath::GetValidFilePath(NamePart(dialog.PathText()));
     const bool logWritten = dialog.WriteLogFile() && !manager.ExcelLogFilePath().isEmpty();
+    // Every file the run wrote, where it lies: the debit sequences, or transfers of a version
+    // that takes one date per file, are several.
+    const QStringList written = manager.ExportPathList().isEmpty()
+                                    ? QStringList{manager.Path()}
+                                    : manager.ExportPathList();
     bool success = true;
     if (mail)
     {
         const QString zipPath = TPath::ReplaceFileExtension(
             FolderPart(manager.Path()) + TSystem::ExpandEnvironmentStrings(fileName),
             QStringLiteral(".zip"));
-        success = ZipAndMail(split ? manager.ExportPathList() : QStringList{manager.Path()},
-                             zipPath, true);
+        success = ZipAndMail(written, zipPath, true);
         if (success && logWritten)
             TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
         // Bookings another run took meanwhile are refused with a message; then nothing here
@@ -740,9 +744,7 @@ bool TMainForm::RunSEPAExport()
     else if (logWritten)
         TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
     else
-        TRemitraDialog::ShowOpenCreatedFileDialog(split && !manager.ExportPathList().isEmpty()
-                                                      ? manager.ExportPathList().first()
-                                                      : manager.Path());
+        TRemitraDialog::ShowOpenCreatedFileDialog(written.first());
     if (success)
         SetStatusText(0, QStringLiteral("Buchungen erfolgreich als SEPA-Datei gespeichert"));
     // The overview sheets for the bank go with every written file.

@@ -149,6 +149,8 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     manager.SetWriteLogFile(false);
     // Debit sequences stay separate files: the bank answers each one on its own.
     manager.SetUseTempFileNames(false);
+    // The files are sent from here, whatever their number.
+    manager.SetHandedOnByUser(false);
     manager.SetPath(cleanUp.temporary);
     try
     {

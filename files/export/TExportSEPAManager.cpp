@@ -941,6 +941,24 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
         // Every booking of the file was invalid.
         if (pJob.Writer->TransactionsCount() == 0)
             throw ESEPAPredictableException(NoneValidText());
+        // A version whose message takes one block gets a file per date, each staged beside a
+        // name of its own; the one name asked for holds none of them.
+        if (pJob.Writer->OneBlockPerMessage() && pJob.Writer->Blocks().size() > 1)
+        {
+            if (pJob.Target.isEmpty())
+                throw EExportException(QStringLiteral("TExportSEPAManager.FinishFile: a part of "
+                                                      "a joined file cannot be split by date."));
+            QStringList stagings;
+            const QDate today = QDate::currentDate();
+            for (const TSEPAStreamFile::TBlock& block : pJob.Writer->Blocks())
+            {
+                const QString target = DatedFileName(pJob.Target, block.Date, today);
+                stagings << Claim().Stage(target);
+                fDatedFiles.append(
+                    {target, stagings.constLast(), block.Date, block.Count, block.Sum, block.Ids});
+            }
+            pJob.Writer->SetBlockPaths(stagings);
+        }
         // The writer dates its blocks by the bookings it wrote.
         pJob.Writer->Finish();
     }
@@ -953,6 +971,8 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
         {
             // The user knows the file by its target, not by the name it was written under.
             message.replace(pJob.Path, pJob.Target);
+            for (const TDatedFile& file : std::as_const(fDatedFiles))
+                message.replace(file.Staging, file.Target);
             const QString note = TExportClaim::DiskFullNote(QFileInfo(pJob.Target).absolutePath());
             if (!note.isEmpty())
                 message += QStringLiteral("\r\n") + note;
@@ -967,7 +987,9 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
                &pJob.Writer->ConcatIban());
     AddExecutionDates(pJob.Writer->BlockDates());
     AppendIds(pWritten, pJob.Ids);
-    if (!pJob.Target.isEmpty())
+    for (const TDatedFile& file : std::as_const(fDatedFiles))
+        fStagedFiles.append({file.Target, file.Staging, file.Count, file.Sum});
+    if (fDatedFiles.isEmpty() && !pJob.Target.isEmpty())
         fStagedFiles.append(
             {pJob.Target, pJob.Path, pJob.Writer->TransactionsCount(), pJob.Writer->ControlSum()});
     return true;
@@ -985,6 +1007,7 @@ bool TExportSEPAManager::SaveFile()
     const qsizetype invalidBefore = InvalidIDList().size();
     const TClaimScope claim(*this);
     fStagedFiles.clear();
+    fDatedFiles.clear();
     std::vector<TFileJob> jobs(1);
     jobs[0].Target = Path();
     jobs[0].Path = Claim().Stage(Path());
@@ -1011,6 +1034,7 @@ void TExportSEPAManager::SaveFiles()
     fExcelLogFilePath.clear();
     fExportIDLists.clear();
     fStagedFiles.clear();
+    fDatedFiles.clear();
     TRecordSet& data = Dataset();
     const TClaimScope claim(*this);
     TOpenForWalk open(data);
@@ -1055,10 +1079,15 @@ void TExportSEPAManager::SaveFiles()
                 throw;
             errors = e.Message();
         }
-        if (result)
+        if (result && fDatedFiles.isEmpty())
         {
             fExportPathList.append(Path());
             fExportIDLists.append(written);
+        }
+        for (const TDatedFile& file : std::as_const(fDatedFiles))
+        {
+            fExportPathList.append(file.Target);
+            fExportIDLists.append(file.Ids);
         }
         if (InvalidIDList().size() > invalidBefore && result)
             errors = SomeInvalidText();
@@ -1207,6 +1236,7 @@ void TExportSEPAManager::SaveFiles()
         WriteLog();
     if (!committed)
         CommitFiles(written, fStagedFiles);
+    TellDatedFiles();
     if (errors.isEmpty())
         return;
     if (noneValid)
@@ -1224,6 +1254,59 @@ void TExportSEPAManager::PlacedBeside(const QString& pTarget, const QString& pNa
     for (QString& path : fExportPathList)
         if (path == pTarget)
             path = pName;
+    for (TDatedFile& file : fDatedFiles)
+        if (file.Target == pTarget)
+            file.Target = pName;
+}
+
+void TExportSEPAManager::TellDatedFiles() const
+{
+    if (fDatedFiles.isEmpty() || !fHandedOnByUser)
+        return;
+    QStringList lines;
+    const QDate today = QDate::currentDate();
+    for (const TDatedFile& file : fDatedFiles)
+        lines << QStringLiteral("\"%1\": %2 %3, Summe %4 EUR, %5")
+                     .arg(file.Target)
+                     .arg(file.Count)
+                     .arg(file.Count == 1 ? QStringLiteral("Buchung") : QStringLiteral("Buchungen"),
+                          file.Sum.ToString(u',', u'.', 2),
+                          file.Date <= today
+                              ? QStringLiteral("sofort auszuführen")
+                              : QStringLiteral("auszuführen am ") +
+                                    file.Date.toString(QStringLiteral("dd.MM.yyyy")));
+    // The name asked for holds none of them: a caller that hands that file on must not go on
+    // as if it were there. A code the run has already is kept.
+    if (TExitCode::Get() == 0)
+        TExitCode::Set(1);
+    TDialog::Show(QStringLiteral("Die Überweisungen haben %1 verschiedene Ausführungstermine. Das "
+                                 "Format pain.001.001.02 erlaubt nur einen Termin je Datei; "
+                                 "deshalb wurde statt \"%2\" für jeden Termin eine eigene Datei "
+                                 "geschrieben:\r\n%3\r\nBitte reichen Sie jede dieser Dateien bei "
+                                 "der Bank ein.")
+                      .arg(fDatedFiles.size())
+                      .arg(Path(), lines.join(QStringLiteral("\r\n"))),
+                  dtInformation, {dbOk}, drOk);
+}
+
+QString TExportSEPAManager::DatedFileName(const QString& pTarget, const QDate& pDate,
+                                          const QDate& pToday)
+{
+    const QFileInfo target(pTarget);
+    QString stem = target.fileName();
+    QString extension;
+    const qsizetype dot = stem.lastIndexOf(u'.');
+    if (dot > 0)
+    {
+        extension = stem.mid(dot);
+        stem.truncate(dot);
+    }
+    const QString date = pDate <= pToday ? QStringLiteral("sofort")
+                                         : pDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString name = stem + QStringLiteral(" (") + date + u')' + extension;
+    return target.path() == QLatin1String(".") && !pTarget.startsWith(QLatin1String("./"))
+               ? name
+               : QDir(target.path()).filePath(name);
 }
 
 void TExportSEPAManager::WriteLog()

@@ -63,6 +63,11 @@ public:
     // of its own over the same rows would find it, without reading them twice.
     bool ExecutionDateFromBookings() const { return fDateFromBookings; }
     void SetExecutionDateFromBookings(bool pFromBookings) { fDateFromBookings = pFromBookings; }
+    // The files are the user's to hand to the bank (the default): a run whose version takes one
+    // date per file tells which files it wrote, and does not end as a success, since the name
+    // asked for holds none of them. Off where the program hands the files on itself.
+    bool HandedOnByUser() const { return fHandedOnByUser; }
+    void SetHandedOnByUser(bool pByUser) { fHandedOnByUser = pByUser; }
     // The log workbook written by the last SaveFiles; empty when none was.
     const QString& ExcelLogFilePath() const { return fExcelLogFilePath; }
 
@@ -100,6 +105,10 @@ public:
     // read or is no SEPA document, EExportPredictableException naming the path when the file
     // cannot be written.
     static void WriteJoinedSEPAFile(const QStringList& pFiles, const QString& pPath);
+    // The file of the bookings dated pDate when a version takes one date per file: pTarget's name
+    // with the date, or "sofort" for those due at once (pDate not after pToday), before its
+    // extension: "sepa (2026-03-02).xml", "sepa (sofort).xml".
+    static QString DatedFileName(const QString& pTarget, const QDate& pDate, const QDate& pToday);
     // Writes pContent to pPath through a temporary file that replaces the target only when it is
     // complete; raises EExportPredictableException naming the path when that fails.
     static void WriteFileComplete(const QString& pPath, const QByteArray& pContent);
@@ -109,6 +118,16 @@ protected:
 
 private:
     struct TFileJob;
+    // A file of one date, where the version takes one payment block per message.
+    struct TDatedFile
+    {
+        QString Target;
+        QString Staging;
+        QDate Date;
+        int Count = 0;
+        Currency Sum;
+        QList<qint64> Ids;
+    };
     struct TWalkRow;
     struct TWalkResult;
     struct TWalkBatch;
@@ -162,6 +181,8 @@ private:
     // Raises EExportPredictableException with the exit code set.
     bool FinishFile(TFileJob& pJob, QList<qint64>& pWritten);
     void WriteLog();
+    // Tells the user which files of one date each the run wrote, where they lie now.
+    void TellDatedFiles() const;
     void PlacedBeside(const QString& pTarget, const QString& pName) override;
 
     std::shared_ptr<ISettingsAccountData> fAccount;
@@ -171,6 +192,7 @@ private:
     bool fWriteLogFile = false;
     bool fBatchBooking = true;
     bool fDateFromBookings = false;
+    bool fHandedOnByUser = true;
     QString fPmtInfId;
     QString fExcelLogFilePath;
     // The files of this run waiting for their commit.
@@ -182,4 +204,6 @@ private:
     // The option AnzVwz as the walk read it, for the rows taken on workers.
     int fWalkPurposeLines = -1;
     TImportErrors fInvalidFaults;
+    // The files of one date each that the run's transfers went to; empty when they are one file.
+    QList<TDatedFile> fDatedFiles;
 };

@@ -116,7 +116,7 @@ void TSEPAStreamFile::Take(const TSEPAOrderRenderer::TBooking& pBooking, qint64 
     if (pBooking.Invalid)
         return AddInvalid(pId, pBooking.Output ? pBooking.Output : pBooking.Raw, pBooking.Faults);
     const TErrors refused =
-        TakeOrder(pBooking.Order, pOwn, pBooking.Output->GetExecutionDate());
+        TakeOrder(pBooking.Order, pOwn, pBooking.Output->GetExecutionDate(), pId);
     if (!refused.IsEmpty())
         return AddInvalid(pId, pBooking.Output, refused);
     fLastWritten = pBooking.Output;
@@ -140,7 +140,7 @@ void TSEPAStreamFile::AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>
 void TSEPAStreamFile::NextOrder(const IBookingData& pBooking)
 {
     const TErrors refused = TakeOrder(fRenderer->RenderOrder(pBooking, &fUsedSingleMandates), true,
-                                      pBooking.GetExecutionDate());
+                                      pBooking.GetExecutionDate(), pBooking.GetDBID());
     if (!refused.IsEmpty())
         AddInvalid(pBooking.GetDBID(), nullptr, refused);
 }
@@ -177,7 +177,7 @@ int TSEPAStreamFile::BlockOf(TDateTime pDate)
     for (std::size_t block = 0; block < fBlocks.size(); ++block)
         if (fBlocks[block].Date == date)
             return int(block);
-    fBlocks.push_back({date, 0, {}});
+    fBlocks.push_back({date, 0, {}, {}});
     return int(fBlocks.size()) - 1;
 }
 
@@ -190,8 +190,16 @@ QList<QDate> TSEPAStreamFile::BlockDates() const
     return dates;
 }
 
+std::vector<TSEPAStreamFile::TBlock> TSEPAStreamFile::Blocks() const
+{
+    std::vector<TBlock> blocks = fBlocks;
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TBlock& pLeft, const TBlock& pRight) { return pLeft.Date < pRight.Date; });
+    return blocks;
+}
+
 TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn,
-                                   TDateTime pDate)
+                                   TDateTime pDate, qint64 pId)
 {
     if (pOrder.SingleMandate && fUsedSingleMandates.contains(pOrder.MandateReference))
         return {deMandateUsedSingle};
@@ -211,6 +219,9 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
     const int block = BlockOf(pDate);
     ++fBlocks[std::size_t(block)].Count;
     fBlocks[std::size_t(block)].Sum += pOrder.Amount;
+    // Only a block that becomes a file of its own needs to know whose bookings it holds.
+    if (OneBlockPerMessage())
+        fBlocks[std::size_t(block)].Ids.append(pId);
     if (fRuns.empty() || fRuns.back().Block != block)
         fRuns.push_back({block, 0});
     fRuns.back().Bytes += pOrder.Bytes.size();
@@ -286,12 +297,21 @@ void TSEPAStreamFile::Save()
     if (fTransactionCount == 0)
         throw ESEPAPredictableException(
             QStringLiteral("Es sind keine gültigen Buchungen vorhanden."));
+    // A version whose message takes one block gets a message per block, each a file of its own.
+    const bool filePerBlock = fBlocks.size() > 1 && OneBlockPerMessage();
+    if (filePerBlock && fBlockPaths.size() != qsizetype(fBlocks.size()))
+        throw ESEPAException(QStringLiteral("TSEPAStreamFile.Save: %1 payment blocks of %2 need a "
+                                            "file each, %3 were named.")
+                                 .arg(fBlocks.size())
+                                 .arg(RootName())
+                                 .arg(fBlockPaths.size()));
 
     // The blocks earliest first. Each is cut from the component's document made with its date,
     // id, count and sum: the part before the first block once, then per block its head, its
     // transactions and its end, then the rest of the document. Counts and sums go to every
     // element of the version that carries them: they describe the transactions written here, not
-    // the one order the component holds.
+    // the one order the component holds. A message per block has the block's own head, with
+    // the block's count and sum in its group header and a message id of its own.
     std::vector<int> order(fBlocks.size());
     for (std::size_t block = 0; block < order.size(); ++block)
         order[block] = int(block);
@@ -300,33 +320,41 @@ void TSEPAStreamFile::Save()
     });
     const QString root = QStringLiteral("Document/%1").arg(RootName());
     const QString idPath = QStringLiteral("/%1/PmtInf/PmtInfId").arg(RootName());
+    const QString messageIdPath = QStringLiteral("/%1/GrpHdr/MsgId").arg(RootName());
     const QString firstId = fSEPAMessage->GetValue(idPath);
+    const QString firstMessageId = fSEPAMessage->GetValue(messageIdPath);
     const QString name = IsDebit() ? QStringLiteral("DrctDbtTxInf") : QStringLiteral("CdtTrfTxInf");
     const QString open = QStringLiteral("<%1>").arg(name);
     const QString close = QStringLiteral("</%1>").arg(name);
     const QString blockOpen = QStringLiteral("<PmtInf>");
     const QString blockClose = QStringLiteral("</PmtInf>");
-    QByteArray head;
-    QByteArray tail;
-    std::vector<QByteArray> blockHeads(fBlocks.size());
-    std::vector<QByteArray> blockTails(fBlocks.size());
+    // By position in order: the part before the block (used for the first block, or for each
+    // when each is a message), the block's own head and end, the part after it (likewise).
+    std::vector<QByteArray> heads(order.size());
+    std::vector<QByteArray> tails(order.size());
+    std::vector<QByteArray> blockHeads(order.size());
+    std::vector<QByteArray> blockTails(order.size());
     for (std::size_t position = 0; position < order.size(); ++position)
     {
         const TBlock& block = fBlocks[std::size_t(order[position])];
         if (order.size() > 1)
         {
             ApplyExecutionDate(block.Date);
-            // Each block needs an id of its own; the first keeps the file's.
+            // Each block needs an id of its own, each message too; the first keep the file's.
             if (position > 0)
             {
                 const QString suffix = QStringLiteral("-%1").arg(position + 1);
                 fSEPAMessage->SetValue(idPath, firstId.left(35 - suffix.size()) + suffix);
+                if (filePerBlock)
+                    fSEPAMessage->SetValue(messageIdPath,
+                                           firstMessageId.left(35 - suffix.size()) + suffix);
             }
         }
         TXMLModifier modifier(fSEPAMessage->XML());
         modifier.SetValue(root + QStringLiteral("/GrpHdr/NbOfTxs"),
-                          QString::number(fTransactionCount));
-        modifier.SetValue(root + QStringLiteral("/GrpHdr/CtrlSum"), AmountText(fControlSum));
+                          QString::number(filePerBlock ? block.Count : fTransactionCount));
+        modifier.SetValue(root + QStringLiteral("/GrpHdr/CtrlSum"),
+                          AmountText(filePerBlock ? block.Sum : fControlSum));
         modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("NbOfTxs"),
                                  QString::number(block.Count));
         modifier.SetValueInEvery(root + QStringLiteral("/PmtInf"), QStringLiteral("CtrlSum"),
@@ -339,39 +367,56 @@ void TSEPAStreamFile::Save()
         const qsizetype blockEnd = end < 0 ? -1 : document.indexOf(blockClose, end);
         if (start < 0 || end < 0 || blockStart <= 0 || blockEnd < 0)
             throw ESEPAException(QStringLiteral("Invalid transaction format"));
-        if (position == 0)
-            head = document.left(blockStart).toUtf8();
-        if (position + 1 == order.size())
-            tail = document.mid(blockEnd + blockClose.size()).toUtf8();
-        blockHeads[std::size_t(order[position])] =
-            document.mid(blockStart, start - blockStart).toUtf8();
-        blockTails[std::size_t(order[position])] =
+        if (position == 0 || filePerBlock)
+            heads[position] = document.left(blockStart).toUtf8();
+        if (position + 1 == order.size() || filePerBlock)
+            tails[position] = document.mid(blockEnd + blockClose.size()).toUtf8();
+        blockHeads[position] = document.mid(blockStart, start - blockStart).toUtf8();
+        blockTails[position] =
             document.mid(end + close.size(), blockEnd + blockClose.size() - end - close.size())
                 .toUtf8();
     }
-    if (head.isEmpty() || tail.isEmpty())
+    if (heads.empty() || heads.front().isEmpty() || tails.back().isEmpty())
         throw ESEPAException(QStringLiteral("Invalid transaction format"));
 
     WritePending();
     if (!fBackground->Finish())
         StreamFailed(stream);
+    // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
+    // and clear each time, tens of times for a file of a hundred thousand transactions.
+    QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
+    if (!filePerBlock)
+        WriteMessage(fPath, heads.front(), 0, order.size(), order, blockHeads, blockTails,
+                     tails.back(), chunk);
+    for (std::size_t position = 0; filePerBlock && position < order.size(); ++position)
+        WriteMessage(fBlockPaths.at(qsizetype(position)), heads[position], position, position + 1,
+                     order, blockHeads, blockTails, tails[position], chunk);
+    ReleaseStream();
+}
+
+void TSEPAStreamFile::WriteMessage(const QString& pPath, const QByteArray& pHead,
+                                   std::size_t pFrom, std::size_t pTo,
+                                   const std::vector<int>& pOrder,
+                                   const std::vector<QByteArray>& pBlockHeads,
+                                   const std::vector<QByteArray>& pBlockTails,
+                                   const QByteArray& pTail, QByteArray& pChunk)
+{
+    QTemporaryFile& stream = Stream();
     // The target is replaced only by a complete file: the bytes go to a temporary file beside it,
     // which is renamed when everything was written; a failed write leaves no partial file.
-    QSaveFile file(fPath);
+    QSaveFile file(pPath);
     if (!file.open(QIODevice::WriteOnly))
         throw ESEPAPredictableException(
             file.errorString() + QStringLiteral("\r\n") +
             QStringLiteral("Bitte überprüfen Sie ihr Zielverzeichnis. Wählen Sie ggf. eines in dem "
                            "Sie Schreibrechte besitzen."));
     errno = 0;
-    bool written = file.write(head) == head.size() && stream.flush();
-    // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
-    // and clear each time, tens of times for a file of a hundred thousand transactions.
-    QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
-    qint64 offset = head.size();
-    for (const int block : order)
+    bool written = file.write(pHead) == pHead.size() && stream.flush();
+    qint64 offset = pHead.size();
+    for (std::size_t position = pFrom; position < pTo; ++position)
     {
-        const QByteArray& blockHead = blockHeads[std::size_t(block)];
+        const int block = pOrder[position];
+        const QByteArray& blockHead = pBlockHeads[position];
         written = written && file.write(blockHead) == blockHead.size();
         offset += blockHead.size();
         // The runs of the block where they lie in the temporary file; a file of one date is one
@@ -380,21 +425,25 @@ void TSEPAStreamFile::Save()
         for (const TRun& run : fRuns)
         {
             if (written && run.Block == block)
-                written = CopyPart(stream, file, from, run.Bytes, chunk, offset);
+                written = CopyPart(stream, file, from, run.Bytes, pChunk, offset);
             from += run.Bytes;
         }
-        const QByteArray& blockTail = blockTails[std::size_t(block)];
+        const QByteArray& blockTail = pBlockTails[position];
         written = written && file.write(blockTail) == blockTail.size();
         offset += blockTail.size();
     }
-    written = written && file.write(tail) == tail.size();
+    written = written && file.write(pTail) == pTail.size();
     // Qt's own text of a write cut short is "unknown error"; errno still tells why.
     if (!written || !CommitWhole(file))
     {
         const int error = WriteErrno();
         file.cancelWriting();
-        throw ESEPAPredictableException(WriteFailureMessage(fPath, error));
+        throw ESEPAPredictableException(WriteFailureMessage(pPath, error));
     }
+}
+
+void TSEPAStreamFile::ReleaseStream()
+{
     // The transactions are in the file now. Their temporary copy goes at once, while the
     // bookings may still be marked, and not with the writer, after the commit: freeing a copy of
     // tens of megabytes takes the system milliseconds.

@@ -27,7 +27,8 @@ class TRecordSet;
 // The group header and the payment-information block carry the count and control sum of the
 // transactions actually written, and the file replaces its target only when it is complete.
 // Bookings keep their own dates: the file holds one payment-information block per execution
-// date, earliest first, each with its own count and sum.
+// date, earliest first, each with its own count and sum. A version whose messages take one block
+// only gets one file per date instead (SetBlockPaths).
 class TSEPAStreamFile : public TSEPAXMLFile
 {
 public:
@@ -57,6 +58,32 @@ public:
     // transfer "at once" counts as today.
     QList<QDate> BlockDates() const;
 
+    // A payment-information block: its date as the bank takes it, count and sum, and, where a
+    // block is a file of its own (OneBlockPerMessage), the ids of its bookings in the order
+    // written.
+    struct TBlock
+    {
+        QDate Date;
+        int Count = 0;
+        Currency Sum;
+        QList<qint64> Ids;
+    };
+    // The blocks written, earliest first.
+    std::vector<TBlock> Blocks() const;
+    // Whether a message of pFormat holds one payment-information block at most: the schemas of
+    // the first versions allow no second one, so a bank refuses such a file whole.
+    static bool TakesOneBlock(TSEPAStandard pFormat)
+    {
+        return pFormat == ss001X02 || pFormat == ss008X01;
+    }
+    // The format of this file takes one block (valid after Start): bookings of several dates
+    // need one file each, named by SetBlockPaths.
+    bool OneBlockPerMessage() const { return TakesOneBlock(fFormat); }
+    // Where the blocks go, earliest first, when the format takes one block and there are
+    // several; Save writes each block as a complete message of its own to its path, and never
+    // writes Path then. Save refuses several blocks of such a format without a path for each.
+    void SetBlockPaths(const QStringList& pPaths) { fBlockPaths = pPaths; }
+
     bool ResolveVars() const;
     void SetResolveVars(bool pResolveVars);
     // Not owned; receives every booking listed invalid with the faults that made it so, under
@@ -78,9 +105,20 @@ private:
     void Take(const TSEPAOrderRenderer::TBooking& pBooking, qint64 pId, bool pOwn);
     // Writes the order into the block of pDate (the booking's execution date); returns the
     // faults that keep it out of the file, empty when written.
-    TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn, TDateTime pDate);
+    TErrors TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, bool pOwn, TDateTime pDate,
+                      qint64 pId);
     // The block of the bookings with execution date pDate, made when it is the first.
     int BlockOf(TDateTime pDate);
+    // Writes the message of pHead, the blocks at positions pFrom to pTo (exclusive) of pOrder with
+    // their heads and ends, and pTail to pPath, complete or not at all; raises
+    // ESEPAPredictableException naming pPath when that fails.
+    void WriteMessage(const QString& pPath, const QByteArray& pHead, std::size_t pFrom,
+                      std::size_t pTo, const std::vector<int>& pOrder,
+                      const std::vector<QByteArray>& pBlockHeads,
+                      const std::vector<QByteArray>& pBlockTails, const QByteArray& pTail,
+                      QByteArray& pChunk);
+    // Drops the temporary copy of the transactions once they are in their files.
+    void ReleaseStream();
     // Writes pLength bytes of the temporary file from pOffset to pFile; false when that fails.
     static bool CopyPart(QTemporaryFile& pStream, QSaveFile& pFile, qint64 pOffset,
                          qint64 pLength, QByteArray& pChunk, qint64& pWritten);
@@ -96,13 +134,6 @@ private:
     std::unique_ptr<QTemporaryFile> fTransactionStream; // UTF-8 transactions written so far
     // Writes to fTransactionStream beside this thread; goes before the stream does.
     std::unique_ptr<TBackgroundWriter> fBackground;
-    // A payment-information block: its date as the bank takes it, count and sum.
-    struct TBlock
-    {
-        QDate Date;
-        int Count = 0;
-        Currency Sum;
-    };
     // Consecutive transactions of one block in the temporary file: as many as the dates of the
     // bookings alternate, one for a file of one date.
     struct TRun
@@ -111,6 +142,7 @@ private:
         qint64 Bytes = 0;
     };
     std::vector<TBlock> fBlocks;
+    QStringList fBlockPaths;
     std::vector<TRun> fRuns;
     // The day the file is written, taken with its first transfer: "at once" is one block even when
     // the writing runs past midnight, and the clock is not asked once per order.

@@ -268,6 +268,39 @@ QDate WindowEnd()
 }
 
 const TDateCase cCases[] = {
+    // The first version's message takes one payment block: a file per date, each named to the
+    // user, and none under the name asked for.
+    {"FirstVersionWritesAFilePerDate",
+     [](TRunFolder& pRun) {
+         pRun.Database.Execute(QStringLiteral(
+             "UPDATE Kontos SET PAINVersionTransaction = 2 WHERE Konto = 'Verein'"));
+         AddDated(pRun.Database, "Anton", WorkingDaysAhead(2));
+         AddDated(pRun.Database, "Berta", WorkingDaysAhead(4));
+         AddDated(pRun.Database, "Carl", WorkingDaysAhead(2));
+         AddDated(pRun.Database, "Emil", QDate::currentDate());
+         return WriteSEPA(pRun);
+     },
+     1,
+     [] {
+         return QStringList{QStringLiteral("pay (sofort).xml\": 1 Buchung"),
+                            QStringLiteral("pay (%1).xml\": 2 Buchungen").arg(Iso(WorkingDaysAhead(2))),
+                            QStringLiteral("pay (%1).xml\": 1 Buchung").arg(Iso(WorkingDaysAhead(4)))};
+     },
+     [](TRunFolder& pRun) {
+         const QString base = pRun.Out() + QStringLiteral("/pay");
+         const QString now = base + QStringLiteral(" (sofort).xml");
+         const QString second = base + QStringLiteral(" (%1).xml").arg(Iso(WorkingDaysAhead(2)));
+         const QString fourth = base + QStringLiteral(" (%1).xml").arg(Iso(WorkingDaysAhead(4)));
+         EXPECT_EQ(QStringList{QStringLiteral("1999-01-01|1|EMIL")}, Blocks(now));
+         EXPECT_EQ(QStringList{Iso(WorkingDaysAhead(2)) + QStringLiteral("|2|ANTON,CARL")},
+                   Blocks(second));
+         EXPECT_EQ(QStringList{Iso(WorkingDaysAhead(4)) + QStringLiteral("|1|BERTA")},
+                   Blocks(fourth));
+         for (const QString& file : {now, second, fourth})
+             ExpectValid(file);
+         EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".xml")));
+         EXPECT_EQ(0, pRun.Database.OpenCount(QStringLiteral("Verein")));
+     }},
     {"TransfersOnTheirOwnDates",
      [](TRunFolder& pRun) {
          AddDated(pRun.Database, "Anton", WorkingDaysAhead(2));

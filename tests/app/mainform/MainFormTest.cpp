@@ -16,8 +16,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace
 {
@@ -294,6 +297,41 @@ TEST_F(MainFormExportTest, OverwriteQuestionNamesThePaymentsOfAWrittenFile)
         << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("bereits als getätigt markiert")))
         << question.toStdString();
+}
+
+// The first version's message takes one payment block: a file per date, each named to the user
+// with what it holds, and nothing under the name asked for.
+TEST_F(MainFormExportTest, FirstVersionWritesAFilePerDateAndNamesEach)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("PAINVersionTransaction"), 2);
+    TBooking later(QStringLiteral("Dora Dietz"), 700);
+    later.DaysAhead = 13;
+    InsertBooking(later);
+    AcceptExportDialog();
+    Window().ActionSEPAFileExecute();
+
+    const QStringList files{
+        ExportFolder() +
+            QStringLiteral("sepa (%1).xml").arg(Today().addDays(12).toString(Qt::ISODate)),
+        ExportFolder() +
+            QStringLiteral("sepa (%1).xml").arg(Today().addDays(13).toString(Qt::ISODate))};
+    EXPECT_FALSE(QFile::exists(ExportFolder() + QStringLiteral("sepa.xml")));
+    const QList<int> counts{2, 1};
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const QString xml = ReadFile(files.at(i));
+        EXPECT_EQ(1, xml.count(QStringLiteral("<PmtInf>"))) << files.at(i).toStdString();
+        EXPECT_EQ(counts.at(i), xml.count(QStringLiteral("<CdtTrfTxInf>")));
+        EXPECT_EQ(QString(), TSepaSchema::Validate(xml.toUtf8(), QStringLiteral("pain.001.001.02")));
+    }
+    const QList<TScriptedDialogService::TCall> calls = fDialogs->Calls();
+    EXPECT_TRUE(std::any_of(calls.cbegin(), calls.cend(), [&](const auto& pCall) {
+        return pCall.Text.contains(u'"' + files.at(0) + QStringLiteral("\": 2 Buchungen")) &&
+               pCall.Text.contains(u'"' + files.at(1) + QStringLiteral("\": 1 Buchung"));
+    }));
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1 AND Lastschrift = 0")));
 }
 
 TEST_F(MainFormExportTest, PathWhoseFolderCannotBeCreatedEndsWith501)

@@ -24,8 +24,11 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -670,6 +673,153 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportDateFromBookingsTest, ::testing::Values(f
                          [](const auto& pInfo) {
                              return std::string(pInfo.param ? "Debits" : "Transfers");
                          });
+
+namespace
+{
+// Every file the writers make, in every version, from bookings of several dates, sequences and
+// payees, passes the German banks' schema of its version; every booking of the kind is marked and
+// lies in exactly the one file the run lists it in. A version whose message takes one payment
+// block gets a file per date, named after the date.
+struct TSchemaCase
+{
+    const char* Name;
+    TSEPAStandard Version;
+    bool Debit;
+    // Debits: the sequences joined into one file, or a file each.
+    bool Joined;
+    // The account's debit type: 2 CORE, 3 B2B, 4 COR1.
+    int DebitType;
+    const char* Schema;
+    // The endings of the files' names after the name asked for ("Datei"), in the order listed.
+    QStringList Endings;
+};
+
+void PrintTo(const TSchemaCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.Name;
+}
+
+class ExportSchemaTest : public TExportDatabaseTest,
+                         public ::testing::WithParamInterface<TSchemaCase>
+{
+};
+
+TEST_P(ExportSchemaTest, EveryFileIsValidAndHoldsItsBookingsOnce)
+{
+    REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
+    const TSchemaCase& c = GetParam();
+    fAccount->SetPAINVersion(c.Version);
+    fAccount->SetDebitType(c.DebitType);
+    QList<QDate> days;
+    for (QDate day = QDate::currentDate().addDays(8); days.size() < 3; day = day.addDays(3))
+        if (!TDatesLib::IsWeekendOrHolliday(QDateToDateTime(day)))
+            days << day;
+    // Transfers on three days, debits of every sequence on two; each kind to two payees, one of
+    // them without a BIC. The other kind is there too and stays open.
+    QMap<qint64, QString> names;
+    const auto add = [&](bool pDebit, const QString& pMandate, const QDate& pDate, bool pOther) {
+        const QString name = QStringLiteral("Zahler %1").arg(names.size() + 1);
+        TBookingRow row(name, 100 + names.size(), pDebit, pMandate,
+                        pOther ? QString() : QString::fromLatin1(cDebtorBIC));
+        // A debit's mandate names the debtor's account.
+        if (pOther && !pDebit)
+            row.IBAN = QStringLiteral("DE77100100100123456789");
+        const qint64 id = InsertBooking(row);
+        SetDate(id, pDate);
+        if (pDebit == c.Debit)
+            names.insert(id, name.toUpper());
+    };
+    for (const QDate& day : days)
+        for (const bool other : {false, true})
+            add(false, {}, day, other);
+    InsertMandate(QStringLiteral("EINZEL-1"), false);
+    InsertMandate(QStringLiteral("EINZEL-2"), false);
+    InsertMandate(QStringLiteral("ERST-1"), true);
+    InsertMandate(QStringLiteral("ERST-2"), true);
+    InsertMandate(QStringLiteral("FOLGE-1"), true, QDate(2025, 3, 1));
+    for (int i = 0; i < 2; ++i)
+    {
+        add(true, QStringLiteral("EINZEL-%1").arg(i + 1), days.at(i), i == 1);
+        add(true, QStringLiteral("ERST-%1").arg(i + 1), days.at(i), false);
+        add(true, QStringLiteral("FOLGE-1"), days.at(i), true);
+    }
+    const auto bookings = OpenBookings();
+    const QString path = Folder() + QStringLiteral("/Datei.xml");
+    const auto manager = MakeManager(*bookings, c.Debit, path);
+    manager->SetUseTempFileNames(!c.Debit || c.Joined);
+    manager->SaveFiles();
+
+    QStringList expected;
+    for (const QString& ending : c.Endings)
+        expected << Folder() + QStringLiteral("/Datei") +
+                        QString(ending)
+                            .replace(QStringLiteral("%1"), days.at(0).toString(Qt::ISODate))
+                            .replace(QStringLiteral("%2"), days.at(1).toString(Qt::ISODate))
+                            .replace(QStringLiteral("%3"), days.at(2).toString(Qt::ISODate));
+    ASSERT_EQ(expected, manager->ExportPathList());
+    ASSERT_EQ(expected.size(), manager->ExportIDLists().size());
+    QSet<qint64> listed;
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        const QByteArray file = ReadBytes(expected.at(i));
+        EXPECT_EQ("", TSepaSchema::Validate(file, QString::fromLatin1(c.Schema))) << i;
+        const QList<qint64>& ids = manager->ExportIDLists().at(i);
+        EXPECT_EQ(ids.size(), CountOf(file, c.Debit ? "DrctDbtTxInf" : "CdtTrfTxInf")) << i;
+        for (const qint64 id : ids)
+        {
+            EXPECT_FALSE(listed.contains(id)) << id << " in two files";
+            listed.insert(id);
+            EXPECT_TRUE(file.contains("<Nm>" + names.value(id).toUtf8() + "</Nm>"))
+                << names.value(id).toStdString() << " not in " << expected.at(i).toStdString();
+        }
+    }
+    EXPECT_EQ(QSet<qint64>(names.keyBegin(), names.keyEnd()), listed);
+    EXPECT_EQ(0, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1 AND "
+                                      "Lastschrift = %1")
+                           .arg(c.Debit ? 1 : 0)));
+    EXPECT_EQ(6, OpenCount()) << "the other kind stays open";
+    EXPECT_EQ(int(names.size()), manager->TransactionCount());
+    // Files of one date each are named to the user, and the file asked for is not there.
+    const bool dated = expected.size() > 1 && !c.Debit;
+    EXPECT_EQ(dated ? 1 : 0, TExitCode::Get());
+    const QList<TScriptedDialogService::TCall> calls = fDialogs->Calls();
+    const bool named = std::any_of(calls.cbegin(), calls.cend(), [&](const auto& pCall) {
+        return std::all_of(expected.cbegin(), expected.cend(), [&](const QString& pFile) {
+            return pCall.Text.contains(u'"' + pFile + u'"');
+        });
+    });
+    EXPECT_EQ(dated, named);
+    EXPECT_EQ(expected.contains(path), QFileInfo::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportSchemaTest,
+    ::testing::Values(
+        TSchemaCase{"TransfersPain00100102", ss001X02, false, true, 2, "pain.001.001.02",
+                    {" (%1).xml", " (%2).xml", " (%3).xml"}},
+        TSchemaCase{"TransfersPain00100203", ss001X03, false, true, 2, "pain.001.002.03", {".xml"}},
+        TSchemaCase{"TransfersPain00100303", ss00100303, false, true, 2, "pain.001.003.03",
+                    {".xml"}},
+        TSchemaCase{"TransfersPain00100103", ss00100103, false, true, 2, "pain.001.001.03",
+                    {".xml"}},
+        TSchemaCase{"DebitsJoinedPain00800202", ss001X03, true, true, 2, "pain.008.002.02",
+                    {".xml"}},
+        TSchemaCase{"DebitsSplitPain00800202", ss001X03, true, false, 2, "pain.008.002.02",
+                    {" (Einzel).xml", " (Erst).xml", " (Folge).xml"}},
+        TSchemaCase{"DebitsJoinedPain00800302", ss00100303, true, true, 2, "pain.008.003.02",
+                    {".xml"}},
+        TSchemaCase{"DebitsSplitPain00800302", ss00100303, true, false, 2, "pain.008.003.02",
+                    {" (Einzel).xml", " (Erst).xml", " (Folge).xml"}},
+        TSchemaCase{"DebitsCOR1Pain00800302", ss00100303, true, true, 4, "pain.008.003.02",
+                    {".xml"}},
+        TSchemaCase{"DebitsB2BPain00800302", ss00100303, true, false, 3, "pain.008.003.02",
+                    {" (Einzel).xml", " (Erst).xml", " (Folge).xml"}},
+        TSchemaCase{"DebitsJoinedPain00800102", ss00100103, true, true, 2, "pain.008.001.02",
+                    {".xml"}},
+        TSchemaCase{"DebitsSplitPain00800102", ss00100103, true, false, 2, "pain.008.001.02",
+                    {" (Einzel).xml", " (Folge).xml"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace
 
 // Read with only the columns a file is written from, the bookings make the same file, byte for
 // byte, as read whole.
