@@ -9,6 +9,7 @@
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
 #include "files/banking/TBankingOnline.h"
@@ -211,6 +212,7 @@ void WarnBeforeSEPAWrite(const QSqlDatabase& pConnection, const ISettingsAccount
 }
 
 // The overwrite question for files already in the target folder; false when the user says No.
+// Where nobody can answer (a silent run), it is not asked: see ReplaceableTargets.
 bool ConfirmOverwrite(const QString& pNames, const QString& pFolder)
 {
     const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
@@ -219,6 +221,14 @@ bool ConfirmOverwrite(const QString& pNames, const QString& pFolder)
             .arg(pNames, pFolder),
         diWarning, TQuorDialogButtons{dbYes, dbNo}, drYes, QStringLiteral("OverwriteFile"));
     return answer != drNo;
+}
+// The files at pTargets the run may replace, as they are now. A silent run asks nobody, and a
+// default answer is no consent to lose another run's payments: it replaces nothing, and a new
+// file goes beside an existing one under a free name, which the run then reports.
+QHash<QString, TExportClaim::TSeenFile> ReplaceableTargets(const QStringList& pTargets)
+{
+    return SilentMode() ? QHash<QString, TExportClaim::TSeenFile>()
+                        : TExportClaim::Seen(pTargets);
 }
 } // namespace
 
@@ -801,8 +811,8 @@ void TCommandExecutor::ShowWriteSEPA(bool pDeleteHistory, const QString& pPath,
         if (FileExists(target))
             existing << TPath::ExtractFileName(target);
     // What the question is about: only these very files may be replaced.
-    const QHash<QString, TExportClaim::TSeenFile> seen = TExportClaim::Seen(targets);
-    if (!existing.isEmpty())
+    const QHash<QString, TExportClaim::TSeenFile> seen = ReplaceableTargets(targets);
+    if (!existing.isEmpty() && !SilentMode())
     {
         const QString names = split ? TPath::ExtractFileName(targets.at(0)) + "\", \"" +
                                           TPath::ExtractFileName(targets.at(1)) + "\" oder \"" +
@@ -885,8 +895,9 @@ void TCommandExecutor::RewriteDTAFile(bool pDeleteHistory, const QString& pPath,
         return;
     }
     // What the question is about: only this very file may be replaced.
-    const QHash<QString, TExportClaim::TSeenFile> seen = TExportClaim::Seen({path});
-    if (FileExists(path) && !ConfirmOverwrite(TPath::ExtractFileName(path), folder))
+    const QHash<QString, TExportClaim::TSeenFile> seen = ReplaceableTargets({path});
+    if (FileExists(path) && !SilentMode() &&
+        !ConfirmOverwrite(TPath::ExtractFileName(path), folder))
     {
         TExitCode::Set(1);
         return;

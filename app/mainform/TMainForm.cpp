@@ -790,6 +790,12 @@ bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit,
               QStringLiteral(" (Folge).xml")})
             paths << base + ending;
     }
+    // A silent run asks nobody and replaces nothing: a new file goes beside an existing one.
+    if (SilentMode())
+    {
+        pSeen.clear();
+        return true;
+    }
     pSeen = TExportClaim::Seen(paths);
     bool exists = false;
     QStringList names;

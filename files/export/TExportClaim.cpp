@@ -108,7 +108,15 @@ struct TPlacement
     int Error = 0;
 };
 
-// pFrom under the first free name "name (2).ext", "name (3).ext", ... beside pTarget.
+// The longest file name, in bytes, the file system of pFolder takes.
+qint64 NameMax(const QString& pFolder)
+{
+    const long max = ::pathconf(QFile::encodeName(pFolder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+// pFrom under the first free name "name (2).ext", "name (3).ext", ... beside pTarget; the name
+// is shortened where the number would make it longer than the folder takes.
 TPlacement PlaceBeside(const QString& pFrom, const QString& pTarget)
 {
     const QFileInfo target(pTarget);
@@ -120,11 +128,14 @@ TPlacement PlaceBeside(const QString& pFrom, const QString& pTarget)
         extension = stem.mid(dot);
         stem.truncate(dot);
     }
+    const qint64 nameMax = NameMax(target.absolutePath());
     int error = EEXIST;
     for (int number = 2; number < 10000 && error == EEXIST; ++number)
     {
-        const QString candidate = target.dir().filePath(
-            stem + QStringLiteral(" (") + QString::number(number) + u')' + extension);
+        const QString ending = QStringLiteral(" (") + QString::number(number) + u')' + extension;
+        while (!stem.isEmpty() && QFile::encodeName(stem + ending).size() > nameMax)
+            stem.chop(stem.size() > 1 && stem.back().isLowSurrogate() ? 2 : 1);
+        const QString candidate = target.dir().filePath(stem + ending);
         error = RenameNoReplace(pFrom, candidate);
         if (error == 0)
             return {candidate, 0};
@@ -382,6 +393,7 @@ void TExportClaim::SettleInterrupted()
 
 void TExportClaim::CheckTarget(const QString& pTarget)
 {
+    CheckName(pTarget);
     struct stat info;
     if (::lstat(QFile::encodeName(pTarget).constData(), &info) != 0)
         return;
@@ -402,6 +414,54 @@ void TExportClaim::CheckTarget(const QString& pTarget)
                         "geschrieben; bitte wählen Sie einen anderen Dateinamen.")
              .arg(pTarget, kind),
          501);
+}
+
+void TExportClaim::CheckName(const QString& pTarget)
+{
+    const QFileInfo target(pTarget);
+    const qint64 name = QFile::encodeName(target.fileName()).size();
+    const qint64 nameMax = NameMax(target.absolutePath());
+    if (name > nameMax)
+        Fail(QStringLiteral("Der Dateiname \"%1\" ist zu lang: Er hat %2 Bytes, das Dateisystem "
+                            "erlaubt höchstens %3. Bitte wählen Sie einen kürzeren Dateinamen.")
+                 .arg(target.fileName())
+                 .arg(name)
+                 .arg(nameMax),
+             501);
+    const qint64 path = QFile::encodeName(target.absoluteFilePath()).size();
+    if (path >= PATH_MAX)
+        Fail(QStringLiteral("Der Dateipfad \"%1\" ist zu lang: Er hat %2 Bytes, das System "
+                            "erlaubt höchstens %3. Bitte wählen Sie einen kürzeren Pfad.")
+                 .arg(pTarget)
+                 .arg(path)
+                 .arg(PATH_MAX - 1),
+             501);
+}
+
+void TExportClaim::CheckPlaceable(const QList<TFile>& pFiles)
+{
+    for (const TFile& file : pFiles)
+    {
+        CheckName(file.Target);
+        const QString folder = FolderOf(file.Target);
+        // Putting the file in place renames it within its folder: that takes the right to
+        // write there, nothing else, and no space beyond what the written file already has.
+        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+            Fail(QStringLiteral("Im Zielverzeichnis \"%1\" fehlen Ihnen die Schreibrechte, um "
+                                "die Datei \"%2\" abzulegen. Es wurde keine Buchung markiert. "
+                                "Bitte wählen Sie ein Verzeichnis, in dem Sie Schreibrechte "
+                                "besitzen.")
+                     .arg(folder, file.Target),
+                 501);
+        struct stat info;
+        if (::lstat(QFile::encodeName(file.Staging).constData(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size == 0)
+            Fail(QStringLiteral("Die Datei \"%1\" wurde nicht vollständig geschrieben (\"%2\" "
+                                "fehlt oder ist leer). Es wurde keine Buchung markiert; bitte "
+                                "starten Sie den Export erneut.")
+                     .arg(file.Target, file.Staging),
+                 1);
+    }
 }
 
 QString TExportClaim::FolderProblem(const QString& pFolder)
@@ -513,6 +573,8 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
     const bool record = fLocked && pDatamod;
     if (!pDatamod && pMeanwhile)
         pMeanwhile();
+    if (!pDatamod)
+        CheckPlaceable(pFiles);
     if (pDatamod)
     {
         try
@@ -520,6 +582,9 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
             const TExportedFilesStore store(pDatamod->Connection());
             const QDateTime now = QDateTime::currentDateTime();
             pDatamod->MarkExported(pIds, pType, pOnlyOpen, [&] {
+                // Inside the marking's transaction, once the files are complete: what would
+                // keep a file from its place undoes the marking.
+                CheckPlaceable(pFiles);
                 if (!record)
                     return;
                 for (const TFile& file : pFiles)
@@ -527,6 +592,11 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
                                           file.Staging, pAccount, now, file.BookingCount,
                                           file.ControlSum});
             }, pMeanwhile, fWaitSeconds * 1000);
+        }
+        catch (const EExportPredictableException&)
+        {
+            Discard();
+            throw;
         }
         catch (const EDatabaseError& e)
         {
@@ -601,11 +671,12 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
         TExitCode::Set(1);
         TDialog::Show(
             QStringLiteral("Unter dem Namen der Datei liegt eine andere Datei, die dieser Export "
-                           "nicht ersetzen durfte (sie kam nach Ihrer Zustimmung oder nach dem "
-                           "Start hinzu, oder sie gehört einem anderen Benutzer); sie bleibt "
-                           "unverändert. Die Buchungen wurden als getätigt markiert und die neue "
-                           "Datei unter einem freien Namen daneben abgelegt:\r\n%1\r\nBitte "
-                           "reichen Sie diese Datei bei der Bank ein.")
+                           "nicht ersetzen durfte (ohne Rückfrage, etwa auf der Kommandozeile, "
+                           "wird keine Datei ersetzt; oder sie kam nach Ihrer Zustimmung oder "
+                           "nach dem Start hinzu, oder sie gehört einem anderen Benutzer); sie "
+                           "bleibt unverändert. Die Buchungen wurden als getätigt markiert und "
+                           "die neue Datei unter einem freien Namen daneben abgelegt:\r\n%1\r\n"
+                           "Bitte reichen Sie diese Datei bei der Bank ein.")
                 .arg(beside.join(LineBreak())),
             dtWarning, {dbOk}, drOk);
     }

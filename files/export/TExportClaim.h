@@ -82,8 +82,12 @@ public:
     // Removes every staged file not committed yet.
     void Discard();
 
-    // Raises EExportPredictableException (exit code 501) naming why pTarget cannot be written.
+    // Raises EExportPredictableException (exit code 501) naming why pTarget cannot be written:
+    // its name or path is longer than the file system takes, or it is no regular file.
     static void CheckTarget(const QString& pTarget);
+    // Raises EExportPredictableException (exit code 501) when pTarget's name or path is longer
+    // than its folder's file system takes.
+    static void CheckName(const QString& pTarget);
     // Empty when files can be created in pFolder (which is created when missing; a network
     // folder below its share's mount point); else the reason in the user's words, naming pFolder
     // as given.
@@ -101,6 +105,10 @@ public:
     static QHash<QString, TSeenFile> Seen(const QStringList& pTargets);
 
 private:
+    // Raises EExportPredictableException when a file of pFiles could not be put in place: its
+    // name is too long, its folder may not be written (501), or it is missing (1). Checked
+    // before the bookings are marked for good.
+    static void CheckPlaceable(const QList<TFile>& pFiles);
     void Acquire(int pWaitSeconds);
     void Release();
     // Puts in place, or reports, the files an interrupted export committed.

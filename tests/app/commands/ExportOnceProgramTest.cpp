@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -556,6 +558,173 @@ TEST_F(TExportOnceTest, LongFileNameIsWritten)
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(FilesInOut(), QStringList{name});
     EXPECT_EQ(ExpectEachPaymentOnce("long name"), 3);
+}
+
+// A second run writing the name of a file that is already there, where nobody can answer the
+// overwrite question (a silent run), never replaces it: the first run's payments are marked and
+// would be in no file. Its file goes beside under a free name; the run names both and does not
+// end as a success.
+struct TSecondRunCase
+{
+    const char* name;
+    // Who writes the second file: the same account after new bookings, another account of the
+    // database, or another user's database.
+    enum TWriter
+    {
+        SameAccount,
+        OtherAccount,
+        OtherDatabase
+    } writer;
+    // The file is a DTAUS file rather than a SEPA one.
+    bool dta;
+};
+
+void PrintTo(const TSecondRunCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class SecondSilentRun : public TExportOnceTest,
+                        public ::testing::WithParamInterface<TSecondRunCase>
+{
+};
+
+TEST_P(SecondSilentRun, PutsItsFileBesideTheFirst)
+{
+    const TSecondRunCase& tc = GetParam();
+    CreateDatabase(5);
+    const QString name = tc.dta ? QStringLiteral("pay.txt") : QStringLiteral("pay.xml");
+    const QString besideName = tc.dta ? QStringLiteral("pay (2).txt") : QStringLiteral("pay (2).xml");
+    const QStringList write{QStringLiteral("/nogui"), QStringLiteral("/command"),
+                            QStringLiteral("write"),
+                            tc.dta ? QStringLiteral("/dta") : QStringLiteral("/sepa"), Out(name)};
+    const TProgramRun first = RunProgram(write);
+    ASSERT_EQ(first.exitCode, 0) << first.standardError.toStdString();
+    QFile firstFile(Out(name));
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = firstFile.readAll();
+    firstFile.close();
+
+    std::unique_ptr<TSeededDatabase> other;
+    TProgramRun second;
+    switch (tc.writer)
+    {
+    case TSecondRunCase::SameAccount:
+        for (int i = 0; i < 3; ++i)
+            fDatabase->AddBooking(QStringLiteral("Verein"), false, 700 + i,
+                                  QStringLiteral("DE02120300000000202051"),
+                                  QStringLiteral("Mitglied %1").arg(100 + i));
+        second = RunProgram(write);
+        EXPECT_EQ(Executed(), 8);
+        break;
+    case TSecondRunCase::OtherAccount:
+        for (int i = 0; i < 3; ++i)
+            fDatabase->AddBooking(QStringLiteral("Kasse/2"), false, 1500 + i,
+                                  QStringLiteral("DE02120300000000202051"),
+                                  QStringLiteral("Mitglied %1").arg(100 + i));
+        second = RunProgram(QStringList{QStringLiteral("/nogui"), QStringLiteral("/command"),
+                                        QStringLiteral("account"), QStringLiteral("/name"),
+                                        QStringLiteral("Kasse/2"), QStringLiteral("/command")} +
+                            write.mid(2));
+        EXPECT_EQ(fDatabase->HistoryCount(QStringLiteral("Kasse/2")), 3);
+        break;
+    case TSecondRunCase::OtherDatabase:
+        other = std::make_unique<TSeededDatabase>(fFolder + QStringLiteral("/zweite"));
+        other->AddTransfers(3);
+        QProcess process;
+        StartProgram(process, write,
+                     MakeHome(fFolder + QStringLiteral("/home2"), other->DatabaseFolder(),
+                              fDatabase->DatabaseFolder()));
+        second = Finish(process);
+        EXPECT_EQ(other->HistoryCount(QStringLiteral("Verein")), 3);
+        break;
+    }
+
+    EXPECT_EQ(second.exitCode, 1) << second.standardError.toStdString();
+    EXPECT_TRUE(second.standardError.contains(QStringLiteral("\"%1\" liegt unter \"%2\"")
+                                                  .arg(Out(name), Out(besideName))))
+        << second.standardError.toStdString();
+    EXPECT_EQ(FilesInOut(), (QStringList{besideName, name}));
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(firstFile.readAll(), firstBytes) << "the first run's file was replaced";
+    if (!tc.dta)
+    {
+        EXPECT_EQ(PaymentsPerFile(Out()), (QMap<QString, int>{{besideName, 3}, {name, 5}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, SecondSilentRun,
+    ::testing::Values(
+        TSecondRunCase{"SameAccountAfterNewBookings", TSecondRunCase::SameAccount, false},
+        TSecondRunCase{"OtherAccountOfTheDatabase", TSecondRunCase::OtherAccount, false},
+        TSecondRunCase{"OtherDatabase", TSecondRunCase::OtherDatabase, false},
+        TSecondRunCase{"DTAFileOfTheSameAccount", TSecondRunCase::SameAccount, true}),
+    [](const ::testing::TestParamInfo<TSecondRunCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
+
+// A name longer than the folder's file system takes is refused before anything is written or
+// marked, whatever the characters take in bytes; one at the limit is written, and a second file
+// of that name goes beside it under a name shortened to fit.
+struct TNameCase
+{
+    const char* name;
+    QString fileName;
+    bool dta;
+};
+
+void PrintTo(const TNameCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class TooLongName : public TExportOnceTest, public ::testing::WithParamInterface<TNameCase>
+{
+};
+
+TEST_P(TooLongName, IsRefusedBeforeAnythingIsMarked)
+{
+    const TNameCase& tc = GetParam();
+    CreateDatabase(4);
+    ASSERT_GT(QFile::encodeName(tc.fileName).size(), NAME_MAX);
+    const TProgramRun run =
+        RunProgram({QStringLiteral("/nogui"), QStringLiteral("/command"), QStringLiteral("write"),
+                    tc.dta ? QStringLiteral("/dta") : QStringLiteral("/sepa"), Out(tc.fileName)});
+    EXPECT_EQ(run.exitCode, TExitCode::ToProcessStatus(501)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("ist zu lang")))
+        << run.standardError.toStdString();
+    EXPECT_EQ(Open(), 4);
+    EXPECT_EQ(FilesInOut(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TooLongName,
+    ::testing::Values(TNameCase{"AsciiSEPA", QString(252, u'z') + QStringLiteral(".xml"), false},
+                      // 130 characters, 256 bytes.
+                      TNameCase{"UmlautsSEPA", QString(126, u'\u00e4') + QStringLiteral(".xml"),
+                                false},
+                      TNameCase{"AsciiDTA", QString(252, u'z') + QStringLiteral(".txt"), true}),
+    [](const ::testing::TestParamInfo<TNameCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
+
+TEST_F(TExportOnceTest, NameAtTheLimitGoesBesideUnderAShortenedName)
+{
+    CreateDatabase(2);
+    const QString name = QString(NAME_MAX - 4, u'z') + QStringLiteral(".xml");
+    const TProgramRun first = RunProgram(WriteTo(Out(name)));
+    ASSERT_EQ(first.exitCode, 0) << first.standardError.toStdString();
+    fDatabase->AddBooking(QStringLiteral("Verein"), false, 700,
+                          QStringLiteral("DE02120300000000202051"), QStringLiteral("Mitglied 77"));
+    ++fTransfers;
+
+    const TProgramRun second = RunProgram(WriteTo(Out(name)));
+    EXPECT_EQ(second.exitCode, 1) << second.standardError.toStdString();
+    const QString beside = QString(NAME_MAX - 8, u'z') + QStringLiteral(" (2).xml");
+    EXPECT_EQ(PaymentsPerFile(Out()), (QMap<QString, int>{{beside, 1}, {name, 2}}));
+    EXPECT_TRUE(second.standardError.contains(Out(beside))) << second.standardError.toStdString();
+    EXPECT_EQ(ExpectEachPaymentOnce("beside at the limit"), 3);
 }
 
 // Runs as another user ("nobody") need root to be started; the folders they use are theirs.

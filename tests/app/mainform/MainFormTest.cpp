@@ -334,6 +334,23 @@ TEST_F(MainFormExportTest, FirstVersionWritesAFilePerDateAndNamesEach)
                                       "Offen = 1 AND Lastschrift = 0")));
 }
 
+// A file name longer than the file system takes is refused before anything is written or
+// marked.
+TEST_F(MainFormExportTest, TooLongFileNameMarksNothing)
+{
+    const QString path = ExportFolder() + QString(252, u'z') + QStringLiteral(".xml");
+    AcceptExportDialog([path](TOffeneBuchungenForm& pDialog) { pDialog.SetPathText(path); });
+    Window().ActionSEPAFileExecute();
+
+    EXPECT_EQ(501, TExitCode::Get());
+    ASSERT_FALSE(fDialogs->Calls().isEmpty());
+    EXPECT_TRUE(fDialogs->Calls().last().Text.contains(QStringLiteral("ist zu lang")))
+        << fDialogs->Calls().last().Text.toStdString();
+    EXPECT_EQ(3, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    EXPECT_EQ(QStringList(), QDir(ExportFolder()).entryList(QDir::Files | QDir::Hidden));
+}
+
 TEST_F(MainFormExportTest, PathWhoseFolderCannotBeCreatedEndsWith501)
 {
     QFile blocker(Folder() + QStringLiteral("/blocker"));
