@@ -11,6 +11,7 @@
 #include "shell/tree/TQuorShellTree.h"
 #include "system/shell/IItemIdList.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
+#include "tests/shell/controls/KeyboardSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitUntil.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,62 @@ INSTANTIATE_TEST_SUITE_P(
                             pPage.FilePath_QuorExplorerBrowser->Addressbar()->Addressbar()->SetPath(
                                 pFolder);
                         }}),
+    [](const auto& pInfo) { return std::string(pInfo.param.fName); });
+
+// The path of a file below a hidden folder typed into the page's address bar and the keys that
+// end the typing: the file goes on to the next page as a double click on it does, and "Weiter"
+// is never pressed with nothing chosen.
+struct TTypedPathCase
+{
+    const char* fName;
+    QString (*fTyped)(const QString& pFolder);
+    TKeyPresses fKeys;
+};
+
+class ImportWizardTypedPath : public ImportWizardFilePageTest,
+                              public ::testing::WithParamInterface<TTypedPathCase>
+{
+};
+
+TEST_P(ImportWizardTypedPath, ChoosesTheFile)
+{
+    const TTypedPathCase& row = GetParam();
+    const QString folder = fFolder + "/.versteckt/eins/zwei/drei";
+    const QString file = folder + "/mitglieder.csv";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("mitglieder.csv")), file));
+    auto wizard = Open(ftFile);
+    wizard->resize(900, 620);
+    wizard->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    wizard->FileTypeFrame()->XLSCSV_RadioButton->click();
+    ASSERT_EQ("Dateipfad", Next(*wizard));
+    TFilePathFrame& page = *wizard->FilePathFrame();
+    TQuorShellBreadCrumbBar* bar = page.FilePath_QuorExplorerBrowser->Addressbar()->Addressbar();
+    RunEventsUntil([&] { return bar->isVisible(); });
+
+    TypeIntoAddressBar(*bar, row.fTyped(folder), row.fKeys);
+
+    EXPECT_TRUE(RunEventsUntil([&] { return Caption(*wizard) == "Buchungstyp"; }))
+        << Caption(*wizard).toStdString();
+    EXPECT_EQ(file, wizard->Settings()->GetFilePath());
+    EXPECT_EQ(0, fDialogs->CallCount()) << "no message, least of all \"Bitte wählen Sie ...\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ImportWizardTypedPath,
+    ::testing::Values(
+        TTypedPathCase{"FileWithReturn",
+                       [](const QString& pFolder) { return pFolder + "/mitglieder.csv"; },
+                       {{Qt::Key_Return, Qt::NoModifier}}},
+        TTypedPathCase{"FileFromTheHomeFolderWithTheKeypadsEnter",
+                       [](const QString& pFolder) {
+                           return "~" + pFolder.mid(QDir::homePath().size()) + "/mitglieder.csv";
+                       },
+                       {{Qt::Key_Enter, Qt::KeypadModifier}}},
+        TTypedPathCase{"FileCompletedWithTab",
+                       [](const QString& pFolder) { return pFolder + "/mitgl"; },
+                       {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}}),
     [](const auto& pInfo) { return std::string(pInfo.param.fName); });
 
 TEST_F(ImportWizardFilePageTest, TheFileOfTheLastImportBelowAHiddenFolderIsShownAgain)
