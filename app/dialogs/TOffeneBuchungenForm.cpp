@@ -604,7 +604,8 @@ void TOffeneBuchungenForm::UpdateExecutionDateLabel()
         QDate date = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
                          ? value.toDate()
                          : QDate::fromString(value.toString().left(10), Qt::ISODate);
-        if (!date.isValid())
+        // A booking whose date could not be read is not sent at all.
+        if (!date.isValid() || date < TOpenBookingChanges::FirstReadableExecutionDay())
             continue;
         if (account && date > latest)
         {
@@ -905,6 +906,27 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
         }
         dates[row] = date;
     }
+    // A date that could not be read is no date the booking may be moved from: it stays faulty,
+    // and unwritten, until the user types one.
+    const QDate firstRead = TOpenBookingChanges::FirstReadableExecutionDay();
+    int unread = 0;
+    for (int row = 0; row < rows; ++row)
+        if (dates[row].isValid() && dates[row] < firstRead)
+        {
+            groups[row] = grNone;
+            ++unread;
+        }
+    const QString unreadText =
+        unread == 0 ? QString()
+        : unread == 1
+            ? QStringLiteral("1 Buchung hat ein Ausführungsdatum, das nicht gelesen werden konnte. "
+                             "Sie wird nicht korrigiert und nicht exportiert, sondern bleibt in "
+                             "\"Aktuelle Buchungen\", bis Sie dort ein Datum eintragen.")
+            : QStringLiteral("%1 Buchungen haben ein Ausführungsdatum, das nicht gelesen werden "
+                             "konnte. Sie werden nicht korrigiert und nicht exportiert, sondern "
+                             "bleiben in \"Aktuelle Buchungen\", bis Sie dort ein Datum "
+                             "eintragen.")
+                  .arg(unread);
     bool asked = false;
     bool correct = false;
     bool changed = false;
@@ -939,7 +961,8 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
                     QStringLiteral("Der Ausführungstermin mindestens einer Buchung ist ungültig, "
                                    "da er in der Vergangenheit bzw. nicht weit genug in der "
                                    "Zukunft liegt. Bitte wählen Sie, was mit dieser und anderen "
-                                   "ungültigen Buchungen geschehen soll."),
+                                   "ungültigen Buchungen geschehen soll.") +
+                        (unread > 0 ? QStringLiteral("\r\n\r\n") + unreadText : QString()),
                     QStringLiteral("Ausführungstermin ungültig"), QApplication::applicationName(),
                     diQuestion, {},
                     {QStringLiteral("Ungültige Ausführungstermine auf den nächsten gültigen "
@@ -960,6 +983,8 @@ void TOffeneBuchungenForm::CorrectInvalidExecutionDates()
         TOpenBookingChanges(fConnection).MoveExecutionDatesTo(late, valid);
         changed = true;
     }
+    if (!asked && unread > 0)
+        TDialog::Show(unreadText, dtWarning, TQuorDialogButtons{dbOk}, drOk);
     if (changed)
         fDataSet->Requery();
     if (filter)

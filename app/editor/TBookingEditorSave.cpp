@@ -408,7 +408,9 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
         if (Editing())
             fDatamod.DoPost();
         const auto output = processor->GetOutput();
+        // A date that could not be read is never replaced: the user types one.
         if (!processor->GetErrors().Contains(deEmpty) && output && raw &&
+            !raw->GetErrors().Contains(deExecutionDateNotRecognized) &&
             DateOf(output->GetExecutionDate()) != DateOf(raw->GetExecutionDate()))
         {
             fDatamod.DoEdit();

@@ -182,11 +182,17 @@ bool TProgramSession::Start()
         return false;
     if (FindCmdLineSwitch(QStringLiteral("CorrectExecutionDates")))
     {
-        CorrectExecutionDates();
-        TDialog::Show(QStringLiteral("Die Korrektur der Daten wurde ausgeführt.\n\nBitte starten "
-                                     "Sie Remitra ohne den Schalter \"CorrectExecutionDates\" "
-                                     "erneut."),
-                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        const int unread = CorrectExecutionDates();
+        QString text = QStringLiteral("Die Korrektur der Daten wurde ausgeführt.");
+        if (unread > 0)
+            text += QStringLiteral("\n\n%1 nicht geändert: Das Ausführungsdatum konnte nicht "
+                                   "gelesen werden. Sie bleiben offen und werden erst exportiert, "
+                                   "wenn Sie in \"Aktuelle Buchungen\" ein Datum eintragen.")
+                        .arg(unread == 1 ? QStringLiteral("1 Buchung wurde")
+                                         : QStringLiteral("%1 Buchungen wurden").arg(unread));
+        text += QStringLiteral("\n\nBitte starten Sie Remitra ohne den Schalter "
+                               "\"CorrectExecutionDates\" erneut.");
+        TDialog::Show(text, dtInformation, TQuorDialogButtons{dbOk}, drOk);
         TApplicationHelper::Terminate();
         return false;
     }
@@ -211,12 +217,13 @@ bool TProgramSession::HandleCommandLine()
     return commandLine.HandleCommandLineLegacy([] { TSplashScreen::Hide(0); });
 }
 
-void TProgramSession::CorrectExecutionDates()
+int TProgramSession::CorrectExecutionDates()
 {
-    TOpenBookingChanges(TDatamod::GetInstance().Connection())
-        .CorrectDatesBefore(DateLimit(), QDate::currentDate());
+    const int unread = TOpenBookingChanges(TDatamod::GetInstance().Connection())
+                           .CorrectDatesBefore(DateLimit(), QDate::currentDate());
     if (TMandateManager::HasInstance())
         TMandateManager::DestroyInstance();
+    return unread;
 }
 
 void TProgramSession::WarnOnMandateRefDuplicates(IMainWindow* pWindow)

@@ -39,8 +39,9 @@ public:
     // Counts the start and compacts the database file after more than 25 starts; the counter is
     // reset on success and capped at 100 on failure.
     static void CountStartAndCompact();
-    // Open bookings and mandates with dates before 1900 get today's date.
-    static void CorrectExecutionDates();
+    // Open bookings and mandates with dates before 1900 get today's date, except an execution
+    // date that could not be read. The number of open bookings left with such a date.
+    static int CorrectExecutionDates();
     // Warns when the current creditor has several mandates with one reference. With a window
     // (pWindow not null) the user may open the mandate administration or start the cleaner from
     // the warning; a silent run only warns.

@@ -112,10 +112,15 @@ void TSmartBookingData::SetEndToEndId(const QString& pEndToEndId)
     AddError(deEndToEndId);
 }
 
-bool TSmartBookingData::RecognizedExecutionDate(TDateTime pDate)
+TDateTime TSmartBookingData::EarliestExecutionDate()
 {
     static const TDateTime earliest = EncodeDate(1898, 1, 1);
-    return pDate >= earliest && pDate <= LatestExecutionDate(TRecordClock::Today());
+    return earliest;
+}
+
+bool TSmartBookingData::RecognizedExecutionDate(TDateTime pDate)
+{
+    return pDate >= EarliestExecutionDate() && pDate <= LatestExecutionDate(TRecordClock::Today());
 }
 
 void TSmartBookingData::SetExecutionDate(TDateTime pExecutionDate)

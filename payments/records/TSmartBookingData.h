@@ -43,6 +43,10 @@ public:
     // A day a booking may carry as its execution date: from 1898 to a hundred years ahead. A
     // booking dated otherwise has its date not recognised and is faulty.
     static bool RecognizedExecutionDate(TDateTime pDate);
+    // The first of those days: a stored date before it was never read from anywhere (an import
+    // stores a date it could not read as a day before it), and nothing may give such a booking
+    // a date in its place.
+    static TDateTime EarliestExecutionDate();
 
 private:
     void FillCommon(const std::shared_ptr<ICreditorAccountData>& pOwnAccount,

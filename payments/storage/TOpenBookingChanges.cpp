@@ -1,6 +1,8 @@
 #include "payments/storage/TOpenBookingChanges.h"
 
 #include "core/log/TMessageManager.h"
+#include "core/rtl/DateTime.h"
+#include "payments/records/TSmartBookingData.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
 
@@ -118,14 +120,21 @@ bool TOpenBookingChanges::MarkAsDone(qint64 pId, const QDateTime& pWhen)
     return update.NumRowsAffected() > 0;
 }
 
-void TOpenBookingChanges::CorrectDatesBefore(const QDate& pLimit, const QDate& pToday)
+QDate TOpenBookingChanges::FirstReadableExecutionDay()
+{
+    return DateTimeToQDate(TSmartBookingData::EarliestExecutionDate());
+}
+
+int TOpenBookingChanges::CorrectDatesBefore(const QDate& pLimit, const QDate& pToday)
 {
     TTransactionGuard transaction(fConnection,
                                   QStringLiteral("TOpenBookingChanges.CorrectDatesBefore"));
     TQuorSqlQuery::Execute(fConnection,
                            QStringLiteral("UPDATE Buchungen SET Datum = :newDate WHERE Offen = 1 "
-                                          "AND Datum < :wrongDate"),
-                           {{QStringLiteral("newDate"), pToday}, {QStringLiteral("wrongDate"), pLimit}});
+                                          "AND Datum < :wrongDate AND Datum >= :firstRead"),
+                           {{QStringLiteral("newDate"), pToday},
+                            {QStringLiteral("wrongDate"), pLimit},
+                            {QStringLiteral("firstRead"), FirstReadableExecutionDay()}});
     TQuorSqlQuery mandateDates(fConnection);
     mandateDates.Exec(QStringLiteral("UPDATE Buchungen SET SEPAMandateDate = :newDate WHERE "
                                      "Offen = 1 AND SEPAMandateDate < :wrongDate"),
@@ -145,7 +154,14 @@ void TOpenBookingChanges::CorrectDatesBefore(const QDate& pLimit, const QDate& p
              {QStringLiteral("newExpiryDate"), pToday.addMonths(36)},
              {QStringLiteral("wrongDate"), pLimit}});
     }
+    const int unread =
+        TQuorSqlQuery::SelectValue(fConnection,
+                                   QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1 "
+                                                  "AND Datum < :firstRead"),
+                                   {{QStringLiteral("firstRead"), FirstReadableExecutionDay()}})
+            .toInt();
     transaction.Commit();
+    return unread;
 }
 
 int TOpenBookingChanges::DeleteAllOpen(const QString& pAccountName)

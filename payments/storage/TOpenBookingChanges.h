@@ -37,8 +37,12 @@ public:
     // Open bookings of every account whose execution or mandate date lies before pLimit (the
     // mark of a date that was never set) get pToday. When a mandate date moved, the mandates
     // granted before pLimit are granted pToday, expire 36 months later and, when used before,
-    // were first used pToday. One transaction.
-    void CorrectDatesBefore(const QDate& pLimit, const QDate& pToday);
+    // were first used pToday. One transaction. An execution date that could not be read (stored
+    // before any day a booking may carry) stays: the booking is never sent on a day nobody
+    // gave it. The number of open bookings left so, which wait for the user to type a date.
+    int CorrectDatesBefore(const QDate& pLimit, const QDate& pToday);
+    // The first day a stored execution date may be moved from: earlier ones were never read.
+    static QDate FirstReadableExecutionDay();
     // Deletes every open booking of the own account; the number deleted.
     int DeleteAllOpen(const QString& pAccountName);
 

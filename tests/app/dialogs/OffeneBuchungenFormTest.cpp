@@ -308,3 +308,74 @@ INSTANTIATE_TEST_SUITE_P(
                       TCorrectionCase{"KeepAsTheyAre", mrFirstCustomButton + 1, false}),
     [](const ::testing::TestParamInfo<TCorrectionCase>& pInfo) { return pInfo.param.Name; });
 } // namespace
+
+namespace
+{
+// A booking whose date could not be read keeps it whatever the user answers: it is never moved to
+// a day nobody gave it, and the dialog says that it stays open until a date is typed.
+struct TUnreadDateCase
+{
+    const char* Name;
+    // Another booking dated in the past, so that the correction is offered.
+    bool PastBooking;
+    TModalResult Answer;
+    // The title of the one window shown.
+    const char* Title;
+};
+
+class UnreadExecutionDateTest : public OffeneBuchungenFormTest,
+                                public ::testing::WithParamInterface<TUnreadDateCase>
+{
+protected:
+    QString StoredDay(qint64 pId)
+    {
+        return TQuorSqlQuery::SelectValue(
+                   Connection(), QStringLiteral("SELECT Datum FROM Buchungen WHERE ID = :id"),
+                   {{QStringLiteral("id"), pId}})
+            .toString()
+            .left(10);
+    }
+};
+
+TEST_P(UnreadExecutionDateTest, IsNeverMovedAndTheDialogSaysItStaysOpen)
+{
+    const TUnreadDateCase& row = GetParam();
+    TBooking unread(QStringLiteral("Unlesbar"), 384696);
+    const qint64 unreadId = InsertBooking(unread);
+    TQuorSqlQuery::Execute(
+        Connection(), QStringLiteral("UPDATE Buchungen SET Datum = '1800-01-01' WHERE ID = :id"),
+        {{QStringLiteral("id"), unreadId}});
+    qint64 pastId = 0;
+    if (row.PastBooking)
+    {
+        TBooking past(QStringLiteral("Verspätet"), 1500);
+        past.DaysAhead = -5;
+        pastId = InsertBooking(past);
+    }
+    fDialogs->Answer(row.Answer);
+    Form().show();
+
+    ASSERT_EQ(1, fDialogs->CallCount());
+    const auto call = fDialogs->Calls().first();
+    EXPECT_EQ(QString::fromUtf8(row.Title), call.Title);
+    EXPECT_TRUE(call.Text.contains(QStringLiteral(
+        "1 Buchung hat ein Ausführungsdatum, das nicht gelesen werden konnte. Sie wird nicht "
+        "korrigiert und nicht exportiert, sondern bleibt in \"Aktuelle Buchungen\", bis Sie dort "
+        "ein Datum eintragen.")))
+        << call.Text.toStdString();
+    EXPECT_EQ(QStringLiteral("1800-01-01"), StoredDay(unreadId));
+    if (pastId)
+        EXPECT_EQ(row.Answer == mrFirstCustomButton ? Today().toString(Qt::ISODate)
+                                                    : Today().addDays(-5).toString(Qt::ISODate),
+                  StoredDay(pastId));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnreadExecutionDateTest,
+    ::testing::Values(TUnreadDateCase{"WithPastDatesCorrected", true, mrFirstCustomButton,
+                                      "Ausführungstermin ungültig"},
+                      TUnreadDateCase{"WithPastDatesKept", true, mrFirstCustomButton + 1,
+                                      "Ausführungstermin ungültig"},
+                      TUnreadDateCase{"Alone", false, mrOk, ""}),
+    [](const ::testing::TestParamInfo<TUnreadDateCase>& pInfo) { return pInfo.param.Name; });
+} // namespace

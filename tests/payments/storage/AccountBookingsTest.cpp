@@ -397,6 +397,18 @@ TEST_F(AccountBookingsTest, UnsetDatesOfOpenBookingsAndTheirMandatesBecomeToday)
     EXPECT_EQ(1, Count(QStringLiteral("SELECT COUNT(*) FROM Mandates WHERE frst_date IS NULL")));
 }
 
+// A date an import could not read is stored on a day before any a booking may carry: the repair
+// never gives it one, and counts it for the user.
+TEST_F(AccountBookingsTest, AnUnreadDateIsNeverRepairedButCounted)
+{
+    const qint64 unread = Insert({QStringLiteral("Anna"), 100, QDate(1800, 1, 1)}, 0);
+    const qint64 unset = Insert({QStringLiteral("Bernd"), 100, QDate(1899, 12, 30)}, 0);
+    EXPECT_EQ(1,
+              TOpenBookingChanges(fDb).CorrectDatesBefore(QDate(1900, 1, 1), QDate(2026, 5, 20)));
+    EXPECT_EQ(QStringLiteral("1800-01-01"), Text(unread, QStringLiteral("Datum")).left(10));
+    EXPECT_EQ(QStringLiteral("2026-05-20"), Text(unset, QStringLiteral("Datum")).left(10));
+}
+
 TEST_F(AccountBookingsTest, MandatesStayWhenNoBookingHadAnUnsetMandateDate)
 {
     InsertMandate(QStringLiteral("M-1"), QStringLiteral("DE98ZZZ09999999999"));
