@@ -19,6 +19,7 @@
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportAccountSwitch.h"
 #include "files/import/TRecentImports.h"
+#include "files/ui/ErrorTexts.h"
 #include "files/ui/TErrorListForm.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
@@ -1040,7 +1041,8 @@ void TMainFormActions::Autocorrect(bool pAll)
     TErrorListForm& errors = GetErrorDialog();
     errors.DeleteAllImportErrors();
 
-    const TBookingAutocorrection correction(TCurrentAccount::GetInstance());
+    const auto account = TCurrentAccount::GetInstance();
+    const TBookingAutocorrection correction(account);
     QList<TBookingCorrection> corrections;
     bool stored = false;
     {
@@ -1094,9 +1096,15 @@ void TMainFormActions::Autocorrect(bool pAll)
         fDatamod.DoBuchungsRequery();
     fForm.TransactionsSumChanged(fDatamod.TransactionsSum());
 
+    // Each line names the booking as the list shows it, whichever of its records has the fault.
+    const auto orDash = [](const QString& pText) {
+        return pText.isEmpty() ? QStringLiteral("-") : pText;
+    };
     for (const TBookingCorrection& booking : std::as_const(corrections))
-        for (const auto& fault : booking.Faults)
-            errors.AddErrors(fault.first, fault.second);
+        for (const TErrorListEntry& entry :
+             ErrorListEntries(nullptr, booking.Faults, account->GetConvertToIBAN()))
+            errors.AddError(entry.Text, orDash(booking.Account),
+                            TAutocorrectionPreview::BookingCaption(booking), orDash(booking.Bank));
     if (OnShowErrorList)
         OnShowErrorList(errors);
     else

@@ -1,5 +1,7 @@
 #include "app/dialogs/TAutocorrectionPreview.h"
 
+#include "core/rtl/NumberText.h"
+
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -15,6 +17,20 @@ QString Shown(const QVariant& pValue)
     if (pValue.typeId() == QMetaType::QDate)
         return pValue.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     return pValue.isNull() ? QString() : pValue.toString();
+}
+
+// Said before the changes are stored, so that nobody takes the list for everything.
+QString FaultsText(int pFaulty)
+{
+    if (pFaulty == 0)
+        return {};
+    return pFaulty == 1 ? QStringLiteral("\n1 weitere Buchung kann nicht automatisch korrigiert "
+                                         "werden; was an ihr noch falsch ist, zeigt danach die "
+                                         "Fehlerliste.")
+                        : QStringLiteral("\n%1 weitere Buchungen können nicht automatisch "
+                                         "korrigiert werden; was an ihnen noch falsch ist, zeigt "
+                                         "danach die Fehlerliste.")
+                              .arg(pFaulty);
 }
 } // namespace
 
@@ -39,6 +55,22 @@ int TAutocorrectionPreview::ChangedBookings(const QList<TBookingCorrection>& pCo
     return count;
 }
 
+int TAutocorrectionPreview::FaultyBookings(const QList<TBookingCorrection>& pCorrections)
+{
+    int count = 0;
+    for (const TBookingCorrection& correction : pCorrections)
+        count += correction.Faults.IsEmpty() ? 0 : 1;
+    return count;
+}
+
+QString TAutocorrectionPreview::BookingCaption(const TBookingCorrection& pCorrection)
+{
+    const QString name =
+        pCorrection.Name.trimmed().isEmpty() ? QStringLiteral("(ohne Namen)") : pCorrection.Name;
+    return name + QStringLiteral(", ") + FormatCurr(QStringLiteral("#,0.00"), pCorrection.Amount) +
+           QStringLiteral(" €");
+}
+
 TAutocorrectionPreview::TAutocorrectionPreview(const QList<TBookingCorrection>& pCorrections,
                                                QWidget* pOwner)
     : QDialog(pOwner)
@@ -47,9 +79,11 @@ TAutocorrectionPreview::TAutocorrectionPreview(const QList<TBookingCorrection>& 
     setWindowTitle(QStringLiteral("Automatische Korrektur"));
     const int changed = ChangedBookings(pCorrections);
     auto* text = new QLabel(
-        (changed == 1 ? QStringLiteral("Die folgende Buchung wird geändert.")
-                      : QStringLiteral("Die folgenden %1 Buchungen werden geändert.").arg(changed)) +
-            QStringLiteral(" Erst mit \"Änderungen speichern\" werden die Änderungen übernommen."),
+        (changed == 1
+             ? QStringLiteral("Die folgende Buchung wird geändert.")
+             : QStringLiteral("Die folgenden %1 Buchungen werden geändert.").arg(changed)) +
+            QStringLiteral(" Erst mit \"Änderungen speichern\" werden die Änderungen übernommen.") +
+            FaultsText(FaultyBookings(pCorrections)),
         this);
     text->setWordWrap(true);
 
@@ -63,7 +97,7 @@ TAutocorrectionPreview::TAutocorrectionPreview(const QList<TBookingCorrection>& 
     {
         if (!correction.Correctable || !correction.HasChanges())
             continue;
-        auto* booking = new QTreeWidgetItem(fChanges, {correction.Name});
+        auto* booking = new QTreeWidgetItem(fChanges, {BookingCaption(correction)});
         for (const TBookingCorrection::TChange& change : correction.Changes)
             new QTreeWidgetItem(booking,
                                 {FieldCaption(change.Field), Shown(change.Before), Shown(change.After)});

@@ -19,6 +19,10 @@ public:
     static QString FieldCaption(const QString& pField);
     // The number of bookings with changes to store.
     static int ChangedBookings(const QList<TBookingCorrection>& pCorrections);
+    // The number of bookings the rules cannot correct.
+    static int FaultyBookings(const QList<TBookingCorrection>& pCorrections);
+    // The booking as the user knows it: "payee, amount €".
+    static QString BookingCaption(const TBookingCorrection& pCorrection);
 
     QTreeWidget* Changes() const { return fChanges; }
 

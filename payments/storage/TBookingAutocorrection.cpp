@@ -56,6 +56,9 @@ TBookingCorrection TBookingAutocorrection::Check(const TRecordSet& pRows) const
     TBookingCorrection correction;
     correction.ID = pRows.AsInteger(QStringLiteral("ID"));
     correction.Name = pRows.AsString(QStringLiteral("EmpfaengerName"));
+    correction.Amount = Currency::FromRaw(pRows.Value(QStringLiteral("Betrag")).toLongLong());
+    correction.Account = pRows.AsString(QStringLiteral("EmpfaengerKtoNr"));
+    correction.Bank = pRows.AsString(QStringLiteral("EmpfaengerBLZ"));
     const auto booking = TTemporaryDataSetAdaptor::GetBookingFromDataset(pRows, true);
     if (!booking)
         return correction;
@@ -70,15 +73,14 @@ TBookingCorrection TBookingAutocorrection::Check(const TRecordSet& pRows) const
 
     const std::shared_ptr<IAccountData> other = output->GetOtherAccount();
     const std::shared_ptr<IMandateData> mandate = output->GetMandate();
-    if (output->GetHasErrors())
-        correction.Faults << qMakePair(std::shared_ptr<IBaseData>(output), output->GetErrors());
-    if (other && other->GetHasErrors())
-        correction.Faults << qMakePair(std::shared_ptr<IBaseData>(other), other->GetErrors());
-    if (mandate && mandate->GetHasErrors())
-        correction.Faults << qMakePair(std::shared_ptr<IBaseData>(mandate), mandate->GetErrors());
+    // The processor's set, not the records' own: it holds the date that could not be read
+    // (which the output record no longer shows) and calls a booking empty only when all of it is.
     correction.Correctable = !processor.GetHasErrors();
     if (!correction.Correctable)
+    {
+        correction.Faults = processor.GetErrors();
         return correction;
+    }
 
     const auto change = [&](const QString& pField, const QVariant& pAfter, bool pDate = false) {
         QVariant before = pRows.Value(pField);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/rtl/Currency.h"
 #include "payments/records/TError.h"
 
 #include <QList>
-#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class IBaseData;
 class IMandateData;
 class ISettingsAccountData;
 class TRecordSet;
@@ -30,14 +29,19 @@ struct TBookingCorrection
     };
 
     qint64 ID = 0;
+    // The booking as the user knows it from the list: payee, amount, account and bank as stored.
     QString Name;
+    Currency Amount;
+    QString Account;
+    QString Bank;
     QList<TChange> Changes;
     // A mandate whose first debit lay before its signature, stored again with the booking.
     std::shared_ptr<IMandateData> MandateToStore;
     // No faults are left: the changes may be stored.
     bool Correctable = false;
-    // The faults left, by the record that has them (booking, other party, mandate).
-    QList<QPair<std::shared_ptr<IBaseData>, TErrors>> Faults;
+    // What is still wrong with a booking that cannot be corrected, whichever of its records
+    // (booking, other party, mandate) has the fault: the booking rules' judgement of the whole.
+    TErrors Faults;
 
     bool HasChanges() const { return !Changes.isEmpty() || MandateToStore; }
 };

@@ -7,13 +7,17 @@
 #include "app/dialogs/TDiscountForm.h"
 #include "app/dialogs/TFindReplaceDialog.h"
 #include "app/mainform/TMainForm.h"
+#include "core/utils/TScriptedDialogService.h"
+#include "files/ui/TErrorListForm.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "ui/controls/TQUOREdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -119,8 +123,35 @@ TEST_F(ActionScreenshots, ActionDialogs)
                            QStringLiteral("DE89370400440532013000")},
                           {QStringLiteral("EmpfaengerBLZ"), QStringLiteral("37040044"),
                            QStringLiteral("COBADEFFXXX")}};
-    TAutocorrectionPreview preview({correction}, &window);
+    TBookingCorrection faulty;
+    faulty.Name = QStringLiteral("Büroservice Köhler");
+    faulty.Faults = TErrors{deExecutionDateNotRecognized};
+    TAutocorrectionPreview preview({correction, faulty}, &window);
     preview.show();
     Save(preview, QStringLiteral("autocorrection-preview"));
+}
+
+// The error list that "Alle automatisch korrigieren" leaves, on the road the user takes.
+TEST_F(ActionScreenshots, ErrorListAfterAutocorrection)
+{
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Buchungen SET Datum = "
+                                                        "'1800-01-01' WHERE EmpfaengerName = "
+                                                        "'Büroservice Köhler'"));
+    TQuorSqlQuery::Execute(Connection(), QStringLiteral("UPDATE Buchungen SET Vwz1 = NULL WHERE "
+                                                        "EmpfaengerName = 'Stadtwerke "
+                                                        "Musterstadt'"));
+    TMainForm window(*fDatamod, *fAssets);
+    int shown = 0;
+    window.Actions().OnShowErrorList = [this, &shown](TErrorListForm& pErrors) {
+        pErrors.Update();
+        pErrors.show();
+        Save(pErrors, QStringLiteral("autocorrection-errorlist"));
+        shown = pErrors.Count();
+        pErrors.hide();
+        pErrors.DeleteAllImportErrors();
+    };
+    fDialogs->Answer(mrYes);
+    window.Actions().Action(QStringLiteral("ActionAutocorrectAllOpenBookings"))->trigger();
+    EXPECT_EQ(2, shown);
 }
 } // namespace

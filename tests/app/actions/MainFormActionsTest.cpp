@@ -14,6 +14,7 @@
 #include "files/import/TImportLib.h"
 #include "files/import/TImportSettings.h"
 #include "files/ui/TErrorListForm.h"
+#include "files/ui/TErrorListFrame.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/rules/TMandateManager.h"
@@ -25,8 +26,10 @@
 #include "payments/storage/TStorageDB.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/ui/WhenModalShows.h"
 #include "ui/controls/TQUOREdit.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
+#include "ui/lists/TListViewEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,10 +37,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace
 {
@@ -430,6 +436,104 @@ TEST_F(MainFormAutocorrectTest, ABookingTheRulesCannotRepairStaysAndItsFaultsAre
     EXPECT_GT(fShownFaults, 0);
     EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
               Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
+}
+
+// What "Alle automatisch korrigieren" leaves in the error list: one line per fault still there,
+// naming the booking by its payee and amount, whichever of its records has the fault.
+struct TFaultListCase
+{
+    const char* Name;
+    // Run before the correction; :anna is Anna's booking.
+    const char* Change;
+    // "fault|IBAN|BIC|booking"
+    QStringList Lines;
+};
+
+class AutocorrectFaultListTest : public MainFormActionsTest,
+                                 public ::testing::WithParamInterface<TFaultListCase>
+{
+};
+
+TEST_P(AutocorrectFaultListTest, NamesEachBookingAndWhatIsStillWrong)
+{
+    const TFaultListCase& row = GetParam();
+    TQuorSqlQuery::Execute(Connection(), QString::fromUtf8(row.Change),
+                           {{QStringLiteral("anna"), fAnna}});
+    Window();
+    QStringList lines;
+    Actions().OnShowErrorList = [&lines](TErrorListForm& pErrors) {
+        pErrors.Update();
+        const QTreeWidget* view = pErrors.ErrorListFrame()->ErrorListView();
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+        {
+            QStringList columns;
+            for (int column = 0; column < 4; ++column)
+                columns << view->topLevelItem(i)->text(column);
+            lines << columns.join(u'|');
+        }
+        pErrors.DeleteAllImportErrors();
+    };
+    Actions().OnConfirmCorrections = [](const QList<TBookingCorrection>&) { return true; };
+    fDialogs->Answer(mrYes);
+    Actions().Action(QStringLiteral("ActionAutocorrectAllOpenBookings"))->trigger();
+    lines.sort();
+    EXPECT_EQ(row.Lines, lines);
+}
+
+const QString cAnnaIBAN = QStringLiteral("DE48100205002345678901|BFSWDE33BER|");
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AutocorrectFaultListTest,
+    ::testing::Values(
+        // The only open fault is a date nobody could read: the list holds it, and the date stays.
+        TFaultListCase{"UnreadableDate",
+                       "UPDATE Buchungen SET Datum = '1800-01-01' WHERE ID = :anna",
+                       {"Das Ausführungsdatum wurde nicht erkannt. Die Buchung bleibt offen und "
+                        "wird erst exportiert, wenn das Datum korrigiert ist.|" +
+                        cAnnaIBAN + "Anna Abel, 100,00 €"}},
+        // Name and IBAN are there: the booking is not "empty", its amount and purpose are
+        // missing.
+        TFaultListCase{
+            "NoPurposeAndNoAmount",
+            "UPDATE Buchungen SET Betrag = 0, Vwz1 = NULL WHERE ID = :anna",
+            {"Der Betrag ist ungültig.|" + cAnnaIBAN + "Anna Abel, 0,00 €",
+             "Es wurde kein Verwendungszweck angegeben.|" + cAnnaIBAN + "Anna Abel, 0,00 €"}},
+        // A one-off mandate used before: its faults name the debit, not the mandate's reference.
+        TFaultListCase{"MandateFault",
+                       "UPDATE Mandates SET multi = 0, frst_date = '2029-12-01' WHERE mandate_ref "
+                       "= 'M-CARL-1'",
+                       {"Die Mandatsreferenz ist ungültig.|" + cAnnaIBAN + "Carl Clemens, 50,00 €",
+                        "Nur Mehrfachmandate können wieder verwendet werden.|" + cAnnaIBAN +
+                            "Carl Clemens, 50,00 €"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// The whole road: the question, the preview that says what it leaves, the list afterwards; a
+// date that could not be read is never given one.
+TEST_F(MainFormAutocorrectTest, AnUnreadableDateStaysAndThePreviewAndTheListSaySo)
+{
+    TQuorSqlQuery::Execute(
+        Connection(), QStringLiteral("UPDATE Buchungen SET Datum = '1800-01-01' WHERE ID = :id"),
+        {{QStringLiteral("id"), fAnna}});
+    Window();
+    Actions().OnConfirmCorrections = nullptr;
+    QString previewText;
+    WhenModalShows([&previewText](QWidget* pWindow) {
+        for (const QLabel* label : pWindow->findChildren<QLabel*>())
+            previewText += label->text();
+        for (QPushButton* button : pWindow->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Änderungen &speichern"))
+                button->click();
+    });
+    fDialogs->Answer(mrYes);
+    Actions().Action(QStringLiteral("ActionAutocorrectAllOpenBookings"))->trigger();
+
+    EXPECT_TRUE(previewText.contains(QStringLiteral("1 weitere Buchung kann nicht automatisch "
+                                                    "korrigiert werden")))
+        << previewText.toStdString();
+    EXPECT_EQ(QStringLiteral("1800-01-01"), Day(fAnna, QStringLiteral("Datum")));
+    EXPECT_EQ(QStringLiteral("DE89370400440532013000"),
+              Column(fBernd, QStringLiteral("EmpfaengerKtoNr")).toString());
+    EXPECT_EQ(1, fShownFaults);
 }
 
 TEST_F(MainFormActionsTest, TheBackupOpensAsADatabaseAndANewerOneIsRefusedOnRestore)
