@@ -518,6 +518,7 @@ void TCommandExecutor::SendSEPAOnline(bool pDebits, bool pWriteLogFile)
     }
     if (!CurrentAccount()->GetIsHBCI())
     {
+        ShowError(TSendSEPAOnline::NotSetUpText());
         TExitCode::Set(802);
         return;
     }

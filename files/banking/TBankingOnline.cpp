@@ -545,8 +545,10 @@ bool TBankingOnline::SynchronizeCustomer(const std::shared_ptr<IBACCustomer4>& p
 }
 
 bool TBankingOnline::EnsureContactSynchronized(const std::shared_ptr<IBACCustomer4>& pContact,
-                                               bool pDialogs)
+                                               bool pDialogs, const QString& pConsequence)
 {
+    const QString consequence =
+        pConsequence.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + pConsequence;
     if (!pContact)
     {
         if (pDialogs)
@@ -558,7 +560,8 @@ bool TBankingOnline::EnsureContactSynchronized(const std::shared_ptr<IBACCustome
                     "Abschnitt Online-Banking auf \"Zugangseinstellungen testen und mit Bank "
                     "synchronisieren\".\r\nFalls Ihr Remitra Konto noch nicht für Online-Banking "
                     "eingerichtet ist, können Sie dies in den Einstellungen im Abschnitt "
-                    "Online-Banking vornehmen."),
+                    "Online-Banking vornehmen.") +
+                    consequence,
                 dtConfirmation, TQuorDialogButtons{dbOk}, drOk);
         return false;
     }
@@ -572,7 +575,20 @@ bool TBankingOnline::EnsureContactSynchronized(const std::shared_ptr<IBACCustome
                       dtConfirmation, TQuorDialogButtons{dbYes, dbCancel}, drYes);
     if (answer != drYes)
         return false;
-    return GetBankingOnline()->SynchronizeContact(pContact);
+    if (GetBankingOnline()->SynchronizeContact(pContact))
+        return true;
+    // A bank that cannot be reached, or refuses, is named with its reason: the user answered
+    // Yes and waits for the send.
+    const auto contact = std::dynamic_pointer_cast<TBACContact>(pContact);
+    const QString reason = contact ? contact->SynchronizeError().trimmed() : QString();
+    TDialog::ShowError(
+        QStringLiteral("Die Synchronisierung mit Ihrer Bank ist fehlgeschlagen.") +
+            (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\nGrund: ") + reason) +
+            QStringLiteral("\r\n\r\nBitte prüfen Sie die Internetverbindung und die "
+                           "Zugangsdaten in den Einstellungen im Abschnitt Online-Banking.") +
+            consequence,
+        dtError, TQuorDialogButtons{dbOk}, drOk);
+    return false;
 }
 
 int TBankingOnline::DetermineTransactionSegmentVersion(

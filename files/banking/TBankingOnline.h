@@ -87,7 +87,10 @@ public:
     static QString AccountToString(const IBACAccount1& pAccount);
     bool SynchronizeContact(const std::shared_ptr<IBACCustomer4>& pContact);
     bool SynchronizeCustomer(const std::shared_ptr<IBACCustomer4>& pContact) override;
-    bool EnsureContactSynchronized(const std::shared_ptr<IBACCustomer4>& pContact, bool pDialogs);
+    // pConsequence: what the caller's road leaves undone when this fails; said after the reason
+    // (no contact, synchronisation failed and why).
+    bool EnsureContactSynchronized(const std::shared_ptr<IBACCustomer4>& pContact, bool pDialogs,
+                                   const QString& pConsequence = {});
     bool SupportesTransactionSegment(const std::shared_ptr<IBACCustomer4>& pContactOrCustomer,
                                      const QString& pSegmentType);
     int DetermineTransactionSegmentVersion(

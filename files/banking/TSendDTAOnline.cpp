@@ -90,7 +90,7 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
     }
     catch (const EExportPredictableException& e)
     {
-        ShowError(e.Message());
+        ShowError(e.Message() + QStringLiteral("\r\n\r\n") + TSendSEPAOnline::NothingSentText());
         TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
         return false;
     }

@@ -52,10 +52,23 @@ QString TSendSEPAOnline::LogPathFor(const QString& pLogPath, const QString& pSEP
     return folder + base + QStringLiteral("_log.xls");
 }
 
+QString TSendSEPAOnline::NothingSentText()
+{
+    return QStringLiteral("Es wurde nichts an die Bank gesendet und keine Buchung als ausgeführt "
+                          "markiert.");
+}
+
+QString TSendSEPAOnline::NotSetUpText()
+{
+    return QStringLiteral("Ihr Konto ist derzeit nicht für die Nutzung von Online-Banking "
+                          "eingerichtet.\r\n\r\n") +
+           NothingSentText();
+}
+
 std::shared_ptr<IBACCustomer4> TSendSEPAOnline::UsableContact(const ISettingsAccountData& pAccount)
 {
     const auto contact = pAccount.GetHBCIContact();
-    if (GetBankingOnline()->EnsureContactSynchronized(contact, true))
+    if (GetBankingOnline()->EnsureContactSynchronized(contact, true, NothingSentText()))
         return contact;
     TExitCode::Set(802);
     return {};
@@ -88,8 +101,10 @@ bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QStrin
         pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
         return true;
     case hrFailure:
-        ShowError(QStringLiteral("Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\n%1")
-                      .arg(pMessage));
+        ShowError(
+            QStringLiteral("Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\n%1")
+                .arg(pMessage.trimmed().isEmpty() ? QStringLiteral("(keine)") : pMessage) +
+            QStringLiteral("\r\n\r\n") + NothingSentText());
         return false;
     case hrUserCancel:
         return false;
@@ -107,8 +122,7 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     const auto account = fAccount;
     if (!account->GetIsHBCI())
     {
-        ShowError(QStringLiteral("Ihr Konto ist derzeit nicht für die Nutzung von Online-Banking "
-                                 "eingerichtet."));
+        ShowError(NotSetUpText());
         TExitCode::Set(802);
         return false;
     }
@@ -161,19 +175,19 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     }
     catch (const EExportPredictableException& e)
     {
-        ShowError(e.Message());
+        ShowError(e.Message() + QStringLiteral("\r\n\r\n") + NothingSentText());
         TExitCode::Set(TExportSEPAManager::ExitCodeOfMessage(e.Message()));
         return false;
     }
     catch (const EExportException& e)
     {
-        ShowError(e.Message());
+        ShowError(e.Message() + QStringLiteral("\r\n\r\n") + NothingSentText());
         TExitCode::Set(1);
         return false;
     }
     catch (const ESEPADDBACNotFunctionalException& e)
     {
-        ShowError(e.Message());
+        ShowError(e.Message() + QStringLiteral("\r\n\r\n") + NothingSentText());
         TExitCode::Set(1);
         return false;
     }
@@ -222,6 +236,22 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
         Debug(QStringLiteral("lSendResult set to hrFailure: 3"));
         fDatamod.MarkAsProcessed(bookings, teHBCITransmit, unsent, false);
         fResult = hrFailure;
+    }
+    // Some files taken, others refused: what was sent and marked is said, not "nothing".
+    if (partial && failedFiles.size() < files.size())
+    {
+        ShowError(QStringLiteral("Die Bank hat nur einen Teil der Aufträge angenommen: %1 von %2 "
+                                 "Dateien wurden gesendet und ihre %3 Buchungen als ausgeführt "
+                                 "markiert. %4 Buchungen wurden nicht gesendet und bleiben offen."
+                                 "\r\n\r\nRückmeldung der Bank:\r\n\r\n%5")
+                      .arg(files.size() - failedFiles.size())
+                      .arg(files.size())
+                      .arg(sent.size())
+                      .arg(unsent.size())
+                      .arg(fResultMessage));
+        if (TExitCode::Get() == 0)
+            TExitCode::Set(1);
+        return false;
     }
     const bool handled =
         HBCIResultHandling(fResult, fResultMessage, false, unsent, bookings, fDatamod);

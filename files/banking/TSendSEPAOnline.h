@@ -43,6 +43,10 @@ public:
     // synchronise it when needed); none, with exit code 802, otherwise. A command line so never
     // reports a send that did not happen as done.
     static std::shared_ptr<IBACCustomer4> UsableContact(const ISettingsAccountData& pAccount);
+    // What every failed step of a send adds to its reason.
+    static QString NothingSentText();
+    // The refusal of a send from an account without online banking.
+    static QString NotSetUpText();
 
     // The send log for a log setting: a workbook path is used as it is; a folder gets the SEPA
     // file name's base and "_log.xls".

@@ -132,6 +132,7 @@ void TBACContact::Delete()
 void TBACContact::Synchronize(int /*pReserved*/, bool& pFailed)
 {
     pFailed = false;
+    fSynchronizeError.clear();
     try
     {
         BackendForContact(*this)->Synchronize(*this);
@@ -141,6 +142,7 @@ void TBACContact::Synchronize(int /*pReserved*/, bool& pFailed)
     catch (const std::exception& e)
     {
         TCommonMessageManager::WriteDebug(QStringLiteral("TBACContact.Synchronize failed: "), e);
+        fSynchronizeError = TMessageManager::ExceptionMessage(e);
         pFailed = true;
     }
 }

@@ -32,6 +32,9 @@ public:
     void Save() override;
     void Delete() override;
     void Synchronize(int pReserved, bool& pFailed) override;
+    // Why the last synchronisation failed (the bank's or the connection's words); empty after
+    // one that succeeded.
+    const QString& SynchronizeError() const { return fSynchronizeError; }
     QList<std::shared_ptr<IBACAccount1>> Accounts() const override;
 
     // The contact's line in the store; stays the same when its user ID or bank code change.
@@ -71,4 +74,5 @@ private:
     QMap<QString, QString> fProperties;
     QList<std::shared_ptr<TBACAccount>> fAccounts;
     std::shared_ptr<TBACBankParameterData> fBPD;
+    QString fSynchronizeError;
 };

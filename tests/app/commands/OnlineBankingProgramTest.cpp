@@ -56,6 +56,23 @@ protected:
         TTestEnvironment::RemoveTree(fFolder);
     }
 
+    // The contact of "Verein", not yet synchronised, at a bank that cannot be reached.
+    void UnreachableBank()
+    {
+        TestBankContact(
+            QStringLiteral("kunde7"),
+            WriteTestBankScenario(
+                fFolder + QStringLiteral("/scenario.json"), fJournal,
+                TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                QStringLiteral("532013000"),
+                                QStringLiteral("Verein Lindenhof e.V.")),
+                {{QStringLiteral("sync"),
+                  QJsonObject{{QStringLiteral("fail"), true},
+                              {QStringLiteral("text"),
+                               QStringLiteral("Der Bankserver ist nicht erreichbar.")}}}}),
+            false);
+    }
+
     // The contact of "Verein" at a bank that answers as pChanges say.
     void Bank(const QJsonObject& pChanges = {})
     {
@@ -181,6 +198,30 @@ TEST_F(SendOnline, WithoutOnlineBankingNothingIsSent)
     EXPECT_EQ(TExitCode::Get(), 802);
     EXPECT_TRUE(Journal().isEmpty());
     EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 5);
+    EXPECT_TRUE(Texts().join(u'\n').contains(
+        QStringLiteral("Ihr Konto ist derzeit nicht für die Nutzung von Online-Banking "
+                       "eingerichtet.\r\n\r\nEs wurde nichts an die Bank gesendet und keine "
+                       "Buchung als ausgeführt markiert.")))
+        << Texts().join(u'\n').toStdString();
+}
+
+// The user answers "Ja" to the synchronisation and the bank does not answer: the reason is
+// named, nothing is sent or marked.
+TEST_F(SendOnline, UnreachableBankIsNamedAndNothingIsSent)
+{
+    UnreachableBank();
+    Send(btTransfer);
+    EXPECT_EQ(TExitCode::Get(), 802);
+    EXPECT_TRUE(Journal().isEmpty());
+    EXPECT_EQ(fDatabase->OpenCount(QStringLiteral("Verein")), 5);
+    const QString texts = Texts().join(u'\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("Die Synchronisierung mit Ihrer Bank ist "
+                                              "fehlgeschlagen.\r\n\r\nGrund: Der Bankserver ist "
+                                              "nicht erreichbar.")))
+        << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Es wurde nichts an die Bank gesendet und keine "
+                                              "Buchung als ausgeführt markiert.")))
+        << texts.toStdString();
 }
 
 // An account that works with account numbers sends its transfers as a DTAUS file.

@@ -228,6 +228,9 @@ TEST_P(MainFormOnlineRefusalTest, KeepsEverythingOpenAndSaysWhy)
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8(c.BankText))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("erfolgreich abgeschlossen"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Es wurde nichts an die Bank gesendet und keine "
+                                              "Buchung als ausgeführt markiert.")))
+        << shown.toStdString();
     EXPECT_TRUE(QDir(Folder() + QStringLiteral("/logs")).entryList(QDir::Files).isEmpty());
     EXPECT_NE(QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."), Window().StatusText(0));
 }
@@ -239,6 +242,81 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Auftrag abgelehnt."},
                     TRefusalCase{"DialogueFailure", "error", QJsonValue("Verbindung unterbrochen."),
                                  "Verbindung unterbrochen."}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// A send that fails before it reaches the bank says what failed and that nothing was sent or
+// marked; the user who answered "Ja" to the synchronisation is never left in silence.
+enum TFailedStep : quint8
+{
+    fsBankUnreachable,
+    fsNoContact
+};
+
+struct TFailedStepCase
+{
+    const char* Name;
+    TFailedStep Step;
+    QStringList Said;
+};
+
+class MainFormOnlineFailedStepTest : public MainFormOnlineTest,
+                                     public testing::WithParamInterface<TFailedStepCase>
+{
+};
+
+TEST_P(MainFormOnlineFailedStepTest, SaysWhatFailedAndThatNothingWasSent)
+{
+    const TFailedStepCase& c = GetParam();
+    switch (c.Step)
+    {
+    case fsBankUnreachable:
+        // A contact that still has to be synchronised, with a bank that does not answer.
+        TestBankContact(
+            QStringLiteral("kunde7"),
+            WriteTestBankScenario(
+                Folder() + QStringLiteral("/scenario.json"), fJournal,
+                TestBankAccount(QStringLiteral("DE89370400440532013000"),
+                                QStringLiteral("532013000")),
+                {{QStringLiteral("sync"),
+                  QJsonObject{{QStringLiteral("fail"), true},
+                              {QStringLiteral("text"),
+                               QStringLiteral("Der Bankserver ist nicht erreichbar.")}}}}),
+            false);
+        break;
+    case fsNoContact:
+        // Online banking is set up for the account, but no contact was ever made for it.
+        break;
+    }
+    Window().SendSEPAOnline(true, false, false);
+
+    QStringList texts;
+    for (const auto& call : fDialogs->Calls())
+        texts << call.Text;
+    const QString shown = texts.join(u'\n');
+    for (const QString& said :
+         c.Said + QStringList{QStringLiteral("Es wurde nichts an die Bank gesendet und keine "
+                                             "Buchung als ausgeführt markiert.")})
+        EXPECT_TRUE(shown.contains(said)) << said.toStdString() << " in:\n" << shown.toStdString();
+    EXPECT_TRUE(Journal().isEmpty());
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 1")));
+    EXPECT_EQ(802, TExitCode::Get());
+    EXPECT_NE(QStringLiteral("HBCI-Übertragung erfolgreich ausgeführt."), Window().StatusText(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MainFormOnlineFailedStepTest,
+    testing::Values(
+        TFailedStepCase{"BankUnreachableAtSynchronisation",
+                        fsBankUnreachable,
+                        {QStringLiteral("Sie müssen Ihren HBCI Kontakt mit Ihrer Bank "
+                                        "synchronisieren."),
+                         QStringLiteral("Die Synchronisierung mit Ihrer Bank ist fehlgeschlagen."),
+                         QStringLiteral("Der Bankserver ist nicht erreichbar.")}},
+        TFailedStepCase{"NoOnlineBankingContact",
+                        fsNoContact,
+                        {QStringLiteral("Zu Ihrem Remitra Konto wurde kein Online-Banking Konto "
+                                        "gefunden.")}}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(MainFormOnlineTest, BalanceOfTheAccount)
