@@ -104,7 +104,8 @@ public:
     void ShowMandateTypeOfMandate(const std::shared_ptr<IMandateData>& pMandate);
     static QString MandateTypeName(TMandateType pType);
     void BitBtnMandateManagerClick();
-    void ChooseMandateForPastedDebit();
+    // False when the user cancels the choice of a mandate: the pasted booking must go.
+    bool ChooseMandateForPastedDebit();
     void ConvertEditorAccountToSEPA();
 
     // --- pasting
@@ -112,7 +113,15 @@ public:
     // The clipboard's text offered as a booking when it is new: not empty and not the text
     // offered last. Run when the user comes back to the program.
     void SmartPasteNewClipboardText();
-    void ParseClipboard(const QString& pData);
+    enum TPasteOutcome : quint8
+    {
+        poTaken,         // a new booking was saved
+        poTakenBefore,   // this content made a booking before; nothing done
+        poNotRecognised, // no payee, IBAN and amount in the text
+        poCancelled,     // the user cancelled; nothing stored
+        poBlocked        // not now: another window, an export, the database
+    };
+    TPasteOutcome ParseClipboard(const QString& pData);
     const QString& LastSmartPastedText() const { return fLastSmartPastedText; }
 
     // --- templates

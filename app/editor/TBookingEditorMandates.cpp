@@ -455,11 +455,11 @@ void TBookingEditor::BitBtnMandateManagerClick()
     }
 }
 
-void TBookingEditor::ChooseMandateForPastedDebit()
+bool TBookingEditor::ChooseMandateForPastedDebit()
 {
     const auto account = Account();
     if (!account || !account->GetConvertToIBAN() || lab_h1_cb->currentIndex() != btDebit)
-        return;
+        return true;
     const QString problem =
         QStringLiteral("Es gab ein Problem beim Erzeugen eines SEPA-Lastschriftmandats beim "
                        "Einlesen der Zwischenablage.\r\nBitte überprüfen Sie, ob die "
@@ -478,7 +478,7 @@ void TBookingEditor::ChooseMandateForPastedDebit()
     {
         const auto stored = manager.GetMandateByRef(pasted);
         if (!stored)
-            return;
+            return true;
         const QString item = debitTypeComboBox->currentText();
         const TMandateType type = item == QLatin1String("Erst")    ? mtFirst
                                   : item == QLatin1String("Folge") ? mtRecurrent
@@ -496,13 +496,13 @@ void TBookingEditor::ChooseMandateForPastedDebit()
         if (mandate->GetHasErrors())
         {
             TRemitraDialog::ShowError(problem);
-            return;
+            return true;
         }
         if (mandate->GetDebitorIBAN() == stored->GetDebitorIBAN() &&
             mandate->GetMandateType() == stored->GetMandateType())
-            return;
+            return true;
         if (SilentMode())
-            return;
+            return true;
         const bool sameIBAN = mandate->GetDebitorIBAN() == stored->GetDebitorIBAN();
         const bool sameType = mandate->GetMandateType() == stored->GetMandateType();
         const QString hint =
@@ -532,11 +532,11 @@ void TBookingEditor::ChooseMandateForPastedDebit()
                                       "angepasst.")},
                 mrFirstCustomButton + 1) == mrFirstCustomButton)
             manager.UpdateMandate(mandate, true, true);
-        return;
+        return true;
     }
     QStringList references;
     if (!TStorageDB::GetInstance()->TryFindMandate(other.GetIBAN(), references))
-        return;
+        return true;
     const QString generated = manager.GenerateReference(other.GetIBAN());
     TMandateButtons buttons;
     buttons.Captions << QStringLiteral("Neues Mandat mit generierter Mandatsreferenz ") +
@@ -558,8 +558,12 @@ void TBookingEditor::ChooseMandateForPastedDebit()
         QStringLiteral("Beim Einlesen der Lastschrift aus der Zwischenablage wurde keine "
                        "Mandatsreferenz gefunden"),
         QApplication::applicationName(), diQuestion, {dbCancel}, captions, hints, mrCancel);
+    // Cancelling (or closing) takes nothing: no booking, no mandate.
+    if (answer == mrCancel || answer == mrClose)
+        return false;
     const int chosen = answer - mrFirstCustomButton;
     const QString reference = chosen > 0 && chosen < choices.size() ? choices[chosen] : generated;
     SetEditText(edt_debtorMandateRef, reference);
     WriteField(QStringLiteral("SEPAMandateReference"), reference);
+    return true;
 }

@@ -3,8 +3,10 @@
 
 #include "app/editor/TClipboardParser.h"
 #include "core/rtl/FormatSettings.h"
+#include "core/utils/TDialog.h"
 #include "files/dta/TDeprecatedStuffContainer.h"
 #include "payments/records/ISettingsAccountData.h"
+#include "payments/records/TGlobalOptions.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
@@ -19,7 +22,36 @@
 namespace
 {
 constexpr int cPasteLimit = 30000;
+// Contents remembered as taken; older ones may make a booking again.
+constexpr int cRememberedContents = 50;
+
+// What the options keep of a content that became a booking: never the text itself, which holds
+// names and IBANs.
+QString Fingerprint(const QString& pText)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(pText.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
+
+bool AlreadyTaken(const QString& pText)
+{
+    return TGlobalOptions::GetInstance()->SmartPastedContents().contains(Fingerprint(pText));
+}
+
+// Written at once: a restart, or a crash, must not make the same booking again.
+void RememberTaken(const QString& pText)
+{
+    const auto options = TGlobalOptions::GetInstance();
+    const QString fingerprint = Fingerprint(pText);
+    QStringList taken = options->SmartPastedContents();
+    taken.removeAll(fingerprint);
+    taken.prepend(fingerprint);
+    while (taken.size() > cRememberedContents)
+        taken.removeLast();
+    options->SetSmartPastedContents(taken);
+    options->WriteOptions();
+}
+} // namespace
 
 bool TBookingEditor::ReadClipboard(QString& pText) const
 {
@@ -38,28 +70,50 @@ bool TBookingEditor::ReadClipboard(QString& pText) const
 void TBookingEditor::ActionSmartPasteExecute()
 {
     QString text;
-    if (ReadClipboard(text))
-        ParseClipboard(text);
+    if (!ReadClipboard(text) || text.isEmpty())
+        return;
+    // Asked for by the user, so the user is told why no booking came of it.
+    switch (ParseClipboard(text))
+    {
+    case poTaken:
+    case poCancelled:
+    case poBlocked:
+        return;
+    case poTakenBefore:
+        TDialog::Show(QStringLiteral("Dieser Inhalt der Zwischenablage wurde bereits als Buchung "
+                                     "übernommen."),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        return;
+    case poNotRecognised:
+        TDialog::Show(QStringLiteral("In der Zwischenablage wurde keine vollständige Zahlung "
+                                     "erkannt. Eine Buchung entsteht nur aus einem Text mit "
+                                     "Empfänger, IBAN und Betrag."),
+                      dtInformation, TQuorDialogButtons{dbOk}, drOk);
+        return;
+    }
 }
 
 void TBookingEditor::SmartPasteNewClipboardText()
 {
-    // A text offered once (taken or not) is not offered again at the next return to the window.
+    // A text offered once (taken or not) is not offered again at the next return to the window,
+    // and a text taken once never again.
     QString text;
     if (ReadClipboard(text) && !text.isEmpty() && text != fLastSmartPastedText)
         ParseClipboard(text);
 }
 
-void TBookingEditor::ParseClipboard(const QString& pData)
+TBookingEditor::TPasteOutcome TBookingEditor::ParseClipboard(const QString& pData)
 {
     if ((IsActiveWindow && !IsActiveWindow()) || (IsExporting && IsExporting()))
-        return;
+        return poBlocked;
     fLastSmartPastedText = pData;
+    if (AlreadyTaken(pData))
+        return poTakenBefore;
     int debitChoice = debitTypeComboBox->currentIndex();
     const TClipboardParser::TResult parsed =
         TClipboardParser::Parse(pData, FormatSettings()->DecimalSeparator, IsPAIN3());
     if (!parsed.Recognised)
-        return;
+        return poNotRecognised;
     try
     {
         BuchungenNewExecute();
@@ -67,7 +121,7 @@ void TBookingEditor::ParseClipboard(const QString& pData)
     }
     catch (const EMultiUserDatabaseException&)
     {
-        return;
+        return poBlocked;
     }
     TRecordSet& set = fDatamod.BetterADODataSetBuchungen();
     if (!parsed.Name.isEmpty())
@@ -111,6 +165,14 @@ void TBookingEditor::ParseClipboard(const QString& pData)
     }
     ReadFromRow();
     debitTypeComboBox->setCurrentIndex(debitChoice);
-    ChooseMandateForPastedDebit();
+    if (!ChooseMandateForPastedDebit())
+    {
+        // "Abbrechen": the pasted booking goes again, nothing of it is stored.
+        DeleteTransaction();
+        return poCancelled;
+    }
+    // Stored even with faults (they show in the list), so the content counts as taken.
     PostTransaction(true, true);
+    RememberTaken(pData);
+    return poTaken;
 }

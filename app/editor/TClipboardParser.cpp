@@ -10,7 +10,6 @@ constexpr int cNameLength = 27;
 constexpr int cPurposeLineLength = 27;
 constexpr int cFirstNumberedPurpose = 2;
 constexpr int cLastNumberedPurpose = 14;
-constexpr int cNumberedPurposeFound = 100000;
 
 // The first match with case, else without; an invalid match when neither finds one.
 QRegularExpressionMatch FirstMatch(const QString& pPattern, const QString& pText)
@@ -103,9 +102,7 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
     const QString bic =
         QStringLiteral("BIC.?[\\s]*([a-zA-Z]{4}[a-zA-Z]{2}[a-zA-Z0-9]{2}([a-zA-Z0-9]{3})?)");
     const bool hasIBAN = Contains(iban, text) || Contains(GroupedIBAN(), text);
-    result.Recognised = hasIBAN || ((Contains(account, text) || hasIBAN) &&
-                                    (Contains(bank, text) || Contains(bic, text)));
-    if (!result.Recognised)
+    if (!hasIBAN && !(Contains(account, text) && (Contains(bank, text) || Contains(bic, text))))
         return result;
     const QStringList lines = text.split(u'\r');
 
@@ -194,18 +191,28 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
             result.DebitType = QStringLiteral("Folge");
     }
 
-    // Purpose lines: the first one, then numbered ones or the lines that follow the first.
-    int firstLine = -1;
+    // Purpose lines: only text under a purpose's own label (the first purpose line, numbered
+    // ones, a subject or order number). Lines without one are greetings, addresses and the like
+    // as often as they are a purpose, and never become one.
     const QString first = QStringLiteral("V(wz\\.?|erwendungszweck) ?1?[\\t ]*:?s*(.[^\\r|^\\n]*)");
     if ((match = FirstMatch(first, text)).hasMatch())
     {
-        const QRegularExpression caseless(first, QRegularExpression::CaseInsensitiveOption);
-        for (int line = 0; line < lines.size() && firstLine < 0; ++line)
-            if (caseless.match(lines[line]).hasMatch())
-                firstLine = line;
         const QString purpose = match.captured(2).trimmed();
         if (!purpose.isEmpty() && purpose != QLatin1String(":"))
             result.Purposes << purpose;
+        else
+        {
+            // The label alone on its line: the purpose is the line below it.
+            const QRegularExpression caseless(first, QRegularExpression::CaseInsensitiveOption);
+            for (int line = 0; line + 1 < lines.size(); ++line)
+                if (caseless.match(lines[line]).hasMatch())
+                {
+                    const QString below = lines[line + 1].trimmed();
+                    if (!below.isEmpty())
+                        result.Purposes << below;
+                    break;
+                }
+        }
     }
     for (int number = cFirstNumberedPurpose; number <= cLastNumberedPurpose; ++number)
     {
@@ -214,10 +221,7 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
         {
             const QString purpose = match.captured(2).trimmed();
             if (!purpose.isEmpty())
-            {
                 result.Purposes << purpose;
-                firstLine = cNumberedPurposeFound;
-            }
             continue;
         }
         if (number == cFirstNumberedPurpose)
@@ -240,10 +244,11 @@ TClipboardParser::TResult TClipboardParser::Parse(const QString& pText, QChar pD
                 }
             }
         }
-        const qint64 line = qint64(number) - 1 + firstLine;
-        if (line >= 0 && line < lines.size() && !lines[int(line)].trimmed().isEmpty())
-            result.Purposes << lines[int(line)].trimmed();
     }
+    // Only a complete payment becomes a booking: a payee, an IBAN that is one and an amount.
+    result.Recognised = !result.Name.trimmed().isEmpty() &&
+                        TBaseData::IsValidIBAN(result.Account.toUpper()) &&
+                        result.Amount.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return result;
 }
 

@@ -12,8 +12,9 @@ class TClipboardParser
 public:
     struct TResult
     {
-        // The text names an IBAN, or an account number or IBAN together with a bank code or
-        // BIC; nothing else is taken otherwise.
+        // The text holds a whole payment: a payee, a valid IBAN and an amount above zero. Only
+        // then may it become a booking. The fields are read whenever the text names an IBAN, or
+        // an account number together with a bank code or BIC.
         bool Recognised = false;
         QString Name;    // at most 27 characters
         QString Account; // without blanks
@@ -25,7 +26,8 @@ public:
         int BookingType = -1;
         // "Einzel", "Erst" or "Folge" as the debit-type box shows it; empty when none.
         QString DebitType;
-        // In the order found; lines may be longer than a purpose line.
+        // Text under a purpose's label, in the order found; lines may be longer than a purpose
+        // line. Unlabelled lines are never taken.
         QStringList Purposes;
     };
 

@@ -174,6 +174,7 @@ void TGlobalOptions::InitializeValues()
     fShowHBCISuccessMessage = true;
     fSkonto = 0.0;
     fSmallDiscount = false;
+    fSmartPastedContents.clear();
     fSplitDebitFiles = false;
     fTanFlickerSpeed = 20;
     fTanFlickerWidth = 260;

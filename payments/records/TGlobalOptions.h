@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -124,6 +125,7 @@ class TGlobalOptions : public TQUORCommonGlobalOptions
     Q_PROPERTY(bool ShowHBCISuccessMessage MEMBER fShowHBCISuccessMessage)
     Q_PROPERTY(double Skonto MEMBER fSkonto)
     Q_PROPERTY(bool SmallDiscount MEMBER fSmallDiscount)
+    Q_PROPERTY(QStringList SmartPastedContents MEMBER fSmartPastedContents)
     Q_PROPERTY(bool SplitDebitFiles MEMBER fSplitDebitFiles)
     Q_PROPERTY(int TanFlickerSpeed MEMBER fTanFlickerSpeed)
     Q_PROPERTY(int TanFlickerWidth MEMBER fTanFlickerWidth)
@@ -524,6 +526,10 @@ public:
     void SetVwzTerminRestore(bool pValue) { fVwzTerminRestore = pValue; }
     bool WriteExcelLog() const { return fWriteExcelLog; }
     void SetWriteExcelLog(bool pValue) { fWriteExcelLog = pValue; }
+    // Fingerprints of the clipboard contents that became bookings, newest first: one content
+    // makes one booking, also after a restart.
+    const QStringList& SmartPastedContents() const { return fSmartPastedContents; }
+    void SetSmartPastedContents(const QStringList& pValue) { fSmartPastedContents = pValue; }
     bool ZipDTA() const { return fZipDTA; }
     void SetZipDTA(bool pValue) { fZipDTA = pValue; }
     QString ZipPassword() const { return fZipPassword; }
@@ -628,6 +634,7 @@ private:
     bool fShowHBCISuccessMessage{};
     double fSkonto{};
     bool fSmallDiscount{};
+    QStringList fSmartPastedContents;
     bool fSplitDebitFiles{};
     int fTanFlickerSpeed{};
     int fTanFlickerWidth{};

@@ -1,4 +1,6 @@
-// What the smart paste recognises in texts copied from invoices and e-mails, German and English.
+// What the smart paste recognises in texts copied from invoices and e-mails, German and English:
+// the fields it reads, and whether the text is a whole payment (payee, IBAN, amount) that may
+// become a booking. Only labelled text becomes a purpose.
 #include "app/editor/TClipboardParser.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +38,7 @@ TEST_P(ClipboardParserTest, RecognisesThePaymentInTheText)
     const TParseCase& row = GetParam();
     const TClipboardParser::TResult result =
         TClipboardParser::Parse(row.Text, u',', row.WithoutFirstDebits);
-    ASSERT_EQ(row.Recognised, result.Recognised);
-    if (!row.Recognised)
-        return;
+    EXPECT_EQ(row.Recognised, result.Recognised);
     EXPECT_EQ(row.Name_, result.Name);
     EXPECT_EQ(row.Account, result.Account);
     EXPECT_EQ(row.Bank, result.Bank);
@@ -86,7 +86,7 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.Bank = cBIC;
     c.Amount = QStringLiteral("12,00");
-    c.Purposes = {QStringLiteral("RE 2030-118"), QStringLiteral("12,00 EUR")};
+    c.Purposes = {QStringLiteral("RE 2030-118")};
     cases << c;
 
     c = Case("EnglishInvoice",
@@ -96,14 +96,11 @@ QList<TParseCase> Cases()
     c.Account = QStringLiteral("GB29NWBK60161331926819");
     c.Bank = QStringLiteral("NWBKGB2L");
     c.Amount = QStringLiteral("1250,00");
-    c.Purposes = {QStringLiteral("Invoice 4471"),
-                  QStringLiteral("Beneficiary: Northwind Traders Ltd"),
-                  QStringLiteral("IBAN: GB29NWBK60161331926819"),
-                  QStringLiteral("BIC: NWBKGB2L"),
-                  QStringLiteral("Amount due: EUR 1,250.00"),
-                  QStringLiteral("Reference: INV-4471")};
+    // No payee under a label the parser knows: the fields are read, no booking is made.
+    c.Recognised = false;
     cases << c;
 
+    // Without bank data nothing is read at all.
     c = Case("NameAndAmountWithoutBankData",
              QStringLiteral("Hallo Herr Meier,\r\nanbei die Rechnung über 45,00 EUR.\r\nName: Max "
                             "Meier"));
@@ -121,9 +118,8 @@ QList<TParseCase> Cases()
     c.Account = QStringLiteral("2345678901");
     c.Bank = QStringLiteral("10020500");
     c.Amount = QStringLiteral("89,90");
-    c.Purposes = {QStringLiteral("Kontoinhaber: Gärtnerei Blümchen"),
-                  QStringLiteral("Konto-Nr.: 2345678901"), QStringLiteral("BLZ: 100 205 00"),
-                  QStringLiteral("Betrag: 89,90")};
+    // Read, but an account number is no IBAN: no booking.
+    c.Recognised = false;
     cases << c;
 
     c = Case("NameOfTheBankIsNotThePayee",
@@ -132,6 +128,8 @@ QList<TParseCase> Cases()
     c.Name_ = QStringLiteral("Petra Schulz");
     c.Account = cIBAN;
     c.Purposes = {QStringLiteral("Miete")};
+    // No amount: read, but no booking.
+    c.Recognised = false;
     cases << c;
 
     c = Case("NameInSingleQuotes",
@@ -140,6 +138,7 @@ QList<TParseCase> Cases()
     c.Name_ = QStringLiteral("Holzbau Meier & Sohn KG");
     c.Account = cIBAN;
     c.Purposes = {QStringLiteral("Dachstuhl")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("LongNameIsCut", QStringLiteral("Name: Gemeinnütziger Förderverein der Grundschule am "
@@ -148,6 +147,7 @@ QList<TParseCase> Cases()
     c.Name_ = QStringLiteral("Gemeinnütziger Förderverein");
     c.Account = cIBAN;
     c.Purposes = {QStringLiteral("Spende")};
+    c.Recognised = false;
     cases << c;
 
     c = Case(
@@ -157,6 +157,8 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.Amount = QStringLiteral("12,50");
     c.Purposes = {QStringLiteral("Rest")};
+    // No payee: read, but no booking.
+    c.Recognised = false;
     cases << c;
 
     c = Case("AmountAfterTheCurrency",
@@ -164,6 +166,7 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.Amount = QStringLiteral("99,95");
     c.Purposes = {QStringLiteral("Abo")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("AmountAfterTheWordInEnglishNotation",
@@ -171,14 +174,14 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.Amount = QStringLiteral("12,50");
     c.Purposes = {QStringLiteral("Porto")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("EuroSignWithEnglishThousands",
              QStringLiteral("Order 5521\r\nIBAN: DE48100205002345678901\r\nTotal: €2,499.00"));
     c.Account = cIBAN;
     c.Amount = QStringLiteral("2499,00");
-    c.Purposes = {QStringLiteral("Order 5521"), QStringLiteral("IBAN: DE48100205002345678901"),
-                  QStringLiteral("Total: €2,499.00")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("GermanAmountWithoutThousands",
@@ -186,19 +189,19 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.Amount = QStringLiteral("1250,00");
     c.Purposes = {QStringLiteral("Kaution")};
+    c.Recognised = false;
     cases << c;
 
     const QString debit = QStringLiteral(
         "Lastschrift\r\nKontoinhaber: Hans Berger\r\nIBAN: DE48100205002345678901\r\nBIC: "
         "BFSWDE33BER\r\nMandatsreferenz: MREF-2030-0042\r\nEndToEndId: E2E-778899\r\n"
         "Buchungstyp: Lastschrift\r\nLastschriftart: FRST\r\nBetrag: 30,00 EUR");
-    const QStringList debitLines = debit.split(QStringLiteral("\r\n"));
     c = Case("DebitWithMandateAndFirstUse", debit);
     c.Name_ = QStringLiteral("Hans Berger");
     c.Account = cIBAN;
     c.Bank = cBIC;
     c.Amount = QStringLiteral("30,00");
-    c.Purposes = debitLines;
+    // No purpose label: the lines of the text are no purpose.
     c.BookingType = 1;
     c.DebitType = QStringLiteral("Erst");
     c.EndToEndId = QStringLiteral("E2E-778899");
@@ -210,19 +213,59 @@ QList<TParseCase> Cases()
     c.DebitType = QStringLiteral("Folge");
     cases << c;
 
-    c = Case("PurposeLineAndTheLinesAfterIt",
-             QStringLiteral("IBAN: DE48100205002345678901\r\nVerwendungszweck: Rechnung "
-                            "2030-55\r\nKunde Meier\r\nDanke"));
+    c = Case("LinesAfterThePurposeAreNoPurpose",
+             QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\r\nIBAN: "
+                            "DE48100205002345678901\r\nBetrag: 77,50 EUR\r\nVerwendungszweck: "
+                            "Rechnung 2030-55\r\nKunde Meier\r\nDanke"));
+    c.Name_ = QStringLiteral("Malerbetrieb Krause GmbH");
     c.Account = cIBAN;
-    c.Purposes = {QStringLiteral("Rechnung 2030-55"), QStringLiteral("Kunde Meier"),
-                  QStringLiteral("Danke")};
+    c.Amount = QStringLiteral("77,50");
+    c.Purposes = {QStringLiteral("Rechnung 2030-55")};
     cases << c;
 
-    c = Case("NumberedPurposeLinesStopTheFollowingLines",
+    c = Case("PurposeOnTheLineBelowItsLabel",
+             QStringLiteral("Empfänger: Stadtwerke Musterstadt\nIBAN: DE48100205002345678901\n"
+                            "Betrag: 80,00 EUR\nVerwendungszweck:\nKunde 4711\nMit freundlichen "
+                            "Grüßen"));
+    c.Name_ = QStringLiteral("Stadtwerke Musterstadt");
+    c.Account = cIBAN;
+    c.Amount = QStringLiteral("80,00");
+    c.Purposes = {QStringLiteral("Kunde 4711")};
+    cases << c;
+
+    // An invoice copied whole from another program: address, greeting and thanks are no purpose.
+    c = Case("InvoiceWithoutPurposeLabel",
+             QStringLiteral("Rechnung 2030-9\nFirma Müller\nHauptstr. 5\n12345 Berlin\n"
+                            "Empfänger: Müller GmbH\nIBAN: DE48100205002345678901\nBetrag: 77,50 "
+                            "EUR\nVielen Dank für Ihren Auftrag"));
+    c.Name_ = QStringLiteral("Müller GmbH");
+    c.Account = cIBAN;
+    c.Amount = QStringLiteral("77,50");
+    cases << c;
+
+    c = Case("IBANWithWrongCheckDigitsIsNoPayment",
+             QStringLiteral("Empfänger: Müller GmbH\nIBAN: DE48100205002345678902\nBetrag: 7,50 "
+                            "EUR"));
+    c.Name_ = QStringLiteral("Müller GmbH");
+    c.Account = QStringLiteral("DE48100205002345678902");
+    c.Amount = QStringLiteral("7,50");
+    c.Recognised = false;
+    cases << c;
+
+    c = Case("ZeroAmountIsNoPayment", QStringLiteral("Empfänger: Müller GmbH\nIBAN: "
+                                                     "DE48100205002345678901\nBetrag: 0,00 EUR"));
+    c.Name_ = QStringLiteral("Müller GmbH");
+    c.Account = cIBAN;
+    c.Amount = QStringLiteral("0,00");
+    c.Recognised = false;
+    cases << c;
+
+    c = Case("NumberedPurposeLines",
              QStringLiteral("IBAN: DE48100205002345678901\r\nVwz 1: Miete Januar\r\nVwz 2: Wohnung "
                             "3\r\nHinweis"));
     c.Account = cIBAN;
     c.Purposes = {QStringLiteral("Miete Januar"), QStringLiteral("Wohnung 3")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("SubjectInDoubleQuotes",
@@ -230,10 +273,8 @@ QList<TParseCase> Cases()
                             "Musterstadt\r\nIBAN: DE48100205002345678901"));
     c.Name_ = QStringLiteral("Stadtwerke Musterstadt");
     c.Account = cIBAN;
-    c.Purposes = {QStringLiteral("Wartung Heizungsanlage"),
-                  QStringLiteral("Betreff: \"Wartung Heizungsanlage\""),
-                  QStringLiteral("Kontoinhaber: Stadtwerke Musterstadt"),
-                  QStringLiteral("IBAN: DE48100205002345678901")};
+    c.Purposes = {QStringLiteral("Wartung Heizungsanlage")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("SalaryType", QStringLiteral("Typ: Gehalt\r\nName: Jana Wolf\r\nIBAN: "
@@ -242,6 +283,7 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.BookingType = 2;
     c.Purposes = {QStringLiteral("Gehalt Januar")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("CapitalFormingType", QStringLiteral("Buchungstyp VL\r\nName: Jana Wolf\r\nIBAN: "
@@ -250,6 +292,7 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.BookingType = 3;
     c.Purposes = {QStringLiteral("VL 2030")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("TransferType", QStringLiteral("Typ: ÜW\r\nName: Jana Wolf\r\nIBAN: "
@@ -258,6 +301,7 @@ QList<TParseCase> Cases()
     c.Account = cIBAN;
     c.BookingType = 0;
     c.Purposes = {QStringLiteral("Auslage")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("EnglishMailLowerCaseIBANInGroups",
@@ -266,16 +310,14 @@ QList<TParseCase> Cases()
     c.Account = QStringLiteral("de48100205002345678901");
     c.Bank = QStringLiteral("bfswde33ber");
     c.Amount = QStringLiteral("45,90");
-    c.Purposes = {QStringLiteral("Hi,"), QStringLiteral("please transfer 45.90 EUR to"),
-                  QStringLiteral("IBAN de48 1002 0500 2345 6789 01"),
-                  QStringLiteral("BIC bfswde33ber"), QStringLiteral("Thanks, Tom")};
+    c.Recognised = false;
     cases << c;
 
     c = Case("LinuxLineEnds", QStringLiteral("Verwendungszweck: Beitrag\nMitglied 17\nIBAN: "
                                              "DE48100205002345678901"));
     c.Account = cIBAN;
-    c.Purposes = {QStringLiteral("Beitrag"), QStringLiteral("Mitglied 17"),
-                  QStringLiteral("IBAN: DE48100205002345678901")};
+    c.Purposes = {QStringLiteral("Beitrag")};
+    c.Recognised = false;
     cases << c;
     return cases;
 }

@@ -243,6 +243,24 @@ TEST_F(EditorMandatesTest, AnImportSavesTheTypedDebitWithItsMandateFirst)
     EXPECT_EQ(2, OpenCount());
 }
 
+// Saving a debit whose date could not be read never gives it the first possible day: it stays
+// faulty until the user types a date.
+TEST_F(EditorMandatesTest, SavingADebitWhoseDateCouldNotBeReadKeepsTheDateOpen)
+{
+    InsertMandate(QStringLiteral("M-BERGER-2"), cIBAN);
+    TBooking debit(QStringLiteral("Hans Berger"), 3000);
+    debit.Debit = true;
+    debit.MandateReference = QStringLiteral("M-BERGER-2");
+    const qint64 id = InsertBooking(debit);
+    TQuorSqlQuery::Execute(
+        Connection(), QStringLiteral("UPDATE Buchungen SET Datum = '1800-01-01' WHERE ID = :id"),
+        {{QStringLiteral("id"), id}});
+    TBookingEditor& editor = Editor();
+    ASSERT_EQ(QStringLiteral("Hans Berger"), editor.NameEdit().text());
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(QStringLiteral("1800-01-01"), Stored(id, QStringLiteral("Datum")).left(10));
+}
+
 // --- Smart paste
 
 TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
@@ -261,7 +279,8 @@ TEST_F(EditorMandatesTest, PastingAnInvoiceMakesABooking)
     EXPECT_EQ(cBIC, Stored(id, QStringLiteral("EmpfaengerBLZ")));
     EXPECT_EQ(QStringLiteral("12500000"), Stored(id, QStringLiteral("Betrag")));
     EXPECT_EQ(QStringLiteral("RE 2030-117"), Stored(id, QStringLiteral("Vwz1")));
-    EXPECT_EQ(QStringLiteral("Gruesse + Dank"), Stored(id, QStringLiteral("Vwz2")));
+    // The greeting below the purpose is no purpose.
+    EXPECT_EQ(QString(), Stored(id, QStringLiteral("Vwz2")));
     EXPECT_EQ(0, fErrorListShown);
     EXPECT_EQ(1, OpenCount());
 }
@@ -307,8 +326,9 @@ TEST_F(EditorMandatesTest, PastedPurposesGoIntoTheEmptyLinesAfterKeptOnes)
     TBookingEditor& editor = Editor();
     editor.PurposeEdit(1).setFocus();
     Type(QStringLiteral("Behalten"));
-    editor.ParseClipboard(QStringLiteral("IBAN: DE48100205002345678901\r\nVwz: Eine Zeile von "
-                                         "mehr als siebenundzwanzig Zeichen Laenge"));
+    editor.ParseClipboard(QStringLiteral("Name: Max Meier\r\nIBAN: DE48100205002345678901\r\n"
+                                         "Betrag: 12,00 EUR\r\nVwz: Eine Zeile von mehr als "
+                                         "siebenundzwanzig Zeichen Laenge"));
     EXPECT_EQ(QStringLiteral("Behalten"), editor.PurposeEdit(1).text());
     // Cut at blanks, so every word stays whole in one line.
     EXPECT_EQ(QStringLiteral("Eine Zeile von mehr als"), editor.PurposeEdit(2).text());
@@ -339,13 +359,34 @@ TEST_F(EditorMandatesTest, NothingIsParsedDuringAnExportOrInTheBackground)
     }
 }
 
-TEST_F(EditorMandatesTest, APastedDebitWithoutReferenceOffersTheStoredMandates)
+// A pasted debit without reference offers the stored mandates of its IBAN; "Abbrechen" takes
+// nothing, neither the booking nor a mandate.
+struct TMandateOfferCase
 {
+    const char* Name;
+    TModalResult Answer;
+    // The reference the booking is stored with: "generated", a stored one, or none (no booking).
+    const char* Reference;
+};
+
+class PastedDebitMandateTest : public EditorMandatesTest,
+                               public ::testing::WithParamInterface<TMandateOfferCase>
+{
+};
+
+TEST_P(PastedDebitMandateTest, OffersTheStoredMandatesAndCancelLeavesNothing)
+{
+    const TMandateOfferCase& row = GetParam();
     InsertMandate(QStringLiteral("M-VORHANDEN"), cIBAN);
+    const int mandatesBefore =
+        TQuorSqlQuery::SelectValue(Connection(), QStringLiteral("SELECT COUNT(*) FROM Mandates"))
+            .toInt();
     TBookingEditor& editor = Editor();
-    fDialogs->Answer(mrCancel);
-    editor.ParseClipboard(QStringLiteral("Buchungstyp: Lastschrift\r\nName: Hans Berger\r\nIBAN: "
-                                         "DE48100205002345678901\r\nBetrag: 30,00 EUR"));
+    fDialogs->Answer(row.Answer);
+    const QString text = QStringLiteral("Buchungstyp: Lastschrift\r\nName: Hans Berger\r\nIBAN: "
+                                        "DE48100205002345678901\r\nBetrag: 30,00 EUR");
+    editor.ClipboardText = [&text] { return text; };
+    Trigger(QStringLiteral("ActionSmartPaste"));
     const auto calls = fDialogs->Calls();
     ASSERT_FALSE(calls.isEmpty());
     const auto& offer = calls.last();
@@ -354,9 +395,78 @@ TEST_F(EditorMandatesTest, APastedDebitWithoutReferenceOffersTheStoredMandates)
               offer.Title);
     ASSERT_EQ(2, offer.CustomButtons.size());
     EXPECT_EQ(QStringLiteral("Mandatsreferenz: M-VORHANDEN"), offer.CustomButtons[1]);
-    // Cancel keeps the generated reference, which the save stores as a new mandate.
+    const int mandates =
+        TQuorSqlQuery::SelectValue(Connection(), QStringLiteral("SELECT COUNT(*) FROM Mandates"))
+            .toInt();
+    if (QLatin1String(row.Reference).isEmpty())
+    {
+        EXPECT_EQ(0, OpenCount());
+        EXPECT_EQ(mandatesBefore, mandates);
+        EXPECT_TRUE(editor.NameEdit().text().isEmpty());
+        // Cancelled, not taken: asking again offers it again.
+        Trigger(QStringLiteral("ActionSmartPaste"));
+        EXPECT_EQ(calls.size() + 1, fDialogs->CallCount());
+        return;
+    }
+    ASSERT_EQ(1, OpenCount());
     const QString reference = Stored(NewestID(), QStringLiteral("SEPAMandateReference"));
-    EXPECT_TRUE(offer.CustomButtons[0].contains(reference)) << reference.toStdString();
-    EXPECT_EQ(1, Mandates(reference));
+    if (QLatin1String(row.Reference) == QLatin1String("generated"))
+    {
+        EXPECT_TRUE(offer.CustomButtons[0].contains(reference)) << reference.toStdString();
+        EXPECT_EQ(1, Mandates(reference));
+        EXPECT_EQ(mandatesBefore + 1, mandates);
+    }
+    else
+        EXPECT_EQ(QString::fromLatin1(row.Reference), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PastedDebitMandateTest,
+    ::testing::Values(TMandateOfferCase{"Cancel", mrCancel, ""},
+                      TMandateOfferCase{"Closed", mrClose, ""},
+                      TMandateOfferCase{"GeneratedReference", mrFirstCustomButton, "generated"},
+                      TMandateOfferCase{"StoredMandate", mrFirstCustomButton + 1, "M-VORHANDEN"}),
+    [](const auto& pInfo) { return pInfo.param.Name; });
+
+// One copied content makes one booking, also after the program was started again; the user who
+// asks for it again is told so.
+TEST_F(EditorMandatesTest, ACopiedContentMakesOneBookingAcrossRestarts)
+{
+    const QString text = QStringLiteral("Empfänger: Malerbetrieb Krause GmbH\nIBAN: "
+                                        "DE48100205002345678901\nBetrag: 77,50 EUR\n"
+                                        "Verwendungszweck: RE 2030-119");
+    const auto comeBack = [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); };
+    for (int start = 0; start < 2; ++start)
+    {
+        Editor().ClipboardText = [&text] { return text; };
+        comeBack();
+        EXPECT_EQ(1, OpenCount()) << "start " << start;
+        RestartProgram();
+    }
+    Editor().ClipboardText = [&text] { return text; };
+    const int shown = fDialogs->CallCount();
+    Trigger(QStringLiteral("ActionSmartPaste"));
+    EXPECT_EQ(1, OpenCount());
+    ASSERT_EQ(shown + 1, fDialogs->CallCount());
+    EXPECT_EQ(QStringLiteral("Dieser Inhalt der Zwischenablage wurde bereits als Buchung "
+                             "übernommen."),
+              fDialogs->Calls().last().Text);
+    // The options keep a fingerprint, never the text with its names and IBANs.
+    const QStringList kept = TGlobalOptions::GetInstance()->SmartPastedContents();
+    ASSERT_EQ(1, kept.size());
+    EXPECT_FALSE(kept[0].contains(QStringLiteral("Krause")));
+    EXPECT_FALSE(kept[0].contains(QStringLiteral("DE48")));
+}
+
+TEST_F(EditorMandatesTest, AskingToPasteAnIncompletePaymentSaysWhatIsMissing)
+{
+    Editor().ClipboardText = [] {
+        return QStringLiteral("Hallo,\nbitte 45,00 EUR an IBAN DE48100205002345678901.\nDanke");
+    };
+    Trigger(QStringLiteral("ActionSmartPaste"));
+    EXPECT_EQ(0, OpenCount());
+    ASSERT_EQ(1, fDialogs->CallCount());
+    EXPECT_TRUE(
+        fDialogs->Calls().last().Text.contains(QStringLiteral("Empfänger, IBAN und Betrag")));
 }
 } // namespace

@@ -22,6 +22,8 @@
 void TEditorTest::SetUp()
 {
     TAppDatabaseTest::SetUp();
+    // The options file outlives a test: a text another test pasted is no taken content here.
+    TGlobalOptions::GetInstance()->SetSmartPastedContents({});
 }
 
 void TEditorTest::TearDown()
@@ -30,6 +32,12 @@ void TEditorTest::TearDown()
         fWindow->hide();
     fWindow.reset();
     TAppDatabaseTest::TearDown();
+}
+
+void TEditorTest::RestartProgram()
+{
+    fWindow.reset();
+    TGlobalOptions::DestroyInstance();
 }
 
 TMainForm& TEditorTest::Window()

@@ -44,6 +44,9 @@ protected:
     // The templates window answered as a user would: the given rows chosen, then "Erstellen".
     void ChooseInWindow(const QList<int>& pRows, bool pOnlyAccountData = false);
 
+    // The program ends and starts again on the same database: the window goes, the options are
+    // written and read anew.
+    void RestartProgram();
     QString Stored(qint64 pID, const QString& pField);
     qint64 NewestID();
     int OpenCount();
