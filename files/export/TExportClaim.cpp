@@ -120,14 +120,7 @@ qint64 NameMax(const QString& pFolder)
 TPlacement PlaceBeside(const QString& pFrom, const QString& pTarget)
 {
     const QFileInfo target(pTarget);
-    QString stem = target.fileName();
-    QString extension;
-    const qsizetype dot = stem.lastIndexOf(u'.');
-    if (dot > 0)
-    {
-        extension = stem.mid(dot);
-        stem.truncate(dot);
-    }
+    auto [stem, extension] = TExportClaim::StemAndExtension(target.fileName());
     const qint64 nameMax = NameMax(target.absolutePath());
     int error = EEXIST;
     for (int number = 2; number < 10000 && error == EEXIST; ++number)
@@ -238,6 +231,14 @@ int TExportClaim::WaitSeconds()
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("REMITRA_EXPORT_WAIT_SECONDS", &ok);
     return ok && seconds >= 0 ? seconds : 60;
+}
+
+std::pair<QString, QString> TExportClaim::StemAndExtension(const QString& pFileName)
+{
+    const qsizetype dot = pFileName.lastIndexOf(u'.');
+    if (dot <= 0)
+        return {pFileName, QString()};
+    return {pFileName.left(dot), pFileName.mid(dot)};
 }
 
 QString TExportClaim::LockFileOf(const QString& pDatabaseFile)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class TDatamodBookings;
 
@@ -88,6 +89,10 @@ public:
     // Raises EExportPredictableException (exit code 501) when pTarget's name or path is longer
     // than its folder's file system takes.
     static void CheckName(const QString& pTarget);
+    // A file name as its stem and its extension with the dot ("pay.xml": "pay", ".xml"); a name
+    // without a dot, or with one only at its start, has no extension. The names a run gives
+    // beside a target ("pay (2).xml", "pay (sofort).xml") are made from these.
+    static std::pair<QString, QString> StemAndExtension(const QString& pFileName);
     // Empty when files can be created in pFolder (which is created when missing; a network
     // folder below its share's mount point); else the reason in the user's words, naming pFolder
     // as given.

@@ -1293,14 +1293,7 @@ QString TExportSEPAManager::DatedFileName(const QString& pTarget, const QDate& p
                                           const QDate& pToday)
 {
     const QFileInfo target(pTarget);
-    QString stem = target.fileName();
-    QString extension;
-    const qsizetype dot = stem.lastIndexOf(u'.');
-    if (dot > 0)
-    {
-        extension = stem.mid(dot);
-        stem.truncate(dot);
-    }
+    auto [stem, extension] = TExportClaim::StemAndExtension(target.fileName());
     const QString date = pDate <= pToday ? QStringLiteral("sofort")
                                          : pDate.toString(QStringLiteral("yyyy-MM-dd"));
     const QString name = stem + QStringLiteral(" (") + date + u')' + extension;
