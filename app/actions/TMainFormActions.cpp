@@ -726,9 +726,26 @@ void TMainFormActions::ChangeSepaType()
     });
 }
 
+namespace
+{
+// Whether the current account writes SEPA files, whose purposes take the SEPA set's characters.
+bool CurrentAccountIsSEPA()
+{
+    try
+    {
+        const auto account = TCurrentAccount::GetInstance();
+        return account && account->GetConvertToIBAN();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+} // namespace
+
 void TMainFormActions::ChangePurpose()
 {
-    TChangePurposeDlg dialog(&fForm);
+    TChangePurposeDlg dialog(&fForm, CurrentAccountIsSEPA());
     const int answer = OnShowPurposeDialog ? OnShowPurposeDialog(dialog) : dialog.exec();
     if (answer != QDialog::Accepted)
         return;
@@ -744,7 +761,7 @@ void TMainFormActions::Skonto()
     TRecordSet& bookings = fDatamod.BetterADODataSetBuchungen();
     const bool hasRow = bookings.Active() && bookings.RecNo() >= 0;
     const Currency given = hasRow ? bookings.AsCurrency(QStringLiteral("Betrag")) : Currency();
-    TDiscountForm dialog(&fForm);
+    TDiscountForm dialog(&fForm, CurrentAccountIsSEPA());
     dialog.SetBetrag(given);
     dialog.SetSkonto(Options().Skonto());
     dialog.SetSmallDiscount(Options().SmallDiscount());

@@ -1,6 +1,9 @@
 #include "app/dialogs/PurposeEdits.h"
 
+#include "platform/bac/sepa/TSepaText.h"
 #include "ui/controls/TQUOREdit.h"
+
+#include <algorithm>
 
 #include <QLocale>
 
@@ -20,9 +23,22 @@ const QString& SEPANameCharacters()
     return characters;
 }
 
-void MakePurposeEdit(TQUOREdit& pEdit)
+void MakePurposeEdit(TQUOREdit& pEdit, bool pSEPA)
 {
-    pEdit.SetValidChars(PurposeCharacters());
+    QString valid = pSEPA ? SEPANameCharacters() : PurposeCharacters();
+    // A sign outside the set is written as the file would write it ("§" as "PAR."), where the
+    // spelling fits the set, instead of being refused.
+    for (const QChar sign : TSepaText::SpeltSigns())
+    {
+        const QString spelling = QString::fromLatin1(TSepaText::SignSpelling(sign)).toUpper();
+        if (valid.contains(sign) ||
+            !std::all_of(spelling.begin(), spelling.end(),
+                         [&valid](QChar pChar) { return valid.contains(pChar); }))
+            continue;
+        pEdit.CharacterReplacementMap().insert(sign, spelling);
+        valid += sign;
+    }
+    pEdit.SetValidChars(valid);
     QObject::connect(&pEdit, &QLineEdit::textEdited, &pEdit, [&pEdit](const QString& pText) {
         // "ß" has no single upper-case letter; it stays as typed.
         QString upper;

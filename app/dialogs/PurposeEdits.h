@@ -9,9 +9,9 @@ const QString& PurposeCharacters();
 // The characters a name or purpose line of a SEPA account may hold as typed: the SEPA set, and
 // the German letters and signs that are spelt out when the payment is written.
 const QString& SEPANameCharacters();
-// Lets the edit take only those characters and turns what is typed into upper case, as the
-// purpose lines of the old bank format need.
-void MakePurposeEdit(TQUOREdit& pEdit);
+// Lets the edit take only the characters of a SEPA account's purposes (pSEPA) or those of the old
+// bank format, and turns what is typed into upper case, as the old format's purpose lines need.
+void MakePurposeEdit(TQUOREdit& pEdit, bool pSEPA);
 
 // Typing on at the end of a full purpose line of pLineLength characters: what begins the next
 // line, which holds pNextSize characters. The word being typed at the end of the line goes along

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TChangePurposeDlg::TChangePurposeDlg(QWidget* pOwner) : QDialog(pOwner)
+TChangePurposeDlg::TChangePurposeDlg(QWidget* pOwner, bool pSEPA) : QDialog(pOwner)
 {
     setObjectName(QStringLiteral("ChangePurposeDlg"));
     setWindowTitle(QStringLiteral("Verwendungszweck ändern"));
@@ -40,7 +40,7 @@ TChangePurposeDlg::TChangePurposeDlg(QWidget* pOwner) : QDialog(pOwner)
         edit->setToolTip(QStringLiteral("Geben Sie hier den Verwendungszweck ein. Hinweis: Sie "
                                         "können die Anzahl der Verwendungszwecke in den Optionen "
                                         "einstellen."));
-        MakePurposeEdit(*edit);
+        MakePurposeEdit(*edit, pSEPA);
         edit->installEventFilter(this);
         // Hidden lines take no room, so the dialog is as high as the lines it shows.
         edit->setVisible(line <= fVisibleLines);

@@ -19,7 +19,8 @@ public:
     static constexpr int cLineLength = 27;
     static constexpr int cLines = 14;
 
-    explicit TChangePurposeDlg(QWidget* pOwner = nullptr);
+    // pSEPA: the lines take the characters of a SEPA account's purposes, else the old format's.
+    explicit TChangePurposeDlg(QWidget* pOwner = nullptr, bool pSEPA = false);
 
     // After OK: the fourteen lines in order, empty and hidden ones as empty texts.
     const QStringList& PurposesList() const { return fPurposesList; }

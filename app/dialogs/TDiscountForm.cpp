@@ -28,7 +28,7 @@ const QString& AmountCharacters()
 constexpr Currency cLargestAmount = Currency::FromCents(99999999999);
 } // namespace
 
-TDiscountForm::TDiscountForm(QWidget* pOwner) : TQUORForm(pOwner)
+TDiscountForm::TDiscountForm(QWidget* pOwner, bool pSEPA) : TQUORForm(pOwner)
 {
     setObjectName(QStringLiteral("DiscountForm"));
     setWindowTitle(QStringLiteral("Skontoberechnung"));
@@ -36,12 +36,12 @@ TDiscountForm::TDiscountForm(QWidget* pOwner) : TQUORForm(pOwner)
     SetPosition(poMainFormCenter);
     THelp::SetHelpContext(this, cHelpContext);
 
-    const auto edit = [this](const char* pName, int pMaxLength, bool pPurpose) {
+    const auto edit = [this, pSEPA](const char* pName, int pMaxLength, bool pPurpose) {
         auto* result = new TQUOREdit(this);
         result->setObjectName(QString::fromLatin1(pName));
         result->setMaxLength(pMaxLength);
         if (pPurpose)
-            MakePurposeEdit(*result);
+            MakePurposeEdit(*result, pSEPA);
         else
             result->SetValidChars(AmountCharacters());
         connect(result, &QLineEdit::textChanged, this, &TDiscountForm::UpdatePreview);

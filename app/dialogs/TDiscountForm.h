@@ -18,7 +18,9 @@ class TDiscountForm : public TQUORForm
 public:
     static constexpr int cHelpContext = 40;
 
-    explicit TDiscountForm(QWidget* pOwner = nullptr);
+    // pSEPA: the purpose fields take the characters of a SEPA account's purposes, else the old
+    // format's.
+    explicit TDiscountForm(QWidget* pOwner = nullptr, bool pSEPA = false);
 
     Currency Betrag() const;
     void SetBetrag(Currency pValue);

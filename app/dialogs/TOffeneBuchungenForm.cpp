@@ -528,6 +528,15 @@ void TOffeneBuchungenForm::showEvent(QShowEvent* pEvent)
 
 void TOffeneBuchungenForm::SetExecutionDateHint()
 {
+    // A DTAUS file carries one date for all its bookings, where a SEPA file has a block per date.
+    if (!fUseSEPA)
+    {
+        lab_executionDateHint->setText(
+            QStringLiteral("Hinweis: Eine DTAUS-Datei trägt ein einziges Datum, das früheste ihrer "
+                           "Buchungen; ein Datum bis heute wird sofort ausgeführt.\nBuchungen mit "
+                           "späterem Datum bleiben für eine weitere Datei offen."));
+        return;
+    }
     lab_executionDateHint->setText(
         AsLastschriften()
             ? QStringLiteral("Hinweis: Jede Lastschrift wird zu ihrem eigenen Datum eingezogen, "

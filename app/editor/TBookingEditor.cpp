@@ -695,8 +695,9 @@ void TBookingEditor::AdjustEditorToBookingType(TBookingType pType)
     {
         edt_empname->setMaxLength(70);
         edt_empname->SetValidChars(SEPANameCharacters());
-        for (int line = 0; line < 5; ++line)
-            VwzEdits[line]->SetValidChars(SEPANameCharacters());
+        // Every line, not only the first ones: a sixth line took no parentheses.
+        for (TQuorDBFilterEdit* purpose : std::as_const(VwzEdits))
+            purpose->SetValidChars(SEPANameCharacters());
     }
     else
     {

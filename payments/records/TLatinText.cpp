@@ -1,5 +1,7 @@
 #include "payments/records/TLatinText.h"
 
+#include "platform/bac/sepa/TSepaText.h"
+
 #include <algorithm>
 #include <string>
 
@@ -111,8 +113,13 @@ QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
 {
     const QChar c = pText[pIndex];
     if (pLetters == lsAll)
+    {
         if (const TSpelling* german = Find(cGerman, c))
             return Spelled(InCapitals(pText, pIndex) ? german->Capitals : german->Mixed);
+        // The file writes other signs this way too, so an edit, an import and the file agree.
+        if (const char* sign = TSepaText::SignSpelling(c))
+            return QLatin1String(sign);
+    }
     if (c.unicode() < 128 || !c.isLetter() || (pLetters == lsForeign && IsDTALetter(c)))
         return QString();
     if (const TSpelling* foreign = Find(cForeign, c))
@@ -120,10 +127,12 @@ QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
     return DecomposedBase(c);
 }
 
-// The ASCII characters of the German table: the signs that are replaced.
-bool IsGermanSign(char16_t pChar)
+// The ASCII characters that are replaced: the signs of the German table and those the SEPA set
+// lacks but can spell.
+bool IsReplacedSign(char16_t pChar)
 {
-    return pChar == u'&' || pChar == u'*' || pChar == u'$' || pChar == u'%';
+    return pChar == u'&' || pChar == u'*' || pChar == u'$' || pChar == u'%' ||
+           TSepaText::IsSignSpelt(pChar);
 }
 
 QString Convert(const QString& pText, TLetters pLetters)
@@ -139,7 +148,7 @@ QString Convert(const QString& pText, TLetters pLetters)
     {
         // Plain ASCII is the rule; only the signs of the table are looked at there.
         const char16_t c = chars[i].unicode();
-        if (c < 128 && (pLetters == lsForeign || !IsGermanSign(c)))
+        if (c < 128 && (pLetters == lsForeign || !IsReplacedSign(c)))
             continue;
         const QString replacement = Replacement(pText, i, pLetters);
         if (replacement.isNull())
@@ -176,7 +185,7 @@ QString TLatinText::Spelling(const QString& pText, qsizetype pIndex)
     if (pIndex < 0 || pIndex >= pText.size())
         return QString();
     const char16_t c = pText[pIndex].unicode();
-    if (c < 128 && !IsGermanSign(c))
+    if (c < 128 && !IsReplacedSign(c))
         return QString();
     return Replacement(pText, pIndex, lsAll);
 }

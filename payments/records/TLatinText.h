@@ -7,7 +7,8 @@
 class TLatinText
 {
 public:
-    // German letters spelt out ("ä" as "ae", "ß" as "ss"), "&" as "+", "*", "$" and "%" as ".".
+    // German letters spelt out ("ä" as "ae", "ß" as "ss"), "&" as "+", "*", "$" and "%" as ".",
+    // other signs outside the SEPA set as the SEPA writer spells them ("§" as "Par.").
     // A spelt-out capital is written in capitals inside an upper-case word ("MÜLLER" gives
     // "MUELLER", "Müller" "Mueller"). Every other letter with a Latin base letter becomes that
     // letter ("é" "e", "ł" "l", "ø" "o"; "æ" and "œ" are spelt out as "ae" and "oe"). Letters

@@ -40,8 +40,7 @@ bool IsAllowed(char16_t pChar, TSepaText::TKind pKind)
     return pChar < 128 && Allowed[pKind][pChar];
 }
 
-// Letters without a decomposition that have a usual Latin spelling, and punctuation with an
-// obvious one of the set.
+// Letters without a decomposition that have a usual Latin spelling.
 struct TSpelling
 {
     char16_t fChar;
@@ -54,8 +53,19 @@ constexpr TSpelling Spellings[] = {
     {u'đ', "d"},  {u'Ð', "D"},  {u'ð', "d"},  {u'Þ', "TH"}, {u'þ', "th"}, {u'Ħ', "H"},
     {u'ħ', "h"},  {u'ı', "i"},  {u'Ŀ', "L"},  {u'ŀ', "l"},  {u'Ŋ', "N"},  {u'ŋ', "n"},
     {u'Ŧ', "T"},  {u'ŧ', "t"},  {u'ſ', "s"},  {u'ĸ', "k"},  {u'Ǝ', "E"},  {u'ǝ', "e"},
-    {u'‐', "-"},  {u'‑', "-"},  {u'‒', "-"},  {u'–', "-"},  {u'—', "-"},  {u'−', "-"},
-    {u'‘', "'"},  {u'’', "'"},  {u'‚', "'"},  {u'´', "'"},  {u'`', "'"},
+};
+
+// Signs outside the set, written with signs of the set that keep what the text says: "§ 3" as
+// "Par. 3", "5 €" as "5 EUR", brackets and quotes of every kind as parentheses and apostrophes.
+// Dropping them would change the sense ("Rechnung #12" losing its "Nr.").
+constexpr TSpelling SignSpellings[] = {
+    {u'§', "Par."}, {u'€', "EUR"}, {u'#', "Nr."}, {u'@', "(at)"}, {u'[', "("},  {u']', ")"},
+    {u'{', "("},    {u'}', ")"},   {u'<', "("},   {u'>', ")"},    {u'"', "'"},  {u'„', "'"},
+    {u'“', "'"},    {u'”', "'"},   {u'«', "'"},   {u'»', "'"},    {u'‹', "'"},  {u'›', "'"},
+    {u'‘', "'"},    {u'’', "'"},   {u'‚', "'"},   {u'´', "'"},    {u'`', "'"},  {u'_', "-"},
+    {u'~', "-"},    {u'‐', "-"},   {u'‑', "-"},   {u'‒', "-"},    {u'–', "-"},  {u'—', "-"},
+    {u'−', "-"},    {u';', ","},   {u'!', "."},   {u'\\', "/"},  {u'|', "/"},  {u'…', "..."},
+    {u'·', "."},    {u'×', "x"},
 };
 
 // Appends the spelt-out form of characters the set lacks; false when there is none.
@@ -67,6 +77,11 @@ bool AppendTransliteration(QString& pOut, QChar pChar)
             pOut += QLatin1String(spelling.fSpelling);
             return true;
         }
+    if (const char* sign = TSepaText::SignSpelling(pChar))
+    {
+        pOut += QLatin1String(sign);
+        return true;
+    }
     if (pChar.isSpace())
     {
         pOut += u' ';
@@ -82,6 +97,35 @@ bool AppendTransliteration(QString& pOut, QChar pChar)
     return false;
 }
 } // namespace
+
+const char* TSepaText::SignSpelling(QChar pChar)
+{
+    for (const TSpelling& spelling : SignSpellings)
+        if (spelling.fChar == pChar.unicode())
+            return spelling.fSpelling;
+    return nullptr;
+}
+
+QString TSepaText::SpeltSigns()
+{
+    QString result;
+    for (const TSpelling& spelling : SignSpellings)
+        result += QChar(spelling.fChar);
+    return result;
+}
+
+bool TSepaText::IsSignSpelt(char16_t pChar)
+{
+    // Asked for every ASCII character of every text an import normalises: a table, not a search.
+    static const std::array<bool, 128> spelt = [] {
+        std::array<bool, 128> result{};
+        for (const TSpelling& spelling : SignSpellings)
+            if (spelling.fChar < 128)
+                result[spelling.fChar] = true;
+        return result;
+    }();
+    return pChar < 128 ? spelt[pChar] : SignSpelling(QChar(pChar)) != nullptr;
+}
 
 bool TSepaText::IsSepaText(QStringView pText)
 {

@@ -5,7 +5,7 @@
 // The character rules of SEPA files. Every text the writer puts into a document passes through
 // here, so that nothing outside the SEPA character set and nothing longer than the schema allows
 // ever reaches a file. Free text (names, remittance) is cleaned: umlauts and sharp s are spelt
-// out, "&" becomes "+", letters with a usual Latin spelling get it (Æ AE, ø o, Ł L), letters with
+// out, "&" becomes "+", signs are written with signs of the set ("§" as "Par."), letters with a usual Latin spelling get it (Æ AE, ø o, Ł L), letters with
 // other accents lose them, any white space becomes a blank and every other character is dropped
 // without leaving a double blank. Identifiers are never cleaned, only checked: a changed mandate
 // reference or end-to-end id names another payment.
@@ -29,6 +29,13 @@ public:
     // Why pText does not fit, naming it as pWhat ("mandate id").
     static QString IdentifierError(const QString& pWhat, const QString& pText, TKind pKind,
                                    int pMaxLength);
+    // How a sign outside the SEPA character set is written with signs of the set so that the
+    // text keeps its sense ("§" as "Par.", "€" as "EUR", "[" as "("); null when it has none.
+    static const char* SignSpelling(QChar pChar);
+    // Every sign SignSpelling spells, for edits that offer the same spellings as typed.
+    static QString SpeltSigns();
+    // True when SignSpelling has a spelling for pChar.
+    static bool IsSignSpelt(char16_t pChar);
     // True when every character of pText belongs to the SEPA character set.
     static bool IsSepaText(QStringView pText);
     // True when cleaning pText for pKind leaves more than blanks: a name of Cyrillic or Chinese

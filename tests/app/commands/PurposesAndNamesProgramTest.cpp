@@ -119,6 +119,27 @@ TEST_F(PurposesAndNamesProgram, SEPAFileCarriesWholeWordsAndLatinLetters)
     EXPECT_EQ(purposes, expectedPurposes);
 }
 
+// Parentheses belong to the SEPA set and reach the file; other signs are spelt, not dropped.
+TEST_F(PurposesAndNamesProgram, SEPAFileKeepsTheSetsSignsAndSpellsTheOthers)
+{
+    fDatabase->WriteOptions(QStringLiteral("Verein"));
+    const QString csv = fFolder + QStringLiteral("/miete.csv");
+    QFile source(csv);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("Name;IBAN;Betrag;Verwendungszweck\n"
+                 "Anna Abel;DE02120300000000202051;12,50;Miete (Mai) \xC2\xA7 3 [Rg #5]\n");
+    source.close();
+    const QString file = fDatabase->OutputFolder() + QStringLiteral("/miete.xml");
+    const TProgramRun run = RunProgram(
+        {"/nogui", "/command", "import", "/file", csv, "/command", "write", "/sepa", file});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<Ustrd>MIETE (MAI) PAR. 3 (RG NR.5)</Ustrd>")))
+        << text.toStdString();
+}
+
 TEST_F(PurposesAndNamesProgram, DTAFileCarriesWholeWordsAndLatinLetters)
 {
     fDatabase->WriteOptions(QStringLiteral("National"));

@@ -141,4 +141,37 @@ TEST_F(PurposeDialogTest, TypingFlowsIntoTheNextLineAndBackspaceGoesBack)
     EXPECT_EQ(14, dialog.PurposesList().size());
     EXPECT_EQ(QStringLiteral("KURZ"), dialog.PurposesList()[1]);
 }
+// A SEPA account's purposes keep the set's parentheses; the old format has none. Signs outside
+// either set are spelt as the file spells them, in the dialog's capitals.
+struct TPurposeCharsCase
+{
+    const char* Name;
+    bool SEPA;
+    const char16_t* Typed;
+    const char16_t* Shown;
+};
+
+class PurposeCharactersTest : public PurposeDialogTest,
+                              public ::testing::WithParamInterface<TPurposeCharsCase>
+{};
+
+TEST_P(PurposeCharactersTest, TypedSignsAreKeptOrSpelt)
+{
+    TChangePurposeDlg purposes(nullptr, GetParam().SEPA);
+    TDiscountForm discount(nullptr, GetParam().SEPA);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(purposes.VwzEdits()[0]),
+                            static_cast<QLineEdit*>(discount.RnNrEd)})
+    {
+        edit->setMaxLength(27);
+        for (const QChar c : QString::fromUtf16(GetParam().Typed))
+            Type(*edit, 0, QString(c));
+        EXPECT_EQ(QString::fromUtf16(GetParam().Shown), edit->text()) << edit->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, PurposeCharactersTest,
+    ::testing::Values(TPurposeCharsCase{"SEPA", true, u"Rg (12) § 3 [a]", u"RG (12) PAR. 3 (A)"},
+                      TPurposeCharsCase{"OldFormat", false, u"Rg (12) § 3", u"RG 12 PAR. 3"}),
+    [](const ::testing::TestParamInfo<TPurposeCharsCase>& pInfo) { return pInfo.param.Name; });
 } // namespace

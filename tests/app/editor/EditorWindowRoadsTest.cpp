@@ -6,6 +6,7 @@
 #include "app/mainform/TMainForm.h"
 #include "app/wizard/TAccountWizardUI.h"
 #include "payments/records/IAccountStore.h"
+#include "payments/records/TGlobalOptions.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -56,6 +57,30 @@ TEST_F(EditorWindowRoadsTest, ABookingTypedButNotSavedGoesIntoTheFile)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Nm>ANNA ABEL</Nm>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<CtrlSum>12.50</CtrlSum>")));
     EXPECT_EQ(0, OpenCount());
+}
+
+// Parentheses belong to the SEPA set and stay on every purpose line; a sign outside it is spelt
+// as the file spells it ("§" as "Par.") instead of vanishing.
+TEST_F(EditorWindowRoadsTest, PurposesKeepTheSetsSignsAndSpellTheOthersOnEveryLine)
+{
+    TGlobalOptions::GetInstance()->SetAnzVwz(6);
+    TypeBooking(QStringLiteral("Anna Abel"), cIBAN, cBIC, QStringLiteral("12,50"),
+                QStringLiteral("Rg. (4711) § 3"));
+    Editor().PurposeEdit(6).setFocus();
+    Type(QStringLiteral("Teil (2/3) [x]"));
+    EXPECT_EQ(QStringLiteral("Rg. (4711) Par. 3"), Editor().PurposeEdit(1).text());
+    EXPECT_EQ(QStringLiteral("Teil (2/3) (x)"), Editor().PurposeEdit(6).text());
+    Window().OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
+        pDialog.show();
+        pDialog.accept();
+        return int(QDialog::Accepted);
+    };
+    Window().ActionSEPAFileExecute();
+
+    const QString xml = ReadExport();
+    ASSERT_FALSE(xml.isEmpty()) << DialogTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("Rg. (4711) Par. 3"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("Teil (2/3) (x)"))) << xml.toStdString();
 }
 
 // The holder's name as typed in the account wizard is the payer's name the bank reads, spelt

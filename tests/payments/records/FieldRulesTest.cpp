@@ -447,6 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Oezlem Yilmaz, Zoe Lukasz Orsted, Aevar Thorsson, Dorde, Cagri, Nandu"},
         TextCase{"TransliterateForeignCapitalsInUpperCaseWord", &TBaseData::Transliterate,
                  "ÆRØ ÞING", "AERO THING"},
+        TextCase{"TransliterateSignsAsTheFileSpellsThem", &TBaseData::Transliterate,
+                 "§ 3 [Rg. #12] „Miete“ 5 €", "Par. 3 (Rg. Nr.12) 'Miete' 5 EUR"},
         TextCase{"TransliterateKeepsLettersWithoutLatinBase", &TBaseData::Transliterate,
                  "Ωmega 李", "Ωmega 李"},
         TextCase{"FixSlashesRuns", &TBaseData::FixSlashes, "//a///b//", "a/b"},
