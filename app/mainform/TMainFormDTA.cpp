@@ -111,7 +111,7 @@ void TMainForm::ExportDTA(bool pSendOnline)
     const bool written = WriteDTAFile(bookings, dialog.AsLastschriften(),
                                       TPath::GetValidFilePath(dialog.PathText()));
     SetStatusText(0, written ? QStringLiteral("Buchungen erfolgreich als DTAUS-Datei gespeichert")
-                             : QStringLiteral("Fehler bei HBCI-Übertragung"));
+                             : QStringLiteral("Die DTAUS-Datei wurde nicht geschrieben"));
 }
 
 bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& pPath)

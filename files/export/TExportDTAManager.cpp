@@ -348,9 +348,21 @@ bool TExportDTAManager::FinishFile()
     }
     catch (const EDTAException& e)
     {
-        const QString note = TExportClaim::DiskFullNote(TPath::GetParentFolder(FullPath()));
-        throw EExportException(note.isEmpty() ? named(e.Message())
-                                              : named(e.Message()) + QStringLiteral("\r\n") + note);
+        // The user reads what happened and what to do, in German; the system's words go to the
+        // log.
+        TCommonMessageManager::WriteError(QStringLiteral("TExportDTAManager.WriteFile: ") +
+                                          named(e.Message()));
+        const QString folder = TPath::GetParentFolder(FullPath());
+        QString note = TExportClaim::DiskFullNote(folder);
+        if (note.isEmpty())
+            note = QStringLiteral("Bitte prüfen Sie, ob im Verzeichnis \"%1\" genug Platz ist und "
+                                  "Sie dort Dateien anlegen dürfen, oder wählen Sie ein anderes "
+                                  "Verzeichnis.")
+                       .arg(folder);
+        throw EExportException(
+            QStringLiteral("Die DTAUS-Datei \"%1\" konnte nicht geschrieben werden.\r\n%2\r\nEs "
+                           "wurde keine Buchung als ausgeführt markiert.")
+                .arg(TPath::ExtractFileName(FullPath()), note));
     }
     catch (const EPrinter& e)
     {

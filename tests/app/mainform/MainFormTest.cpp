@@ -14,6 +14,8 @@
 #include "ui/progress/TProgressDialog.h"
 
 #include <QAction>
+#include <QDir>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -60,6 +62,46 @@ protected:
 
     std::unique_ptr<TMainForm> fWindow;
 };
+
+// The help tells the user which button to press and its keys; a button it names must be one the
+// window has, with those keys.
+TEST_F(MainFormTest, TheHelpNamesButtonsAndKeysTheWindowHas)
+{
+    QMap<QString, QList<QKeySequence>> actions;
+    for (const QAction* action : Window().findChildren<QAction*>())
+    {
+        QString text = action->text().remove(u'&');
+        if (text.endsWith(QStringLiteral("...")))
+            text.chop(3);
+        actions[text] << action->shortcuts();
+    }
+    static const QRegularExpression named(
+        QStringLiteral("&quot;([^&]+)&quot;\\s+\\(((?:<kbd>[^<]+</kbd>\\+?)+)\\)"));
+    const QDir help(QStringLiteral(REMITRA_SOURCE_DIR "/resources/help"));
+    int checked = 0;
+    for (const QString& page : help.entryList({QStringLiteral("*.html")}))
+    {
+        QFile file(help.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll()).simplified();
+        for (const QRegularExpressionMatch& match : named.globalMatch(text))
+        {
+            QString keys = match.captured(2);
+            keys.remove(QStringLiteral("<kbd>")).remove(QStringLiteral("</kbd>"));
+            keys.replace(QStringLiteral("Strg"), QStringLiteral("Ctrl"))
+                .replace(QStringLiteral("Umschalt"), QStringLiteral("Shift"))
+                .replace(QStringLiteral("Entf"), QStringLiteral("Del"));
+            const QString button = match.captured(1);
+            ++checked;
+            ASSERT_TRUE(actions.contains(button))
+                << page.toStdString() << ": no button \"" << button.toStdString() << '"';
+            EXPECT_TRUE(actions[button].contains(QKeySequence::fromString(keys)))
+                << page.toStdString() << ": \"" << button.toStdString() << "\" is not "
+                << keys.toStdString();
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_F(MainFormTest, OpensWithTheOpenBookingsOfTheCurrentAccount)
 {

@@ -593,7 +593,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExportDTAWriteFailures,
     ::testing::Values(TWriteFailureCase{"FolderCannotBeCreated", false, true,
                                         "Die Datei \"DTAUS0.TXT\" konnte nicht erstellt werden."},
-                      TWriteFailureCase{"DiskFull", true, false, ""}),
+                      TWriteFailureCase{"DiskFull", true, false,
+                                        "Die DTAUS-Datei \"DTAUS0.TXT\" konnte nicht "
+                                        "geschrieben werden."}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TMediumCase
