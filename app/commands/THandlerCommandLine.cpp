@@ -9,6 +9,7 @@
 #include "core/errors/SysUtilsExceptions.h"
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/files/RegularFile.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TEventLogMessageHandler.h"
 #include "core/log/TFileMessageHandler.h"
@@ -244,6 +245,10 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
     {
         if (!IsFileReadable(path))
             Refuse(refusal, code);
+        // A pipe or a device is refused before anything opens it: a pipe would hold the run
+        // until someone writes to it, a device such as /dev/zero never ends.
+        if (const QString reason = NoRegularFileReason(path); !reason.isEmpty())
+            Refuse(reason, code);
         return path;
     }
     // A path ending in the delimiter names a folder: its own name is what must be valid.

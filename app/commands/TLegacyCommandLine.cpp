@@ -7,6 +7,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
 #include "core/files/Files.h"
+#include "core/files/RegularFile.h"
 #include "core/log/TMessageManager.h"
 #include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
@@ -294,6 +295,11 @@ bool TLegacyCommandLine::Import()
             Refuse(QStringLiteral("Die %1-Datei \"%2\" existiert nicht.")
                        .arg(QStringLiteral("Import"), entry),
                    201);
+            return false;
+        }
+        if (const QString reason = NoRegularFileReason(expanded); !reason.isEmpty())
+        {
+            Refuse(reason, 201);
             return false;
         }
         // Relative to the folder the command was started in.

@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
 #include "core/files/FileApiPath.h"
+#include "core/files/RegularFile.h"
 #include "core/files/RenameNoReplace.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
@@ -395,22 +396,9 @@ void TExportClaim::SettleInterrupted()
 void TExportClaim::CheckTarget(const QString& pTarget)
 {
     CheckName(pTarget);
-    struct stat info;
-    if (::lstat(QFile::encodeName(pTarget).constData(), &info) != 0)
+    const QString kind = IrregularFileKind(pTarget, false);
+    if (kind.isEmpty())
         return;
-    QString kind;
-    if (S_ISREG(info.st_mode))
-        return;
-    if (S_ISLNK(info.st_mode))
-        kind = QStringLiteral("eine symbolische Verknüpfung");
-    else if (S_ISDIR(info.st_mode))
-        kind = QStringLiteral("ein Ordner");
-    else if (S_ISFIFO(info.st_mode))
-        kind = QStringLiteral("eine Pipe (FIFO)");
-    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        kind = QStringLiteral("ein Gerät");
-    else
-        kind = QStringLiteral("keine gewöhnliche Datei");
     Fail(QStringLiteral("Das Ziel \"%1\" ist %2. Bankdateien werden nur als gewöhnliche Dateien "
                         "geschrieben; bitte wählen Sie einen anderen Dateinamen.")
              .arg(pTarget, kind),

@@ -28,6 +28,7 @@ TDTAFileImporter::~TDTAFileImporter() = default;
 void TDTAFileImporter::Prepare()
 {
     const QString path = ImportSettings()->GetFilePath();
+    TImportFile::RefuseIrregularFile(path);
     if (TImportFile::GetFileType(path) != ffText)
         throw EImportPredictableException(
             QStringLiteral("Dateianfang entspricht nicht dem DTA-Format."));

@@ -9,6 +9,7 @@
 #include "core/rtl/FormatSettings.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
+#include "files/import/TImportFile.h"
 #include "files/import/TImportLib.h"
 #include "files/import/TImportValues.h"
 #include "files/import/TImportWorkers.h"
@@ -239,6 +240,9 @@ void TFileImporter::Prepare()
     // the source is read, and the import waits for it only if reading is quicker.
     if (!fDataPreview)
         TBankData::GetInstance();
+    if (fImportSettings->GetFileType() != ftDBConnection)
+        for (const QString& path : fImportSettings->GetFilePaths())
+            TImportFile::RefuseIrregularFile(path);
     if (TImportLib::IsFilePathOrDBConnectionValidForImportSettings(*fImportSettings))
         return;
     if (fImportSettings->GetFileType() == ftDBConnection)

@@ -1,7 +1,10 @@
 #include "files/import/TImportFile.h"
 
+#include "core/cmdline/TExitCode.h"
 #include "core/files/EStreamError.h"
 #include "core/files/Files.h"
+#include "core/files/RegularFile.h"
+#include "files/import/EImportException.h"
 
 namespace
 {
@@ -14,7 +17,7 @@ bool StartsWithDTAHeader(const QString& pFilePath)
 
 TFileFilter TImportFile::GetFileType(const QString& pFilePath)
 {
-    if (!FileExists(pFilePath))
+    if (!FileExists(pFilePath) || !IrregularFileKind(pFilePath, true).isEmpty())
         return ffUndefined;
     const TFileFilter byExtension = TFileFilterUtils::GetFileType(pFilePath);
     if (byExtension == ffText)
@@ -43,4 +46,13 @@ TFileFilter TImportFile::GetFileType(const QString& pFilePath)
         }
     }
     return byExtension;
+}
+
+void TImportFile::RefuseIrregularFile(const QString& pFilePath)
+{
+    const QString reason = NoRegularFileReason(pFilePath);
+    if (reason.isEmpty())
+        return;
+    TExitCode::Set(201);
+    throw EImportPredictableException(reason);
 }

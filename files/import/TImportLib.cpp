@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/files/EStreamError.h"
 #include "core/files/Files.h"
+#include "core/files/RegularFile.h"
 #include "core/files/TQuorFileStream.h"
 #include "core/log/TMessageManager.h"
 #include "core/paths/FileDrive.h"
@@ -363,6 +364,7 @@ std::shared_ptr<IImportSettings> TImportLib::GetImportSettingsForXMLString(const
 
 std::shared_ptr<IImportSettings> TImportLib::GetImportSettingsForFile(const QString& pFilePath)
 {
+    TImportFile::RefuseIrregularFile(pFilePath);
     QByteArray bytes;
     TQuorFileStream(pFilePath,
                     quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite))
@@ -548,6 +550,9 @@ int RecognisedFields(const QStringList& pColumnTitles)
 // Raises EStreamError.
 QStringList HeadLines(const QString& pFilePath, int pCount, qint64 pMaxBytes)
 {
+    // A pipe would hold the caller until someone writes to it; its import refuses it.
+    if (const QString reason = NoRegularFileReason(pFilePath); !reason.isEmpty())
+        throw EStreamError(reason, 1);
     TQuorFileStream stream(
         pFilePath, quint16(TQuorFileStream::fmOpenRead | TQuorFileStream::fmShareDenyWrite));
     QByteArray bytes;

@@ -2,6 +2,7 @@
 
 #include "core/cmdline/TExitCode.h"
 #include "core/files/FileApiPath.h"
+#include "core/files/RegularFile.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/MaskPasswords.h"
@@ -52,6 +53,9 @@ QString SourceName(const IImportSettings& pSettings)
 // starter looks itself.
 bool FileHoldsDebits(const QString& pPath, TFileType pFileType)
 {
+    // A pipe or a device is not looked into: its importer refuses it.
+    if (!IrregularFileKind(pPath, true).isEmpty())
+        return false;
     QFile file(ApiPath(pPath));
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -115,6 +119,19 @@ bool TImportStarter::IsTableSource() const
 bool TImportStarter::StartImport()
 {
     fFailureReason.clear();
+    // Before anything opens a source or takes the window: a pipe among the files would hold the
+    // import at its opening.
+    try
+    {
+        if (fImportSettings->GetFileType() != ftDBConnection)
+            for (const QString& path : fImportSettings->GetFilePaths())
+                TImportFile::RefuseIrregularFile(path);
+    }
+    catch (const EImportException& e)
+    {
+        Fail(SourceName(*fImportSettings), e.Message());
+        return false;
+    }
     if (!ProbeTable())
         return false;
     try

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/files/FileApiPath.h"
+#include "core/files/RegularFile.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TCSVFileImporter.h"
@@ -79,6 +80,12 @@ TTablePreviewReader::Read(const std::shared_ptr<IImportSettings>& pSettings,
     const IImportSettings& settings = *pSettings;
     if (settings.GetFileType() == ftDBConnection)
         result = ReadDatabase(settings);
+    else if (const QString reason = NoRegularFileReason(settings.GetFilePath()); !reason.isEmpty())
+    {
+        // Never opened: a pipe would hold the window until someone writes to it.
+        result.ReadError = true;
+        result.Reason = reason;
+    }
     else
     {
         switch (TImportFile::GetFileType(settings.GetFilePath()))

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 // The seeded database of one test in a folder of its own below the test's HOME.
@@ -50,6 +52,12 @@ protected:
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
         pdf.write("%PDF-1.4\n");
         pdf.close();
+        // Sources that are no files: opening a pipe waits for a writer, a device never ends.
+        for (const char* name : {"/pipe.csv", "/pipe.xml"})
+            ASSERT_EQ(::mkfifo(QFile::encodeName(Folder() + QLatin1String(name)).constData(), 0600),
+                      0);
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral("/dev/zero"), Folder() + QStringLiteral("/zero.csv")));
         fDatabase->WriteOptions();
     }
     void TearDown() override { TTestEnvironment::RemoveTree(Folder()); }
@@ -413,6 +421,31 @@ INSTANTIATE_TEST_SUITE_P(
                      5,
                      1,
                      1},
+        TCommandCase{"ImportOfAPipe",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/pipe.csv"},
+                     201,
+                     "pipe.csv\" ist eine Pipe (FIFO), keine gewöhnliche Datei.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"SEPAImportOfAPipe",
+                     {"/nogui", "/command", "import", "/sepa", "%DIR%/pipe.xml"},
+                     201,
+                     "pipe.xml\" ist eine Pipe (FIFO), keine gewöhnliche Datei.",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportOfALinkToADevice",
+                     {"/nogui", "/command", "import", "/file", "%DIR%/zero.csv"},
+                     201,
+                     "zero.csv\" (verweist auf \"/dev/zero\") ist ein Gerät, keine gewöhnliche "
+                     "Datei.",
+                     {},
+                     5,
+                     1,
+                     1},
         TCommandCase{"ImportWithUnknownMandateType",
                      {"/nogui", "/command", "import", "/file", "%DIR%/bookings.csv", "/mandatetype",
                       "often"},
@@ -635,6 +668,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/missing.csv", "/WRITESEPA"},
                      201,
                      "Die Import-Datei",
+                     {},
+                     5,
+                     1,
+                     1},
+        TCommandCase{"ImportOfAPipe",
+                     {"/NOGUI", "/TYPE", "0", "/IMPORT", "%DIR%/pipe.csv", "/WRITESEPA"},
+                     201,
+                     "pipe.csv\" ist eine Pipe (FIFO), keine gewöhnliche Datei.",
                      {},
                      5,
                      1,

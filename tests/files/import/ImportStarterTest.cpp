@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 // The main window as the import sees it: every call is noted, account switches really happen.
@@ -402,3 +404,59 @@ INSTANTIATE_TEST_SUITE_P(
                        ""}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 #undef PAYEE
+
+namespace
+{
+struct TIrregularSourceCase
+{
+    const char* name;
+    TFileType fileType;
+    const char* fileName;
+    // A pipe no one writes to, else a symbolic link to /dev/zero.
+    bool pipe;
+    const char* kind;
+};
+
+class IrregularSource : public ImportStarterTest,
+                        public ::testing::WithParamInterface<TIrregularSourceCase>
+{
+};
+} // namespace
+
+// A pipe would hold the import at its opening until someone writes to it, and a device never
+// ends: every kind of source refuses them before opening them.
+TEST_P(IrregularSource, IsRefusedBeforeItIsOpened)
+{
+    const TIrregularSourceCase& tc = GetParam();
+    const QString path = TTestEnvironment::Home() + u'/' + QString::fromLatin1(tc.fileName);
+    QFile::remove(path);
+    if (tc.pipe)
+        ASSERT_EQ(0, ::mkfifo(QFile::encodeName(path).constData(), 0600));
+    else
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    TImportStarter starter(Settings(tc.fileType, path));
+    EXPECT_FALSE(starter.StartImport());
+    EXPECT_EQ(201, TExitCode::Get());
+    EXPECT_TRUE(starter.FailureReason().contains(QString::fromUtf8(tc.kind) +
+                                                 QStringLiteral(", keine gewöhnliche Datei")))
+        << starter.FailureReason().toStdString();
+    EXPECT_EQ(0, Count(QStringLiteral("Buchungen")));
+    // Refused before the window was taken out of use.
+    EXPECT_EQ(QStringList(), fHost->fCalls);
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, IrregularSource,
+    ::testing::Values(
+        TIrregularSourceCase{"CSVPipe", ftFile, "pipe.csv", true, "eine Pipe (FIFO)"},
+        TIrregularSourceCase{"CSVDevice", ftFile, "zero.csv", false, "ein Gerät"},
+        TIrregularSourceCase{"WorkbookPipe", ftFile, "pipe.xlsx", true, "eine Pipe (FIFO)"},
+        TIrregularSourceCase{"OldWorkbookDevice", ftFile, "zero.xls", false, "ein Gerät"},
+        TIrregularSourceCase{"AccessPipe", ftFile, "pipe.mdb", true, "eine Pipe (FIFO)"},
+        TIrregularSourceCase{"DTAPipe", ftDTA, "pipe.txt", true, "eine Pipe (FIFO)"},
+        TIrregularSourceCase{"SEPAPipe", ftSEPA, "pipe.xml", true, "eine Pipe (FIFO)"},
+        TIrregularSourceCase{"SEPADevice", ftSEPA, "zero.xml", false, "ein Gerät"}),
+    [](const ::testing::TestParamInfo<TIrregularSourceCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
