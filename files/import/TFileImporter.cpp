@@ -272,6 +272,15 @@ void TFileImporter::Import()
         DoImport();
         StoreQueuedBookings();
         transaction.Commit();
+        if (fUnreadableDatesNamed.Unlisted() > 0)
+            TCommonMessageManager::WriteError(
+                QStringLiteral(
+                    "Datei \"%1\": %2 weitere Zeilen, deren Datum kein Datum ist, werden "
+                    "nicht einzeln genannt; ihre Buchungen wurden als fehlerhaft "
+                    "übernommen und werden erst exportiert, wenn das Datum korrigiert "
+                    "ist.")
+                    .arg(SourceCaption())
+                    .arg(fUnreadableDatesNamed.Unlisted()));
     }
     catch (...)
     {
@@ -623,15 +632,17 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
         if (pRow.Unreadable.contains(7) || pRow.Unreadable.contains(8))
             extraErrors += deMandateDateCorrected;
         ++fUnreadableDateRows;
-        for (const int field : std::as_const(pRow.Unreadable))
-            TCommonMessageManager::WriteError(
-                QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
-                               "TT.MM.JJJJ, JJJJ-MM-TT oder z.B. 17. Februar 2027); die Buchung "
-                               "wurde als fehlerhaft übernommen und wird erst exportiert, wenn "
-                               "das Datum korrigiert ist.")
-                    .arg(SourceCaption())
-                    .arg(pRow.Row)
-                    .arg(DateFieldName(field), Text(pRow.Values.value(field))));
+        // The first rows are named, the rest counted once the import is stored.
+        if (fUnreadableDatesNamed.Name())
+            for (const int field : std::as_const(pRow.Unreadable))
+                TCommonMessageManager::WriteError(
+                    QStringLiteral("Datei \"%1\", Zeile %2: %3 \"%4\" ist kein Datum (erwartet "
+                                   "TT.MM.JJJJ, JJJJ-MM-TT oder z.B. 17. Februar 2027); die "
+                                   "Buchung wurde als fehlerhaft übernommen und wird erst "
+                                   "exportiert, wenn das Datum korrigiert ist.")
+                        .arg(SourceCaption())
+                        .arg(pRow.Row)
+                        .arg(DateFieldName(field), Text(pRow.Values.value(field))));
     }
     StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.Values.value(8));
 }

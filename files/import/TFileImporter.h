@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/import/TImportErrors.h"
+#include "files/import/TListedLimit.h"
 #include "files/import/TStatementLayout.h"
 
 #include <QList>
@@ -185,6 +186,8 @@ protected:
     bool fDateColumnMissing = false;
     int fUnreadableDateRows = 0;
     QStringList fNotices;
+    // The rows with an unreadable date that standard error and the log name one by one.
+    TListedLimit fUnreadableDatesNamed;
 
 private:
     // A row on its way from the source to the database; see ImportRows.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/import/TListedLimit.h"
 #include "payments/records/IBaseData.h"
 #include "payments/records/TError.h"
 
@@ -23,21 +24,16 @@ public:
 
     // How many faulty bookings a list of faults only names one by one; the faults beyond are only
     // counted. A list of a million faults helps nobody, and each entry holds its whole booking.
-    static constexpr qsizetype cListedFaults = 1000;
+    static constexpr qsizetype cListedFaults = TListedLimit::cListed;
 
     void Add(const std::shared_ptr<IBaseData>& pData, const TErrors& pErrors, int pRow)
     {
-        if (fFaultsOnly && pErrors.IsEmpty())
+        if (fFaultsOnly && (pErrors.IsEmpty() || !fListed.Name()))
             return;
-        if (fFaultsOnly && fEntries.size() >= cListedFaults)
-        {
-            ++fUnlisted;
-            return;
-        }
         fEntries.append({pData, pErrors, pRow});
     }
     // Faulty bookings beyond cListedFaults in a list of faults only: counted, not listed.
-    qsizetype Unlisted() const { return fUnlisted; }
+    qsizetype Unlisted() const { return fListed.Unlisted(); }
     // Keeps only bookings with faults, the first cListedFaults of them. A list that is only shown
     // needs no more, and an import of many rows then does not hold every booking it stored until
     // it ends.
@@ -58,11 +54,11 @@ public:
     void Clear()
     {
         fEntries.clear();
-        fUnlisted = 0;
+        fListed.Clear();
     }
 
 private:
     QList<TEntry> fEntries;
     bool fFaultsOnly = false;
-    qsizetype fUnlisted = 0;
+    TListedLimit fListed;
 };

@@ -849,31 +849,61 @@ TEST_F(ProgramRunTest, ImportStoresGermanAmountsAndTheSettings)
               QStringLiteral("1"));
 }
 
+// Imports the CSV pName of the titles pTitles and pRows rows of pRow (which takes the row's number
+// as "%1") on the command line, and expects every row stored.
+TProgramRun ImportMembers(const TSeededDatabase& pDatabase, const QString& pName,
+                          const QByteArray& pTitles, const QString& pRow, int pRows)
+{
+    const QString path = pDatabase.Folder() + u'/' + pName;
+    QFile csv(path);
+    EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(pTitles);
+    for (int i = 0; i < pRows; ++i)
+        csv.write(pRow.arg(i).toUtf8());
+    csv.close();
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    EXPECT_EQ(pDatabase.Value(QStringLiteral(
+                  "SELECT COUNT(*) FROM Buchungen WHERE EmpfaengerName LIKE 'Mitglied %'")),
+              QString::number(pRows));
+    return run;
+}
+
 // Faulty rows past the listed number are still stored, but only counted on standard error: a
 // million of them neither fill the memory nor bury the first faults.
 TEST_F(ProgramRunTest, FaultyRowsPastTheListedNumberAreStoredAndCounted)
 {
     const int rows = int(TImportErrors::cListedFaults) + 3;
-    const QString path = Folder() + QStringLiteral("/falsch.csv");
-    QFile csv(path);
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("Name;IBAN;Betrag;Verwendungszweck\n");
     // Wrong check digits: every booking is faulty.
-    for (int i = 0; i < rows; ++i)
-        csv.write(QStringLiteral("Mitglied %1;DE00500105170137075030;12,50;Beitrag\n")
-                      .arg(i)
-                      .toUtf8());
-    csv.close();
-    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
-    EXPECT_EQ(fDatabase->Value(QStringLiteral(
-                  "SELECT COUNT(*) FROM Buchungen WHERE EmpfaengerName LIKE 'Mitglied %'")),
-              QString::number(rows));
+    const TProgramRun run = ImportMembers(
+        *fDatabase, QStringLiteral("falsch.csv"), "Name;IBAN;Betrag;Verwendungszweck\n",
+        QStringLiteral("Mitglied %1;DE00500105170137075030;12,50;Beitrag\n"), rows);
     // Rows 2 to 1001 of the file are listed, the last three only counted.
     const QString last = QStringLiteral("Buchung %1 (").arg(TImportErrors::cListedFaults + 1);
     const QString unlisted = QStringLiteral("Buchung %1 (").arg(TImportErrors::cListedFaults + 2);
     EXPECT_TRUE(run.standardError.contains(last)) << run.standardError.right(2000).toStdString();
     EXPECT_FALSE(run.standardError.contains(unlisted));
     EXPECT_TRUE(run.standardError.contains(UnlistedFaultsText(3)))
+        << run.standardError.right(2000).toStdString();
+}
+
+// Rows whose date cannot be read are stored as faulty bookings; standard error names the first of
+// them as the error list does and counts the rest, so that a million of them do not fill it.
+TEST_F(ProgramRunTest, UnreadableDatesPastTheListedNumberAreStoredAndCounted)
+{
+    const int rows = int(TImportErrors::cListedFaults) + 2;
+    const TProgramRun run = ImportMembers(
+        *fDatabase, QStringLiteral("datum.csv"), "Name;IBAN;Betrag;Datum;Verwendungszweck\n",
+        QStringLiteral("Mitglied %1;DE02120300000000202051;12,50;31.02.2027;Beitrag\n"), rows);
+    // Rows 2 to 1001 of the file are named, the last two only counted.
+    const auto named = [&run](int pRow) {
+        return run.standardError.contains(
+            QStringLiteral("Zeile %1: Ausführungsdatum \"31.02.2027\" ist kein Datum").arg(pRow));
+    };
+    EXPECT_TRUE(named(int(TImportErrors::cListedFaults) + 1))
+        << run.standardError.right(2000).toStdString();
+    EXPECT_FALSE(named(int(TImportErrors::cListedFaults) + 2));
+    EXPECT_TRUE(run.standardError.contains(
+        QStringLiteral("datum.csv\": 2 weitere Zeilen, deren Datum kein Datum ist")))
         << run.standardError.right(2000).toStdString();
 }
 
