@@ -5,7 +5,8 @@
 // memory grows with the rows; "faults" the fault lines the run wrote. The faulty variant imports
 // rows whose IBANs all fail their check: memory and standard error ("stderr_KB") must not grow
 // with the faults. The faulty workbook imports an .xlsx whose rows hold only their number in the
-// first column under the titles, so that the sheet the reader holds shows in the peak as well.
+// first column under the titles, so that the sheet the reader holds shows in the peak as well; the
+// faulty text workbook fills a whole sheet with rows of texts.
 
 #include "payments/records/TGlobalOptions.h"
 #include "platform/bac/bankinfo/TBankDirectory.h"
@@ -84,6 +85,24 @@ void BM_CommandLineImportFaultyCSV(benchmark::State& pState)
     ImportCSV(pState, true);
 }
 
+// A workbook pName in pFolder: titles, then pRows rows that pFillRow fills (sheet, row from 1).
+QString WriteWorkbook(const QString& pFolder, const QString& pName, int pRows,
+                      const std::function<void(TWorksheet&, int)>& pFillRow)
+{
+    const QString path = pFolder + u'/' + pName;
+    TWorkbook book;
+    book.SetFileName(path);
+    book.SetFileVersion(xvExcel2007);
+    TWorksheet& sheet = book.Insert(0, QStringLiteral("Tabelle1"));
+    sheet.SetText(0, 0, QStringLiteral("Name"));
+    sheet.SetText(1, 0, QStringLiteral("IBAN"));
+    sheet.SetText(2, 0, QStringLiteral("Betrag"));
+    for (int row = 1; row <= pRows; ++row)
+        pFillRow(sheet, row);
+    book.Write();
+    return path;
+}
+
 // Titles, then rows that hold only their number in the first column: every row faulty (no IBAN,
 // no amount), and the workbook the reader holds is mostly rows of a single cell.
 void BM_CommandLineImportFaultyWorkbook(benchmark::State& pState)
@@ -91,18 +110,29 @@ void BM_CommandLineImportFaultyWorkbook(benchmark::State& pState)
     Import(
         pState,
         [](const QString& pFolder, int pRows) {
-            const QString path = pFolder + QStringLiteral("/ueberweisungen.xlsx");
-            TWorkbook book;
-            book.SetFileName(path);
-            book.SetFileVersion(xvExcel2007);
-            TWorksheet& sheet = book.Insert(0, QStringLiteral("Tabelle1"));
-            sheet.SetText(0, 0, QStringLiteral("Name"));
-            sheet.SetText(1, 0, QStringLiteral("IBAN"));
-            sheet.SetText(2, 0, QStringLiteral("Betrag"));
-            for (int row = 1; row <= pRows; ++row)
-                sheet.SetNumber(0, row, row + 1);
-            book.Write();
-            return path;
+            return WriteWorkbook(
+                pFolder, QStringLiteral("ueberweisungen.xlsx"), pRows,
+                [](TWorksheet& pSheet, int pRow) { pSheet.SetNumber(0, pRow, pRow + 1); });
+        },
+        true);
+}
+
+// As full as a sheet gets: titles and 1,048,575 rows of texts, a name of its own in each row and
+// an IBAN whose check digits fail, so that every row is faulty and the workbook's shared strings
+// hold a million names. The reader holds no row of the sheet: memory must stay far below what the
+// sheet would take held.
+void BM_CommandLineImportFaultyTextWorkbook(benchmark::State& pState)
+{
+    Import(
+        pState,
+        [](const QString& pFolder, int pRows) {
+            return WriteWorkbook(
+                pFolder, QStringLiteral("mitglieder.xlsx"), pRows,
+                [](TWorksheet& pSheet, int pRow) {
+                    pSheet.SetText(0, pRow, QStringLiteral("Mitglied %1").arg(pRow));
+                    pSheet.SetText(1, pRow, QStringLiteral("DE00500105170137075030"));
+                    pSheet.SetText(2, pRow, QStringLiteral("12,50"));
+                });
         },
         true);
 }
@@ -173,6 +203,11 @@ BENCHMARK(BM_CommandLineImportFaultyCSV)
 BENCHMARK(BM_CommandLineImportFaultyWorkbook)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_CommandLineImportFaultyTextWorkbook)
+    ->Arg(1048575)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "files/import/TFileImporter.h"
+#include "platform/spreadsheet/TWorksheetCell.h"
+
+#include <QList>
 
 #include <memory>
 
-class TWorkbook;
+class TSheetRowReader;
 class TWorksheet;
 
 // Imports one worksheet of a workbook: .xls through freexl, .xlsx and .xlsm through our own
-// reader. Rows and columns count from 0; cell values are read as text in the program's formats.
+// reader, which streams the sheet's rows instead of holding them (a sheet of a million rows is
+// read three times: for its size, for its amounts and for its bookings). Rows and columns count
+// from 0; cell values are read as text in the program's formats.
 class TXLSFileImporter : public TFileImporter
 {
 public:
@@ -26,6 +31,9 @@ public:
     // A cell's value as it is typed: a text, a number (double) or a date (QDate, or QDateTime
     // with a time of day); invalid for an empty cell.
     static QVariant CellValue(const TWorksheet& pSheet, int pColumn, int pRow);
+    // The same of a cell as a row reader gives it; null is an empty cell.
+    static QVariant CellValue(const TWorksheetCell* pCell);
+    static QString CellText(const TWorksheetCell* pCell);
 
 protected:
     void DoImport() override;
@@ -33,6 +41,15 @@ protected:
     QStringList SourceTitles() override;
 
 private:
-    std::unique_ptr<TWorkbook> fWorkbook;
-    TWorksheet* fSheet = nullptr;
+    // The cells of a row up to pLastColumn as values; empty when none holds a value.
+    QList<QVariant> RowValues(const QList<TWorksheetCell>& pCells, int pRow, int pLastColumn) const;
+
+    std::unique_ptr<TSheetRowReader> fRows;
+    int fSheet = -1;
+    QString fSheetName;
+    // Of the rows that hold a cell, found by reading the sheet once in Prepare.
+    int fLastRow = -1;
+    int fLastColumn = -1;
+    // The row above the first one imported, whose cells are the titles.
+    QList<TWorksheetCell> fTitleCells;
 };

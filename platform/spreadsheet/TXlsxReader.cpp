@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/TEmptyCellFilter.h"
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TXlsxSheetReader.h"
 
 #include <QFile>
 #include <QHash>
@@ -335,14 +336,57 @@ bool ParseCellReference(QStringView pReference, int& pColumn, int& pRow)
     return true;
 }
 
+// The texts of the shared-string table. A sheet read whole shares each text among its cells; a
+// sheet streamed row by row keeps them as UTF-8 in one buffer and makes a cell's text when its row
+// is read, so that a table of a million names costs their bytes and no more.
+class TSharedStrings
+{
+public:
+    explicit TSharedStrings(bool pDecoded) : fDecoded(pDecoded) {}
+
+    void Append(const QString& pText)
+    {
+        if (fDecoded)
+        {
+            fTexts.append(pText);
+            return;
+        }
+        fUtf8 += pText.toUtf8();
+        fEnds.append(fUtf8.size());
+    }
+    qsizetype Size() const { return fDecoded ? fTexts.size() : fEnds.size(); }
+    QString At(qsizetype pIndex) const
+    {
+        if (fDecoded)
+            return fTexts.at(pIndex);
+        const qsizetype begin = pIndex == 0 ? 0 : fEnds.at(pIndex - 1);
+        return QString::fromUtf8(fUtf8.constData() + begin, fEnds.at(pIndex) - begin);
+    }
+    void Squeeze()
+    {
+        fUtf8.squeeze();
+        fEnds.squeeze();
+    }
+
+private:
+    bool fDecoded;
+    QStringList fTexts;
+    QByteArray fUtf8;
+    // Where each text ends in fUtf8.
+    QList<qsizetype> fEnds;
+};
+
 class TPackageReader
 {
 public:
-    TPackageReader(TWorkbook& pWorkbook, const TZipPackage& pPackage)
-        : fWorkbook(pWorkbook), fPackage(pPackage)
+    // pDecoded keeps the shared strings as texts, for a workbook read whole.
+    TPackageReader(TWorkbook& pWorkbook, const TZipPackage& pPackage, bool pDecoded)
+        : fWorkbook(pWorkbook), fPackage(pPackage), fSharedStrings(pDecoded)
     {}
 
-    void Read()
+    // Everything but the sheets' cells: shared strings, styles, properties and the sheets' names
+    // and parts. A damaged workbook part stops it before any sheet is read.
+    void ReadStructure()
     {
         const QHash<QString, QString> relations =
             ReadRelationships(QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl"));
@@ -375,15 +419,251 @@ public:
                 if (part.isEmpty())
                     Fail(workbookPart,
                          QStringLiteral("Das Tabellenblatt \"%1\" hat keinen Teil.").arg(name));
-                // Sheets are filled after the workbook part so that a damaged one stops the read
-                // before any sheet is half filled.
                 fSheetParts.append({name, part});
             }
         }
         CheckXml(xml, *device, workbookPart);
-        for (const auto& [name, part] : fSheetParts)
-            ReadSheet(fWorkbook.Insert(fWorkbook.Count(), name), part);
     }
+
+    void Read()
+    {
+        ReadStructure();
+        // Sheets are filled after the workbook part so that a damaged one stops the read before
+        // any sheet is half filled.
+        for (const auto& [name, part] : fSheetParts)
+        {
+            TWorksheet& sheet = fWorkbook.Insert(fWorkbook.Count(), name);
+            TRowParser rows(*this, part, &sheet);
+            int row = 0;
+            QList<TWorksheetCell> cells;
+            while (rows.Next(row, cells))
+                for (int column = 0; column < cells.size(); ++column)
+                    Fill(sheet, column, row, cells.at(column));
+        }
+    }
+
+    const QList<std::pair<QString, QString>>& SheetParts() const { return fSheetParts; }
+
+    // The rows of one sheet part in the order it stores them, each once its last cell is read.
+    class TRowParser
+    {
+    public:
+        // pSheet, when given, takes the sheet's column widths and hyperlinks as they pass.
+        TRowParser(const TPackageReader& pReader, const QString& pPart, TWorksheet* pSheet)
+            : fReader(pReader), fPart(pPart), fSheet(pSheet),
+              // Cells without a value are left out below anyway; taken out before the parser,
+              // they cost nothing for the rows that a sheet formatted down to its last row only
+              // claims.
+              fDevice(pReader.fPackage.Open(pPart, true)), fXml(fDevice.get())
+        {
+            if (pSheet)
+            {
+                const QString folder = pPart.left(pPart.lastIndexOf(u'/'));
+                const QString relationsPart = folder + QStringLiteral("/_rels/") +
+                                              pPart.mid(pPart.lastIndexOf(u'/') + 1) + ".rels";
+                if (pReader.fPackage.Contains(relationsPart))
+                    fRelations = pReader.ReadRelationships(relationsPart, folder);
+            }
+        }
+
+        // The next row with a cell that holds a value: its index and its cells by column, the
+        // cells between without a value empty. False after the last; raises ESpreadsheetError
+        // for damage.
+        bool Next(int& pRow, QList<TWorksheetCell>& pCells)
+        {
+            pCells.resize(0);
+            int row = -1;
+            if (fPending)
+            {
+                Place(pCells, fPendingColumn, fPendingCell);
+                row = fPendingRow;
+                fPending = false;
+            }
+            while (!fXml.atEnd())
+            {
+                fXml.readNext();
+                if (fXml.isEndElement() && fXml.name() == u"row" && row >= 0)
+                {
+                    pRow = row;
+                    return true;
+                }
+                if (!fXml.isStartElement())
+                    continue;
+                if (fXml.name() == u"c")
+                {
+                    int column = 0;
+                    int cellRow = 0;
+                    TWorksheetCell cell;
+                    if (!ReadCell(column, cellRow, cell))
+                        continue;
+                    // Cells of another row than the ones before (a row element that does not
+                    // hold one row) end the row read so far.
+                    if (row >= 0 && cellRow != row)
+                    {
+                        fPending = true;
+                        fPendingColumn = column;
+                        fPendingRow = cellRow;
+                        fPendingCell = std::move(cell);
+                        pRow = row;
+                        return true;
+                    }
+                    row = cellRow;
+                    Place(pCells, column, std::move(cell));
+                }
+                else if (fXml.name() == u"col" && fSheet)
+                    ReadColumn();
+                else if (fXml.name() == u"hyperlink" && fSheet)
+                    ReadHyperlink();
+            }
+            fReader.CheckXml(fXml, *fDevice, fPart);
+            if (row < 0)
+                return false;
+            pRow = row;
+            return true;
+        }
+
+    private:
+        void ReadColumn()
+        {
+            const QXmlStreamAttributes attributes = fXml.attributes();
+            const int first = attributes.value(QLatin1StringView("min")).toInt() - 1;
+            const int last = qMin(attributes.value(QLatin1StringView("max")).toInt() - 1,
+                                  TWorksheet::MaxColumnCount - 1);
+            // Stored widths include the cell padding of 5 pixels at 7 pixels a character; the
+            // sheet counts characters, as the writer takes them.
+            const double stored = attributes.value(QLatin1StringView("width")).toDouble();
+            const double pixels = std::round(stored * 7);
+            const double width = pixels > 12 ? (pixels - 5) / 7 : stored;
+            for (int column = qMax(0, first); column <= last && width > 0; ++column)
+                fSheet->SetColumnWidth(column, width);
+        }
+
+        void ReadHyperlink()
+        {
+            int column = 0;
+            int row = 0;
+            const QString address = fRelations.value(RelationshipId(fXml));
+            if (!address.isEmpty() &&
+                ParseCellReference(fXml.attributes()
+                                       .value(QLatin1StringView("ref"))
+                                       .toString()
+                                       .section(u':', 0, 0),
+                                   column, row) &&
+                column < TWorksheet::MaxColumnCount && row < fReader.fWorkbook.MaxRowCount())
+                fSheet->AddHyperlink(column, row, address);
+        }
+
+        static void Place(QList<TWorksheetCell>& pCells, int pColumn, TWorksheetCell pCell)
+        {
+            if (pColumn >= pCells.size())
+                pCells.resize(pColumn + 1);
+            pCells[pColumn] = std::move(pCell);
+        }
+
+        // The cell the parser stands on; false when it holds no value.
+        bool ReadCell(int& pColumn, int& pRow, TWorksheetCell& pCell)
+        {
+            const QXmlStreamAttributes attributes = fXml.attributes();
+            const QStringView reference = attributes.value(QLatin1StringView("r"));
+            int& column = pColumn;
+            int& row = pRow;
+            if (!ParseCellReference(reference, column, row))
+                fReader.Fail(
+                    fPart,
+                    QStringLiteral("Der Zellbezug \"%1\" ist ungültig.").arg(reference.toString()));
+            if (column >= TWorksheet::MaxColumnCount || row >= fReader.fWorkbook.MaxRowCount())
+                fReader.Fail(fPart, QStringLiteral("Die Zelle %1 liegt außerhalb der Grenzen "
+                                                   "eines Tabellenblatts.")
+                                        .arg(reference.toString()));
+            const QString type = attributes.value(QLatin1StringView("t")).toString();
+            const int style = attributes.value(QLatin1StringView("s")).toInt();
+            const QList<int>& styles = fReader.fStyles;
+            const int format = style >= 0 && style < styles.size() ? styles.at(style) : 0;
+
+            QString value;
+            QString inlineText;
+            bool hasValue = false;
+            while (!fXml.atEnd())
+            {
+                fXml.readNext();
+                if (fXml.isStartElement() && fXml.name() == u"v")
+                {
+                    value = fXml.readElementText();
+                    hasValue = true;
+                }
+                else if (fXml.isStartElement() && fXml.name() == u"is")
+                {
+                    inlineText = ReadTextOf(fXml, u"is");
+                    hasValue = true;
+                }
+                else if (fXml.isEndElement() && fXml.name() == u"c")
+                    break;
+            }
+            // Only cells with a value are kept: a sheet formatted down to its last row holds no
+            // rows of its own there.
+            if (!hasValue)
+                return false;
+            TWorksheetCell& cell = pCell;
+            cell = TWorksheetCell();
+            cell.Format = format;
+            if (type == u"s")
+            {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                const TSharedStrings& strings = fReader.fSharedStrings;
+                if (!ok || index < 0 || index >= strings.Size())
+                    fReader.Fail(fPart, QStringLiteral("Die Zelle %1 verweist auf den Text %2, die "
+                                                       "Arbeitsmappe hat %3.")
+                                            .arg(reference.toString(), value)
+                                            .arg(strings.Size()));
+                SetText(cell, strings.At(index));
+            }
+            else if (type == u"inlineStr")
+                SetText(cell, inlineText);
+            else if (type == u"str" || type == u"e")
+                SetText(cell, value);
+            else if (type == u"b")
+            {
+                cell.Type = TWorksheetCell::ctNumber;
+                cell.Number = value.trimmed() == u"1" ? 1.0 : 0.0;
+            }
+            else
+            {
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                if (!ok || !std::isfinite(number))
+                    fReader.Fail(fPart,
+                                 QStringLiteral("Die Zelle %1 enthält \"%2\", das ist keine Zahl.")
+                                     .arg(reference.toString(), value));
+                cell.Type =
+                    TCellFormat::IsDateTimeFormat(fReader.fWorkbook.Format(format).NumberFormat)
+                        ? TWorksheetCell::ctDateTime
+                        : TWorksheetCell::ctNumber;
+                cell.Number = number;
+            }
+            return true;
+        }
+
+        static void SetText(TWorksheetCell& pCell, const QString& pText)
+        {
+            pCell.Type = TWorksheetCell::ctText;
+            pCell.Text = pText.size() > TWorksheet::MaxTextLength
+                             ? pText.left(TWorksheet::MaxTextLength)
+                             : pText;
+        }
+
+        const TPackageReader& fReader;
+        QString fPart;
+        TWorksheet* fSheet;
+        QHash<QString, QString> fRelations;
+        std::unique_ptr<TZipPartDevice> fDevice;
+        QXmlStreamReader fXml;
+        // The first cell of the next row, read while the row before was still open.
+        bool fPending = false;
+        int fPendingColumn = 0;
+        int fPendingRow = 0;
+        TWorksheetCell fPendingCell;
+    };
 
 private:
     // A user knows a sheet by its name, not by its part.
@@ -407,6 +687,29 @@ private:
             Fail(pPart, XmlReason(pXml));
     }
 
+    // A read cell into the sheet, with its format.
+    void Fill(TWorksheet& pSheet, int pColumn, int pRow, const TWorksheetCell& pCell) const
+    {
+        if (pCell.Type == TWorksheetCell::ctEmpty)
+            return;
+        if (pCell.Format != 0)
+            pSheet.SetCellFormat(pColumn, pRow, fWorkbook.Format(pCell.Format));
+        switch (pCell.Type)
+        {
+        case TWorksheetCell::ctEmpty:
+            break;
+        case TWorksheetCell::ctText:
+            pSheet.SetText(pColumn, pRow, pCell.Text);
+            break;
+        case TWorksheetCell::ctNumber:
+            pSheet.SetNumber(pColumn, pRow, pCell.Number);
+            break;
+        case TWorksheetCell::ctDateTime:
+            pSheet.SetDateTime(pColumn, pRow, pCell.Number);
+            break;
+        }
+    }
+
     static QString RelationshipId(const QXmlStreamReader& pXml)
     {
         for (const QXmlStreamAttribute& attribute : pXml.attributes())
@@ -416,7 +719,8 @@ private:
     }
 
     // Relationship id to target part; external targets stay as they are.
-    QHash<QString, QString> ReadRelationships(const QString& pPart, const QString& pSourceFolder)
+    QHash<QString, QString> ReadRelationships(const QString& pPart,
+                                              const QString& pSourceFolder) const
     {
         QHash<QString, QString> result;
         const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart);
@@ -463,9 +767,10 @@ private:
         {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"si")
-                fSharedStrings.append(ReadTextOf(xml, u"si"));
+                fSharedStrings.Append(ReadTextOf(xml, u"si"));
         }
         CheckXml(xml, *device, pPart);
+        fSharedStrings.Squeeze();
     }
 
     void ReadStyles(const QString& pPart)
@@ -514,135 +819,9 @@ private:
         CheckXml(xml, *device, pPart);
     }
 
-    void ReadSheet(TWorksheet& pSheet, const QString& pPart)
-    {
-        const QString folder = pPart.left(pPart.lastIndexOf(u'/'));
-        const QString relationsPart =
-            folder + QStringLiteral("/_rels/") + pPart.mid(pPart.lastIndexOf(u'/') + 1) + ".rels";
-        const QHash<QString, QString> relations = fPackage.Contains(relationsPart)
-                                                      ? ReadRelationships(relationsPart, folder)
-                                                      : QHash<QString, QString>();
-        // Cells without a value are left out below anyway; taken out before the parser, they
-        // cost nothing for the rows that a sheet formatted down to its last row only claims.
-        const std::unique_ptr<TZipPartDevice> device = fPackage.Open(pPart, true);
-        QXmlStreamReader xml(device.get());
-        while (!xml.atEnd())
-        {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"c")
-                ReadCell(xml, pSheet, pPart);
-            else if (xml.name() == u"col")
-            {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const int first = attributes.value(QLatin1StringView("min")).toInt() - 1;
-                const int last = qMin(attributes.value(QLatin1StringView("max")).toInt() - 1,
-                                      TWorksheet::MaxColumnCount - 1);
-                // Stored widths include the cell padding of 5 pixels at 7 pixels a character;
-                // the sheet counts characters, as the writer takes them.
-                const double stored = attributes.value(QLatin1StringView("width")).toDouble();
-                const double pixels = std::round(stored * 7);
-                const double width = pixels > 12 ? (pixels - 5) / 7 : stored;
-                for (int column = qMax(0, first); column <= last && width > 0; ++column)
-                    pSheet.SetColumnWidth(column, width);
-            }
-            else if (xml.name() == u"hyperlink")
-            {
-                int column = 0;
-                int row = 0;
-                const QString address = relations.value(RelationshipId(xml));
-                if (!address.isEmpty() &&
-                    ParseCellReference(xml.attributes()
-                                           .value(QLatin1StringView("ref"))
-                                           .toString()
-                                           .section(u':', 0, 0),
-                                       column, row) &&
-                    column < TWorksheet::MaxColumnCount && row < fWorkbook.MaxRowCount())
-                    pSheet.AddHyperlink(column, row, address);
-            }
-        }
-        CheckXml(xml, *device, pPart);
-    }
-
-    void ReadCell(QXmlStreamReader& pXml, TWorksheet& pSheet, const QString& pPart)
-    {
-        const QXmlStreamAttributes attributes = pXml.attributes();
-        const QStringView reference = attributes.value(QLatin1StringView("r"));
-        int column = 0;
-        int row = 0;
-        if (!ParseCellReference(reference, column, row))
-            Fail(pPart,
-                 QStringLiteral("Der Zellbezug \"%1\" ist ungültig.").arg(reference.toString()));
-        if (column >= TWorksheet::MaxColumnCount || row >= fWorkbook.MaxRowCount())
-            Fail(pPart, QStringLiteral("Die Zelle %1 liegt außerhalb der Grenzen eines "
-                                       "Tabellenblatts.")
-                            .arg(reference.toString()));
-        const QString type = attributes.value(QLatin1StringView("t")).toString();
-        const int style = attributes.value(QLatin1StringView("s")).toInt();
-        const int format = style >= 0 && style < fStyles.size() ? fStyles.at(style) : 0;
-
-        QString value;
-        QString inlineText;
-        bool hasValue = false;
-        while (!pXml.atEnd())
-        {
-            pXml.readNext();
-            if (pXml.isStartElement() && pXml.name() == u"v")
-            {
-                value = pXml.readElementText();
-                hasValue = true;
-            }
-            else if (pXml.isStartElement() && pXml.name() == u"is")
-            {
-                inlineText = ReadTextOf(pXml, u"is");
-                hasValue = true;
-            }
-            else if (pXml.isEndElement() && pXml.name() == u"c")
-                break;
-        }
-        // Only cells with a value are kept: a sheet formatted down to its last row holds no
-        // rows of its own there.
-        if (!hasValue)
-            return;
-        if (format != 0)
-            pSheet.SetCellFormat(column, row, fWorkbook.Format(format));
-
-        if (type == u"s")
-        {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= fSharedStrings.size())
-                Fail(pPart,
-                     QStringLiteral("Die Zelle %1 verweist auf den Text %2, die Arbeitsmappe "
-                                    "hat %3.")
-                         .arg(reference.toString(), value)
-                         .arg(fSharedStrings.size()));
-            pSheet.SetText(column, row, fSharedStrings.at(index));
-        }
-        else if (type == u"inlineStr")
-            pSheet.SetText(column, row, inlineText);
-        else if (type == u"str" || type == u"e")
-            pSheet.SetText(column, row, value);
-        else if (type == u"b")
-            pSheet.SetNumber(column, row, value.trimmed() == u"1" ? 1.0 : 0.0);
-        else
-        {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            if (!ok)
-                Fail(pPart, QStringLiteral("Die Zelle %1 enthält \"%2\", das ist keine Zahl.")
-                                .arg(reference.toString(), value));
-            if (TCellFormat::IsDateTimeFormat(fWorkbook.Format(format).NumberFormat))
-                pSheet.SetDateTime(column, row, number);
-            else
-                pSheet.SetNumber(column, row, number);
-        }
-    }
-
     TWorkbook& fWorkbook;
     const TZipPackage& fPackage;
-    QStringList fSharedStrings;
+    TSharedStrings fSharedStrings;
     QList<int> fStyles;
     QList<std::pair<QString, QString>> fSheetParts;
 };
@@ -652,7 +831,57 @@ private:
 void TXlsxReader::Read(TWorkbook& pWorkbook)
 {
     const TZipPackage package(pWorkbook.FileName());
-    TPackageReader(pWorkbook, package).Read();
+    TPackageReader(pWorkbook, package, true).Read();
+}
+
+// The package, its structure and, while a sheet is read, its parser. The workbook holds the
+// formats and properties only, never a cell.
+struct TXlsxSheetReader::TState
+{
+    explicit TState(const QString& pFileName) : Package(pFileName)
+    {
+        Workbook.SetFileName(pFileName);
+        Workbook.SetFileVersion(xvExcel2007);
+    }
+
+    TZipPackage Package;
+    TWorkbook Workbook;
+    std::unique_ptr<TPackageReader> Reader;
+    std::unique_ptr<TPackageReader::TRowParser> Rows;
+};
+
+TXlsxSheetReader::TXlsxSheetReader(const QString& pFileName)
+    : fState(std::make_unique<TState>(pFileName))
+{
+    fState->Reader = std::make_unique<TPackageReader>(fState->Workbook, fState->Package, false);
+    fState->Reader->ReadStructure();
+}
+
+TXlsxSheetReader::~TXlsxSheetReader() = default;
+
+QStringList TXlsxSheetReader::SheetNames() const
+{
+    QStringList names;
+    for (const auto& [name, part] : fState->Reader->SheetParts())
+        names << name;
+    return names;
+}
+
+void TXlsxSheetReader::Start(int pSheet)
+{
+    fState->Rows.reset();
+    fState->Rows = std::make_unique<TPackageReader::TRowParser>(
+        *fState->Reader, fState->Reader->SheetParts().at(pSheet).second, nullptr);
+}
+
+bool TXlsxSheetReader::Next(int& pRow, QList<TWorksheetCell>& pCells)
+{
+    if (!fState->Rows)
+        return false;
+    if (fState->Rows->Next(pRow, pCells))
+        return true;
+    fState->Rows.reset();
+    return false;
 }
 
 QByteArray TXlsxReader::ReadPart(const QString& pFileName, const QString& pPartName)

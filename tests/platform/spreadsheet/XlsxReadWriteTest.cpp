@@ -2,6 +2,7 @@
 #include "platform/spreadsheet/TWorkbook.h"
 #include "platform/spreadsheet/TWorksheet.h"
 #include "platform/spreadsheet/TXlsxReader.h"
+#include "platform/spreadsheet/TXlsxSheetReader.h"
 #include "tests/platform/spreadsheet/SpreadsheetTestSupport.h"
 
 #include <QDir>
@@ -142,6 +143,127 @@ TEST_F(XlsxTest, CellsBeyondTheRowLimitAreRefused)
     EXPECT_EQ(3, sheet.RowCount());
 }
 
+// Every row of sheet pSheet as the streaming reader gives it, read twice: the second reading must
+// give the same rows.
+QList<std::pair<int, QList<TWorksheetCell>>> StreamedRows(const QString& pFileName, int pSheet)
+{
+    TXlsxSheetReader reader(pFileName);
+    QList<std::pair<int, QList<TWorksheetCell>>> rows;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        QList<std::pair<int, QList<TWorksheetCell>>> read;
+        int row = 0;
+        QList<TWorksheetCell> cells;
+        for (reader.Start(pSheet); reader.Next(row, cells);)
+            read.append({row, cells});
+        if (pass == 1)
+        {
+            EXPECT_EQ(rows.size(), read.size()) << "the second reading differs";
+        }
+        rows = read;
+    }
+    return rows;
+}
+
+// The streamed rows hold what the sheet read whole holds, cell by cell, and no row without a
+// value.
+void ExpectStreamedAsRead(const QString& pFileName)
+{
+    TWorkbook book;
+    book.SetFileName(pFileName);
+    book.Read();
+    ASSERT_EQ(book.Count(), TXlsxSheetReader(pFileName).SheetNames().size());
+    for (int index = 0; index < book.Count(); ++index)
+    {
+        const TWorksheet& sheet = book.Sheet(index);
+        const auto rows = StreamedRows(pFileName, index);
+        int withValues = 0;
+        for (int row = 0; row < sheet.RowCount(); ++row)
+            for (const TWorksheetCell& cell : sheet.Row(row))
+                if (cell.Type != TWorksheetCell::ctEmpty)
+                {
+                    ++withValues;
+                    break;
+                }
+        EXPECT_EQ(withValues, rows.size()) << sheet.Name().toStdString();
+        for (const auto& [row, cells] : rows)
+            for (int column = 0; column < sheet.ColumnCount(); ++column)
+            {
+                const TWorksheetCell* read = sheet.Cell(column, row);
+                const TWorksheetCell streamed =
+                    column < cells.size() ? cells.at(column) : TWorksheetCell();
+                const auto where =
+                    QStringLiteral("%1!%2:%3").arg(sheet.Name()).arg(column).arg(row);
+                EXPECT_EQ(read ? read->Type : TWorksheetCell::ctEmpty, streamed.Type)
+                    << where.toStdString();
+                EXPECT_EQ(read ? read->Text : QString(), streamed.Text) << where.toStdString();
+                EXPECT_EQ(read ? read->Number : 0.0, streamed.Number) << where.toStdString();
+            }
+    }
+}
+
+TEST_F(XlsxTest, StreamedRowsAreTheRowsOfTheSheetReadWhole)
+{
+    TWorkbook written;
+    written.SetFileName(Path(QStringLiteral("liste.xlsx")));
+    Fill(written);
+    // A text many cells share and a row far below, after empty and formatted rows.
+    TWorksheet& sheet = written.Sheet(0);
+    for (int row = 5; row < 9; ++row)
+        sheet.SetText(1, row, QStringLiteral("Miete"));
+    sheet.SetCellFormat(2, 20, TCellFormat{QStringLiteral("0.00")});
+    sheet.SetText(0, 40000, QStringLiteral("Letzte Zeile"));
+    written.Write();
+    ExpectStreamedAsRead(written.FileName());
+}
+
+// Written by other programs: shared texts (plain, rich and beyond ASCII), texts inline and rich,
+// a row element that holds the cells of two rows, rows out of order, and cells with a reference
+// but no value.
+TEST_F(XlsxTest, StreamedRowsOfAForeignSheetAreTheRowsOfTheSheetReadWhole)
+{
+    TWorkbook written;
+    written.SetFileName(Path(QStringLiteral("fremd.xlsx")));
+    Fill(written);
+    written.Write();
+    // Our own writer keeps its texts inline; other programs share them.
+    const QString relations = QStringLiteral("xl/_rels/workbook.xml.rels");
+    QByteArray links = TXlsxReader::ReadPart(written.FileName(), relations);
+    links.replace("</Relationships>",
+                  "<Relationship Id=\"rIdTexte\" Type=\"http://schemas.openxmlformats.org/"
+                  "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                  "</Relationships>");
+    RewritePackagePart(written.FileName(), relations, links);
+    RewritePackagePart(written.FileName(), QStringLiteral("xl/sharedStrings.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<si><t>Geteilt</t></si><si><r><t>Mehr</t></r><r><t>teilig</t></r></si>"
+                       "<si><t>Grüße aus Köln</t></si></sst>");
+    RewritePackagePart(
+        written.FileName(), QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>Reich</t></r><r><t>er Text</t></r>"
+        "</is></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><v>12.5</v></c><c r=\"C3\" t=\"s\"><v>2</v></c>"
+        "<c r=\"A4\" t=\"str\"><v>vier</v></c><c r=\"B4\" t=\"b\"><v>1</v></c>"
+        "<c r=\"C4\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"/><c r=\"D2\" t=\"inlineStr\"><is><t>zwei</t></is></c></row>"
+        "<row r=\"9\"><c r=\"A9\" s=\"0\"/></row>"
+        "</sheetData></worksheet>");
+    ExpectStreamedAsRead(written.FileName());
+    const auto rows = StreamedRows(written.FileName(), 0);
+    QList<int> order;
+    for (const auto& [row, cells] : rows)
+        order << row;
+    EXPECT_EQ((QList<int>{0, 2, 3, 1}), order) << "as the sheet stores them";
+    ASSERT_EQ(4, rows.size());
+    EXPECT_EQ(QStringLiteral("Geteilt"), rows.at(0).second.value(2).Text);
+    EXPECT_EQ(QStringLiteral("Grüße aus Köln"), rows.at(1).second.value(2).Text);
+    EXPECT_EQ(QStringLiteral("Mehrteilig"), rows.at(2).second.value(2).Text);
+}
+
 struct TDamageCase
 {
     const char* Name;
@@ -175,6 +297,23 @@ TEST_P(XlsxDamageTest, DamagedWorkbookGivesAClearErrorAndAnEmptyBook)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("kaputt.xlsx")));
     }
     EXPECT_EQ(0, read.Count());
+
+    // Streamed, the same damage is found, at the latest when the rows are read.
+    try
+    {
+        TXlsxSheetReader rows(book.FileName());
+        int row = 0;
+        QList<TWorksheetCell> cells;
+        for (int sheet = 0; sheet < rows.SheetNames().size(); ++sheet)
+            for (rows.Start(sheet); rows.Next(row, cells);)
+                ;
+        FAIL() << "a damaged workbook was streamed";
+    }
+    catch (const ESpreadsheetError& e)
+    {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().ExpectedInMessage)))
+            << e.Message().toStdString();
+    }
 }
 
 void Truncate(const QString& pFileName)
