@@ -7,8 +7,7 @@
 #include "files/import/TImportFile.h"
 #include "files/import/TImportLib.h"
 #include "files/importwizard/TTablePreviewReader.h"
-#include "platform/spreadsheet/TWorkbook.h"
-#include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TSheetRowReader.h"
 #include "ui/forms/FormUtils.h"
 
 #include <QComboBox>
@@ -117,15 +116,12 @@ void TTableSelectionFrame::ReadTableList()
     {
         try
         {
-            TWorkbook workbook;
+            // The names only: an .xlsx workbook's sheets are not read for them.
             const QString path = fImportSettings->GetFilePath();
-            workbook.SetFileName(path);
-            workbook.SetFileVersion(path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-                                        ? xvExcel97
-                                        : xvExcel2007);
-            workbook.Read();
-            for (int i = 0; i < workbook.Count(); ++i)
-                Tables_ListBox->addItem(workbook.Sheet(i).Name());
+            const TSheetRowReader workbook(
+                path, path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? xvExcel97
+                                                                                : xvExcel2007);
+            Tables_ListBox->addItems(workbook.SheetNames());
         }
         catch (const Exception& e)
         {

@@ -11,8 +11,9 @@
 #include "files/import/TImportLib.h"
 #include "files/import/TXLSFileImporter.h"
 #include "payments/storage/ConnectionString.h"
-#include "platform/spreadsheet/TWorkbook.h"
-#include "platform/spreadsheet/TWorksheet.h"
+#include "platform/spreadsheet/TSheetRowReader.h"
+
+#include <QHash>
 
 #include <QFile>
 
@@ -38,6 +39,16 @@ QStringList ColumnLetters(int pCount)
     return letters;
 }
 
+// The first and the last row shown of a source whose last row is pLast; none (first beyond last)
+// when the rows to skip leave nothing.
+std::pair<int, int> ShownRange(int pSkip, int pLast, bool pFromFirstLine)
+{
+    if (pLast < pSkip && !pFromFirstLine)
+        return {0, -1};
+    const int first = pFromFirstLine ? 0 : (pSkip > 0 ? std::min(pSkip, pLast) - 1 : 0);
+    return {first, std::min(first + TTablePreviewReader::cShownRows - 1, pLast)};
+}
+
 // The shown rows from h to the last shown row of a source whose last row is pLast, with column
 // letters on top when there is no title row.
 template <typename TCells>
@@ -45,10 +56,9 @@ QList<QStringList> ShownRows(int pSkip, int pLast, bool pFromFirstLine, int pCol
                              const TCells& pCells)
 {
     QList<QStringList> rows;
-    if (pLast < pSkip && !pFromFirstLine)
+    const auto [first, last] = ShownRange(pSkip, pLast, pFromFirstLine);
+    if (first > last)
         return rows;
-    const int first = pFromFirstLine ? 0 : (pSkip > 0 ? std::min(pSkip, pLast) - 1 : 0);
-    const int last = std::min(first + TTablePreviewReader::cShownRows - 1, pLast);
     const int columns = pColumnCount >= 0 ? pColumnCount : static_cast<int>(pCells(first).size());
     if (pSkip == 0 || pFromFirstLine)
         rows.append(ColumnLetters(columns));
@@ -205,21 +215,43 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadWorkbook(const IImportSett
         result.Unchanged = true;
         return result;
     }
+    // The sheet is read twice, for its size and for the rows shown, and never held.
+    int lastRow = -1;
+    int columns = 0;
+    QHash<int, QList<TWorksheetCell>> shown;
     try
     {
         if (!fXLSFile || !SameText(path, fLastFilePath))
+            fXLSFile = std::make_unique<TSheetRowReader>(
+                path, path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? xvExcel97
+                                                                                : xvExcel2007);
+        const QStringList names = fXLSFile->SheetNames();
+        int index = table.trimmed().isEmpty() && !names.isEmpty() ? 0 : -1;
+        for (int i = 0; i < names.size() && index < 0; ++i)
+            if (SameText(names.at(i), table))
+                index = i;
+        if (index >= 0)
         {
-            auto workbook = std::make_unique<TWorkbook>();
-            workbook->SetFileName(path);
-            workbook->SetFileVersion(path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-                                         ? xvExcel97
-                                         : xvExcel2007);
-            workbook->Read();
-            fXLSFile = std::move(workbook);
+            int row = 0;
+            QList<TWorksheetCell> cells;
+            for (fXLSFile->Start(index); fXLSFile->Next(row, cells);)
+            {
+                lastRow = std::max(lastRow, row);
+                columns = std::max(columns, int(cells.size()));
+            }
+            const auto [first, last] = ShownRange(skip, lastRow, pShowFromFirstLine);
+            for (fXLSFile->Start(index); first <= last && fXLSFile->Next(row, cells);)
+            {
+                if (row > last)
+                    break;
+                if (row >= first)
+                    shown.insert(row, cells);
+            }
         }
     }
     catch (const Exception& e)
     {
+        fXLSFile.reset();
         result.ReadError = true;
         result.Reason = e.Message();
         return result;
@@ -228,19 +260,17 @@ TTablePreviewReader::TResult TTablePreviewReader::ReadWorkbook(const IImportSett
     fLastTableName = table;
     fLastNumberOfLinesToIngoreFromBeginning = skip;
     fLastValueOfShowPreviewFromFirstLine = pShowFromFirstLine;
-    const TWorksheet* sheet = table.trimmed().isEmpty()
-                                  ? (fXLSFile->Count() > 0 ? &fXLSFile->Sheet(0) : nullptr)
-                                  : fXLSFile->SheetByName(table);
-    if (!sheet || sheet->RowCount() == 0)
+    if (lastRow < 0)
         return result;
-    const int columns = sheet->ColumnCount();
-    const auto cells = [sheet, columns](int pRow) {
+    const auto cells = [&shown, columns](int pRow) {
+        const QList<TWorksheetCell> read = shown.value(pRow);
         QStringList row;
         for (int column = 0; column < columns; ++column)
-            row.append(TXLSFileImporter::CellText(*sheet, column, pRow).trimmed());
+            row.append(TXLSFileImporter::CellText(column < read.size() ? &read.at(column) : nullptr)
+                           .trimmed());
         return row;
     };
-    result.Rows = ShownRows(skip, sheet->RowCount() - 1, pShowFromFirstLine, columns, cells);
+    result.Rows = ShownRows(skip, lastRow, pShowFromFirstLine, columns, cells);
     return result;
 }
 

@@ -8,13 +8,13 @@
 #include <memory>
 
 class IImportSettings;
-class TWorkbook;
+class TSheetRowReader;
 
 // The rows the import wizard's preview shows of a table source: up to ten rows from the title
 // row (or from the first row), with column letters on top when there is no title row. It reads
 // only what it shows: of a text file the lines up to the last shown one, of a database the first
-// rows of the table. The last source and its lines or workbook are kept, so a refresh with
-// unchanged inputs reads nothing.
+// rows of the table; a workbook's sheet is streamed, its shown rows kept. The last source and
+// its lines or workbook reader are kept, so a refresh with unchanged inputs reads nothing.
 class TTablePreviewReader
 {
 public:
@@ -54,5 +54,5 @@ private:
     QStringList fCSVRows;
     // The file has no line beyond fCSVRows.
     bool fCSVComplete = false;
-    std::unique_ptr<TWorkbook> fXLSFile;
+    std::unique_ptr<TSheetRowReader> fXLSFile;
 };
