@@ -1,5 +1,6 @@
 #include "app/commands/ECommandException.h"
 
+#include "app/commands/TCommandWords.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/log/TCommonMessageManager.h"
 
@@ -49,7 +50,7 @@ EParameterMissingForCommand::EParameterMissingForCommand(const QString& pCommand
 {}
 
 EImportFileNotFound::EImportFileNotFound(const QString& pFilePath)
-    : ECommandException(QStringLiteral("File \"%1\" not found.").arg(pFilePath), 201),
+    : ECommandException(QString::fromLatin1(TCommandWords::FileNotFound).arg(pFilePath), 201),
       fFilePath(pFilePath)
 {}
 

@@ -97,43 +97,13 @@ bool IsFileReadable(const QString& pPath)
     return FileExists(pPath) && QFileInfo(pPath).isReadable();
 }
 
-const QStringList& ForeignSwitches()
-{
-    // Start-up switches, the core library's, the mail hand-over's and the splash screen's.
-    static const QStringList switches{QStringLiteral("updateblz"),
-                                      QStringLiteral("install"),
-                                      QStringLiteral("uninstall"),
-                                      QStringLiteral("JustSendUI"),
-                                      QStringLiteral("CorrectExecutionDates"),
-                                      QStringLiteral("RemoveDuplicateMandates"),
-                                      QStringLiteral("EMBEDDING"),
-                                      QStringLiteral("DEBUGLOG"),
-                                      QStringLiteral("DEBUGMODE"),
-                                      QStringLiteral("SaveSettings"),
-                                      QStringLiteral("ForgetSettings"),
-                                      QStringLiteral("NOSPLASH"),
-                                      QStringLiteral("INSTALLCERTIFICATE")};
-    return switches;
-}
-
-const QStringList& ForeignSwitchesWithValue()
-{
-    static const QStringList switches{
-        QStringLiteral("updateblz"),        QStringLiteral("SETADMINFLAG"),
-        QStringLiteral("SHORTDATEFORMAT"),  QStringLiteral("USERNAME"),
-        QStringLiteral("PASSWORD"),         QStringLiteral("EMAILTO"),
-        QStringLiteral("EMAILSUBJECT"),     QStringLiteral("EMAILFORMAT"),
-        QStringLiteral("EMAILCONTENTFILE"), QStringLiteral("EMAILATTACHMENT")};
-    return switches;
-}
-
-bool IsSwitchIn(const QString& pParameter, const QStringList& pNames)
+template <size_t N> bool IsSwitchIn(const QString& pParameter, const char* const (&pNames)[N])
 {
     if (pParameter.size() < 2 || (pParameter.at(0) != u'/' && pParameter.at(0) != u'-'))
         return false;
     const QString name = pParameter.mid(1);
-    for (const QString& candidate : pNames)
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+    for (const char* candidate : pNames)
+        if (Same(name, candidate))
             return true;
     return false;
 }
@@ -141,13 +111,13 @@ bool IsSwitchIn(const QString& pParameter, const QStringList& pNames)
 
 bool THandlerCommandLine::IsForeignSwitch(const QString& pParameter)
 {
-    return IsSwitchIn(pParameter, ForeignSwitches()) ||
-           IsSwitchIn(pParameter, ForeignSwitchesWithValue());
+    return IsSwitchIn(pParameter, TCommandWords::ForeignSwitches) ||
+           IsSwitchIn(pParameter, TCommandWords::ForeignSwitchesWithValue);
 }
 
 bool THandlerCommandLine::IsForeignSwitchWithValue(const QString& pParameter)
 {
-    return IsSwitchIn(pParameter, ForeignSwitchesWithValue());
+    return IsSwitchIn(pParameter, TCommandWords::ForeignSwitchesWithValue);
 }
 
 THandlerCommandLine::THandlerCommandLine(TCommandLineFacts pFacts) : fFacts(std::move(pFacts))
@@ -166,7 +136,7 @@ void THandlerCommandLine::HandleUnknownParameter(const QString& pParameter, int 
         return;
     if (pPosition > 1 && IsForeignSwitchWithValue(TProcessParameters::ParamStr(pPosition - 1)))
         return;
-    Refuse(QStringLiteral("Unknown switch \"%1\".").arg(pParameter), 105);
+    Refuse(QString::fromLatin1(TCommandWords::UnknownSwitch).arg(pParameter), 105);
 }
 
 void THandlerCommandLine::RegisterSwitches()
@@ -220,12 +190,9 @@ void THandlerCommandLine::RegisterSwitches()
         QStringLiteral("command"),
         [this](const ICommandLineItemPtr& pItem) { BuildCommand(pItem); }, create, veYes, true,
         [this](const ICommandLineItemPtr& pItem) { return CheckCommand(pItem); });
-    for (const char* name : {"name", "db", "dta", "file", "importsettings", "mandatetype", "sepa"})
+    for (const char* name : TCommandWords::CommandSwitchesWithValue)
         parser->RegisterCmdLineSwitch(QString::fromLatin1(name), {}, create, veYes, false);
-    parser->RegisterCmdLineSwitch(QStringLiteral("separateaccounts"), {}, create, veNo, false);
-    for (const char* name : {"table", "type", "as", "pmtinfid"})
-        parser->RegisterCmdLineSwitch(QString::fromLatin1(name), {}, create, veYes, false);
-    for (const char* name : {"transactionlog", "allaccounts"})
+    for (const char* name : TCommandWords::CommandSwitchesAlone)
         parser->RegisterCmdLineSwitch(QString::fromLatin1(name), {}, create, veNo, false);
 }
 
@@ -233,7 +200,7 @@ QString THandlerCommandLine::CheckedPath(const QString& pPath, bool pOutput,
                                          TCommandFileCategory pCategory) const
 {
     const QString refusal = pOutput ? QStringLiteral("File path \"%1\" invalid.").arg(pPath)
-                                    : QStringLiteral("File \"%1\" not found.").arg(pPath);
+                                    : QString::fromLatin1(TCommandWords::FileNotFound).arg(pPath);
     const int code = pOutput ? 501 : 201;
     // A relative path is taken from the folder the command was started in, as a shell user
     // means it; the program never changes its current folder, and the path is made absolute

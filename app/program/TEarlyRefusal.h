@@ -1,9 +1,10 @@
 #pragma once
 
 // A silent command line that the command dialect is certain to refuse, recognised from the
-// arguments alone. The launcher answers it without loading the program proper, with the words, exit
-// code and system log entries of the full run; any doubt leaves the answer to the full run. Plain
-// C++ on the C library: the launcher loads nothing else.
+// arguments alone (and, for a file to read, from the file system): an unknown switch, an unknown
+// command, a file to import or send that does not exist. The launcher answers it without loading
+// the program proper, with the words, exit code and system log entries of the full run; any doubt
+// leaves the answer to the full run. Plain C++ on the C library: the launcher loads nothing else.
 class TEarlyRefusal
 {
 public:
@@ -16,10 +17,10 @@ public:
     // full run writes them; returns the process status.
     int Report() const;
 
-private:
     // Longer values are left to the full run.
     static constexpr int cMaxValue = 256;
 
+private:
     char fMessage[cMaxValue + 128] = {};
     int fExitCode = 0;
 };
