@@ -104,13 +104,17 @@ TTableSchema Bookings(bool pWithForeignKey)
         table.ForeignKeys = {TDatabaseSchema::BookingAccountKey()};
     // The main window lists an account's open bookings by name, equal names in the order they
     // were made: this index holds them in that order (the name's own collation, then the row id
-    // every index ends with), so a start reads their keys without sorting every name.
+    // every index ends with), so a start reads their keys without sorting every name. It holds
+    // open bookings only: a booking marked as done leaves it, where an index of every booking
+    // would take it out and put it in again at the other flag, through the collation. The flag
+    // stays a column of it, so that the keys of open bookings are read from the index alone.
     table.Indexes = {
         TIndexSchema{QStringLiteral("Buchungen_KontoID"), {QStringLiteral("KontoID")}, false},
-        TIndexSchema{QStringLiteral("Buchungen_OpenByName"),
-                     {QStringLiteral("KontoID"), QStringLiteral("Offen"),
-                      QStringLiteral("EmpfaengerName")},
-                     false}};
+        TIndexSchema{
+            QStringLiteral("Buchungen_OpenByName"),
+            {QStringLiteral("KontoID"), QStringLiteral("Offen"), QStringLiteral("EmpfaengerName")},
+            false,
+            QStringLiteral("\"Offen\" = 1")}};
     return table;
 }
 

@@ -71,10 +71,11 @@ QString TColumnSchema::Definition() const
 
 QString TIndexSchema::CreateStatement(const QString& pTable, bool pIfNotExists) const
 {
-    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)%6")
         .arg(Unique ? QStringLiteral("UNIQUE ") : QString(),
              pIfNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), TTableSchema::Quote(Name),
-             TTableSchema::Quote(pTable), QuotedList(Columns));
+             TTableSchema::Quote(pTable), QuotedList(Columns),
+             Where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Where);
 }
 
 const TColumnSchema* TTableSchema::Column(const QString& pName) const
@@ -216,16 +217,25 @@ TTableSchema TTableSchema::Read(const QSqlDatabase& pDatabase, const QString& pT
     }
 
     TQuorSqlQuery indexes(pDatabase);
-    indexes.Exec(
-        QStringLiteral("SELECT list.name, list.\"unique\" FROM pragma_index_list(:table) AS list "
-                       "JOIN sqlite_master AS master ON master.name = list.name "
-                       "WHERE list.origin = 'c' ORDER BY master.rowid"),
-        {{QStringLiteral("table"), pTable}});
+    indexes.Exec(QStringLiteral("SELECT list.name, list.\"unique\", list.partial, master.sql FROM "
+                                "pragma_index_list(:table) AS list "
+                                "JOIN sqlite_master AS master ON master.name = list.name "
+                                "WHERE list.origin = 'c' ORDER BY master.rowid"),
+                 {{QStringLiteral("table"), pTable}});
     while (indexes.Next())
     {
         TIndexSchema index;
         index.Name = indexes.Value(0).toString();
         index.Unique = indexes.Value(1).toInt() != 0;
+        // The condition as the statement gave it: after the column list's closing parenthesis.
+        if (indexes.Value(2).toInt() != 0)
+        {
+            static const QRegularExpression condition(
+                QStringLiteral("\\)\\s+WHERE\\s+(.*)$"),
+                QRegularExpression::CaseInsensitiveOption |
+                    QRegularExpression::DotMatchesEverythingOption);
+            index.Where = condition.match(indexes.Value(3).toString()).captured(1).trimmed();
+        }
         TQuorSqlQuery indexColumns(pDatabase);
         indexColumns.Exec(
             QStringLiteral("SELECT name FROM pragma_index_info(:index) ORDER BY seqno"),

@@ -38,6 +38,10 @@ struct TIndexSchema
     QString Name;
     QStringList Columns;
     bool Unique = false;
+    // The condition of a partial index ("\"Offen\" = 1"), empty for an index of every row. A row
+    // that stops meeting it leaves the index, and a query uses the index only where its own
+    // condition holds the same term.
+    QString Where = {};
 
     // pIfNotExists leaves an index of that name alone (SQLite stores the same text either way).
     QString CreateStatement(const QString& pTable, bool pIfNotExists = false) const;

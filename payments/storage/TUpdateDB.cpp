@@ -165,6 +165,10 @@ const QList<TUpdateDB::TLaterStep>& TUpdateDB::LaterSteps()
          "an account's open bookings are read in the order of their names from an index instead "
          "of being sorted at each start",
          &TUpdateDB::EnsureOpenBookingsByNameIndex},
+        {"RenewOpenBookingsByNameIndex",
+         "the index of open bookings by name holds open bookings only, so that a booking marked "
+         "as done leaves it instead of being moved within it",
+         &TUpdateDB::RenewOpenBookingsByNameIndex},
         {"EnsureExportedFiles", "the record of exported bank files exists",
          &TUpdateDB::EnsureExportedFiles},
         {"EnsureSampleAccount", "a database without accounts gets the sample account",
@@ -432,13 +436,40 @@ void TUpdateDB::EnsureOpenBookingsByNameIndex()
     EnsureIndex(QStringLiteral("Buchungen"), QStringLiteral("Buchungen_OpenByName"));
 }
 
-void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)
+void TUpdateDB::RenewOpenBookingsByNameIndex()
+{
+    RenewIndex(QStringLiteral("Buchungen"), QStringLiteral("Buchungen_OpenByName"));
+}
+
+namespace
+{
+TIndexSchema IndexOf(const QString& pTable, const QString& pIndex)
 {
     for (const TIndexSchema& index : TDatabaseSchema::Table(pTable).Indexes)
         if (index.Name == pIndex)
-            return Exec(index.CreateStatement(pTable, true));
+            return index;
     throw EDatabaseError(QStringLiteral("TUpdateDB.EnsureIndex"), {},
                          QStringLiteral("no index %1 on %2").arg(pIndex, pTable));
+}
+} // namespace
+
+void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)
+{
+    Exec(IndexOf(pTable, pIndex).CreateStatement(pTable, true));
+}
+
+void TUpdateDB::RenewIndex(const QString& pTable, const QString& pIndex)
+{
+    const QString wanted = IndexOf(pTable, pIndex).CreateStatement(pTable);
+    const QVariant stored = TQuorSqlQuery::SelectValue(
+        fConnection,
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = :name"),
+        {{QStringLiteral("name"), pIndex}});
+    if (stored.toString() == wanted)
+        return;
+    if (!stored.isNull())
+        Exec(QStringLiteral("DROP INDEX ") + TTableSchema::Quote(pIndex));
+    Exec(wanted);
 }
 
 void TUpdateDB::EnsureExportedFiles()

@@ -61,6 +61,9 @@ public:
     void EnsureMandateIndexes();
     void EnsureMandateReferenceIBANIndex();
     void EnsureOpenBookingsByNameIndex();
+    // Brings an index of open bookings by name that an older program made (keyed by the open flag,
+    // for every booking) to the form of this version.
+    void RenewOpenBookingsByNameIndex();
     // The record of exported bank files, added without a new version number like the indexes:
     // an older program ignores the table.
     void EnsureExportedFiles();
@@ -87,14 +90,15 @@ private:
     void SetDBVersion(int pVersion);
     // Adds the column to the table whose layout pExisting holds, or brings a text column to its
     // listed size; true when the table was changed, which leaves pExisting out of date.
-    bool EnsureColumn(const QString& pTable, const TColumnSchema& pColumn,
-                      TTableSchema& pExisting);
+    bool EnsureColumn(const QString& pTable, const TColumnSchema& pColumn, TTableSchema& pExisting);
     void CreateTableByName(const QString& pName);
     void CreateTable(const TTableSchema& pSchema);
     void DropConstraint(const QString& pTable, const QString& pName);
     void DropIndex(const QString& pTable, const QString& pIndex);
     // Creates the index of the table's schema by that name unless it exists.
     void EnsureIndex(const QString& pTable, const QString& pIndex);
+    // Creates it anew where the file holds it in another form.
+    void RenewIndex(const QString& pTable, const QString& pIndex);
     void DropColumn(const QString& pTable, const QString& pColumn);
     void DropTable(const QString& pName);
     void Exec(const QString& pStatement);

@@ -93,7 +93,7 @@ CREATE TABLE "Buchungen" (
     CONSTRAINT "KontosBuchungen" FOREIGN KEY ("KontoID") REFERENCES "Kontos" ("Konto") ON UPDATE CASCADE ON DELETE CASCADE
 );
 CREATE INDEX "Buchungen_KontoID" ON "Buchungen" ("KontoID");
-CREATE INDEX "Buchungen_OpenByName" ON "Buchungen" ("KontoID", "Offen", "EmpfaengerName");
+CREATE INDEX "Buchungen_OpenByName" ON "Buchungen" ("KontoID", "Offen", "EmpfaengerName") WHERE "Offen" = 1;
 CREATE VIEW "Erledigte" AS SELECT * FROM Buchungen WHERE (Buchungen.Offen = 0);
 CREATE VIEW "Offene" AS SELECT * FROM Buchungen WHERE (Buchungen.Offen = 1);
 CREATE VIEW "AllBuUnion1" AS SELECT Offene.EmpfaengerName AS RcptName, Offene.EmpfaengerKtoNr AS RcptKto, Offene.EmpfaengerBLZ AS RcptBlz, '' AS RcptInstitut, Kontos.Auftraggeber AS SendName, Kontos.KontoNr AS SendKto, Kontos.BLZ AS SendBlz, Kontos.Kreditinstitut AS SendInstitut, Offene.* FROM Offene INNER JOIN Kontos ON Offene.KontoID = Kontos.Konto WHERE (Offene.PrintOptions = 0) OR (Offene.PrintOptions IS NULL);

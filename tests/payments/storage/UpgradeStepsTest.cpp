@@ -539,6 +539,41 @@ TEST_F(UpgradeStepsTest, Version9WithoutMandateIndexesGetsThemAndLookupsUseThem)
     }
 }
 
+// A database of version 9 whose index of open bookings by name an older program made, keyed by the
+// open flag: marking a booking moved it within that index. The start makes the index anew, for
+// open bookings only, and the window's statement still reads its keys in order from it.
+TEST_F(UpgradeStepsTest, OlderIndexOfOpenBookingsIsMadeAnewForOpenBookingsOnly)
+{
+    QSqlDatabase db = Open();
+    TUpdateDB().Execute(db);
+    TQuorSqlQuery::Execute(db, QStringLiteral("DROP INDEX \"Buchungen_OpenByName\""));
+    TQuorSqlQuery::Execute(db, QStringLiteral("CREATE INDEX \"Buchungen_OpenByName\" ON "
+                                              "\"Buchungen\" (\"KontoID\", \"Offen\", "
+                                              "\"EmpfaengerName\")"));
+    fUpdater.Execute(db);
+
+    const QString index = QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'Buchungen_OpenByName'");
+    const QString renewed =
+        QStringLiteral("CREATE INDEX \"Buchungen_OpenByName\" ON \"Buchungen\" (\"KontoID\", "
+                       "\"Offen\", \"EmpfaengerName\") WHERE \"Offen\" = 1");
+    EXPECT_EQ(renewed, Text(index));
+    fUpdater.Execute(db);
+    EXPECT_EQ(renewed, Text(index));
+
+    TQuorSqlQuery query(db);
+    query.Exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT \"ID\" FROM (SELECT * FROM Buchungen "
+                              "WHERE (KontoID = :konto) AND (Offen = 1) ORDER BY EmpfaengerName "
+                              "ASC, ID ASC)"),
+               {{QStringLiteral("konto"), QStringLiteral("Verein")}});
+    QString plan;
+    while (query.Next())
+        plan += query.Value(3).toString() + QLatin1Char('\n');
+    EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX Buchungen_OpenByName (")))
+        << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+}
+
 // Each index added without a new version number is a step of its own: a version 7 file of an
 // older program, as its SQL text gives it, gets it on the way up.
 struct TIndexStepCase
@@ -579,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
         TIndexStepCase{"OpenBookingsByName", "EnsureOpenBookingsByNameIndex",
                        &TUpdateDB::EnsureOpenBookingsByNameIndex, "Buchungen_OpenByName",
                        "CREATE INDEX \"Buchungen_OpenByName\" ON \"Buchungen\" "
-                       "(\"KontoID\", \"Offen\", \"EmpfaengerName\")"}),
+                       "(\"KontoID\", \"Offen\", \"EmpfaengerName\") WHERE \"Offen\" = 1"}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
 TEST_F(UpgradeStepsTest, FirstMandatesBecomeRecurring)
