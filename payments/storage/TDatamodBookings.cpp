@@ -435,7 +435,9 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
 QList<qint64> TDatamodBookings::OpenBookingIdsWithSpacedBankCode() const
 {
     TQuorSqlQuery query(fConnection);
-    query.Exec(QStringLiteral("SELECT ID FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) "
+    // "+Offen" keeps the index of open bookings by name out: through it the rows would be read in
+    // the order of their names, one page of the file at a time.
+    query.Exec(QStringLiteral("SELECT ID FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1) "
                               "AND (instr(EmpfaengerBLZ, ' ') > 0)"),
                {{QStringLiteral("konto"), KontoAktuell()}});
     QList<qint64> ids;
@@ -459,8 +461,12 @@ void TDatamodBookings::RecalculateTransactionsSum()
     }
     else
     {
+        // The open bookings in the order of the file: through the index of open bookings by name
+        // ("+Offen" keeps it out) every amount would be read from another page.
         const QVariant sum = TQuorSqlQuery::SelectValue(
-            fConnection, QStringLiteral("SELECT Sum(Betrag) FROM Offene WHERE (KontoID = :konto)"),
+            fConnection,
+            QStringLiteral(
+                "SELECT Sum(Betrag) FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1)"),
             {{QStringLiteral("konto"), KontoAktuell()}});
         fTransactionsSum = Currency::FromRaw(sum.toLongLong()).ToDouble();
     }

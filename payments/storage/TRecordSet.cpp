@@ -524,19 +524,19 @@ bool TRecordSet::LoadKeys()
         return false;
     running->Finish();
 
-    // The fields and the first window's rows come from the statement narrowed to the first
-    // window's keys: the database finds those rows without ordering every row.
-    QStringList places;
+    // The fields and the first row come from the statement narrowed to the first key, which the
+    // database finds by the key. Narrowed to the whole first window, the statement would walk its
+    // own index over every row it gives (the database expects few), reading each row's page.
     QList<TBinding> bindings = fBindings;
-    for (int i = 0; i < int(std::min(keys.size(), size_t(cWindowRows))); ++i)
+    QString place;
+    if (!keys.empty())
     {
-        const QString name = QStringLiteral("rowsOnDemandKey%1").arg(i);
-        places << u':' + name;
-        bindings.append({name, keys[i]});
+        place = QStringLiteral(":rowsOnDemandKey0");
+        bindings.append({QStringLiteral("rowsOnDemandKey0"), keys.front()});
     }
     running = RunQuery(fDatabase,
                        QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                           .arg(inner, QuotedName(fKeyField), places.join(u',')),
+                           .arg(inner, QuotedName(fKeyField), place),
                        bindings);
     QList<TFieldDef> fields = FieldDefsOf(*running);
     statement = running->SqliteStatement();
@@ -569,7 +569,12 @@ bool TRecordSet::LoadKeys()
             row.push_back(SqliteValue(statement, i, nullptr));
         return true;
     });
+    running.reset();
     fKeyed = true;
+    // The rest of the first window, as every later window is read.
+    if (fKeys.size() > 1)
+        FetchRows(std::vector<qint64>(fKeys.begin() + 1,
+                                      fKeys.begin() + std::min(fKeys.size(), size_t(cWindowRows))));
     return true;
 }
 
