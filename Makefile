@@ -28,6 +28,8 @@ test: build
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target remitra_bench
+	# sepa.js, the peer of the road from the CSV to the bank file, at the version the lock names.
+	if command -v npm >/dev/null; then npm ci --prefix bench/sepajs --no-audit --no-fund; fi
 	$(BENCH_DIR)/bin/remitra_bench
 
 clean:

@@ -1,8 +1,10 @@
 // The write of 100,000 transfers side by side with AqBanking's SEPA exporter, in one run and on one
 // machine load: each iteration times "/nogui /command write /sepa" of the real program (process
-// start, reading the stored orders, checking, writing, marking), then AqBanking's road from its
-// stored orders to the bank file: reading its context file of the same transfers and writing them
-// as pain.001.003.03 (the nearest message the Debian 12 version writes). "aqbanking_ms" is that
+// start, reading the stored orders, checking, writing, marking) on a database that the program's
+// own import filled with the road's transfers (German names in no order, four due dates, a few
+// faulty rows, which stay open), then AqBanking's road from its stored orders to the bank file:
+// reading its context file of the same valid transfers and writing them as pain.001.003.03 (the
+// nearest message the Debian 12 version writes). "aqbanking_ms" is that
 // road, "aqbanking_export_ms" the writing alone from orders already in memory; "ratio" and
 // "ratio_export" are ours over each.
 // The second benchmark sets the two writers alone side by side: the same 100,000 transfers,
@@ -14,18 +16,13 @@
 #include "platform/bac/sepa/TSepaXmlWriter.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 
+#include "bench/AqBanking.h"
 #include "bench/BenchProgram.h"
+#include "bench/RoadDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include <aqbanking/banking.h>
-#include <aqbanking/banking_imex.h>
-#include <aqbanking/types/imexporter_context.h>
-#include <aqbanking/types/transaction.h>
-#include <gwenhywfar/gui.h>
-#include <gwenhywfar/gwenhywfar.h>
 
 #include <benchmark/benchmark.h>
 
@@ -34,68 +31,6 @@
 
 namespace
 {
-// AqBanking's context of pCount transfers from one account, as a program hands it its orders.
-AB_IMEXPORTER_CONTEXT* AqBankingTransfers(int pCount)
-{
-    AB_IMEXPORTER_CONTEXT* context = AB_ImExporterContext_new();
-    GWEN_DATE* date = GWEN_Date_fromString("20270115");
-    for (int i = 0; i < pCount; ++i)
-    {
-        AB_TRANSACTION* t = AB_Transaction_new();
-        AB_Transaction_SetType(t, AB_Transaction_TypeTransfer);
-        AB_Transaction_SetCommand(t, AB_Transaction_CommandSepaTransfer);
-        AB_Transaction_SetLocalIban(t, "DE02120300000000202051");
-        AB_Transaction_SetLocalBic(t, "BYLADEM1001");
-        AB_Transaction_SetLocalName(t, "Verein");
-        AB_Transaction_SetRemoteIban(t, "DE89370400440532013000");
-        AB_Transaction_SetRemoteBic(t, "COBADEFFXXX");
-        AB_Transaction_SetRemoteName(t, QByteArray("Empfaenger ").append(QByteArray::number(i)));
-        AB_VALUE* value = AB_Value_fromDouble(10.0 + i % 1000);
-        AB_Value_SetCurrency(value, "EUR");
-        AB_Transaction_SetValue(t, value);
-        AB_Value_free(value);
-        AB_Transaction_SetPurpose(t, QByteArray("Rechnung ").append(QByteArray::number(i)));
-        AB_Transaction_SetEndToEndReference(t, QByteArray("E2E-").append(QByteArray::number(i)));
-        AB_Transaction_SetDate(t, date);
-        AB_ImExporterContext_AddTransaction(context, t);
-    }
-    GWEN_Date_free(date);
-    return context;
-}
-
-// AqBanking's one banking object for a benchmark, started in pFolder; null when it does not start.
-struct TAqBanking
-{
-    explicit TAqBanking(const QString& pFolder)
-    {
-        GWEN_Init();
-        Gui = GWEN_Gui_new();
-        GWEN_Gui_SetGui(Gui);
-        QDir().mkpath(pFolder);
-        Banking = AB_Banking_new("remitra-bench", pFolder.toUtf8().constData(), 0);
-        if (AB_Banking_Init(Banking) < 0)
-        {
-            AB_Banking_free(Banking);
-            Banking = nullptr;
-        }
-    }
-    ~TAqBanking()
-    {
-        if (Banking)
-        {
-            AB_Banking_Fini(Banking);
-            AB_Banking_free(Banking);
-        }
-        GWEN_Gui_SetGui(nullptr);
-        GWEN_Gui_free(Gui);
-    }
-    TAqBanking(const TAqBanking&) = delete;
-    TAqBanking& operator=(const TAqBanking&) = delete;
-
-    GWEN_GUI* Gui = nullptr;
-    AB_BANKING* Banking = nullptr;
-};
-
 // The transfers of AqBankingTransfers as the program's writer takes them: one block of the
 // same account, date and sum.
 TSepaDocument OwnTransfers(int pCount)
@@ -126,17 +61,6 @@ TSepaDocument OwnTransfers(int pCount)
     block.fNbOfTxs = pCount;
     block.fCtrlSum = sum;
     return document;
-}
-
-// What one writer leaves behind is cleared before the other starts: its file data still waiting
-// for the disk (the kernel would make the next writer wait for it), and its freed memory, which
-// the allocator would otherwise sort through at the next writer's first larger requests.
-void ClearAfter(const QString& pPath)
-{
-    QFile file(pPath);
-    if (file.open(QIODevice::ReadOnly))
-        ::fdatasync(file.handle());
-    ::malloc_trim(0);
 }
 
 void BM_WriteSEPAFileAgainstAqBanking(benchmark::State& pState)
@@ -205,22 +129,25 @@ void BM_WriteSEPAFileAgainstAqBanking(benchmark::State& pState)
 void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
 {
     const int count = int(pState.range(0));
-    TSeededDatabase database(BenchProgramHome() + QStringLiteral("/sidebyside%1").arg(count));
-    database.AddTransfers(count);
-    database.WriteOptions();
-    const QString target = database.OutputFolder() + QStringLiteral("/pay.xml");
-    const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
+    TRoadDatabase road(QStringLiteral("sidebyside%1").arg(count), count);
+    if (road.Import(); road.Stored() == 0)
+    {
+        pState.SkipWithError("the import stored nothing");
+        return;
+    }
+    const QString target = road.Database().OutputFolder() + QStringLiteral("/pay.xml");
 
-    TAqBanking aqBanking(database.Folder() + QStringLiteral("/aqbanking"));
+    TAqBanking aqBanking(road.Database().Folder() + QStringLiteral("/aqbanking"));
     AB_BANKING* banking = aqBanking.Banking;
     if (!banking)
     {
         pState.SkipWithError("AqBanking does not start");
         return;
     }
-    AB_IMEXPORTER_CONTEXT* context = AqBankingTransfers(count);
+    AB_IMEXPORTER_CONTEXT* context = AqBankingTransfers(road.Rows());
     // AqBanking's stored orders: its context file, written once.
-    const QByteArray contextFile = (database.Folder() + QStringLiteral("/orders.ctx")).toUtf8();
+    const QByteArray contextFile =
+        (road.Database().Folder() + QStringLiteral("/orders.ctx")).toUtf8();
     if (AB_Banking_ExportToFileLoadProfile(banking, "ctxfile", context, contextFile.constData(),
                                            "default", nullptr) < 0)
     {
@@ -228,7 +155,7 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         return;
     }
     const QByteArray aqTarget =
-        (database.OutputFolder() + QStringLiteral("/aqbanking.xml")).toUtf8();
+        (road.Database().OutputFolder() + QStringLiteral("/aqbanking.xml")).toUtf8();
 
     double oursSeconds = 0;
     double theirsSeconds = 0;
@@ -237,14 +164,14 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
     TMeasuredRun run;
     for (auto _ : pState)
     {
-        database.Execute(QStringLiteral("UPDATE Buchungen SET Ausfuehrungsart = NULL, Offen = 1"));
-        QFile::remove(target);
-        run = RunMeasured({"/nogui", "/command", "write", "/sepa", target}, errors);
+        road.Reopen();
+        run = road.Write(target);
         if (run.exitCode != 0 || !QFile::exists(target))
         {
             pState.SkipWithError(run.standardError.toUtf8().constData());
             break;
         }
+        ClearAfter(target);
         QFile::remove(QString::fromUtf8(aqTarget));
         QElapsedTimer timer;
         timer.start();
@@ -256,12 +183,14 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
                                                         "001_003_03", nullptr);
         const double theirs = timer.nsecsElapsed() / 1e9;
         AB_ImExporterContext_free(read);
+        ClearAfter(QString::fromUtf8(aqTarget));
         QFile::remove(QString::fromUtf8(aqTarget));
         timer.restart();
         if (result >= 0)
             result = AB_Banking_ExportToFileLoadProfile(
                 banking, "sepa", context, aqTarget.constData(), "001_003_03", nullptr);
         exportSeconds += timer.nsecsElapsed() / 1e9;
+        ClearAfter(QString::fromUtf8(aqTarget));
         if (result < 0)
         {
             pState.SkipWithError("AqBanking's export failed");
@@ -281,6 +210,7 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
         pState.counters["aqbanking_MB"] = QFileInfo(QString::fromUtf8(aqTarget)).size() / 1e6;
         pState.counters["ours_MB"] = QFileInfo(target).size() / 1e6;
     }
+    pState.counters["open_after"] = road.Stored();
     pState.counters["peak_MB"] = run.peakMegabytes;
     pState.counters["cpu_s"] = run.cpuSeconds;
     AB_ImExporterContext_free(context);

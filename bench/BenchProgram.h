@@ -51,9 +51,10 @@ inline QString BenchProgramPath()
     return other.isEmpty() ? QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra") : other;
 }
 
-// Starts the program offscreen, its error channel in pErrorFile, and waits for it; its peak
-// resident set is its own, not the largest of every program run before.
-inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pErrorFile)
+// Starts pProgram offscreen, its error channel in pErrorFile, and waits for it; its peak resident
+// set is its own, not the largest of every program run before.
+inline TMeasuredRun RunMeasuredProgram(const QString& pProgram, const QStringList& pArguments,
+                                       const QString& pErrorFile)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("REMITRA_BUGREPORT_SERVER", "127.0.0.1:9", 1);
@@ -67,7 +68,7 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
     for (const QByteArray& part : qgetenv("REMITRA_BENCH_WRAPPER").split(' '))
         if (!part.isEmpty())
             texts.push_back(part);
-    texts.push_back(QFile::encodeName(BenchProgramPath()));
+    texts.push_back(QFile::encodeName(pProgram));
     for (const QString& argument : pArguments)
         texts.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
@@ -110,4 +111,10 @@ inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pE
             run.exitCode = -1;
     }
     return run;
+}
+
+// The program of this build (or REMITRA_BENCH_PROGRAM's), run as RunMeasuredProgram runs one.
+inline TMeasuredRun RunMeasured(const QStringList& pArguments, const QString& pErrorFile)
+{
+    return RunMeasuredProgram(BenchProgramPath(), pArguments, pErrorFile);
 }

@@ -1,6 +1,7 @@
 // The program as a user starts it, on an X server of its own (Xvfb), with the open bookings of the
-// current account in its database (none, and 100,000): from starting the process to the first
-// frame of its main window, told from outside the program. The main window (the ordinary window,
+// current account in its database (none, and 100,000 that the program's own import brought in
+// from the road's CSV: German names in no order, four due dates, a few faulty rows): from
+// starting the process to the first frame of its main window, told from outside the program. The main window (the ordinary window,
 // not the splash screen) is polled every millisecond until the program has drawn into it; the
 // window is drawn whole into one frame, so the first drawing seen is its first frame. The program
 // is killed afterwards, so it writes nothing back.
@@ -9,6 +10,7 @@
 #include "tests/app/startup/TVirtualDisplay.h"
 
 #include "bench/BenchProgram.h"
+#include "bench/RoadDatabase.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -56,10 +58,13 @@ void BM_ProgramFirstFrame(benchmark::State& pState)
         pState.SkipWithError(display.Error().toUtf8().constData());
         return;
     }
-    TSeededDatabase database(BenchProgramHome() +
-                             QStringLiteral("/firstframe%1").arg(pState.range(0)));
-    database.AddTransfers(int(pState.range(0)));
-    database.WriteOptions();
+    const int count = int(pState.range(0));
+    TRoadDatabase road(QStringLiteral("firstframe%1").arg(count), count);
+    if (count > 0 && (road.Import(), road.Stored() == 0))
+    {
+        pState.SkipWithError("the import stored nothing");
+        return;
+    }
     for (auto _ : pState)
     {
         const double seconds = FirstFrameSeconds(display);
@@ -70,6 +75,7 @@ void BM_ProgramFirstFrame(benchmark::State& pState)
         }
         pState.SetIterationTime(seconds);
     }
+    pState.counters["open"] = road.Stored();
 }
 } // namespace
 

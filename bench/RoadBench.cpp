@@ -1,0 +1,211 @@
+// The user's road through the real program, each step side by side with a peer in the same run and
+// on the same machine load, on the transfers of RoadTransfers (German names in no order, four due
+// dates, a few faulty rows):
+// - the import of their CSV ("/nogui /command import /file"), against AqBanking's CSV importer
+//   reading the same file into its context ("aqbanking_ms", "ratio" ours over theirs);
+// - the whole road from the CSV to the bank file (the import, then "/nogui /command write /sepa"
+//   with the marking), against sepa.js reading the same CSV and writing one pain.001 file in
+//   node ("sepajs_ms"); "make bench" installs sepa.js into bench/sepajs;
+// - the refusal of an unknown switch (argument 0) and of a file to import that does not exist
+//   (argument 1), against aqbanking-cli's refusal of the same ("aqbanking_cli_ms").
+// Each program is started as a process and timed from outside.
+
+#include "payments/records/TGlobalOptions.h"
+
+#include "bench/AqBanking.h"
+#include "bench/BenchProgram.h"
+#include "bench/RoadDatabase.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
+{
+    const int count = int(pState.range(0));
+    TRoadDatabase road(QStringLiteral("road-import%1").arg(count), count);
+    TAqBanking aqBanking(road.Database().Folder() + QStringLiteral("/aqbanking"));
+    if (!aqBanking.Banking)
+    {
+        pState.SkipWithError("AqBanking does not start");
+        return;
+    }
+    const QByteArray profile = WriteAqBankingRoadProfile(road.Database().Folder()).toUtf8();
+    const QByteArray csv = road.CSV().toUtf8();
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    int theirRows = 0;
+    TMeasuredRun run;
+    for (auto _ : pState)
+    {
+        road.Empty();
+        run = road.Import();
+        if (road.Stored() == 0)
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        AB_IMEXPORTER_CONTEXT* context = AB_ImExporterContext_new();
+        const int result = AB_Banking_ImportFromFileLoadProfile(
+            aqBanking.Banking, "csv", context, "remitra-road", profile.constData(),
+            csv.constData());
+        const double theirs = timer.nsecsElapsed() / 1e9;
+        theirRows = 0;
+        for (AB_IMEXPORTER_ACCOUNTINFO* account = AB_ImExporterContext_GetFirstAccountInfo(context);
+             account; account = AB_ImExporterAccountInfo_List_Next(account))
+            theirRows += AB_ImExporterAccountInfo_GetTransactionCount(account, 0, 0);
+        AB_ImExporterContext_free(context);
+        ::malloc_trim(0);
+        if (result < 0)
+        {
+            pState.SkipWithError("AqBanking's import failed");
+            break;
+        }
+        pState.SetIterationTime(run.seconds);
+        oursSeconds += run.seconds;
+        theirsSeconds += theirs;
+    }
+    if (theirsSeconds > 0)
+    {
+        pState.counters["aqbanking_ms"] = theirsSeconds / double(pState.iterations()) * 1000;
+        pState.counters["ratio"] = oursSeconds / theirsSeconds;
+        pState.counters["aqbanking_rows"] = theirRows;
+    }
+    pState.counters["stored"] = road.Stored();
+    pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
+    TGlobalOptions::DestroyInstance();
+}
+
+void BM_RoadCSVToBankFileAgainstSepaJs(benchmark::State& pState)
+{
+    const QString script = QStringLiteral(REMITRA_SOURCE_DIR "/bench/sepajs/road.mjs");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() ||
+        !QFileInfo::exists(QStringLiteral(REMITRA_SOURCE_DIR "/bench/sepajs/node_modules/sepa")))
+    {
+        pState.SkipWithError("sepa.js is not installed: \"make bench\" installs it");
+        return;
+    }
+    const int count = int(pState.range(0));
+    TRoadDatabase road(QStringLiteral("road-whole%1").arg(count), count);
+    const QString target = road.Database().OutputFolder() + QStringLiteral("/pay.xml");
+    const QString theirTarget = road.Database().OutputFolder() + QStringLiteral("/sepajs.xml");
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    int runs = 0;
+    TMeasuredRun imported;
+    TMeasuredRun written;
+    for (auto _ : pState)
+    {
+        road.Empty();
+        imported = road.Import();
+        written = road.Write(target);
+        if (road.Stored() == 0 || written.exitCode != 0 || !QFile::exists(target))
+        {
+            pState.SkipWithError((imported.standardError + written.standardError).toUtf8());
+            break;
+        }
+        ClearAfter(target);
+        QFile::remove(theirTarget);
+        const TMeasuredRun theirs = RunMeasuredProgram(
+            node, {script, road.CSV(), theirTarget}, road.Errors() + QStringLiteral(".node"));
+        ClearAfter(theirTarget);
+        if (theirs.exitCode != 0 || !QFile::exists(theirTarget))
+        {
+            pState.SkipWithError(theirs.standardError.toUtf8().constData());
+            break;
+        }
+        const double ours = imported.seconds + written.seconds;
+        pState.SetIterationTime(ours);
+        oursSeconds += ours;
+        theirsSeconds += theirs.seconds;
+        ++runs;
+    }
+    if (runs > 0)
+    {
+        pState.counters["sepajs_ms"] = theirsSeconds / runs * 1000;
+        pState.counters["ratio"] = oursSeconds / theirsSeconds;
+        pState.counters["import_ms"] = imported.seconds * 1000;
+        pState.counters["write_ms"] = written.seconds * 1000;
+        pState.counters["ours_MB"] = QFileInfo(target).size() / 1e6;
+        pState.counters["sepajs_MB"] = QFileInfo(theirTarget).size() / 1e6;
+    }
+    pState.counters["open_after"] = road.Stored();
+    TGlobalOptions::DestroyInstance();
+}
+
+// Argument 0: an unknown switch; 1: a file to import that does not exist.
+void BM_RefusalAgainstAqBankingCli(benchmark::State& pState)
+{
+    const QString cli = QStandardPaths::findExecutable(QStringLiteral("aqbanking-cli"));
+    if (cli.isEmpty())
+    {
+        pState.SkipWithError("aqbanking-cli is not installed (Debian: aqbanking-tools)");
+        return;
+    }
+    const bool missingFile = pState.range(0) == 1;
+    TSeededDatabase database(BenchProgramHome() +
+                             QStringLiteral("/refusal%1").arg(pState.range(0)));
+    database.WriteOptions();
+    const QString missing = database.Folder() + QStringLiteral("/fehlt/ueberweisungen.csv");
+    const QString errors = database.Folder() + QStringLiteral("/stderr.txt");
+    // aqbanking-cli keeps its settings in the folder it is given, not in the user's.
+    const QString settings = database.Folder() + QStringLiteral("/aqbanking-cli");
+    const QStringList ours = missingFile
+                                 ? QStringList{"/nogui", "/command", "import", "/file", missing}
+                                 : QStringList{"/nogui", "/frobnicate"};
+    const QStringList theirs =
+        missingFile ? QStringList{"-D", settings, "import", "--importer=csv", "--profile=default",
+                                  "-f", missing}
+                    : QStringList{"-D", settings, "--frobnicate"};
+    const int expected = missingFile ? 201 : 105;
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    TMeasuredRun run;
+    for (auto _ : pState)
+    {
+        run = RunMeasured(ours, errors);
+        const TMeasuredRun their = RunMeasuredProgram(cli, theirs, errors + QStringLiteral(".cli"));
+        if (run.exitCode != expected || their.exitCode == 0)
+        {
+            pState.SkipWithError(run.standardError.toUtf8().constData());
+            break;
+        }
+        pState.SetIterationTime(run.seconds);
+        oursSeconds += run.seconds;
+        theirsSeconds += their.seconds;
+    }
+    if (theirsSeconds > 0)
+    {
+        pState.counters["aqbanking_cli_ms"] = theirsSeconds / double(pState.iterations()) * 1000;
+        pState.counters["ratio"] = oursSeconds / theirsSeconds;
+    }
+    pState.counters["peak_MB"] = run.peakMegabytes;
+    pState.counters["cpu_s"] = run.cpuSeconds;
+    TGlobalOptions::DestroyInstance();
+}
+} // namespace
+
+BENCHMARK(BM_RoadImportAgainstAqBanking)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_RoadCSVToBankFileAgainstSepaJs)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_RefusalAgainstAqBankingCli)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
