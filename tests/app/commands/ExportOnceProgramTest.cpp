@@ -769,7 +769,8 @@ TEST_F(TExportOnceTest, NameAtTheLimitGoesBesideUnderAShortenedName)
     EXPECT_EQ(ExpectEachPaymentOnce("beside at the limit"), 3);
 }
 
-// Runs as another user ("nobody") need root to be started; the folders they use are theirs.
+// Runs as another user ("nobody") need root to be started; the folders they use are theirs, and
+// they start a copy of the program that they may reach, wherever the build lies.
 class TOtherUserTest : public TExportOnceTest
 {
 protected:
@@ -779,7 +780,19 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "a run as another user needs root";
-        // The test HOME is the test's alone; the other user must only pass through it.
+        // The test HOME is the test's alone; the other user must only pass through it, and
+        // through the folders above it.
+        for (QString folder = QFileInfo(TTestEnvironment::Home()).path();;
+             folder = QFileInfo(folder).path())
+        {
+            struct stat info;
+            ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            ASSERT_TRUE(info.st_mode & S_IXOTH)
+                << "other users cannot enter " << folder.toStdString()
+                << ", which holds the test's HOME: give TMPDIR a folder they may enter";
+            if (folder == u'/')
+                break;
+        }
         fHomeMode = QFileInfo(TTestEnvironment::Home()).permissions();
         ::chmod(QFile::encodeName(TTestEnvironment::Home()).constData(), 0711);
     }
@@ -789,7 +802,8 @@ protected:
             QFile::setPermissions(TTestEnvironment::Home(), fHomeMode);
         TExportOnceTest::TearDown();
     }
-    // Hands the database, the output folder and a HOME of its own to the other user.
+    // Hands the database, the output folder and a HOME of its own to the other user, and a copy
+    // of the program that stays root's.
     QString HandOver()
     {
         const QString home = MakeHome(fFolder + QStringLiteral("/nobody"),
@@ -802,6 +816,9 @@ protected:
         for (QString folder = fFolder; folder.size() > TTestEnvironment::Home().size();
              folder = QFileInfo(folder).path())
             ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (fProgram.isEmpty())
+            fProgram = CopyProgramForEveryone(fFolder + QStringLiteral("/program"));
+        EXPECT_FALSE(fProgram.isEmpty());
         return home;
     }
     TProgramRun RunAsOther(const QStringList& pArguments, const QString& pHome)
@@ -811,11 +828,16 @@ protected:
             if (::setgroups(0, nullptr) != 0 || ::setgid(cNobody) != 0 || ::setuid(cNobody) != 0)
                 ::_exit(126);
         });
-        StartProgram(process, pArguments, pHome);
+        process.setProcessEnvironment(ProgramEnvironment(pHome));
+        // Nor does the run start in a folder that the other user cannot enter.
+        process.setWorkingDirectory(pHome);
+        process.start(fProgram, pArguments);
+        EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
         return Finish(process);
     }
 
     QFileDevice::Permissions fHomeMode;
+    QString fProgram;
 };
 
 // Another user's bank file in a shared folder with the sticky bit cannot be replaced: the run

@@ -9,7 +9,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace
@@ -386,4 +388,37 @@ QProcessEnvironment LocaleEnvironment(const QString& pLocale)
 TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale)
 {
     return RunIn(LocaleEnvironment(pLocale), pArguments);
+}
+
+QString CopyProgramForEveryone(const QString& pFolder)
+{
+    const QString build = QStringLiteral(REMITRA_BINARY_DIR);
+    QStringList files{QStringLiteral("bin/remitra")};
+    for (const QString& library :
+         QDir(build + QStringLiteral("/bin")).entryList({QStringLiteral("*.so")}, QDir::Files))
+        files << QStringLiteral("bin/") + library;
+    QDirIterator data(build + QStringLiteral("/share/remitra"), QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (data.hasNext())
+        files << QDir(build).relativeFilePath(data.next());
+
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto runnable =
+        readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QString& file : files)
+    {
+        const QString target = pFolder + u'/' + file;
+        // Every folder from pFolder down, so that the other user may pass.
+        QDir().mkpath(QFileInfo(target).path());
+        for (QString folder = QFileInfo(target).path(); folder.size() >= pFolder.size();
+             folder = QFileInfo(folder).path())
+            QFile::setPermissions(folder, runnable);
+        QFile::remove(target);
+        if (!QFile::copy(build + u'/' + file, target))
+            return {};
+        QFile::setPermissions(target,
+                              QFileInfo(build + u'/' + file).isExecutable() ? runnable : readable);
+    }
+    return pFolder + QStringLiteral("/bin/remitra");
 }

@@ -85,3 +85,8 @@ TProgramRun RunProgram(const QStringList& pArguments, const QString& pLocale);
 TProgramRun RunProgram(const QStringList& pArguments, const QProcessEnvironment& pEnvironment);
 // Every locale a run of the program may meet: none, C, en_US.UTF-8 and de_DE.UTF-8.
 const QStringList& ProgramLocales();
+// Copies the program and what it loads when it runs (the program library beside it, the data
+// files below ../share/remitra) into pFolder, readable and runnable by every user, and returns the
+// copied executable. A run as another user starts the copy: that user may not pass through the
+// folders above the build (a clone in root's home, below a folder of mode 0700).
+QString CopyProgramForEveryone(const QString& pFolder);

@@ -57,11 +57,13 @@ protected:
         const QString dir = fFolder.path();
         ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("db")));
         Write(QStringLiteral("slapd.conf"),
+              // Quoted, so that a folder with a blank in its name stays one argument.
               QStringLiteral("include /etc/ldap/schema/core.schema\n"
-                             "include " REMITRA_SOURCE_DIR "/tests/data/network/directory.schema\n"
-                             "pidfile %1/slapd.pid\n"
+                             "include \"" REMITRA_SOURCE_DIR
+                             "/tests/data/network/directory.schema\"\n"
+                             "pidfile \"%1/slapd.pid\"\n"
                              "database ldif\n"
-                             "directory %1/db\n"
+                             "directory \"%1/db\"\n"
                              "suffix \"dc=example,dc=test\"\n")
                   .arg(dir)
                   .toUtf8());
