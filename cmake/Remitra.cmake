@@ -14,6 +14,9 @@ add_library(remitra_testmain STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.c
 target_include_directories(remitra_testmain PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(remitra_testmain PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest
     GTest::gmock)
+# The mouse and key clicks of QTest drive windows as a user does. Its headers are reached as
+# <QtTest/...> through Qt's own include folder, so only the test programs' link needs it.
+target_link_libraries(remitra_testmain INTERFACE "$<LINK_ONLY:Qt6::Test>")
 target_compile_definitions(remitra_testmain PUBLIC
     REMITRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     REMITRA_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"

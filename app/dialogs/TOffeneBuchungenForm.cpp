@@ -23,6 +23,7 @@
 #include "payments/storage/TOpenBookingChanges.h"
 #include "payments/storage/TRecordSet.h"
 #include "shell/controls/TQuorPathEdit.h"
+#include "ui/controls/TQuorDateEdit.h"
 #include "ui/forms/THelp.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ void TOffeneBuchungenForm::BuildLayout()
     rdb_offeneheute = new QRadioButton(QStringLiteral("Offene Buchungen bi&s heute"), scopeGroup);
     rdb_AllTransactionsuntildate =
         new QRadioButton(QStringLiteral("&Offene Buchungen bis:"), scopeGroup);
-    OffeneDate = new QDateEdit(Today(), scopeGroup);
+    OffeneDate = new TQuorDateEdit(Today(), scopeGroup);
     OffeneDate->setCalendarPopup(true);
     OffeneDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     OffeneDate->setEnabled(false);

@@ -41,6 +41,7 @@
 
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
+#include "ui/controls/TQuorDateEdit.h"
 #include "ui/input/TCapsLockState.h"
 
 namespace
@@ -200,7 +201,7 @@ void TBookingEditor::BuildLayout()
     edt_debtorMandateRef->SetWaterMark(QStringLiteral("wird automatisch erstellt"));
     edt_debtorMandateRef->setToolTip(QStringLiteral("SEPA-Mandatsreferenz des Zahlungspflichtigen; "
                                                     "wird auf Wunsch automatisch erzeugt."));
-    dtp_debtorMandateRef = new QDateEdit(ShapeFormBG);
+    dtp_debtorMandateRef = new TQuorDateEdit(ShapeFormBG);
     dtp_debtorMandateRef->setObjectName(QStringLiteral("dtp_debtorMandateRef"));
     dtp_debtorMandateRef->setCalendarPopup(true);
     dtp_debtorMandateRef->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -281,7 +282,7 @@ void TBookingEditor::BuildLayout()
     ownRow->addWidget(dbl_ktonr);
     ownRow->addWidget(dbl_IBAN);
     grid->addLayout(ownRow, row, 0, 1, 2);
-    dtp_termin = new QDateEdit(ShapeFormBG);
+    dtp_termin = new TQuorDateEdit(ShapeFormBG);
     dtp_termin->setObjectName(QStringLiteral("dtp_termin"));
     dtp_termin->setCalendarPopup(true);
     dtp_termin->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

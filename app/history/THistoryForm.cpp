@@ -19,6 +19,7 @@
 #include "payments/storage/THistoryStore.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TRecordSetModel.h"
+#include "ui/controls/TQuorDateEdit.h"
 #include "ui/forms/THelp.h"
 #include "ui/graphics/Clipboard.h"
 #include "ui/progress/TProgressDialog.h"
@@ -353,9 +354,9 @@ QWidget* THistoryForm::BuildHistoryTab()
     UseDateFilterPart = new QCheckBox(QStringLiteral("Datum von:"), dateGroup);
     UseDateFilterPart->setObjectName(QStringLiteral("UseDateFilterPart"));
     UseDateFilterPart->setToolTip(QStringLiteral("Nach Datum filtern"));
-    DateVon = new QDateEdit(dateGroup);
+    DateVon = new TQuorDateEdit(dateGroup);
     DateVon->setObjectName(QStringLiteral("DateVon"));
-    DateBis = new QDateEdit(dateGroup);
+    DateBis = new TQuorDateEdit(dateGroup);
     DateBis->setObjectName(QStringLiteral("DateBis"));
     for (QDateEdit* picker : {DateVon, DateBis})
     {

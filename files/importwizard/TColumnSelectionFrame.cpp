@@ -8,6 +8,7 @@
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TStorageDB.h"
+#include "ui/controls/TQuorDateEdit.h"
 #include "ui/forms/FormUtils.h"
 
 #include <QComboBox>
@@ -96,7 +97,7 @@ TColumnSelectionFrame::TColumnSelectionFrame(QWidget* pOwner,
         QWidget* editor = nullptr;
         if (IsDateField(field))
         {
-            auto* date = new QDateEdit(fPanel);
+            auto* date = new TQuorDateEdit(fPanel);
             date->setCalendarPopup(true);
             date->setMinimumDate(QDate(1970, 1, 1));
             date->setDate(DateTimeToQDate(today));

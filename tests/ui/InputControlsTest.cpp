@@ -1,10 +1,14 @@
+#include "tests/support/DatePickerClick.h"
 #include "ui/controls/TQUOREdit.h"
 #include "ui/controls/TQUORSpinEdit.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
+#include "ui/controls/TQuorDateEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +174,60 @@ TEST_F(FilterEditTest, SelectAllWithoutExtensionStopsAtTheLastDot)
     TQUOREdit::SelectAllWithoutExtension();
     EXPECT_EQ(edit->selectedText(), QStringLiteral("README"));
 }
+
+// Where the user clicks before typing: on a part of the date by its first character in
+// "dd.MM.yyyy", or into the field with Tab.
+enum TDateEntry : quint8
+{
+    deDay = 0,
+    deMonth = 3,
+    deYear = 6,
+    deTab
+};
+
+struct TDateTypingCase
+{
+    const char* Name;
+    TDateEntry Entry;
+    const char* Typed;
+    QDate Expected;
+};
+
+class DateEditTypingTest : public ::testing::TestWithParam<TDateTypingCase>
+{
+};
+
+TEST_P(DateEditTypingTest, OneClickAndTheDigitsSetTheDate)
+{
+    const TDateTypingCase& row = GetParam();
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* picker = new TQuorDateEdit(QDate(2025, 5, 3), &window);
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker->setCalendarPopup(true);
+    picker->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    if (row.Entry == deTab)
+        QTest::keyClick(before, Qt::Key_Tab);
+    else
+        ClickDatePart(*picker, row.Entry);
+    ASSERT_TRUE(picker->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(row.Typed));
+    EXPECT_EQ(picker->date(), row.Expected) << picker->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DateEditTypingTest,
+    ::testing::Values(TDateTypingCase{"DigitsOnly", deDay, "17022027", QDate(2027, 2, 17)},
+                      TDateTypingCase{"WithDots", deDay, "17.02.2027", QDate(2027, 2, 17)},
+                      TDateTypingCase{"ShortPartsWithDots", deDay, "1.2.2027", QDate(2027, 2, 1)},
+                      TDateTypingCase{"DayFullMonthShort", deDay, "17.2.2027", QDate(2027, 2, 17)},
+                      TDateTypingCase{"DayShortMonthFull", deDay, "3.12.2027", QDate(2027, 12, 3)},
+                      TDateTypingCase{"TheMonthAlone", deMonth, "11", QDate(2025, 11, 3)},
+                      TDateTypingCase{"TheYearAlone", deYear, "2027", QDate(2027, 5, 3)},
+                      TDateTypingCase{"EnteredWithTab", deTab, "17.02.2027", QDate(2027, 2, 17)}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

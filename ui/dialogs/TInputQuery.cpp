@@ -2,6 +2,7 @@
 
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/TThread.h"
+#include "ui/controls/TQuorDateEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -226,7 +227,7 @@ bool TInputQuery::DatePicker(const QString& pCaption, const QString& pPrompt, QD
         QTimeEdit* timePicker = nullptr;
         if (twoPickers || pDateKind == dtkDate)
         {
-            datePicker = new QDateEdit(pValue.date(), &form);
+            datePicker = new TQuorDateEdit(pValue.date(), &form);
             datePicker->setCalendarPopup(true);
         }
         if (twoPickers || pDateKind == dtkTime)

@@ -9,6 +9,8 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/payments/rules/WorkingDaysAhead.h"
+#include "tests/support/DatePickerClick.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QtTest/QTest>
 
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
@@ -443,6 +446,20 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaturdayTest,
                                            TDateQuestionCase{"No", mrNo, false, false},
                                            TDateQuestionCase{"RememberedNo", mrNo, true, false}),
                          [](const auto& pInfo) { return pInfo.param.Name; });
+
+// The date typed as the user reads it, after one click on the day of the date picker.
+TEST_F(BookingEditorTest, OneClickOnTheDayAndTheTypedDateIsStored)
+{
+    TBookingEditor& editor = Editor();
+    TypeBooking(QStringLiteral("Anna Abel"), cIBAN, cBIC, QStringLiteral("10"),
+                QStringLiteral("Miete"));
+    const QDate date = WorkingDaysAhead(15);
+    ClickDatePart(editor.ExecutionDateEdit(), 0);
+    QTest::keyClicks(Focused(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(date, editor.ExecutionDateEdit().date());
+    Trigger(QStringLiteral("ACheckAndSave"));
+    EXPECT_EQ(date.toString(Qt::ISODate), Stored(NewestID(), QStringLiteral("Datum")).left(10));
+}
 
 struct TNumericsCase
 {
