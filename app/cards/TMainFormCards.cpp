@@ -1,6 +1,5 @@
 #include "app/cards/TMainFormCards.h"
 
-#include "app/cards/TBalloonHint.h"
 #include "app/cards/TECCardInfo.h"
 #include "app/cards/TECCardOnTheFlyParser.h"
 #include "app/cards/TGiroCardListeners.h"
@@ -12,6 +11,7 @@
 #include "core/rtl/DateTimeText.h"
 #include "core/utils/TDialog.h"
 #include "payments/records/TGlobalOptions.h"
+#include "ui/controls/TBalloonHint.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 
 #include <QAction>

@@ -42,7 +42,7 @@
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 #include "ui/controls/TQuorDateEdit.h"
-#include "ui/input/TCapsLockState.h"
+#include "ui/input/TCapsLockNotice.h"
 
 namespace
 {
@@ -1033,10 +1033,8 @@ bool TBookingEditor::VwzKeyPress(int pLine, QKeyEvent* pEvent)
 bool TBookingEditor::AmountKeyPress(QKeyEvent* pEvent)
 {
     // Caps Lock turns nothing of an amount into letters, but it is on for the fields that follow.
-    // The Caps Lock key itself reports the state from before it was pressed.
-    if (pEvent->key() != Qt::Key_CapsLock && !QApplication::activeModalWidget() &&
-        OnShowBalloonHint && TCapsLockState::IsOn(*pEvent))
-        OnShowBalloonHint(*edt_betrag, QStringLiteral("Feststelltaste aktiviert"));
+    if (!QApplication::activeModalWidget() && OnShowBalloonHint && TCapsLockNotice::IsDue(*pEvent))
+        OnShowBalloonHint(*edt_betrag, TCapsLockNotice::Header());
     const QChar separator = FormatSettings()->DecimalSeparator;
     return pEvent->text() == QString(separator) && edt_betrag->text().contains(separator) &&
            !edt_betrag->hasSelectedText();

@@ -1,7 +1,6 @@
 #include "app/mainform/TMainForm.h"
 
 #include "app/actions/TMainFormActions.h"
-#include "app/cards/TBalloonHint.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/commands/TCommandExecutor.h"
 #include "app/dialogs/ExportPathText.h"
@@ -43,6 +42,7 @@
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 #include "ui/about/TQuorAboutBox.h"
+#include "ui/controls/TBalloonHint.h"
 #include "ui/controls/TQuorComboBoxEx.h"
 #include "ui/forms/THelp.h"
 #include "ui/progress/TProgressDialog.h"

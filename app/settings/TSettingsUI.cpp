@@ -24,6 +24,7 @@
 #include "platform/printing/TPrinter.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
+#include "ui/input/TCapsLockNotice.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -547,7 +548,7 @@ QWidget* TSettingsUI::BuildExportPage()
         QStringLiteral("Buchungen per E-Mail versenden, statt sie in Dateien zu speichern"), page);
     EMailSend_CheckBox->setObjectName(QStringLiteral("EMailSend_CheckBox"));
     EMailPassword_Edit = StateEdit("EMailPassword_Edit", page);
-    EMailPassword_Edit->setEchoMode(QLineEdit::Password);
+    TCapsLockNotice::MakeSecretField(*EMailPassword_Edit);
     // Entering the field empties it: the stored password is never shown, only replaced.
     EMailPassword_Edit->installEventFilter(this);
     ExportPath_Edit = new QLineEdit(page);

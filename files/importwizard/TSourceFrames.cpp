@@ -15,6 +15,7 @@
 #include "payments/storage/ConnectionString.h"
 #include "shell/explorer/TQuorExplorerBrowser.h"
 #include "ui/forms/FormUtils.h"
+#include "ui/input/TCapsLockNotice.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -396,7 +397,7 @@ TDataLinkDialog::TDataLinkDialog(const QString& pConnectionString, QWidget* pPar
     Database_Edit = new QLineEdit(this);
     User_Edit = new QLineEdit(this);
     Password_Edit = new QLineEdit(this);
-    Password_Edit->setEchoMode(QLineEdit::Password);
+    TCapsLockNotice::MakeSecretField(*Password_Edit);
     Port_SpinBox = new QSpinBox(this);
     Port_SpinBox->setRange(0, 65535);
     Port_SpinBox->setSpecialValueText(QStringLiteral("Standard"));

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exceptions.h"
 #include "core/paths/TNetwork.h"
+#include "ui/input/TCapsLockNotice.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -30,7 +31,7 @@ bool TNetConnectionDialog::Execute(QWidget* pOwner)
     user->setObjectName(QStringLiteral("UserName"));
     auto* password = new QLineEdit(&dialog);
     password->setObjectName(QStringLiteral("Password"));
-    password->setEchoMode(QLineEdit::Password);
+    TCapsLockNotice::MakeSecretField(*password);
     auto* failure = new QLabel(&dialog);
     failure->setObjectName(QStringLiteral("Failure"));
     failure->setWordWrap(true);

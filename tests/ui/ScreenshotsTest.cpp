@@ -1,14 +1,17 @@
 // Renders the library's windows to PNG files for a look by eye; scripts/screenshots runs it under
 // a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names the folder.
 #include "core/utils/TDialog.h"
+#include "platform/crash/TBugReport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/about/TQuorAboutForm.h"
-#include "platform/crash/TBugReport.h"
+#include "ui/controls/TBalloonHint.h"
 #include "ui/dialogs/TCrashReportDialog.h"
 #include "ui/dialogs/TInputQuery.h"
 #include "ui/dialogs/TQuorTaskDialogForm.h"
 #include "ui/dialogs/TWidgetDialogService.h"
+#include "ui/input/TCapsLockNotice.h"
+#include "ui/input/TCapsLockState.h"
 #include "ui/progress/TProgressDialog.h"
 #include "ui/progress/TProgressPanel.h"
 #include "ui/progress/TQUORProgressForm.h"
@@ -16,8 +19,11 @@
 #include "ui/splash/TSplashScreen.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +179,32 @@ TEST_F(Screenshots, InputQueries)
     TInputQuery::ComboBox("Buchungsart", "Bitte wählen Sie die Buchungsart:",
                           {"Überweisung", "Lastschrift", "Gehalt", "Vermögenswirksame Leistung"},
                           chosen, nullptr, true, true);
+}
+
+// The Caps Lock notice at a password field; the balloon is a window of its own, so the screen
+// shows where it stands.
+TEST_F(Screenshots, PasswordCapsLockNotice)
+{
+    QString user = "anna";
+    QString password;
+    WhenModalShows([this](QWidget* pWindow) {
+        auto* field = pWindow->findChild<QLineEdit*>(QStringLiteral("Value2"));
+        ASSERT_TRUE(field);
+        field->setFocus();
+        TCapsLockState::SetKeyboardStateQuery([] { return std::optional<bool>(true); });
+        QTest::keyClicks(field, QStringLiteral("GEHEIM"));
+        TCapsLockState::SetKeyboardStateQuery({});
+        const TBalloonHint* balloon = TCapsLockNotice::BalloonOf(*field);
+        ASSERT_TRUE(balloon && balloon->isVisible());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QRect area = pWindow->frameGeometry().united(balloon->frameGeometry());
+        EXPECT_TRUE(pWindow->screen()
+                        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                        .save(fFolder + QStringLiteral("/input-password-capslock.png")));
+        static_cast<QDialog*>(pWindow)->reject();
+    });
+    TInputQuery::UserAndPwd("Anmeldung", "Benutzername:", "Kennwort:", u'*', user, password);
 }
 
 TEST_F(Screenshots, AboutSplashAndProgress)

@@ -3,6 +3,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/TThread.h"
 #include "ui/controls/TQuorDateEdit.h"
+#include "ui/input/TCapsLockNotice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,7 +103,7 @@ public:
         auto* edit = new QLineEdit(pValue, this);
         edit->setMaxLength(255);
         if (!pPasswordChar.isNull())
-            edit->setEchoMode(QLineEdit::Password);
+            TCapsLockNotice::MakeSecretField(*edit);
         edit->selectAll();
         AddEditor(edit);
         return edit;

@@ -1,5 +1,7 @@
 #include "files/ui/banking/TBankingQuestionDialog.h"
 
+#include "ui/input/TCapsLockNotice.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -21,7 +23,7 @@ TBankingQuestionDialog::TBankingQuestionDialog(const QString& pCaption, const QS
     auto* form = new QFormLayout();
     fEntry = new QLineEdit(this);
     fEntry->setObjectName(QStringLiteral("Entry"));
-    fEntry->setEchoMode(QLineEdit::Password);
+    TCapsLockNotice::MakeSecretField(*fEntry);
     fEntry->setMinimumWidth(220);
     form->addRow(pLabel, fEntry);
     layout->addLayout(form);

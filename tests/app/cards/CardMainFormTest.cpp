@@ -1,4 +1,3 @@
-#include "app/cards/TBalloonHint.h"
 #include "app/cards/TECCardOnTheFlyParser.h"
 #include "app/cards/TGiroCardListeners.h"
 #include "app/cards/TMainFormCards.h"
@@ -16,6 +15,7 @@
 #include "tests/app/cards/StripeSamples.h"
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "ui/controls/TBalloonHint.h"
 
 #include <QAction>
 #include <QApplication>

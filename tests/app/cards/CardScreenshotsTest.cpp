@@ -1,6 +1,5 @@
 // Renders the stripe-card dialog and the card-error balloon over the main window to PNG files for
 // a look by eye (scripts/screenshots). Skipped unless REMITRA_SCREENSHOT_DIR names the folder.
-#include "app/cards/TBalloonHint.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/cards/TecForm.h"
 #include "app/mainform/TMainForm.h"
@@ -8,6 +7,7 @@
 #include "tests/app/cards/TScriptedConnector.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
+#include "ui/controls/TBalloonHint.h"
 
 #include <QApplication>
 #include <QScreen>

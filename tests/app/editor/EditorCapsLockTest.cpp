@@ -1,8 +1,8 @@
 // The notice "Feststelltaste aktiviert" at the amount field, from the key events the window
 // system delivers and, for events a program made, from the keyboard itself.
-#include "app/cards/TBalloonHint.h"
 #include "app/cards/TMainFormCards.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "ui/controls/TBalloonHint.h"
 #include "ui/controls/TQuorDBFilterEdit.h"
 #include "ui/input/TCapsLockState.h"
 

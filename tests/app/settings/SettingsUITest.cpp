@@ -19,6 +19,7 @@
 #include "platform/bac/TBACContactStore.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
 
@@ -434,6 +435,15 @@ TEST_F(SettingsUITest, AnUntouchedPasswordFieldKeepsThePassword)
                   Connection(), QStringLiteral("SELECT EMailPassword FROM Kontos WHERE Nr = 1"))
                   .toString(),
               QStringLiteral("verschlüsselt"));
+}
+
+TEST_F(SettingsUITest, ThePasswordFieldShowsTheCapsLockNotice)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("EMailSend"), 1);
+    fDialog->SetAccounts(TStorageDB::GetInstance()->SelectAccounts());
+    fDialog->FillSelectedAccount(0);
+    ASSERT_TRUE(Find<QLineEdit>("EMailPassword_Edit")->isEnabled());
+    EXPECT_TRUE(ShowsCapsLockNotice(*Find<QLineEdit>("EMailPassword_Edit")));
 }
 
 TEST_F(SettingsUITest, DeletesAnAccountAfterTheQuestion)

@@ -4,11 +4,13 @@
 #include "files/import/TImportSettings.h"
 #include "files/importwizard/TColumnSelectionFrame.h"
 #include "files/importwizard/TMandateFrames.h"
+#include "files/importwizard/TSourceFrames.h"
 #include "files/importwizard/TTableFrames.h"
 #include "files/importwizard/TTablePreviewReader.h"
 #include "files/importwizard/TWizardControl.h"
 #include "payments/records/TGlobalOptions.h"
 #include "tests/files/importwizard/ImportWizardTestSupport.h"
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -86,6 +88,14 @@ TEST_F(ImportWizardFramesTest, ColumnSeparatorIsDetectedWhenNoneIsStored)
     frame.ReadSettingsAndUpdateFrame();
     EXPECT_EQ(3, frame.ColumnSeparator_ComboBox->currentIndex());
     EXPECT_EQ(u'\t', settings->GetActualColumnSeparator());
+}
+
+TEST_F(ImportWizardFramesTest, TheDatabasePasswordShowsTheCapsLockNotice)
+{
+    TDataLinkDialog dialog(QStringLiteral("Provider=QPSQL;User ID=kasse;Password=geheim"));
+    dialog.show();
+    EXPECT_TRUE(ShowsCapsLockNotice(*dialog.Password_Edit));
+    EXPECT_FALSE(ShowsCapsLockNotice(*dialog.User_Edit));
 }
 
 TEST_F(ImportWizardFramesTest, ShowFileReportsAMissingFile)

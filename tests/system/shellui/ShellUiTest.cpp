@@ -11,6 +11,7 @@
 #include "system/shellui/TShellControlHelper.h"
 #include "system/shellui/TShellPropertiesDialog.h"
 #include "system/shellui/TShellThumbnails.h"
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/support/WaitUntil.h"
@@ -387,6 +388,7 @@ TEST_F(ShellUiTest, NetConnectionDialogConnectsAndStaysOpenOnFailure)
     WhenModalShows([&](QWidget* pDialog) {
         auto* folder = pDialog->findChild<QLineEdit*>("Folder");
         auto* buttons = pDialog->findChild<QDialogButtonBox*>();
+        EXPECT_TRUE(ShowsCapsLockNotice(*pDialog->findChild<QLineEdit*>("Password")));
         folder->setText("//srv/fehlt");
         buttons->button(QDialogButtonBox::Ok)->click();
         shownFailure = pDialog->findChild<QLabel*>("Failure")->text();

@@ -1,5 +1,6 @@
 #include "ui/dialogs/TInputQuery.h"
 
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "tests/ui/WhenModalShows.h"
 
 #include <QComboBox>
@@ -55,6 +56,8 @@ TEST(InputQuery, Query3StringsMasksOnlyTheThird)
         EXPECT_EQ(Editor<QLineEdit>(pWindow, 1)->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(Editor<QLineEdit>(pWindow, 2)->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(Editor<QLineEdit>(pWindow, 3)->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(ShowsCapsLockNotice(*Editor<QLineEdit>(pWindow, 2)));
+        EXPECT_TRUE(ShowsCapsLockNotice(*Editor<QLineEdit>(pWindow, 3)));
         Editor<QLineEdit>(pWindow, 2)->setText("anna");
         Editor<QLineEdit>(pWindow, 3)->setText("1234");
         Press(pWindow, "OK");

@@ -1,4 +1,5 @@
 // The banking windows driven offscreen the way a user would, against the offline test bank.
+#include "core/cmdline/TProcessParameters.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/banking/TBankingOnline.h"
@@ -12,7 +13,6 @@
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
-#include "core/cmdline/TProcessParameters.h"
 #include "platform/bac/IBACAccount1.h"
 #include "platform/bac/IBACContact3.h"
 #include "platform/bac/TBACAccount.h"
@@ -22,6 +22,7 @@
 #include "platform/bac/fints/TFinTSBankServer.h"
 #include "tests/files/banking/BankingSendTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/WhenModalShows.h"
 
@@ -162,6 +163,7 @@ TEST_F(BankingWindowsTest, PinQuestionAnswersOnlyWithAnEntry)
         auto* dialog = qobject_cast<TBankingQuestionDialog*>(pWindow);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->Entry().echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(ShowsCapsLockNotice(dialog->Entry()));
         dialog->Entry().setText(QStringLiteral("12345"));
         dialog->accept();
     });

@@ -1,4 +1,4 @@
-#include "app/cards/TBalloonHint.h"
+#include "ui/controls/TBalloonHint.h"
 
 #include <QApplication>
 #include <QGridLayout>
