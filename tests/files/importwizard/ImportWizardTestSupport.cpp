@@ -13,6 +13,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -145,7 +148,17 @@ TWizardPage* TImportWizardTest::PageByCaption(const TImportWizardUI& pWizard,
 
 QString TImportWizardTest::Fixture(const QString& pName)
 {
-    return QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/importwizard/") + pName;
+    // The file page walks its folders down to the file, and its tree shows no hidden folders: a
+    // copy in the test's HOME is reached wherever the clone lies (below ~/.cache, too).
+    const QString copy = TTestEnvironment::Home() + QStringLiteral("/fixtures/") + pName;
+    if (!QFileInfo::exists(copy))
+    {
+        QDir().mkpath(QFileInfo(copy).path());
+        EXPECT_TRUE(
+            QFile::copy(QStringLiteral(REMITRA_SOURCE_DIR "/tests/data/importwizard/") + pName, copy))
+            << pName.toStdString();
+    }
+    return copy;
 }
 
 QString TImportWizardTest::TestData(const QString& pRelativePath)

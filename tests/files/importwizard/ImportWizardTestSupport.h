@@ -42,6 +42,7 @@ protected:
     static bool RunImport(TImportWizardUI& pWizard);
     static TWizardPage* PageByCaption(const TImportWizardUI& pWizard, const QString& pCaption);
 
+    // A copy of the file pName of tests/data/importwizard in the test's HOME.
     static QString Fixture(const QString& pName);
     static QString TestData(const QString& pRelativePath);
     // A workbook with the given sheets, each holding the well-known titles and one transfer.
