@@ -491,7 +491,7 @@ bool TBaseData::NormalizeText(const QString& pText, int pMaxLength, QString& pRe
         pResult = Trim(pText);
         return true;
     }
-    QString text = Transliterate(pText);
+    QString text = TLatinText::TransliterateText(pText);
     if (text.size() <= pMaxLength && AllSEPAChars(text))
     {
         pResult = Trim(text);

@@ -10,6 +10,7 @@ namespace
 enum TLetters : quint8
 {
     lsAll,    // German letters spelt out, the signs replaced, foreign letters to their base
+    lsText,   // as lsAll, and the signs outside the SEPA set written with signs of the set
     lsForeign // only letters outside the DTA set to their base
 };
 
@@ -112,13 +113,14 @@ QString Spelled(const char16_t* pSpelling)
 QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
 {
     const QChar c = pText[pIndex];
-    if (pLetters == lsAll)
+    if (pLetters != lsForeign)
     {
         if (const TSpelling* german = Find(cGerman, c))
             return Spelled(InCapitals(pText, pIndex) ? german->Capitals : german->Mixed);
         // The file writes other signs this way too, so an edit, an import and the file agree.
-        if (const char* sign = TSepaText::SignSpelling(c))
-            return QLatin1String(sign);
+        if (pLetters == lsText)
+            if (const char* sign = TSepaText::SignSpelling(c))
+                return QLatin1String(sign);
     }
     if (c.unicode() < 128 || !c.isLetter() || (pLetters == lsForeign && IsDTALetter(c)))
         return QString();
@@ -127,12 +129,12 @@ QString Replacement(const QString& pText, qsizetype pIndex, TLetters pLetters)
     return DecomposedBase(c);
 }
 
-// The ASCII characters that are replaced: the signs of the German table and those the SEPA set
-// lacks but can spell.
-bool IsReplacedSign(char16_t pChar)
+// The ASCII characters that are replaced: the signs of the German table, and in free text those
+// the SEPA set lacks but can spell.
+bool IsReplacedSign(char16_t pChar, TLetters pLetters)
 {
     return pChar == u'&' || pChar == u'*' || pChar == u'$' || pChar == u'%' ||
-           TSepaText::IsSignSpelt(pChar);
+           (pLetters == lsText && TSepaText::IsSignSpelt(pChar));
 }
 
 QString Convert(const QString& pText, TLetters pLetters)
@@ -148,7 +150,7 @@ QString Convert(const QString& pText, TLetters pLetters)
     {
         // Plain ASCII is the rule; only the signs of the table are looked at there.
         const char16_t c = chars[i].unicode();
-        if (c < 128 && (pLetters == lsForeign || !IsReplacedSign(c)))
+        if (c < 128 && (pLetters == lsForeign || !IsReplacedSign(c, pLetters)))
             continue;
         const QString replacement = Replacement(pText, i, pLetters);
         if (replacement.isNull())
@@ -175,6 +177,11 @@ QString TLatinText::Transliterate(const QString& pText)
     return Convert(pText, lsAll);
 }
 
+QString TLatinText::TransliterateText(const QString& pText)
+{
+    return Convert(pText, lsText);
+}
+
 QString TLatinText::ForDTA(const QString& pText)
 {
     return Convert(pText, lsForeign);
@@ -185,7 +192,7 @@ QString TLatinText::Spelling(const QString& pText, qsizetype pIndex)
     if (pIndex < 0 || pIndex >= pText.size())
         return QString();
     const char16_t c = pText[pIndex].unicode();
-    if (c < 128 && !IsReplacedSign(c))
+    if (c < 128 && !IsReplacedSign(c, lsText))
         return QString();
-    return Replacement(pText, pIndex, lsAll);
+    return Replacement(pText, pIndex, lsText);
 }

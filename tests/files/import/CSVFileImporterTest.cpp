@@ -70,7 +70,7 @@ TEST_F(TImportTest, CSVQuotedFieldsNegativeAmountsAndSeparatorLines)
     const QList<QSqlRecord> stored = Bookings();
     ASSERT_EQ(3, stored.size()) << "the empty line and the line of separators are skipped";
     EXPECT_TRUE(importer.SkippedRows().isEmpty()) << "a line of separators is no record";
-    EXPECT_EQ("Mueller Soehne", stored.at(1).value("EmpfaengerName").toString());
+    EXPECT_EQ("Mueller, Soehne", stored.at(1).value("EmpfaengerName").toString());
     // "-5" is read as minus five, which a booking refuses as its amount.
     EXPECT_EQ(0, stored.at(1).value("Betrag").toLongLong());
     EXPECT_TRUE(importer.Errors().At(1).Errors.Contains(deAmount));

@@ -1,6 +1,7 @@
 // The field rules of the payment records: validators, normalisers and their query, result and
 // converter forms, with the German locale that the test main pins.
 #include "payments/records/TBaseData.h"
+#include "payments/records/TLatinText.h"
 
 #include "core/rtl/EConvertError.h"
 
@@ -227,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"TextClean", &NormalizeText70, " Max Mustermann ", "Max Mustermann", true},
         NormalizeCase{"TextTransliterated", &NormalizeText70, "Jörg & Söhne", "Joerg + Soehne",
                       true},
-        NormalizeCase{"TextSignsDeleted", &NormalizeText70, "Max #1 Mustermann", "Max 1 Mustermann",
-                      false},
+        NormalizeCase{"TextSignsSpelt", &NormalizeText70, "Max #1 Mustermann",
+                      "Max Nr.1 Mustermann", true},
+        NormalizeCase{"TextSignsWithoutSpellingDeleted", &NormalizeText70, "Max♥ Mustermann",
+                      "Max Mustermann", false},
         NormalizeCase{"TextTransliterationTooLong", &NormalizeText10, "Jörg Müller", "Joerg Muel",
                       false},
         NormalizeCase{"TextCutToMaximum", &NormalizeText10, "Maximilian Mustermann", "Maximilian",
@@ -447,8 +450,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Oezlem Yilmaz, Zoe Lukasz Orsted, Aevar Thorsson, Dorde, Cagri, Nandu"},
         TextCase{"TransliterateForeignCapitalsInUpperCaseWord", &TBaseData::Transliterate,
                  "ÆRØ ÞING", "AERO THING"},
-        TextCase{"TransliterateSignsAsTheFileSpellsThem", &TBaseData::Transliterate,
+        TextCase{"TransliterateTextSignsAsTheFileSpellsThem", &TLatinText::TransliterateText,
                  "§ 3 [Rg. #12] „Miete“ 5 €", "Par. 3 (Rg. Nr.12) 'Miete' 5 EUR"},
+        TextCase{"TransliterateLeavesTheSignsOfAnIdentifier", &TBaseData::Transliterate,
+                 "§ 3 #12", "§ 3 #12"},
         TextCase{"TransliterateKeepsLettersWithoutLatinBase", &TBaseData::Transliterate,
                  "Ωmega 李", "Ωmega 李"},
         TextCase{"FixSlashesRuns", &TBaseData::FixSlashes, "//a///b//", "a/b"},

@@ -366,7 +366,7 @@ TEST(SepaMessageTest, OptionalTextsWithoutSepaCharactersAreLeftOut)
         std::shared_ptr<IBACSepaMessage1> message = MakeSepaMessage(descriptor, 1);
         const std::shared_ptr<IBACSepaOrder> order = message->Orders()->Item(0);
         order->SetValue("/UltmtDbtr/Nm", u"李明"_qs);
-        order->SetValue("/UltmtCdtr/Nm", u"€€"_qs);
+        order->SetValue("/UltmtCdtr/Nm", u"♥♥"_qs);
         order->SetValue("/DrctDbtTx/MndtRltdInf/AmdmntInd", "true");
         message->SetValue("/*/PmtInf/UltmtDbtr/Nm", u"Ωμέγα"_qs);
         message->SetValue("/*/PmtInf/UltmtCdtr/Nm", u"Ωμέγα"_qs);
