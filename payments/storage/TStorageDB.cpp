@@ -10,7 +10,9 @@
 #include "payments/records/ICreditorAccountData.h"
 #include "payments/records/IMandateData.h"
 #include "payments/records/TDullSettingsaccountData.h"
+#include "payments/records/TBaseData.h"
 #include "payments/records/TMandateData.h"
+#include "payments/records/TPurposeLines.h"
 #include "payments/records/TSettingsAccountData.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
@@ -738,7 +740,27 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
         pRow[bipEmpfaengerKtoNr] = other ? other->GetKTO() : QString();
     }
 
-    const QStringList& purpose = pBooking.GetPurposeDTA();
+    // A SEPA account's booking keeps what its SEPA text kept: where the DTA lines had to drop
+    // signs of the SEPA set (parentheses, "?", ":") or could not spell one ("§" as "Par."), the
+    // stored lines are the SEPA text's, in the capitals the DTA lines have. Lines that only keep
+    // umlauts the SEPA text spells out stay as they are.
+    QStringList sepaLines;
+    // A text the SEPA purpose had to cut keeps its lines: they hold more than the cut text.
+    if (options->GetCurrentConvertToIBAN() && !pBooking.GetPurposeSEPA().isEmpty() &&
+        !pBooking.GetErrors().Contains(dePurposeSEPAAltered))
+    {
+        const QString sepa = pBooking.GetPurposeSEPA().toUpper();
+        const QString dta =
+            TBaseData::NormalizedText(pBooking.GetPurposeDTA().join(u' '), int(sepa.size()) * 4)
+                .toUpper();
+        if (dta.simplified() != sepa.simplified())
+        {
+            sepaLines = TPurposeLines::Split(sepa);
+            while (!sepaLines.isEmpty() && sepaLines.last().isEmpty())
+                sepaLines.removeLast();
+        }
+    }
+    const QStringList& purpose = sepaLines.isEmpty() ? pBooking.GetPurposeDTA() : sepaLines;
     pRow.PurposeLines = int(std::min<qsizetype>(purpose.size(), cMaxPurposeLines));
     for (int line = 0; line < cMaxPurposeLines; ++line)
         pRow[TBookingInsertPlace(bipVwz1 + line)] =
