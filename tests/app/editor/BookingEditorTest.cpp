@@ -9,7 +9,6 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TRecordSet.h"
 #include "tests/app/editor/EditorTestSupport.h"
-#include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/support/DatePickerClick.h"
 
 #include <QApplication>
@@ -453,7 +452,8 @@ TEST_F(BookingEditorTest, OneClickOnTheDayAndTheTypedDateIsStored)
     TBookingEditor& editor = Editor();
     TypeBooking(QStringLiteral("Anna Abel"), cIBAN, cBIC, QStringLiteral("10"),
                 QStringLiteral("Miete"));
-    const QDate date = WorkingDaysAhead(15);
+    // A Thursday two weeks after the editor's today, a Wednesday.
+    const QDate date = Today().addDays(15);
     ClickDatePart(editor.ExecutionDateEdit(), 0);
     QTest::keyClicks(Focused(), date.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(date, editor.ExecutionDateEdit().date());

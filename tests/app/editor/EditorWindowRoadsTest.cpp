@@ -59,17 +59,18 @@ TEST_F(EditorWindowRoadsTest, ABookingTypedButNotSavedGoesIntoTheFile)
     EXPECT_EQ(0, OpenCount());
 }
 
-// Parentheses belong to the SEPA set and stay on every purpose line; a sign outside it is spelt
-// as the file spells it ("§" as "Par.") instead of vanishing.
+// Parentheses belong to the SEPA set and stay on every purpose line, the last one a SEPA account
+// shows included; a sign outside it is spelt as the file spells it ("§" as "Par.") instead of
+// vanishing.
 TEST_F(EditorWindowRoadsTest, PurposesKeepTheSetsSignsAndSpellTheOthersOnEveryLine)
 {
-    TGlobalOptions::GetInstance()->SetAnzVwz(6);
+    TGlobalOptions::GetInstance()->SetAnzVwz(5);
     TypeBooking(QStringLiteral("Anna Abel"), cIBAN, cBIC, QStringLiteral("12,50"),
                 QStringLiteral("Rg. (4711) § 3"));
-    Editor().PurposeEdit(6).setFocus();
+    Editor().PurposeEdit(5).setFocus();
     Type(QStringLiteral("Teil (2/3) [x]"));
     EXPECT_EQ(QStringLiteral("Rg. (4711) Par. 3"), Editor().PurposeEdit(1).text());
-    EXPECT_EQ(QStringLiteral("Teil (2/3) (x)"), Editor().PurposeEdit(6).text());
+    EXPECT_EQ(QStringLiteral("Teil (2/3) (x)"), Editor().PurposeEdit(5).text());
     Window().OnShowExportDialog = [](TOffeneBuchungenForm& pDialog) {
         pDialog.show();
         pDialog.accept();
