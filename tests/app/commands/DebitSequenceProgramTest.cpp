@@ -171,6 +171,10 @@ TEST_P(DebitSequenceProgram, WrittenFileReadsBackAsItWasWritten)
     const QString written = database.Value(bookings.arg(0));
     ASSERT_EQ(written.count(u'\n'), 11) << written.toStdString();
 
+    // The write used the one-off mandates, and a used one is never collected again (its debit
+    // would come back faulty, under a new reference). Unused again, as in a database that has
+    // not sent them, they are found by their references.
+    database.Execute(QStringLiteral("UPDATE Mandates SET frst_date = NULL WHERE multi = 0"));
     const TProgramRun read = RunProgram({"/nogui", "/command", "import", "/sepa", target});
 
     EXPECT_EQ(read.exitCode, 0) << read.standardError.toStdString();
