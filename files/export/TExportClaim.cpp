@@ -506,84 +506,15 @@ QString TExportClaim::DiskFullNote(const QString& pFolder)
         .arg(pFolder);
 }
 
-QString TExportClaim::StagingMarkOf(const QString& pLockFile)
+QString TExportClaim::StagingMark() const
 {
     // Names the database, so that a leftover is only ever removed under the lock that was held
     // while it was written.
     return QStringLiteral(".remitra-part-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(pLockFile.toUtf8(), QCryptographicHash::Sha1)
+               QCryptographicHash::hash(fLockFile.toUtf8(), QCryptographicHash::Sha1)
                    .toHex()
                    .left(8));
-}
-
-void TExportClaim::ForgetWriting(const QString& pStaging) const
-{
-    if (!fLocked)
-        return;
-    try
-    {
-        TExportedFilesStore(fConnection).ForgetWriting(pStaging);
-    }
-    catch (const EDatabaseError& e)
-    {
-        TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.ForgetWriting"), e);
-    }
-}
-
-void TExportClaim::RemoveAbandoned(const QSqlDatabase& pConnection)
-{
-    const QString database = pConnection.isValid() ? pConnection.databaseName() : QString();
-    if (database.isEmpty() || database == QLatin1String(":memory:") ||
-        database.startsWith(QLatin1String("file::memory:")))
-        return;
-    const QString lockFile = LockFileOf(database);
-    // An export of this database that runs now is writing its files: they are left alone.
-    if (HeldLocks().value(lockFile).Count > 0)
-        return;
-    // Without the lock file no export of this database ever staged a file; none is made here.
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-    {
-        ::close(fd);
-        return;
-    }
-    const QString mark = StagingMarkOf(lockFile);
-    try
-    {
-        const TExportedFilesStore store(pConnection);
-        store.EnsureTable();
-        for (const TExportedFile& file : store.Writing())
-        {
-            const QString name = QFileInfo(file.StagingName).fileName();
-            struct stat info;
-            const QByteArray path = QFile::encodeName(file.StagingName);
-            // Only a plain file that bears this database's mark was ever written by it.
-            if (name.startsWith(u'.') && name.contains(mark) &&
-                ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
-            {
-                if (::unlink(path.constData()) != 0)
-                {
-                    TCommonMessageManager::WriteWarning(
-                        QStringLiteral("TExportClaim.RemoveAbandoned: cannot remove %1: %2")
-                            .arg(file.StagingName, ErrorText(errno)));
-                    continue;
-                }
-                TCommonMessageManager::WriteInformation(
-                    QStringLiteral("TExportClaim.RemoveAbandoned: removed %1, left by an export "
-                                   "that was stopped while writing it")
-                        .arg(file.StagingName));
-            }
-            store.ForgetWriting(file.StagingName);
-        }
-    }
-    catch (const EDatabaseError& e)
-    {
-        TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.RemoveAbandoned"), e);
-    }
-    ::close(fd);
 }
 
 QString TExportClaim::Stage(const QString& pTarget)
@@ -611,33 +542,14 @@ QString TExportClaim::Stage(const QString& pTarget)
         name = unique;
     const QString staging = folder.filePath(name);
     fStaged << staging;
-    // Recorded before anything is written, so that a start of the program after a run killed
-    // while writing finds the file and removes it.
-    if (fLocked)
-    {
-        try
-        {
-            TExportedFilesStore store(fConnection);
-            store.EnsureTable();
-            store.AddWriting(target.absoluteFilePath(), staging);
-        }
-        catch (const EDatabaseError& e)
-        {
-            // The file is still removed by the next export into its folder.
-            TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.Stage"), e);
-        }
-    }
     return staging;
 }
 
 void TExportClaim::Discard()
 {
     for (const QString& staging : std::as_const(fStaged))
-    {
         if (Exists(staging))
             QFile::remove(staging);
-        ForgetWriting(staging);
-    }
     fStaged.clear();
 }
 
@@ -665,13 +577,9 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
                 if (!record)
                     return;
                 for (const TFile& file : pFiles)
-                {
                     records << store.Add({0, QFileInfo(file.Target).absoluteFilePath(),
                                           file.Staging, pAccount, now, file.BookingCount,
                                           file.ControlSum});
-                    // Committed: from now on its record as staged stands for it.
-                    store.ForgetWriting(file.Staging);
-                }
             }, pMeanwhile, fWaitSeconds * 1000);
         }
         catch (const EExportPredictableException&)
@@ -692,13 +600,6 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
                      .arg(e.DriverText().isEmpty() ? e.Message() : e.DriverText()),
                  1);
         }
-        catch (...)
-        {
-            // Nothing was marked (the completion failed, or whatever else stopped the marking):
-            // the files are of no use, and go with their names' records.
-            Discard();
-            throw;
-        }
     }
     QStringList names;
     QStringList failed;
@@ -718,9 +619,6 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
             continue;
         }
         fStaged.removeAll(file.Staging);
-        // Without a marking nothing was recorded as staged; the name being written goes now.
-        if (!record)
-            ForgetWriting(file.Staging);
         SyncFolder(FolderOf(placement.Name));
         if (placement.Name != file.Target)
             beside << QStringLiteral("\"%1\" liegt unter \"%2\"").arg(file.Target, placement.Name);

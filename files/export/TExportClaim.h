@@ -75,8 +75,8 @@ public:
     // no longer open. Raises EExportPredictableException (exit code 1) when the marking fails,
     // after removing the files, or when a committed file cannot be put in place at all.
     // pMeanwhile, when given, completes the files while the bookings are marked: it runs before
-    // pFiles is read and must not use the database; when it raises, nothing is marked or placed,
-    // the staged files are removed and its exception is passed on.
+    // pFiles is read and must not use the database; when it raises, nothing is marked or placed
+    // and its exception is passed on.
     QStringList Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
                 bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles,
                 const std::function<void()>& pMeanwhile = {});
@@ -105,12 +105,6 @@ public:
     static int WaitSeconds();
     // The lock file of a database file.
     static QString LockFileOf(const QString& pDatabaseFile);
-    // Removes the hidden files that runs killed while writing them left, as pConnection's
-    // database recorded them, and forgets them; called once the program has connected its
-    // database. Only files whose names carry this database's mark are removed, and nothing while
-    // another export of the database runs. Never raises: what cannot be removed now is removed
-    // at a later start or by the next export into its folder.
-    static void RemoveAbandoned(const QSqlDatabase& pConnection);
     // What lies at each of pTargets that exists now, by absolute path: taken when the user is
     // asked whether to replace them.
     static QHash<QString, TSeenFile> Seen(const QStringList& pTargets);
@@ -125,10 +119,7 @@ private:
     // Puts in place, or reports, the files an interrupted export committed.
     void SettleInterrupted();
     // Part of every staged name of this database.
-    QString StagingMark() const { return StagingMarkOf(fLockFile); }
-    static QString StagingMarkOf(const QString& pLockFile);
-    // Forgets a staged file the database recorded as being written; a failure is logged.
-    void ForgetWriting(const QString& pStaging) const;
+    QString StagingMark() const;
 
     QSqlDatabase fConnection;
     int fWaitSeconds = 60;

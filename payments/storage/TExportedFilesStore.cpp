@@ -99,35 +99,3 @@ TExportedFile TExportedFilesStore::LatestPlaced(const QString& pFileName) const
     const QList<TExportedFile> files = ReadFiles(query);
     return files.isEmpty() ? TExportedFile() : files.first();
 }
-
-void TExportedFilesStore::AddWriting(const QString& pFileName, const QString& pStagingName) const
-{
-    TQuorSqlQuery::Execute(
-        fConnection,
-        QStringLiteral("INSERT INTO ExportedFiles (FileName, StagingName, Created, State) VALUES "
-                       "(:file, :staging, :created, :state)"),
-        {{QStringLiteral("file"), pFileName},
-         {QStringLiteral("staging"), pStagingName},
-         {QStringLiteral("created"), QDateTime::currentDateTime()},
-         {QStringLiteral("state"), int(efsWriting)}});
-}
-
-void TExportedFilesStore::ForgetWriting(const QString& pStagingName) const
-{
-    TQuorSqlQuery::Execute(
-        fConnection,
-        QStringLiteral("DELETE FROM ExportedFiles WHERE State = :state AND "
-                       "StagingName = :staging"),
-        {{QStringLiteral("state"), int(efsWriting)}, {QStringLiteral("staging"), pStagingName}});
-}
-
-QList<TExportedFile> TExportedFilesStore::Writing() const
-{
-    TQuorSqlQuery query(fConnection);
-    query.Prepare(QStringLiteral(
-        "SELECT ID, FileName, StagingName, Account, Created, BookingCount, ControlSum, State "
-        "FROM ExportedFiles WHERE State = :writing ORDER BY ID"));
-    query.Bind(QStringLiteral("writing"), int(efsWriting));
-    query.Exec();
-    return ReadFiles(query);
-}

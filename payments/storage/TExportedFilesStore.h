@@ -36,11 +36,7 @@ public:
         efsLost = 2,
         // Could not be put in place; the user was told where it lies. Its hidden file is kept,
         // and a later export still puts it in place when it can, but says nothing more.
-        efsReported = 3,
-        // A hidden file being written, before its bookings are marked: recorded when the name is
-        // given out and forgotten when the file is committed or removed. One found at the start
-        // of the program was left by a run that was killed, and holds nothing anyone needs.
-        efsWriting = 4
+        efsReported = 3
     };
 
     explicit TExportedFilesStore(const QSqlDatabase& pConnection) : fConnection(pConnection) {}
@@ -56,12 +52,6 @@ public:
     QList<TExportedFile> Staged() const;
     // The latest file put in place under pFileName (an absolute path); Id 0 when none was.
     TExportedFile LatestPlaced(const QString& pFileName) const;
-    // Records pStagingName, beside pFileName, as being written.
-    void AddWriting(const QString& pFileName, const QString& pStagingName) const;
-    // Forgets the file being written under pStagingName.
-    void ForgetWriting(const QString& pStagingName) const;
-    // Every file recorded as being written.
-    QList<TExportedFile> Writing() const;
 
 private:
     QSqlDatabase fConnection;

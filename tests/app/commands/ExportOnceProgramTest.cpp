@@ -26,7 +26,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -213,24 +212,6 @@ protected:
         EXPECT_EQ(payments, Executed()) << pWhen;
         EXPECT_EQ(Open() + Executed(), fTransfers) << pWhen;
         return payments;
-    }
-    // Holds a write lock of the database, as another program's write does, while pWhile runs.
-    void HoldingWriteLock(const std::function<void()>& pWhile) const
-    {
-        {
-            QSqlDatabase holder =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("importer"));
-            holder.setDatabaseName(DatabaseFileOf(*fDatabase));
-            holder.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-            ASSERT_TRUE(holder.open());
-            QSqlQuery lock(holder);
-            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            pWhile();
-            ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
-            lock.finish();
-            holder.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("importer"));
     }
     // Back to every booking open and nothing written.
     void Reset()
@@ -457,42 +438,6 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
     }
 }
 
-// A run killed while it writes leaves its hidden file behind; the next start of the program
-// removes it, whatever the program is started for, and leaves alone a hidden file of the same
-// look that no run of the database recorded.
-TEST_F(TExportOnceTest, StartRemovesTheHiddenFileOfARunKilledWhileWriting)
-{
-    CreateDatabase(3000);
-    QProcess run;
-    StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
-    QElapsedTimer limit;
-    limit.start();
-    while (run.state() == QProcess::Running && limit.elapsed() < 60000 && FilesInOut().isEmpty())
-        QThread::msleep(10);
-    // The marking waits for this write lock: the run is killed with its file still hidden.
-    HoldingWriteLock([&run] {
-        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-        run.waitForFinished(-1);
-    });
-    ASSERT_EQ(run.state(), QProcess::NotRunning);
-    const QStringList left = FilesInOut();
-    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
-    ASSERT_TRUE(left.first().startsWith(u'.')) << left.first().toStdString();
-    const qsizetype mark = left.first().indexOf(QLatin1String(".remitra-part-"));
-    ASSERT_GT(mark, 0) << left.first().toStdString();
-    const QString unknown = QStringLiteral(".fremd.xml.1-x") + left.first().mid(mark);
-    QFile foreign(Out(unknown));
-    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
-    foreign.close();
-
-    const TProgramRun next = RunProgram({"/nogui", "/command", "account", "/name", "Verein"});
-    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
-    EXPECT_EQ(FilesInOut(), QStringList{unknown});
-    EXPECT_EQ(Open(), 3000);
-    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM ExportedFiles")),
-              QStringLiteral("0"));
-}
-
 // Another program's write (an import, here a held write lock) is waited for while the bookings
 // are marked, instead of failing the export at once.
 TEST_F(TExportOnceTest, MarkingWaitsForAnotherProgramsWrite)
@@ -506,8 +451,21 @@ TEST_F(TExportOnceTest, MarkingWaitsForAnotherProgramsWrite)
     while (run.state() == QProcess::Running && limit.elapsed() < 60000 &&
            FilesInOut().isEmpty())
         QThread::msleep(10);
-    // The work that holds the lock; the run waits for it however long it takes.
-    HoldingWriteLock([] { QThread::msleep(1500); });
+    {
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("importer"));
+        holder.setDatabaseName(DatabaseFileOf(*fDatabase));
+        holder.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The work that holds the lock; the run waits for it however long it takes.
+        QThread::msleep(1500);
+        ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
+        lock.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("importer"));
     const TProgramRun written = Finish(run);
     EXPECT_EQ(written.exitCode, 0) << written.standardError.toStdString();
     EXPECT_EQ(ExpectEachPaymentOnce("after the write lock"), 3000);
