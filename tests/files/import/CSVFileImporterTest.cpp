@@ -74,7 +74,8 @@ TEST_F(TImportTest, CSVQuotedFieldsNegativeAmountsAndSeparatorLines)
     // "-5" is read as minus five, which a booking refuses as its amount.
     EXPECT_EQ(0, stored.at(1).value("Betrag").toLongLong());
     EXPECT_TRUE(importer.Errors().At(1).Errors.Contains(deAmount));
-    EXPECT_EQ("RECHNUNG 42", stored.at(1).value("Vwz1").toString());
+    // Quotes inside the purpose are written as the apostrophes the SEPA set has.
+    EXPECT_EQ("RECHNUNG '42'", stored.at(1).value("Vwz1").toString());
     EXPECT_TRUE(stored.at(2).value("Vwz1").toString().startsWith("ZEILE EINS"))
         << stored.at(2).value("Vwz1").toString().toStdString();
     EXPECT_EQ(4, importer.Errors().At(2).Row);
