@@ -166,7 +166,7 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
     {
         road.Reopen();
         run = road.Write(target);
-        if (run.exitCode != 0 || !QFile::exists(target))
+        if (!TRoadDatabase::Written(run, target))
         {
             pState.SkipWithError(run.standardError.toUtf8().constData());
             break;
@@ -224,6 +224,7 @@ BENCHMARK(BM_WriteSEPAFileAgainstAqBanking)
     ->UseManualTime()
     ->Iterations(5);
 BENCHMARK(BM_WriteSEPAAgainstAqBanking)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

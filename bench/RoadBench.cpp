@@ -107,7 +107,7 @@ void BM_RoadCSVToBankFileAgainstSepaJs(benchmark::State& pState)
         road.Empty();
         imported = road.Import();
         written = road.Write(target);
-        if (road.Stored() == 0 || written.exitCode != 0 || !QFile::exists(target))
+        if (road.Stored() == 0 || !TRoadDatabase::Written(written, target))
         {
             pState.SkipWithError((imported.standardError + written.standardError).toUtf8());
             break;
@@ -194,6 +194,7 @@ void BM_RefusalAgainstAqBankingCli(benchmark::State& pState)
 } // namespace
 
 BENCHMARK(BM_RoadImportAgainstAqBanking)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -19,8 +19,9 @@ public:
         : fDatabase(BenchProgramHome() + u'/' + pName),
           fRows(RoadTransfers(*TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
                               pRows,
-                              {WorkingDaysAhead(10), WorkingDaysAhead(12), WorkingDaysAhead(15),
-                               WorkingDaysAhead(20)}))
+                              // Within the 15 days a bank takes orders ahead, over holidays too.
+                              {WorkingDaysAhead(1), WorkingDaysAhead(3), WorkingDaysAhead(5),
+                               WorkingDaysAhead(7)}))
     {
         // The index of open bookings by name is the one the program under test makes at its start,
         // so that a program of another version measured through REMITRA_BENCH_PROGRAM runs with
@@ -48,6 +49,12 @@ public:
     {
         QFile::remove(pTarget);
         return RunMeasured({"/nogui", "/command", "write", "/sepa", pTarget}, Errors());
+    }
+    // The write went through: the faulty rows stay open and are named, which ends the run
+    // with 402 (146 as the process's status, which keeps the low eight bits).
+    static bool Written(const TMeasuredRun& pRun, const QString& pTarget)
+    {
+        return (pRun.exitCode == 0 || pRun.exitCode == (402 & 0xff)) && QFile::exists(pTarget);
     }
 
     // Every booking open again and unwritten, as before the write.
