@@ -628,22 +628,33 @@ struct TStorageDB::TBookingsStatement
 namespace
 {
 // The day as the file stores it, "yyyy-MM-dd" as a bound date is stored, or a null text for no
-// day. Remembered per date column (pColumn 0 to 2): the rows of an import mostly share their
-// days, and making the text costs more than binding it.
+// day. The last few days are remembered per date column (pColumn 0 to 2): the rows of an import
+// mostly share a few days, in any order, and making the text costs more than binding it; the
+// same text also spares binding it again.
 const QString& DayText(QDate pDay, int pColumn)
 {
-    struct TLastDay
+    struct TDay
     {
         QDate Day;
         QString Text;
     };
-    static std::array<TLastDay, 3> last;
-    TLastDay& entry = last.at(std::size_t(pColumn));
-    if (entry.Day != pDay)
+    struct TColumnDays
     {
-        entry.Day = pDay;
-        entry.Text = pDay.isValid() ? pDay.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    }
+        std::array<TDay, 8> Days;
+        std::size_t Used = 0;
+        std::size_t Next = 0;
+    };
+    static std::array<TColumnDays, 3> columns;
+    TColumnDays& column = columns.at(std::size_t(pColumn));
+    for (std::size_t i = 0; i < column.Used; ++i)
+        if (column.Days[i].Day == pDay)
+            return column.Days[i].Text;
+    // The oldest day made gives way.
+    TDay& entry = column.Days[column.Next];
+    column.Next = (column.Next + 1) % column.Days.size();
+    column.Used = std::max(column.Used, column.Next == 0 ? column.Days.size() : column.Next);
+    entry.Day = pDay;
+    entry.Text = pDay.isValid() ? pDay.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     return entry.Text;
 }
 
