@@ -273,22 +273,56 @@ QTemporaryFile& TSEPAStreamFile::Stream() const
     return *fTransactionStream;
 }
 
-bool TSEPAStreamFile::CopyPart(QTemporaryFile& pStream, QSaveFile& pFile, qint64 pOffset,
-                               qint64 pLength, QByteArray& pChunk, qint64& pWritten)
+bool TSEPAStreamFile::CopyRuns(QTemporaryFile& pStream, QSaveFile& pFile, int pBlock,
+                               QByteArray& pChunk, QByteArray& pGathered, qint64& pWritten) const
 {
-    if (!pStream.seek(pOffset))
-        return false;
-    while (pLength > 0)
-    {
-        const qint64 read = pStream.read(pChunk.data(), std::min<qint64>(pChunk.size(), pLength));
-        if (read <= 0 || pFile.write(pChunk.constData(), read) != read)
+    // The runs of several dates lie between each other in the temporary file, often one
+    // transaction each: the file is read through in whole chunks, and the block's bytes are
+    // gathered into whole chunks before they are written. A file of one date is one run.
+    qsizetype gathered = 0;
+    const auto flush = [&] {
+        if (gathered == 0)
+            return true;
+        if (pFile.write(pGathered.constData(), gathered) != gathered)
             return false;
         // The disk writes the chunks while the next are copied, not all of them at the commit.
-        StartWriteBack(pFile, pWritten, read);
-        pWritten += read;
-        pLength -= read;
+        StartWriteBack(pFile, pWritten, gathered);
+        pWritten += gathered;
+        gathered = 0;
+        return true;
+    };
+    // The part of the temporary file that pChunk holds.
+    qint64 chunkStart = 0;
+    qint64 chunkEnd = 0;
+    qint64 from = 0;
+    for (const TRun& run : fRuns)
+    {
+        qint64 at = from;
+        from += run.Bytes;
+        if (run.Block != pBlock)
+            continue;
+        while (at < from)
+        {
+            if (at < chunkStart || at >= chunkEnd)
+            {
+                if (!pStream.seek(at))
+                    return false;
+                const qint64 read = pStream.read(pChunk.data(), pChunk.size());
+                if (read <= 0)
+                    return false;
+                chunkStart = at;
+                chunkEnd = at + read;
+            }
+            const qint64 take = std::min(from, chunkEnd) - at;
+            if (gathered + take > pGathered.size() && !flush())
+                return false;
+            std::memcpy(pGathered.data() + gathered, pChunk.constData() + (at - chunkStart),
+                        std::size_t(take));
+            gathered += qsizetype(take);
+            at += take;
+        }
     }
-    return true;
+    return flush();
 }
 
 void TSEPAStreamFile::Save()
@@ -385,12 +419,13 @@ void TSEPAStreamFile::Save()
     // One buffer for every chunk: a fresh one per chunk is fresh memory for the system to map
     // and clear each time, tens of times for a file of a hundred thousand transactions.
     QByteArray chunk(qsizetype(1) << 18, Qt::Uninitialized);
+    QByteArray gathered(chunk.size(), Qt::Uninitialized);
     if (!filePerBlock)
         WriteMessage(fPath, heads.front(), 0, order.size(), order, blockHeads, blockTails,
-                     tails.back(), chunk);
+                     tails.back(), chunk, gathered);
     for (std::size_t position = 0; filePerBlock && position < order.size(); ++position)
         WriteMessage(fBlockPaths.at(qsizetype(position)), heads[position], position, position + 1,
-                     order, blockHeads, blockTails, tails[position], chunk);
+                     order, blockHeads, blockTails, tails[position], chunk, gathered);
     ReleaseStream();
 }
 
@@ -399,7 +434,8 @@ void TSEPAStreamFile::WriteMessage(const QString& pPath, const QByteArray& pHead
                                    const std::vector<int>& pOrder,
                                    const std::vector<QByteArray>& pBlockHeads,
                                    const std::vector<QByteArray>& pBlockTails,
-                                   const QByteArray& pTail, QByteArray& pChunk)
+                                   const QByteArray& pTail, QByteArray& pChunk,
+                                   QByteArray& pGathered)
 {
     QTemporaryFile& stream = Stream();
     // The target is replaced only by a complete file: the bytes go to a temporary file beside it,
@@ -419,15 +455,7 @@ void TSEPAStreamFile::WriteMessage(const QString& pPath, const QByteArray& pHead
         const QByteArray& blockHead = pBlockHeads[position];
         written = written && file.write(blockHead) == blockHead.size();
         offset += blockHead.size();
-        // The runs of the block where they lie in the temporary file; a file of one date is one
-        // run, copied in one pass.
-        qint64 from = 0;
-        for (const TRun& run : fRuns)
-        {
-            if (written && run.Block == block)
-                written = CopyPart(stream, file, from, run.Bytes, pChunk, offset);
-            from += run.Bytes;
-        }
+        written = written && CopyRuns(stream, file, block, pChunk, pGathered, offset);
         const QByteArray& blockTail = pBlockTails[position];
         written = written && file.write(blockTail) == blockTail.size();
         offset += blockTail.size();

@@ -116,12 +116,14 @@ private:
                       std::size_t pTo, const std::vector<int>& pOrder,
                       const std::vector<QByteArray>& pBlockHeads,
                       const std::vector<QByteArray>& pBlockTails, const QByteArray& pTail,
-                      QByteArray& pChunk);
+                      QByteArray& pChunk, QByteArray& pGathered);
     // Drops the temporary copy of the transactions once they are in their files.
     void ReleaseStream();
-    // Writes pLength bytes of the temporary file from pOffset to pFile; false when that fails.
-    static bool CopyPart(QTemporaryFile& pStream, QSaveFile& pFile, qint64 pOffset,
-                         qint64 pLength, QByteArray& pChunk, qint64& pWritten);
+    // Writes the runs of pBlock in the temporary file to pFile, in their order, from pWritten on;
+    // pChunk holds what is read of the temporary file, pGathered what is written, both of one
+    // size. False when that fails.
+    bool CopyRuns(QTemporaryFile& pStream, QSaveFile& pFile, int pBlock, QByteArray& pChunk,
+                  QByteArray& pGathered, qint64& pWritten) const;
     void AddInvalid(qint64 pId, const std::shared_ptr<IBookingData>& pBooking, TErrors pFaults);
     // The temporary file of the transactions; raises ESEPAException before Start and after Save.
     QTemporaryFile& Stream() const;

@@ -16,6 +16,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,42 @@ TEST_F(SEPAStreamFileTest, WrittenIBANsReadBackInOrderAcrossPieces)
     QByteArray joined;
     ASSERT_TRUE(file->ConcatIban().ReadAll([&](QByteArrayView pPiece) { joined += pPiece; }));
     EXPECT_EQ(QByteArray("DE02120300000000202051").repeated(cOrders), joined);
+}
+
+// Orders of two dates taken in turns lie between each other in the temporary copy, one
+// transaction per run: each date's block holds its own orders in the order they were taken, also
+// across the chunks in which the copy is read and written (some megabytes here).
+TEST_F(SEPAStreamFileTest, OrdersOfDatesTakenInTurnsKeepTheirBlockAndOrder)
+{
+    constexpr int cOrders = 6000;
+    const QList<QDate> days{WorkingDaysAhead(10), WorkingDaysAhead(11)};
+    std::unique_ptr<TSEPAStreamFile> file = MakeFile(btTransfer, cOrders);
+    file->Start();
+    QMap<QString, QStringList> taken;
+    for (int i = 1; i <= cOrders; ++i)
+    {
+        // Now and then two in a row of the same date.
+        const QDate& day = days.at((i / 3 + i) % 2);
+        TTestBooking booking(i, 100 + i, "BYLADEM1001");
+        booking.SetExecutionDateForTest(QDateToDateTime(day));
+        file->NextOrder(booking);
+        taken[day.toString(Qt::ISODate)] << QStringLiteral("Beitrag %1").arg(i);
+    }
+    file->Finish();
+
+    const TWrittenFile written = ReadWritten(file->Path());
+    const QDomElement root = written.document.documentElement().firstChildElement();
+    QMap<QString, QStringList> blocks;
+    for (QDomElement block = root.firstChildElement(QStringLiteral("PmtInf")); !block.isNull();
+         block = block.nextSiblingElement(QStringLiteral("PmtInf")))
+    {
+        QStringList& purposes = blocks[FirstText(block, QStringLiteral("ReqdExctnDt"))];
+        for (QDomElement tx = block.firstChildElement(QStringLiteral("CdtTrfTxInf"));
+             !tx.isNull(); tx = tx.nextSiblingElement(QStringLiteral("CdtTrfTxInf")))
+            purposes << tx.elementsByTagName(QStringLiteral("Ustrd")).at(0).toElement().text();
+    }
+    EXPECT_EQ(taken, blocks);
+    ExpectCountsMatchTransactions(written.document, "CdtTrfTxInf");
 }
 
 TEST_F(SEPAStreamFileTest, DebitWithoutMandateIsInvalid)

@@ -70,4 +70,5 @@ public:
         fPurposeSEPA = QStringLiteral("Beitrag %1").arg(pId);
     }
     void SetBookingTypeForTest(TBookingType pType) { fBookingType = pType; }
+    void SetExecutionDateForTest(TDateTime pDate) { fExecutionDate = pDate; }
 };
