@@ -133,6 +133,22 @@ void LeaveAllocationsUncounted()
     Q_UNUSED(once);
 }
 
+// Within a transaction SQLite keeps the pages a statement changes as they were before, so that a
+// statement that fails (a foreign key may refuse it) is undone alone. Beyond 64 KB it writes these
+// copies to a temporary file, a page at a time: some hundred and fifty thousand writes for an
+// import of a hundred thousand bookings, ninety thousand for their marking, where a statement
+// changes a few hundred kilobytes. They stay in memory instead, in small pieces, freed when the
+// statement ends: at most the pages the statement changes, which the connection's cache holds
+// while the transaction lasts anyway. (A limit would make SQLite take a piece of that size for
+// every statement.) The copies are never read after a crash (the transaction's journal on the
+// disk undoes it), so nothing changes on the disk. Like the counting above it is set before
+// SQLite starts.
+void KeepStatementCopiesInMemory()
+{
+    static const int once = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+    Q_UNUSED(once);
+}
+
 QString NewConnectionName()
 {
     static QAtomicInteger<quint32> counter;
@@ -176,6 +192,7 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
     if (pMode == omReadWrite)
         CreateOwnerOnlyFile(pFilePath);
     LeaveAllocationsUncounted();
+    KeepStatementCopiesInMemory();
     TWriteCoalescingVfs::Install();
 
     fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
