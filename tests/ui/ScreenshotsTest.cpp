@@ -1,8 +1,10 @@
 // Renders the library's windows to PNG files for a look by eye; scripts/screenshots runs it under
 // a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names the folder.
+#include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "platform/crash/TBugReport.h"
 #include "tests/support/ScreenshotTest.h"
+#include "tests/ui/FileDialogRename.h"
 #include "tests/ui/WhenModalShows.h"
 #include "ui/about/TQuorAboutForm.h"
 #include "ui/controls/TBalloonHint.h"
@@ -18,11 +20,15 @@
 #include "ui/splash/TSplashForm.h"
 #include "ui/splash/TSplashScreen.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -231,5 +237,39 @@ TEST_F(Screenshots, AboutSplashAndProgress)
     progress.Form()->show();
     Save(progress.Form(), "progress");
     progress.Close();
+}
+// The save dialog of a PDF file with its German filter, and the message when a file in it is
+// renamed to a name that is taken.
+TEST_F(Screenshots, PdfSaveDialogAndRefusedRename)
+{
+    const QString folder = GetSpecialFolderPath(SF_PERSONAL);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"Mandate.pdf", "Liste.pdf"})
+    {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    WhenModalShows([this, folder](QWidget* pWindow) {
+        QTest::qWait(200);
+        Save(pWindow, "pdf-save");
+        // The message comes while the name is being committed.
+        auto* poll = new QTimer(pWindow);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            Save(box, "pdf-save-rename-refused");
+            box->done(QMessageBox::Ok);
+        });
+        poll->start();
+        EXPECT_TRUE(RenameInFileDialog(pWindow, folder, "Mandate.pdf", "Liste.pdf"));
+        static_cast<QDialog*>(pWindow)->reject();
+    });
+    TDialog::PromptForFileNames({ffPdf}, ffPdf, "Als PDF-Datei speichern", {ofOverwritePrompt},
+                                true);
+    for (const char* name : {"Mandate.pdf", "Liste.pdf"})
+        QFile::remove(folder + u'/' + QString::fromLatin1(name));
 }
 } // namespace

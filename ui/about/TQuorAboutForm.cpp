@@ -62,7 +62,7 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     if (!fUrlOpener)
         fUrlOpener = &THelp::OpenUrl;
     const QString title = TApplicationHelper::Title();
-    setWindowTitle(QStringLiteral("About %1").arg(title));
+    setWindowTitle(QCoreApplication::translate("TQuorAboutForm", "About %1").arg(title));
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
@@ -91,7 +91,7 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     auto* versionRow = new QHBoxLayout();
     versionRow->setSpacing(ScaleForDpi(this, 10));
     fVersionLabel = new QLabel(this);
-    fOutDatedLabel = new QLabel(QStringLiteral("OUTDATED"), this);
+    fOutDatedLabel = new QLabel(QCoreApplication::translate("TQuorAboutForm", "OUTDATED"), this);
     QFont boldFont = fOutDatedLabel->font();
     boldFont.setBold(true);
     fOutDatedLabel->setFont(boldFont);
@@ -106,8 +106,11 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     column->addSpacing(ScaleForDpi(this, 8));
     QDateTime written = GetFileLastWriteDateTime(TSystem::GetExecutingFile());
     const int year = written.isValid() ? written.date().year() : QDate::currentDate().year();
-    fCopyright = new QLabel(
-        QStringLiteral("Copyright \u00a9 %1 QUOR Software. All rights reserved.").arg(year), this);
+    fCopyright =
+        new QLabel(QCoreApplication::translate(
+                       "TQuorAboutForm", "Copyright \u00a9 %1 QUOR Software. All rights reserved.")
+                       .arg(year),
+                   this);
     fCopyright->setWordWrap(true);
     column->addWidget(fCopyright);
     column->addSpacing(ScaleForDpi(this, 12));
@@ -118,9 +121,10 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     links->setColumnStretch(1, 1);
     column->addLayout(links);
     fEMail = MakeLink(QString());
-    fSupport = MakeLink(QStringLiteral("Contact"));
+    fSupport = MakeLink(QCoreApplication::translate("TQuorAboutForm", "Contact"));
     fWWW = MakeLink(QUrl(MakerWebSite()).host());
-    fProductHomeLabel = new QLabel(QStringLiteral("Product Page:"), this);
+    fProductHomeLabel =
+        new QLabel(QCoreApplication::translate("TQuorAboutForm", "Product Page:"), this);
     fProductHomeLink = MakeLink(QString());
     links->addWidget(new QLabel(QStringLiteral("E-Mail:"), this), 0, 0);
     links->addWidget(fEMail, 0, 1);
@@ -152,16 +156,17 @@ TQuorAboutForm::TQuorAboutForm(QWidget* pParent, TUrlOpener pUrlOpener)
     bottom->addLayout(company);
     bottom->addStretch(1);
     auto* buttons = new QDialogButtonBox(this);
-    fCloseBtn = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    fCloseBtn = buttons->addButton(QCoreApplication::translate("TQuorAboutForm", "Close"),
+                                   QDialogButtonBox::RejectRole);
     fCloseBtn->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     bottom->addWidget(buttons, 0, Qt::AlignBottom);
     outer->addLayout(bottom);
 
     fLinkPopupMenu = new QMenu(this);
-    fLinkPopupMenu->addAction(QStringLiteral("Copy URL"), this,
+    fLinkPopupMenu->addAction(QCoreApplication::translate("TQuorAboutForm", "Copy URL"), this,
                               [this] { QApplication::clipboard()->setText(fLastLinkTarget); });
-    fLinkPopupMenu->addAction(QStringLiteral("Open URL"), this,
+    fLinkPopupMenu->addAction(QCoreApplication::translate("TQuorAboutForm", "Open URL"), this,
                               [this] { fUrlOpener(fLastLinkOpenCommand); });
 
     setMinimumWidth(ScaleForDpi(this, 420));

@@ -59,8 +59,8 @@ public:
         ok->setMinimumSize(HorizontalUnits(50), VerticalUnits(14));
         if (pShowCancel)
         {
-            QPushButton* cancel =
-                fButtons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+            QPushButton* cancel = fButtons->addButton(
+                QCoreApplication::translate("TInputQuery", "Cancel"), QDialogButtonBox::RejectRole);
             cancel->setObjectName(QStringLiteral("Cancel"));
             cancel->setMinimumSize(HorizontalUnits(50), VerticalUnits(14));
         }

@@ -6,6 +6,7 @@
 #include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TTaskDialogProperties.h"
+#include "ui/dialogs/TGermanTexts.h"
 #include "ui/dialogs/TQuorTaskDialogForm.h"
 #include "ui/product/QuorProduct.h"
 #include "ui/splash/TSplashScreen.h"
@@ -13,11 +14,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QTranslator>
 #include <QUrl>
 
@@ -46,6 +50,47 @@ public:
     ~TModalGuard() { QApplication::restoreOverrideCursor(); }
     TModalGuard(const TModalGuard&) = delete;
     TModalGuard& operator=(const TModalGuard&) = delete;
+};
+
+// The file list of a file dialog that says why a rename is refused: Qt's own model refuses a name
+// that is taken, or one it cannot give, without a word, and the file just keeps its old name.
+class TRenameSayingModel : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    bool setData(const QModelIndex& pIndex, const QVariant& pValue, int pRole) override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || pRole != Qt::EditRole || !pIndex.isValid())
+            return QSortFilterProxyModel::setData(pIndex, pValue, pRole);
+        const QFileInfo old = files->fileInfo(mapToSource(pIndex));
+        const QString name = pValue.toString();
+        if (name == old.fileName())
+            return true;
+        QString refusal;
+        if (name.trimmed().isEmpty() || name.contains(u'/') || name == QLatin1String(".") ||
+            name == QLatin1String(".."))
+            refusal = QStringLiteral("\"%1\" kann nicht umbenannt werden: \"%2\" ist kein "
+                                     "gültiger Name. Ein Name darf nicht leer sein und keinen "
+                                     "Schrägstrich (/) enthalten.")
+                          .arg(old.fileName(), name);
+        else if (QFileInfo::exists(old.dir().filePath(name)) ||
+                 QFileInfo(old.dir().filePath(name)).isSymLink())
+            refusal = QStringLiteral("\"%1\" kann nicht in \"%2\" umbenannt werden: In diesem "
+                                     "Ordner gibt es bereits eine Datei oder einen Ordner mit "
+                                     "diesem Namen. Bitte wählen Sie einen anderen Namen.")
+                          .arg(old.fileName(), name);
+        else if (QSortFilterProxyModel::setData(pIndex, pValue, pRole))
+            return true;
+        else
+            refusal = QStringLiteral("\"%1\" kann nicht in \"%2\" umbenannt werden. "
+                                     "Möglicherweise fehlen Ihnen die Schreibrechte in diesem "
+                                     "Ordner.")
+                          .arg(old.fileName(), name);
+        TDialog::Show(refusal, dtWarning, TQuorDialogButtons{dbOk}, drOk);
+        return false;
+    }
 };
 
 QMessageBox::StandardButtons MessageButtons(TQuorDialogButtons pButtons)
@@ -172,6 +217,8 @@ void TWidgetDialogService::Install()
 
 void TWidgetDialogService::InstallPlatformTranslation()
 {
+    // Our own English resource texts read German in any locale; Qt's own follow the locale.
+    TGermanTexts::Install();
     static QPointer<QTranslator> installed;
     if (installed || !QCoreApplication::instance())
         return;
@@ -289,6 +336,7 @@ QString TWidgetDialogService::PromptForFileNames(const TFileFilters& pExtensions
     if (pAdditionalOptions.Contains(ofForceShowHidden))
         dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setNameFilters(filters);
+    dialog.setProxyModel(new TRenameSayingModel(&dialog));
     // The user's documents, not the folder the program happened to be started from.
     const QString documents = GetSpecialFolderPath(SF_PERSONAL);
     if (!documents.isEmpty())

@@ -19,8 +19,9 @@ public:
     // Without an opener, addresses open in the desktop's browser.
     explicit TWidgetDialogService(TUrlOpener pUrlOpener = {});
 
-    // Installs a widget service as TDialog's service, and the platform's own texts (standard
-    // buttons, file dialogs) in the user's language.
+    // Installs a widget service as TDialog's service, the German words of our own English
+    // resource texts, and the platform's own texts (standard buttons, file dialogs) in the user's
+    // language.
     static void Install();
     static void InstallPlatformTranslation();
 
