@@ -2,6 +2,7 @@
 
 #include "app/commands/ECommandException.h"
 #include "app/commands/TCommandLineFacts.h"
+#include "app/commands/TOverwriteQuestion.h"
 #include "app/commands/TPurposeLinesWarning.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/errors/Exceptions.h"
@@ -215,12 +216,7 @@ void WarnBeforeSEPAWrite(const QSqlDatabase& pConnection, const ISettingsAccount
 // Where nobody can answer (a silent run), it is not asked: see ReplaceableTargets.
 bool ConfirmOverwrite(const QString& pNames, const QString& pFolder)
 {
-    const TQuorDialogResult answer = TDialog::ShowDoNotAskAgainDialog(
-        QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
-                       "Möchten Sie die Datei überschreiben?")
-            .arg(pNames, pFolder),
-        diWarning, TQuorDialogButtons{dbYes, dbNo}, drYes, QStringLiteral("OverwriteFile"));
-    return answer != drNo;
+    return TOverwriteQuestion::Ask(TOverwriteQuestion::Text(pNames, pFolder));
 }
 // The files at pTargets the run may replace, as they are now. A silent run asks nobody, and a
 // default answer is no consent to lose another run's payments: it replaces nothing, and a new

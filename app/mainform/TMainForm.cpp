@@ -3,6 +3,7 @@
 #include "app/actions/TMainFormActions.h"
 #include "app/cards/TMainFormCards.h"
 #include "app/commands/TCommandExecutor.h"
+#include "app/commands/TOverwriteQuestion.h"
 #include "app/dialogs/ExportPathText.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/editor/TBookingEditor.h"
@@ -82,12 +83,6 @@ TGlobalOptions& Options()
     return *TGlobalOptions::GetInstance();
 }
 
-QString OverwriteQuestion(const QString& pNames, const QString& pFolder)
-{
-    return QStringLiteral("Eine Datei mit dem Namen \"%1\" existiert bereits unter \"%2\".\r\n"
-                          "Möchten Sie die Datei überschreiben?")
-        .arg(pNames, pFolder);
-}
 } // namespace
 
 TMainForm::TMainForm(TDatamodBookings& pDatamod, TAssetsUI& pAssets, QWidget* pParent)
@@ -830,7 +825,7 @@ bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit,
     const QString joined = pSplit ? names[0] + QStringLiteral("\", \"") + names[1] +
                                         QStringLiteral("\" oder \"") + names[2]
                                   : names[0];
-    QString question = OverwriteQuestion(joined, FolderPart(pPath));
+    QString question = TOverwriteQuestion::Text(joined, FolderPart(pPath));
     // Overwriting a bank file that was not handed in yet loses its payments for good: they
     // are executed in the program's eyes and in no file.
     if (!marked.isEmpty())
@@ -839,8 +834,7 @@ bool TMainForm::AskOverwrite(const QString& pPath, bool pSplit,
                                    "überschrieben, bevor sie bei der Bank eingereicht wurde, "
                                    "werden diese Zahlungen nicht ausgeführt.")
                         .arg(marked.join(QStringLiteral("\r\n")));
-    return TDialog::ShowDoNotAskAgainDialog(question, QString(), diWarning, {dbYes, dbNo}, drYes,
-                                            QStringLiteral("OverwriteFile")) == drYes;
+    return TOverwriteQuestion::Ask(question);
 }
 
 void TMainForm::AfterFailedAccountCheck()

@@ -292,10 +292,12 @@ void TMainFormPrinting::PrintDTAAccompanyingNote(const TExportDTAManager& pManag
                      written.isValid() ? DateToStr(QDateTimeToDateTime(written)) : QString());
     fReport->SetText(QStringLiteral("MemoCreationTime"),
                      written.isValid() ? TimeToStr(QDateTimeToDateTime(written)) : QString());
+    // The date the file carries; a file without one (due by today) is executed as soon as the
+    // bank has it, and the note says so rather than leaving the line empty.
     const QDate execution = pManager.ExecutionDate().date();
     fReport->SetText(QStringLiteral("MemoExecDateData"), execution > DateTimeToQDate(Date())
                                                              ? DateToStr(QDateToDateTime(execution))
-                                                             : QString());
+                                                             : QStringLiteral("sofort"));
     fReport->SetText(QStringLiteral("MemoTransactionCount"),
                      QString::number(pManager.TransactionCount()));
     fReport->SetText(QStringLiteral("MemoControlSum"), ControlSumText(pManager.ControlSum()));

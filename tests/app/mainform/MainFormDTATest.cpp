@@ -12,6 +12,7 @@
 #include "files/dta/TQuorDTA.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "platform/report/TReport.h"
@@ -76,7 +77,8 @@ protected:
         TMainFormPrinting::OnPrintReport = [this](const TReport& pReport, const QString&,
                                                   QString&) {
             fNotes.append({PreparedText(pReport, QStringLiteral("MemoTransactionCount")),
-                           PreparedText(pReport, QStringLiteral("MemoFullPath"))});
+                           PreparedText(pReport, QStringLiteral("MemoFullPath")),
+                           PreparedText(pReport, QStringLiteral("MemoExecDateData"))});
             return true;
         };
     }
@@ -121,6 +123,7 @@ protected:
     {
         QString Count;
         QString FullPath;
+        QString Execution;
     };
     QList<TPrintedNote> fNotes;
     std::unique_ptr<TMainForm> fWindow;
@@ -177,8 +180,55 @@ TEST_F(MainFormFileRoadTest, RefusedOverwriteKeepsTheOldDTAFileAndTheOpenBooking
     EXPECT_EQ(2, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
     EXPECT_TRUE(AnyCallContains(
         QStringLiteral("Eine Datei mit dem Namen \"DTAUS0.txt\" existiert bereits unter")));
+    // "Nein" ends the export with a word, not in silence.
+    EXPECT_TRUE(AnyCallContains(QStringLiteral(
+        "Es wurde keine Datei geschrieben und keine Buchung als getätigt markiert")));
+    EXPECT_EQ(QStringLiteral("Die DTAUS-Datei wurde nicht geschrieben"), Window().StatusText(0));
     EXPECT_TRUE(fNotes.isEmpty());
 }
+
+// The accompanying note names the execution date the file carries, and says "sofort" for a file
+// that carries none (due today or before), instead of leaving the line empty. The DTAUS writer
+// checks its date against the system's day, so the test runs on that day too.
+struct TNoteDateCase
+{
+    const char* Name;
+    int DaysAhead;
+    bool Dated;
+};
+
+class NoteDate : public MainFormFileRoadTest, public ::testing::WithParamInterface<TNoteDateCase>
+{
+};
+
+TEST_P(NoteDate, ShowsTheDateTheFileCarries)
+{
+    const TNoteDateCase& row = GetParam();
+    TRecordClock::SetNow({});
+    TQuorSqlQuery::Execute(
+        Connection(), QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE Lastschrift = 0"),
+        {{QStringLiteral("datum"), QDate::currentDate().addDays(row.DaysAhead)}});
+    TGlobalOptions::GetInstance()->SetAnzZettel(1);
+    Window().ASaveDTAExecute();
+
+    // The A record's execution date (bytes 96 to 103), blank when the file carries none.
+    QFile file(DTAPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QDate carried = QDate::fromString(QString::fromLatin1(file.read(128).mid(95, 8)),
+                                            QStringLiteral("ddMMyyyy"));
+    EXPECT_EQ(row.Dated, carried.isValid());
+    ASSERT_EQ(1, fNotes.size());
+    EXPECT_EQ(row.Dated ? carried.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("sofort"),
+              fNotes.constFirst().Execution);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, NoteDate,
+                         ::testing::Values(TNoteDateCase{"Ahead", 12, true},
+                                           TNoteDateCase{"Today", 0, false},
+                                           TNoteDateCase{"Past", -3, false}),
+                         [](const ::testing::TestParamInfo<TNoteDateCase>& pInfo) {
+                             return pInfo.param.Name;
+                         });
 
 TEST_F(MainFormFileRoadTest, DTADebitsOfASEPAAccountAreRefusedWith404)
 {

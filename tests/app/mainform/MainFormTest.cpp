@@ -317,6 +317,11 @@ TEST_F(MainFormExportTest, RefusedOverwriteKeepsTheOldFileAndTheOpenBookings)
     ASSERT_FALSE(fDialogs->Calls().isEmpty());
     EXPECT_TRUE(fDialogs->Calls().first().Text.contains(
         QStringLiteral("Eine Datei mit dem Namen \"sepa.xml\" existiert bereits unter")));
+    // "Nein" ends the export with a word, not in silence.
+    EXPECT_TRUE(fDialogs->Calls().last().Text.startsWith(
+        QStringLiteral("Die vorhandene Datei wurde nicht überschrieben. Es wurde keine Datei "
+                       "geschrieben und keine Buchung als getätigt markiert")))
+        << fDialogs->Calls().last().Text.toStdString();
 }
 
 // Overwriting a bank file the program wrote costs its payments, which are marked executed
@@ -333,8 +338,9 @@ TEST_F(MainFormExportTest, OverwriteQuestionNamesThePaymentsOfAWrittenFile)
     Window().ActionSEPAFileExecute();
 
     EXPECT_EQ(written, ReadFile(path));
-    ASSERT_FALSE(fDialogs->Calls().isEmpty());
-    const QString question = fDialogs->Calls().last().Text;
+    // The question, before what the export says after "Nein".
+    ASSERT_GE(fDialogs->Calls().size(), 2);
+    const QString question = fDialogs->Calls().at(fDialogs->Calls().size() - 2).Text;
     EXPECT_TRUE(question.contains(QStringLiteral("\"sepa.xml\": 2 Zahlungen über 1.123,45 EUR")))
         << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("bereits als getätigt markiert")))
