@@ -3,6 +3,7 @@
 #include "app/dialogs/ExportPathText.h"
 #include "app/grid/TBookingRowReader.h"
 #include "app/grid/TXDBGrid.h"
+#include "app/grid/TXDBGridHelper.h"
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Directory.h"
 #include "core/paths/TPath.h"
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -97,7 +99,35 @@ QString DateText(const QDate& pDate)
 {
     return pDate.toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+// A booking's date as the dataset holds it: a date, or ISO text.
+QDate DateOfValue(const QVariant& pValue)
+{
+    return pValue.typeId() == QMetaType::QDate || pValue.typeId() == QMetaType::QDateTime
+               ? pValue.toDate()
+               : QDate::fromString(pValue.toString().left(10), Qt::ISODate);
+}
+
+// How many bookings are checked at a time; the dialog answers the user in between.
+constexpr int cCountPiece = 500;
 } // namespace
+
+struct TOffeneBuchungenForm::TCount
+{
+    enum TState : quint8
+    {
+        csWritten,
+        csFaulty,
+        csNotDue,
+        csUnreadDate
+    };
+    std::vector<TState> States;
+    std::vector<QDate> Dates;
+    std::vector<Currency> Amounts;
+    // The first booking not checked for faults yet.
+    int Next = 0;
+    bool Done = false;
+};
 
 TOffeneBuchungenForm::TOffeneBuchungenForm(const QSqlDatabase& pConnection, QWidget* pPopupParent)
     : TQUORForm(pPopupParent), fConnection(pConnection),
@@ -197,6 +227,14 @@ void TOffeneBuchungenForm::BuildLayout()
     }
     summary->addStretch(1);
     layout->addLayout(summary);
+    lab_heldback = new QLabel(this);
+    lab_heldback->setObjectName(QStringLiteral("lab_heldback"));
+    lab_heldback->setWordWrap(true);
+    lab_heldback->hide();
+    layout->addWidget(lab_heldback);
+    fCountTimer = new QTimer(this);
+    fCountTimer->setSingleShot(true);
+    connect(fCountTimer, &QTimer::timeout, this, &TOffeneBuchungenForm::CountPiece);
     lab_executionDateHint = new QLabel(this);
     lab_executionDateHint->setWordWrap(true);
     layout->addWidget(lab_executionDateHint);
@@ -582,16 +620,134 @@ void TOffeneBuchungenForm::BuildFilter()
     fDataSet->SetFilter(fCurrentFilter);
 
     btn_ok->setEnabled(fDataSet->RecordCount() > 0);
-    lab_offeneanzahl->setText(QStringLiteral("Anzahl der Buchungen: ") +
-                              QString::number(fDataSet->RecordCount()));
-    Currency sum;
-    const int amountField = fDataSet->FieldIndex(QStringLiteral("Betrag"));
-    for (int row = 0; row < fDataSet->RecordCount(); ++row)
-        sum = sum + Currency::FromRaw(fDataSet->RowValue(row, amountField).toLongLong());
-    lab_offenesum->setText(QStringLiteral("Summe: ") + FormatCurr(QStringLiteral("#,0.00"), sum) +
-                           QStringLiteral(" €"));
+    StartCount();
     if (!fUsePrinting)
         UpdateExecutionDateLabel();
+}
+
+void TOffeneBuchungenForm::StartCount()
+{
+    fCountTimer->stop();
+    fCount = std::make_unique<TCount>();
+    TCount& count = *fCount;
+    const int rows = fDataSet->RecordCount();
+    const int dateField = fDataSet->FieldIndex(QStringLiteral("Datum"));
+    const int amountField = fDataSet->FieldIndex(QStringLiteral("Betrag"));
+    count.States.assign(std::size_t(rows), TCount::csWritten);
+    count.Dates.resize(std::size_t(rows));
+    count.Amounts.resize(std::size_t(rows));
+    // A print takes every booking shown; an export holds back what it cannot send yet.
+    const auto account = fUsePrinting ? nullptr : Account();
+    const QDate latest =
+        account ? Today().addDays(account->GetMaximumExecutionDateMeasuredInDays()) : QDate();
+    const QDate firstRead = TOpenBookingChanges::FirstReadableExecutionDay();
+    for (int row = 0; row < rows; ++row)
+    {
+        const QDate date =
+            dateField >= 0 ? DateOfValue(fDataSet->RowValue(row, dateField)) : QDate();
+        count.Dates[row] = date;
+        count.Amounts[row] = Currency::FromRaw(fDataSet->RowValue(row, amountField).toLongLong());
+        if (!account)
+            continue;
+        if (!date.isValid() || date < firstRead)
+            count.States[row] = TCount::csUnreadDate;
+        else if (date > latest)
+            count.States[row] = TCount::csNotDue;
+    }
+    if (!account)
+        count.Next = rows;
+    // A short list is counted before the dialog shows it.
+    CountPiece();
+}
+
+void TOffeneBuchungenForm::CountPiece()
+{
+    if (!fCount)
+        return;
+    TCount& count = *fCount;
+    const int rows = int(count.States.size());
+    const int end = std::min(rows, count.Next + cCountPiece);
+    // Faulty as the list marks it: also a date the user chose not to correct when the dialog
+    // opened, which the export leaves open.
+    for (; count.Next < end; ++count.Next)
+        if (count.States[count.Next] == TCount::csWritten &&
+            TXDBGridHelper::IsFaultyRow(*fDataSet, count.Next, false))
+            count.States[count.Next] = TCount::csFaulty;
+    if (count.Next < rows)
+    {
+        lab_offeneanzahl->setText(
+            QStringLiteral("Anzahl der Buchungen: %1 (wird geprüft …)").arg(rows));
+        fCountTimer->start(0);
+        return;
+    }
+    // A DTAUS file carries one date: transfers due after the earliest that it holds wait for a
+    // later file.
+    if (!fUseSEPA && !fUsePrinting && !AsLastschriften())
+    {
+        QDate fileDay;
+        for (int row = 0; row < rows; ++row)
+            if (count.States[row] == TCount::csWritten &&
+                (!fileDay.isValid() || count.Dates[row] < fileDay))
+                fileDay = count.Dates[row];
+        fileDay = std::max(fileDay, Today());
+        for (int row = 0; row < rows; ++row)
+            if (count.States[row] == TCount::csWritten && count.Dates[row] > fileDay)
+                count.States[row] = TCount::csNotDue;
+    }
+    count.Done = true;
+    ShowCount();
+}
+
+void TOffeneBuchungenForm::ShowCount()
+{
+    const TCount& count = *fCount;
+    int written = 0;
+    int held[4] = {};
+    Currency sum;
+    for (std::size_t row = 0; row < count.States.size(); ++row)
+    {
+        ++held[count.States[row]];
+        if (count.States[row] != TCount::csWritten)
+            continue;
+        ++written;
+        sum = sum + count.Amounts[row];
+    }
+    lab_offeneanzahl->setText(QStringLiteral("Anzahl der Buchungen: ") + QString::number(written));
+    lab_offenesum->setText(QStringLiteral("Summe: ") + FormatCurr(QStringLiteral("#,0.00"), sum) +
+                           QStringLiteral(" €"));
+    const int heldTotal = int(count.States.size()) - written;
+    if (heldTotal == 0)
+    {
+        lab_heldback->clear();
+        lab_heldback->hide();
+        return;
+    }
+    QStringList why;
+    if (held[TCount::csFaulty] > 0)
+        why << QStringLiteral("%1 fehlerhaft").arg(held[TCount::csFaulty]);
+    if (held[TCount::csNotDue] > 0)
+        why << QStringLiteral("%1 noch nicht fällig").arg(held[TCount::csNotDue]);
+    if (held[TCount::csUnreadDate] > 0)
+        why << QStringLiteral("%1 mit unlesbarem Ausführungsdatum").arg(held[TCount::csUnreadDate]);
+    const QString verb = fSendHBCI ? QStringLiteral("übertragen") : QStringLiteral("exportiert");
+    lab_heldback->setText(
+        (heldTotal == 1
+             ? QStringLiteral("1 weitere Buchung bleibt offen und wird nicht %1: ").arg(verb)
+             : QStringLiteral("%1 weitere Buchungen bleiben offen und werden nicht %2: ")
+                   .arg(heldTotal)
+                   .arg(verb)) +
+        why.join(QStringLiteral(", ")) + u'.');
+    lab_heldback->show();
+}
+
+QString TOffeneBuchungenForm::HeldBackText() const
+{
+    return lab_heldback->text();
+}
+
+bool TOffeneBuchungenForm::CountChecked() const
+{
+    return fCount && fCount->Done;
 }
 
 void TOffeneBuchungenForm::UpdateExecutionDateLabel()
@@ -817,6 +973,7 @@ void TOffeneBuchungenForm::PaymentInformationIDChanged(const QString& pText)
 
 void TOffeneBuchungenForm::done(int pResult)
 {
+    fCountTimer->stop();
     if (!fSendHBCI || !EdDestination->isHidden())
         NormalizeDestination();
     if (pResult == QDialog::Accepted)
@@ -852,6 +1009,9 @@ void TOffeneBuchungenForm::SortByColumn(int pLogicalIndex)
     // in that order would cost as much as opening the dialog.
     fDataSet->SortRows(pLogicalIndex);
     fDataSet->First();
+    // The count walks the rows by position: one not finished starts again in the new order.
+    if (!CountChecked())
+        StartCount();
 }
 
 void TOffeneBuchungenForm::CorrectInvalidExecutionDates()

@@ -20,6 +20,7 @@ class QLineEdit;
 class TQuorPathEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class TRecordSet;
 class TXDBGrid;
 
@@ -81,8 +82,12 @@ public:
     };
     void SetScope(TScope pScope, const QDate& pUntil = {});
     void SetBookingKindDebit(bool pDebit);
+    // The bookings the export writes and their sum; those it holds back are named apart
+    // (HeldBackText), once every shown booking is checked (CountChecked).
     QString CountText() const;
     QString SumText() const;
+    QString HeldBackText() const;
+    bool CountChecked() const;
     QString ExecutionDateText() const;
     bool OkEnabled() const;
     // The misconfiguration message ended the export (its answer was not "go on with transfers").
@@ -109,6 +114,12 @@ private:
     void SortByColumn(int pLogicalIndex);
     // Offers to move execution dates the bank would refuse to the earliest valid day.
     void CorrectInvalidExecutionDates();
+    // The count of what the export writes: the shown bookings are checked as the export checks
+    // them, a long list in pieces while the dialog is open, so that it shows at once.
+    struct TCount;
+    void StartCount();
+    void CountPiece();
+    void ShowCount();
 
     QSqlDatabase fConnection;
     std::unique_ptr<TRecordSet> fDataSet;
@@ -140,6 +151,9 @@ private:
     QLabel* lab_offenesum = nullptr;
     QLabel* lab_filedate = nullptr;
     QLabel* lab_executionDateHint = nullptr;
+    QLabel* lab_heldback = nullptr;
+    std::unique_ptr<TCount> fCount;
+    QTimer* fCountTimer = nullptr;
     QGroupBox* fKindGroup = nullptr;
     QRadioButton* buchungueberweisung = nullptr;
     QRadioButton* buchunglastschrift = nullptr;

@@ -82,6 +82,7 @@ struct TScopeCase
     int UntilDays; // for scUntilDate, from today
     QString Count;
     QString Sum;
+    QString HeldBack;
 };
 
 class OffeneBuchungenScopeTest : public OffeneBuchungenFormTest,
@@ -95,8 +96,10 @@ TEST_P(OffeneBuchungenScopeTest, CountAndSumFollowKindAndScope)
     Form().show();
     Form().SetBookingKindDebit(row.Debit);
     Form().SetScope(row.Scope, Today().addDays(row.UntilDays));
+    ASSERT_TRUE(Form().CountChecked());
     EXPECT_EQ(row.Count, Form().CountText());
     EXPECT_EQ(row.Sum, Form().SumText());
+    EXPECT_EQ(row.HeldBack, Form().HeldBackText());
     EXPECT_TRUE(Form().OkEnabled());
     EXPECT_EQ(row.Debit, Form().AsLastschriften());
 }
@@ -104,14 +107,21 @@ TEST_P(OffeneBuchungenScopeTest, CountAndSumFollowKindAndScope)
 INSTANTIATE_TEST_SUITE_P(
     Scopes, OffeneBuchungenScopeTest,
     ::testing::Values(
+        // The booking of 0,00 € is shown but never written: it is counted apart.
         TScopeCase{"AllTransfers", false, TOffeneBuchungenForm::scAll, 0,
-                   QStringLiteral("Anzahl der Buchungen: 3"), QStringLiteral("Summe: 35,50 €")},
+                   QStringLiteral("Anzahl der Buchungen: 2"), QStringLiteral("Summe: 35,50 €"),
+                   QStringLiteral(
+                       "1 weitere Buchung bleibt offen und wird nicht exportiert: 1 fehlerhaft.")},
         TScopeCase{"TransfersUntilTodayIncludeToday", false, TOffeneBuchungenForm::scUntilToday, 0,
-                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 10,00 €")},
+                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 10,00 €"),
+                   QString()},
         TScopeCase{"TransfersUntilADayIncludeThatDay", false, TOffeneBuchungenForm::scUntilDate, 2,
-                   QStringLiteral("Anzahl der Buchungen: 2"), QStringLiteral("Summe: 10,00 €")},
+                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 10,00 €"),
+                   QStringLiteral(
+                       "1 weitere Buchung bleibt offen und wird nicht exportiert: 1 fehlerhaft.")},
         TScopeCase{"AllDebits", true, TOffeneBuchungenForm::scAll, 0,
-                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 40,00 €")}),
+                   QStringLiteral("Anzahl der Buchungen: 1"), QStringLiteral("Summe: 40,00 €"),
+                   QString()}),
     [](const ::testing::TestParamInfo<TScopeCase>& pInfo) { return pInfo.param.Name; });
 
 TEST_F(OffeneBuchungenFormTest, EmptyChoiceDisablesOk)
@@ -142,6 +152,57 @@ TEST_F(OffeneBuchungenFormTest, ExecutionDatesAreTheBookingsOwn)
         << told.toStdString();
 }
 
+// The count is what the export writes; the bookings it holds back are counted apart with the
+// reason, for a SEPA file (each booking its own date) and a DTAUS file (one date).
+struct THeldBackCase
+{
+    const char* Name;
+    bool Sepa;
+    const char* Count;
+    const char* Sum;
+    const char* HeldBack;
+};
+
+class HeldBackTest : public OffeneBuchungenFormTest,
+                     public ::testing::WithParamInterface<THeldBackCase>
+{
+};
+
+TEST_P(HeldBackTest, CountIsWhatTheExportWrites)
+{
+    const THeldBackCase& row = GetParam();
+    TBooking wrong{QStringLiteral("Falsch"), 700};
+    wrong.IBAN = QStringLiteral("DE48100205002345678902");
+    InsertBooking(wrong);
+    TBooking far{QStringLiteral("Fern"), 500};
+    far.DaysAhead = 40;
+    InsertBooking(far);
+    const qint64 unread = InsertBooking(TBooking(QStringLiteral("Unlesbar"), 300));
+    // How the import stores a date it could not read.
+    TQuorSqlQuery::Execute(
+        Connection(), QStringLiteral("UPDATE Buchungen SET Datum = '1800-01-01' WHERE ID = :id"),
+        {{QStringLiteral("id"), unread}});
+    fForm = std::make_unique<TOffeneBuchungenForm>(Connection(), nullptr);
+    fForm->SetUseSEPA(row.Sepa);
+    fForm->show();
+    ASSERT_TRUE(fForm->CountChecked());
+    EXPECT_EQ(QString::fromUtf8(row.Count), fForm->CountText());
+    EXPECT_EQ(QString::fromUtf8(row.Sum), fForm->SumText());
+    EXPECT_EQ(QString::fromUtf8(row.HeldBack), fForm->HeldBackText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeldBackTest,
+    ::testing::Values(
+        THeldBackCase{"Sepa", true, "Anzahl der Buchungen: 2", "Summe: 35,50 €",
+                      "4 weitere Buchungen bleiben offen und werden nicht exportiert: 2 "
+                      "fehlerhaft, 1 noch nicht fällig, 1 mit unlesbarem Ausführungsdatum."},
+        // Only the booking due today goes into the file: the one due later waits.
+        THeldBackCase{"Dtaus", false, "Anzahl der Buchungen: 1", "Summe: 10,00 €",
+                      "5 weitere Buchungen bleiben offen und werden nicht exportiert: 2 "
+                      "fehlerhaft, 2 noch nicht fällig, 1 mit unlesbarem Ausführungsdatum."}),
+    [](const ::testing::TestParamInfo<THeldBackCase>& pInfo) { return pInfo.param.Name; });
+
 TEST_F(OffeneBuchungenFormTest, AfterOkTheDataSetHoldsTheChosenBookingsByIdWithoutZeroAmounts)
 {
     TGlobalOptions::GetInstance()->SetDruckLeereBetraege(false);
@@ -168,7 +229,7 @@ TEST_F(OffeneBuchungenFormTest, ColumnTitleOrdersTheListButNotTheExport)
     click("RcptName");
     EXPECT_EQ((QList<qint64>{fToday, fNothing, fLater}), Ids(bookings));
     EXPECT_EQ(0, bookings.RecNo());
-    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 3"), Form().CountText());
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 2"), Form().CountText());
     EXPECT_EQ(QStringLiteral("Summe: 35,50 €"), Form().SumText());
 
     Form().SetBookingKindDebit(true);
@@ -224,7 +285,7 @@ TEST_F(OffeneBuchungenFormTest, DebitsOfAnAccountWithDebitsOffFallBackToTransfer
     EXPECT_TRUE(fDialogs->Calls().first().Text.startsWith(
         QStringLiteral("Lastschriften sind in den Einstellungen deaktiviert.")));
     EXPECT_FALSE(Form().AsLastschriften());
-    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 3"), Form().CountText());
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 2"), Form().CountText());
 }
 
 TEST_F(OffeneBuchungenFormTest, PathWithInvalidCharactersIsNormalisedOnClose)
@@ -272,6 +333,7 @@ struct TCorrectionCase
     const char* Name;
     TModalResult Answer;
     bool Corrected;
+    const char* HeldBack;
 };
 
 class ExecutionDateCorrectionTest : public OffeneBuchungenFormTest,
@@ -298,14 +360,20 @@ TEST_P(ExecutionDateCorrectionTest, PastDatesAreMovedOnlyWhenTheUserAgrees)
             .left(10),
         Qt::ISODate);
     EXPECT_EQ(row.Corrected ? Today() : Today().addDays(-5), stored);
-    // The booking that was already valid keeps its day either way.
-    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: 4"), Form().CountText());
+    // A date left as it was keeps its booking open; it is not counted among those written.
+    EXPECT_EQ(QStringLiteral("Anzahl der Buchungen: %1").arg(row.Corrected ? 3 : 2),
+              Form().CountText());
+    EXPECT_EQ(QString::fromUtf8(row.HeldBack), Form().HeldBackText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ExecutionDateCorrectionTest,
-    ::testing::Values(TCorrectionCase{"Correct", mrFirstCustomButton, true},
-                      TCorrectionCase{"KeepAsTheyAre", mrFirstCustomButton + 1, false}),
+    ::testing::Values(
+        TCorrectionCase{"Correct", mrFirstCustomButton, true,
+                        "1 weitere Buchung bleibt offen und wird nicht exportiert: 1 fehlerhaft."},
+        TCorrectionCase{"KeepAsTheyAre", mrFirstCustomButton + 1, false,
+                        "2 weitere Buchungen bleiben offen und werden nicht exportiert: 2 "
+                        "fehlerhaft."}),
     [](const ::testing::TestParamInfo<TCorrectionCase>& pInfo) { return pInfo.param.Name; });
 } // namespace
 
