@@ -10,6 +10,7 @@
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/FormatSettings.h"
+#include "core/rtl/NumberText.h"
 #include "core/utils/TDialog.h"
 #include "files/dta/TDeprecatedStuffContainer.h"
 #include "files/ui/TErrorListForm.h"
@@ -19,6 +20,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TProcessingSettings.h"
+#include "payments/records/TRecordClock.h"
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartMandateData.h"
@@ -288,6 +290,33 @@ void TBookingEditor::ShowErrorList(
         list.ShowModalIfNeededAndClear();
 }
 
+namespace
+{
+// What the user is told when the rules moved a booking's date later than typed; empty when they
+// did not.
+QString MovedDateText(const IBookingData& pTyped, const IBookingData& pStored)
+{
+    const QDate typed = DateTimeToQDate(pTyped.GetExecutionDate());
+    const QDate stored = DateTimeToQDate(pStored.GetExecutionDate());
+    if (!typed.isValid() || !stored.isValid() || stored <= typed)
+        return {};
+    const QString what = pStored.GetBookingType() == btDebit ? QStringLiteral("der Lastschrift")
+                                                             : QStringLiteral("der Überweisung");
+    const QString name =
+        pStored.GetOtherAccount() ? pStored.GetOtherAccount()->GetName().trimmed() : QString();
+    const QString whom = name.isEmpty() ? QString() : QStringLiteral(" an \"%1\"").arg(name);
+    const QString reason = typed < DateTimeToQDate(TRecordClock::Today())
+                               ? QStringLiteral("liegt in der Vergangenheit")
+                               : QStringLiteral("ist kein Tag, an dem die Bank sie ausführen "
+                                                "kann");
+    return QStringLiteral("Das Ausführungsdatum %1 %2%3 über %4 € %5. Die Buchung wurde auf den "
+                          "%6 verschoben, den frühesten möglichen Termin.")
+        .arg(typed.toString(QStringLiteral("dd.MM.yyyy")), what, whom,
+             FormatCurr(QStringLiteral("#,0.00"), pStored.GetAmount()), reason,
+             stored.toString(QStringLiteral("dd.MM.yyyy")));
+}
+} // namespace
+
 bool TBookingEditor::AskExecutionDateCorrection(const std::shared_ptr<IBookingData>& pBooking)
 {
     const auto account = Account();
@@ -403,6 +432,7 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
         return false;
     };
     // 7, 8. The row is stored in any case, with a corrected date.
+    QString movedText;
     try
     {
         if (Editing())
@@ -417,6 +447,7 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
             set.SetValue(QStringLiteral("Datum"),
                          DateTimeToQDate(output->GetExecutionDate()).startOfDay());
             fDatamod.DoPost();
+            movedText = MovedDateText(*raw, *output);
         }
     }
     catch (const EMultiUserDatabaseException&)
@@ -479,6 +510,10 @@ bool TBookingEditor::PostTransaction(bool pSilentMode, bool pStoreTemplate)
     transaction->Commit();
     fSaving = saving;
     ReadFromRow();
+    // A date the rules moved is said, with the booking and the new date, once it is stored: the
+    // user must not find the payment on another day than the one typed without knowing why.
+    if (!movedText.isEmpty() && !SilentMode())
+        TDialog::Show(movedText, dtInformation, TQuorDialogButtons{dbOk}, drOk);
     // 11.
     if (result)
     {

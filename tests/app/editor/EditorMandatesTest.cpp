@@ -469,4 +469,53 @@ TEST_F(EditorMandatesTest, AskingToPasteAnIncompletePaymentSaysWhatIsMissing)
     EXPECT_TRUE(
         fDialogs->Calls().last().Text.contains(QStringLiteral("Empfänger, IBAN und Betrag")));
 }
+
+// A debit dated too early is moved by the account's automatic correction; the user is told which
+// booking moved and to which day, and a debit dated in time is not mentioned.
+struct TMovedDebitCase
+{
+    const char* Name;
+    int DaysAhead;
+    const char* Reason;
+};
+
+class MovedDebit : public EditorMandatesTest, public ::testing::WithParamInterface<TMovedDebitCase>
+{
+};
+
+TEST_P(MovedDebit, IsSaidWithTheBookingAndTheNewDate)
+{
+    const TMovedDebitCase& row = GetParam();
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExecutionDateAutoCorrection"), 1);
+    TypeDebit(QStringLiteral("M-BERGER-9"));
+    const QDate typed = Today().addDays(row.DaysAhead);
+    Editor().ExecutionDateEdit().setDate(typed);
+    Trigger(QStringLiteral("ACheckAndSave"));
+
+    const QDate stored =
+        QDate::fromString(Stored(NewestID(), QStringLiteral("Datum")).left(10), Qt::ISODate);
+    const QString said = DialogTexts().join(u'|');
+    if (!row.Reason)
+    {
+        EXPECT_EQ(typed, stored);
+        EXPECT_FALSE(said.contains(QStringLiteral("verschoben"))) << said.toStdString();
+        return;
+    }
+    ASSERT_GT(stored, typed);
+    EXPECT_TRUE(said.contains(
+        QStringLiteral(
+            "Das Ausführungsdatum %1 der Lastschrift an \"Hans Berger\" über 30,00 € %2. "
+            "Die Buchung wurde auf den %3 verschoben")
+            .arg(typed.toString(QStringLiteral("dd.MM.yyyy")), QString::fromUtf8(row.Reason),
+                 stored.toString(QStringLiteral("dd.MM.yyyy")))))
+        << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, MovedDebit,
+    ::testing::Values(TMovedDebitCase{"InThePast", -3, "liegt in der Vergangenheit"},
+                      TMovedDebitCase{"Tomorrow", 1,
+                                      "ist kein Tag, an dem die Bank sie ausführen kann"},
+                      TMovedDebitCase{"InTime", 12, nullptr}),
+    [](const ::testing::TestParamInfo<TMovedDebitCase>& pInfo) { return pInfo.param.Name; });
 } // namespace
