@@ -276,6 +276,20 @@ namespace
                                .arg(pRow));
 }
 
+// How much of a file's start is looked at for bytes no text has.
+constexpr qint64 cBinaryProbe = 64 * 1024;
+
+[[noreturn]] void RefuseBinaryFile(const QString& pPath)
+{
+    throw EImportException(
+        QStringLiteral("Die Datei \"%1\" ist keine Text- bzw. CSV-Datei: Sie enthält "
+                       "Binärdaten, wie sie z. B. in Bildern, Archiven, Excel-Arbeitsmappen "
+                       "oder Programmen stehen. Die Datei wurde nicht importiert.\r\n\r\nBitte "
+                       "wählen Sie eine CSV-Datei, z. B. eine Tabelle, die Sie in Ihrem "
+                       "Tabellenprogramm als \"CSV (Trennzeichen-getrennt)\" gespeichert haben.")
+            .arg(pPath));
+}
+
 [[noreturn]] void RefuseLongField(const QString& pPath, int pRow)
 {
     throw EImportException(
@@ -703,6 +717,15 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
     ReadBytes(0, 3, bytes);
     const TEncoding* mark = TEncoding::FromPreamble(bytes, preamble);
     fTextStart = preamble;
+    // Text in UTF-8 or a code page has no NUL byte; a picture, an archive, a workbook or a
+    // program does within its first bytes. Said as such, not as columns that do not match.
+    if (!mark)
+    {
+        QByteArray head;
+        ReadBytes(0, std::min(pSize, cBinaryProbe), head);
+        if (head.contains('\0'))
+            RefuseBinaryFile(path);
+    }
     {
         TByteCheck check(path, pSize > cMaxLineBytes, mark == nullptr);
         for (qint64 offset = 0; offset < pSize && !check.Done();)

@@ -28,6 +28,8 @@
 #include "payments/rules/TBookingProcessor.h"
 #include "payments/rules/TConcurrentBuilding.h"
 #include "payments/rules/TMandateManager.h"
+#include "payments/storage/EDatabaseError.h"
+#include "payments/storage/TDatabaseFailure.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TTransactionGuard.h"
@@ -253,6 +255,36 @@ void TFileImporter::Prepare()
             .arg(fImportSettings->GetFilePath()));
 }
 
+namespace
+{
+// A failure while the rows are stored, as the user is told of it: a full disk or a held database
+// in German with what to do, its statement and the driver's words in the log; any other as it
+// came.
+[[noreturn]] void RethrowForUser(const std::exception_ptr& pFailure, const QString& pSource)
+{
+    try
+    {
+        std::rethrow_exception(pFailure);
+    }
+    catch (const EImportException&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        // A full disk or a held database is said in German with what to do; its statement and
+        // the driver's words go to the log.
+        const TDatabaseFailure::TKind kind = TDatabaseFailure::KindOf(e);
+        if (kind == TDatabaseFailure::dfOther)
+            throw;
+        TMessageManager::Write(QStringLiteral("TFileImporter.Import: %1 not stored").arg(pSource),
+                               e);
+        throw EImportException(TDatabaseFailure::UserText(
+            kind, QStringLiteral("Aus dieser Datei wurde nichts importiert.")));
+    }
+}
+} // namespace
+
 void TFileImporter::Import()
 {
     // Amounts and dates are read and written in the import's own notation, whatever the locale
@@ -264,14 +296,15 @@ void TFileImporter::Import()
         DoImport();
         return;
     }
-    TTransactionGuard transaction(TDatamod::GetInstance().Connection(),
-                                  QStringLiteral("TFileImporter.Import"));
+    std::optional<TTransactionGuard> transaction;
     try
     {
+        transaction.emplace(TDatamod::GetInstance().Connection(),
+                            QStringLiteral("TFileImporter.Import"));
         StartImport();
         DoImport();
         StoreQueuedBookings();
-        transaction.Commit();
+        transaction->Commit();
         if (fUnreadableDatesNamed.Unlisted() > 0)
             TCommonMessageManager::WriteError(
                 QStringLiteral(
@@ -286,12 +319,13 @@ void TFileImporter::Import()
     {
         TStorageDB::GetInstance()->DiscardQueuedBookings();
         fQueuedRows.clear();
-        transaction.Rollback();
+        if (transaction)
+            transaction->Rollback();
         // Caches may hold mandates and account settings of the rolled-back rows.
         if (TMandateManager::HasInstance())
             TMandateManager::GetInstance({})->DeleteCache();
         TCurrentAccount::DestroyInstance();
-        throw;
+        RethrowForUser(std::current_exception(), SourceCaption());
     }
 }
 
@@ -878,10 +912,22 @@ void TFileImporter::RaiseStoreFailure(const Exception& pError, int pRow) const
     TMessageManager::Write(
         QStringLiteral("TFileImporter.StoreBooking: row %1 of %2").arg(pRow).arg(SourceCaption()),
         pError);
-    throw EImportException(QStringLiteral("Datei \"%1\", Zeile %2: %3")
-                               .arg(SourceCaption())
-                               .arg(pRow)
-                               .arg(pError.Message()));
+    const TDatabaseFailure::TKind kind = TDatabaseFailure::KindOf(pError);
+    if (kind != TDatabaseFailure::dfOther)
+        throw EImportException(TDatabaseFailure::UserText(
+            kind, QStringLiteral("Aus dieser Datei wurde nichts importiert.")));
+    // The statement and the class are in the log; the user learns which row failed and the
+    // database's reason (a rule of the database names the row's fault there).
+    const auto* database = dynamic_cast<const EDatabaseError*>(&pError);
+    throw EImportException(
+        QStringLiteral("Datei \"%1\", Zeile %2: %3")
+            .arg(SourceCaption())
+            .arg(pRow)
+            .arg(database ? QStringLiteral("Die Buchung konnte nicht in der Datenbank "
+                                           "gespeichert werden (%1). Aus dieser Datei wurde "
+                                           "nichts importiert; Einzelheiten stehen im Protokoll.")
+                                .arg(database->DriverText().trimmed())
+                          : pError.Message()));
 }
 
 int TFileImporter::FailedRow(int pRow) const

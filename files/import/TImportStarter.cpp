@@ -4,6 +4,7 @@
 #include "core/files/FileApiPath.h"
 #include "core/files/RegularFile.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/log/TMessageManager.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/utils/MaskPasswords.h"
 #include "core/utils/TDialog.h"
@@ -20,6 +21,7 @@
 #include "files/import/TXLSFileImporter.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
+#include "payments/storage/TDatabaseFailure.h"
 #include "payments/storage/TStorageDB.h"
 
 #include <QFile>
@@ -233,7 +235,12 @@ void TImportStarter::BeginImport()
     }
     catch (const EMultiUserDatabaseException& e)
     {
-        throw EImportException(e.Message());
+        const TDatabaseFailure::TKind kind = TDatabaseFailure::KindOf(e);
+        if (kind == TDatabaseFailure::dfOther)
+            throw EImportException(e.Message());
+        TMessageManager::Write(QStringLiteral("TImportStarter.BeginImport"), e);
+        throw EImportException(
+            TDatabaseFailure::UserText(kind, QStringLiteral("Es wurde nichts importiert.")));
     }
     if (IsTableSource())
         AssignColumns();
@@ -475,8 +482,19 @@ void TImportStarter::Fail(const QString& pWhere, const QString& pMessage)
 void TImportStarter::SaveSettings()
 {
     const QString xml = TImportLib::GetXMLStringForImportSettings(*fImportSettings);
-    TStorageDB::GetInstance()->InsertOrUpdateImportSettings(xml, fImportSettings->GetFileType(),
-                                                            SourceName(*fImportSettings));
+    try
+    {
+        TStorageDB::GetInstance()->InsertOrUpdateImportSettings(xml, fImportSettings->GetFileType(),
+                                                                SourceName(*fImportSettings));
+    }
+    catch (const std::exception& e)
+    {
+        // The layout is kept for the next import of the kind; a database that cannot be written
+        // now (a full disk, another program) has already been reported by the import itself.
+        if (TDatabaseFailure::KindOf(e) == TDatabaseFailure::dfOther)
+            throw;
+        TMessageManager::Write(QStringLiteral("TImportStarter.SaveSettings: layout not kept"), e);
+    }
 }
 
 void TImportStarter::EndImport()

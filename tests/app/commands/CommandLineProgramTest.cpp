@@ -15,9 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace
@@ -928,6 +933,144 @@ TEST_F(ProgramRunTest, UnclosedQuoteIsRefusedWithItsLine)
         << run.standardError.toStdString();
     EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
 }
+
+// A file that is no text, given as CSV, is refused as such, not with "no columns assigned", and
+// stores nothing.
+struct TBinaryCase
+{
+    const char* Name;
+    QByteArray Content;
+};
+
+class BinaryAsCsv : public ProgramRunTest, public ::testing::WithParamInterface<TBinaryCase>
+{
+};
+
+TEST_P(BinaryAsCsv, IsRefusedAsNoTextFile)
+{
+    const QString path = Folder() + QStringLiteral("/zahlungen.csv");
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(GetParam().Content);
+    source.close();
+    const QString before = fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen"));
+    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("Keine Spalten zugeordnet")))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(
+        QStringLiteral("Die Datei \"%1\" ist keine Text- bzw. CSV-Datei").arg(path)))
+        << run.standardError.toStdString();
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BinaryAsCsv,
+    ::testing::Values(
+        TBinaryCase{"Picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)},
+        // A workbook is a zip archive; a line of text before its first NUL byte changes nothing.
+        TBinaryCase{"Workbook",
+                    QByteArray("Name;IBAN;Betrag\nPK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 31)}),
+    [](const ::testing::TestParamInfo<TBinaryCase>& pInfo) { return pInfo.param.Name; });
+
+// An import whose bookings cannot be stored, because another program holds the database or its
+// disk is full, says in German what happened and what to do; the statement, the class names and
+// the driver's words go to the log only, and nothing is stored.
+struct TStoreFailureCase
+{
+    const char* Name;
+    bool DiskFull;
+    const char* Said;
+};
+
+class ImportStoreFailure : public ProgramRunTest,
+                           public ::testing::WithParamInterface<TStoreFailureCase>
+{
+protected:
+    // The database folder as a small file system of its own, filled up to the last bytes; false
+    // where the test may not mount one.
+    bool FillDatabaseDisk()
+    {
+        const QString db = fDatabase->DatabaseFolder();
+        const QString saved = Folder() + QStringLiteral("/saved");
+        QDir().mkpath(saved);
+        for (const QString& name : QDir(db).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(db + u'/' + name, saved + u'/' + name));
+        if (::mount("tmpfs", QFile::encodeName(db).constData(), "tmpfs", 0, "size=2m,mode=0700") !=
+            0)
+            return false;
+        fMounted = QFile::encodeName(db);
+        for (const QString& name : QDir(saved).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(saved + u'/' + name, db + u'/' + name));
+        QFile filler(db + QStringLiteral("/filler"));
+        EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size())
+        {}
+        return true;
+    }
+    void TearDown() override
+    {
+        if (!fMounted.isEmpty())
+            ::umount2(fMounted.constData(), MNT_DETACH);
+        ProgramRunTest::TearDown();
+    }
+
+    QByteArray fMounted;
+};
+
+TEST_P(ImportStoreFailure, SaysWhatHappenedWithoutInternals)
+{
+    const TStoreFailureCase& row = GetParam();
+    const QString before = fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen"));
+    const QStringList import{"/nogui", "/command", "import", "/file",
+                             Folder() + QStringLiteral("/bookings.csv")};
+    TProgramRun run;
+    if (row.DiskFull)
+    {
+        if (!FillDatabaseDisk())
+            GTEST_SKIP() << "a small tmpfs needs root (CAP_SYS_ADMIN): " << std::strerror(errno);
+        run = RunProgram(import);
+    }
+    else
+    {
+        {
+            QSqlDatabase holder =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(fDatabase->DatabaseFolder() + QStringLiteral("/legaro.db"));
+            ASSERT_TRUE(holder.open());
+            QSqlQuery lock(holder);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            run = RunProgram(import);
+            ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+            lock.finish();
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(row.Said)))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Aus dieser Datei wurde nichts "
+                                                          "importiert.")))
+        << run.standardError.toStdString();
+    for (const char* internal : {"INSERT", "SELECT", "UPDATE", "Buchungen (", "EDatabaseError",
+                                 "TQuorSqlQuery", "TStorageDB", "is locked", "is full"})
+        EXPECT_FALSE(run.standardError.contains(QString::fromLatin1(internal)))
+            << internal << " in " << run.standardError.toStdString();
+    if (!fMounted.isEmpty())
+        ASSERT_TRUE(QFile::remove(fDatabase->DatabaseFolder() + QStringLiteral("/filler")));
+    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ImportStoreFailure,
+    ::testing::Values(
+        TStoreFailureCase{"HeldDatabase", false,
+                          "Die Datenbank wird gerade von einem anderen Programm benutzt"},
+        TStoreFailureCase{"FullDisk", true,
+                          "Der Datenträger, auf dem die Datenbank liegt, ist voll"}),
+    [](const ::testing::TestParamInfo<TStoreFailureCase>& pInfo) { return pInfo.param.Name; });
 
 struct TDefaultTypeCase
 {

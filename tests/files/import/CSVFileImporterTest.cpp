@@ -216,7 +216,7 @@ TEST_P(CSVFileImporterBadFileTest, RefusedWithAMessageNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CSVFileImporterBadFileTest,
-    ::testing::Values(TBadFileCase{"Binary", "binaer.csv", 1, false, "Zeile 2, Spalte 3"},
+    ::testing::Values(TBadFileCase{"Binary", "binaer.csv", 1, false, "ist keine Text- bzw. CSV-Datei"},
                       TBadFileCase{"Empty", "leer.csv", 1, true, "keine Zeilen"},
                       TBadFileCase{"OnlyRowsToSkip", "ansi.csv", 2, true, "nur 2 Zeilen"},
                       TBadFileCase{"Missing", "fehlt.csv", 1, false, "existiert nicht"}),
