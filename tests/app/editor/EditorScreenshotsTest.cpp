@@ -5,14 +5,20 @@
 #include "app/editor/TBookingEditor.h"
 #include "app/editor/TVorlagenForm.h"
 #include "app/mainform/TMainForm.h"
+#include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
+#include "tests/ui/WhenModalShows.h"
+#include "ui/dialogs/TWidgetDialogService.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QMessageBox>
 
 #include "ui/controls/TQuorDBFilterEdit.h"
 
@@ -68,6 +74,34 @@ TEST_F(EditorScreenshots, EditorDebitWithFaultyDate)
     EXPECT_TRUE(editor.MarkedFields().contains(QStringLiteral("dtp_termin")))
         << editor.MarkedFields().join(u',').toStdString();
     Save(Window(), QStringLiteral("editor-debit"));
+}
+
+// The message after the account's automatic correction moved a debit dated in the past.
+TEST_F(EditorScreenshots, MovedDebitMessage)
+{
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExecutionDateAutoCorrection"), 1);
+    TBookingEditor& editor = Editor();
+    Trigger(QStringLiteral("ANewBooking"));
+    editor.TypeBox().setCurrentIndex(1);
+    emit editor.TypeBox().activated(1);
+    TypeBooking(QStringLiteral("Turnverein Jahn e.V."), QStringLiteral("DE48100205002345678901"),
+                QStringLiteral("BFSWDE33BER"), QStringLiteral("25,00"),
+                QStringLiteral("Mitgliedsbeitrag 2030"));
+    editor.MandateReferenceEdit().setFocus();
+    Type(QStringLiteral("TVJ-2030-0018"));
+    editor.ExecutionDateEdit().setDate(Today().addDays(-3));
+    TWidgetDialogService::InstallPlatformTranslation();
+    TDialog::SetService(std::make_shared<TWidgetDialogService>([](const QString&) {}));
+    bool saved = false;
+    WhenModalShows([this, &saved](QWidget* pWindow) {
+        SaveScreenshot(*pWindow, fFolder, QStringLiteral("editor-debit-moved"));
+        saved = true;
+        if (auto* box = qobject_cast<QMessageBox*>(pWindow))
+            box->done(QMessageBox::Ok);
+    });
+    Trigger(QStringLiteral("ACheckAndSave"));
+    TDialog::SetService(fDialogs);
+    EXPECT_TRUE(saved);
 }
 
 TEST_F(EditorScreenshots, TemplatesWindow)

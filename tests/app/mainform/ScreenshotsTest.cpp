@@ -1,23 +1,29 @@
 // Renders the main window and the export dialog to PNG files for a look by eye; scripts/screenshots
 // runs it under a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names
 // the folder.
+#include "app/commands/TOverwriteQuestion.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
-#include "app/mainform/TMainForm.h"
 #include "app/history/THistoryForm.h"
+#include "app/mainform/TMainForm.h"
 #include "app/printing/TListeDruckAuswahlDlg.h"
 #include "app/printing/TMainFormPrinting.h"
 #include "app/printing/TTemplateEditor.h"
 #include "app/printing/TTemplateSettings.h"
-#include "payments/dialogs/TAssetsUI.h"
+#include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TCurrentAccount.h"
+#include "payments/storage/TDatabaseFailure.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TRecordSet.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TRecordSet.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
+#include "tests/ui/WhenModalShows.h"
 #include "ui/dialogs/TWidgetDialogService.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QTabWidget>
 
 
@@ -95,6 +101,30 @@ TEST_F(Screenshots, ExportOptionsDialog)
     dialog.SetBookingKindDebit(true);
     Save(&dialog, QStringLiteral("exportoptions-debits"));
     dialog.reject();
+}
+
+// What an export says after "Nein" at the overwrite question, and what an import says when the
+// database cannot be written.
+TEST_F(Screenshots, NothingWrittenMessages)
+{
+    TWidgetDialogService::InstallPlatformTranslation();
+    TDialog::SetService(std::make_shared<TWidgetDialogService>([](const QString&) {}));
+    const auto show = [this](const QString& pText, const QString& pName) {
+        WhenModalShows([this, pName](QWidget* pWindow) {
+            Save(pWindow, pName);
+            if (auto* box = qobject_cast<QMessageBox*>(pWindow))
+                box->done(QMessageBox::Ok);
+        });
+        TDialog::Show(pText, dtInformation, TQuorDialogButtons{dbOk}, drOk);
+    };
+    show(TOverwriteQuestion::NothingWrittenText(), QStringLiteral("export-nothing-written"));
+    show(TDatabaseFailure::UserText(TDatabaseFailure::dfDiskFull,
+                                    QStringLiteral("Aus dieser Datei wurde nichts importiert.")),
+         QStringLiteral("import-disk-full"));
+    show(TDatabaseFailure::UserText(TDatabaseFailure::dfLocked,
+                                    QStringLiteral("Aus dieser Datei wurde nichts importiert.")),
+         QStringLiteral("import-database-held"));
+    TDialog::SetService(fDialogs);
 }
 
 TEST_F(Screenshots, ListSelectionDialog)
