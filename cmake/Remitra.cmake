@@ -1,11 +1,12 @@
-# remitra_library(<name> DIRS <dir>... [EXCLUDE <dir>...] [QT <component>...] [DEPS <target>...]
+# remitra_library(<name> DIRS <dir>... [QT <component>...] [DEPS <target>...]
 #                 [TESTLIBS <target>...] [UI])
 #
 # Declares one static library from every .cpp below its folders, and its GoogleTest binary from
-# every .cpp below tests/<dir>. Only a library marked UI may link Qt Widgets, so that logic stays
-# usable without a display. A source of a library may include headers of its own folders and of
-# the libraries it depends on (directly or through others), never one of a library above it or
-# beside it: the build checks every source before it compiles the library.
+# every .cpp below tests/<dir>. A folder belongs to one library with everything below it, so that
+# the tree of folders shows the libraries and their layers. Only a library marked UI may link Qt
+# Widgets, so that logic stays usable without a display. A source of a library may include headers
+# of its own folders and of the libraries it depends on (directly or through others), never one of
+# a library above it or beside it: the build checks every source before it compiles the library.
 set(REMITRA_PCH_HEADERS <QString> <QStringList> <QList> <QHash> <QVariant> <QDateTime> <memory>
     <functional>)
 
@@ -37,7 +38,7 @@ function(remitra_precompiled_headers target ownerProperty)
 endfunction()
 
 function(remitra_library name)
-    cmake_parse_arguments(ARG "UI" "" "DIRS;EXCLUDE;QT;DEPS;TESTLIBS" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "" "DIRS;QT;DEPS;TESTLIBS" ${ARGN})
     if(NOT ARG_UI AND "Widgets" IN_LIST ARG_QT)
         message(FATAL_ERROR "${name}: Qt Widgets is only for UI libraries (mark it UI)")
     endif()
@@ -52,6 +53,19 @@ function(remitra_library name)
         endforeach()
     endif()
 
+    get_property(takenDirs GLOBAL PROPERTY REMITRA_LIBRARY_DIRS)
+    foreach(dir IN LISTS ARG_DIRS)
+        foreach(taken IN LISTS takenDirs)
+            cmake_path(IS_PREFIX taken "${dir}" NORMALIZE inside)
+            cmake_path(IS_PREFIX dir "${taken}" NORMALIZE around)
+            if(inside OR around)
+                message(FATAL_ERROR "${name}: folder ${dir} overlaps ${taken}, a folder of another "
+                                    "library; every library is a folder of its own")
+            endif()
+        endforeach()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY REMITRA_LIBRARY_DIRS ${ARG_DIRS})
+
     set(sources)
     set(testSources)
     foreach(dir IN LISTS ARG_DIRS)
@@ -61,11 +75,6 @@ function(remitra_library name)
         file(GLOB_RECURSE foundTests CONFIGURE_DEPENDS
             ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
         list(APPEND testSources ${foundTests})
-    endforeach()
-    # A folder below one of DIRS that is a library of its own.
-    foreach(dir IN LISTS ARG_EXCLUDE)
-        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
-        list(FILTER testSources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${dir}/")
     endforeach()
 
     set(qtTargets)

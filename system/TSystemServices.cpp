@@ -1,11 +1,11 @@
 #include "system/TSystemServices.h"
 
 #include "core/cmdline/IStandardOptionServices.h"
+#include "core/crash/TCrashHandler.h"
 #include "core/enum/THierarchicalEnumeratorFactory.h"
 #include "core/errors/Exceptions.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/IShellServices.h"
-#include "platform/crash/TCrashHandler.h"
 #include "system/cmdline/TStandardOptionServices.h"
 #include "system/enum/TDriveEnumerator.h"
 #include "system/enum/TShellEnumerator.h"

@@ -7,8 +7,8 @@
 #include "core/log/TDebug.h"
 #include "core/paths/Nodewalk.h"
 #include "core/paths/TPath.h"
+#include "core/registry/TRegistry.h"
 #include "payments/records/TGlobalOptions.h"
-#include "platform/registry/TRegistry.h"
 
 #include <QCoreApplication>
 

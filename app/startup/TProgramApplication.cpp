@@ -1,10 +1,10 @@
 #include "app/startup/TProgramApplication.h"
 
+#include "core/crash/TCrashHandler.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "payments/storage/EDatabaseError.h"
-#include "platform/crash/TCrashHandler.h"
 
 #include <QTimer>
 

@@ -1,17 +1,17 @@
 #include "core/log/TExceptionLogUtils.h"
 
 #include "core/cmdline/TProcessParameters.h"
+#include "core/crash/TCrashHandler.h"
 #include "core/errors/EDotNetException.h"
 #include "core/errors/Exceptions.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TDotNetException.h"
-#include "core/log/TWindowsEventLog.h"
 #include "core/paths/TPath.h"
-#include "core/utils/TRegUtils.h"
+#include "core/registry/TRegUtils.h"
 #include "core/utils/TSystem.h"
 #include "core/utils/TVersion.h"
-#include "platform/crash/TCrashHandler.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/files/Directory.h"
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
-#include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORXMLDomElement.h"
 #include "core/paths/TPath.h"
 #include "core/paths/TQuorPathList.h"

@@ -3,9 +3,9 @@
 #include "core/paths/TPath.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/network/TNetwork.h"
 #include "core/paths/Nodewalk.h"
 #include "core/paths/TMountTable.h"
-#include "core/paths/TNetwork.h"
 #include "core/paths/TQuorPathList.h"
 #include "core/paths/TUNCPathCache.h"
 #include "core/utils/TSystem.h"

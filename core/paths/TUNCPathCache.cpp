@@ -1,6 +1,6 @@
 #include "core/paths/TUNCPathCache.h"
 
-#include "core/paths/TNetwork.h"
+#include "core/network/TNetwork.h"
 #include "core/utils/TSystem.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "core/security/TUser.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/paths/TNetwork.h"
+#include "core/network/TNetwork.h"
 #include "core/security/TPrivilege.h"
 #include "core/utils/PlatformApi.h"
 #include "core/utils/TSystem.h"

@@ -1,15 +1,15 @@
 #include "core/utils/TDialog.h"
 
+#include "core/eventlog/IEventLogService.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TCommonMessageManager.h"
 #include "core/log/TMessageManager.h"
-#include "core/log/TWindowsEventLog.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
 #include "core/options/TQuorGlobalOptions.h"
 #include "core/utils/MaskPasswords.h"
 #include "core/utils/PlatformApi.h"
 #include "core/utils/TThread.h"
-#include "platform/eventlog/IEventLogService.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "core/files/FileApiPath.h"
 #include "core/files/Files.h"
 #include "core/log/TCommonMessageManager.h"
+#include "core/registry/TRegistry.h"
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/Format.h"
@@ -15,7 +16,6 @@
 #include "files/dta/TDTAAccompanyingNote.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TPurposeLines.h"
-#include "platform/registry/TRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "shell/breadcrumb/TBreadCrumbComboBox.h"
 
-#include "platform/registry/TRegistry.h"
+#include "core/registry/TRegistry.h"
 #include "shell/breadcrumb/TCustomBreadCrumbControl.h"
 #include "shell/controls/TTypedPath.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellControlHelper.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellControlHelper.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/breadcrumb/TBreadCrumbStyleHook.h"
 
 #include "shell/breadcrumb/TCustomBreadCrumbControl.h"
-#include "system/shellui/TQuorSystemImageList.h"
+#include "shellui/TQuorSystemImageList.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,11 +6,11 @@
 #include "core/utils/TDialog.h"
 #include "shell/breadcrumb/TBreadCrumbComboBox.h"
 #include "shell/breadcrumb/TBreadCrumbPainters.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellContextMenu.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellContextMenu.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -7,11 +7,11 @@
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
 #include "shell/controls/TTypedPath.h"
+#include "shellui/TDesktopEntries.h"
+#include "shellui/TQuorSystemImageList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TDesktopEntries.h"
-#include "system/shellui/TQuorSystemImageList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "shell/breadcrumb/TQuorShellBreadCrumbBar.h"
 #include "shell/breadcrumb/TQuorShellBreadCrumbItem.h"
+#include "shellui/TQuorSystemImageList.h"
 #include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/TNodewalk.h"
-#include "system/shellui/TQuorSystemImageList.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

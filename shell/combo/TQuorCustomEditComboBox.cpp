@@ -1,6 +1,6 @@
 #include "shell/combo/TQuorCustomEditComboBox.h"
 
-#include "system/shellui/TShellControlHelper.h"
+#include "shellui/TShellControlHelper.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "shell/combo/TQuorCustomFolderCombo.h"
 
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellControlHelper.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellControlHelper.h"
 
 #include <QDateTime>
 #include <QLineEdit>

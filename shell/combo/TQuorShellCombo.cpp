@@ -3,10 +3,10 @@
 #include "core/errors/Exceptions.h"
 #include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellContextMenu.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

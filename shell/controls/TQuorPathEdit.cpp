@@ -5,8 +5,8 @@
 #include "core/paths/Nodewalk.h"
 #include "shell/controls/TTypedPath.h"
 #include "shell/dialogs/TQuorBrowseForFolder.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellControlHelper.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QFileDialog>

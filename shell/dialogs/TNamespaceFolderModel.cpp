@@ -1,7 +1,7 @@
 #include "shell/dialogs/TNamespaceFolderModel.h"
 
+#include "shellui/TQuorSystemImageList.h"
 #include "system/shell/TNodewalk.h"
-#include "system/shellui/TQuorSystemImageList.h"
 
 struct TNamespaceFolderModel::TNode
 {

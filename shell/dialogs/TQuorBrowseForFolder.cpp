@@ -1,12 +1,12 @@
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 
 #include "core/paths/Nodewalk.h"
+#include "core/registry/TRegistry.h"
 #include "core/utils/TDialog.h"
-#include "platform/registry/TRegistry.h"
 #include "shell/controls/TTypedPath.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QDialog>

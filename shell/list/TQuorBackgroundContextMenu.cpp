@@ -3,10 +3,10 @@
 #include "core/files/FileCopy.h"
 #include "shell/dialogs/TQuorNewLinkDialog.h"
 #include "shell/list/TQuorShellList.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellContextMenu.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TNodewalk.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellContextMenu.h"
 
 #include <QActionGroup>
 #include <QClipboard>

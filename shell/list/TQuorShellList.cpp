@@ -6,6 +6,8 @@
 #include "shell/controls/TRenameRetry.h"
 #include "shell/dialogs/TQuorShellColumnSelectionDialog.h"
 #include "shell/list/TQuorBackgroundContextMenu.h"
+#include "shellui/TShellContextMenu.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TMultiObjects.h"
@@ -13,8 +15,6 @@
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/shellui/TShellContextMenu.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,12 +1,12 @@
 #include "shell/list/TQuorShellListModel.h"
 
 #include "core/paths/TQuorPathList.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/pool/TWorkerThreadPool.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shellui/TShellThumbnails.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/IItemIdList.h"
 #include "system/shell/TShellColumns.h"
-#include "system/shellui/TShellThumbnails.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>

@@ -8,14 +8,14 @@
 #include "core/paths/TQuorPathList.h"
 #include "core/utils/TDialog.h"
 #include "shell/controls/TQuorSelectionStateImageList.h"
+#include "shellui/TQuorSystemImageList.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TNamespaceProvider.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/shellui/TQuorSystemImageList.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -3,10 +3,10 @@
 #include "shell/controls/TQuorShellOperations.h"
 #include "shell/controls/TSortStage.h"
 #include "shell/tree/TQuorShellTreeNode.h"
+#include "shellui/TShellContextMenu.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
 #include "system/shell/TQuorShellLink.h"
-#include "system/shellui/TShellContextMenu.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -13,11 +13,11 @@
 #include "core/utils/TQuorFileOperation.h"
 #include "shell/controls/TQuorSelectionStateImageList.h"
 #include "shell/controls/TRenameRetry.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/enum/TQuorSelectionList.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "shell/controls/TQuorSelectionStateImageList.h"
 #include "shell/tree/TQuorShellTree.h"
+#include "shellui/TQuorSystemImageList.h"
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/shellui/TQuorSystemImageList.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -6,11 +6,11 @@
 #include "core/utils/TDialog.h"
 #include "shell/view/TQuorFolderView.h"
 #include "shell/view/TQuorShellViewColumns.h"
+#include "shellui/TShellContextMenu.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/shell/ENodewalkError.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TShellContextMenu.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -3,10 +3,10 @@
 #include "core/files/Directory.h"
 #include "shell/view/TQuorFolderView.h"
 #include "shell/view/TQuorShellViewColumns.h"
+#include "shellui/TShellContextMenu.h"
 #include "system/shell/TMultiObjects.h"
 #include "system/shell/TPidlHistory.h"
 #include "system/shell/TQuorShellChangeNotifier.h"
-#include "system/shellui/TShellContextMenu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "system/network/TLdapSearch.h"
 
 #include "core/log/TDebug.h"
-#include "core/paths/TNetwork.h"
+#include "core/network/TNetwork.h"
 
 #include <QFile>
 

@@ -5,12 +5,12 @@
 // and frees blocks in a loop, most of the time inside the allocator with its lock held). "next"
 // is the next start: it takes the report a crash left and writes its message to standard output.
 // Its system-log entries go to "eventlog.txt" in HOME.
+#include "core/crash/TBugReport.h"
+#include "core/crash/TCrashHandler.h"
 #include "core/errors/Exceptions.h"
+#include "core/eventlog/IEventLogService.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TExceptionLogUtils.h"
-#include "platform/crash/TBugReport.h"
-#include "platform/crash/TCrashHandler.h"
-#include "platform/eventlog/IEventLogService.h"
 
 #include <QCoreApplication>
 #include <QDir>

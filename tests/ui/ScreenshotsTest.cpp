@@ -1,8 +1,8 @@
 // Renders the library's windows to PNG files for a look by eye; scripts/screenshots runs it under
 // a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names the folder.
+#include "core/crash/TBugReport.h"
 #include "core/paths/Nodewalk.h"
 #include "core/utils/TDialog.h"
-#include "platform/crash/TBugReport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/ui/FileDialogRename.h"
 #include "tests/ui/WhenModalShows.h"

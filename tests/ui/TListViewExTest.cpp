@@ -1,8 +1,8 @@
 #include "ui/lists/TListViewEx.h"
 
 #include "core/options/TQuorGlobalOptions.h"
+#include "core/registry/TRegIniFile.h"
 #include "platform/printing/TPrinter.h"
-#include "platform/registry/TRegIniFile.h"
 #include "ui/lists/TListViewCopy.h"
 #include "ui/lists/TListViewPrint.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/cmdline/TProcessParameters.h"
 #include "core/log/TDebug.h"
-#include "platform/registry/TRegistry.h"
+#include "core/registry/TRegistry.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/TWindowPlacement.h"
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/TCrashReportDialog.h"
 
+#include "core/crash/TCrashHandler.h"
 #include "core/log/TApplicationHelper.h"
-#include "platform/crash/TCrashHandler.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/crash/TBugReport.h"
 #include "core/log/TExceptionLogUtils.h"
-#include "platform/crash/TBugReport.h"
 
 #include <QDialog>
 

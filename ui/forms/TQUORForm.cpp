@@ -5,7 +5,7 @@
 #include "core/log/TDebug.h"
 #include "core/log/TExceptionLogUtils.h"
 #include "core/log/TMessageManager.h"
-#include "platform/registry/TRegistry.h"
+#include "core/registry/TRegistry.h"
 #include "ui/forms/FormUtils.h"
 #include "ui/forms/THelp.h"
 #include "ui/forms/TWindowPlacement.h"

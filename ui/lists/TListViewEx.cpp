@@ -2,11 +2,11 @@
 
 #include "core/log/TMessageManager.h"
 #include "core/options/TQuorGlobalOptions.h"
+#include "core/registry/TRegIniFile.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/FormatSettings.h"
 #include "core/rtl/NumberText.h"
 #include "core/utils/StringUtils.h"
-#include "platform/registry/TRegIniFile.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "core/log/TExceptionLogUtils.h"
 
+#include "core/crash/TCrashHandler.h"
 #include "core/errors/Exceptions.h"
+#include "core/eventlog/IEventLogService.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/log/IMessageHandler.h"
 #include "core/log/TApplicationHelper.h"
 #include "core/log/TMessageManager.h"
-#include "core/log/TWindowsEventLog.h"
-#include "platform/crash/TCrashHandler.h"
-#include "platform/eventlog/IEventLogService.h"
 
 #include <QFileInfo>
 #include <QStringList>

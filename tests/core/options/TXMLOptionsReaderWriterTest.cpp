@@ -1,9 +1,9 @@
 #include "core/options/TXMLOptionsReaderWriter.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/log/TWindowsEventLog.h"
+#include "core/eventlog/IEventLogService.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/rtl/EConvertError.h"
-#include "platform/eventlog/IEventLogService.h"
 #include "tests/core/options/OptionsTestSupport.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "core/paths/TPath.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/network/TNetwork.h"
 #include "core/options/TXMLUtils.h"
 #include "core/paths/Nodewalk.h"
 #include "core/paths/TMountTable.h"
-#include "core/paths/TNetwork.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -2,13 +2,13 @@
 
 #include "core/cmdline/TProcessParameters.h"
 #include "core/errors/Exceptions.h"
-#include "core/log/TWindowsEventLog.h"
+#include "core/eventlog/IEventLogService.h"
+#include "core/eventlog/TWindowsEventLog.h"
 #include "core/options/TQUORCommonGlobalOptions.h"
+#include "core/registry/TRegistryStore.h"
 #include "core/utils/PlatformApi.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "core/utils/TThread.h"
-#include "platform/eventlog/IEventLogService.h"
-#include "platform/registry/TRegistryStore.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

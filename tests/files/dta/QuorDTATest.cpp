@@ -1,11 +1,11 @@
 #include "files/dta/TQuorDTA.h"
 
 #include "core/files/EStreamError.h"
+#include "core/registry/TRegistry.h"
 #include "files/dta/EDTAException.h"
 #include "files/dta/EPrinter.h"
 #include "files/dta/IDTANotePrinter.h"
 #include "files/dta/TDTAAccompanyingNote.h"
-#include "platform/registry/TRegistry.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "shell/breadcrumb/TQuorShellBreadCrumbPopupMenu.h"
 #include "shell/breadcrumb/TQuorShellHistoryPane.h"
 #include "shell/breadcrumb/TQuorShellSearchEdit.h"
-#include "system/shellui/TQuorSystemImageList.h"
+#include "shellui/TQuorSystemImageList.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/system/shell/ShellTestHome.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/shell/TQuorItemIdList.h"
-#include "system/shellui/TShellControlHelper.h"
 #include "tests/system/shell/ShellTestHome.h"
 
 #include <QAbstractItemView>

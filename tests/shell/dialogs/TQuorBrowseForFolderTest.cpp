@@ -1,8 +1,8 @@
 #include "shell/dialogs/TQuorBrowseForFolder.h"
 
+#include "core/registry/TRegistry.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
-#include "platform/registry/TRegistry.h"
 #include "shell/dialogs/TNamespaceFolderModel.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/shell/controls/KeyboardSupport.h"

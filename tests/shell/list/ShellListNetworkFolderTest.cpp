@@ -1,9 +1,9 @@
 #include "shell/list/TQuorShellList.h"
 #include "shell/list/TQuorShellListModel.h"
 #include "system/pool/TWorkerThreadPool.h"
+#include "tests/support/SambaServerFixture.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/system/network/FakeNetworkBrowser.h"
-#include "tests/system/network/SambaServerFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>

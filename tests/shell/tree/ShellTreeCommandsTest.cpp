@@ -4,8 +4,8 @@
 #include "core/utils/TQuorFileOperation.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "shell/dialogs/TShellFileOperationService.h"
+#include "shellui/TShellControlHelper.h"
 #include "system/enum/TQuorSelectionList.h"
-#include "system/shellui/TShellControlHelper.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 #include "core/errors/Exceptions.h"
-#include "core/paths/TNetwork.h"
+#include "core/network/TNetwork.h"
 #include "system/network/NetworkEnumerators.h"
 #include "system/network/TLdapSearch.h"
 #include "tests/support/EnvironmentVariable.h"

@@ -1,8 +1,8 @@
 #include "system/network/NetworkEnumerators.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/network/TNetwork.h"
 #include "core/paths/TMountTable.h"
-#include "core/paths/TNetwork.h"
 #include "core/utils/TSystem.h"
 #include "system/network/TDnsSdBrowser.h"
 #include "tests/support/EnvironmentVariable.h"

@@ -4,9 +4,9 @@
 #include "system/shell/TNodewalk.h"
 #include "system/shell/TQuorItemIdList.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/SambaServerFixture.h"
 #include "tests/support/TRecordingMessageHandler.h"
 #include "tests/system/network/FakeNetworkBrowser.h"
-#include "tests/system/network/SambaServerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // to the user's mail program.
 #include "ui/dialogs/TCrashReportDialog.h"
 
+#include "core/crash/TCrashHandler.h"
 #include "core/log/TExceptionLogUtils.h"
-#include "platform/crash/TCrashHandler.h"
 #include "tests/support/MailProgramStandIn.h"
 #include "tests/ui/WhenModalShows.h"
 
