@@ -24,6 +24,22 @@ namespace
 {
 std::atomic<int> gTimeout{5000};
 
+// The processor time in milliseconds the child has used, -1 when it cannot be read (gone).
+qint64 ChildProcessorMs(pid_t pChild)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pChild));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold blanks; the fields are counted after its end.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    if (fields.size() < 13)
+        return -1;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / qMax(ticks, 1L);
+}
+
 // What the child says before it ends; the parent puts it into words.
 enum TChildReason : quint32
 {
@@ -363,8 +379,21 @@ void TMdbChildReader::Need(qsizetype pCount)
         const int ready = ::poll(&wait, 1, gTimeout);
         if (ready < 0 && errno == EINTR)
             continue;
+        // The time is the child's own: on a loaded machine it may get no processor for a while,
+        // and a readable file must not be refused for that. A child that spent the time
+        // computing without an answer, or that waits for many times the time, is stuck.
+        if (ready == 0 && ++fWaits < 20 && fChild > 0)
+        {
+            const qint64 used = ChildProcessorMs(fChild);
+            if (used >= 0 && used - fProcessorMs < gTimeout / 2)
+            {
+                fProcessorMs = used;
+                continue;
+            }
+        }
         if (ready <= 0)
             Refuse();
+        fWaits = 0;
         char chunk[64 * 1024];
         const ssize_t got = ::read(fFd, chunk, sizeof(chunk));
         if (got < 0 && errno == EINTR)

@@ -60,6 +60,9 @@ private:
     QString fPath;
     QString fTableName;
     pid_t fChild = -1;
+    // Waits in a row that ended without an answer, and the child's processor time at the last.
+    int fWaits = 0;
+    qint64 fProcessorMs = 0;
     int fFd = -1;
     QByteArray fBuffer;
     qsizetype fPosition = 0;
