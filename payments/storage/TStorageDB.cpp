@@ -761,10 +761,11 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
         !pBooking.GetErrors().Contains(dePurposeSEPAAltered))
     {
         const QString sepa = pBooking.GetPurposeSEPA().toUpper();
-        const QString dta =
-            TBaseData::NormalizedText(pBooking.GetPurposeDTA().join(u' '), int(sepa.size()) * 4)
-                .toUpper();
-        if (dta.simplified() != sepa.simplified())
+        const QString said = sepa.simplified();
+        const QString lines = pBooking.GetPurposeDTA().join(u' ');
+        // Most lines say what the SEPA text says; only the others are normalised to compare.
+        if (lines.simplified() != said &&
+            TBaseData::NormalizedText(lines, int(sepa.size()) * 4).toUpper().simplified() != said)
         {
             sepaLines = TPurposeLines::Split(sepa);
             while (!sepaLines.isEmpty() && sepaLines.last().isEmpty())
