@@ -19,13 +19,25 @@ QHash<QString, int>& NestingConnections()
     return connections;
 }
 
-bool Execute(const QSqlDatabase& pDatabase, const QString& pStatement, QString& pError)
+bool Execute(const QSqlDatabase& pDatabase, const QString& pStatement, QString& pError,
+             QString* pCode = nullptr)
 {
     QSqlQuery query(pDatabase);
     if (query.exec(pStatement))
         return true;
     pError = query.lastError().text();
+    if (pCode)
+        *pCode = query.lastError().nativeErrorCode();
     return false;
+}
+
+// Whether pCode is SQLite's result code for a database that another connection holds locked
+// (SQLITE_BUSY, or one of its extended codes).
+bool IsBusy(const QString& pCode)
+{
+    bool numeric = false;
+    const int code = pCode.toInt(&numeric);
+    return numeric && (code & 0xff) == 5;
 }
 } // namespace
 
@@ -71,8 +83,22 @@ TTransactionGuard TTransactionGuard::ForWrite(const QSqlDatabase& pDatabase,
                          : 0;
     previous.finish();
     QString error;
-    Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = %1").arg(pWaitMilliseconds), error);
-    const bool begun = Execute(pDatabase, QStringLiteral("BEGIN IMMEDIATE"), error);
+    QString code;
+    // Tried once without waiting, so that a wait is logged when it begins: a run that stands
+    // still for a minute says in its log what it waits for.
+    Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = 0"), error);
+    bool begun = Execute(pDatabase, QStringLiteral("BEGIN IMMEDIATE"), error, &code);
+    if (!begun && IsBusy(code) && pWaitMilliseconds > 0)
+    {
+        TCommonMessageManager::WriteInformation(
+            QStringLiteral("%1: another connection is writing to the database; waiting up to %2 ms "
+                           "for its write lock")
+                .arg(guard.fContext)
+                .arg(pWaitMilliseconds));
+        Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = %1").arg(pWaitMilliseconds),
+                error);
+        begun = Execute(pDatabase, QStringLiteral("BEGIN IMMEDIATE"), error);
+    }
     QString ignored;
     Execute(pDatabase, QStringLiteral("PRAGMA busy_timeout = %1").arg(wait), ignored);
     if (!begun)

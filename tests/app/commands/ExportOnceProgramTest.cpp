@@ -1,6 +1,7 @@
 // A payment leaves once: the real program writing SEPA files while a second process writes, the
 // database is locked or full, or the run is killed; and targets that are no plain files.
 #include "core/cmdline/TExitCode.h"
+#include "core/paths/Nodewalk.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,19 +15,21 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <memory>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
+#include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -40,12 +43,54 @@ QString DatabaseFileOf(const TSeededDatabase& pDatabase)
     return pDatabase.DatabaseFolder() + QStringLiteral("/legaro.db");
 }
 
-// pHome, when given, is the HOME of another user of the program, with its own options.
+// How long the test waits for a run to get to a point where it holds the run (a lock the run
+// waits for): far longer than getting there takes on a loaded machine, so that it matters only
+// when something hangs.
+constexpr qint64 cHangMilliseconds = 300000;
+
+// pHome, when given, is the HOME of another user of the program, with its own options. A run the
+// test holds at a lock waits for it longer than the test ever holds it.
 void StartProgram(QProcess& pProcess, const QStringList& pArguments, const QString& pHome = {})
 {
-    pProcess.setProcessEnvironment(ProgramEnvironment(pHome));
+    QProcessEnvironment environment = ProgramEnvironment(pHome);
+    environment.insert(QStringLiteral("REMITRA_EXPORT_WAIT_SECONDS"),
+                       QString::number(2 * cHangMilliseconds / 1000));
+    pProcess.setProcessEnvironment(environment);
     pProcess.start(QStringLiteral(REMITRA_BINARY_DIR "/bin/remitra"), pArguments);
     ASSERT_TRUE(pProcess.waitForStarted(-1));
+}
+
+// Waits until pReached() holds; false when the process ended before, or hung.
+bool WaitUntil(QProcess& pProcess, const std::function<bool()>& pReached)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!pReached())
+        if (pProcess.state() == QProcess::NotRunning || pProcess.waitForFinished(10) ||
+            limit.elapsed() > cHangMilliseconds)
+            return pReached();
+    return true;
+}
+
+// pArguments with the run's log written at the level of information.
+QStringList Logged(QStringList pArguments)
+{
+    pArguments.insert(1, QStringLiteral("/loglevel"));
+    pArguments.insert(2, QStringLiteral("3"));
+    return pArguments;
+}
+
+QString LogFile()
+{
+    return GetSpecialFolderPath(SF_PERSONAL) + QStringLiteral("/Remitra.log");
+}
+
+// Whether the log of a Logged run says that its marking waits for another program's write.
+bool MarkingWaits()
+{
+    QFile log(LogFile());
+    return log.open(QIODevice::ReadOnly) &&
+           log.readAll().contains("TDatamod.MarkAsProcessed: another connection is writing");
 }
 
 TProgramRun Finish(QProcess& pProcess)
@@ -97,20 +142,16 @@ public:
     THeldExportLock& operator=(const THeldExportLock&) = delete;
 
     // Waits until the process has opened the lock file: it is past its question and waits for
-    // the lock. False when it ended or did not get there within a minute.
+    // the lock. False when it ended before.
     bool WaitsFor(QProcess& pProcess) const
     {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(pProcess.processId());
-        QElapsedTimer limit;
-        limit.start();
-        while (pProcess.state() == QProcess::Running && limit.elapsed() < 60000)
-        {
+        return WaitUntil(pProcess, [&] {
             for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
                 if (QFileInfo(fds + u'/' + fd).symLinkTarget() == fPath)
                     return true;
-            QThread::msleep(20);
-        }
-        return false;
+            return false;
+        });
     }
     void Release()
     {
@@ -122,6 +163,65 @@ public:
 private:
     QString fPath;
     int fFd;
+};
+
+// Another program's connection to the database, holding its write lock (as an import does while
+// it writes) or a read lock (as a long read does) until End.
+class TOtherProgramsLock
+{
+public:
+    enum TKind
+    {
+        WriteLock,
+        ReadLock
+    };
+    TOtherProgramsLock(const QString& pDatabaseFile, TKind pKind)
+        : fName(QStringLiteral("other program %1").arg(++Count()))
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fName);
+        database.setDatabaseName(pDatabaseFile);
+        EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
+        QSqlQuery query(database);
+        if (pKind == WriteLock)
+        {
+            EXPECT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                << query.lastError().text().toStdString();
+            return;
+        }
+        // A read within a transaction keeps its lock until the transaction ends.
+        EXPECT_TRUE(query.exec(QStringLiteral("BEGIN")));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
+                    query.next())
+            << query.lastError().text().toStdString();
+    }
+    ~TOtherProgramsLock() { End(); }
+    TOtherProgramsLock(const TOtherProgramsLock&) = delete;
+    TOtherProgramsLock& operator=(const TOtherProgramsLock&) = delete;
+
+    void End()
+    {
+        if (fName.isEmpty())
+            return;
+        {
+            QSqlDatabase database = QSqlDatabase::database(fName, false);
+            QSqlQuery query(database);
+            EXPECT_TRUE(query.exec(QStringLiteral("COMMIT")))
+                << query.lastError().text().toStdString();
+            query.finish();
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(fName);
+        fName.clear();
+    }
+
+private:
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    QString fName;
 };
 
 // How many payments each file in pFolder holds, by file name; hidden ones are listed too, so a
@@ -230,10 +330,16 @@ protected:
 TEST_F(TExportOnceTest, TwoProcessesWritingAtOncePayOnce)
 {
     CreateDatabase(3000);
+    // Both runs are held at the export lock, however the machine schedules their start, and
+    // then let go at once.
+    THeldExportLock lock(DatabaseFileOf(*fDatabase));
     QProcess first;
     QProcess second;
     StartProgram(first, WriteTo(Out(QStringLiteral("a.xml"))));
     StartProgram(second, WriteTo(Out(QStringLiteral("b.xml"))));
+    ASSERT_TRUE(lock.WaitsFor(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(lock.WaitsFor(second)) << second.readAllStandardError().toStdString();
+    lock.Release();
     ASSERT_TRUE(first.waitForFinished(-1));
     ASSERT_TRUE(second.waitForFinished(-1));
 
@@ -407,34 +513,109 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(pInfo.param.name);
     });
 
+// The points at which the kill test stops a run: the run is held there by a lock the test takes
+// as another program would, or the test sees it got there. A run killed after its commit and
+// before its file is put in place leaves a state that no lock holds it in; ExportClaimTest makes
+// that state and shows the next export putting the file in place.
+enum class TKillPoint
+{
+    // Just started, before it has read anything.
+    Started,
+    // Waiting for another export of the database to end.
+    WaitingForTheClaim,
+    // Its bookings read and written to its temporary file, its marking waiting for another
+    // program's write.
+    WaitingToMark,
+    // Marking, its file completed beside the target, its commit waiting for another program's
+    // read: for as long as its connection waits, seconds, far longer than the test takes to see
+    // it there. Should a stalled machine let that wait end first, the run fails and marks
+    // nothing, which the test checks instead.
+    Marking,
+    // Its file in place.
+    FileInPlace
+};
+
 TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
 {
     CreateDatabase(1500);
-    QElapsedTimer timer;
-    timer.start();
-    const TProgramRun full = RunProgram(WriteTo(Out(QStringLiteral("warm.xml"))));
-    const qint64 duration = timer.elapsed();
-    ASSERT_EQ(full.exitCode, 0) << full.standardError.toStdString();
-
-    constexpr int cKills = 14;
-    for (int kill = 0; kill < cKills; ++kill)
+    const QString journal = DatabaseFileOf(*fDatabase) + QStringLiteral("-journal");
+    for (const auto& [point, when] :
+         {std::pair{TKillPoint::Started, "started"},
+          std::pair{TKillPoint::WaitingForTheClaim, "waiting for the claim"},
+          std::pair{TKillPoint::WaitingToMark, "waiting to mark"},
+          std::pair{TKillPoint::Marking, "marking"},
+          std::pair{TKillPoint::FileInPlace, "file in place"}})
     {
+        SCOPED_TRACE(when);
         Reset();
-        const std::string when = "kill " + std::to_string(kill);
+        QFile::remove(LogFile());
+        std::optional<THeldExportLock> claim;
+        std::optional<TOtherProgramsLock> other;
+        if (point == TKillPoint::WaitingForTheClaim)
+            claim.emplace(DatabaseFileOf(*fDatabase));
+        if (point == TKillPoint::WaitingToMark)
+            other.emplace(DatabaseFileOf(*fDatabase), TOtherProgramsLock::WriteLock);
+        if (point == TKillPoint::Marking)
+            other.emplace(DatabaseFileOf(*fDatabase), TOtherProgramsLock::ReadLock);
+        // Only a marking makes the journal.
+        ASSERT_FALSE(QFileInfo::exists(journal));
         QProcess run;
-        StartProgram(run, WriteTo(Out(QStringLiteral("k.xml"))));
-        // Spread over the whole run, the last ones after its end as a check of the sequence.
-        QThread::msleep(static_cast<unsigned long>(duration * (kill + 1) / (cKills - 2)));
-        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-        ASSERT_TRUE(run.waitForFinished(-1)) << when;
+        StartProgram(run, Logged(WriteTo(Out(QStringLiteral("k.xml")))));
+        switch (point)
+        {
+        case TKillPoint::Started:
+            break;
+        case TKillPoint::WaitingForTheClaim:
+            ASSERT_TRUE(claim->WaitsFor(run)) << run.readAllStandardError().toStdString();
+            break;
+        case TKillPoint::WaitingToMark:
+            ASSERT_TRUE(WaitUntil(run, &MarkingWaits)) << run.readAllStandardError().toStdString();
+            EXPECT_EQ(Open(), 1500);
+            break;
+        case TKillPoint::Marking:
+            // The file is completed beside its target while the bookings are marked.
+            if (!WaitUntil(run, [&] {
+                    const QStringList files = FilesInOut();
+                    return QFileInfo::exists(journal) &&
+                           std::any_of(files.begin(), files.end(),
+                                       [](const QString& pName) { return pName.startsWith(u'.'); });
+                }))
+            {
+                const TProgramRun failed = Finish(run);
+                EXPECT_NE(failed.exitCode, 0) << failed.standardError.toStdString();
+            }
+            break;
+        case TKillPoint::FileInPlace:
+            ASSERT_TRUE(WaitUntil(run, [&] {
+                return QFileInfo::exists(Out(QStringLiteral("k.xml")));
+            })) << run.readAllStandardError().toStdString();
+            break;
+        }
+        // A run that ended is not killed: its process id may be another's by now.
+        if (run.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+        run.waitForFinished(-1);
+        ASSERT_EQ(run.state(), QProcess::NotRunning);
+        // Held where it could not end by itself.
+        if (point == TKillPoint::WaitingForTheClaim || point == TKillPoint::WaitingToMark)
+        {
+            EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+        }
+        // Killed, or failed waiting for the read, before its commit.
+        if (point != TKillPoint::Started && point != TKillPoint::FileInPlace)
+        {
+            EXPECT_EQ(Open(), 1500);
+        }
+        other.reset();
+        claim.reset();
         // Whatever the killed run left is settled, or the rest is written, by the next one.
         const TProgramRun next = RunProgram(WriteTo(Out(QStringLiteral("n.xml"))));
         EXPECT_TRUE(next.exitCode == 0 || next.exitCode == TExitCode::ToProcessStatus(401))
-            << when << ": " << next.standardError.toStdString();
-        EXPECT_EQ(Open(), 0) << when << ": " << next.standardError.toStdString();
+            << next.standardError.toStdString();
+        EXPECT_EQ(Open(), 0) << next.standardError.toStdString();
         EXPECT_EQ(ExpectEachPaymentOnce(when), 1500);
         for (const QString& name : FilesInOut())
-            EXPECT_FALSE(name.startsWith(u'.')) << when << ": left " << name.toStdString();
+            EXPECT_FALSE(name.startsWith(u'.')) << "left " << name.toStdString();
     }
 }
 
@@ -443,34 +624,21 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
 TEST_F(TExportOnceTest, MarkingWaitsForAnotherProgramsWrite)
 {
     CreateDatabase(3000);
+    QFile::remove(LogFile());
+    TOtherProgramsLock import(DatabaseFileOf(*fDatabase), TOtherProgramsLock::WriteLock);
     QProcess run;
-    StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
-    // The run writes its file aside before it marks: once that is there, the lock is taken.
-    QElapsedTimer limit;
-    limit.start();
-    while (run.state() == QProcess::Running && limit.elapsed() < 60000 &&
-           FilesInOut().isEmpty())
-        QThread::msleep(10);
-    {
-        QSqlDatabase holder =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("importer"));
-        holder.setDatabaseName(DatabaseFileOf(*fDatabase));
-        holder.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-        ASSERT_TRUE(holder.open());
-        QSqlQuery lock(holder);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        // The work that holds the lock; the run waits for it however long it takes.
-        QThread::msleep(1500);
-        ASSERT_TRUE(lock.exec(QStringLiteral("COMMIT")));
-        lock.finish();
-        holder.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("importer"));
+    StartProgram(run, Logged(WriteTo(Out(QStringLiteral("pay.xml")))));
+    // The write ends only once the run waits for it to mark.
+    ASSERT_TRUE(WaitUntil(run, &MarkingWaits)) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(Open(), 3000) << "marked while another program wrote";
+    import.End();
     const TProgramRun written = Finish(run);
     EXPECT_EQ(written.exitCode, 0) << written.standardError.toStdString();
     EXPECT_EQ(ExpectEachPaymentOnce("after the write lock"), 3000);
     // Only messages for the user reach standard error, no log lines.
     EXPECT_FALSE(written.standardError.contains(QStringLiteral("TExportClaim")))
+        << written.standardError.toStdString();
+    EXPECT_FALSE(written.standardError.contains(QStringLiteral("TDatamod")))
         << written.standardError.toStdString();
 }
 

@@ -183,6 +183,24 @@ TEST_F(ExportClaimTest, NextClaimPlacesTheFileOfAnInterruptedCommit)
     EXPECT_TRUE((told.Title + told.Text).contains(target)) << told.Text.toStdString();
 }
 
+// A run killed after putting its file in place and before recording that: the next claim finds
+// the file at its target, records it as placed and has nothing to tell.
+TEST_F(ExportClaimTest, PlacedFileOfAnInterruptedCommitIsSettledSilently)
+{
+    InsertBooking({QStringLiteral("Anna")});
+    const QString target = Folder() + QStringLiteral("/pay.xml");
+    WriteFile(target, "<Document/>");
+    LeaveInterruptedCommit(target, Folder() + QStringLiteral("/.pay.xml.1-x.remitra-part"));
+
+    {
+        TExportClaim claim(Connection());
+    }
+
+    EXPECT_EQ(Content(target), QByteArray("<Document/>"));
+    EXPECT_EQ(State(target), int(TExportedFilesStore::efsPlaced));
+    EXPECT_TRUE(fDialogs->Calls().isEmpty());
+}
+
 // A missing file is told once and blocks nothing: the export that finds it goes on.
 TEST_F(ExportClaimTest, MissingFileOfAnInterruptedCommitIsReportedOnce)
 {

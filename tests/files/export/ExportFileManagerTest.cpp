@@ -300,10 +300,13 @@ TEST(ExportFileManagerTest, PathAndCancel)
     EXPECT_TRUE(number) << name.toStdString();
     EXPECT_FALSE(manager.CreationDateTime().isValid());
 
+    // The file system's clock may lag a tick behind the one the program reads.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QFile file(manager.Path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_LE(qAbs(manager.CreationDateTime().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_GE(manager.CreationDateTime(), before);
+    EXPECT_LE(manager.CreationDateTime(), QDateTime::currentDateTime());
 
     // A cancelled run never wrote to its target: a file there is the user's and stays.
     manager.AfterCancel();
