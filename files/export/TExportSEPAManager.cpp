@@ -998,6 +998,10 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
 bool TExportSEPAManager::SaveFile()
 {
     TRecordSet& data = Dataset();
+    // The bookings are read under the claim: read before it, they could be the ones another
+    // export writes meanwhile, and a set read row by row would keep that export from marking
+    // them while this one waits for it.
+    const TClaimScope claim(*this);
     TOpenForWalk open(data);
     if (data.IsEmpty())
     {
@@ -1005,7 +1009,6 @@ bool TExportSEPAManager::SaveFile()
         throw EExportPredictableException(NoOpenBookingsText());
     }
     const qsizetype invalidBefore = InvalidIDList().size();
-    const TClaimScope claim(*this);
     fStagedFiles.clear();
     fDatedFiles.clear();
     std::vector<TFileJob> jobs(1);
