@@ -451,7 +451,9 @@ void TMainForm::ConnectEditor()
     editor.OnSelectCurrentAccount = [this] { SelectCurrentAccount(); };
     editor.OnShowSettings = [this](int pPage) { ShowSettingsDialog(pPage); };
     editor.OnShowBalloonHint = [this](QWidget& pField, const QString& pNotice) {
-        fCards->GetBalloonHint().ShowHint(pField, pNotice, QString(), cBalloonHintMs);
+        // Below the field, where it hides neither the field nor its label above it.
+        fCards->GetBalloonHint().ShowHint(pField, pNotice, QString(), cBalloonHintMs,
+                                          TBalloonHint::TSide::Below);
     };
     const auto run = [this](QAction* pAction, std::function<void()> pRun) {
         pAction->setEnabled(true);

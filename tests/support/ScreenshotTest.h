@@ -5,7 +5,9 @@
 // it these tests are skipped.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,21 @@ inline void SaveScreenshot(QWidget& pWindow, const QString& pFolder, const QStri
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(pWindow.grab().save(pFolder + u'/' + pName + QStringLiteral(".png")))
+        << pName.toStdString();
+}
+
+// Saves what the screen shows of pWindow and pBeside, a window of its own beside it (a balloon,
+// which no grab of pWindow takes in), into pFolder/pName.png, once pBeside is on the screen.
+inline void SaveScreenArea(QWidget& pWindow, QWidget& pBeside, const QString& pFolder,
+                           const QString& pName)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&pBeside)) << pName.toStdString();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QRect area = pWindow.frameGeometry().united(pBeside.frameGeometry());
+    EXPECT_TRUE(pWindow.screen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(pFolder + u'/' + pName + QStringLiteral(".png")))
         << pName.toStdString();
 }
 

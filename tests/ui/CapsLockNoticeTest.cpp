@@ -1,5 +1,6 @@
 // The notice "Feststelltaste aktiviert" at password and PIN fields, from the key events the window
 // system delivers and, for events a program made, from the keyboard itself.
+#include "tests/support/CapsLockNoticeCheck.h"
 #include "ui/controls/TBalloonHint.h"
 #include "ui/input/TCapsLockNotice.h"
 #include "ui/input/TCapsLockState.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -125,4 +127,50 @@ TEST_F(CapsLockNoticeTest, EnteringTheFieldAsksTheKeyboardAndLeavingItHidesTheNo
     QTest::keyClick(fSecret, Qt::Key_Tab);
     EXPECT_FALSE(NoticeShownAt(*fSecret));
 }
+
+struct TPlaceCase
+{
+    const char* Name;
+    // The screen edges the window touches, the password field last in it.
+    Qt::Edges Edges;
+    TBalloonHint::TSide Side;
+};
+
+class CapsLockNoticePlaceTest : public CapsLockNoticeTest,
+                                public ::testing::WithParamInterface<TPlaceCase>
+{
+};
+
+// Below the field, or above it where the screen ends below; always whole on the screen.
+TEST_P(CapsLockNoticePlaceTest, TheNoticeStandsBesideTheFieldOnTheScreen)
+{
+    const TPlaceCase& row = GetParam();
+    fWindow.resize(fSecret->geometry().right() + 1, fSecret->geometry().bottom() + 1);
+    const QRect room = fWindow.screen()->availableGeometry();
+    QRect frame = fWindow.frameGeometry();
+    frame.moveCenter(room.center());
+    if (row.Edges & Qt::BottomEdge)
+        frame.moveBottom(room.bottom());
+    if (row.Edges & Qt::RightEdge)
+        frame.moveRight(room.right());
+    fWindow.move(frame.topLeft());
+    QApplication::processEvents();
+    ASSERT_EQ(fWindow.frameGeometry(), frame);
+
+    Press(Qt::Key_A, cKeyCodeA, cLock);
+    ASSERT_TRUE(NoticeShownAt(*fSecret));
+    const TBalloonHint& balloon = *TCapsLockNotice::BalloonOf(*fSecret);
+    EXPECT_TRUE(balloon.Side() == row.Side)
+        << (row.Side == TBalloonHint::TSide::Below ? "not below" : "not above") << " the field";
+    EXPECT_TRUE(room.contains(balloon.frameGeometry()));
+    const QString hidden = HiddenByBalloon(balloon, *fSecret);
+    EXPECT_TRUE(hidden.isEmpty()) << "the notice hides " << hidden.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, CapsLockNoticePlaceTest,
+    ::testing::Values(TPlaceCase{"InTheMiddle", {}, TBalloonHint::TSide::Below},
+                      TPlaceCase{"AtTheBottom", Qt::BottomEdge, TBalloonHint::TSide::Above},
+                      TPlaceCase{"AtTheRight", Qt::RightEdge, TBalloonHint::TSide::Below}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -50,6 +49,7 @@ protected:
     void TearDown() override
     {
         TDialog::SetService(nullptr);
+        TCapsLockState::SetKeyboardStateQuery({});
         TScreenshotTest::TearDown();
     }
 
@@ -187,27 +187,24 @@ TEST_F(Screenshots, InputQueries)
                           chosen, nullptr, true, true);
 }
 
-// The Caps Lock notice at a password field; the balloon is a window of its own, so the screen
-// shows where it stands.
+// The Caps Lock notice at a password field, as the screen shows it: the balloon is a window of
+// its own.
 TEST_F(Screenshots, PasswordCapsLockNotice)
 {
     QString user = "anna";
     QString password;
+    // Caps Lock stays on until the picture is taken: the dialog may be activated only after the
+    // typing, and the field asks the keyboard again when it gets the focus.
+    TCapsLockState::SetKeyboardStateQuery([] { return std::optional<bool>(true); });
     WhenModalShows([this](QWidget* pWindow) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
         auto* field = pWindow->findChild<QLineEdit*>(QStringLiteral("Value2"));
         ASSERT_TRUE(field);
         field->setFocus();
-        TCapsLockState::SetKeyboardStateQuery([] { return std::optional<bool>(true); });
         QTest::keyClicks(field, QStringLiteral("GEHEIM"));
-        TCapsLockState::SetKeyboardStateQuery({});
-        const TBalloonHint* balloon = TCapsLockNotice::BalloonOf(*field);
+        TBalloonHint* balloon = TCapsLockNotice::BalloonOf(*field);
         ASSERT_TRUE(balloon && balloon->isVisible());
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QRect area = pWindow->frameGeometry().united(balloon->frameGeometry());
-        EXPECT_TRUE(pWindow->screen()
-                        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                        .save(fFolder + QStringLiteral("/input-password-capslock.png")));
+        SaveScreenArea(*pWindow, *balloon, fFolder, QStringLiteral("input-password-capslock"));
         static_cast<QDialog*>(pWindow)->reject();
     });
     TInputQuery::UserAndPwd("Anmeldung", "Benutzername:", "Kennwort:", u'*', user, password);

@@ -79,5 +79,6 @@ void TCapsLockNotice::Show(bool pOn)
     }
     if (!fBalloon)
         fBalloon = new TBalloonHint(fField.window());
-    fBalloon->ShowHint(fField, Header(), QString(), cShowMs);
+    // Below the field, where it hides neither the field nor its label.
+    fBalloon->ShowHint(fField, Header(), QString(), cShowMs, TBalloonHint::TSide::Below);
 }

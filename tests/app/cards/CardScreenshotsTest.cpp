@@ -10,8 +10,6 @@
 #include "ui/controls/TBalloonHint.h"
 
 #include <QApplication>
-#include <QScreen>
-
 
 namespace
 {
@@ -56,8 +54,6 @@ TEST_F(CardScreenshots, CardErrorBalloon)
     ASSERT_TRUE(balloon);
     Save(balloon->grab(), QStringLiteral("cards-balloon"));
     // The balloon is a window of its own: the screen shows where it stands.
-    const QRect area = window.frameGeometry().united(balloon->frameGeometry());
-    Save(window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
-         QStringLiteral("cards-balloon-mainwindow"));
+    SaveScreenArea(window, *balloon, fFolder, QStringLiteral("cards-balloon-mainwindow"));
 }
 } // namespace

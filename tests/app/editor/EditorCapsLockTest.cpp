@@ -101,4 +101,19 @@ TEST_F(EditorCapsLockTest, NoNoticeOverAModalWindow)
     // The digit still reaches the field.
     EXPECT_TRUE(Editor().AmountEdit().text().endsWith(u'5'));
 }
+
+// The notice hides neither the amount nor the label "Betrag" above it.
+TEST_F(EditorCapsLockTest, TheNoticeLeavesTheAmountAndItsLabelInSight)
+{
+    PressInAmount(Qt::Key_5, cKeyCode5, cLock);
+    ASSERT_TRUE(NoticeShown());
+    const QRect balloon = Window().Cards().BalloonHint()->frameGeometry();
+    for (const char* name : {"edt_betrag", "lab_betrag"})
+    {
+        const auto* widget = Window().findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_FALSE(balloon.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())))
+            << name;
+    }
+}
 } // namespace

@@ -2,6 +2,7 @@
 // after "Kontrollieren und speichern" marked a faulty field, and the templates window, to PNG
 // files for a look by eye; scripts/screenshots runs it under a virtual display. Skipped unless
 // REMITRA_SCREENSHOT_DIR names the folder.
+#include "app/cards/TMainFormCards.h"
 #include "app/editor/TBookingEditor.h"
 #include "app/editor/TVorlagenForm.h"
 #include "app/mainform/TMainForm.h"
@@ -12,7 +13,9 @@
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/support/ScreenshotTest.h"
 #include "tests/ui/WhenModalShows.h"
+#include "ui/controls/TBalloonHint.h"
 #include "ui/dialogs/TWidgetDialogService.h"
+#include "ui/input/TCapsLockState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +40,12 @@ protected:
         for (const char* name : {"Bäckerei Sonnenschein", "Stadtwerke Musterstadt",
                                  "Büroservice Köhler", "Gärtnerei Blümchen"})
             InsertBooking(TBooking(QString::fromUtf8(name), 4590));
+    }
+
+    void TearDown() override
+    {
+        TCapsLockState::SetKeyboardStateQuery({});
+        TScreenshotTest::TearDown();
     }
 
     void Save(QWidget& pWindow, const QString& pName)
@@ -116,5 +125,18 @@ TEST_F(EditorScreenshots, TemplatesWindow)
     TVorlagenForm form(*fDatamod, &Window());
     form.show();
     Save(form, QStringLiteral("templates-window"));
+}
+
+// The Caps Lock notice at the amount, as the screen shows it: the balloon is a window of its own.
+TEST_F(EditorScreenshots, AmountCapsLockNotice)
+{
+    Trigger(QStringLiteral("ANewBooking"));
+    TCapsLockState::SetKeyboardStateQuery([] { return std::optional<bool>(true); });
+    QWidget& amount = Editor().AmountEdit();
+    amount.setFocus();
+    QTest::keyClick(&amount, Qt::Key_5);
+    TBalloonHint* balloon = Window().Cards().BalloonHint();
+    ASSERT_TRUE(balloon && balloon->isVisible());
+    SaveScreenArea(Window(), *balloon, fFolder, QStringLiteral("editor-amount-capslock"));
 }
 } // namespace
