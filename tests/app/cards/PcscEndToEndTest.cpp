@@ -7,6 +7,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,7 +15,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -26,6 +26,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <winscard.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,8 @@
 namespace
 {
 const char* const cDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
+// The name of the virtual reader begins with the name its configuration gives it.
+const char* const cReaderName = "Remitra Test";
 
 // Two free neighbouring ports: the driver listens on the first for slot 0, the next for slot 1.
 quint16 FreePortPair()
@@ -180,10 +183,10 @@ public:
         QFile conf(pFolder + QStringLiteral("/conf/vpcd"));
         if (!conf.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot write the reader configuration");
-        conf.write(QStringLiteral("FRIENDLYNAME \"Remitra Test\"\nDEVICENAME /dev/null:0x%1\n"
+        conf.write(QStringLiteral("FRIENDLYNAME \"%3\"\nDEVICENAME /dev/null:0x%1\n"
                                   "LIBPATH %2\nCHANNELID 0x%1\n")
                        .arg(pPort, 0, 16)
-                       .arg(QString::fromLatin1(cDriver))
+                       .arg(QString::fromLatin1(cDriver), QString::fromLatin1(cReaderName))
                        .toUtf8());
         conf.close();
         fSocket = pFolder + QStringLiteral("/run/pcscd.comm");
@@ -231,22 +234,64 @@ private:
     QString fSocket;
 };
 
+// Waits until the daemon answers and lists a reader whose name begins with pName; false when it
+// did not within the hang limit. The socket file appears when the daemon binds it, a moment before
+// it listens there, and a client that comes in between is refused; what the test needs is the
+// reader in the daemon's list. A change of that list ends the wait at once; the list is also read
+// again every cListRereadMs, for a change that came just before the wait began.
+bool WaitForReader(const QByteArray& pName)
+{
+    constexpr DWORD cListRereadMs = 500;
+    const QDeadlineTimer deadline(cHangLimitMs);
+    SCARDCONTEXT context = 0;
+    while (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
+    {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    SCARD_READERSTATE listChange{};
+    listChange.szReader = "\\\\?PnP?\\Notification";
+    bool listed = false;
+    for (;;)
+    {
+        DWORD size = 0;
+        QByteArray names;
+        if (SCardListReaders(context, nullptr, nullptr, &size) == SCARD_S_SUCCESS)
+        {
+            names.resize(qsizetype(size));
+            if (SCardListReaders(context, nullptr, names.data(), &size) != SCARD_S_SUCCESS)
+                names.clear();
+        }
+        for (const QByteArray& name : names.split('\0'))
+            listed = listed || name.startsWith(pName);
+        if (listed || deadline.hasExpired())
+            break;
+        listChange.dwCurrentState = listChange.dwEventState;
+        SCardGetStatusChange(context, cListRereadMs, &listChange, 1);
+    }
+    SCardReleaseContext(context);
+    return listed;
+}
+
 TEST(PcscEndToEnd, AGirocardIsReadThroughTheDaemonAndTheVirtualReader)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a private mount namespace for pcscd needs root";
-    QTemporaryDir folder(TTestEnvironment::Home() + QStringLiteral("/pcsc-XXXXXX"));
-    ASSERT_TRUE(folder.isValid());
+    // The client library reads the socket's name on its first call and keeps it while the process
+    // lives, so every run of this test in one process has the daemon's socket at the same place;
+    // nothing in this program has talked to PC/SC before the first run.
+    const QString folder = TTestEnvironment::Home() + QStringLiteral("/pcsc");
+    ASSERT_TRUE(TTestEnvironment::RemoveTree(folder));
     const quint16 port = FreePortPair();
     if (port == 0)
         GTEST_SKIP() << "no two free neighbouring ports on the loopback interface";
     TPrivatePcscd daemon;
-    const QString failure = daemon.Start(folder.path(), port);
+    const QString failure = daemon.Start(folder, port);
     if (!failure.isEmpty())
         GTEST_SKIP() << failure.toStdString();
-    // The client library takes the socket from here on its first call; nothing in this program
-    // has talked to PC/SC before.
     qputenv("PCSCLITE_CSOCK_NAME", daemon.Socket().toLocal8Bit());
+    ASSERT_TRUE(WaitForReader(cReaderName));
 
     const QHash<QByteArray, QByteArray> answers{
         {"00A4040C07A0000000043060", QByteArray::fromHex("9000")},
@@ -255,7 +300,7 @@ TEST(PcscEndToEnd, AGirocardIsReadThroughTheDaemonAndTheVirtualReader)
     TGiroCardReader reader(std::make_unique<TPCSCConnector>());
     const QStringList readers = reader.CardReaders();
     const auto ours = std::find_if(readers.begin(), readers.end(), [](const QString& pName) {
-        return pName.startsWith(QStringLiteral("Remitra Test"));
+        return pName.startsWith(QLatin1String(cReaderName));
     });
     ASSERT_NE(ours, readers.end()) << readers.join(QStringLiteral(", ")).toStdString();
 
