@@ -10,6 +10,7 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/paths/TPath.h"
 #include "core/utils/TDialog.h"
+#include "files/export/TExportClaim.h"
 #include "payments/records/IAccountStore.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -157,13 +158,14 @@ bool TProgramSession::ConnectToDatabase()
         TApplicationHelper::Terminate();
         return false;
     }
+    // What an export killed while writing left in the user's folders goes now, not only when
+    // the next export writes into the same folder.
+    TExportClaim::RemoveAbandoned(TDatamod::GetInstance().Connection());
     SetAccountStore(std::make_shared<TStorageAccountStore>());
     fBookings = std::make_unique<TDatamodBookings>(TDatamod::GetInstance().Connection());
     fExecutor =
         std::make_unique<TCommandExecutor>(TDatamod::GetInstance().Connection(), *fBookings);
-    fExecutor->OnBalance = [](const QString& pLine) {
-        QTextStream(stdout) << pLine << Qt::endl;
-    };
+    fExecutor->OnBalance = [](const QString& pLine) { QTextStream(stdout) << pLine << Qt::endl; };
     fConnected = true;
     return true;
 }

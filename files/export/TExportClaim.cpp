@@ -86,6 +86,72 @@ QString ErrorText(int pError)
     return QString::fromLocal8Bit(std::strerror(pError));
 }
 
+// The hidden names the lock file behind pFd holds, each ended by a null byte (a path holds none).
+QList<QByteArray> ReadStagedNames(int pFd)
+{
+    QByteArray content;
+    char buffer[4096];
+    for (off_t offset = 0;;)
+    {
+        const ssize_t got = ::pread(pFd, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        content.append(buffer, got);
+        offset += got;
+    }
+    QList<QByteArray> names;
+    // A name cut off by a kill in the middle of its write has no end and names nothing.
+    for (qsizetype start = 0, end; (end = content.indexOf('\0', start)) >= 0; start = end + 1)
+        if (end > start)
+            names << content.mid(start, end - start);
+    return names;
+}
+
+// Writes pData at pOffset of the file behind pFd; false when it could not be written whole.
+bool WriteAt(int pFd, const QByteArray& pData, off_t pOffset)
+{
+    for (qsizetype done = 0; done < pData.size();)
+    {
+        const ssize_t put =
+            ::pwrite(pFd, pData.constData() + done, size_t(pData.size() - done), pOffset + done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+// Adds pName to the names of the lock file behind pFd.
+void AppendStagedName(int pFd, const QByteArray& pName)
+{
+    struct stat info;
+    if (pFd >= 0 && ::fstat(pFd, &info) == 0 && WriteAt(pFd, pName + '\0', info.st_size))
+        return;
+    // Without it, the next export into the folder still removes what a kill leaves.
+    TCommonMessageManager::WriteWarning(
+        QStringLiteral("TExportClaim.Stage: cannot name %1 in the lock file: %2")
+            .arg(QFile::decodeName(pName), ErrorText(errno)));
+}
+
+// Leaves only pNames in the lock file behind pFd.
+void WriteStagedNames(int pFd, const QList<QByteArray>& pNames)
+{
+    QByteArray content;
+    for (const QByteArray& name : pNames)
+        content += name + '\0';
+    struct stat info;
+    if (::fstat(pFd, &info) == 0 && info.st_size == 0 && content.isEmpty())
+        return;
+    if (::ftruncate(pFd, 0) != 0 || !WriteAt(pFd, content, 0))
+        TCommonMessageManager::WriteWarning(
+            QStringLiteral("TExportClaim: cannot rewrite the names in the lock file: %1")
+                .arg(ErrorText(errno)));
+}
+
 // Appended to a staging name for the moment a replaced file is moved aside.
 const char cAsideEnding[] = "-alt";
 
@@ -190,8 +256,7 @@ QString FactsOf(const TExportedFile& pFile)
     return QStringLiteral("\"%1\" (%2 Buchungen, Summe %3, erstellt am %4)")
         .arg(pFile.FileName)
         .arg(pFile.BookingCount)
-        .arg(SumText(pFile.ControlSum),
-             pFile.Created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        .arg(SumText(pFile.ControlSum), pFile.Created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
 const QString& LineBreak()
@@ -297,6 +362,9 @@ void TExportClaim::Release()
     auto it = HeldLocks().find(fLockFile);
     if (it == HeldLocks().end() || --it->Count > 0)
         return;
+    // Every file staged under the lock is now in place, removed, or recorded in the database
+    // as committed: none of the names is needed any more.
+    WriteStagedNames(it->Fd, {});
     // Closing the file releases the lock.
     ::close(it->Fd);
     HeldLocks().erase(it);
@@ -506,15 +574,94 @@ QString TExportClaim::DiskFullNote(const QString& pFolder)
         .arg(pFolder);
 }
 
-QString TExportClaim::StagingMark() const
+QString TExportClaim::StagingMarkOf(const QString& pLockFile)
 {
     // Names the database, so that a leftover is only ever removed under the lock that was held
     // while it was written.
     return QStringLiteral(".remitra-part-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(fLockFile.toUtf8(), QCryptographicHash::Sha1)
+               QCryptographicHash::hash(pLockFile.toUtf8(), QCryptographicHash::Sha1)
                    .toHex()
                    .left(8));
+}
+
+void TExportClaim::RemoveAbandoned(const QSqlDatabase& pConnection)
+{
+    const QString database = pConnection.isValid() ? pConnection.databaseName() : QString();
+    if (database.isEmpty() || database == QLatin1String(":memory:") ||
+        database.startsWith(QLatin1String("file::memory:")))
+        return;
+    const QString lockFile = LockFileOf(database);
+    // An export of this database in this process is writing its files: they are left alone.
+    if (HeldLocks().value(lockFile).Count > 0)
+        return;
+    // Without the lock file no export of this database ever staged a file.
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Another export of the database runs now: what it names, it is writing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(fd);
+        return;
+    }
+    const QList<QByteArray> named = ReadStagedNames(fd);
+    if (named.isEmpty())
+    {
+        ::close(fd);
+        return;
+    }
+    // A file whose export was committed but not put in place is the next export's to place.
+    QStringList committed;
+    try
+    {
+        const TExportedFilesStore store(pConnection);
+        if (store.TableExists())
+            for (const TExportedFile& file : store.Staged())
+                committed << file.StagingName;
+    }
+    catch (const EDatabaseError& e)
+    {
+        // Which files are still needed cannot be told: all of them stay for a later start.
+        TCommonMessageManager::WriteError(QStringLiteral("TExportClaim.RemoveAbandoned"), e);
+        ::close(fd);
+        return;
+    }
+    const QString mark = StagingMarkOf(lockFile);
+    QList<QByteArray> kept;
+    for (const QByteArray& path : named)
+    {
+        const QString staging = QFile::decodeName(path);
+        const QString name = QFileInfo(staging).fileName();
+        struct stat info;
+        // Only a plain file that bears this database's mark was ever written by its exports.
+        if (!name.startsWith(u'.') || !name.contains(mark) ||
+            ::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // Still named, should the database forget it.
+        if (committed.contains(staging))
+        {
+            kept << path;
+            continue;
+        }
+        if (::unlink(path.constData()) != 0)
+        {
+            const int error = errno;
+            TCommonMessageManager::WriteWarning(
+                QStringLiteral("TExportClaim.RemoveAbandoned: cannot remove %1: %2")
+                    .arg(staging, ErrorText(error)));
+            if (error != ENOENT)
+                kept << path;
+            continue;
+        }
+        TCommonMessageManager::WriteInformation(
+            QStringLiteral("TExportClaim.RemoveAbandoned: removed %1, left by an export that was "
+                           "stopped while writing it")
+                .arg(staging));
+        SyncFolder(FolderOf(staging));
+    }
+    WriteStagedNames(fd, kept);
+    ::close(fd);
 }
 
 QString TExportClaim::Stage(const QString& pTarget)
@@ -542,6 +689,10 @@ QString TExportClaim::Stage(const QString& pTarget)
         name = unique;
     const QString staging = folder.filePath(name);
     fStaged << staging;
+    // Named before anything is written, so that a start after a run killed while writing
+    // finds the file.
+    if (fLocked)
+        AppendStagedName(HeldLocks().value(fLockFile).Fd, QFile::encodeName(staging));
     return staging;
 }
 
@@ -570,17 +721,20 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
         {
             const TExportedFilesStore store(pDatamod->Connection());
             const QDateTime now = QDateTime::currentDateTime();
-            pDatamod->MarkExported(pIds, pType, pOnlyOpen, [&] {
-                // Inside the marking's transaction, once the files are complete: what would
-                // keep a file from its place undoes the marking.
-                CheckPlaceable(pFiles);
-                if (!record)
-                    return;
-                for (const TFile& file : pFiles)
-                    records << store.Add({0, QFileInfo(file.Target).absoluteFilePath(),
-                                          file.Staging, pAccount, now, file.BookingCount,
-                                          file.ControlSum});
-            }, pMeanwhile, fWaitSeconds * 1000);
+            pDatamod->MarkExported(
+                pIds, pType, pOnlyOpen,
+                [&] {
+                    // Inside the marking's transaction, once the files are complete: what would
+                    // keep a file from its place undoes the marking.
+                    CheckPlaceable(pFiles);
+                    if (!record)
+                        return;
+                    for (const TFile& file : pFiles)
+                        records << store.Add({0, QFileInfo(file.Target).absoluteFilePath(),
+                                              file.Staging, pAccount, now, file.BookingCount,
+                                              file.ControlSum});
+                },
+                pMeanwhile, fWaitSeconds * 1000);
         }
         catch (const EExportPredictableException&)
         {

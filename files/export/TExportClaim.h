@@ -19,7 +19,10 @@ class TDatamodBookings;
 // mark the same open bookings. Bank files are written under hidden names beside their targets;
 // Commit marks the bookings and records the files in one transaction and only then renames the
 // files into place. A run killed between the commit and the rename leaves recorded files that the
-// next claim on the database puts in place, or reports as missing.
+// next claim on the database puts in place, or reports as missing. Each hidden name is written
+// into the lock file before its file is written, so that a run killed while writing leaves the
+// name of its half-written file behind: the next start of the program removes it
+// (RemoveAbandoned), and the next export into the folder in any case.
 //
 // A file is put in place without replacing anything, except the very file the user saw at the
 // target and agreed to replace: other runs, databases and accounts may write the same name
@@ -51,8 +54,8 @@ public:
 
     // Takes the lock of pConnection's database file, waiting for another export to end for at
     // most pWaitSeconds (-1: WaitSeconds()); then settles what an interrupted export left. The
-    // marking of Commit waits as long for another program's write to the database. Without a database file
-    // (an invalid or in-memory connection) nothing is locked or recorded. Raises
+    // marking of Commit waits as long for another program's write to the database. Without a
+    // database file (an invalid or in-memory connection) nothing is locked or recorded. Raises
     // EExportPredictableException, with the exit code set, when the lock stays taken or a file of
     // an interrupted export is missing.
     explicit TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds = -1);
@@ -71,15 +74,15 @@ public:
     // Marks pIds (with pDatamod; none marks nothing) and records pFiles in one transaction, then
     // renames the files into place and answers the names they lie under, in pFiles' order: a
     // file whose target is taken by anything but what AllowReplacing names goes under a free
-    // name beside it, and the user is told (exit code 1). pOnlyOpen refuses the marking when any booking is
-    // no longer open. Raises EExportPredictableException (exit code 1) when the marking fails,
-    // after removing the files, or when a committed file cannot be put in place at all.
+    // name beside it, and the user is told (exit code 1). pOnlyOpen refuses the marking when any
+    // booking is no longer open. Raises EExportPredictableException (exit code 1) when the marking
+    // fails, after removing the files, or when a committed file cannot be put in place at all.
     // pMeanwhile, when given, completes the files while the bookings are marked: it runs before
     // pFiles is read and must not use the database; when it raises, nothing is marked or placed
     // and its exception is passed on.
-    QStringList Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds, TransactionExecuteType pType,
-                bool pOnlyOpen, const QString& pAccount, const QList<TFile>& pFiles,
-                const std::function<void()>& pMeanwhile = {});
+    QStringList Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
+                       TransactionExecuteType pType, bool pOnlyOpen, const QString& pAccount,
+                       const QList<TFile>& pFiles, const std::function<void()>& pMeanwhile = {});
     // Removes every staged file not committed yet.
     void Discard();
 
@@ -105,6 +108,16 @@ public:
     static int WaitSeconds();
     // The lock file of a database file.
     static QString LockFileOf(const QString& pDatabaseFile);
+    // The part of every hidden name staged under pLockFile's database.
+    static QString StagingMarkOf(const QString& pLockFile);
+    // Removes the hidden files that runs of pConnection's database killed while writing them
+    // left behind, as its lock file names them; called at every start once the program has
+    // connected its database. Only plain files whose names carry the database's mark are
+    // removed, never a file a committed export still has to put in place, and nothing while
+    // another export of the database holds its lock. Reads the database only when the lock file
+    // names such files, never writes to it, and never raises: what cannot be removed now stays
+    // named for a later start.
+    static void RemoveAbandoned(const QSqlDatabase& pConnection);
     // What lies at each of pTargets that exists now, by absolute path: taken when the user is
     // asked whether to replace them.
     static QHash<QString, TSeenFile> Seen(const QStringList& pTargets);
@@ -119,7 +132,7 @@ private:
     // Puts in place, or reports, the files an interrupted export committed.
     void SettleInterrupted();
     // Part of every staged name of this database.
-    QString StagingMark() const;
+    QString StagingMark() const { return StagingMarkOf(fLockFile); }
 
     QSqlDatabase fConnection;
     int fWaitSeconds = 60;

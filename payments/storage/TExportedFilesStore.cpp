@@ -3,16 +3,19 @@
 #include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TQuorSqlQuery.h"
 
+bool TExportedFilesStore::TableExists() const
+{
+    return TQuorSqlQuery::SelectValue(fConnection,
+                                      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE "
+                                                     "type = 'table' AND name = 'ExportedFiles'"))
+               .toInt() > 0;
+}
+
 void TExportedFilesStore::EnsureTable() const
 {
-    const TTableSchema schema = TDatabaseSchema::Table(QStringLiteral("ExportedFiles"));
-    const bool exists =
-        TQuorSqlQuery::SelectValue(fConnection,
-                                   QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                                  "'table' AND name = 'ExportedFiles'"))
-            .toInt() > 0;
-    if (exists)
+    if (TableExists())
         return;
+    const TTableSchema schema = TDatabaseSchema::Table(QStringLiteral("ExportedFiles"));
     TQuorSqlQuery::Execute(fConnection, schema.CreateTableStatement());
     for (const QString& statement : schema.CreateIndexStatements())
         TQuorSqlQuery::Execute(fConnection, statement);

@@ -43,6 +43,8 @@ public:
 
     // A database older than the table gets it here; an export must be able to record its files.
     void EnsureTable() const;
+    // Whether the database has the table at all; reads only.
+    bool TableExists() const;
     // Records pFile as staged and returns its id; runs in the caller's transaction.
     qint64 Add(const TExportedFile& pFile) const;
     void SetState(qint64 pId, TState pState) const;

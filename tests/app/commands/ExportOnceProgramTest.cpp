@@ -2,6 +2,7 @@
 // database is locked or full, or the run is killed; and targets that are no plain files.
 #include "core/cmdline/TExitCode.h"
 #include "core/paths/Nodewalk.h"
+#include "files/export/TExportClaim.h"
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -1137,4 +1138,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFolderCase>& pInfo) {
         return std::string(pInfo.param.name);
     });
+// A run killed while it writes its file leaves the file under its hidden name. The next start of
+// the program removes it, whatever the program is started for, but not while another export of
+// the database holds its lock, not while the database still needs it as a committed file, and
+// never a hidden file no run of the database named.
+TEST_F(TExportOnceTest, StartRemovesTheFileOfARunKilledWhileWriting)
+{
+    CreateDatabase(200);
+    const QString database = DatabaseFileOf(*fDatabase);
+    // Bears the database's mark, but no run of it named it.
+    const QString foreign =
+        QStringLiteral(".fremd.xml.4712-x") +
+        TExportClaim::StagingMarkOf(TExportClaim::LockFileOf(database));
+    const auto hidden = [&] {
+        QStringList names = FilesInOut();
+        names.removeAll(foreign);
+        return names;
+    };
+    {
+        // Another program's read keeps the run from committing its marking: it has written its
+        // file under the hidden name and waits there, where it is killed. The read begins once
+        // the run is past its start, waiting for the export lock.
+        THeldExportLock before(database);
+        qputenv("REMITRA_EXPORT_WAIT_SECONDS", "600");
+        QProcess run;
+        StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
+        qunsetenv("REMITRA_EXPORT_WAIT_SECONDS");
+        ASSERT_TRUE(before.WaitsFor(run)) << run.readAllStandardError().toStdString();
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(database);
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            << lock.lastError().text().toStdString();
+        ASSERT_TRUE(lock.next());
+        before.Release();
+        ASSERT_TRUE(WaitUntil(run, [&] { return !hidden().isEmpty(); }))
+            << run.readAllStandardError().toStdString();
+        ASSERT_EQ(run.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+        ASSERT_TRUE(run.waitForFinished(-1));
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    {
+        QFile file(Out(foreign));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList left = hidden();
+    ASSERT_EQ(left.size(), 1) << FilesInOut().join(u' ').toStdString();
+    ASSERT_TRUE(left.first().startsWith(QStringLiteral(".pay.xml."))) << left.first().toStdString();
+    const QStringList account{QStringLiteral("/nogui"), QStringLiteral("/command"),
+                              QStringLiteral("account"), QStringLiteral("/name"),
+                              QStringLiteral("Verein")};
+    {
+        // Another export of the database is running: what it named may be its own.
+        THeldExportLock running(database);
+        const TProgramRun meanwhile = RunProgram(account);
+        EXPECT_EQ(meanwhile.exitCode, 0) << meanwhile.standardError.toStdString();
+        EXPECT_EQ(hidden(), left);
+    }
+    // A file the database records as committed is the next export's to put in place.
+    fDatabase->Execute(
+        QStringLiteral("INSERT INTO ExportedFiles (FileName, StagingName, Created, State) VALUES "
+                       "('%1', '%2', '2026-01-02 03:04:05', 0)")
+            .arg(Out(QStringLiteral("pay.xml")), Out(left.first())));
+    const TProgramRun committed = RunProgram(account);
+    EXPECT_EQ(committed.exitCode, 0) << committed.standardError.toStdString();
+    EXPECT_EQ(hidden(), left);
+    fDatabase->Execute(QStringLiteral("DELETE FROM ExportedFiles"));
+
+    const TProgramRun start = RunProgram(account);
+    EXPECT_EQ(start.exitCode, 0) << start.standardError.toStdString();
+    EXPECT_EQ(FilesInOut(), QStringList{foreign});
+    EXPECT_EQ(QFileInfo(TExportClaim::LockFileOf(database)).size(), 0);
+    EXPECT_EQ(Open(), 200);
+    QFile::remove(Out(foreign));
+    const TProgramRun written = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))));
+    EXPECT_EQ(written.exitCode, 0) << written.standardError.toStdString();
+    EXPECT_EQ(ExpectEachPaymentOnce("after the start"), 200);
+    EXPECT_EQ(FilesInOut(), QStringList{QStringLiteral("pay.xml")});
+}
+
 } // namespace
