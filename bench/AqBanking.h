@@ -3,11 +3,13 @@
 // AqBanking as the benchmarks' peer: its banking object, and its context of transfers as a program
 // hands it its orders.
 
+#include "bench/BenchProgram.h"
 #include "bench/RoadTransfers.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <aqbanking/banking.h>
@@ -166,4 +168,27 @@ inline void ClearAfter(const QString& pPath)
     if (file.open(QIODevice::ReadOnly))
         ::fdatasync(file.handle());
     ::malloc_trim(0);
+}
+
+// aqbanking-cli, AqBanking as its user runs it: the command-line tool started as a process and
+// timed from outside, from its start to its end, with a fresh settings folder and a fresh HOME for
+// every run (it takes its settings from -D, not from HOME), so that no earlier run's settings help
+// it. Empty when the tool is not installed (Debian: aqbanking-tools).
+inline QString AqBankingCliPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("aqbanking-cli"));
+}
+
+// One run of aqbanking-cli with pArguments after its settings folder, which is pFolder emptied.
+inline TMeasuredRun RunAqBankingCli(const QString& pFolder, const QStringList& pArguments)
+{
+    QDir(pFolder).removeRecursively();
+    QDir().mkpath(pFolder);
+    const QByteArray home = qgetenv("HOME");
+    ::setenv("HOME", QFile::encodeName(pFolder).constData(), 1);
+    TMeasuredRun run = RunMeasuredProgram(
+        AqBankingCliPath(), QStringList{"-D", pFolder + QStringLiteral("/settings")} + pArguments,
+        pFolder + QStringLiteral(".stderr"));
+    ::setenv("HOME", home.constData(), 1);
+    return run;
 }

@@ -4,9 +4,12 @@
 // own import filled with the road's transfers (German names in no order, four due dates, a few
 // faulty rows, which stay open), then AqBanking's road from its stored orders to the bank file:
 // reading its context file of the same valid transfers and writing them as pain.001.003.03 (the
-// nearest message the Debian 12 version writes). "aqbanking_ms" is that
-// road, "aqbanking_export_ms" the writing alone from orders already in memory; "ratio" and
-// "ratio_export" are ours over each.
+// nearest message the Debian 12 version writes). That road is timed twice: as its user runs it,
+// aqbanking-cli's export started as a process with a fresh HOME and settings folder
+// ("aqbanking_cli_ms", "ratio_cli" ours over it), and called in this process through the library
+// ("aqbanking_ms", "ratio"), which leaves out the start of a process and its settings;
+// "aqbanking_export_ms" is the library's writing alone from orders already in memory
+// ("ratio_export").
 // The second benchmark sets the two writers alone side by side: the same 100,000 transfers,
 // held in memory by each (AqBanking's context, the program's transactions), written as
 // pain.001.003.03 to a file, in turns within one run; "ratio" is ours over AqBanking's.
@@ -156,10 +159,22 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
     }
     const QByteArray aqTarget =
         (road.Database().OutputFolder() + QStringLiteral("/aqbanking.xml")).toUtf8();
+    if (AqBankingCliPath().isEmpty())
+    {
+        pState.SkipWithError("aqbanking-cli is not installed (Debian: aqbanking-tools)");
+        return;
+    }
+    const QString cliFolder = road.Database().Folder() + QStringLiteral("/aqbanking-cli");
+    const QString cliTarget = road.Database().OutputFolder() + QStringLiteral("/aqbanking-cli.xml");
+    qsizetype valid = 0;
+    for (const TRoadTransfer& row : road.Rows())
+        valid += row.Faulty() ? 0 : 1;
 
     double oursSeconds = 0;
     double theirsSeconds = 0;
     double exportSeconds = 0;
+    double cliSeconds = 0;
+    double cliCpuSeconds = 0;
     int runs = 0;
     TMeasuredRun run;
     for (auto _ : pState)
@@ -196,13 +211,34 @@ void BM_WriteSEPAAgainstAqBanking(benchmark::State& pState)
             pState.SkipWithError("AqBanking's export failed");
             break;
         }
+        QFile::remove(cliTarget);
+        const TMeasuredRun cli = RunAqBankingCli(
+            cliFolder, {"export", "-c", QString::fromUtf8(contextFile), "--exporter=sepa",
+                        "--profile=001_003_03", "-o", cliTarget});
+        // The tool counts as done only with a file of every valid transfer.
+        qsizetype cliTransfers = -1;
+        if (QFile file(cliTarget); file.open(QIODevice::ReadOnly))
+            cliTransfers = file.readAll().count("<CdtTrfTxInf>");
+        ClearAfter(cliTarget);
+        if (cli.exitCode != 0 || cliTransfers != valid)
+        {
+            pState.SkipWithError(("aqbanking-cli's export failed: " + cli.standardError.right(500))
+                                     .toUtf8()
+                                     .constData());
+            break;
+        }
         pState.SetIterationTime(run.seconds);
         oursSeconds += run.seconds;
         theirsSeconds += theirs;
+        cliSeconds += cli.seconds;
+        cliCpuSeconds += cli.cpuSeconds;
         ++runs;
     }
     if (runs > 0)
     {
+        pState.counters["aqbanking_cli_ms"] = cliSeconds / runs * 1000;
+        pState.counters["ratio_cli"] = oursSeconds / cliSeconds;
+        pState.counters["aqbanking_cli_cpu_s"] = cliCpuSeconds / runs;
         pState.counters["aqbanking_ms"] = theirsSeconds / runs * 1000;
         pState.counters["ratio"] = oursSeconds / theirsSeconds;
         pState.counters["aqbanking_export_ms"] = exportSeconds / runs * 1000;

@@ -2,7 +2,11 @@
 // on the same machine load, on the transfers of RoadTransfers (German names in no order, four due
 // dates, a few faulty rows):
 // - the import of their CSV ("/nogui /command import /file"), against AqBanking's CSV importer
-//   reading the same file into its context ("aqbanking_ms", "ratio" ours over theirs);
+//   reading the same file with the same profile, twice: called in this process through the
+//   library into a context in memory ("aqbanking_ms", "ratio" ours over it), which leaves out
+//   what a user of AqBanking waits for as well (the start of a process, its settings, the context
+//   file written), and as its user runs it, aqbanking-cli started as a process with a fresh HOME
+//   and settings folder, importing into a context file ("aqbanking_cli_ms", "ratio_cli");
 // - the whole road from the CSV to the bank file (the import, then "/nogui /command write /sepa"
 //   with the marking), against sepa.js reading the same CSV and writing one pain.001 file in
 //   node ("sepajs_ms"); "make bench" installs sepa.js into bench/sepajs;
@@ -34,10 +38,20 @@ void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
         pState.SkipWithError("AqBanking does not start");
         return;
     }
-    const QByteArray profile = WriteAqBankingRoadProfile(road.Database().Folder()).toUtf8();
+    if (AqBankingCliPath().isEmpty())
+    {
+        pState.SkipWithError("aqbanking-cli is not installed (Debian: aqbanking-tools)");
+        return;
+    }
+    const QString profilePath = WriteAqBankingRoadProfile(road.Database().Folder());
+    const QByteArray profile = profilePath.toUtf8();
     const QByteArray csv = road.CSV().toUtf8();
+    const QString cliFolder = road.Database().Folder() + QStringLiteral("/aqbanking-cli");
+    const QString cliContext = road.Database().Folder() + QStringLiteral("/aqbanking-cli.ctx");
     double oursSeconds = 0;
     double theirsSeconds = 0;
+    double cliSeconds = 0;
+    double cliCpuSeconds = 0;
     int theirRows = 0;
     TMeasuredRun run;
     for (auto _ : pState)
@@ -67,15 +81,37 @@ void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
             pState.SkipWithError("AqBanking's import failed");
             break;
         }
+        QFile::remove(cliContext);
+        const TMeasuredRun cli = RunAqBankingCli(
+            cliFolder, {"import", "--importer=csv", "--profile=remitra-road",
+                        "--profile-file=" + profilePath, "-f", road.CSV(), "-c", cliContext});
+        // The tool counts as done only with every row the library read in its context file.
+        qsizetype cliRows = -1;
+        if (QFile file(cliContext); file.open(QIODevice::ReadOnly))
+            cliRows = file.readAll().count("transaction {");
+        ClearAfter(cliContext);
+        QFile::remove(cliContext);
+        if (cli.exitCode != 0 || cliRows != theirRows)
+        {
+            pState.SkipWithError(("aqbanking-cli's import failed: " + cli.standardError.right(500))
+                                     .toUtf8()
+                                     .constData());
+            break;
+        }
         pState.SetIterationTime(run.seconds);
         oursSeconds += run.seconds;
         theirsSeconds += theirs;
+        cliSeconds += cli.seconds;
+        cliCpuSeconds += cli.cpuSeconds;
     }
-    if (theirsSeconds > 0)
+    if (theirsSeconds > 0 && cliSeconds > 0)
     {
         pState.counters["aqbanking_ms"] = theirsSeconds / double(pState.iterations()) * 1000;
         pState.counters["ratio"] = oursSeconds / theirsSeconds;
         pState.counters["aqbanking_rows"] = theirRows;
+        pState.counters["aqbanking_cli_ms"] = cliSeconds / double(pState.iterations()) * 1000;
+        pState.counters["ratio_cli"] = oursSeconds / cliSeconds;
+        pState.counters["aqbanking_cli_cpu_s"] = cliCpuSeconds / double(pState.iterations());
     }
     pState.counters["stored"] = road.Stored();
     pState.counters["peak_MB"] = run.peakMegabytes;
