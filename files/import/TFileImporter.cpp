@@ -33,6 +33,7 @@
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TTransactionGuard.h"
+#include "payments/storage/TWriteCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,9 +297,12 @@ void TFileImporter::Import()
         DoImport();
         return;
     }
+    // The bookings of a large file fill many more pages than the connection keeps.
+    std::optional<TWriteCache> cache;
     std::optional<TTransactionGuard> transaction;
     try
     {
+        cache.emplace(TDatamod::GetInstance().Connection(), QStringLiteral("TFileImporter.Import"));
         transaction.emplace(TDatamod::GetInstance().Connection(),
                             QStringLiteral("TFileImporter.Import"));
         StartImport();

@@ -16,6 +16,7 @@
 #include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
+#include "payments/storage/TWriteCache.h"
 
 #include <QDate>
 #include <QFile>
@@ -643,44 +644,6 @@ private:
     int fBatches = 0;
 };
 
-// While bookings are marked, SQLite keeps the pages they change, and those it reads beside them
-// (the mandates' index for every debit), in the connection's cache; once nine tenths of the cache
-// hold changed pages it writes some of them to the database file within the transaction, syncing
-// the journal first. The connection's own cache of some five hundred pages meant some thirty
-// flushes to the disk for a hundred thousand bookings, and the mandates' index read from the file
-// again for nearly every booking. For the marking the cache holds this many pages of 4 KB (about
-// 26 MB with SQLite's share), however many bookings are marked; the commit syncs the journal and
-// the file as before, so the marking is exactly as durable. The spill threshold stays SQLite's
-// own: "PRAGMA cache_spill" reads a count whose lowest byte is zero (8192, say) as "off", and the
-// changed pages then stay in memory, as many as the bookings make.
-class TMarkCache
-{
-public:
-    explicit TMarkCache(const QSqlDatabase& pConnection) : fConnection(pConnection)
-    {
-        fPrevious = TQuorSqlQuery::SelectValue(fConnection, QStringLiteral("PRAGMA cache_size"));
-        TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_size = %1").arg(cPages));
-    }
-    ~TMarkCache()
-    {
-        try
-        {
-            TQuorSqlQuery::Execute(
-                fConnection, QStringLiteral("PRAGMA cache_size = %1").arg(fPrevious.toLongLong()));
-        }
-        catch (const std::exception& e)
-        {
-            TMessageManager::Write(QStringLiteral("TDatamod.MarkAsProcessed: cache_size"), e);
-        }
-    }
-    TMarkCache(const TMarkCache&) = delete;
-    TMarkCache& operator=(const TMarkCache&) = delete;
-
-private:
-    static constexpr int cPages = 6000;
-    QSqlDatabase fConnection;
-    QVariant fPrevious;
-};
 } // namespace
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
@@ -706,7 +669,7 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                        pType == teHBCITransmit || pType == teSEPAFile,
                        true,
                        pOnlyOpen};
-    const TMarkCache cache(fConnection);
+    const TWriteCache cache(fConnection, QStringLiteral("TDatamod.MarkAsProcessed"));
     TTransactionGuard transaction = TTransactionGuard::ForWrite(
         fConnection, QStringLiteral("TDatamod.MarkAsProcessed"), pWaitMilliseconds);
     // Where the creditor has no stored mandate (an account used for transfers only) the
