@@ -658,6 +658,71 @@ const QString& DayText(QDate pDay, int pColumn)
     return entry.Text;
 }
 
+// Reads a text as QString::simplified() makes it, character by character, as long as the text is
+// ASCII: whitespace at the ends dropped, every run of it inside one blank.
+class TSimplifiedAscii
+{
+public:
+    static constexpr int cEnd = -1;
+    static constexpr int cBeyondAscii = -2;
+
+    explicit TSimplifiedAscii(QStringView pText) : fText(pText) { SkipSpaces(); }
+
+    // The next character; cEnd after the last, cBeyondAscii at a character beyond ASCII.
+    int Next()
+    {
+        if (fAt >= fText.size())
+            return cEnd;
+        const char16_t c = fText[fAt].unicode();
+        if (c >= 128)
+            return cBeyondAscii;
+        if (IsSpace(c))
+        {
+            SkipSpaces();
+            return fAt >= fText.size() ? cEnd : int(u' ');
+        }
+        ++fAt;
+        return c;
+    }
+
+private:
+    // QChar::isSpace() of an ASCII character.
+    static bool IsSpace(char16_t pChar)
+    {
+        return pChar == u' ' || (pChar >= u'\t' && pChar <= u'\r');
+    }
+    void SkipSpaces()
+    {
+        while (fAt < fText.size() && IsSpace(fText[fAt].unicode()))
+            ++fAt;
+    }
+
+    QStringView fText;
+    qsizetype fAt = 0;
+};
+
+// Whether pLines.simplified() is certainly pSepa.toUpper().simplified(): found without making
+// either text where both are ASCII, whose capitals and blanks are the plain ones. False says
+// nothing for certain: the texts differ, or one holds a character beyond ASCII.
+bool SaysSameInCapitals(QStringView pLines, QStringView pSepa)
+{
+    TSimplifiedAscii lines(pLines);
+    TSimplifiedAscii sepa(pSepa);
+    while (true)
+    {
+        const int line = lines.Next();
+        int capital = sepa.Next();
+        if (line == TSimplifiedAscii::cBeyondAscii || capital == TSimplifiedAscii::cBeyondAscii)
+            return false;
+        if (capital >= 'a' && capital <= 'z')
+            capital -= 'a' - 'A';
+        if (line != capital)
+            return false;
+        if (line == TSimplifiedAscii::cEnd)
+            return true;
+    }
+}
+
 // Rows per statement of a queued import. Sixteen spare most of what a statement costs beyond
 // its rows; preparing a statement of many more rows costs more than that saves (twice the rows
 // take about four times as long to prepare), and 999 bound values are SQLite's smallest limit.
@@ -760,11 +825,13 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
     if (options->GetCurrentConvertToIBAN() && !pBooking.GetPurposeSEPA().isEmpty() &&
         !pBooking.GetErrors().Contains(dePurposeSEPAAltered))
     {
-        const QString sepa = pBooking.GetPurposeSEPA().toUpper();
-        const QString said = sepa.simplified();
+        const QString given = pBooking.GetPurposeSEPA();
         const QString lines = pBooking.GetPurposeDTA().join(u' ');
-        // Most lines say what the SEPA text says; only the others are normalised to compare.
-        if (lines.simplified() != said &&
+        // Most lines say what the SEPA text says, mostly in ASCII, which is compared as it
+        // stands; only the others are normalised to compare.
+        const QString sepa = SaysSameInCapitals(lines, given) ? QString() : given.toUpper();
+        const QString said = sepa.simplified();
+        if (!sepa.isEmpty() && lines.simplified() != said &&
             TBaseData::NormalizedText(lines, int(sepa.size()) * 4).toUpper().simplified() != said)
         {
             sepaLines = TPurposeLines::Split(sepa);
