@@ -164,6 +164,56 @@ INSTANTIATE_TEST_SUITE_P(
                      false, "51000", false, "12030000", "202051"}),
     [](const ::testing::TestParamInfo<TBookingCase>& pInfo) { return pInfo.param.Name; });
 
+// A SEPA account's booking keeps its lines where they say what its SEPA text says, in capitals,
+// blanks aside or with umlauts the text spells out; lines that lost a sign of the text are replaced
+// by the text's own, in capitals.
+struct TPurposeCase
+{
+    const char* Name;
+    QStringList Lines;
+    QString SEPAText;
+    QStringList Stored;
+};
+
+class StorageDBPurposeTest : public StorageDBTest,
+                             public ::testing::WithParamInterface<TPurposeCase>
+{
+};
+
+TEST_P(StorageDBPurposeTest, KeepsTheLinesUnlessTheyLostASign)
+{
+    std::dynamic_pointer_cast<TStorageOptions>(TStorageOptions::Get())
+        ->SetCurrentConvertToIBAN(true);
+    auto booking = std::make_shared<TTestBooking>(btTransfer, bkBooking, Currency::FromRaw(100),
+                                                  std::make_shared<TTestOwnAccount>(cNoDebitType),
+                                                  SEPAParty(), nullptr, GetParam().Lines);
+    booking->SetPurposeSEPA(GetParam().SEPAText);
+    Storage().InsertBooking(booking);
+
+    const QSqlRecord stored = OnlyBooking();
+    const QStringList& expected = GetParam().Stored;
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(stored.value(QStringLiteral("Vwz%1").arg(line + 1)).toString(),
+                  expected.value(line))
+            << "line " << line + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StorageDBPurposeTest,
+    ::testing::Values(
+        TPurposeCase{"SameInCapitals",
+                     {"RECHNUNG 12", "KUNDE 7"},
+                     "Rechnung 12 Kunde 7",
+                     {"RECHNUNG 12", "KUNDE 7"}},
+        TPurposeCase{"BlanksAside",
+                     {" RECHNUNG\t12 ", "KUNDE  7"},
+                     "rechnung 12\nkunde 7 ",
+                     {" RECHNUNG\t12 ", "KUNDE  7"}},
+        TPurposeCase{"LinesInSmallLetters", {"rechnung 12"}, "Rechnung 12", {"rechnung 12"}},
+        TPurposeCase{"UmlautsTheTextSpellsOut", {"MÜLLER 12"}, "Mueller 12", {"MÜLLER 12"}},
+        TPurposeCase{"LostASign", {"RECHNUNG 12"}, "Rechnung (12)", {"RECHNUNG (12)"}}),
+    [](const ::testing::TestParamInfo<TPurposeCase>& pInfo) { return pInfo.param.Name; });
+
 TEST_F(StorageDBTest, BookingAndTemplateIsStoredOpenAndAsTemplate)
 {
     Storage().InsertBooking(std::make_shared<TTestBooking>(

@@ -79,6 +79,9 @@ public:
         fModality = QStringLiteral("SEPA-Datei");
         ClearErrors();
     }
+
+    // The booking's text as its SEPA order says it, beside the lines.
+    void SetPurposeSEPA(const QString& pText) { fPurposeSEPA = pText; }
 };
 
 // A private database folder below the test's HOME with a new, current database in it, the
