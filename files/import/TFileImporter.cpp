@@ -890,6 +890,13 @@ bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBo
             StatesNoDate(pFirstDebit))
             errors += deMandateNotRecurring;
         fErrors.Add(pBooking, errors + pExtraErrors, pRow);
+        // Said once for the import, row by row: a payment must not go out later than asked
+        // without the user knowing.
+        if (!fDateColumnMissing &&
+            !(errors + pExtraErrors).Contains(deExecutionDateNotRecognized) &&
+            pBooking->GetExecutionDate() > 0 &&
+            DateOf(output->GetExecutionDate()) > DateOf(pBooking->GetExecutionDate()))
+            fMovedDateRows << pRow;
         return true;
     }
     catch (const Exception& e)

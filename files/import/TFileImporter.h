@@ -69,6 +69,9 @@ public:
     const QList<int>& DroppedRows() const { return fDroppedRows; }
     // Rows of a bank's statement that are money coming in: never a payment, so not stored.
     const QList<int>& IncomingRows() const { return fIncomingRows; }
+    // Rows stored on a later day than they ask for, because the account corrects execution dates
+    // that the bank cannot keep (a day past, or before the earliest the bank executes).
+    const QList<int>& MovedDateRows() const { return fMovedDateRows; }
     // Rows with a date that cannot be read: stored as faulty bookings, in Errors.
     int UnreadableDateRows() const { return fUnreadableDateRows; }
     // Rows dated today because no column or constant gives the execution date; the caller says
@@ -179,6 +182,7 @@ protected:
     QList<int> fSkippedRows;
     QList<int> fDroppedRows;
     QList<int> fIncomingRows;
+    QList<int> fMovedDateRows;
     // Of a table source, by its titles.
     TStatementLayout fStatement;
     int fUndatedRows = 0;

@@ -273,8 +273,7 @@ void TImportStarter::AssignColumns()
     if (TImportLib::IsColumnSchemeAvailable(*settings))
     {
         if (!TImportLib::AreColumnsAssigned(*settings))
-            TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
-                *settings, titles());
+            TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(*settings, titles());
         if (!TImportLib::AreColumnsAssigned(*settings))
             throw EImportException(noColumns);
         return;
@@ -319,8 +318,7 @@ void TImportStarter::AssignColumns()
     settings->SetColumnIndices(QList<int>(cColumnCount, 0));
     settings->SetNumberOfLinesToIngoreFromBeginning(
         latest->GetNumberOfLinesToIngoreFromBeginning());
-    TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(
-        *settings, titles());
+    TImportLib::SetColumnIndicesToMatchColumnTitlesAndReplacementTexts(*settings, titles());
     if (!TImportLib::AreColumnsAssigned(*settings))
     {
         settings->SetColumnTitles(QStringList(cColumnCount, QString()));
@@ -462,6 +460,15 @@ void TImportStarter::ReportRows(const TFileImporter& pImporter, const QString& p
                        .arg(pSource)
                        .arg(incoming.size())
                        .arg(RowList(incoming));
+    if (const QList<int>& moved = pImporter.MovedDateRows(); !moved.isEmpty())
+        notices << QStringLiteral("Datei \"%1\": Bei %2 Buchung(en) lag das Ausführungsdatum "
+                                  "vor dem frühesten Tag, an dem die Bank sie ausführen kann, "
+                                  "oder auf einem Tag, an dem sie nicht ausführt; die "
+                                  "automatische Korrektur des Kontos hat es auf den nächsten "
+                                  "möglichen Tag verschoben: Zeile %3.")
+                       .arg(pSource)
+                       .arg(moved.size())
+                       .arg(RowList(moved));
     notices << pImporter.Notices();
     for (const QString& line : std::as_const(report) + notices)
         TCommonMessageManager::WriteError(line);

@@ -161,6 +161,41 @@ TEST_F(ImportStarterTest, TableImportReadsWhatItsColumnProvesAndPutsTheSystemsBa
     ExpectWindowGivenBack();
 }
 
+// A date the bank cannot keep is moved by the account's correction, and the user is told which
+// rows go out later than their source asks; a date that cannot be read is never moved (it stays
+// faulty), and a date the bank can keep stays as it is.
+TEST_F(ImportStarterTest, RowsMovedToALaterDayAreNamed)
+{
+    const QString path = WriteFile(QStringLiteral("termine.csv"),
+                                   QByteArray(cWellKnownTitles) +
+                                       "Anna Gross;DE80120300000007654321;12,50;01.12.2026;A\r\n" +
+                                       "Bernd Bauer;DE02120300000000202051;7,05;06.04.2027;B\r\n" +
+                                       "Carla Christ;DE02120300000000202051;1,00;32.13.2026;C\r\n" +
+                                       "Dora Dach;DE02120300000000202051;2,00;13.12.2026;D\r\n" +
+                                       "Emil Eck;DE02120300000000202051;3,00;03.04.2027;E\r\n");
+    auto settings = Settings(ftFile, path);
+    settings->SetColumnSeparator(u';');
+    TLogCapture log;
+    ASSERT_TRUE(TImportStarter(settings).StartImport()) << log.Text().toStdString();
+    EXPECT_TRUE(log.Text().contains(
+        QStringLiteral("\"%1\": Bei 3 Buchung(en) lag das Ausführungsdatum vor dem frühesten Tag, "
+                       "an dem die Bank sie ausführen kann, oder auf einem Tag, an dem sie nicht "
+                       "ausführt; die automatische Korrektur des Kontos hat es auf den nächsten "
+                       "möglichen Tag verschoben: Zeile 2, 5, 6.")
+            .arg(path)))
+        << log.Text().toStdString();
+    EXPECT_EQ(0, TExitCode::Get());
+    QStringList dates;
+    for (const TStoredBooking& booking : Bookings())
+        dates << booking.fName + u' ' + booking.fDate;
+    ASSERT_EQ(5, dates.size()) << dates.join(u',').toStdString();
+    // Today is Monday, 14 December 2026; 3 April 2027 is a Saturday.
+    EXPECT_GT(dates.at(0), QStringLiteral("Anna Gross 2026-12-13"));
+    EXPECT_EQ(QStringLiteral("Bernd Bauer 2027-04-06"), dates.at(1));
+    EXPECT_GT(dates.at(3), QStringLiteral("Dora Dach 2026-12-13"));
+    EXPECT_EQ(QStringLiteral("Emil Eck 2027-04-05"), dates.at(4));
+}
+
 TEST_F(ImportStarterTest, DebitTableIntoAnAccountWithoutDebitsEndsWith303AndGivesEverythingBack)
 {
     UseAccount(QStringLiteral("Ohne Lastschriften"));
