@@ -912,41 +912,20 @@ TEST_F(ProgramRunTest, UnreadableDatesPastTheListedNumberAreStoredAndCounted)
         << run.standardError.right(2000).toStdString();
 }
 
-// A CSV file that cannot be read is refused with the reason and the line, not with "no columns
-// assigned", and stores nothing.
-TEST_F(ProgramRunTest, UnclosedQuoteIsRefusedWithItsLine)
-{
-    const QString path = Folder() + QStringLiteral("/offen.csv");
-    QFile source(path);
-    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-    source.write("Name;IBAN;Betrag;Verwendungszweck\n"
-                 "Weber;DE02500105170137075030;12,50;\"Beitrag\n"
-                 "Huber;DE02500105170137075030;3,00;Spende\n");
-    source.close();
-    const QString before = fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen"));
-    const TProgramRun run = RunProgram({"/nogui", "/command", "import", "/file", path});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_FALSE(run.standardError.contains(QStringLiteral("Keine Spalten zugeordnet")))
-        << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardError.contains(
-        QStringLiteral("\"%1\" enthält in Zeile 2 ein Anführungszeichen").arg(path)))
-        << run.standardError.toStdString();
-    EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
-}
-
-// A file that is no text, given as CSV, is refused as such, not with "no columns assigned", and
-// stores nothing.
-struct TBinaryCase
+// A CSV file that cannot be read (an unclosed quote, or no text at all) is refused with the
+// reason, not with "no columns assigned", and stores nothing. "%1" in the message is the file.
+struct TUnreadableCsvCase
 {
     const char* Name;
     QByteArray Content;
+    const char* Said;
 };
 
-class BinaryAsCsv : public ProgramRunTest, public ::testing::WithParamInterface<TBinaryCase>
+class UnreadableCsv : public ProgramRunTest, public ::testing::WithParamInterface<TUnreadableCsvCase>
 {
 };
 
-TEST_P(BinaryAsCsv, IsRefusedAsNoTextFile)
+TEST_P(UnreadableCsv, IsRefusedWithItsReason)
 {
     const QString path = Folder() + QStringLiteral("/zahlungen.csv");
     QFile source(path);
@@ -958,20 +937,26 @@ TEST_P(BinaryAsCsv, IsRefusedAsNoTextFile)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.standardError.contains(QStringLiteral("Keine Spalten zugeordnet")))
         << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardError.contains(
-        QStringLiteral("Die Datei \"%1\" ist keine Text- bzw. CSV-Datei").arg(path)))
+    EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(GetParam().Said).arg(path)))
         << run.standardError.toStdString();
     EXPECT_EQ(fDatabase->Value(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BinaryAsCsv,
+    Files, UnreadableCsv,
     ::testing::Values(
-        TBinaryCase{"Picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)},
+        TUnreadableCsvCase{"UnclosedQuote",
+                           "Name;IBAN;Betrag;Verwendungszweck\n"
+                           "Weber;DE02500105170137075030;12,50;\"Beitrag\n"
+                           "Huber;DE02500105170137075030;3,00;Spende\n",
+                           "\"%1\" enthält in Zeile 2 ein Anführungszeichen"},
+        TUnreadableCsvCase{"Picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20),
+                           "Die Datei \"%1\" ist keine Text- bzw. CSV-Datei"},
         // A workbook is a zip archive; a line of text before its first NUL byte changes nothing.
-        TBinaryCase{"Workbook",
-                    QByteArray("Name;IBAN;Betrag\nPK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 31)}),
-    [](const ::testing::TestParamInfo<TBinaryCase>& pInfo) { return pInfo.param.Name; });
+        TUnreadableCsvCase{
+            "Workbook", QByteArray("Name;IBAN;Betrag\nPK\x03\x04\x14\0\x06\0\x08\0\0\0!\0", 31),
+            "Die Datei \"%1\" ist keine Text- bzw. CSV-Datei"}),
+    [](const ::testing::TestParamInfo<TUnreadableCsvCase>& pInfo) { return pInfo.param.Name; });
 
 // An import whose bookings cannot be stored, because another program holds the database or its
 // disk is full, says in German what happened and what to do; the statement, the class names and

@@ -53,6 +53,20 @@ protected:
         pWindow.resize(1280, 760);
         SaveScreenshot(pWindow, fFolder, pName);
     }
+    // A new debit of the club's member under the mandate pReference, typed in, not saved.
+    TBookingEditor& TypeDebit(const QString& pReference)
+    {
+        TBookingEditor& editor = Editor();
+        Trigger(QStringLiteral("ANewBooking"));
+        editor.TypeBox().setCurrentIndex(1);
+        emit editor.TypeBox().activated(1);
+        TypeBooking(QStringLiteral("Turnverein Jahn e.V."),
+                    QStringLiteral("DE48100205002345678901"), QStringLiteral("BFSWDE33BER"),
+                    QStringLiteral("25,00"), QStringLiteral("Mitgliedsbeitrag 2030"));
+        editor.MandateReferenceEdit().setFocus();
+        Type(pReference);
+        return editor;
+    }
 };
 
 TEST_F(EditorScreenshots, EditorTransferWithFaultyIBAN)
@@ -69,15 +83,7 @@ TEST_F(EditorScreenshots, EditorTransferWithFaultyIBAN)
 
 TEST_F(EditorScreenshots, EditorDebitWithFaultyDate)
 {
-    TBookingEditor& editor = Editor();
-    Trigger(QStringLiteral("ANewBooking"));
-    editor.TypeBox().setCurrentIndex(1);
-    emit editor.TypeBox().activated(1);
-    TypeBooking(QStringLiteral("Turnverein Jahn e.V."), QStringLiteral("DE48100205002345678901"),
-                QStringLiteral("BFSWDE33BER"), QStringLiteral("25,00"),
-                QStringLiteral("Mitgliedsbeitrag 2030"));
-    editor.MandateReferenceEdit().setFocus();
-    Type(QStringLiteral("TVJ-2030-0017"));
+    TBookingEditor& editor = TypeDebit(QStringLiteral("TVJ-2030-0017"));
     fDialogs->Answer(mrNo); // no correction of the execution date
     Trigger(QStringLiteral("ACheckAndSave"));
     EXPECT_TRUE(editor.MarkedFields().contains(QStringLiteral("dtp_termin")))
@@ -89,15 +95,7 @@ TEST_F(EditorScreenshots, EditorDebitWithFaultyDate)
 TEST_F(EditorScreenshots, MovedDebitMessage)
 {
     SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("ExecutionDateAutoCorrection"), 1);
-    TBookingEditor& editor = Editor();
-    Trigger(QStringLiteral("ANewBooking"));
-    editor.TypeBox().setCurrentIndex(1);
-    emit editor.TypeBox().activated(1);
-    TypeBooking(QStringLiteral("Turnverein Jahn e.V."), QStringLiteral("DE48100205002345678901"),
-                QStringLiteral("BFSWDE33BER"), QStringLiteral("25,00"),
-                QStringLiteral("Mitgliedsbeitrag 2030"));
-    editor.MandateReferenceEdit().setFocus();
-    Type(QStringLiteral("TVJ-2030-0018"));
+    TBookingEditor& editor = TypeDebit(QStringLiteral("TVJ-2030-0018"));
     editor.ExecutionDateEdit().setDate(Today().addDays(-3));
     TWidgetDialogService::InstallPlatformTranslation();
     TDialog::SetService(std::make_shared<TWidgetDialogService>([](const QString&) {}));
