@@ -23,8 +23,9 @@ public:
     TWriteCache(const TWriteCache&) = delete;
     TWriteCache& operator=(const TWriteCache&) = delete;
 
-private:
     static constexpr int cPages = 6000;
+
+private:
     QSqlDatabase fConnection;
     QString fContext;
     QVariant fPrevious;
