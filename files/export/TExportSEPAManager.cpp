@@ -638,7 +638,7 @@ void TExportSEPAManager::ReadRow(const TRecordSet& pData, const std::vector<TFil
     // The date is read here only where the walk needs it; else the worker makes it of the row's
     // bytes.
     const std::optional<QDateTime> date =
-        pRow.Dated ? std::optional(pData.AsDateTime(QStringLiteral("Datum"))) : std::nullopt;
+        pRow.Dated ? std::optional(TTemporaryDataSetAdaptor::RowDateTime(pData)) : std::nullopt;
     if (job != pJobs.end())
     {
         pRow.Id = RowID(pData);

@@ -155,12 +155,13 @@ TSEPAOrderRenderer::TBooking TSEPAOrderRenderer::Render(const std::shared_ptr<IB
                                                         const QSet<QString>* pUsedSingleMandates)
 {
     TBooking result;
-    result.Raw = pRaw;
     fProcessor->FillRawData(pRaw, fSettings);
     fProcessor->Process();
     result.Output = fProcessor->GetOutput();
     if (!result.Output || fProcessor->GetHasErrors())
     {
+        if (!result.Output)
+            result.Raw = pRaw;
         result.Invalid = true;
         result.Faults = fProcessor->GetErrors();
         return result;

@@ -48,6 +48,9 @@ public:
     // A booking made of a row: the processor's result and the order.
     struct TBooking
     {
+        // The booking as made of the row, only where the processor gave no output to report.
+        // Results are kept until the file takes them, long after they were made: a booking
+        // freed only then costs more than one freed while it is fresh.
         std::shared_ptr<IBookingData> Raw;
         std::shared_ptr<IBookingData> Output;
         // The processor refused the booking (no output or faults); Faults are its faults.

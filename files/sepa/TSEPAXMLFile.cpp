@@ -157,8 +157,31 @@ QString TSEPAXMLFile::ReplaceOrRemoveInvalidChars(const QString& pText, int pMax
     // filter below would change them.
     const auto allowedChar = [](QChar pChar) {
         const char16_t c = pChar.unicode();
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-               QStringView(u"':?,-(+.)/ \t\n\v\f\r").contains(pChar);
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            return true;
+        // A switch, not a search of the list: every name has a blank or a comma.
+        switch (c)
+        {
+        case u'\'':
+        case u':':
+        case u'?':
+        case u',':
+        case u'-':
+        case u'(':
+        case u'+':
+        case u'.':
+        case u')':
+        case u'/':
+        case u' ':
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+            return true;
+        default:
+            return false;
+        }
     };
     if (std::all_of(upper.cbegin(), upper.cend(), allowedChar))
         return upper;

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -1327,7 +1328,13 @@ bool TRecordSet::AppendText(int pField, QByteArray& pTo) const
           sqlite3_column_type(fCursorStatement, pField) == SQLITE_TEXT))
         return false;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fCursorStatement, pField));
-    pTo.append(text, sqlite3_column_bytes(fCursorStatement, pField));
+    const qsizetype size = sqlite3_column_bytes(fCursorStatement, pField);
+    // Copied in place: a walk appends a dozen short texts per row to storage it keeps, and the
+    // general append costs more than the copy.
+    const qsizetype at = pTo.size();
+    pTo.resize(at + size);
+    if (size > 0)
+        std::memcpy(pTo.data() + at, text, std::size_t(size));
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 TTemporaryDataSetAdaptor::TTemporaryDataSetAdaptor(TRecordSet& pSource,
                                                    bool pCopyOnlySpecificAmountOfBookings)
@@ -187,17 +188,27 @@ void TTemporaryDataSetAdaptor::ConvertSEPA2National()
     }
 }
 
-TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool pDebit)
+namespace
 {
-    if (pKey == u"51000")
+// pKey a text or the bytes of a plain ASCII one, which read the same.
+template <typename TKey> TBookingType TypeOfKey(TKey pKey, bool pDebit)
+{
+    if (pKey == QLatin1String("51000"))
         return btTransfer;
-    if (pDebit || pKey.isEmpty() || pKey == u"04000" || pKey == u"05000")
+    if (pDebit || pKey.isEmpty() || pKey == QLatin1String("04000") ||
+        pKey == QLatin1String("05000"))
         return btDebit;
-    if (pKey == u"53000")
+    if (pKey == QLatin1String("53000"))
         return btSalary;
     if (pKey.startsWith(QLatin1String("5400")))
         return btCapitalForming;
     throw EConvertError(QStringLiteral("Unknown Transaction Key"));
+}
+} // namespace
+
+TBookingType TTemporaryDataSetAdaptor::BookingTypeOf(const QString& pKey, bool pDebit)
+{
+    return TypeOfKey(QStringView(pKey), pDebit);
 }
 
 namespace
@@ -271,12 +282,15 @@ public:
             columns.fSet = &pSet;
             for (int column = 0; column < cBookingColumns; ++column)
                 columns.fIndexes[column] = pSet.FieldIndex(ColumnName(column));
+            columns.fDate = pSet.FieldIndex(QStringLiteral("Datum"));
         }
         return columns;
     }
 
     bool Has(int pColumn) const { return fIndexes[pColumn] >= 0; }
     int Index(int pColumn) const { return fIndexes[pColumn]; }
+    // Datum; -1 when the set lacks it.
+    int DateIndex() const { return fDate; }
     // A column the set lacks is asked for by name, which raises the set's own error.
     QVariant Value(const TRecordSet& pRow, int pColumn) const
     {
@@ -300,6 +314,7 @@ private:
     QList<TRecordSet::TFieldDef> fFields;
     const TRecordSet* fSet = nullptr;
     std::array<int, cBookingColumns> fIndexes{};
+    int fDate = -1;
 };
 
 // A row of a set, read through its columns' positions.
@@ -321,6 +336,10 @@ public:
                                         : fSet.AsString(QStringLiteral("Vwz%1").arg(pLine));
     }
     QDateTime Date() const { return fDate ? *fDate : fSet.AsDateTime(QStringLiteral("Datum")); }
+    TBookingType Type(bool pDebit) const
+    {
+        return TTemporaryDataSetAdaptor::BookingTypeOf(Text(bcKey), pDebit);
+    }
 
 private:
     const TRecordSet& fSet;
@@ -361,6 +380,18 @@ public:
     int PurposeLines() const { return fRow.PurposeLines; }
     QString Purpose(int pLine) const { return fRow.Text(bcPurpose + pLine - 1); }
     QDateTime Date() const { return fRow.DateTime(); }
+    // The key is compared where its bytes stand, without a text made of them.
+    TBookingType Type(bool pDebit) const
+    {
+        const qsizetype size = fRow.Sizes[bcKey];
+        if (size >= 0)
+        {
+            const char* const bytes = fRow.Bytes.constData() + fRow.Starts[bcKey];
+            if (std::none_of(bytes, bytes + size, [](char pByte) { return pByte & 0x80; }))
+                return TypeOfKey(QLatin1String(bytes, size), pDebit);
+        }
+        return TTemporaryDataSetAdaptor::BookingTypeOf(Text(bcKey), pDebit);
+    }
 
 private:
     const TTemporaryDataSetAdaptor::TBookingRow& fRow;
@@ -404,8 +435,7 @@ std::shared_ptr<IBookingData> BookingOf(const TRow& pRow, bool pSearchMandate, b
     purpose.reserve(std::max(lines, 0));
     for (int line = 1; line <= lines; ++line)
         purpose << pRow.Purpose(line);
-    const TBookingType type =
-        TTemporaryDataSetAdaptor::BookingTypeOf(pRow.Text(bcKey), pRow.Integer(bcDebit) == 1);
+    const TBookingType type = pRow.Type(pRow.Integer(bcDebit) == 1);
     std::shared_ptr<IMandateData> mandate;
     if (pSearchMandate && type == btDebit)
     {
@@ -469,6 +499,44 @@ bool TTemporaryDataSetAdaptor::CanTakeBookingRows(const TRecordSet& pSet)
         if (!columns.Has(column))
             return false;
     return true;
+}
+
+QDateTime TTemporaryDataSetAdaptor::RowDateTime(const TRecordSet& pSet)
+{
+    struct TKnown
+    {
+        QByteArray Bytes;
+        QDateTime Value;
+    };
+    // One thread-local object, found once per row.
+    thread_local struct
+    {
+        // Its storage is kept from row to row.
+        QByteArray Bytes;
+        std::array<TKnown, 8> Known;
+        std::size_t Used = 0;
+        std::size_t Next = 0;
+        QHash<QString, QDateTime> Texts;
+    } tDates;
+    QByteArray& bytes = tDates.Bytes;
+    bytes.resize(0);
+    // A value that is no stored text (null, a set that holds its rows) is read as the set reads
+    // it.
+    if (!pSet.AppendText(TBookingColumns::Of(pSet).DateIndex(), bytes))
+        return pSet.AsDateTime(QStringLiteral("Datum"));
+    for (std::size_t i = 0; i < tDates.Used; ++i)
+    {
+        const QByteArray& known = tDates.Known[i].Bytes;
+        if (known.size() == bytes.size() &&
+            std::memcmp(known.constData(), bytes.constData(), std::size_t(bytes.size())) == 0)
+            return tDates.Known[i].Value;
+    }
+    TKnown& slot = tDates.Known[tDates.Next];
+    slot.Bytes = QByteArray(bytes.constData(), bytes.size());
+    slot.Value = TRecordSet::DateTimeOfText(TRecordSet::DecodeText(bytes), tDates.Texts);
+    tDates.Next = (tDates.Next + 1) % tDates.Known.size();
+    tDates.Used = std::min(tDates.Used + 1, tDates.Known.size());
+    return slot.Value;
 }
 
 QDateTime TTemporaryDataSetAdaptor::TBookingRow::DateTime() const

@@ -88,6 +88,10 @@ public:
         // The option AnzVwz when the row was read.
         int PurposeLines = 0;
     };
+    // The current row's Datum of pSet, as pSet.AsDateTime reads it. A walk reads it for every
+    // row, and a run holds few dates: the stored texts of the last ones are kept with their
+    // values, so a row whose text is one of them is neither decoded nor parsed.
+    static QDateTime RowDateTime(const TRecordSet& pSet);
     // True when rows of pSet can be taken as TBookingRow: it has every column
     // GetBookingFromDataset reads (the joined mandate's all or none) and no more purpose lines
     // are wanted than the table has.

@@ -318,6 +318,39 @@ TEST_F(TemporaryDataSetAdaptorTest, ABookingOfATakenRowHasTheSetsDateOnAnyThread
     }
 }
 
+// A walk reads each row's date off the text it last saw: more texts than it keeps, one seen
+// again after others pushed it out, and values that are no date text all read as the set reads
+// them.
+TEST_F(TemporaryDataSetAdaptorTest, AWalksRowDateIsTheSetsDate)
+{
+    QList<QVariant> stored;
+    for (int day = 1; day <= 12; ++day)
+        stored << QStringLiteral("2026-03-%1T08:00:00").arg(day, 2, 10, QChar(u'0'));
+    stored << QStringLiteral("2026-03-01T08:00:00") << QStringLiteral("2026-03-12T08:00:00")
+           << QStringLiteral("2026-03-04 05:06:07") << QVariant() << QStringLiteral("kein Datum")
+           << QString("") << qint64(20260304);
+    ASSERT_LE(stored.size(), fIds.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        TQuorSqlQuery::Execute(
+            fDb, QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE ID = :id"),
+            {{QStringLiteral("datum"), stored[i]}, {QStringLiteral("id"), fIds[i]}});
+    for (const bool forwardOnly : {true, false})
+    {
+        TRecordSet set(fDb);
+        set.SetForwardOnly(forwardOnly);
+        set.SetCommandText(QStringLiteral("SELECT * FROM Buchungen ORDER BY ID"));
+        set.Open();
+        for (qsizetype i = 0; i < stored.size(); ++i, set.Next())
+        {
+            SCOPED_TRACE(stored[i].toString().toStdString());
+            const QDateTime read = TTemporaryDataSetAdaptor::RowDateTime(set);
+            const QDateTime expected = set.AsDateTime(QStringLiteral("Datum"));
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(read.isNull(), expected.isNull());
+        }
+    }
+}
+
 struct TKeyCase
 {
     const char* Name;
