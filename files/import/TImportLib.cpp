@@ -506,18 +506,26 @@ bool IsOwnPartyName(int pField, const QString& pTitle)
 QList<int> WellKnownColumns(const QStringList& pColumnTitles)
 {
     QList<int> columns(TImportSettings::cFieldCount, -1);
+    QStringList texts;
+    texts.reserve(pColumnTitles.size());
+    for (const QString& title : pColumnTitles)
+        texts << title.trimmed();
     for (const TWellKnownTitle& title : WellKnownTitles())
     {
         int found = -1;
         int ownSide = -1;
-        for (qsizetype column = 0; column < pColumnTitles.size(); ++column)
+        for (qsizetype column = 0; column < texts.size(); ++column)
         {
-            const QString text = pColumnTitles.at(column).trimmed();
+            const QString& text = texts.at(column);
             if (IsOwnAccountOrOriginalAmount(title.Field, text))
+                continue;
+            // A title the whole word names contains it: most texts (the data lines a search for
+            // the title row splits) contain none and are passed with one look instead of two.
+            if (!title.Partial.match(text).hasMatch())
                 continue;
             if (IsOwnPartyName(title.Field, text))
             {
-                if (ownSide < 0 && title.Partial.match(text).hasMatch())
+                if (ownSide < 0)
                     ownSide = int(column);
                 continue;
             }
@@ -526,7 +534,7 @@ QList<int> WellKnownColumns(const QStringList& pColumnTitles)
                 found = int(column);
                 break;
             }
-            if (found < 0 && title.Partial.match(text).hasMatch())
+            if (found < 0)
                 found = int(column);
         }
         columns[title.Field] = found >= 0 ? found : ownSide;
