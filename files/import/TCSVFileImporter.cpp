@@ -18,6 +18,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -487,6 +489,11 @@ public:
     int Count() const { return fCount; }
     int Row() const { return fRow; }
 
+    // Called with the text of each record kept, as it lies in the file (a broken record with its
+    // line breaks as they are), while the text is read.
+    using TRecordEvent = std::function<void(QStringView pRecord, bool pBroken, int pRow)>;
+    void SetOnRecord(TRecordEvent pOnRecord) { fOnRecord = std::move(pOnRecord); }
+
     // Reads the text of the file's bytes up to pByteEnd, which ends after a line break unless it
     // is the file's last piece. Returns false when a preview has read all the records it needs.
     bool Feed(QStringView pText, qint64 pByteEnd)
@@ -494,6 +501,8 @@ public:
         const qsizetype size = pText.size();
         const char16_t* const chars = pText.utf16();
         const qint64 base = fBase;
+        fPiece = pText;
+        fPieceBase = base;
         for (qsizetype i = 0; i < size; ++i)
         {
             // A run of characters that are no line break, quote, separator or binary zero only
@@ -566,6 +575,15 @@ public:
                 RefuseLongLine(fPath, fRecordRow);
         }
         fBase = base + size;
+        // A record that goes on in the next piece: its text so far.
+        if (fOnRecord && fRecordStart < fBase)
+        {
+            if (fRecordStart >= base)
+                fCarry = pText.sliced(fRecordStart - base).toString();
+            else
+                fCarry += pText;
+            fCarryEnd = fBase;
+        }
         if (fRecordStart == fBase)
             CloseBlock(pByteEnd);
         return true;
@@ -595,9 +613,26 @@ private:
     void AddRecord(qint64 pEnd)
     {
         if (fCount++ >= fFirstKept)
+        {
             fRecords.append({qint32(fRecordStart - fBlockCharStart), qint32(pEnd - fRecordStart),
                              fRecordRow, fBroken});
+            if (fOnRecord)
+                fOnRecord(RecordText(pEnd), fBroken, fRecordRow);
+        }
         fBroken = false;
+    }
+
+    // The text of the record that ends at pEnd in the piece being read.
+    QStringView RecordText(qint64 pEnd)
+    {
+        if (fRecordStart >= fPieceBase)
+            return fPiece.sliced(fRecordStart - fPieceBase, pEnd - fRecordStart);
+        if (pEnd > fCarryEnd)
+        {
+            fCarry += fPiece.sliced(fCarryEnd - fPieceBase, pEnd - fCarryEnd);
+            fCarryEnd = pEnd;
+        }
+        return QStringView(fCarry).first(pEnd - fRecordStart);
     }
 
     void CloseBlock(qint64 pByteEnd)
@@ -632,6 +667,13 @@ private:
     int fBlockFirstRecord = 0;
     QList<TRecord>& fRecords;
     QList<TBlock>& fBlocks;
+    TRecordEvent fOnRecord;
+    // The piece being read, which begins at fPieceBase.
+    QStringView fPiece;
+    qint64 fPieceBase = 0;
+    // The text of a record begun in an earlier piece, up to fCarryEnd.
+    QString fCarry;
+    qint64 fCarryEnd = 0;
 };
 
 // The blocks the threads that make the bookings read: they read rows next to each other, which lie
@@ -672,9 +714,48 @@ private:
     }
 };
 
+struct TCSVFileImporter::TNotedAmounts
+{
+    TNotedAmounts(const TCSVFileImporter& pImporter, QChar pSeparator)
+        : Importer(pImporter), Key(pImporter.AmountKey()), Separator(pSeparator),
+          Cell([this](int pIndex) { return FieldOf(Line, Separator, pIndex, Joined); })
+    {}
+    TNotedAmounts(const TNotedAmounts&) = delete;
+    TNotedAmounts& operator=(const TNotedAmounts&) = delete;
+
+    // Notes the amount of the next record, given as the file holds it.
+    void Note(QStringView pRecord, bool pBroken, int pRow)
+    {
+        ++Records;
+        Line = TrimLine(pBroken ? JoinedLines(pRecord, Scratch) : pRecord, Separator);
+        if (!Line.isEmpty())
+            Importer.NoteAmount(Column, Cell, pRow);
+    }
+
+    const TCSVFileImporter& Importer;
+    const TAmountKey Key;
+    TAmountColumn Column;
+    // Empty ones included.
+    int Records = 0;
+
+private:
+    const QChar Separator;
+    QStringView Line;
+    QString Joined;
+    QString Scratch;
+    const std::function<QStringView(int)> Cell;
+};
+
 TCSVFileImporter::TCSVFileImporter(std::shared_ptr<IImportSettings> pImportSettings)
     : TFileImporter(std::move(pImportSettings))
 {}
+
+TCSVFileImporter::TAmountKey TCSVFileImporter::AmountKey() const
+{
+    const int index = fImportSettings->GetColumnIndices().value(4);
+    return {index, index == 1 ? fImportSettings->GetReplacementTexts().value(4) : QString(),
+            fImportSettings->GetColumnSeparator()};
+}
 
 TCSVFileImporter::~TCSVFileImporter() = default;
 
@@ -697,7 +778,7 @@ void TCSVFileImporter::ReadBytes(qint64 pOffset, qint64 pCount, QByteArray& pByt
                                    .arg(fImportSettings->GetFilePath()));
 }
 
-int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
+int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter, int pNoteAmounts)
 {
     const QString path = fImportSettings->GetFilePath();
     // Every piece read is as long as asked for: the file is as long as it was when opened. The
@@ -740,6 +821,17 @@ int TCSVFileImporter::Scan(qint64 pSize, int pFirstKept, int pStopAfter)
 
     const QChar separator = fImportSettings->GetColumnSeparator();
     TScanner scanner(path, separator, pFirstKept, pStopAfter, fTextStart, fRecords, fBlocks);
+    // The amounts are noted while their text is at hand, so that the import need not read and
+    // decode the file once more for them before its first row.
+    if (pNoteAmounts > 0)
+    {
+        fNotedAmounts = std::make_unique<TNotedAmounts>(*this, separator);
+        scanner.SetOnRecord(
+            [notes = fNotedAmounts.get(), pNoteAmounts](QStringView pRecord, bool pBroken, int pRow) {
+                if (notes->Records < pNoteAmounts)
+                    notes->Note(pRecord, pBroken, pRow);
+            });
+    }
     const bool wide = fKind == TTextKind::Utf16LE || fKind == TTextKind::Utf16BE;
     QByteArray& pending = bytes; // read, not yet decoded: from the last piece's end on
     pending.truncate(0);
@@ -791,6 +883,7 @@ void TCSVFileImporter::Prepare()
     fRecords.clear();
     fBlocks.clear();
     fCache.reset();
+    fNotedAmounts.reset();
     fHead.clear();
     fStream.reset();
     fFromHead = fDataPreview;
@@ -815,8 +908,10 @@ void TCSVFileImporter::Prepare()
     }
     // The rows to skip are read and dropped; a preview keeps the title row above the first data
     // row.
-    const int count =
-        Scan(size, fDataPreview ? std::max(skip - 1, 0) : skip, fDataPreview ? skip + 1 : 0);
+    // The rows the import takes: RowCount when given, else all.
+    const int imported = fRowCount == 0 ? std::numeric_limits<int>::max() : fRowCount;
+    const int count = Scan(size, fDataPreview ? std::max(skip - 1, 0) : skip,
+                           fDataPreview ? skip + 1 : 0, fDataPreview ? 0 : imported);
     if (skip > 0 && skip >= count)
     {
         fRowCount = 0;
@@ -934,19 +1029,22 @@ QStringView TCSVFileImporter::RecordText(int pIndex, const QString& pBlockText,
 {
     const TRecord& record = fRecords.at(pIndex);
     const QStringView text = QStringView(pBlockText).sliced(record.Start, record.Length);
-    if (!record.Broken)
-        return text;
+    return record.Broken ? JoinedLines(text, pScratch) : text;
+}
+
+QStringView TCSVFileImporter::JoinedLines(QStringView pText, QString& pScratch)
+{
     // Each line break inside its quotes, LF, CR LF or CR alone, is one LF.
     pScratch.truncate(0);
-    pScratch.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
+    pScratch.reserve(pText.size());
+    for (qsizetype i = 0; i < pText.size(); ++i)
     {
-        if (text.at(i) != u'\r')
-            pScratch += text.at(i);
+        if (pText.at(i) != u'\r')
+            pScratch += pText.at(i);
         else
         {
             pScratch += u'\n';
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+            if (i + 1 < pText.size() && pText.at(i + 1) == u'\n')
                 ++i;
         }
     }
@@ -973,31 +1071,29 @@ void TCSVFileImporter::DoImport()
     RefuseIfChanged();
     const int count = std::min(fRowCount, int(fRecords.size()));
     // The decimal separator is decided by all amounts of the rows read, so that a row far down
-    // the file is read as the first ones are. The rows are read again for the import rather than
-    // kept: a large file would otherwise be held a second time, cell by cell.
-    TAmountColumn amounts;
-    QStringView line;
-    QString joined;
-    const std::function<QStringView(int)> cell = [&line, &joined, separator](int pIndex) {
-        return FieldOf(line, separator, pIndex, joined);
-    };
-    QByteArray bytes;
-    QString block;
-    int blockIndex = -1;
-    for (int i = 0; i < count; ++i)
+    // the file is read as the first ones are. Prepare noted them while it read the file; only
+    // when the rows or their amount column changed since are the rows read again for them.
+    std::unique_ptr<TNotedAmounts> noted = std::move(fNotedAmounts);
+    if (!noted || noted->Records != count || noted->Key != AmountKey())
     {
-        if (const int containing = BlockOf(i); containing != blockIndex)
+        noted = std::make_unique<TNotedAmounts>(*this, separator);
+        QByteArray bytes;
+        QString block;
+        int blockIndex = -1;
+        for (int i = 0; i < count; ++i)
         {
-            BlockText(containing, bytes, block);
-            blockIndex = containing;
+            if (const int containing = BlockOf(i); containing != blockIndex)
+            {
+                BlockText(containing, bytes, block);
+                blockIndex = containing;
+            }
+            const TRecord& record = fRecords.at(i);
+            noted->Note(QStringView(block).sliced(record.Start, record.Length), record.Broken,
+                        record.Row);
         }
-        line = TrimLine(RecordText(i, block, scratch), separator);
-        if (!line.isEmpty())
-            NoteAmount(amounts, cell, fRecords.at(i).Row);
     }
-    bytes = QByteArray();
-    block = QString();
-    DecideAmounts(amounts);
+    DecideAmounts(noted->Column);
+    noted.reset();
     // Worker threads read the rows: the records and blocks stay as they are while the rows are
     // imported, and the blocks they read are shared through the cache.
     {

@@ -103,10 +103,25 @@ private:
     int BlockOf(int pIndex) const;
     // The text of record pIndex in its block's text; a broken record is put together in pScratch.
     QStringView RecordText(int pIndex, const QString& pBlockText, QString& pScratch) const;
+    // A broken record's text as the rows read it, put together in pScratch.
+    static QStringView JoinedLines(QStringView pText, QString& pScratch);
+    // What the rows' amounts are read by: the amount's column or constant, and the separator.
+    struct TAmountKey
+    {
+        int Index = 0;
+        QString Constant;
+        QChar Separator;
+        bool operator==(const TAmountKey&) const = default;
+    };
+    TAmountKey AmountKey() const;
+    // The amounts of the records noted one after the other, for the decision on the decimal
+    // separator.
+    struct TNotedAmounts;
     // Reads and checks the first pSize bytes: their encoding, their records (those from
     // pFirstKept on are kept) and the blocks of these; a preview stops after pStopAfter records
-    // (0: never). Returns the number of records read.
-    int Scan(qint64 pSize, int pFirstKept, int pStopAfter);
+    // (0: never). The amounts of the first pNoteAmounts records kept are noted in fNotedAmounts
+    // (none without). Returns the number of records read.
+    int Scan(qint64 pSize, int pFirstKept, int pStopAfter, int pNoteAmounts);
     // Raises EImportException when the file is no longer as Prepare read it.
     void RefuseIfChanged() const;
 
@@ -122,4 +137,6 @@ private:
     QList<TRecord> fRecords;
     QList<TBlock> fBlocks;
     std::unique_ptr<TBlockCache> fCache;
+    // Noted by Prepare while it read the file, taken by the import.
+    std::unique_ptr<TNotedAmounts> fNotedAmounts;
 };

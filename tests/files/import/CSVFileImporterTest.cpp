@@ -329,6 +329,89 @@ INSTANTIATE_TEST_SUITE_P(
                       TPiecesCase{"Windows1252", "", QStringConverter::Latin1, 1}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
+// The decimal separator is decided by the amounts of every row imported, wherever it lies: one
+// that proves it far down the file, after a quoted line break that runs over a piece's end, or one
+// past the rows imported, which decides nothing.
+struct TAmountsCase
+{
+    const char* Name;
+    const char* FirstAmount;
+    const char* LastAmount;
+    // Its quoted purpose runs over the end of the file's first piece, before its amount.
+    bool LastAcrossPieces;
+    int RowsImported; // 0: all
+    qint64 LastStored; // -1: refused
+};
+
+class CSVAmountsTest : public TImportTest, public ::testing::WithParamInterface<TAmountsCase>
+{
+};
+
+TEST_P(CSVAmountsTest, DecideTheDecimalSeparatorWhereverTheyLie)
+{
+    const TAmountsCase& row = GetParam();
+    const auto record = [](int pIndex, const QByteArray& pPurpose, const QByteArray& pAmount) {
+        return "Weber " + QByteArray::number(pIndex) + ";DE02120300000000202051;15.01.2027;" +
+               pPurpose + ";" + pAmount + "\n";
+    };
+    QByteArray text = "Name;IBAN;Datum;Verwendungszweck;Betrag\n";
+    int rows = 0;
+    while (text.size() < TCSVFileImporter::cReadPiece - 100)
+        text += record(rows, "Miete", rows == 0 ? row.FirstAmount : "7"), ++rows;
+    text += record(rows, row.LastAcrossPieces ? "\"Teil\n" + QByteArray(300, 'p') + "\"" : "Rest",
+                   row.LastAmount);
+    const int lastLine = rows + 2;
+    ++rows;
+    const QString path = TTestEnvironment::Home() + "/betraege.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    auto settings = TableSettings(path);
+    QList<int>& indices = settings->GetColumnIndices();
+    indices[5] = 4;
+    indices[10] = 5;
+    indices[4] = 6;
+    settings->SetNumberOfLinesToImport(row.RowsImported);
+    TCSVFileImporter importer(settings);
+    importer.Prepare();
+    if (row.LastStored < 0)
+    {
+        try
+        {
+            importer.Import();
+            FAIL() << "imported";
+        }
+        catch (const EImportException& e)
+        {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Zeile 2 (\"%1\") hat ein Dezimalkomma, "
+                                                            "Zeile %2 (\"%3\") einen Dezimalpunkt")
+                                                 .arg(row.FirstAmount)
+                                                 .arg(lastLine)
+                                                 .arg(row.LastAmount)))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(0, BookingCount());
+    }
+    else
+    {
+        importer.Import();
+        const QList<QSqlRecord> stored = Bookings();
+        ASSERT_EQ(row.RowsImported > 0 ? row.RowsImported : rows, stored.size());
+        EXPECT_EQ(row.LastStored, stored.constLast().value("Betrag").toLongLong());
+    }
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CSVAmountsTest,
+    ::testing::Values(TAmountsCase{"PointFarDown", "7", "12.50", false, 0, 125000},
+                      TAmountsCase{"PointAfterAPurposeAcrossPieces", "7", "12.50", true, 0, 125000},
+                      TAmountsCase{"CommaAndPointFarDown", "1,50", "2.50", true, 0, -1},
+                      TAmountsCase{"PointPastTheRowsImported", "7", "2.50", true, 2, 70000}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
 // The file is read again while its rows are imported: one that changed since it was prepared is
 // refused, and nothing of it is stored.
 struct TChangedCase
