@@ -723,10 +723,13 @@ bool SaysSameInCapitals(QStringView pLines, QStringView pSepa)
     }
 }
 
-// Rows per statement of a queued import. Sixteen spare most of what a statement costs beyond
-// its rows; preparing a statement of many more rows costs more than that saves (twice the rows
-// take about four times as long to prepare), and 999 bound values are SQLite's smallest limit.
-constexpr int cQueuedRowsPerStatement = 16;
+// Rows per statement of a queued import. A statement costs, beyond its rows, its start and end
+// and the copies of the pages it changes first (the ends of the table and of the account's index,
+// which all its rows change): thirty-two rows share that where sixteen left each twice as much,
+// some 1,300 instructions a row. Its preparation is paid once per import and takes longer the more
+// rows it names (twice the rows, about four times as long: 8 million instructions more than for
+// sixteen); 32 rows of at most 31 values keep within 999 bound values, SQLite's smallest limit.
+constexpr int cQueuedRowsPerStatement = 32;
 
 // The number of purpose lines a statement of a full queue names: the rows of an import mostly
 // have few, and each line a statement names costs every row its value, null or not. A few

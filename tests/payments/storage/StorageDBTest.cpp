@@ -309,11 +309,11 @@ QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
     {
         const bool debit = i % 3 == 1;
         const TBookingKind kind =
-            i == 15 || i == 20 ? bkBookingAndTemplate : (i == 7 ? bkTemplate : bkBooking);
+            i == 15 || i == 30 ? bkBookingAndTemplate : (i == 7 ? bkTemplate : bkBooking);
         QStringList purpose{QStringLiteral("Rechnung %1").arg(i)};
         if (i % 4 == 0)
             purpose << cText;
-        const int run = i / 16 % 4;
+        const int run = i / 32 % 4;
         if (run == 1 && i % 3 == 0)
             purpose << QString() << QStringLiteral("Zeile 4");
         if (run == 2 && i % 5 == 0)
@@ -332,11 +332,11 @@ QList<std::shared_ptr<IBookingData>> VariedBookings(int pCount)
 TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
 {
     // Full statements and a rest, which is stored with the flush.
-    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(71);
+    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(135);
     for (const auto& booking : bookings)
         Storage().InsertBooking(booking);
     const QStringList inserted = BookingRows();
-    ASSERT_EQ(inserted.size(), 73);
+    ASSERT_EQ(inserted.size(), 137);
     TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
                            QStringLiteral("DELETE FROM Buchungen"));
 
@@ -344,7 +344,7 @@ TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
         Storage().QueueBooking(booking);
     Storage().FlushQueuedBookings();
     EXPECT_EQ(BookingRows(), inserted);
-    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 74);
+    EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 138);
 }
 
 TEST_F(StorageDBTest, QueuedBookingsAreStoredBeforeAnotherStatementReadsThem)
