@@ -13,8 +13,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -139,13 +139,13 @@ void LeaveAllocationsUncounted()
 // Within a transaction SQLite keeps the pages a statement changes as they were before, so that a
 // statement that fails (a foreign key may refuse it) is undone alone. Beyond 64 KB it writes these
 // copies to a temporary file, a page at a time: some hundred and fifty thousand writes for an
-// import of a hundred thousand bookings, ninety thousand for their marking, where a statement
-// changes a few hundred kilobytes. They stay in memory instead, in small pieces, freed when the
-// statement ends: at most the pages the statement changes, which the connection's cache holds
-// while the transaction lasts anyway. (A limit would make SQLite take a piece of that size for
-// every statement.) The copies are never read after a crash (the transaction's journal on the
-// disk undoes it), so nothing changes on the disk. Like the counting above it is set before
-// SQLite starts.
+// import of a hundred thousand bookings, where a statement changes a few hundred kilobytes (the
+// marking tells SQLite that none of its rows can fail, and needs no copies). They stay in memory
+// instead, in small pieces, freed when the statement ends: at most the pages the statement changes,
+// which the connection's cache holds while the transaction lasts anyway. (A limit would make SQLite
+// take a piece of that size for every statement.) The copies are never read after a crash (the
+// transaction's journal on the disk undoes it), so nothing changes on the disk. Like the counting
+// above it is set before SQLite starts.
 void KeepStatementCopiesInMemory()
 {
     static const int once = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);

@@ -529,8 +529,14 @@ public:
         const QString ids = Placeholders(pSize);
         // Only an open booking is claimed: one that another run marked meanwhile is not counted,
         // and the marking then fails as a whole.
-        const QString update = QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
-                                              "?, Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ");
+        // A statement of many rows that a NOT NULL column could stop halfway makes SQLite copy
+        // every page it touches before it changes it, so that the statement alone can be undone:
+        // a hundred thousand pages for a hundred thousand bookings, most of them the name index's.
+        // The columns set here are never set to NULL, so no row can stop it; "OR IGNORE" tells
+        // SQLite so. A row it skipped all the same would go uncounted and fail the marking.
+        const QString update =
+            QStringLiteral("UPDATE OR IGNORE Buchungen SET Offen = 0, Ausfuehrungsart = ?, "
+                           "Abbuchungsauftrag = ?, Erstelldatum = ? WHERE ");
         const QString onlyOpen = pValues.OnlyOpen ? QStringLiteral(" AND Offen = 1") : QString();
         fBookings.Prepare(update + QStringLiteral("ID IN (%1)").arg(ids) + onlyOpen);
         // Ids that follow one another, as a walk in the table's order gives them, are one range
