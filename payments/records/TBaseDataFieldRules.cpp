@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -48,20 +49,38 @@ constexpr bool IsUpperLetter(char16_t pChar)
     return pChar >= u'A' && pChar <= u'Z';
 }
 
+// The ASCII characters of the two sets as tables, looked up for every character of every text
+// of a booking.
+struct TCharTables
+{
+    std::array<bool, 128> SEPA{};
+    std::array<bool, 128> DTA{};
+};
+constexpr TCharTables MakeCharTables()
+{
+    TCharTables tables;
+    for (char16_t c = 0; c < 128; ++c)
+    {
+        tables.SEPA[c] = IsUpperLetter(c) || (c >= u'a' && c <= u'z') || IsDigit(c) || c == u'+' ||
+                         c == u'?' || c == u'/' || c == u'-' || c == u':' || c == u'(' ||
+                         c == u')' || c == u'.' || c == u',' || c == u'\'' || c == u' ';
+        tables.DTA[c] = IsUpperLetter(c) || IsDigit(c) || c == u' ' || c == u'.' || c == u',' ||
+                        c == u'-' || c == u'/' || c == u'+' || c == u'&' || c == u'*' ||
+                        c == u'$' || c == u'%';
+    }
+    return tables;
+}
+constexpr TCharTables cCharTables = MakeCharTables();
+
 constexpr bool IsSEPAChar(char16_t pChar)
 {
-    return IsUpperLetter(pChar) || (pChar >= u'a' && pChar <= u'z') || IsDigit(pChar) ||
-           pChar == u'+' || pChar == u'?' || pChar == u'/' || pChar == u'-' || pChar == u':' ||
-           pChar == u'(' || pChar == u')' || pChar == u'.' || pChar == u',' || pChar == u'\'' ||
-           pChar == u' ';
+    return pChar < 128 && cCharTables.SEPA[pChar];
 }
 
 constexpr bool IsDTAChar(char16_t pChar)
 {
-    return IsUpperLetter(pChar) || IsDigit(pChar) || pChar == u' ' || pChar == u'.' ||
-           pChar == u',' || pChar == u'-' || pChar == u'/' || pChar == u'+' || pChar == u'&' ||
-           pChar == u'*' || pChar == u'$' || pChar == u'%' || pChar == u'Ä' || pChar == u'Ö' ||
-           pChar == u'Ü' || pChar == u'ß';
+    return pChar < 128 ? cCharTables.DTA[pChar]
+                       : pChar == u'Ä' || pChar == u'Ö' || pChar == u'Ü' || pChar == u'ß';
 }
 
 template <typename TPredicate> bool AllChars(QStringView pText, TPredicate pPredicate)
@@ -70,14 +89,15 @@ template <typename TPredicate> bool AllChars(QStringView pText, TPredicate pPred
                        [&pPredicate](QChar pChar) { return pPredicate(pChar.unicode()); });
 }
 
+// The tests through lambdas, whose calls are inlined, not through pointers to the functions.
 bool AllSEPAChars(QStringView pText)
 {
-    return AllChars(pText, IsSEPAChar);
+    return AllChars(pText, [](char16_t pChar) { return IsSEPAChar(pChar); });
 }
 
 bool AllDTAChars(QStringView pText)
 {
-    return AllChars(pText, IsDTAChar);
+    return AllChars(pText, [](char16_t pChar) { return IsDTAChar(pChar); });
 }
 
 // Blank, "-" and "_": what people put between groups of digits.
@@ -364,6 +384,17 @@ bool TBaseData::NormalizeBIC(const QString& pText, QString& pResult)
 
 namespace
 {
+// A bank code or account number is digits, and no separator is a letter: a text that starts
+// with one (an IBAN, a BIC, as every account of an export brings along) is neither, with or
+// without separators, and is refused without looking for them.
+bool StartsWithLetter(const QString& pText)
+{
+    if (pText.isEmpty())
+        return false;
+    const char16_t first = pText.front().unicode();
+    return IsUpperLetter(first) || (first >= u'a' && first <= u'z');
+}
+
 // Valid as given, else valid once the group separators are gone, else nothing.
 bool NormalizeDigits(const QString& pText, QString& pResult, bool (*pIsValid)(const QString&))
 {
@@ -386,11 +417,21 @@ bool NormalizeDigits(const QString& pText, QString& pResult, bool (*pIsValid)(co
 
 bool TBaseData::NormalizeBLZ(const QString& pText, QString& pResult)
 {
+    if (StartsWithLetter(pText))
+    {
+        pResult.clear();
+        return false;
+    }
     return NormalizeDigits(pText, pResult, &TBaseData::IsValidBLZ);
 }
 
 bool TBaseData::NormalizeKTO(const QString& pText, QString& pResult)
 {
+    if (StartsWithLetter(pText))
+    {
+        pResult.clear();
+        return false;
+    }
     return NormalizeDigits(pText, pResult, &TBaseData::IsValidKTO);
 }
 

@@ -318,6 +318,8 @@ void TSmartBookingData::BuildPurposeFromLines(const QStringList& pPurpose, bool 
     text.reserve(cSEPAPurposeLength + 10);
     QString previousLine;
     const qsizetype linesRead = qMin<qsizetype>(pPurpose.size(), cPurposeLinesRead);
+    // A line gives one DTA line as a rule: the list is made once, not grown line by line.
+    fPurposeDTA.reserve(fPurposeDTA.size() + linesRead);
     for (qsizetype i = 0; i < linesRead; ++i)
     {
         const QString& line = pPurpose.at(i);

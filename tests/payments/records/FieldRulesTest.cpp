@@ -5,6 +5,8 @@
 
 #include "core/rtl/EConvertError.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -107,6 +109,21 @@ TEST(FieldRules, AmountValidity)
     EXPECT_FALSE(TBaseData::IsValidAmount(Currency::FromCents(-500)));
     // A third decimal place is not money a bank can move.
     EXPECT_FALSE(TBaseData::IsValidAmount(Currency::FromRaw(12345)));
+}
+
+// Each character alone, through the Latin-1 range and a little past it, is a SEPA or a DTA text
+// exactly when the sets as written say so.
+TEST(FieldRules, EveryCharacterIsInTheSetsThatNameIt)
+{
+    const QRegularExpression sepa(QStringLiteral("^[A-Za-z0-9+?/\\-:().,' ]\\z"));
+    const QRegularExpression dta(QString::fromUtf8("^[A-Z0-9 .,\\-/+&*$%ÄÖÜß]\\z"));
+    for (char16_t c = 1; c < 0x180; ++c)
+    {
+        const QString text(QChar{c});
+        SCOPED_TRACE(int(c));
+        EXPECT_EQ(TBaseData::IsValidName(text), sepa.match(text).hasMatch());
+        EXPECT_EQ(TBaseData::IsValidDTAText(text), dta.match(text).hasMatch());
+    }
 }
 
 // --- Normalisers of texts ---
