@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace
 {
 // 0x80 .. 0x9F; the unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own number.
@@ -38,9 +40,24 @@ QChar* TWindows1252::Decode(QByteArrayView pBytes, QChar* pOut)
     // few characters of that block.
     QStringDecoder latin1(QStringConverter::Latin1);
     QChar* const end = latin1.appendToBuffer(pOut, pBytes);
-    for (QChar* c = pOut; c != end; ++c)
-        if (const char16_t high = c->unicode() - 0x80; high < 0x20)
-            *c = QChar(HighBlock[high]);
+    // Each byte is one character at the same place. The bytes of that block are rare in a text:
+    // they are looked for eight at a time (a byte 100x xxxx: its top bit set, the next two clear),
+    // and only a group that holds one is looked at character by character.
+    const auto fix = [pOut](qsizetype pFrom, qsizetype pTo) {
+        for (QChar* c = pOut + pFrom; c != pOut + pTo; ++c)
+            if (const char16_t high = c->unicode() - 0x80; high < 0x20)
+                *c = QChar(HighBlock[high]);
+    };
+    const qsizetype size = end - pOut;
+    qsizetype group = 0;
+    for (; group + 8 <= size; group += 8)
+    {
+        quint64 word = 0;
+        std::memcpy(&word, pBytes.data() + group, sizeof word);
+        if ((word & ~(word << 1) & ~(word << 2) & 0x8080808080808080ULL) != 0)
+            fix(group, group + 8);
+    }
+    fix(group, size);
     return end;
 }
 

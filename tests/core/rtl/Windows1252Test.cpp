@@ -27,6 +27,21 @@ TEST(Windows1252, EveryByteRoundTrips)
     EXPECT_EQ(text[0x81], QChar(0x0081));
 }
 
+TEST(Windows1252, ByteOfTheBlockAtAnyPlaceAmongOthers)
+{
+    // The decoding looks at the bytes in groups: one such byte is found wherever it lies in its
+    // group, beside bytes with its top bit (0xA0, 0xE4) or with none.
+    for (const char other : {'a', '\xA0', '\xE4'})
+        for (int place = 0; place < 17; ++place)
+        {
+            QByteArray bytes(17, other);
+            bytes[place] = '\x80';
+            QString expected = TWindows1252::Decode(QByteArray(17, other));
+            expected[place] = QChar(0x20AC);
+            EXPECT_EQ(TWindows1252::Decode(bytes), expected) << int(uchar(other)) << " " << place;
+        }
+}
+
 TEST(Windows1252, UnmappableCharactersBecomeQuestionMarks)
 {
     // Cyrillic, a Latin-1 control character that 1252 reassigns, and a character outside the
