@@ -366,6 +366,18 @@ void TAmountColumn::Add(QStringView pText, int pRow)
     if (fCommaRow != 0 && fPointRow != 0)
         return;
     Currency amount;
+    if (fCommaRow != 0 || fPointRow != 0)
+    {
+        // Only the other separator can still prove something: a text that does not read with it
+        // proves nothing new, and most texts of a column do not, so they are read once, not twice.
+        const bool commaKnown = fCommaRow != 0;
+        if (!TImportValues::ReadAmount(pText, commaKnown ? u'.' : u',', amount) ||
+            TImportValues::ReadAmount(pText, commaKnown ? u',' : u'.', amount))
+            return;
+        (commaKnown ? fPointRow : fCommaRow) = pRow;
+        (commaKnown ? fPointText : fCommaText) = pText.toString();
+        return;
+    }
     const bool comma = TImportValues::ReadAmount(pText, u',', amount);
     const bool point = TImportValues::ReadAmount(pText, u'.', amount);
     // A text both read alike ("50") or neither reads ("abc") proves nothing.
