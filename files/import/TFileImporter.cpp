@@ -32,6 +32,7 @@
 #include "payments/storage/TDatabaseFailure.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TStorageDB.h"
+#include "payments/storage/TStorageOptions.h"
 #include "payments/storage/TTransactionGuard.h"
 #include "payments/storage/TWriteCache.h"
 
@@ -519,6 +520,8 @@ struct TFileImporter::TPreparedRow
     std::exception_ptr BookingFailure;
     bool Processed = false;
     TProcessedBooking Processing;
+    // The processed booking's row, made beside the thread that stores it.
+    TBookingRowAhead StoreRow;
     // What making and processing the booking wrote to the log, written when the row is imported.
     std::vector<TMessageManager::TCapturedMessage> BuildMessages;
     std::vector<TMessageManager::TCapturedMessage> ProcessMessages;
@@ -594,13 +597,20 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
         pRow.Processing = ProcessBooking(pRow.Booking, true);
         pRow.ProcessMessages = std::move(capture.Messages);
         pRow.Processed = true;
+        if (pRow.Processing.Output && !pRow.Processing.Dropped && !pRow.Processing.Failure)
+            TStorageDB::TakeRowAhead(*pRow.Processing.Output, fStoreAccountID,
+                                     fStoreConvertToIBAN, pRow.StoreRow);
     }
 }
 
 void TFileImporter::ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
                                       bool pProcess) const
 {
+    // The memory of the row made ahead is kept for the next.
+    TBookingRowAhead storeRow = std::move(pRow.StoreRow);
+    storeRow.Clear();
     pRow = TPreparedRow();
+    pRow.StoreRow = std::move(storeRow);
     pRow.Values = QList<QVariant>(fValues.size());
     try
     {
@@ -682,7 +692,8 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
                         .arg(pRow.Row)
                         .arg(DateFieldName(field), Text(pRow.Values.value(field))));
     }
-    StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.Values.value(8));
+    StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.Values.value(8),
+                   &pRow.StoreRow);
 }
 
 std::shared_ptr<TSmartBookingData> TFileImporter::TakeBooking(const TPreparedRow& pRow)
@@ -752,6 +763,7 @@ void TFileImporter::AllowEditableEndToEndId(
     // The next request reads the account with the setting.
     TCurrentAccount::DestroyInstance();
     fOwnAccount = TCurrentAccount::GetInstance();
+    TakeStoreAccount();
     if (fWorkers)
         fWorkers->Resume();
 }
@@ -799,6 +811,7 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
     constexpr int cAhead = 1024;
     std::vector<TPreparedRow> rows(std::size_t(std::min(cAhead, pCount)));
     fOwnAccount = TCurrentAccount::GetInstance();
+    TakeStoreAccount();
     // A debit's processing looks up and stores mandates: it stays on this thread, in the order
     // of the rows.
     const bool process = fBookingSettings->GetOverwriteBookingTypeValue() != btDebit;
@@ -855,6 +868,13 @@ TFileImporter::ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking
     return result;
 }
 
+void TFileImporter::TakeStoreAccount()
+{
+    const auto options = TStorageOptions::Get();
+    fStoreAccountID = options->GetKontoAktuell();
+    fStoreConvertToIBAN = options->GetCurrentConvertToIBAN();
+}
+
 bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBooking, int pRow,
                                  bool pTableRow, const TErrors& pExtraErrors)
 {
@@ -864,7 +884,8 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
 
 bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBooking,
                                    const TProcessedBooking& pProcessed, int pRow, bool pTableRow,
-                                   const TErrors& pExtraErrors, const QVariant& pFirstDebit)
+                                   const TErrors& pExtraErrors, const QVariant& pFirstDebit,
+                                   TBookingRowAhead* pStoreRow)
 {
     try
     {
@@ -879,8 +900,8 @@ bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBo
         // the processor put in its place.
         TStorageDB* storage = TStorageDB::GetInstance();
         fQueuedRows.append(pRow);
-        storage->QueueBooking(output,
-                              (errors + pExtraErrors).Contains(deExecutionDateNotRecognized));
+        storage->QueueBooking(
+            output, (errors + pExtraErrors).Contains(deExecutionDateNotRecognized), pStoreRow);
         fQueuedRows.remove(
             0, std::max<qsizetype>(0, fQueuedRows.size() - storage->QueuedBookingCount()));
         // A series mandate needs the date of its first debit; a row that names none leaves the

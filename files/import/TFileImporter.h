@@ -19,6 +19,7 @@ class IImportSettings;
 class ISettingsAccountData;
 class TBookingSettings;
 class TAmountColumn;
+class TBookingRowAhead;
 class TImportWorkers;
 class TSmartBookingData;
 
@@ -228,9 +229,14 @@ private:
                                      bool pTableRow) const;
     // Stores a processed booking as StoreBooking does; pFirstDebit is the row's value for the
     // date of the first debit.
+    // pStoreRow: the booking's row made ahead, if any.
     bool StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBooking,
                         const TProcessedBooking& pProcessed, int pRow, bool pTableRow,
-                        const TErrors& pExtraErrors, const QVariant& pFirstDebit);
+                        const TErrors& pExtraErrors, const QVariant& pFirstDebit,
+                        TBookingRowAhead* pStoreRow = nullptr);
+    // Takes the current account's id and conversion setting the rows are stored with, for the
+    // rows' storing made ahead on worker threads; on the calling thread while none runs.
+    void TakeStoreAccount();
 
     // Stores the bookings still queued for the database; a failure names its row as StoreBooking
     // does.
@@ -256,6 +262,9 @@ private:
     // The own account the rows' bookings are made for: the current account, taken again on the
     // calling thread when the import changed it.
     std::shared_ptr<ISettingsAccountData> fOwnAccount;
+    // The current account's, for the rows the workers make ahead of storing (TakeStoreAccount).
+    QString fStoreAccountID;
+    bool fStoreConvertToIBAN = false;
     int fWorkerCount = -1;
     // While ImportRows runs on worker threads: they are waited for before the current account
     // they read is changed.

@@ -145,8 +145,9 @@ public:
 // second.
 QDate Today()
 {
-    static qint64 validUntil = 0;
-    static QDate today;
+    // Per thread: a booking's row may be made beside the thread that stores it.
+    thread_local qint64 validUntil = 0;
+    thread_local QDate today;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now >= validUntil || now < validUntil - 1000)
     {
@@ -644,7 +645,8 @@ const QString& DayText(QDate pDay, int pColumn)
         std::size_t Used = 0;
         std::size_t Next = 0;
     };
-    static std::array<TColumnDays, 3> columns;
+    // Per thread, as Today.
+    thread_local std::array<TColumnDays, 3> columns;
     TColumnDays& column = columns.at(std::size_t(pColumn));
     for (std::size_t i = 0; i < column.Used; ++i)
         if (column.Days[i].Day == pDay)
@@ -774,6 +776,13 @@ QString BookingInsertStatement(int pRows, int pPurposeColumns)
 void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
 {
     const auto options = TStorageOptions::Get();
+    FillBookingRow(pBooking, options->GetKontoAktuell(), options->GetCurrentConvertToIBAN(), Today(),
+                   pRow);
+}
+
+void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAccountID,
+                                bool pConvertToIBAN, QDate pToday, TBookingRow& pRow)
+{
     const auto own = pBooking.GetOwnAccount();
     const auto other = pBooking.GetOtherAccount();
     const TDebitType ownDebitType = own ? own->GetDebitType() : cNoDebitType;
@@ -781,9 +790,9 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
     const TBookingType type = pBooking.GetBookingType();
 
     pRow.StartsBooking = true;
-    pRow[bipKontoID] = options->GetKontoAktuell();
+    pRow[bipKontoID] = pAccountID;
     pRow[bipBetrag] = pBooking.GetAmount().Raw();
-    const QDate today = Today();
+    const QDate today = pToday;
     pRow[bipErstelldatum] = DayText(today, 0);
     pRow[bipDatum] = DayText(StoredDay(pBooking.GetExecutionDate()), 1);
     pRow[bipEndToEndId] = pBooking.GetEndToEndId();
@@ -807,7 +816,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
         pRow[bipSEPAMandateReference] = QString();
     }
 
-    if (other && options->GetCurrentConvertToIBAN() &&
+    if (other && pConvertToIBAN &&
         (other->GetIsValidSEPA() || !other->GetIsValidDTA()))
     {
         pRow[bipEmpfaengerBLZ] = other->GetBIC();
@@ -825,7 +834,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow)
     // umlauts the SEPA text spells out stay as they are.
     QStringList sepaLines;
     // A text the SEPA purpose had to cut keeps its lines: they hold more than the cut text.
-    if (options->GetCurrentConvertToIBAN() && !pBooking.GetPurposeSEPA().isEmpty() &&
+    if (pConvertToIBAN && !pBooking.GetPurposeSEPA().isEmpty() &&
         !pBooking.GetErrors().Contains(dePurposeSEPAAltered))
     {
         const QString given = pBooking.GetPurposeSEPA();
@@ -874,15 +883,17 @@ void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQue
         if (pBound)
         {
             // Most values of an import are the same text as the row before (the account, the
-            // days, the empty purpose lines): the same characters in memory, which the held copy
-            // keeps from being changed or freed.
+            // days, the empty purpose lines): mostly the same characters in memory, which the
+            // held copy keeps from being changed or freed, else the same text made by another
+            // thread (rows are made beside the thread that stores them).
             TBookingRow::TValue& bound = pBound->Values[place];
             if (bound.Kind == value.Kind &&
                 (value.Kind == TBookingRow::TValue::bvInteger
                      ? bound.Integer == value.Integer
-                     : bound.Text.constData() == value.Text.constData() &&
-                           bound.Text.size() == value.Text.size() &&
-                           bound.Text.isNull() == value.Text.isNull()))
+                     : bound.Text.size() == value.Text.size() &&
+                           bound.Text.isNull() == value.Text.isNull() &&
+                           (bound.Text.constData() == value.Text.constData() ||
+                            bound.Text == value.Text)))
                 continue;
             bound.Kind = TBookingRow::TValue::bvUnknown;
         }
@@ -933,22 +944,57 @@ QDate TStorageDB::UnreadExecutionDay()
     return {1800, 1, 1};
 }
 
-void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread)
+TBookingRowAhead::TBookingRowAhead() = default;
+TBookingRowAhead::~TBookingRowAhead() = default;
+TBookingRowAhead::TBookingRowAhead(TBookingRowAhead&& pOther) noexcept = default;
+TBookingRowAhead& TBookingRowAhead::operator=(TBookingRowAhead&& pOther) noexcept = default;
+
+void TStorageDB::TakeRowAhead(const IBookingData& pBooking, const QString& pAccountID,
+                              bool pConvertToIBAN, TBookingRowAhead& pAhead)
+{
+    if (!pAhead.fRow)
+        pAhead.fRow = std::make_unique<TBookingRow>();
+    pAhead.fBooking = nullptr;
+    pAhead.fToday = Today();
+    FillBookingRow(pBooking, pAccountID, pConvertToIBAN, pAhead.fToday, *pAhead.fRow);
+    pAhead.fBooking = &pBooking;
+    pAhead.fAccountID = pAccountID;
+    pAhead.fConvertToIBAN = pConvertToIBAN;
+}
+
+void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread,
+                              TBookingRowAhead* pAhead)
 {
     if (!pBooking)
         throw EArgumentNilException(QStringLiteral("pBooking"));
     // The rows' places are kept from one statement to the next: overwriting a value costs less
     // than making and freeing a row for every booking.
     if (fQueuedBookings.empty())
-        fQueuedBookings.resize(std::size_t(cQueuedRowsPerStatement));
+        for (int i = 0; i < cQueuedRowsPerStatement; ++i)
+            fQueuedBookings.push_back(std::make_unique<TBookingRow>());
     // Both rows of a booking that is also a template go in one statement.
     const bool asTemplate = pBooking->GetBookingKind() == bkBookingAndTemplate;
     if (fQueuedCount + (asTemplate ? 2 : 1) > cQueuedRowsPerStatement)
         StoreQueuedBookings();
+    // The row made ahead is the one made here when the account and the day are the same. Reading
+    // them may run a statement of this class, which stores the rows queued before.
+    bool madeAhead = false;
+    if (pAhead && pAhead->fBooking == pBooking.get())
+    {
+        const auto options = TStorageOptions::Get();
+        madeAhead = pAhead->fToday == Today() &&
+                    pAhead->fConvertToIBAN == options->GetCurrentConvertToIBAN() &&
+                    pAhead->fAccountID == options->GetKontoAktuell();
+    }
     int place = fQueuedCount;
-    FillBookingRow(*pBooking, fQueuedBookings[std::size_t(place)]);
+    if (madeAhead)
+        std::swap(fQueuedBookings[std::size_t(place)], pAhead->fRow);
+    else
+        FillBookingRow(*pBooking, *fQueuedBookings[std::size_t(place)]);
+    if (pAhead)
+        pAhead->Clear();
     if (pDateUnread)
-        fQueuedBookings[std::size_t(place)][bipDatum] =
+        (*fQueuedBookings[std::size_t(place)])[bipDatum] =
             UnreadExecutionDay().toString(QStringLiteral("yyyy-MM-dd"));
     // Reading the booking's values may have run a statement of this class, which stored the
     // rows queued before: the row moves up to the first free place.
@@ -960,8 +1006,8 @@ void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, boo
     ++fQueuedCount;
     if (asTemplate)
     {
-        TBookingRow& second = fQueuedBookings[std::size_t(fQueuedCount)];
-        second = fQueuedBookings[std::size_t(place)];
+        TBookingRow& second = *fQueuedBookings[std::size_t(fQueuedCount)];
+        second = *fQueuedBookings[std::size_t(place)];
         MakeTemplateRow(second);
         ++fQueuedCount;
     }
@@ -984,7 +1030,7 @@ void TStorageDB::DiscardQueuedBookings()
 int TStorageDB::QueuedBookingCount() const
 {
     return int(std::count_if(fQueuedBookings.cbegin(), fQueuedBookings.cbegin() + fQueuedCount,
-                             [](const TBookingRow& pRow) { return pRow.StartsBooking; }));
+                             [](const auto& pRow) { return pRow->StartsBooking; }));
 }
 
 void TStorageDB::StoreQueuedBookings()
@@ -996,7 +1042,7 @@ void TStorageDB::StoreQueuedBookings()
     {
         int lines = 0;
         for (int i = 0; i < count; ++i)
-            lines = std::max(lines, fQueuedBookings[std::size_t(i)].PurposeLines);
+            lines = std::max(lines, fQueuedBookings[std::size_t(i)]->PurposeLines);
         std::size_t choice = 0;
         while (cPurposeColumnChoices.at(choice) < lines)
             ++choice;
@@ -1015,7 +1061,7 @@ void TStorageDB::StoreQueuedBookings()
         }
         TQuorSqlQuery& query = *statement.Query;
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
-            BindBookingRow(fQueuedBookings[std::size_t(i)], i, query, purposeColumns,
+            BindBookingRow(*fQueuedBookings[std::size_t(i)], i, query, purposeColumns,
                            &statement.Bound[std::size_t(i)]);
         try
         {
@@ -1034,7 +1080,7 @@ void TStorageDB::StoreQueuedBookings()
     int booking = -1;
     for (int i = 0; i < count; ++i)
     {
-        const TBookingRow& row = fQueuedBookings[std::size_t(i)];
+        const TBookingRow& row = *fQueuedBookings[std::size_t(i)];
         if (row.StartsBooking)
             ++booking;
         try

@@ -17,6 +17,7 @@
 class IBookingData;
 class IMandateData;
 class ISettingsAccountData;
+class TBookingRowAhead;
 class TQuorSqlQuery;
 
 // The program's data access for own accounts, bookings, mandates and stored import settings:
@@ -60,7 +61,15 @@ public:
     // pDateUnread: the execution date the booking came with could not be read. Its row is dated
     // on a day before any the program accepts (UnreadExecutionDay), so that the booking reads back
     // without a recognised date and stays faulty, never exported, until the date is corrected.
-    void QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread = false);
+    // pAhead: the booking's row as TakeRowAhead made it, which is taken as it is when the current
+    // account and today are still what it was made with, and made anew otherwise.
+    void QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread = false,
+                      TBookingRowAhead* pAhead = nullptr);
+    // The row of a booking, made on any thread ahead of QueueBooking, so that a thread beside the
+    // one that stores takes that work: pAccountID and pConvertToIBAN are the current account's
+    // id and conversion setting as the caller read them on this class's thread.
+    static void TakeRowAhead(const IBookingData& pBooking, const QString& pAccountID,
+                             bool pConvertToIBAN, TBookingRowAhead& pAhead);
     static QDate UnreadExecutionDay();
     void FlushQueuedBookings();
     // Forgets the rows not yet stored, as the rollback of their transaction forgets the others.
@@ -122,9 +131,10 @@ public:
     QStringList GetTOP10LatestImportSettings();
     QStringList GetTOP10LatestImportSettingsForFileType(TFileType pFileType);
 
-private:
     // The values of one booking row, in the order the insert names its columns.
     struct TBookingRow;
+
+private:
 
     // The prepared statement of a field, created on first use. Queued bookings are stored first,
     // so that the statement sees them.
@@ -147,6 +157,8 @@ private:
     // The row of the booking, and that row turned into the template a booking that is also one
     // stores as its second row.
     static void FillBookingRow(const IBookingData& pBooking, TBookingRow& pRow);
+    static void FillBookingRow(const IBookingData& pBooking, const QString& pAccountID,
+                               bool pConvertToIBAN, QDate pToday, TBookingRow& pRow);
     static void MakeTemplateRow(TBookingRow& pRow);
     // Binds pRow as the pIndex-th row of a statement that inserts several and names
     // pPurposeColumns purpose lines. pBound, when given, holds what the statement's places hold,
@@ -193,10 +205,34 @@ private:
     std::unique_ptr<TQuorSqlQuery> fNumberOfBookingsPerMandateQuery;
     std::unique_ptr<TQuorSqlQuery> fNumberOfOpenDebitsQuery;
 
-    // The queued rows are the first fQueuedCount.
-    std::vector<TBookingRow> fQueuedBookings;
+    // The queued rows are the first fQueuedCount; by pointer, so that a row made ahead takes its
+    // place without a copy.
+    std::vector<std::unique_ptr<TBookingRow>> fQueuedBookings;
     int fQueuedCount = 0;
     int fRefusedQueuedBooking = -1;
 
     TMulticastEvent<>::THandle fDisconnectHandle = 0;
+};
+
+// A booking's row made ahead of TStorageDB::QueueBooking, with what it was made with. The memory of
+// the row is kept for the next booking.
+class TBookingRowAhead
+{
+public:
+    TBookingRowAhead();
+    ~TBookingRowAhead();
+    TBookingRowAhead(TBookingRowAhead&& pOther) noexcept;
+    TBookingRowAhead& operator=(TBookingRowAhead&& pOther) noexcept;
+
+    // No row, as before the first TakeRowAhead.
+    void Clear() { fBooking = nullptr; }
+
+private:
+    friend class TStorageDB;
+    std::unique_ptr<TStorageDB::TBookingRow> fRow;
+    // Of the booking the row is of; null when there is none.
+    const IBookingData* fBooking = nullptr;
+    QString fAccountID;
+    bool fConvertToIBAN = false;
+    QDate fToday;
 };

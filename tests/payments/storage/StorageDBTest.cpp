@@ -347,6 +347,34 @@ TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
     EXPECT_EQ(Count(QStringLiteral("SELECT MIN(ID) FROM Buchungen")), 138);
 }
 
+TEST_F(StorageDBTest, RowsMadeAheadAreStoredAsTheBookingsOwnRows)
+{
+    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(135);
+    for (const auto& booking : bookings)
+        Storage().QueueBooking(booking);
+    Storage().FlushQueuedBookings();
+    const QStringList queued = BookingRows();
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("DELETE FROM Buchungen"));
+
+    // Made with the current account, with another one, with the other conversion setting or for
+    // another booking: only the first is taken, the others are made anew. One row ahead serves
+    // one booking after the other, as an import's do.
+    const auto options = TStorageOptions::Get();
+    const bool convert = options->GetCurrentConvertToIBAN();
+    TBookingRowAhead ahead;
+    for (qsizetype i = 0; i < bookings.size(); ++i)
+    {
+        const IBookingData& madeFor = *bookings.at(i % 4 == 3 ? i - 1 : i);
+        TStorageDB::TakeRowAhead(madeFor,
+                                 i % 4 == 1 ? QStringLiteral("Anderes") : options->GetKontoAktuell(),
+                                 i % 4 == 2 ? !convert : convert, ahead);
+        Storage().QueueBooking(bookings.at(i), false, &ahead);
+    }
+    Storage().FlushQueuedBookings();
+    EXPECT_EQ(BookingRows(), queued);
+}
+
 TEST_F(StorageDBTest, QueuedBookingsAreStoredBeforeAnotherStatementReadsThem)
 {
     const auto own = std::make_shared<TTestOwnAccount>(2);
