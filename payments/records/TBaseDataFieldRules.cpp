@@ -367,11 +367,14 @@ bool TBaseData::NormalizeBIC(const QString& pText, QString& pResult)
 {
     QString text = Trim(RemoveSeparators(pText));
     // Branch BICs of these two banks are not reachable for payments; their head offices are.
-    if (text.startsWith(QLatin1String("COBADE")) && text != QLatin1String("COBADEFF") &&
-        !text.startsWith(QLatin1String("COBADEHD")))
+    // The first letter tells most BICs from both at a glance.
+    const char16_t first = text.isEmpty() ? u'\0' : text.at(0).unicode();
+    if (first == u'C' && text.startsWith(QLatin1String("COBADE")) &&
+        text != QLatin1String("COBADEFF") && !text.startsWith(QLatin1String("COBADEHD")))
         text = QStringLiteral("COBADEFFXXX");
-    else if (text.startsWith(QLatin1String("PBNKDE")) && text != QLatin1String("PBNKDEFF") &&
-             text != QLatin1String("PBNKDEFFDSL") && text != QLatin1String("PBNKDEFF380"))
+    else if (first == u'P' && text.startsWith(QLatin1String("PBNKDE")) &&
+             text != QLatin1String("PBNKDEFF") && text != QLatin1String("PBNKDEFFDSL") &&
+             text != QLatin1String("PBNKDEFF380"))
         text = QStringLiteral("PBNKDEFFXXX");
     if (IsValidBIC(text))
     {

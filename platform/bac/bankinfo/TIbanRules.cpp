@@ -296,11 +296,19 @@ int TIbanRules::CountryCount()
 
 QString TIbanRules::BankCodeOfIBANOrBLZ(const QString& pIBAN_BLZ)
 {
-    QString text = pIBAN_BLZ;
-    text.remove(u' ');
-    if (text.size() == 8)
-        return text;
-    if (text.size() == 22 && text.startsWith(QLatin1String("DE"), Qt::CaseInsensitive))
-        return text.mid(4, 8);
-    return {};
+    // Asked for every account of an export: a value without blanks, as nearly all are, is read
+    // where it stands.
+    if (pIBAN_BLZ.contains(u' '))
+        return BankCodeOfIBANOrBLZ(QString(pIBAN_BLZ).remove(u' '));
+    if (pIBAN_BLZ.size() == 8)
+        return pIBAN_BLZ;
+    if (pIBAN_BLZ.size() != 22)
+        return {};
+    // ASCII letters are compared directly; anything else as Unicode folds it.
+    const char16_t first = pIBAN_BLZ.at(0).unicode();
+    const char16_t second = pIBAN_BLZ.at(1).unicode();
+    const bool german = first < 0x80 && second < 0x80
+                            ? (first == u'D' || first == u'd') && (second == u'E' || second == u'e')
+                            : pIBAN_BLZ.startsWith(QLatin1String("DE"), Qt::CaseInsensitive);
+    return german ? pIBAN_BLZ.mid(4, 8) : QString();
 }

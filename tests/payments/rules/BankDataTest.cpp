@@ -103,6 +103,8 @@ const LookupCase cLookups[] = {
      "COBADEFFXXX"},
     {"FindBICForBankCode", [](IBankData& d) { return d.FindBIC("37050198").toStdString(); },
      "COLSDE33XXX"},
+    {"FindBICForLowerCaseIBAN",
+     [](IBankData& d) { return d.FindBIC("de89370400440532013000").toStdString(); }, "COBADEFFXXX"},
     {"FindBICForAustrianIBAN",
      [](IBankData& d) { return d.FindBIC("AT61 1904 3002 3457 3201").toStdString(); }, ""},
     {"FindBICForBankWithoutBIC", [](IBankData& d) { return d.FindBIC("80000000").toStdString(); },
