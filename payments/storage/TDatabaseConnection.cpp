@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -44,8 +45,16 @@ int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, con
     auto* text2 = static_cast<const unsigned char*>(pText2);
     int common = pLength1 < pLength2 ? pLength1 : pLength2;
     int same = 0;
-    // Keys of one index share long leads (the creditor id before every reference), so the equal
-    // part is passed a word at a time; the bytewise step then finds the first differing byte.
+    // Keys of one index share long leads (the creditor id before every reference, the account
+    // before every name), so the equal part is passed a word at a time, and a differing word
+    // tells its first differing byte itself; the bytewise step finds it otherwise.
+    const auto differing = [&](auto pWord1, auto pWord2) {
+        if constexpr (std::endian::native == std::endian::little)
+            same += std::countr_zero(pWord1 ^ pWord2) / 8;
+        else
+            while (text1[same] == text2[same])
+                ++same;
+    };
     while (same + 8 <= common)
     {
         std::uint64_t word1 = 0;
@@ -53,14 +62,42 @@ int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, con
         std::memcpy(&word1, text1 + same, sizeof word1);
         std::memcpy(&word2, text2 + same, sizeof word2);
         if (word1 != word2)
-            break;
+        {
+            differing(word1, word2);
+            goto found;
+        }
         same += 8;
+    }
+    if (same + 4 <= common)
+    {
+        std::uint32_t word1 = 0;
+        std::uint32_t word2 = 0;
+        std::memcpy(&word1, text1 + same, sizeof word1);
+        std::memcpy(&word2, text2 + same, sizeof word2);
+        if (word1 != word2)
+        {
+            differing(word1, word2);
+            goto found;
+        }
+        same += 4;
     }
     while (same < common && text1[same] == text2[same])
         ++same;
+found:
     // Equal bytes are equal texts: most comparisons of a lookup end here (the creditor id).
     if (same == pLength1 && same == pLength2)
         return 0;
+    // Two differing ASCII bytes are whole characters; where they differ without case too, they
+    // decide, as the loop below would.
+    if (same < common && ((text1[same] | text2[same]) & 0x80) == 0)
+    {
+        const auto folded = [](unsigned char pByte) {
+            return pByte >= 'A' && pByte <= 'Z' ? pByte + ('a' - 'A') : int(pByte);
+        };
+        const int difference = folded(text1[same]) - folded(text2[same]);
+        if (difference != 0)
+            return difference < 0 ? -1 : 1;
+    }
     // Back to the first byte of the character the first differing byte belongs to.
     const auto continues = [](const unsigned char* pText, int pLength, int pAt) {
         return pAt < pLength && (pText[pAt] & 0xC0) == 0x80;
