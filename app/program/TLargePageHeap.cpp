@@ -10,8 +10,13 @@ namespace
 constexpr const char* cVariable = "GLIBC_TUNABLES";
 // Large pages for what the allocator takes from the system, and its heaps grown by a large page
 // at a time: a heap grown by less never holds a whole large page at its end. Growing by more
-// made fewer traps still, but the heaps then held megabytes more that nobody used.
-constexpr const char cSettings[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152";
+// made fewer traps still, but the heaps then held megabytes more that nobody used. Each thread
+// keeps up to 250 freed pieces of a small size for its next requests instead of 7: an import or
+// an export frees and takes again runs of texts and of SQLite's journal pieces, which beyond the
+// seventh went through the allocator's slower lists (3 % of an import's instructions, 2 % of a
+// write's).
+constexpr const char cSettings[] =
+    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152:glibc.malloc.tcache_count=250";
 // The variable as the allocator reads it at most; a longer one is left as it is.
 constexpr std::size_t cMostLength = 4096;
 } // namespace

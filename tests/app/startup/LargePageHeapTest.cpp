@@ -78,10 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, LargePageHeap,
     ::testing::Values(
         THeapCase{"NoneGiven", nullptr,
-                  "again:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152"},
+                  "again:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152:glibc.malloc."
+                  "tcache_count=250"},
         THeapCase{"OthersKept", "glibc.malloc.arena_max=2",
                   "again:glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad="
-                  "2097152"},
+                  "2097152:glibc.malloc.tcache_count=250"},
         THeapCase{"OwnLargePageSettingStands", "glibc.malloc.hugetlb=0",
                   "once:glibc.malloc.hugetlb=0"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
