@@ -24,6 +24,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // The place of pChar in pText from pFrom on, or -1: the fields of every line are looked up with
@@ -510,9 +514,7 @@ public:
             // found at once, as the walk character by character would find it.
             if (Ordinary(chars[i]))
             {
-                qsizetype run = i + 1;
-                while (run < size && Ordinary(chars[run]))
-                    ++run;
+                const qsizetype run = EndOfRun(chars, i + 1, size);
                 const qint64 fieldTooLong = std::max(base + i, fFieldStart + cMaxFieldLength);
                 const qint64 lineTooLong = std::max(base + i, fRecordStart + cMaxLineLength);
                 if (fieldTooLong < base + run && fieldTooLong <= lineTooLong)
@@ -608,6 +610,35 @@ private:
     bool Ordinary(char16_t pChar) const
     {
         return pChar < 128 ? fOrdinaryASCII[pChar] : pChar != fSeparator;
+    }
+
+    // The place of the first character from pFrom on that is not ordinary, or pSize. Eight
+    // characters are compared at once with the five that are not (binary zero, CR, LF, quote and
+    // the separator): most fields are a few of them long.
+    qsizetype EndOfRun(const char16_t* pChars, qsizetype pFrom, qsizetype pSize) const
+    {
+        qsizetype i = pFrom;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi16(short(u'\r'));
+        const __m128i lf = _mm_set1_epi16(short(u'\n'));
+        const __m128i quote = _mm_set1_epi16(short(u'"'));
+        const __m128i separator = _mm_set1_epi16(short(fSeparator));
+        for (; i + 8 <= pSize; i += 8)
+        {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pChars + i));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, zero), _mm_cmpeq_epi16(chars, cr)),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, lf),
+                                                       _mm_cmpeq_epi16(chars, quote)),
+                                          _mm_cmpeq_epi16(chars, separator)));
+            if (const int mask = _mm_movemask_epi8(special); mask != 0)
+                return i + __builtin_ctz(unsigned(mask)) / 2;
+        }
+#endif
+        while (i < pSize && Ordinary(pChars[i]))
+            ++i;
+        return i;
     }
 
     void AddRecord(qint64 pEnd)

@@ -493,7 +493,8 @@ TEST_F(TImportTest, CSVFileOfTwoGigabytesIsRefusedWithoutReadingIt)
 }
 
 // Texts no booking can hold are refused before the file is split: a field longer than a
-// spreadsheet cell, or a line longer than a few such fields, quoted or not.
+// spreadsheet cell, or a line longer than a few such fields, quoted or not, or a binary zero past
+// the bytes looked at first, named by its line and column.
 struct TOversizedCase
 {
     const char* Name;
@@ -555,10 +556,15 @@ INSTANTIATE_TEST_SUITE_P(
         TOversizedCase{"LongerQuotedFieldWithSeparators",
                        Payment('"' + QByteArray(16384, ';').replace(";", "x;") + '"'),
                        "Zeile 3 ein Feld mit mehr als 32.767 Zeichen"},
-        TOversizedCase{"LongLineOfShortFields", Payment(QByteArray(400000, ';').replace(";", "ab;")),
+        TOversizedCase{"LongLineOfShortFields",
+                       Payment(QByteArray(400000, ';').replace(";", "ab;")),
                        "Zeile 3 mehr als 1.048.576 Zeichen"},
         TOversizedCase{"LineOfMegabytes", Payment(QByteArray(5 * 1024 * 1024, 'x')),
-                       "Zeile 3 mehr als 1.048.576 Zeichen"}),
+                       "Zeile 3 mehr als 1.048.576 Zeichen"},
+        TOversizedCase{"BinaryZeroPastTheFirstBytes",
+                       Payment(QByteArray(3000, ';').replace(";", "abcdefghijklmnopqrstuvwxyz;") +
+                               QByteArray("a\0", 2) + QByteArray(20, 'b')),
+                       "Zeile 3, Spalte 81049 enthält ein Binärzeichen"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 struct TSplitCase
