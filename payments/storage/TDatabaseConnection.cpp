@@ -2,7 +2,6 @@
 
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TQuorSqlQuery.h"
-#include "payments/storage/TWriteCache.h"
 #include "payments/storage/TWriteCoalescingVfs.h"
 
 #include <QAtomicInteger>
@@ -18,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -189,44 +187,6 @@ void KeepStatementCopiesInMemory()
     Q_UNUSED(once);
 }
 
-// Every connection's cache takes its pages from one stretch of memory set aside here, asked of the
-// system in its large pages (where it gives them on request), instead of a piece of the heap per
-// page. A transaction that changes a hundred thousand bookings holds some six thousand pages at
-// once (TWriteCache): from the heap each was fresh memory, which the system maps page by page when
-// it is first touched and again when the kernel first copies a page read from the file into it;
-// on a virtual machine both cost more than SQLite's whole work on the page. Pages a connection
-// gives up return to the stretch for the next one; beyond it pages come from the heap as before.
-// The stretch is only reserved: the system maps it as the caches first grow into it, and SQLite
-// keeps it until the process ends. Like the settings above it is set before SQLite starts.
-void KeepPagesTogether()
-{
-    static const int once = [] {
-        // Room for two transactions' caches at once and the readers' small ones beside them.
-        constexpr std::size_t pages = 2 * TWriteCache::cPages + 4096;
-        constexpr std::size_t pageSize = 4096;
-        constexpr std::size_t largePage = 2 * 1024 * 1024;
-        int header = 0;
-        if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK || header <= 0)
-            return SQLITE_ERROR;
-        // A database of larger pages takes its pages from the heap.
-        const std::size_t slot = (pageSize + std::size_t(header) + 7) / 8 * 8;
-        const std::size_t bytes = (pages * slot + largePage - 1) / largePage * largePage;
-        void* memory = std::aligned_alloc(largePage, bytes);
-        if (!memory)
-            return SQLITE_NOMEM;
-#ifdef MADV_HUGEPAGE
-        // A hint only: without large pages the stretch still spares the heap's growth.
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-        const int result = sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory, int(slot), int(pages));
-        // SQLite had started already: the stretch is not needed.
-        if (result != SQLITE_OK)
-            std::free(memory);
-        return result;
-    }();
-    Q_UNUSED(once);
-}
-
 QString NewConnectionName()
 {
     static QAtomicInteger<quint32> counter;
@@ -271,7 +231,6 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
         CreateOwnerOnlyFile(pFilePath);
     LeaveAllocationsUncounted();
     KeepStatementCopiesInMemory();
-    KeepPagesTogether();
     TWriteCoalescingVfs::Install();
 
     fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);

@@ -23,9 +23,8 @@ public:
     TWriteCache(const TWriteCache&) = delete;
     TWriteCache& operator=(const TWriteCache&) = delete;
 
-    static constexpr int cPages = 6000;
-
 private:
+    static constexpr int cPages = 6000;
     QSqlDatabase fConnection;
     QString fContext;
     QVariant fPrevious;
