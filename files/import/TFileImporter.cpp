@@ -62,6 +62,14 @@ bool IsText(const QVariant& pValue)
     return !pValue.isValid() || pValue.typeId() == QMetaType::QString;
 }
 
+// Nothing but blanks as text; a text cell is looked at in place, without a copy.
+bool IsBlank(const QVariant& pValue)
+{
+    if (pValue.typeId() == QMetaType::QString)
+        return QStringView(*static_cast<const QString*>(pValue.constData())).trimmed().isEmpty();
+    return Text(pValue).trimmed().isEmpty();
+}
+
 bool IsWholeNumber(const QString& pText)
 {
     if (pText.isEmpty())
@@ -531,15 +539,13 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
 {
     QList<QVariant>& values = pRow.Values;
     const auto blank = [&values](int pIndex) {
-        return pIndex >= values.size() || Text(values.at(pIndex)).trimmed().isEmpty();
+        return pIndex >= values.size() || IsBlank(values.at(pIndex));
     };
     if (blank(0) && blank(1) && blank(2) && blank(4))
     {
         // A row of separators only, as spreadsheets write below their data, is no record; a row
         // with other values is one that is not stored, and is named as such.
-        const bool empty = std::all_of(values.cbegin(), values.cend(), [](const QVariant& pValue) {
-            return Text(pValue).trimmed().isEmpty();
-        });
+        const bool empty = std::all_of(values.cbegin(), values.cend(), IsBlank);
         pRow.Kind = empty ? TPreparedRow::rkNone : TPreparedRow::rkSkipped;
         return;
     }
@@ -716,11 +722,13 @@ TFileImporter::BuildBooking(const QList<QVariant>& pValues,
         return pIndex < pValues.size() ? Text(pValues.at(pIndex)) : QString();
     };
 
-    QString name = value(0);
-    if (!value(0).isEmpty() && !value(1).isEmpty())
-        name = value(0) + QStringLiteral(", ") + value(1);
-    else if (!value(1).isEmpty())
-        name = value(1);
+    const QString lastName = value(0);
+    const QString firstName = value(1);
+    QString name = lastName;
+    if (!lastName.isEmpty() && !firstName.isEmpty())
+        name = lastName + QStringLiteral(", ") + firstName;
+    else if (!firstName.isEmpty())
+        name = firstName;
     auto other = std::make_shared<TSmartAccountData>();
     other->FillRawData(value(2), value(3), name, pOwn->GetConvertToIBAN(), false);
 
