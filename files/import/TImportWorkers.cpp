@@ -73,19 +73,27 @@ void TImportWorkers::WaitFor(int pIndex)
     if (done.load(std::memory_order_acquire) == pIndex + 1)
         return;
     std::unique_lock lock(fLock);
-    // A row no thread has taken yet is made here: while the threads are held up, as on a busy
-    // machine, the rows go on at the pace of one thread instead of waiting.
-    if (fNext == pIndex)
+    // Rather than wait for a row a thread is still making, the calling thread makes the next row
+    // no thread has taken, where its place is free: the row asked for first, if no thread has
+    // taken it (while the threads are held up, as on a busy machine, the rows go on at the pace
+    // of one thread), else one further on. A calling thread that stores faster than the threads
+    // make rows would otherwise sleep and be woken for nearly every row, and leave its processor
+    // idle meanwhile.
+    while (done.load() != pIndex + 1)
     {
-        fNext = pIndex + 1;
-        lock.unlock();
-        fWork(pIndex);
-        done.store(pIndex + 1);
-        return;
+        if (!fPaused && fNext < fCount && fNext < fReleased + fAhead)
+        {
+            const int row = fNext++;
+            lock.unlock();
+            fWork(row);
+            fDone[std::size_t(row % fAhead)].store(row + 1);
+            lock.lock();
+            continue;
+        }
+        fAwaited.store(pIndex);
+        fCallerWake.wait(lock, [&done, pIndex] { return done.load() == pIndex + 1; });
+        fAwaited.store(-1);
     }
-    fAwaited.store(pIndex);
-    fCallerWake.wait(lock, [&done, pIndex] { return done.load() == pIndex + 1; });
-    fAwaited.store(-1);
 }
 
 void TImportWorkers::Release(int pIndex)
