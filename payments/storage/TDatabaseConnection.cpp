@@ -53,35 +53,27 @@ int CompareUtf8NoCase(void*, int pLength1, const void* pText1, int pLength2, con
             while (text1[same] == text2[same])
                 ++same;
     };
-    while (same + 8 <= common)
-    {
-        std::uint64_t word1 = 0;
-        std::uint64_t word2 = 0;
+    // Passes one equal word of the given word's type; false where the texts differ within it.
+    const auto equalWord = [&]<typename TWord>(TWord) {
+        TWord word1 = 0;
+        TWord word2 = 0;
         std::memcpy(&word1, text1 + same, sizeof word1);
         std::memcpy(&word2, text2 + same, sizeof word2);
         if (word1 != word2)
         {
             differing(word1, word2);
-            goto found;
+            return false;
         }
-        same += 8;
-    }
-    if (same + 4 <= common)
-    {
-        std::uint32_t word1 = 0;
-        std::uint32_t word2 = 0;
-        std::memcpy(&word1, text1 + same, sizeof word1);
-        std::memcpy(&word2, text2 + same, sizeof word2);
-        if (word1 != word2)
-        {
-            differing(word1, word2);
-            goto found;
-        }
-        same += 4;
-    }
-    while (same < common && text1[same] == text2[same])
+        same += int(sizeof word1);
+        return true;
+    };
+    bool parted = false;
+    while (!parted && same + 8 <= common)
+        parted = !equalWord(std::uint64_t(0));
+    if (!parted && same + 4 <= common)
+        parted = !equalWord(std::uint32_t(0));
+    while (!parted && same < common && text1[same] == text2[same])
         ++same;
-found:
     // Equal bytes are equal texts: most comparisons of a lookup end here (the creditor id).
     if (same == pLength1 && same == pLength2)
         return 0;
