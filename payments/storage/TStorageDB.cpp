@@ -792,8 +792,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAc
     pRow.StartsBooking = true;
     pRow[bipKontoID] = pAccountID;
     pRow[bipBetrag] = pBooking.GetAmount().Raw();
-    const QDate today = pToday;
-    pRow[bipErstelldatum] = DayText(today, 0);
+    pRow[bipErstelldatum] = DayText(pToday, 0);
     pRow[bipDatum] = DayText(StoredDay(pBooking.GetExecutionDate()), 1);
     pRow[bipEndToEndId] = pBooking.GetEndToEndId();
     pRow[bipAusfuehrungsart] = pBooking.GetModality();
@@ -856,7 +855,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAc
     for (int line = 0; line < cMaxPurposeLines; ++line)
         pRow[TBookingInsertPlace(bipVwz1 + line)] =
             line < purpose.size() ? purpose.at(line) : QString();
-    pRow[bipZahlungsschluessel] = DTAKeyForBookingType(type, ownDebitType, today.year());
+    pRow[bipZahlungsschluessel] = DTAKeyForBookingType(type, ownDebitType, pToday.year());
 }
 
 void TStorageDB::MakeTemplateRow(TBookingRow& pRow)

@@ -135,7 +135,6 @@ public:
     struct TBookingRow;
 
 private:
-
     // The prepared statement of a field, created on first use. Queued bookings are stored first,
     // so that the statement sees them.
     TQuorSqlQuery& Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);

@@ -304,11 +304,6 @@ QString TIbanRules::BankCodeOfIBANOrBLZ(const QString& pIBAN_BLZ)
         return pIBAN_BLZ;
     if (pIBAN_BLZ.size() != 22)
         return {};
-    // ASCII letters are compared directly; anything else as Unicode folds it.
-    const char16_t first = pIBAN_BLZ.at(0).unicode();
-    const char16_t second = pIBAN_BLZ.at(1).unicode();
-    const bool german = first < 0x80 && second < 0x80
-                            ? (first == u'D' || first == u'd') && (second == u'E' || second == u'e')
-                            : pIBAN_BLZ.startsWith(QLatin1String("DE"), Qt::CaseInsensitive);
-    return german ? pIBAN_BLZ.mid(4, 8) : QString();
+    return pIBAN_BLZ.startsWith(QLatin1String("DE"), Qt::CaseInsensitive) ? pIBAN_BLZ.mid(4, 8)
+                                                                          : QString();
 }
