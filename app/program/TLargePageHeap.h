@@ -4,8 +4,8 @@
 // 4 KiB; on virtual machines a trap costs several microseconds, and a long import or export
 // touches tens of megabytes afresh. The C library's allocator takes large pages (2 MiB, one trap
 // each) only when its settings in the environment say so, and it reads them when a program
-// starts: so the launcher starts itself once more with them, and with how many freed small
-// pieces each thread keeps for its next requests.
+// starts: so the launcher starts itself once more with them, with how many freed small pieces
+// each thread keeps for its next requests, and with one heap for every thread.
 class TLargePageHeap
 {
 public:

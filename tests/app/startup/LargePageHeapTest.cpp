@@ -1,5 +1,5 @@
 // The launcher starts itself once more with the allocator's large pages, keeps other settings of
-// the allocator, and leaves a large-page setting of the user's own as it is. This test program
+// the allocator, and leaves a setting of the user's own as it is. This test program
 // takes the launcher's part: started with cStart, it runs the launcher's step and writes the
 // allocator settings of the start that goes on, before any test runs.
 #include "app/program/TLargePageHeap.h"
@@ -79,10 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         THeapCase{"NoneGiven", nullptr,
                   "again:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152:glibc.malloc."
-                  "tcache_count=250"},
+                  "tcache_count=250:glibc.malloc.arena_max=1"},
         THeapCase{"OthersKept", "glibc.malloc.arena_max=2",
                   "again:glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad="
                   "2097152:glibc.malloc.tcache_count=250"},
+        THeapCase{"OwnSettingOfOursStands", "glibc.malloc.tcache_count=0",
+                  "again:glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1:glibc.malloc.top_pad="
+                  "2097152:glibc.malloc.arena_max=1"},
         THeapCase{"OwnLargePageSettingStands", "glibc.malloc.hugetlb=0",
                   "once:glibc.malloc.hugetlb=0"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
