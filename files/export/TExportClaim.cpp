@@ -707,7 +707,7 @@ void TExportClaim::Discard()
 QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                                  TransactionExecuteType pType, bool pOnlyOpen,
                                  const QString& pAccount, const QList<TFile>& pFiles,
-                                 const std::function<void()>& pMeanwhile)
+                                 const std::function<void()>& pMeanwhile, TRecordSet* pWalked)
 {
     QList<qint64> records;
     const bool record = fLocked && pDatamod;
@@ -734,7 +734,7 @@ QStringList TExportClaim::Commit(TDatamodBookings* pDatamod, const QList<qint64>
                                               file.Staging, pAccount, now, file.BookingCount,
                                               file.ControlSum});
                 },
-                pMeanwhile, fWaitSeconds * 1000);
+                pMeanwhile, fWaitSeconds * 1000, pWalked);
         }
         catch (const EExportPredictableException&)
         {

@@ -13,6 +13,7 @@
 #include <utility>
 
 class TDatamodBookings;
+class TRecordSet;
 
 // What makes a payment leave once. While a claim lives, it holds its database's export lock (a
 // lock file beside the database, shared by every process), so no two exports select, write and
@@ -79,10 +80,12 @@ public:
     // fails, after removing the files, or when a committed file cannot be put in place at all.
     // pMeanwhile, when given, completes the files while the bookings are marked: it runs before
     // pFiles is read and must not use the database; when it raises, nothing is marked or placed
-    // and its exception is passed on.
+    // and its exception is passed on. pWalked, when given, is the walked set the bookings were
+    // read from (see TDatamodBookings::MarkExported).
     QStringList Commit(TDatamodBookings* pDatamod, const QList<qint64>& pIds,
                        TransactionExecuteType pType, bool pOnlyOpen, const QString& pAccount,
-                       const QList<TFile>& pFiles, const std::function<void()>& pMeanwhile = {});
+                       const QList<TFile>& pFiles, const std::function<void()>& pMeanwhile = {},
+                       TRecordSet* pWalked = nullptr);
     // Removes every staged file not committed yet.
     void Discard();
 

@@ -86,7 +86,7 @@ void TExportFileManager::EndClaim()
 
 void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
                                      const QList<TExportClaim::TFile>& pFiles,
-                                     const std::function<void()>& pMeanwhile)
+                                     const std::function<void()>& pMeanwhile, TRecordSet* pWalked)
 {
     const bool mark = fMarkAsProcessed && fDatamod && !pIds.isEmpty();
     if (!mark && pMeanwhile)
@@ -98,7 +98,7 @@ void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
     const QStringList placed =
         Claim().Commit(mark ? fDatamod : nullptr, mark ? pIds : QList<qint64>(), fExecutionType,
                        !fRewritesExecuted, account ? account->GetAccountName() : QString(),
-                       pFiles, mark ? pMeanwhile : std::function<void()>());
+                       pFiles, mark ? pMeanwhile : std::function<void()>(), pWalked);
     // pFiles is complete only now: pMeanwhile may have added the files it finished.
     int written = 0;
     for (qsizetype i = 0; i < pFiles.size(); ++i)

@@ -182,8 +182,9 @@ protected:
     // Raises EExportPredictableException when that fails, and then nothing is marked or placed.
     // pMeanwhile, when given, completes the files that pFiles then names while the bookings are
     // marked; it must not use the database, and when it raises nothing is marked or placed.
+    // pWalked, when given, is the walked set the bookings were read from.
     void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles,
-                     const std::function<void()>& pMeanwhile = {});
+                     const std::function<void()>& pMeanwhile = {}, TRecordSet* pWalked = nullptr);
     // A file for pTarget was put under pName beside it, since pTarget was taken: what follows
     // (the file to open or mail, the overview sheets) names the file where it lies.
     virtual void PlacedBeside(const QString& pTarget, const QString& pName);

@@ -916,11 +916,14 @@ bool TExportSEPAManager::FinishWhileMarking(const std::vector<TFileJob>& pJobs,
             AppendIds(planned, ValidIds(job));
     try
     {
-        CommitFiles(planned, fStagedFiles, [&] {
-            pFinish();
-            if (pWritten != planned)
-                throw TMarkAgain();
-        });
+        CommitFiles(
+            planned, fStagedFiles,
+            [&] {
+                pFinish();
+                if (pWritten != planned)
+                    throw TMarkAgain();
+            },
+            &Dataset());
         return true;
     }
     catch (const TMarkAgain&)

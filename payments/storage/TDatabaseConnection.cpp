@@ -290,6 +290,18 @@ bool TDatabaseConnection::WithoutOwnChanges(const QSqlDatabase& pDatabase)
     return handle && sqlite3_get_autocommit(handle);
 }
 
+bool TDatabaseConnection::Reading(const QSqlDatabase& pDatabase)
+{
+    sqlite3* const handle = Handle(pDatabase);
+    if (!handle)
+        return false;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        if (sqlite3_stmt_busy(statement))
+            return true;
+    return false;
+}
+
 QString TDatabaseConnection::CollationName()
 {
     return QStringLiteral("UNICODE_NOCASE");

@@ -46,6 +46,9 @@ public:
     // True when pDatabase is an SQLite connection without a transaction of its own: another
     // connection to the file then reads what it reads.
     static bool WithoutOwnChanges(const QSqlDatabase& pDatabase);
+    // True when a statement of the open SQLite connection pDatabase stands on a row it read: the
+    // connection may then not drop a table or an index.
+    static bool Reading(const QSqlDatabase& pDatabase);
     // The name of the Unicode case-insensitive collation registered by Configure.
     static QString CollationName();
     // The collation's order: Unicode, without regard to case.

@@ -1,6 +1,7 @@
 #include "payments/storage/TDatabaseSchema.h"
 
 #include "core/errors/SysUtilsExceptions.h"
+#include "payments/storage/EDatabaseError.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ TTableSchema Bookings(bool pWithForeignKey)
     table.Indexes = {
         TIndexSchema{QStringLiteral("Buchungen_KontoID"), {QStringLiteral("KontoID")}, false},
         TIndexSchema{
-            QStringLiteral("Buchungen_OpenByName"),
+            TDatabaseSchema::OpenBookingsByNameIndex(),
             {QStringLiteral("KontoID"), QStringLiteral("Offen"), QStringLiteral("EmpfaengerName")},
             false,
             QStringLiteral("\"Offen\" = 1")}};
@@ -310,6 +311,20 @@ QString TDatabaseSchema::CreateViewStatement(const QString& pName)
             "FROM Offene INNER JOIN Kontos ON Offene.KontoID = Kontos.Konto "
             "WHERE (Offene.PrintOptions = 1)");
     throw EInvalidOpException(QStringLiteral("Unknown table name: ") + pName);
+}
+
+TIndexSchema TDatabaseSchema::Index(const QString& pTable, const QString& pIndex)
+{
+    for (const TIndexSchema& index : Table(pTable).Indexes)
+        if (index.Name == pIndex)
+            return index;
+    throw EDatabaseError(QStringLiteral("TDatabaseSchema.Index"), {},
+                         QStringLiteral("no index %1 on %2").arg(pIndex, pTable));
+}
+
+QString TDatabaseSchema::OpenBookingsByNameIndex()
+{
+    return QStringLiteral("Buchungen_OpenByName");
 }
 
 TForeignKeySchema TDatabaseSchema::BookingAccountKey()

@@ -24,4 +24,8 @@ public:
     static QString CreateViewStatement(const QString& pName);
     // The statement for the foreign key from Buchungen to Kontos.
     static TForeignKeySchema BookingAccountKey();
+    // The index pIndex of table pTable; raises EDatabaseError when the table has none of that name.
+    static TIndexSchema Index(const QString& pTable, const QString& pIndex);
+    // The index of open bookings by name, which the main window lists them by.
+    static QString OpenBookingsByNameIndex();
 };

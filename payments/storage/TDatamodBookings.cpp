@@ -13,6 +13,8 @@
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/ERowDeletedError.h"
 #include "payments/storage/IDatamodHost.h"
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TTransactionGuard.h"
@@ -27,6 +29,14 @@
 namespace
 {
 constexpr int cMarkBatchSize = 100;
+// A marking of fewer bookings takes them out of the index of open bookings by name one by one.
+constexpr qsizetype cRemakeOpenIndexFrom = 1000;
+// Making the index again reads the whole table and puts every booking left open in it again; a
+// booking that leaves the index costs about as much as reading 16 rows and a quarter of putting
+// one in. With at most 8 rows of the table and a quarter of a booking left open per booking
+// marked, the index is made again in half the time or less.
+constexpr qint64 cRemakeRowsPerMarked = 8;
+constexpr qint64 cRemakeMarkedPerLeftOpen = 4;
 // The error code a change of a row that another user deleted carries, as the former database
 // reported it, so that callers can tell it from other refusals.
 constexpr qint32 cDeletedRowErrorCode = qint32(0x80040E23);
@@ -654,7 +664,8 @@ private:
 
 void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType,
                                     bool pOnlyOpen, const std::function<void()>& pAlso,
-                                    const std::function<void()>& pMeanwhile, int pWaitMilliseconds)
+                                    const std::function<void()>& pMeanwhile, int pWaitMilliseconds,
+                                    TRecordSet* pWalked)
 {
     struct TClearCache
     {
@@ -687,6 +698,11 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                                                   "WHERE creditor_id = :creditor)"),
                                    {{QStringLiteral("creditor"), values.Creditor}})
             .toBool();
+    const std::optional<QString> remake = OpenIndexToRemake(pIds.size(), pWalked);
+    if (remake)
+        TQuorSqlQuery::Execute(fConnection,
+                               QStringLiteral("DROP INDEX ") +
+                                   TTableSchema::Quote(TDatabaseSchema::OpenBookingsByNameIndex()));
     const qsizetype full = pIds.size() / cMarkBatchSize * cMarkBatchSize;
     std::optional<TMarkStatements> batch;
     std::optional<TMarkStatements> rest;
@@ -727,9 +743,55 @@ void TDatamodBookings::MarkExported(const QList<qint64>& pIds, TransactionExecut
                            "inzwischen von einem anderen Vorgang verarbeitet oder gelöscht.")
                 .arg(pIds.size())
                 .arg(marked));
+    if (remake)
+        TQuorSqlQuery::Execute(fConnection, *remake);
     if (pAlso)
         pAlso();
     transaction.Commit();
+}
+
+std::optional<QString> TDatamodBookings::OpenIndexToRemake(qsizetype pMarked, TRecordSet* pWalked)
+{
+    // Each booking marked leaves the index of open bookings by name, through a search by the
+    // collation of its name: a third of the marking's work. Where most open bookings are
+    // marked, the index is dropped and made again from those left open, at a fraction of that.
+    // Both happen inside the marking's transaction, so a marking undone leaves the index as it
+    // was, and the stored statement stays the same.
+    if (pMarked < cRemakeOpenIndexFrom)
+        return std::nullopt;
+    const QString table = QStringLiteral("Buchungen");
+    const QString name = TDatabaseSchema::OpenBookingsByNameIndex();
+    const QString statement = TDatabaseSchema::Index(table, name).CreateStatement(table);
+    // An index of another layout (a database not yet brought up to date) is left alone.
+    if (TQuorSqlQuery::SelectValue(fConnection,
+                                   QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                  "'index' AND name = :name"),
+                                   {{QStringLiteral("name"), name}})
+            .toString() != statement)
+        return std::nullopt;
+    // Each end alone is read off the table's tree.
+    const qint64 span =
+        TQuorSqlQuery::SelectValue(fConnection,
+                                   QStringLiteral("SELECT (SELECT MAX(ID) FROM Buchungen) - "
+                                                  "(SELECT MIN(ID) FROM Buchungen) + 1"))
+            .toLongLong();
+    if (span > cRemakeRowsPerMarked * pMarked)
+        return std::nullopt;
+    const qint64 open = TQuorSqlQuery::SelectValue(
+                            fConnection, QStringLiteral("SELECT COUNT(*) FROM Buchungen INDEXED "
+                                                        "BY %1 WHERE Offen = 1")
+                                             .arg(TTableSchema::Quote(name)))
+                            .toLongLong();
+    if ((open - pMarked) * cRemakeMarkedPerLeftOpen > pMarked)
+        return std::nullopt;
+    // A walk that read the bookings on other connections leaves its set on a row, which would
+    // keep this connection from dropping the index. The transaction holds the database now, so
+    // letting go of that row lets nobody change it.
+    if (pWalked && pWalked->ReadsAsWalked())
+        pWalked->SkipToEnd();
+    if (TDatabaseConnection::Reading(fConnection))
+        return std::nullopt;
+    return statement;
 }
 
 bool TDatamodBookings::MarkAsProcessed(const QList<qint64>& pIds, TransactionExecuteType pType,

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The execution date that fits bookings seen one by one: the latest of their dates for debits,
 // the earliest for transfers; now when that lies in the past, today's start without bookings.
@@ -127,10 +128,12 @@ public:
     // its exception is passed on.
     // The database's write lock is waited for up to pWaitMilliseconds: an import writes in one
     // transaction that may last as long as the import.
+    // pWalked, when given, is the walked set the bookings were read from, on this connection: the
+    // marking may put it behind its end once it holds the database (see OpenIndexToRemake).
     void MarkExported(const QList<qint64>& pIds, TransactionExecuteType pType, bool pOnlyOpen,
                       const std::function<void()>& pAlso = {},
                       const std::function<void()>& pMeanwhile = {},
-                      int pWaitMilliseconds = cMarkLockWait);
+                      int pWaitMilliseconds = cMarkLockWait, TRecordSet* pWalked = nullptr);
     // How long a marking waits for another program's write to end by default, in milliseconds:
     // as long as an export waits for another export.
     static constexpr int cMarkLockWait = 60000;
@@ -218,6 +221,9 @@ private:
     };
     class TMarkStatements;
     static QString KontoAktuell();
+    // The statement that makes the index of open bookings by name, when a marking of pMarked
+    // bookings inside its transaction should drop the index and make it again afterwards.
+    std::optional<QString> OpenIndexToRemake(qsizetype pMarked, TRecordSet* pWalked);
 
     QSqlDatabase fConnection;
     TRecordSet fBuchungen;

@@ -920,6 +920,16 @@ void TRecordSet::Restart(bool pAgain)
     fEof = !fCursorHasRows;
 }
 
+void TRecordSet::SkipToEnd()
+{
+    CheckBrowse();
+    if (!Streaming())
+        throw EInvalidOpException(QStringLiteral("TRecordSet.SkipToEnd: the set is not walked"));
+    sqlite3_reset(fCursorStatement);
+    fCursorSteps = 0;
+    fEof = true;
+}
+
 bool TRecordSet::StepToAccepted() const
 {
     for (;;)

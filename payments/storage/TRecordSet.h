@@ -193,6 +193,10 @@ public:
     // names (":name") and reads the statement again, standing on its first row the filter
     // accepts. For reading one statement over parts of a table without preparing it each time.
     void RestartWith(std::initializer_list<std::pair<const char*, qint64>> pValues);
+    // Forward-only and open: stands behind the last row without reading the rows, where a walk
+    // that read them on other connections leaves the set, and lets go of the statement's row, so
+    // that the connection reads nothing. First() reads the set again from its start.
+    void SkipToEnd();
 
     QStringList FieldNames() const;
     bool HasField(const QString& pName) const { return FieldIndex(pName) >= 0; }

@@ -433,34 +433,22 @@ void TUpdateDB::EnsureMandateReferenceIBANIndex()
 
 void TUpdateDB::EnsureOpenBookingsByNameIndex()
 {
-    EnsureIndex(QStringLiteral("Buchungen"), QStringLiteral("Buchungen_OpenByName"));
+    EnsureIndex(QStringLiteral("Buchungen"), TDatabaseSchema::OpenBookingsByNameIndex());
 }
 
 void TUpdateDB::RenewOpenBookingsByNameIndex()
 {
-    RenewIndex(QStringLiteral("Buchungen"), QStringLiteral("Buchungen_OpenByName"));
+    RenewIndex(QStringLiteral("Buchungen"), TDatabaseSchema::OpenBookingsByNameIndex());
 }
-
-namespace
-{
-TIndexSchema IndexOf(const QString& pTable, const QString& pIndex)
-{
-    for (const TIndexSchema& index : TDatabaseSchema::Table(pTable).Indexes)
-        if (index.Name == pIndex)
-            return index;
-    throw EDatabaseError(QStringLiteral("TUpdateDB.EnsureIndex"), {},
-                         QStringLiteral("no index %1 on %2").arg(pIndex, pTable));
-}
-} // namespace
 
 void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)
 {
-    Exec(IndexOf(pTable, pIndex).CreateStatement(pTable, true));
+    Exec(TDatabaseSchema::Index(pTable, pIndex).CreateStatement(pTable, true));
 }
 
 void TUpdateDB::RenewIndex(const QString& pTable, const QString& pIndex)
 {
-    const QString wanted = IndexOf(pTable, pIndex).CreateStatement(pTable);
+    const QString wanted = TDatabaseSchema::Index(pTable, pIndex).CreateStatement(pTable);
     const QVariant stored = TQuorSqlQuery::SelectValue(
         fConnection,
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = :name"),

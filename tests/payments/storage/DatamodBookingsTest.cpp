@@ -5,6 +5,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TMemoryAccountStore.h"
+#include "payments/storage/EDatabaseError.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/IDatamodHost.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -318,6 +319,110 @@ TEST_F(DatamodBookingsTest, MarkingManyBookingsHoldsABoundedCache)
     EXPECT_EQ(cacheBefore, Value(fDb, QStringLiteral("PRAGMA cache_size")));
     EXPECT_EQ(QStringLiteral("ok"), Value(fDb, QStringLiteral("PRAGMA integrity_check")));
 }
+
+struct TOpenIndexCase
+{
+    const char* Name;
+    // Of 1,200 open bookings, the first by id.
+    int Marked;
+    // The last of them was marked by another run: the marking is undone.
+    bool AlreadyMarked;
+    // A statement of the connection stands on a row while the marking runs.
+    bool Reading;
+    // The bookings come from a forward-only set that a walk left on its first row.
+    bool Walked;
+    // The index was dropped and made again.
+    bool Remade;
+};
+
+class MarkingOpenIndexTest : public DatamodBookingsTest,
+                             public ::testing::WithParamInterface<TOpenIndexCase>
+{
+};
+
+// Marked bookings leave the index of open bookings by name; where they are most of the open
+// ones, the index is dropped and made again inside the marking's transaction. Either way it holds
+// exactly the bookings left open and keeps its statement. An undone marking leaves it as it was,
+// a statement reading on the connection keeps it from being dropped, and a walked set is let go
+// of and reads the bookings left open from its start.
+TEST_P(MarkingOpenIndexTest, HoldsExactlyTheBookingsLeftOpen)
+{
+    const TOpenIndexCase& param = GetParam();
+    TQuorSqlQuery::Execute(
+        fDb, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                            "i < 1200) INSERT INTO Buchungen (KontoID, EmpfaengerName, Betrag, "
+                            "Datum, Offen, Ausfuehrungsart, Vorlage) SELECT 'Testkonto', 'Name ' "
+                            "|| ((i * 7919) % 1200), 100, '2026-01-15', 1, 'Unbekannt', 0 FROM n"));
+    QList<qint64> ids;
+    {
+        TQuorSqlQuery query(fDb);
+        query.Exec(QStringLiteral("SELECT ID FROM Buchungen ORDER BY ID LIMIT %1").arg(param.Marked));
+        while (query.Next())
+            ids << query.Value(0).toLongLong();
+    }
+    if (param.AlreadyMarked)
+        TQuorSqlQuery::Execute(
+            fDb, QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = %1").arg(ids.last()));
+    const QString indexStatement = QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE name = 'Buchungen_OpenByName'");
+    const QVariant statementBefore = Value(fDb, indexStatement);
+    const QVariant versionBefore = Value(fDb, QStringLiteral("PRAGMA schema_version"));
+    TQuorSqlQuery reading(fDb);
+    if (param.Reading)
+    {
+        reading.Exec(QStringLiteral("SELECT ID FROM Buchungen ORDER BY ID"));
+        ASSERT_TRUE(reading.Next());
+    }
+    TRecordSet walked(fDb);
+    if (param.Walked)
+    {
+        walked.SetForwardOnly(true);
+        walked.SetCommandText(
+            QStringLiteral("SELECT ID FROM Buchungen WHERE Offen = 1 ORDER BY ID"));
+        walked.Open();
+        ASSERT_TRUE(walked.ReadsAsWalked());
+    }
+
+    TDatamodBookings datamod(fDb);
+    const auto mark = [&] {
+        datamod.MarkExported(ids, teSEPAFile, true, {}, {}, TDatamodBookings::cMarkLockWait,
+                             param.Walked ? &walked : nullptr);
+    };
+    if (param.AlreadyMarked)
+        EXPECT_THROW(mark(), EDatabaseError);
+    else
+        mark();
+
+    if (param.Reading)
+    {
+        EXPECT_TRUE(reading.Next());
+        reading.Finish();
+    }
+    const int leftOpen = param.AlreadyMarked ? 1199 : 1200 - param.Marked;
+    EXPECT_EQ(leftOpen, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen INDEXED BY "
+                                             "Buchungen_OpenByName WHERE KontoID = 'Testkonto' "
+                                             "AND Offen = 1")));
+    EXPECT_EQ(QStringLiteral("ok"), Value(fDb, QStringLiteral("PRAGMA integrity_check")));
+    EXPECT_EQ(statementBefore, Value(fDb, indexStatement));
+    EXPECT_EQ(param.Remade, Value(fDb, QStringLiteral("PRAGMA schema_version")) != versionBefore);
+    if (param.Walked)
+    {
+        EXPECT_TRUE(walked.Eof());
+        int rows = 0;
+        for (walked.First(); !walked.Eof(); walked.Next())
+            ++rows;
+        EXPECT_EQ(leftOpen, rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markings, MarkingOpenIndexTest,
+    ::testing::Values(TOpenIndexCase{"MostMarked", 1150, false, false, false, true},
+                      TOpenIndexCase{"FewMarked", 600, false, false, false, false},
+                      TOpenIndexCase{"Undone", 1150, true, false, false, false},
+                      TOpenIndexCase{"WhileAStatementReads", 1150, false, true, false, false},
+                      TOpenIndexCase{"FromAWalkedSet", 1150, false, false, true, true}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 TEST_F(DatamodBookingsTest, RefusedMarkingShowsTheErrorAndMarksNothing)
 {
