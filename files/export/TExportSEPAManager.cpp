@@ -769,6 +769,12 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
     const auto openPart = [&] {
         TWalkPartRows part;
         part.Connection.emplace(file, TDatabaseConnection::omReadOnce);
+        // One read transaction for all of the worker's parts: each statement run on its own
+        // would begin one, and beginning one asks the system for the journal and the file
+        // anew. It holds no lock the walk does not hold already (the set's running statement),
+        // and ends when the connection closes, with the walk, before anything is marked.
+        if (!part.Connection->Database().transaction())
+            throw EExportException(QStringLiteral("TExportSEPAManager: a part cannot be read."));
         part.Rows = std::make_unique<TRecordSet>(part.Connection->Database());
         part.Rows->SetForwardOnly(true);
         part.Rows->SetCommandText(statement, bindings);
