@@ -153,26 +153,33 @@ private:
     bool fStop = false;
 };
 
-// Work on the blocks 0 to Count - 1 of a task, done by a few worker threads that each take the
-// next block nobody has taken, while the calling thread takes the results strictly in block order
-// (Next, then Front and Pop). At most Capacity blocks are taken ahead of the oldest one not yet
-// popped, so the results held stay few however many blocks there are. An exception of the work
-// is carried to its block and raised by Next, where the caller would have raised it doing the
-// blocks itself in order. The workers end with the object; blocks not taken by then are dropped.
+// Work on the blocks 0 to Count - 1 of a task, done by a few worker threads, while the calling
+// thread takes the results strictly in block order (Next, then Front and Pop). Block b is worker
+// b % Workers's, and its result lies in a slot that only that worker ever fills: what the work
+// frees of the slot's earlier result goes back to the memory of the thread that made it. (Taking
+// the next block nobody had taken, a worker freed the other workers' results, and each waited
+// for the others' heap locks most of the time.) At most Capacity blocks are worked on ahead of
+// the oldest one not yet popped, so the results held stay few however many blocks there are. An
+// exception of the work is carried to its block and raised by Next, where the caller would have
+// raised it doing the blocks itself in order. The workers end with the object; blocks not begun
+// by then are dropped.
 template <typename TResult> class TOrderedBlocks
 {
 public:
     // pWork(pWorker, pBlock, pResult) runs as worker number pWorker (0 to pWorkers - 1), one block
-    // at a time per worker number. pResult is the slot's result of an earlier block: the work
-    // overwrites what it uses.
+    // at a time per worker number. pResult is the slot's result of an earlier block of the same
+    // worker: the work overwrites what it uses.
     using TWork = std::function<void(int pWorker, std::size_t pBlock, TResult& pResult)>;
 
     TOrderedBlocks(int pWorkers, int pCapacity, std::size_t pCount, TWork pWork)
-        : fWork(std::move(pWork)), fSlots(std::max(pCapacity, 1)), fCount(pCount)
+        : fWork(std::move(pWork)), fWorkers(std::size_t(std::max(pWorkers, 1))),
+          fCapacity(std::size_t(std::max(pCapacity, 1))),
+          // A whole number of slots per worker, so a slot's blocks are all one worker's; the
+          // blocks in flight are fewer than the slots, so no two share one.
+          fSlots((fCapacity + fWorkers - 1) / fWorkers * fWorkers), fTurns(fWorkers), fCount(pCount)
     {
-        const int workers = std::max(pWorkers, 1);
-        fThreads.reserve(workers);
-        for (int worker = 0; worker < workers; ++worker)
+        fThreads.reserve(fWorkers);
+        for (std::size_t worker = 0; worker < fWorkers; ++worker)
             fThreads.emplace_back([this, worker] { Run(worker); });
     }
     ~TOrderedBlocks()
@@ -181,7 +188,8 @@ public:
             const std::lock_guard lock(fLock);
             fStop = true;
         }
-        fSlotFree.notify_all();
+        for (std::condition_variable& turn : fTurns)
+            turn.notify_all();
         for (std::thread& thread : fThreads)
             thread.join();
     }
@@ -195,7 +203,7 @@ public:
         std::unique_lock lock(fLock);
         if (fPopped == fCount)
             return false;
-        TSlot& slot = fSlots[fPopped % fSlots.size()];
+        TSlot& slot = SlotOf(fPopped);
         fResultReady.wait(lock, [&slot] { return slot.Done; });
         lock.unlock();
         if (slot.Failure)
@@ -203,16 +211,19 @@ public:
         return true;
     }
     // The result of the block Next waited for; valid until Pop.
-    const TResult& Front() const { return fSlots[fPopped % fSlots.size()].Result; }
+    const TResult& Front() const { return SlotOf(fPopped).Result; }
     void Pop()
     {
+        std::size_t allowed = 0;
         {
             const std::lock_guard lock(fLock);
-            fSlots[fPopped % fSlots.size()].Done = false;
+            SlotOf(fPopped).Done = false;
             ++fPopped;
+            allowed = fPopped + fCapacity - 1;
         }
-        // One slot came free: one waiting worker takes it, the others would only wake to wait.
-        fSlotFree.notify_one();
+        // One more block may be begun: only its worker is woken.
+        if (allowed < fCount)
+            fTurns[allowed % fWorkers].notify_one();
     }
 
 private:
@@ -223,24 +234,25 @@ private:
         bool Done = false;
     };
 
-    void Run(int pWorker)
+    TSlot& SlotOf(std::size_t pBlock) { return fSlots[pBlock % fSlots.size()]; }
+    const TSlot& SlotOf(std::size_t pBlock) const { return fSlots[pBlock % fSlots.size()]; }
+
+    void Run(std::size_t pWorker)
     {
         std::unique_lock lock(fLock);
-        for (;;)
+        for (std::size_t block = pWorker; block < fCount; block += fWorkers)
         {
-            fSlotFree.wait(lock, [this] {
-                return fStop || fTaken == fCount || fTaken - fPopped < fSlots.size();
-            });
-            if (fStop || fTaken == fCount)
+            // A block is popped only once done, so this worker's next block is not behind the
+            // oldest one not popped.
+            fTurns[pWorker].wait(lock,
+                                 [this, block] { return fStop || block - fPopped < fCapacity; });
+            if (fStop)
                 return;
-            // A slot is reused only after its block was popped, so it stays this worker's until
-            // it is done.
-            const std::size_t block = fTaken++;
-            TSlot& slot = fSlots[block % fSlots.size()];
+            TSlot& slot = SlotOf(block);
             lock.unlock();
             try
             {
-                fWork(pWorker, block, slot.Result);
+                fWork(int(pWorker), block, slot.Result);
             }
             catch (...)
             {
@@ -248,19 +260,25 @@ private:
             }
             lock.lock();
             slot.Done = true;
-            fResultReady.notify_all();
+            // Woken with the lock free: woken while this worker holds it, the caller would only
+            // wait again, for the lock.
+            lock.unlock();
+            fResultReady.notify_one();
+            lock.lock();
         }
     }
 
     TWork fWork;
+    const std::size_t fWorkers;
+    const std::size_t fCapacity;
     std::vector<TSlot> fSlots;
+    // Each worker waits on its own, for room for its next block.
+    std::vector<std::condition_variable> fTurns;
     std::size_t fCount;
     std::vector<std::thread> fThreads;
     std::mutex fLock;
-    std::condition_variable fSlotFree;
     std::condition_variable fResultReady;
-    // Counted from the start: a block is taken by a worker, then popped.
-    std::size_t fTaken = 0;
+    // Counted from the start: the blocks popped.
     std::size_t fPopped = 0;
     bool fStop = false;
 };
