@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 TBackgroundWriter::TBackgroundWriter(QIODevice& pDevice, int pMostWaiting)
     : fDevice(pDevice), fMostWaiting(std::size_t(std::max(pMostWaiting, 1)))
@@ -27,6 +28,12 @@ bool TBackgroundWriter::Write(QByteArrayList pPart)
     }
     fChanged.notify_all();
     return true;
+}
+
+QByteArray TBackgroundWriter::Spare()
+{
+    const std::lock_guard lock(fLock);
+    return std::exchange(fSpare, QByteArray());
 }
 
 bool TBackgroundWriter::Finish()
@@ -56,11 +63,20 @@ void TBackgroundWriter::Run()
         }
         // There is room for the next part while this one is written.
         fChanged.notify_all();
-        const QByteArray bytes = part.size() == 1 ? part.front() : part.join();
+        QByteArray bytes = part.size() == 1 ? part.takeFirst() : part.join();
         part.clear();
         errno = 0;
         if (fDevice.write(bytes) == bytes.size())
+        {
+            // Only a buffer nobody else holds is handed back; emptied, it keeps its room.
+            if (bytes.isDetached())
+            {
+                bytes.truncate(0);
+                const std::lock_guard lock(fLock);
+                fSpare = std::move(bytes);
+            }
             continue;
+        }
         const int error = errno ? errno : ENOSPC;
         {
             const std::lock_guard lock(fLock);

@@ -33,6 +33,11 @@ public:
     // The system's error number of the failed write (errno); ENOSPC for a write cut short
     // without one, which on a regular file means a full disk.
     int Error() const { return fError; }
+    // The buffer of a part of one piece written already, handed over moved (held nowhere else),
+    // emptied with its room kept, for the caller to fill with a later part; empty without one.
+    // A large buffer made anew for every part would be fresh memory for the system to map and
+    // clear each time.
+    QByteArray Spare();
 
 private:
     void Run();
@@ -42,6 +47,7 @@ private:
     std::mutex fLock;
     std::condition_variable fChanged;
     std::deque<QByteArrayList> fWaiting;
+    QByteArray fSpare;
     bool fFinishing = false;
     bool fFailed = false;
     int fError = 0;

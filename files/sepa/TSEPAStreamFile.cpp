@@ -35,8 +35,9 @@
 namespace
 {
 // The transactions go to their temporary file in parts of this size: a write of its own for
-// each transaction costs more than making the transaction's bytes.
-constexpr qsizetype cPendingBytes = 64 * 1024;
+// each transaction costs more than making the transaction's bytes, and so does waking the writing
+// thread for a part (a hundred thousand transactions are 35 MB).
+constexpr qsizetype cPendingBytes = 1024 * 1024;
 
 } // namespace
 
@@ -63,7 +64,6 @@ void TSEPAStreamFile::Start()
     fRuns.clear();
     fToday = QDate();
     fPending.clear();
-    fPendingBytes = 0;
     fInvalidTransactionCount = 0;
     fRenderer.reset();
     fLastWritten.reset();
@@ -207,10 +207,17 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
         return pOrder.Refused;
     if (pOrder.Failure)
         std::rethrow_exception(pOrder.Failure);
-    // The order's own bytes are kept, not copied: the writing thread joins them.
+    // Copied, not kept: the order's bytes are a worker's, and freed by the worker that made them
+    // they go back to its own heap at once; freed by another thread, they wait for that heap's
+    // lock, where the worker then waits as well.
+    if (fPending.capacity() < cPendingBytes)
+    {
+        if (fBackground)
+            fPending = fBackground->Spare();
+        fPending.reserve(cPendingBytes + cPendingBytes / 8);
+    }
     fPending.append(pOrder.Bytes);
-    fPendingBytes += pOrder.Bytes.size();
-    if (fPendingBytes >= cPendingBytes)
+    if (fPending.size() >= cPendingBytes)
         WritePending();
     if (pOrder.SingleMandate)
         fUsedSingleMandates.insert(pOrder.MandateReference);
@@ -233,10 +240,14 @@ TErrors TSEPAStreamFile::TakeOrder(const TSEPAOrderRenderer::TOrder& pOrder, boo
 void TSEPAStreamFile::WritePending()
 {
     QTemporaryFile& stream = Stream();
-    // The pieces go to the writing thread; the next ones are collected in a list of their own.
-    if (!fPending.isEmpty() && !fBackground->Write(std::exchange(fPending, QByteArrayList())))
+    if (fPending.isEmpty())
+        return;
+    // The part goes to the writing thread, moved, not copied: a buffer held here as well would
+    // not come back as its spare. The next transactions are joined in a buffer of their own.
+    QByteArrayList part;
+    part.append(std::exchange(fPending, QByteArray()));
+    if (!fBackground->Write(std::move(part)))
         StreamFailed(stream);
-    fPendingBytes = 0;
 }
 
 void TSEPAStreamFile::StreamFailed(QTemporaryFile& pStream)

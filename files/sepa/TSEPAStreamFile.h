@@ -149,9 +149,8 @@ private:
     // The day the file is written, taken with its first transfer: "at once" is one block even when
     // the writing runs past midnight, and the clock is not asked once per order.
     QDate fToday;
-    // The transactions not yet handed to the writing thread, and their size.
-    QByteArrayList fPending;
-    qsizetype fPendingBytes = 0;
+    // The transactions not yet handed to the writing thread, joined.
+    QByteArray fPending;
     QSet<QString> fUsedSingleMandates;
     std::shared_ptr<TBookingSettings> fBkgSettings;
     // Renders into the order of fSEPAMessage.

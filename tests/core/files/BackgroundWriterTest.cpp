@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 // A device that takes bytes until it has pLimit of them, and fails every write after.
@@ -59,6 +61,36 @@ TEST(BackgroundWriterTest, WritesEveryPieceInOrder)
     // Nothing is taken once the writing is finished.
     EXPECT_FALSE(writer.Write({"more"}));
     EXPECT_EQ(written, expected);
+}
+
+// The buffer of a written part comes back empty with its room, and filled again it changes
+// nothing written before: every part is written as it was handed over.
+TEST(BackgroundWriterTest, ASpareBufferComesBackEmptyAndChangesNothingWritten)
+{
+    QByteArray written;
+    QBuffer buffer(&written);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QByteArray expected;
+    TBackgroundWriter writer(buffer, 2);
+    constexpr qsizetype room = 4096;
+    for (int number = 0; number < 2000; ++number)
+    {
+        QByteArray part = writer.Spare();
+        ASSERT_TRUE(part.isEmpty()) << "part " << number;
+        part.reserve(room);
+        for (int piece = number; piece < number + 3; ++piece)
+            part += Piece(piece);
+        expected += part;
+        QByteArrayList pieces;
+        pieces.append(std::move(part));
+        ASSERT_TRUE(writer.Write(std::move(pieces)));
+    }
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(written, expected);
+    // Once the writing is done, the last part's buffer is the spare.
+    const QByteArray last = writer.Spare();
+    EXPECT_TRUE(last.isEmpty());
+    EXPECT_GE(last.capacity(), room);
 }
 
 // A failed write ends the writing: what came before is written whole, nothing after it, and the
