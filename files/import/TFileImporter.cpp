@@ -308,15 +308,27 @@ void TFileImporter::Import()
     }
     // The bookings of a large file fill many more pages than the connection keeps.
     std::optional<TWriteCache> cache;
+    // Begun before the transaction and ended after it.
+    std::optional<TStorageDB::TAccountKeyCheck> keys;
     std::optional<TTransactionGuard> transaction;
     try
     {
         cache.emplace(TDatamod::GetInstance().Connection(), QStringLiteral("TFileImporter.Import"));
+        keys.emplace();
         transaction.emplace(TDatamod::GetInstance().Connection(),
                             QStringLiteral("TFileImporter.Import"));
         StartImport();
         DoImport();
         StoreQueuedBookings();
+        try
+        {
+            keys->Verify();
+        }
+        catch (const Exception& e)
+        {
+            // No row is to blame: an account that stored bookings name went meanwhile.
+            RaiseStoreFailure(e, 0);
+        }
         transaction->Commit();
         if (fUnreadableDatesNamed.Unlisted() > 0)
             TCommonMessageManager::WriteError(
@@ -959,6 +971,13 @@ void TFileImporter::RaiseStoreFailure(const Exception& pError, int pRow) const
     // The statement and the class are in the log; the user learns which row failed and the
     // database's reason (a rule of the database names the row's fault there).
     const auto* database = dynamic_cast<const EDatabaseError*>(&pError);
+    // A failure of no row (an account that stored bookings name went meanwhile) names the file.
+    if (pRow <= 0 && database)
+        throw EImportException(
+            QStringLiteral("Datei \"%1\": Die Buchungen konnten nicht in der Datenbank gespeichert "
+                           "werden (%2). Aus dieser Datei wurde nichts importiert; Einzelheiten "
+                           "stehen im Protokoll.")
+                .arg(SourceCaption(), database->DriverText().trimmed()));
     throw EImportException(
         QStringLiteral("Datei \"%1\", Zeile %2: %3")
             .arg(SourceCaption())

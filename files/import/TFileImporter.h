@@ -245,7 +245,7 @@ private:
     // own row, any other failure pRow.
     int FailedRow(int pRow) const;
     // Logs a failure met while storing the booking of pRow and raises it as the import's error
-    // naming that row.
+    // naming that row; a pRow of 0 names the file alone.
     [[noreturn]] void RaiseStoreFailure(const Exception& pError, int pRow) const;
 
     // The rows of the bookings queued for the database and not yet stored, in the order queued.

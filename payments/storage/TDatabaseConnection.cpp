@@ -166,12 +166,13 @@ void LeaveAllocationsUncounted()
 // statement that fails (a foreign key may refuse it) is undone alone. Beyond 64 KB it writes these
 // copies to a temporary file, a page at a time: some hundred and fifty thousand writes for an
 // import of a hundred thousand bookings, where a statement changes a few hundred kilobytes (the
-// marking tells SQLite that none of its rows can fail, and needs no copies). They stay in memory
-// instead, in small pieces, freed when the statement ends: at most the pages the statement changes,
-// which the connection's cache holds while the transaction lasts anyway. (A limit would make SQLite
-// take a piece of that size for every statement.) The copies are never read after a crash (the
-// transaction's journal on the disk undoes it), so nothing changes on the disk. Like the counting
-// above it is set before SQLite starts.
+// marking tells SQLite that none of its rows can fail, and needs no copies; nor does an import,
+// whose bookings' account key the storage checks itself, see TStorageDB::TAccountKeyCheck). They
+// stay in memory instead, in small pieces, freed when the statement ends: at most the pages the
+// statement changes, which the connection's cache holds while the transaction lasts anyway. (A
+// limit would make SQLite take a piece of that size for every statement.) The copies are never read
+// after a crash (the transaction's journal on the disk undoes it), so nothing changes on the disk.
+// Like the counting above it is set before SQLite starts.
 void KeepStatementCopiesInMemory()
 {
     static const int once = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);

@@ -339,7 +339,8 @@ void TStorageDB::ReleaseQueries()
                         &fInsertMandateQuery,
                         &fUpdateMandateQuery,
                         &fNumberOfBookingsPerMandateQuery,
-                        &fNumberOfOpenDebitsQuery})
+                        &fNumberOfOpenDebitsQuery,
+                        &fAccountExistsQuery})
         field->reset();
     fQueuedBookings.clear();
     fQueuedCount = 0;
@@ -726,17 +727,24 @@ bool SaysSameInCapitals(QStringView pLines, QStringView pSepa)
 }
 
 // Rows per statement of a queued import. A statement costs, beyond its rows, its start and end
-// and the copies of the pages it changes first (the ends of the table and of the account's index,
-// which all its rows change): thirty-two rows share that where sixteen left each twice as much,
-// some 1,300 instructions a row. Its preparation is paid once per import and takes longer the more
-// rows it names (twice the rows, about four times as long: 8 million instructions more than for
-// sixteen); 32 rows of at most 31 values keep within 999 bound values, SQLite's smallest limit.
+// and, where SQLite checks the account key itself, the copies of the pages it changes first (the
+// ends of the table and of the account's index, which all its rows change): thirty-two rows share
+// that where sixteen left each twice as much, some 1,300 instructions a row. Its preparation is
+// paid once per import and takes longer the more rows it names (twice the rows, about four times
+// as long: 8 million instructions more than for sixteen); 32 rows of at most 31 values keep within
+// 999 bound values, SQLite's smallest limit.
 constexpr int cQueuedRowsPerStatement = 32;
 
 // The number of purpose lines a statement of a full queue names: the rows of an import mostly
 // have few, and each line a statement names costs every row its value, null or not. A few
 // choices, as each statement is prepared once.
 constexpr std::array<int, 3> cPurposeColumnChoices{2, 4, cMaxPurposeLines};
+
+// SQLite's words for a row its foreign key refuses.
+QString ForeignKeyRefusal()
+{
+    return QStringLiteral("FOREIGN KEY constraint failed");
+}
 
 QString BookingInsertStatement(int pRows, int pPurposeColumns)
 {
@@ -752,9 +760,13 @@ QString BookingInsertStatement(int pRows, int pPurposeColumns)
             ":Vwz4, :Vwz5, :Vwz6, :Vwz7, :Vwz8, :Vwz9, :Vwz10, :Vwz11, :Vwz12, :Vwz13, :Vwz14, "
             ":EmpfaengerBLZ, :EmpfaengerKtoNr, :EmpfaengerName, :Vorlage, :Zahlungsschluessel, "
             ":Offen)");
+    // A row a constraint refuses ends the statement and keeps the rows before it (the default
+    // undoes the statement, for which SQLite copies every page it changes first; see
+    // TAccountKeyCheck).
     QString statement = QStringLiteral(
-        "INSERT INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, Lastschrift, "
-        "Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, SEPAMandateReference");
+        "INSERT OR FAIL INTO Buchungen(KontoID, Betrag, BLZUnknown, Erstelldatum, Datum, "
+        "Lastschrift, Abbuchungsauftrag, EndToEndId, Ausfuehrungsart, SEPAMandateDate, "
+        "SEPAMandateReference");
     for (int line = 1; line <= pPurposeColumns; ++line)
         statement += QStringLiteral(", Vwz%1").arg(line);
     statement += QStringLiteral(", EmpfaengerBLZ, EmpfaengerKtoNr, EmpfaengerName, Vorlage, "
@@ -919,6 +931,9 @@ void TStorageDB::InsertBookingRow(const TBookingRow& pRow)
     if (!fInsertBookingQuery)
         PreparedQuery(fInsertBookingQuery, BookingInsertStatement(1, cMaxPurposeLines));
     TQuorSqlQuery& query = *fInsertBookingQuery;
+    if (!AccountKeyHolds(pRow))
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.Exec"), query.Statement(),
+                             ForeignKeyRefusal());
     BindBookingRow(pRow, 0, query, cMaxPurposeLines);
     query.ExecDirect();
 }
@@ -1037,7 +1052,19 @@ void TStorageDB::StoreQueuedBookings()
     fRefusedQueuedBooking = -1;
     // Taken on every way out: a row that failed is not tried again by the next statement.
     const int count = std::exchange(fQueuedCount, 0);
-    if (count == cQueuedRowsPerStatement)
+    const auto rows = fQueuedBookings.cbegin();
+    // The booking of the row at pPlace, counted from 0 as RefusedQueuedBooking counts.
+    const auto bookingAt = [rows](int pPlace) {
+        return int(std::count_if(rows, rows + pPlace + 1,
+                                 [](const auto& pRow) { return pRow->StartsBooking; })) -
+               1;
+    };
+    // The rows the file holds already, from the first.
+    int stored = 0;
+    // A row whose account key fails is stored on its own, which refuses it.
+    if (count == cQueuedRowsPerStatement &&
+        std::all_of(rows, rows + count,
+                    [this](const auto& pRow) { return AccountKeyHolds(*pRow); }))
     {
         int lines = 0;
         for (int i = 0; i < count; ++i)
@@ -1062,36 +1089,170 @@ void TStorageDB::StoreQueuedBookings()
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
             BindBookingRow(*fQueuedBookings[std::size_t(i)], i, query, purposeColumns,
                            &statement.Bound[std::size_t(i)]);
+        bool refused = false;
         try
         {
             query.ExecDirect();
-            return;
         }
         catch (const EDatabaseError&)
         {
-            // A refused statement leaves none of its rows; while the transaction lasts they are
-            // stored one by one, so that the error is the one of the row that causes it.
             sqlite3_stmt* const handle = query.SqliteStatement();
-            if (!handle || sqlite3_get_autocommit(sqlite3_db_handle(handle)) != 0)
+            if (!handle)
                 throw;
+            sqlite3* const database = sqlite3_db_handle(handle);
+            // A transaction SQLite rolled back (a full disk) leaves nothing to go on with.
+            if (sqlite3_get_autocommit(database) != 0)
+                throw;
+            // A row that a constraint refuses ends the statement and keeps the rows before it,
+            // which SQLite counts; a statement that SQLite undoes (a refusal its copies of the
+            // pages undo, a database held by another program) keeps none and counts none. The rows
+            // after those kept are stored one by one, while the transaction lasts, so that the
+            // error is the one of the row that causes it. Any other failure may end the statement
+            // with rows kept that SQLite does not count: nothing is tried again.
+            stored = sqlite3_changes(database);
+            const int code = sqlite3_extended_errcode(database) & 0xff;
+            if (code != SQLITE_CONSTRAINT && code != SQLITE_BUSY && code != SQLITE_LOCKED)
+            {
+                fRefusedQueuedBooking = bookingAt(std::min(stored, count - 1));
+                throw;
+            }
+            refused = true;
+        }
+        if (!refused)
+        {
+            // Every row is stored or the statement fails: none is left out without a word.
+            const int inserted = query.NumRowsAffected();
+            if (inserted == count)
+                return;
+            throw EDatabaseError(QStringLiteral("TStorageDB.StoreQueuedBookings"),
+                                 query.Statement(),
+                                 QStringLiteral("%1 of %2 rows stored").arg(inserted).arg(count));
         }
     }
-    int booking = -1;
-    for (int i = 0; i < count; ++i)
+    for (int i = stored; i < count; ++i)
     {
         const TBookingRow& row = *fQueuedBookings[std::size_t(i)];
-        if (row.StartsBooking)
-            ++booking;
         try
         {
             InsertBookingRow(row);
         }
         catch (const EDatabaseError&)
         {
-            fRefusedQueuedBooking = booking;
+            fRefusedQueuedBooking = bookingAt(i);
             throw;
         }
     }
+}
+
+// --- the bookings' account key ---
+
+namespace
+{
+// The statement that finds an account by name, comparing as the key does: by the unique index of
+// the name, in its collation.
+QString AccountExistsStatement()
+{
+    return QStringLiteral("SELECT 1 FROM Kontos WHERE Konto = ?");
+}
+} // namespace
+
+TStorageDB::TAccountKeyCheck::TAccountKeyCheck()
+{
+    TStorageDB& storage = *GetInstance();
+    const QSqlDatabase connection = storage.Connection();
+    const QString state = QStringLiteral("PRAGMA foreign_keys");
+    if (TQuorSqlQuery::SelectValue(connection, state).toInt() == 0)
+        return;
+    // Set only outside a transaction; inside one SQLite keeps checking.
+    TQuorSqlQuery::Execute(connection, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (TQuorSqlQuery::SelectValue(connection, state).toInt() != 0)
+        return;
+    fOwnCheck = true;
+    storage.fCheckingAccountKeys = true;
+    try
+    {
+        TQuorSqlQuery accounts(connection, QStringLiteral("SELECT Konto FROM Kontos"));
+        accounts.Exec();
+        while (accounts.Next())
+            storage.fAccountsAtStart << accounts.Value(0).toString();
+        accounts.Finish();
+    }
+    catch (...)
+    {
+        End();
+        throw;
+    }
+}
+
+TStorageDB::TAccountKeyCheck::~TAccountKeyCheck()
+{
+    End();
+}
+
+void TStorageDB::TAccountKeyCheck::End()
+{
+    if (!std::exchange(fOwnCheck, false))
+        return;
+    TStorageDB& storage = *GetInstance();
+    storage.fCheckingAccountKeys = false;
+    storage.fAccountsAtStart.clear();
+    storage.fAccountsNamed.clear();
+    try
+    {
+        TQuorSqlQuery::Execute(storage.Connection(), QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (TQuorSqlQuery::SelectValue(storage.Connection(), QStringLiteral("PRAGMA foreign_keys"))
+                .toInt() == 0)
+            TMessageManager::Write(QStringLiteral("TStorageDB.TAccountKeyCheck: a transaction is "
+                                                  "still open, foreign keys stay unchecked"),
+                                   mlError);
+    }
+    catch (const std::exception& e)
+    {
+        TMessageManager::Write(QStringLiteral("TStorageDB.TAccountKeyCheck: foreign_keys"), e);
+    }
+}
+
+void TStorageDB::TAccountKeyCheck::Verify()
+{
+    if (!fOwnCheck)
+        return;
+    TStorageDB& storage = *GetInstance();
+    storage.FlushQueuedBookings();
+    for (const QStringList* accounts : {&storage.fAccountsAtStart, &storage.fAccountsNamed})
+        for (const QString& account : *accounts)
+            // A row without an account needs none.
+            if (!account.isNull() && !storage.AccountExists(account))
+                throw EDatabaseError(QStringLiteral("TStorageDB.TAccountKeyCheck"),
+                                     AccountExistsStatement(), ForeignKeyRefusal());
+}
+
+bool TStorageDB::AccountKeyHolds(const TBookingRow& pRow)
+{
+    if (!fCheckingAccountKeys)
+        return true;
+    const TBookingRow::TValue& value = pRow.Values[bipKontoID];
+    // A row without an account passes the key.
+    if (value.Kind == TBookingRow::TValue::bvText && value.Text.isNull())
+        return true;
+    const QString account =
+        value.Kind == TBookingRow::TValue::bvInteger ? QString::number(value.Integer) : value.Text;
+    for (const QString& named : fAccountsNamed)
+        if (named.constData() == account.constData() || named == account)
+            return true;
+    if (!AccountExists(account))
+        return false;
+    fAccountsNamed << account;
+    return true;
+}
+
+bool TStorageDB::AccountExists(const QString& pAccount)
+{
+    TQuorSqlQuery& query = PreparedQuery(fAccountExistsQuery, AccountExistsStatement());
+    query.BindDirect(0, pAccount);
+    const bool found = query.StepDirect();
+    if (found)
+        query.FinishDirect();
+    return found;
 }
 
 void TStorageDB::DeleteBookings(const QString& pDBIDs)

@@ -80,6 +80,34 @@ public:
     // refused a queued booking's row: its place among the bookings that were queued then, in the
     // order queued (from 0); otherwise -1.
     int RefusedQueuedBooking() const { return fRefusedQueuedBooking; }
+    // Made before an import's transaction begins, and destroyed after it ends. SQLite copies every
+    // page a statement of many rows changes before changing it, so that a row that the bookings'
+    // foreign key to their account refuses undoes that statement alone: for a large import a page
+    // for nearly every booking, as the rows go into the name index all over it. While the object
+    // lives SQLite checks no foreign key on the connection, and the queued bookings are checked
+    // here for the one key they concern (their account exists); a row the key refuses is refused
+    // as SQLite refuses it, with its words. Nothing changes when a transaction is open already
+    // (SQLite keeps its check then) or the connection checks no foreign keys.
+    class TAccountKeyCheck
+    {
+    public:
+        TAccountKeyCheck();
+        ~TAccountKeyCheck();
+        TAccountKeyCheck(const TAccountKeyCheck&) = delete;
+        TAccountKeyCheck& operator=(const TAccountKeyCheck&) = delete;
+
+        // Before the commit: raises EDatabaseError when an account that was there at the start,
+        // or that a booking stored meanwhile names, is gone or has another name. SQLite's key
+        // would have taken such a change to the account's bookings, which this check cannot.
+        void Verify();
+
+    private:
+        // Hands the key back to SQLite.
+        void End();
+
+        bool fOwnCheck = false;
+    };
+
     // pDBIDs: booking ids separated by commas. Raises EInvalidArgumentValue for an entry that is
     // not a whole number; nothing is deleted then.
     void DeleteBookings(const QString& pDBIDs);
@@ -165,6 +193,11 @@ private:
     static void BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
                                int pPurposeColumns, TBookingRow* pBound = nullptr);
     void InsertBookingRow(const TBookingRow& pRow);
+    // False when the account the row names does not exist while a TAccountKeyCheck leaves that
+    // key to this class: SQLite would refuse the row.
+    bool AccountKeyHolds(const TBookingRow& pRow);
+    // Whether an account of that name exists, as SQLite's key compares it.
+    bool AccountExists(const QString& pAccount);
     // Stores the queued rows, all in one statement when there are as many as it takes.
     void StoreQueuedBookings();
     // Binds the mandate's columns by place on the driver's own statement, in the order
@@ -209,6 +242,13 @@ private:
     std::vector<std::unique_ptr<TBookingRow>> fQueuedBookings;
     int fQueuedCount = 0;
     int fRefusedQueuedBooking = -1;
+
+    // Set while a TAccountKeyCheck leaves the bookings' account key to this class: the accounts
+    // there when it began, and those a stored row named since.
+    bool fCheckingAccountKeys = false;
+    QStringList fAccountsAtStart;
+    QStringList fAccountsNamed;
+    std::unique_ptr<TQuorSqlQuery> fAccountExistsQuery;
 
     TMulticastEvent<>::THandle fDisconnectHandle = 0;
 };

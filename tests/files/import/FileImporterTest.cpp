@@ -163,6 +163,39 @@ TEST_F(FileImporterTest, AFailingRowLeavesTheDatabaseAsBeforeAndIsNamed)
     EXPECT_EQ(1, BookingCount());
 }
 
+TEST_F(FileImporterTest, AnAccountRenamedWhileTheImportRunsFailsItAndLeavesNothing)
+{
+    // The import leaves the bookings' account key to the storage, which cannot take a new name
+    // of the account to the bookings as SQLite's key would.
+    const QSqlDatabase connection = TDatamod::GetInstance().Connection();
+    const QString account =
+        TQuorSqlQuery::SelectValue(connection, "SELECT Konto FROM Kontos WHERE Nr = 2").toString();
+    TQuorSqlQuery::Execute(connection, "CREATE TRIGGER rename AFTER INSERT ON Buchungen "
+                                       "WHEN NEW.EmpfaengerName = 'Zwei' BEGIN "
+                                       "UPDATE Kontos SET Konto = 'Umbenannt' "
+                                       "WHERE Konto = NEW.KontoID; END");
+    TRowsImporter importer(fSettings, {{"Eins", cIBAN, "1", "15.01.2027", "a"},
+                                       {"Zwei", cIBAN, "2", "15.01.2027", "b"}});
+    importer.Prepare();
+    try
+    {
+        importer.Import();
+        FAIL() << "no error for bookings whose account went";
+    }
+    catch (const EImportException& e)
+    {
+        EXPECT_EQ("Datei \"" + fPath +
+                      "\": Die Buchungen konnten nicht in der Datenbank gespeichert werden "
+                      "(FOREIGN KEY constraint failed). Aus dieser Datei wurde nichts importiert; "
+                      "Einzelheiten stehen im Protokoll.",
+                  e.Message());
+    }
+    EXPECT_EQ(0, BookingCount());
+    EXPECT_EQ(
+        account,
+        TQuorSqlQuery::SelectValue(connection, "SELECT Konto FROM Kontos WHERE Nr = 2").toString());
+}
+
 TEST_F(FileImporterTest, PreviewStoresNothingAndCancelStopsReading)
 {
     TRowsImporter preview(fSettings, {{"Name", "IBAN", "Betrag"}, {"Eins", cIBAN, "1"}});

@@ -4,14 +4,18 @@
 #include "core/rtl/DateTime.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/TSettingsAccountData.h"
+#include "payments/storage/EDatabaseError.h"
 #include "payments/storage/EMultiUserDatabaseException.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageDB.h"
 #include "payments/storage/TStorageOptions.h"
+#include "payments/storage/TTransactionGuard.h"
 
 #include <QDate>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace
 {
@@ -405,6 +409,114 @@ TEST_F(StorageDBTest, DiscardedBookingsAreNeverStored)
     Storage().FlushQueuedBookings();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), stored);
     EXPECT_LT(stored, 20);
+}
+
+// A booking the database refuses, in a full statement or among the rows stored with the flush:
+// whether SQLite checks the account key or the class does while it leaves the key to the queue,
+// the refused booking is named with the database's words, the bookings before it are stored once
+// each and none after it. The fourth booking is also a template and takes two rows.
+struct TQueueRefusalCase
+{
+    const char* Name;
+    // "account": the booking names an account that does not exist; otherwise a trigger refuses
+    // it with RAISE(FAIL), which keeps the statement's rows before it, or RAISE(ABORT).
+    const char* Refusal;
+    int Booking;
+    // Its place among the bookings queued when it was refused.
+    int Place;
+    const char* Said;
+};
+
+class StorageDBRefusalTest : public StorageDBTest,
+                             public ::testing::WithParamInterface<TQueueRefusalCase>
+{
+};
+
+TEST_P(StorageDBRefusalTest, NamesTheRefusedBookingAndKeepsOnlyThoseBefore)
+{
+    const TQueueRefusalCase& row = GetParam();
+    const QSqlDatabase connection = TDatamod::GetInstance().Connection();
+    const bool missingAccount = QByteArray(row.Refusal) == "account";
+    if (!missingAccount)
+        TQuorSqlQuery::Execute(connection,
+                               QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Buchungen "
+                                              "WHEN NEW.Betrag = %1 BEGIN SELECT RAISE(%2, "
+                                              "'abgelehnt'); END")
+                                   .arg(Currency::FromCents(100 + row.Booking).Raw())
+                                   .arg(QString::fromLatin1(row.Refusal)));
+    QStringList before;
+    for (int i = 0; i < row.Booking; ++i)
+        for (int rows = i == 3 ? 2 : 1; rows > 0; --rows)
+            before << QString::number(Currency::FromCents(100 + i).Raw());
+    const auto options = std::dynamic_pointer_cast<TStorageOptions>(TStorageOptions::Get());
+    const QString account = options->GetKontoAktuell();
+    for (const bool checkedHere : {false, true})
+    {
+        SCOPED_TRACE(checkedHere ? "key checked by the class" : "key checked by SQLite");
+        std::optional<TStorageDB::TAccountKeyCheck> keys;
+        if (checkedHere)
+            keys.emplace();
+        TTransactionGuard transaction(connection);
+        QString said;
+        try
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                options->SetKontoAktuell(
+                    missingAccount && i == row.Booking ? QStringLiteral("Anderes") : account);
+                Storage().QueueBooking(std::make_shared<TTestBooking>(
+                    btTransfer, i == 3 ? bkBookingAndTemplate : bkBooking,
+                    Currency::FromCents(100 + i), std::make_shared<TTestOwnAccount>(cNoDebitType),
+                    SEPAParty(), nullptr, QStringList{}));
+            }
+            Storage().FlushQueuedBookings();
+        }
+        catch (const EDatabaseError& e)
+        {
+            said = e.DriverText();
+        }
+        options->SetKontoAktuell(account);
+        EXPECT_EQ(said, QString::fromLatin1(row.Said));
+        EXPECT_EQ(Storage().RefusedQueuedBooking(), row.Place);
+        EXPECT_EQ(TQuorSqlQuery::SelectValue(connection,
+                                             QStringLiteral("SELECT group_concat(Betrag) FROM "
+                                                            "(SELECT Betrag FROM Buchungen "
+                                                            "ORDER BY ID)"))
+                      .toString(),
+                  before.join(u','));
+        Storage().DiscardQueuedBookings();
+        transaction.Rollback();
+    }
+    EXPECT_EQ(Count(QStringLiteral("PRAGMA foreign_keys")), 1) << "SQLite checks the key again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StorageDBRefusalTest,
+    ::testing::Values(TQueueRefusalCase{"MissingAccountInAStatement", "account", 20, 20,
+                                        "FOREIGN KEY constraint failed"},
+                      TQueueRefusalCase{"MissingAccountAmongTheRest", "account", 35, 4,
+                                        "FOREIGN KEY constraint failed"},
+                      TQueueRefusalCase{"KeptRowsInAStatement", "FAIL", 20, 20, "abgelehnt"},
+                      TQueueRefusalCase{"KeptRowsAmongTheRest", "FAIL", 35, 4, "abgelehnt"},
+                      TQueueRefusalCase{"UndoneStatement", "ABORT", 20, 20, "abgelehnt"}),
+    [](const ::testing::TestParamInfo<TQueueRefusalCase>& pInfo) { return pInfo.param.Name; });
+
+TEST_F(StorageDBTest, AnAccountGoneWhileTheQueueChecksItsKeyFailsTheVerification)
+{
+    const QSqlDatabase connection = TDatamod::GetInstance().Connection();
+    TStorageDB::TAccountKeyCheck keys;
+    TTransactionGuard transaction(connection);
+    for (int i = 0; i < 3; ++i)
+        Storage().QueueBooking(std::make_shared<TTestBooking>(
+            btTransfer, bkBooking, Currency::FromCents(100 + i),
+            std::make_shared<TTestOwnAccount>(cNoDebitType), SEPAParty(), nullptr, QStringList{}));
+    keys.Verify();
+
+    // SQLite's key would have taken the new name to the bookings.
+    TQuorSqlQuery::Execute(connection,
+                           QStringLiteral("UPDATE Kontos SET Konto = 'Umbenannt' WHERE Nr = 2"));
+    EXPECT_THROW(keys.Verify(), EDatabaseError);
+    transaction.Rollback();
 }
 
 // --- mandates ---
