@@ -126,18 +126,19 @@ TAccountBookings::TWriteWarningCounts
 TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QString& pBankCode,
                                      bool pDebit, int pLines) const
 {
-    // A condition that is not true (false or null) counts nothing, as in the single counts.
+    // A condition that is not true (false or null) counts nothing, as in the single counts. %3 is
+    // the table as read: through an index or in the table's own order.
     const QString beyond = PurposeBeyondCondition(pLines);
     const QString statement =
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 THEN 1 ELSE 0 END), 0), "
-                       "COALESCE(SUM(CASE WHEN (Lastschrift = :debit) AND (%2) THEN 1 ELSE 0 "
-                       "END), 0) FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1)")
+        QStringLiteral("SELECT COUNT(*) FILTER (WHERE %1), COUNT(*) FILTER (WHERE (Lastschrift = "
+                       ":debit) AND (%2)) FROM %3 WHERE (Offen = 1) AND (KontoID = :konto)")
             .arg(OwnAccountCondition(), beyond.isEmpty() ? QStringLiteral("0") : beyond);
-    const auto count = [&](const QSqlDatabase& pConnection,
+    const auto count = [&](const QSqlDatabase& pConnection, const QString& pSource,
                            const std::optional<std::pair<qint64, qint64>>& pIds) {
-        TQuorSqlQuery query(pConnection,
-                            pIds ? statement + QStringLiteral(" AND (ID BETWEEN :first AND :last)")
-                                 : statement);
+        TQuorSqlQuery query(
+            pConnection,
+            statement.arg(pSource) +
+                (pIds ? QStringLiteral(" AND (ID BETWEEN :first AND :last)") : QString()));
         query.Bind(QStringLiteral("konto"), fAccountName);
         query.Bind(QStringLiteral("debit"), pDebit ? 1 : 0);
         for (const auto& [name, value] : OwnAccountBindings(pAccountNumber, pBankCode))
@@ -158,23 +159,56 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
         return counts;
     };
 
-    // A large table is read in parts of its ids at once, each on a connection of its own; a small
-    // one is read whole, as starting the parts would cost more.
-    const QString file = fConnection.databaseName();
-    // Each end alone is read off the table's tree; asked for together, they would be counted out
-    // of every row.
-    TQuorSqlQuery bounds(fConnection, QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen), "
-                                                     "(SELECT MAX(ID) FROM Buchungen)"));
+    // Each end alone is read off the tree of the table or of the account's index; asked for
+    // together, they would be counted out of every row. The number of rows is read off the pages.
+    TQuorSqlQuery bounds(fConnection,
+                         QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen), (SELECT MAX(ID) "
+                                        "FROM Buchungen), (SELECT COUNT(*) FROM Buchungen), "
+                                        "(SELECT MIN(ID) FROM Buchungen WHERE KontoID = :konto), "
+                                        "(SELECT MAX(ID) FROM Buchungen WHERE KontoID = :konto)"));
+    bounds.Bind(QStringLiteral("konto"), fAccountName);
     bounds.Exec();
     const bool any = bounds.Next() && !bounds.Value(0).isNull();
     const qint64 first = any ? bounds.Value(0).toLongLong() : 0;
     const qint64 last = any ? bounds.Value(1).toLongLong() : 0;
+    const qint64 rows = any ? bounds.Value(2).toLongLong() : 0;
+    const bool anyOfAccount = any && !bounds.Value(3).isNull();
+    const qint64 accountIds =
+        anyOfAccount ? bounds.Value(4).toLongLong() - bounds.Value(3).toLongLong() + 1 : 0;
     bounds.Finish();
+    // Through the index of the open bookings, each costs a lookup of its row, in the order of the
+    // names; in the table's own order, every row is read, open or not, whoever's it is. So the
+    // table's order is taken where most rows are open bookings of the account, the index
+    // elsewhere (a long history, another account's bookings): whole for a few, in parts for
+    // many, where each part looks up the account's bookings within its ids. The index tells
+    // whether there are so many, reading no more of them; where the account's ids are fewer than
+    // half of the rows, they cannot be.
+    const auto openAtLeast = [&](qint64 pCount) {
+        TQuorSqlQuery open(fConnection,
+                           QStringLiteral("SELECT 1 FROM Buchungen WHERE (KontoID = :konto) AND "
+                                          "(Offen = 1) LIMIT 1 OFFSET :skipped"));
+        open.Bind(QStringLiteral("konto"), fAccountName);
+        open.Bind(QStringLiteral("skipped"), pCount - 1);
+        open.Exec();
+        const bool reached = open.Next();
+        open.Finish();
+        return reached;
+    };
+    const qint64 most = rows / 2 + 1;
+    const bool inTableOrder = accountIds >= most && openAtLeast(most);
+    if (!inTableOrder && !openAtLeast(cWarningCountPartIds))
+        return count(fConnection, QStringLiteral("Buchungen"), std::nullopt);
+
+    // A large table is read in parts of its ids at once, each on a connection of its own; a small
+    // one is read whole, as starting the parts would cost more.
+    const QString source =
+        inTableOrder ? QStringLiteral("Buchungen NOT INDEXED") : QStringLiteral("Buchungen");
+    const QString file = fConnection.databaseName();
     const int partCount =
         int(std::clamp<qint64>((last - first) / cWarningCountPartIds, 1,
                                WorkersBesideCaller(cMostWarningCountParts - 1) + 1));
     if (partCount <= 1 || file.isEmpty() || file == QLatin1String(":memory:"))
-        return count(fConnection, std::nullopt);
+        return count(fConnection, source, std::nullopt);
     const qint64 span = (last - first) / partCount + 1;
     const auto range = [&](int pPart) {
         const qint64 from = first + pPart * span;
@@ -182,9 +216,9 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
     };
     std::vector<std::future<TWriteWarningCounts>> parts;
     for (int part = 0; part < partCount; ++part)
-        parts.push_back(std::async(std::launch::async, [&count, &file, ids = range(part)] {
+        parts.push_back(std::async(std::launch::async, [&count, &file, &source, ids = range(part)] {
             const TDatabaseConnection reader(file, TDatabaseConnection::omReadOnce);
-            return count(reader.Database(), ids);
+            return count(reader.Database(), source, ids);
         }));
     // Should a part fail, the futures wait for the others as they go.
     TWriteWarningCounts counts;

@@ -132,17 +132,33 @@ TEST_F(AccountBookingsTest, CountsTellOpenKindsAndPaymentsToTheOwnAccount)
     EXPECT_EQ(0, TAccountBookings(fDb, QStringLiteral("Niemand")).OpenCount());
 }
 
-// A large table is counted in parts of its ids, read at once: every open booking of the account
-// counts once, also those at the ends of the parts, and the sums are those of the single counts.
-TEST_F(AccountBookingsTest, WarningCountsOfALargeTableCountEveryBookingOnce)
+// The open bookings of a large table are counted in parts of its ids where most rows are open
+// bookings of the account, and through the index of the open bookings where few are (a long
+// history): either way every open booking of the account counts once, also those at the ends of
+// the parts, and the sums are those of the single counts.
+struct TLargeTableCase
 {
+    const char* Name;
+    QSet<int> Open;
+    int ToOwnAccount;
+    int DebitsBeyond;
+    int TransfersBeyond;
+};
+
+class WarningCountsOfALargeTableTest : public AccountBookingsTest,
+                                       public ::testing::WithParamInterface<TLargeTableCase>
+{
+};
+
+TEST_P(WarningCountsOfALargeTableTest, CountEveryOpenBookingOnce)
+{
+    const TLargeTableCase& c = GetParam();
     const QString ownIBAN = QStringLiteral("DE02120300000000202051");
     const QString ownBIC = QStringLiteral("BYLADEM1001");
     // Ids far apart give the parts; neighbours stand on both sides of any border between them
     // and count as payments to the own account, as do the first and the last.
     const std::vector<qint64> ids{1,     19999, 20000, 20001, 20002, 40000, 40001, 40002,
                                   40003, 60002, 60003, 60004, 60005, 79999, 80000, 80001};
-    const QSet<int> closed{5, 13};
     const QSet<int> otherAccount{9, 14};
     const QSet<int> otherIBAN{2, 12};
     for (int row = 0; row < int(ids.size()); ++row)
@@ -150,7 +166,7 @@ TEST_F(AccountBookingsTest, WarningCountsOfALargeTableCountEveryBookingOnce)
         const bool debit = row % 3 == 0;
         const qint64 inserted =
             Insert({QStringLiteral("Anna %1").arg(row), 100, QDate(2026, 1, 15),
-                    !closed.contains(row), QStringLiteral("Unbekannt"), {},
+                    c.Open.contains(row), QStringLiteral("Unbekannt"), {},
                     otherAccount.contains(row) ? QStringLiteral("Anderes")
                                                : QStringLiteral("Testkonto")},
                    debit ? 1 : 0, debit ? QStringLiteral("05000") : QStringLiteral("51000"));
@@ -173,10 +189,21 @@ TEST_F(AccountBookingsTest, WarningCountsOfALargeTableCountEveryBookingOnce)
         EXPECT_EQ(bookings.OpenWithPurposeBeyondCount(debit, 5), counts.PurposeBeyond);
     }
     // The single counts themselves, by hand from the rows above.
-    EXPECT_EQ(10, bookings.OpenToOwnAccountCount(ownIBAN, ownBIC));
-    EXPECT_EQ(3, bookings.OpenWithPurposeBeyondCount(true, 5));
-    EXPECT_EQ(4, bookings.OpenWithPurposeBeyondCount(false, 5));
+    EXPECT_EQ(c.ToOwnAccount, bookings.OpenToOwnAccountCount(ownIBAN, ownBIC));
+    EXPECT_EQ(c.DebitsBeyond, bookings.OpenWithPurposeBeyondCount(true, 5));
+    EXPECT_EQ(c.TransfersBeyond, bookings.OpenWithPurposeBeyondCount(false, 5));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bookings, WarningCountsOfALargeTableTest,
+    ::testing::Values(TLargeTableCase{"MostlyOpen",
+                                      {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15},
+                                      10,
+                                      3,
+                                      4},
+                      // Another account's open bookings lie among the account's few.
+                      TLargeTableCase{"LongHistory", {0, 3, 9, 10, 14, 15}, 4, 1, 1}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 
 class AccountBatchesTest : public AccountBookingsTest
 {
