@@ -97,10 +97,8 @@ void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
 }
 
-namespace
-{
-// pText as UTF-8 in pBytes. Stored texts are nearly always ASCII, which is copied as it stands.
-void AssignUtf8(QStringView pText, std::string& pBytes)
+// Stored texts are nearly always ASCII, which is copied as it stands.
+void TQuorSqlQuery::AssignUtf8(QStringView pText, std::string& pBytes)
 {
     const qsizetype size = pText.size();
     const char16_t* const chars = pText.utf16();
@@ -119,6 +117,8 @@ void AssignUtf8(QStringView pText, std::string& pBytes)
         out[i] = char(chars[i]);
 }
 
+namespace
+{
 // pDate as "yyyy-MM-dd" in pBytes; false for a year that needs other than four digits.
 bool AssignIsoDate(QDate pDate, std::string& pBytes)
 {
@@ -146,16 +146,17 @@ void TQuorSqlQuery::ForgetDirectValue(int pPosition)
 
 void TQuorSqlQuery::BindDirectBytes(int pPosition, const std::string* pBytes)
 {
+    if (!fDirect)
+    {
+        BindAt(pPosition,
+               pBytes ? QString::fromUtf8(pBytes->data(), qsizetype(pBytes->size())) : QString());
+        return;
+    }
     const bool inPlace = pPosition >= 0 && std::size_t(pPosition) < fDirectValues.size();
     if (!inPlace)
     {
         // A place the statement does not have: SQLite refuses it and keeps nothing.
-        const int status = pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(),
-                                                      int(pBytes->size()), SQLITE_TRANSIENT)
-                                  : sqlite3_bind_null(fDirect, pPosition + 1);
-        if (status != SQLITE_OK)
-            throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
-                                 QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
+        BindTextNow(pPosition, pBytes, true);
         return;
     }
     // A statement run for many rows gets many values that equal the row before (the account,
@@ -183,6 +184,28 @@ void TQuorSqlQuery::BindDirectBytes(int pPosition, const std::string* pBytes)
         throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
     value.State = TDirectValue::dsText;
+}
+
+void TQuorSqlQuery::BindDirectKept(int pPosition, const std::string* pBytes)
+{
+    if (!fDirect)
+    {
+        BindDirectBytes(pPosition, pBytes);
+        return;
+    }
+    ForgetDirectValue(pPosition);
+    BindTextNow(pPosition, pBytes, false);
+}
+
+void TQuorSqlQuery::BindTextNow(int pPosition, const std::string* pBytes, bool pCopy)
+{
+    const int status =
+        pBytes ? sqlite3_bind_text(fDirect, pPosition + 1, pBytes->data(), int(pBytes->size()),
+                                   pCopy ? SQLITE_TRANSIENT : SQLITE_STATIC)
+               : sqlite3_bind_null(fDirect, pPosition + 1);
+    if (status != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("TQuorSqlQuery.BindDirect"), fStatement,
+                             QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(fDirect))));
 }
 
 void TQuorSqlQuery::BindDirect(int pPosition, const QString& pText)

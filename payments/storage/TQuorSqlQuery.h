@@ -48,6 +48,13 @@ public:
     void BindDirect(int pPosition, const QString& pText);
     // A date as "yyyy-MM-dd", an invalid one as NULL, as the QVariant form stores it.
     void BindDirect(int pPosition, QDate pDate);
+    // A text already in UTF-8 (AssignUtf8), or NULL when there are none; a place that holds the
+    // same already stays as it is.
+    void BindDirectBytes(int pPosition, const std::string* pBytes);
+    // The same without a copy: the caller keeps pBytes where and as they are until the place is
+    // bound again or the statement goes, which spares a statement run for many rows copying each
+    // changed text once more.
+    void BindDirectKept(int pPosition, const std::string* pBytes);
     void ExecDirect();
     // The same for a statement with result rows that is run very often (a lookup by key): the
     // first call runs it, each call steps to the next row. True while a row is current, whose
@@ -84,14 +91,16 @@ public:
     // The value as the file stores it: bool as 0/1, QDate "yyyy-MM-dd", QDateTime
     // "yyyy-MM-dd HH:mm:ss", QTime "HH:mm:ss"; a null value stays null.
     static QVariant ToStorage(const QVariant& pValue);
+    // pText as UTF-8 in pBytes, the room of pBytes kept.
+    static void AssignUtf8(QStringView pText, std::string& pBytes);
 
 private:
     [[noreturn]] void Raise(const QString& pContext) const;
     // The driver's own statement failed: its error, with the statement reset to run again.
     [[noreturn]] void RaiseDirect() const;
-    // Binds pBytes as text, or NULL when there are none; a place that holds the same already
-    // stays as it is.
-    void BindDirectBytes(int pPosition, const std::string* pBytes);
+    // Binds pBytes as text, or NULL when there are none, on the driver's statement; SQLite takes
+    // a copy of them when pCopy.
+    void BindTextNow(int pPosition, const std::string* pBytes, bool pCopy);
     // What the place holds is no longer known: it was bound another way.
     void ForgetDirectValue(int pPosition);
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include <initializer_list>
@@ -600,6 +601,11 @@ struct TStorageDB::TBookingRow
         TKind Kind = bvInteger;
         qint64 Integer = 0;
         QString Text;
+        // The text's bytes as the file stores them, made with the row on the thread that makes
+        // it: the thread that stores the rows, which sets the pace of an import, only hands them
+        // over. Null for a null text (NULL).
+        std::string Utf8;
+        bool Null = true;
 
         void operator=(qint64 pValue)
         {
@@ -609,7 +615,23 @@ struct TStorageDB::TBookingRow
         void operator=(const QString& pValue)
         {
             Kind = bvText;
+            // Rows are made over the rows made before, which mostly held the same text (the
+            // account, the modality, the empty lines): the held copy keeps its characters from
+            // being changed or freed, so the bytes made of them are still the ones.
+            if (Text.constData() == pValue.constData() && Text.size() == pValue.size() &&
+                Text.isNull() == pValue.isNull())
+                return;
             Text = pValue;
+            Null = pValue.isNull();
+            TQuorSqlQuery::AssignUtf8(pValue, Utf8);
+        }
+        // Whether a statement's place bound with pBound holds this value.
+        bool SameAs(const TValue& pBound) const
+        {
+            if (pBound.Kind != Kind)
+                return false;
+            return Kind == bvInteger ? pBound.Integer == Integer
+                                     : pBound.Null == Null && pBound.Utf8 == Utf8;
         }
     };
     std::array<TValue, bipOffen + 1> Values;
@@ -891,37 +913,34 @@ void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQue
             continue;
         const int statementPlace = first + int(place >= firstLeftOut ? place - leftOut : place);
         const TBookingRow::TValue& value = pRow.Values[place];
-        if (pBound)
+        if (!pBound)
         {
-            // Most values of an import are the same text as the row before (the account, the
-            // days, the empty purpose lines): mostly the same characters in memory, which the
-            // held copy keeps from being changed or freed, else the same text made by another
-            // thread (rows are made beside the thread that stores them).
-            TBookingRow::TValue& bound = pBound->Values[place];
-            if (bound.Kind == value.Kind &&
-                (value.Kind == TBookingRow::TValue::bvInteger
-                     ? bound.Integer == value.Integer
-                     : bound.Text.size() == value.Text.size() &&
-                           bound.Text.isNull() == value.Text.isNull() &&
-                           (bound.Text.constData() == value.Text.constData() ||
-                            bound.Text == value.Text)))
-                continue;
-            bound.Kind = TBookingRow::TValue::bvUnknown;
+            if (value.Kind == TBookingRow::TValue::bvInteger)
+                pQuery.BindDirect(statementPlace, value.Integer);
+            else
+                pQuery.BindDirectBytes(statementPlace, value.Null ? nullptr : &value.Utf8);
+            continue;
         }
-        switch (value.Kind)
+        // Most values of an import are the same as the row before (the account, the days, the
+        // empty purpose lines), which stay bound.
+        TBookingRow::TValue& bound = pBound->Values[place];
+        if (value.SameAs(bound))
+            continue;
+        bound.Kind = TBookingRow::TValue::bvUnknown;
+        if (value.Kind == TBookingRow::TValue::bvInteger)
         {
-        case TBookingRow::TValue::bvInteger:
             pQuery.BindDirect(statementPlace, value.Integer);
-            break;
-        case TBookingRow::TValue::bvText:
-            pQuery.BindDirect(statementPlace, value.Text);
-            break;
-        case TBookingRow::TValue::bvUnknown:
-            Q_ASSERT(false);
-            break;
+            bound.Integer = value.Integer;
         }
-        if (pBound)
-            pBound->Values[place] = value;
+        else
+        {
+            // The statement reads the bound row's bytes, which stay until the place is bound
+            // again: the queued row is made anew meanwhile.
+            bound.Utf8 = value.Utf8;
+            bound.Null = value.Null;
+            pQuery.BindDirectKept(statementPlace, bound.Null ? nullptr : &bound.Utf8);
+        }
+        bound.Kind = value.Kind;
     }
 }
 

@@ -150,21 +150,32 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     direct.BindDirect(1, GetParam().Value);
     direct.ExecDirect();
     // Texts and dates also have forms of their own that skip the variant. The statement runs
-    // for three rows: a buffer reused from the row before must not leak into the next, and a
-    // value equal to the row before's stays bound.
+    // for more rows: a buffer reused from the row before must not leak into the next, and a
+    // value equal to the row before's stays bound. A text also comes as UTF-8 made beforehand and
+    // bound without a copy (6 and 7): bound again the usual way (8), the place holds the other
+    // text, not the one the usual way bound last.
     const QVariant& value = GetParam().Value;
-    const bool typed =
-        value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QDate;
+    const bool text = value.typeId() == QMetaType::QString;
+    const bool typed = text || value.typeId() == QMetaType::QDate;
+    const QString other = QStringLiteral("a longer text than the value");
+    std::string bytes;
     if (typed)
     {
-        for (const qint64 way : {3, 4, 5})
+        for (const qint64 way : {3, 4, 5, 6, 7, 8})
         {
+            if (!text && way > 5)
+                break;
             direct.BindDirect(0, way);
-            if (value.typeId() == QMetaType::QString)
-                direct.BindDirect(1, way == 3 ? QStringLiteral("a longer text than the value")
-                                              : value.toString());
-            else
+            if (!text)
                 direct.BindDirect(1, way == 3 ? QDate(1999, 12, 31) : value.toDate());
+            else if (way == 6 || way == 7)
+            {
+                const QString kept = way == 7 ? other : value.toString();
+                TQuorSqlQuery::AssignUtf8(kept, bytes);
+                direct.BindDirectKept(1, kept.isNull() ? nullptr : &bytes);
+            }
+            else
+                direct.BindDirect(1, way == 3 ? other : value.toString());
             direct.ExecDirect();
         }
     }
@@ -180,6 +191,12 @@ TEST_P(DirectBindingTest, StoresWhatTheDriverStores)
     {
         EXPECT_EQ(stored(1), stored(4));
         EXPECT_EQ(stored(1), stored(5));
+    }
+    if (text)
+    {
+        EXPECT_EQ(stored(1), stored(6));
+        EXPECT_EQ(stored(3), stored(7));
+        EXPECT_EQ(stored(1), stored(8));
     }
 }
 
