@@ -763,11 +763,7 @@ std::optional<QString> TDatamodBookings::OpenIndexToRemake(qsizetype pMarked, TR
     const QString name = TDatabaseSchema::OpenBookingsByNameIndex();
     const QString statement = TDatabaseSchema::Index(table, name).CreateStatement(table);
     // An index of another layout (a database not yet brought up to date) is left alone.
-    if (TQuorSqlQuery::SelectValue(fConnection,
-                                   QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
-                                                  "'index' AND name = :name"),
-                                   {{QStringLiteral("name"), name}})
-            .toString() != statement)
+    if (TIndexSchema::StoredStatement(fConnection, name).toString() != statement)
         return std::nullopt;
     // Each end alone is read off the table's tree.
     const qint64 span =

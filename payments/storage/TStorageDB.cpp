@@ -645,8 +645,10 @@ struct TStorageDB::TBookingRow
 
 struct TStorageDB::TBookingsStatement
 {
-    std::unique_ptr<TQuorSqlQuery> Query;
+    // What the statement's places hold; their texts are the bytes the statement reads, so they
+    // are declared first and go after the statement.
     std::vector<TBookingRow> Bound;
+    std::unique_ptr<TQuorSqlQuery> Query;
 };
 
 namespace

@@ -78,6 +78,14 @@ QString TIndexSchema::CreateStatement(const QString& pTable, bool pIfNotExists) 
              Where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Where);
 }
 
+QVariant TIndexSchema::StoredStatement(const QSqlDatabase& pDatabase, const QString& pName)
+{
+    return TQuorSqlQuery::SelectValue(
+        pDatabase,
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = :name"),
+        {{QStringLiteral("name"), pName}});
+}
+
 const TColumnSchema* TTableSchema::Column(const QString& pName) const
 {
     for (const TColumnSchema& column : Columns)

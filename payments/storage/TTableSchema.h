@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // One column as the file declares it. Type is the declared SQLite type ("TEXT(50)", "INTEGER",
 // "BOOLEAN", "DATETIME"); a declared text size is kept in the type so that a later version can
@@ -45,6 +46,8 @@ struct TIndexSchema
 
     // pIfNotExists leaves an index of that name alone (SQLite stores the same text either way).
     QString CreateStatement(const QString& pTable, bool pIfNotExists = false) const;
+    // The statement pDatabase stores for the index pName; null when it has no index of that name.
+    static QVariant StoredStatement(const QSqlDatabase& pDatabase, const QString& pName);
 };
 
 // The shape of one table: columns in order, primary key, foreign keys and the indexes created

@@ -449,10 +449,7 @@ void TUpdateDB::EnsureIndex(const QString& pTable, const QString& pIndex)
 void TUpdateDB::RenewIndex(const QString& pTable, const QString& pIndex)
 {
     const QString wanted = TDatabaseSchema::Index(pTable, pIndex).CreateStatement(pTable);
-    const QVariant stored = TQuorSqlQuery::SelectValue(
-        fConnection,
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = :name"),
-        {{QStringLiteral("name"), pIndex}});
+    const QVariant stored = TIndexSchema::StoredStatement(fConnection, pIndex);
     if (stored.toString() == wanted)
         return;
     if (!stored.isNull())
