@@ -22,6 +22,7 @@
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TRecordSet.h"
 
 #include <QDir>
@@ -51,28 +52,6 @@ QString EuropeanTransfersText()
                           "durchzuführen, verwenden Sie bitte \"Im SEPA-Format senden\" oder "
                           "\"SEPA Datei erstellen\".");
 }
-
-// Closes the dataset on every way out when this call opened it.
-class TOpenedHere
-{
-public:
-    explicit TOpenedHere(TRecordSet& pDataset) : fDataset(pDataset), fOpened(!pDataset.Active())
-    {
-        if (fOpened)
-            fDataset.Open();
-    }
-    ~TOpenedHere()
-    {
-        if (fOpened)
-            fDataset.Close();
-    }
-    TOpenedHere(const TOpenedHere&) = delete;
-    TOpenedHere& operator=(const TOpenedHere&) = delete;
-
-private:
-    TRecordSet& fDataset;
-    bool fOpened;
-};
 
 // The root and the system's trees are never emptied, whatever medium they seem to lie on. Media
 // are mounted below /run/media, which otherwise counts as a system tree.
@@ -238,7 +217,7 @@ void TExportDTAManager::DateFromBookings()
 {
     Q_ASSERT(ADODataset());
     TRecordSet& dataset = *ADODataset();
-    const TOpenedHere openedHere(dataset);
+    const TOpenForWalk open(dataset);
     const bool rcptFields = dataset.HasField(QStringLiteral("RcptKto"));
     const QDate lastAccepted = LastAcceptedDate();
     // Only the bookings the file can hold decide its date: one that stays open never does.
@@ -385,7 +364,7 @@ bool TExportDTAManager::SaveFile()
 {
     Q_ASSERT(ADODataset());
     TRecordSet& dataset = *ADODataset();
-    const TOpenedHere openedHere(dataset);
+    const TClaimedRead read(*this, dataset);
     if (dataset.IsEmpty())
     {
         TExitCode::Set(401);
@@ -399,7 +378,6 @@ bool TExportDTAManager::SaveFile()
     const QString folder = TPath::GetParentFolder(FullPath());
     if (!folder.isEmpty())
         ForceDirectories(folder);
-    const TClaimScope claim(*this);
     fStaging = Claim().Stage(FullPath());
     fQuorDTA->SetPath(folder);
     fQuorDTA->SetDTAFilename(TPath::ExtractFileName(fStaging));
@@ -422,7 +400,10 @@ bool TExportDTAManager::SaveFile()
     const QDate fileDay = std::max(ExecutionDate().date(), Today());
     const QDate lastAccepted = LastAcceptedDate();
     int invalidRows = 0;
-    int writtenRows = 0;
+    // The bookings the file holds, as this walk read them: these and no others are marked. A
+    // second read of a set read row by row would find the bookings open at that moment, which
+    // another program may have added, moved or changed since the file was written.
+    QList<qint64> inFile;
     for (dataset.First(); !dataset.Eof(); dataset.Next())
     {
         const std::shared_ptr<TSmartAccountData> other = OtherAccount(dataset, rcptFields);
@@ -439,7 +420,7 @@ bool TExportDTAManager::SaveFile()
                 fEarliestLater = due;
         }
         else if (WriteRow(dataset, other, due, purposeLines))
-            ++writtenRows;
+            inFile.append(RowID(dataset));
         else
         {
             ++invalidRows;
@@ -465,7 +446,7 @@ bool TExportDTAManager::SaveFile()
     if (!held.isEmpty())
     {
         CloseProgress();
-        if (writtenRows == 0 && invalidRows == 0)
+        if (inFile.isEmpty() && invalidRows == 0)
         {
             TExitCode::Set(401);
             throw EExportPredictableException(held);
@@ -473,7 +454,7 @@ bool TExportDTAManager::SaveFile()
         TDialog::Show(held, dtWarning, {dbOk}, drOk);
     }
     bool result = false;
-    if (writtenRows > 0)
+    if (!inFile.isEmpty())
         result = FinishFile();
     else if (!fEuropeanTransfers)
     {
@@ -503,10 +484,12 @@ bool TExportDTAManager::SaveFile()
 
     // Only now, with the file complete: a failed write has raised above. The marking and the
     // record of the file are one transaction, and the file is put in place after it.
+    Q_ASSERT(!result || qsizetype(fQuorDTA->AnzahlBuchungen()) == inFile.size());
     if (result)
         CommitFiles(
-            TDatamodBookings::IdsOf(dataset, NotWrittenIDList()),
-            {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()), fQuorDTA->SummeBetrag()}});
+            inFile,
+            {{FullPath(), fStaging, int(fQuorDTA->AnzahlBuchungen()), fQuorDTA->SummeBetrag()}}, {},
+            &dataset);
     if (fEuropeanTransfers)
     {
         TExitCode::Set(404);

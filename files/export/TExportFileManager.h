@@ -3,6 +3,7 @@
 #include "core/rtl/Currency.h"
 #include "files/export/TExportClaim.h"
 #include "payments/storage/TDatasetIDList.h"
+#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TRecordSet.h"
 #include "payments/storage/TransactionExecuteType.h"
 
@@ -176,6 +177,21 @@ protected:
 
     private:
         TExportFileManager& fManager;
+    };
+    // A SaveFile's claim and its read of the bookings, in this order: read before the claim,
+    // the bookings could be the ones another export writes meanwhile, and a set read row by row
+    // would keep that export from marking them while this one waits for it. A closed set is
+    // opened for the walk and closed again afterwards.
+    class TClaimedRead
+    {
+    public:
+        TClaimedRead(TExportFileManager& pManager, TRecordSet& pDataset)
+            : fClaim(pManager), fOpen(pDataset)
+        {}
+
+    private:
+        TClaimScope fClaim;
+        TOpenForWalk fOpen;
     };
     // Marks pIds as processed (when marking is on and a data module is set) and records pFiles
     // in one transaction, then puts the files in place; clears the history afterwards when asked.

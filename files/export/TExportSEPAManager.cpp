@@ -17,7 +17,6 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
@@ -1007,11 +1006,7 @@ bool TExportSEPAManager::FinishFile(TFileJob& pJob, QList<qint64>& pWritten)
 bool TExportSEPAManager::SaveFile()
 {
     TRecordSet& data = Dataset();
-    // The bookings are read under the claim: read before it, they could be the ones another
-    // export writes meanwhile, and a set read row by row would keep that export from marking
-    // them while this one waits for it.
-    const TClaimScope claim(*this);
-    TOpenForWalk open(data);
+    const TClaimedRead read(*this, data);
     if (data.IsEmpty())
     {
         TExitCode::Set(401);
@@ -1048,8 +1043,7 @@ void TExportSEPAManager::SaveFiles()
     fStagedFiles.clear();
     fDatedFiles.clear();
     TRecordSet& data = Dataset();
-    const TClaimScope claim(*this);
-    TOpenForWalk open(data);
+    const TClaimedRead read(*this, data);
     const QString initialPath = Path();
     const QString initialPmtInfId = fPmtInfId;
     const auto restore = [&] {

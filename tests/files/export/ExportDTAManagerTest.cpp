@@ -11,6 +11,7 @@
 #include "files/export/EExportException.h"
 #include "files/export/IExportClipboard.h"
 #include "files/export/IExportMedium.h"
+#include "files/export/TDTAExportRun.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TGlobalOptions.h"
@@ -18,6 +19,7 @@
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TRecordSet.h"
+#include "tests/files/export/OtherExport.h"
 #include "tests/payments/records/RecordsTestSupport.h"
 #include "tests/payments/storage/BookingsTestSupport.h"
 #include "tests/support/PrintQString.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace
@@ -46,8 +49,15 @@ public:
 class TRecordingClipboard : public IExportClipboard
 {
 public:
-    void SetText(const QString& pText) override { Texts << pText; }
+    void SetText(const QString& pText) override
+    {
+        Texts << pText;
+        if (OnCopy)
+            OnCopy();
+    }
     QStringList Texts;
+    // Runs as the note is copied: after the file is written, before its bookings are marked.
+    std::function<void()> OnCopy;
 };
 
 class TRecordingNotePrinter : public IDTANotePrinter
@@ -203,6 +213,14 @@ public:
         return query.LastInsertId().toLongLong();
     }
 
+    // A booking as Add makes it, to pName.
+    qint64 AddPayee(const QString& pName)
+    {
+        TRow row;
+        row.Name = pName;
+        return Add(row);
+    }
+
     // A manager set up as the main window sets it up, writing DTAUS0.TXT into the folder.
     std::unique_ptr<TExportDTAManager> Manager(bool pDebit = false)
     {
@@ -239,6 +257,28 @@ public:
     }
 
     void Execute(const QString& pStatement) { TQuorSqlQuery::Execute(fDb, pStatement); }
+
+    // The payees of the file at FilePath, in the file's order.
+    QStringList Payees() const
+    {
+        TQuorDTA reader;
+        QStringList names;
+        for (const TReadPayment& payment : ReadBack(FilePath(), reader))
+            names << payment.Name;
+        return names;
+    }
+
+    // The payees of the open bookings, in id order.
+    QStringList OpenNames() const
+    {
+        TQuorSqlQuery query(fDb);
+        query.Exec(
+            QStringLiteral("SELECT EmpfaengerName FROM Buchungen WHERE Offen = 1 ORDER BY ID"));
+        QStringList names;
+        while (query.Next())
+            names << query.Value(0).toString();
+        return names;
+    }
 
     int OpenCount() const
     {
@@ -733,4 +773,131 @@ TEST_F(ExportDTAManagerTest, CancelLeavesNoFileAndMarksNothing)
     // Visible, so the note is neither printed (none asked) nor copied.
     EXPECT_TRUE(fClipboard->Texts.isEmpty());
 }
+
+// A DTA export may be handed its bookings unread. While it waits for another export of the
+// database, that one marks some of them: read only once the lock is held, the bookings are the
+// ones still open, and are written and marked.
+class ExportDTAWaitingForAnother : public ExportDTAManagerTest,
+                                   public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ExportDTAWaitingForAnother, WritesTheBookingsTheOtherLeftOpen)
+{
+    QList<qint64> ids;
+    for (const char* name : {"Anna", "Bert", "Carl", "Dora"})
+        ids << AddPayee(QString::fromLatin1(name));
+    fBookings->SetForwardOnly(GetParam());
+    auto manager = Manager();
+    bool saved = false;
+    {
+        TOtherExport other(fDb.databaseName(), ids.mid(0, 2));
+        try
+        {
+            saved = manager->SaveFile();
+        }
+        catch (const EExportPredictableException& e)
+        {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        EXPECT_EQ(QString(), other.Failure());
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ((QStringList{QStringLiteral("CARL"), QStringLiteral("DORA")}), Payees());
+    EXPECT_EQ(0, OpenCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportDTAWaitingForAnother, ::testing::Values(false, true),
+                         [](const auto& pInfo) {
+                             return std::string(pInfo.param ? "RowByRow" : "ReadAtOnce");
+                         });
+
+// What another program changes between the walk that wrote the file and the marking, on the
+// road of the command line (the open bookings read row by row, the note copied). Exactly the
+// bookings of the file are marked, or none and no file.
+struct TMeanwhileCase
+{
+    const char* Name;
+    // Given the id of the second booking written.
+    std::function<void(ExportDTAManagerTest&, qint64)> Change;
+    bool Kept;
+    QStringList OpenAfter;
+};
+
+class ExportDTAChangedMeanwhile : public ExportDTAManagerTest,
+                                  public ::testing::WithParamInterface<TMeanwhileCase>
+{
+};
+
+TEST_P(ExportDTAChangedMeanwhile, MarksExactlyTheBookingsOfTheFile)
+{
+    const TMeanwhileCase& meanwhile = GetParam();
+    AddPayee(QStringLiteral("Anna"));
+    const qint64 second = AddPayee(QStringLiteral("Bert"));
+    Execute(QStringLiteral("UPDATE Buchungen SET Lastschrift = 0"));
+    fClipboard->OnCopy = [&] { meanwhile.Change(*this, second); };
+
+    TDTAExportRun run(fDb, *fDatamod, fAccount, false, FilePath(), QStringLiteral("DTA"), nullptr,
+                      true);
+    TExportDTAManager& manager = run.Manager();
+    manager.SetCustomAccompanyingNote(true);
+    bool saved = false;
+    try
+    {
+        run.OpenAndDate();
+        saved = manager.SaveFile();
+        EXPECT_TRUE(meanwhile.Kept);
+    }
+    catch (const EExportPredictableException& e)
+    {
+        EXPECT_FALSE(meanwhile.Kept) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
+            "Es ist ein Fehler beim Markieren der Buchungen als getätigt aufgetreten")))
+            << e.Message().toStdString();
+        EXPECT_EQ(1, TExitCode::Get());
+    }
+    ASSERT_EQ(1, fClipboard->Texts.size());
+    EXPECT_EQ(meanwhile.Kept, saved);
+    EXPECT_EQ(meanwhile.Kept, QFile::exists(FilePath()));
+    if (meanwhile.Kept)
+    {
+        EXPECT_EQ((QStringList{QStringLiteral("ANNA"), QStringLiteral("BERT")}), Payees());
+    }
+    EXPECT_EQ(meanwhile.OpenAfter, OpenNames());
+    EXPECT_EQ(QStringList(), QDir(fFolder)
+                                 .entryList(QDir::Files | QDir::Hidden)
+                                 .filter(QStringLiteral(".remitra-part-")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportDTAChangedMeanwhile,
+    ::testing::Values(
+        // A new booking is not in the file: it stays open for the next export.
+        TMeanwhileCase{"BookingAdded",
+                       [](ExportDTAManagerTest& pTest, qint64) {
+                           pTest.AddPayee(QStringLiteral("Carl"));
+                           pTest.Execute(QStringLiteral("UPDATE Buchungen SET Lastschrift = 0"));
+                       },
+                       true,
+                       {QStringLiteral("Carl")}},
+        // A booking of the file no longer read as an open transfer is paid by the file all the
+        // same: left open, it would be paid again.
+        TMeanwhileCase{"WrittenBookingTurnedDebit",
+                       [](ExportDTAManagerTest& pTest, qint64 pSecond) {
+                           pTest.Execute(
+                               QStringLiteral("UPDATE Buchungen SET Lastschrift = 1 WHERE ID = %1")
+                                   .arg(pSecond));
+                       },
+                       true,
+                       {}},
+        // Another run took a booking of the file: this file would pay it a second time.
+        TMeanwhileCase{
+            "WrittenBookingMarked",
+            [](ExportDTAManagerTest& pTest, qint64 pSecond) {
+                pTest.Execute(
+                    QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = %1").arg(pSecond));
+            },
+            false,
+            {QStringLiteral("Anna")}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace

@@ -2,13 +2,11 @@
 #include "core/rtl/DateTime.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
-#include "files/export/TExportClaim.h"
 #include "files/export/TExportSEPAManager.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDullSettingsaccountData.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/rules/TDatesLib.h"
-#include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
@@ -17,6 +15,7 @@
 #include "platform/spreadsheet/TWorksheet.h"
 #include "platform/spreadsheet/TXlsxReader.h"
 #include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/files/export/OtherExport.h"
 #include "tests/payments/rules/WorkingDaysAhead.h"
 #include "tests/platform/bac/sepa/SepaSchema.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,20 +23,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -874,84 +868,6 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportWrittenColumnsTest, ::testing::Values(fal
 
 namespace
 {
-// How many of this process's open files are pPath.
-int OpenCountOf(const QString& pPath)
-{
-    const QString fds = QStringLiteral("/proc/self/fd");
-    int count = 0;
-    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
-        if (QFileInfo(fds + u'/' + fd).symLinkTarget() == pPath)
-            ++count;
-    return count;
-}
-
-// Another export of the database, seen from one that waits for the database's export lock: it
-// holds the lock, marks some bookings as it would after writing them, and lets the lock go once
-// the waiting export has opened the lock file (so it is waiting).
-class TOtherExport
-{
-public:
-    TOtherExport(const QString& pDatabaseFile, const QList<qint64>& pMarked)
-        : fLockFile(TExportClaim::LockFileOf(pDatabaseFile)),
-          fFd(::open(QFile::encodeName(fLockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_GE(fFd, 0);
-        EXPECT_EQ(::flock(fFd, LOCK_EX), 0);
-        fThread = std::thread([this, pDatabaseFile, pMarked] { Run(pDatabaseFile, pMarked); });
-    }
-    ~TOtherExport() { Join(); }
-    TOtherExport(const TOtherExport&) = delete;
-    TOtherExport& operator=(const TOtherExport&) = delete;
-
-    // What went wrong in the other export; empty when it marked its bookings.
-    QString Failure()
-    {
-        Join();
-        return fFailure;
-    }
-
-private:
-    void Join()
-    {
-        if (fThread.joinable())
-            fThread.join();
-    }
-    void Run(const QString& pDatabaseFile, const QList<qint64>& pMarked)
-    {
-        // Far longer than getting there takes on a loaded machine: matters only when it hangs.
-        QElapsedTimer limit;
-        limit.start();
-        while (OpenCountOf(fLockFile) < 2 && limit.elapsed() < 300000)
-            QThread::msleep(10);
-        if (OpenCountOf(fLockFile) < 2)
-        {
-            fFailure = QStringLiteral("the export never waited for the lock");
-        }
-        else
-        {
-            try
-            {
-                TDatabaseConnection connection(pDatabaseFile);
-                for (const qint64 id : pMarked)
-                    TQuorSqlQuery::Execute(connection.Database(),
-                                           QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE "
-                                                          "ID = :id"),
-                                           {{QStringLiteral("id"), id}});
-            }
-            catch (const std::exception& e)
-            {
-                fFailure = QString::fromUtf8(e.what());
-            }
-        }
-        ::close(fFd);
-    }
-
-    QString fLockFile;
-    int fFd;
-    std::thread fThread;
-    QString fFailure;
-};
-
 // A writer may be handed its bookings unread. While it waits for another export of the database,
 // that one marks some of them: read only once the lock is held, the bookings are the ones still
 // open, and are written and marked; read before, they would be the ones the other export wrote,
