@@ -15,6 +15,7 @@
 #include "files/sepa/TSEPAXMLFile.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TGlobalOptions.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatabaseConnection.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
@@ -311,9 +312,11 @@ int WorkerCount()
 // enough rows that running the part's statement costs little beside reading them, few enough
 // that the parts held at once take little memory.
 constexpr qint64 cPartIds = 128;
-// A list is read in parts from this many bookings of the account on: for fewer, opening the
-// parts' connections costs more than reading in parts gains.
+// A list is read in parts from this many open bookings of the account on: for fewer, opening
+// the parts' connections costs more than reading in parts gains.
 constexpr qint64 cPartsFrom = 20000;
+// Nor where fewer than one in this many ids of the account's span is an open booking.
+constexpr qint64 cOpenInSpan = 4;
 
 std::atomic<qint64>& PartsFromSetting()
 {
@@ -747,11 +750,16 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
     for (const auto& [name, value] : data.Bindings())
         if (name == QLatin1String(":konto2"))
             account = value.toString();
-    // The parts read every row of the table within the account's span of ids, whoever's it is:
-    // worth it only where the account has most of them.
-    const auto [first, last, count] = TDatamodBookings::AccountIdSpan(connection, account);
+    // The parts read every row of the table within the account's span of ids, whoever's it is
+    // and open or not: worth it only for many open bookings that are a good part of that span,
+    // not a few among a long history of written ones or among another account's, which the
+    // index of the open bookings finds without reading the others. The index tells whether
+    // there are so many, reading no more of them.
+    const auto [first, last] = TDatamodBookings::AccountIdSpan(connection, account);
     const qint64 partsFrom = PartsFromSetting();
-    if (count < (partsFrom >= 0 ? partsFrom : cPartsFrom) || last - first + 1 > 2 * count)
+    if (!TAccountBookings(connection, account)
+             .OpenAtLeast(std::max(partsFrom >= 0 ? partsFrom : cPartsFrom,
+                                   (last - first + 1) / cOpenInSpan)))
         return false;
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers = WalkRenderers(workers);
     if (renderers.empty())

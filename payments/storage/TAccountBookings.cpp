@@ -100,6 +100,20 @@ int TAccountBookings::OpenCount() const
     return Count(QStringLiteral("(Offen = 1)"), {});
 }
 
+bool TAccountBookings::OpenAtLeast(qint64 pCount) const
+{
+    if (pCount <= 0)
+        return true;
+    TQuorSqlQuery open(fConnection, QStringLiteral("SELECT 1 FROM Buchungen WHERE (KontoID = "
+                                                   ":konto) AND (Offen = 1) LIMIT 1 OFFSET :skipped"));
+    open.Bind(QStringLiteral("konto"), fAccountName);
+    open.Bind(QStringLiteral("skipped"), pCount - 1);
+    open.Exec();
+    const bool reached = open.Next();
+    open.Finish();
+    return reached;
+}
+
 int TAccountBookings::OpenCount(bool pDebit) const
 {
     return Count(QStringLiteral("(Offen = 1) AND (Lastschrift = :debit)"),
@@ -183,20 +197,9 @@ TAccountBookings::WriteWarningCounts(const QString& pAccountNumber, const QStrin
     // many, where each part looks up the account's bookings within its ids. The index tells
     // whether there are so many, reading no more of them; where the account's ids are fewer than
     // half of the rows, they cannot be.
-    const auto openAtLeast = [&](qint64 pCount) {
-        TQuorSqlQuery open(fConnection,
-                           QStringLiteral("SELECT 1 FROM Buchungen WHERE (KontoID = :konto) AND "
-                                          "(Offen = 1) LIMIT 1 OFFSET :skipped"));
-        open.Bind(QStringLiteral("konto"), fAccountName);
-        open.Bind(QStringLiteral("skipped"), pCount - 1);
-        open.Exec();
-        const bool reached = open.Next();
-        open.Finish();
-        return reached;
-    };
     const qint64 most = rows / 2 + 1;
-    const bool inTableOrder = accountIds >= most && openAtLeast(most);
-    if (!inTableOrder && !openAtLeast(cWarningCountPartIds))
+    const bool inTableOrder = accountIds >= most && OpenAtLeast(most);
+    if (!inTableOrder && !OpenAtLeast(cWarningCountPartIds))
         return count(fConnection, QStringLiteral("Buchungen"), std::nullopt);
 
     // A large table is read in parts of its ids at once, each on a connection of its own; a small

@@ -18,6 +18,10 @@ public:
 
     // The open bookings of the account.
     int OpenCount() const;
+    // Whether the account has at least pCount open bookings, reading no more of them than that
+    // off the index of the open bookings: a decision on how to read them costs little even
+    // before a walk of a hundred thousand.
+    bool OpenAtLeast(qint64 pCount) const;
     // The open debits (pDebit) or the open transfers, salary and capital-forming payments.
     int OpenCount(bool pDebit) const;
     // The open bookings whose recipient is the account itself: account number or IBAN in

@@ -992,20 +992,15 @@ QString TDatamodBookings::OpenBookingsInIdRangeStatement(const QStringList& pCol
 TDatamodBookings::TIdSpan TDatamodBookings::AccountIdSpan(const QSqlDatabase& pConnection,
                                                           const QString& pAccount)
 {
-    const bool single =
-        TQuorSqlQuery::SelectValue(pConnection, QStringLiteral("SELECT COUNT(*) FROM Kontos"))
-            .toLongLong() == 1;
     TQuorSqlQuery span(pConnection,
                        QStringLiteral("SELECT (SELECT MIN(ID) FROM Buchungen WHERE KontoID = "
                                       ":konto), (SELECT MAX(ID) FROM Buchungen WHERE KontoID = "
-                                      ":konto), (SELECT COUNT(*) FROM Buchungen%1)")
-                           .arg(single ? QString() : QStringLiteral(" WHERE KontoID = :konto")));
+                                      ":konto)"));
     span.Bind(QStringLiteral("konto"), pAccount);
     span.Exec();
     TIdSpan result;
     if (span.Next())
-        result = {span.Value(0).toLongLong(), span.Value(1).toLongLong(),
-                  span.Value(2).toLongLong()};
+        result = {span.Value(0).toLongLong(), span.Value(1).toLongLong()};
     span.Finish();
     return result;
 }

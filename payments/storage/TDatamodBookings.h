@@ -167,14 +167,12 @@ public:
     // once. "Mandates_Shared" is bound as ":mandatesShared", as the whole list's statement found
     // it: the parts would each look for it again. Conditions ("AND ...") and an order may follow.
     static QString OpenBookingsInIdRangeStatement(const QStringList& pColumns = {});
-    // The ids of the bookings of the account pAccount: the first, the last, and how many
-    // bookings there are, or at least as many (with a single account, every booking of the
-    // table is counted, which spares counting by the account's index).
+    // The ids of the bookings of the account pAccount: the first and the last, each read off the
+    // account's index; both 0 without any.
     struct TIdSpan
     {
         qint64 First = 0;
         qint64 Last = 0;
-        qint64 Count = 0;
     };
     static TIdSpan AccountIdSpan(const QSqlDatabase& pConnection, const QString& pAccount);
     // The columns that statement adds from the mandate.

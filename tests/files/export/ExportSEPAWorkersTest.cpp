@@ -61,6 +61,8 @@ struct TWorkersCase
     bool Mixed = false;
     // Some bookings stored in a transaction of the connection's own that is not committed yet.
     bool Uncommitted = false;
+    // A few open bookings among many written before.
+    bool History = false;
 };
 
 class ExportSEPAWorkersTest : public TExportDatabaseTest,
@@ -71,7 +73,7 @@ protected:
     // ahead: valid transfers and debits of each sequence, a one-off mandate that comes again
     // (used once per file), an IBAN with wrong check digits, a counter-party without BIC, a
     // reference no mandate has and one two mandates share (both asked of the mandate store).
-    void InsertBookings(bool pOnlyInvalid, bool pMixed)
+    void InsertBookings(bool pOnlyInvalid, bool pMixed, bool pHistory = false)
     {
         const QSqlDatabase db = TDatamod::GetInstance().Connection();
         if (pMixed)
@@ -107,8 +109,9 @@ protected:
                            QString()});
             InsertBooking({QStringLiteral("Geteilt"), 420, true, QStringLiteral("GETEILT")});
         }
-        // With the other account's, the account's own bookings stay as many as without.
-        for (int i = 0; i < (pMixed ? 7 : 6); ++i)
+        // With the other account's, the account's own bookings stay as many as without; with
+        // the history, the open ones.
+        for (int i = 0; i < (pMixed ? 7 : pHistory ? 9 : 6); ++i)
         {
             TQuorSqlQuery::Execute(
                 db, QStringLiteral("INSERT INTO Buchungen (KontoID, EmpfaengerName, "
@@ -129,6 +132,9 @@ protected:
             TQuorSqlQuery::Execute(
                 db, QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID % 5 = 0"));
         }
+        if (pHistory)
+            TQuorSqlQuery::Execute(
+                db, QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID % 7 <> 0"));
     }
 
     TOutcome Export(int pWorkers, const QString& pName, bool pMark)
@@ -221,7 +227,7 @@ QList<qint64> OpenIds()
 TEST_P(ExportSEPAWorkersTest, GiveTheOutcomeOfOneThread)
 {
     const TWorkersCase& c = GetParam();
-    InsertBookings(c.OnlyInvalid, c.Mixed);
+    InsertBookings(c.OnlyInvalid, c.Mixed, c.History);
     std::optional<TTransactionGuard> pending;
     if (c.Uncommitted)
     {
@@ -290,5 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TWorkersCase{"NoneValid", true, false, 0, true},
                       TWorkersCase{"TransfersMixed", false, false, 0, false, true},
                       TWorkersCase{"DebitsMixed", true, false, 0, false, true},
-                      TWorkersCase{"Uncommitted", false, false, 0, false, false, true}),
+                      TWorkersCase{"Uncommitted", false, false, 0, false, false, true},
+                      TWorkersCase{"TransfersAfterLongHistory", false, false, 0, false, false,
+                                   false, true}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
