@@ -17,7 +17,9 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TDatamodBookings.h"
+#include "payments/storage/TTableSchema.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
@@ -338,9 +340,10 @@ int PartWorkerCount()
     return std::clamp(ProcessorsAvailable(), 1, cMostPartWorkers);
 }
 
-// The statement SelectOpenBookings gives a set; pInIdRange, the same for the ids bound as
-// ":fromId" to ":toId" (TDatamodBookings::OpenBookingsInIdRangeStatement).
-QString OpenBookingsText(bool pOnlyWritten, bool pInIdRange)
+// The statement SelectOpenBookings gives a set, reading the table from pSource; pInIdRange, the
+// same for the ids bound as ":fromId" to ":toId" (TDatamodBookings::OpenBookingsInIdRangeStatement).
+QString OpenBookingsText(bool pOnlyWritten, bool pInIdRange,
+                         const QString& pSource = QStringLiteral("Buchungen"))
 {
     // A booking's row is read whole for every column it has: the columns a file needs are fewer.
     const QStringList columns = pOnlyWritten ? QStringList{QStringLiteral("ID")} +
@@ -348,8 +351,29 @@ QString OpenBookingsText(bool pOnlyWritten, bool pInIdRange)
                                              : QStringList();
     return (pInIdRange ? TDatamodBookings::OpenBookingsInIdRangeStatement(columns)
                        : TDatamodBookings::OpenBookingsWithMandatesStatement(
-                             QStringLiteral("Buchungen"), QStringLiteral("Buchungen"), columns)) +
+                             pSource, QStringLiteral("Buchungen"), columns)) +
            QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID");
+}
+
+// Where the bookings table holds this many ids of the account and fewer than one in cOpenInSpan
+// of them is open, the open bookings are read through the index of the open bookings.
+constexpr qint64 cOpenIndexFrom = 1000;
+
+// The table as the open bookings of pAccount are best read from. In id order the statement
+// reads them through the account's index, which passes every booking of the account, open or
+// not: where few are open among a long history of written ones, through the index of the open
+// bookings, then sorted by id. That index is only named where the file has it.
+QString OpenBookingsSource(const QSqlDatabase& pConnection, const QString& pAccount)
+{
+    const QString table = QStringLiteral("Buchungen");
+    const auto [first, last] = TDatamodBookings::AccountIdSpan(pConnection, pAccount);
+    const qint64 span = last - first + 1;
+    const QString index = TDatabaseSchema::OpenBookingsByNameIndex();
+    if (span < cOpenIndexFrom ||
+        TAccountBookings(pConnection, pAccount).OpenAtLeast(span / cOpenInSpan) ||
+        TIndexSchema::StoredStatement(pConnection, index).isNull())
+        return table;
+    return table + QStringLiteral(" INDEXED BY ") + TTableSchema::Quote(index);
 }
 
 // A worker's part set on a connection of its own.
@@ -1325,7 +1349,8 @@ void TExportSEPAManager::WriteLog()
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
                                             bool pDebit, bool pOnlyWritten)
 {
-    pBookings.SetCommandText(OpenBookingsText(pOnlyWritten, false),
+    pBookings.SetCommandText(OpenBookingsText(pOnlyWritten, false,
+                                              OpenBookingsSource(pBookings.Database(), pAccountName)),
                              {{QStringLiteral(":konto1"), pAccountName},
                               {QStringLiteral(":konto2"), pAccountName},
                               {QStringLiteral(":debit"), pDebit ? 1 : 0}});

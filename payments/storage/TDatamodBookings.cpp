@@ -962,7 +962,11 @@ QString TDatamodBookings::OpenBookingsWithMandatesStatement(const QString& pSour
                                                             const QString& pAlias,
                                                             const QStringList& pColumns)
 {
-    const QString source = pSource == pAlias ? pSource : pSource + QStringLiteral(" AS ") + pAlias;
+    // A source that begins with the alias is the table itself, perhaps with the index to read it
+    // by.
+    const QString source = pSource == pAlias || pSource.startsWith(pAlias + u' ')
+                               ? pSource
+                               : pSource + QStringLiteral(" AS ") + pAlias;
     // Equal mandates count once: of stored rows that agree in every fact but their id, only the
     // first joins (a distinct list of the mandates would have to be built for every reading).
     // The mandate comes whole, so a reader need not ask the mandate store for it, unless some

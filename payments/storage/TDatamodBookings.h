@@ -153,7 +153,8 @@ public:
     // bank-code table; false with an empty name when neither knows it.
     bool FindBank(const QString& pBLZ, QString& pName);
     // The open bookings of the account bound as ":konto1" and ":konto2", read from pSource (the
-    // table "Buchungen" or a subquery) under the name pAlias, each with the facts of its stored
+    // table "Buchungen", perhaps "INDEXED BY" one of its indexes, or a subquery) under the name
+    // pAlias, each with the facts of its stored
     // mandate ("Multi", "Frst_Date": by reference, among the mandates of the account's
     // creditor), which split debits by sequence: what an export reads. The rest of the mandate
     // comes along ("Grant_Date", "Expiry_Date", "Mandate_IBAN", "Mandate_Creditor_ID",

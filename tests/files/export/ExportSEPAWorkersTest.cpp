@@ -262,6 +262,19 @@ TEST_P(ExportSEPAWorkersTest, GiveTheOutcomeOfOneThread)
             break;
         }
 
+    // A few open bookings among many written are read through the index of the open bookings:
+    // they give the files they give read along the account's index, as in a file without the
+    // other index.
+    if (c.History)
+    {
+        TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                               QStringLiteral("DROP INDEX Buchungen_OpenByName"));
+        const TOutcome alongTheAccount = Export(3, QStringLiteral("along"), false);
+        EXPECT_EQ(serial.Contents, alongTheAccount.Contents);
+        EXPECT_EQ(serial.Written, alongTheAccount.Written);
+        EXPECT_EQ(serial.Invalid, alongTheAccount.Invalid);
+    }
+
     // The marking takes exactly the written bookings out of the open ones.
     const TOutcome marked = Export(3, QStringLiteral("marked"), true);
     EXPECT_EQ(serial.Written, marked.Written);
