@@ -536,7 +536,6 @@ void TQuorShellBreadCrumbBar::ShowDropDown(TBreadCrumbItem* pItem)
     else
         listed = crumb->AbsoluteItemIdList();
     anchor.setX(std::max(anchor.x(), bounds.left()));
-    fPopupMenu->SetFolderIdList(AbsoluteItemIdList());
     const QPoint global = mapToGlobal(anchor);
     // The entries of a slow folder come from a worker: the menu opens then, unless the user has
     // gone on meanwhile (another crumb's menu, another folder).
@@ -544,7 +543,7 @@ void TQuorShellBreadCrumbBar::ShowDropDown(TBreadCrumbItem* pItem)
         if (FButtonDown && FItems->IndexOf(crumb) >= 0)
             OpenDropDown(crumb, global);
     };
-    fPopupMenu->SetSelectedFolderIdList(listed);
+    fPopupMenu->SetFolderIdList(AbsoluteItemIdList(), listed);
     if (!fPopupMenu->IsReading())
         OpenDropDown(crumb, global);
 }

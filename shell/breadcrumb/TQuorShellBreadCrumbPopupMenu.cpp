@@ -56,10 +56,11 @@ void TQuorShellBreadCrumbPopupMenu::SetDropDownCount(int pValue)
     FDropDownCount = std::max(pValue, 2);
 }
 
-void TQuorShellBreadCrumbPopupMenu::SetFolderIdList(const IItemIdListPtr& pValue)
+void TQuorShellBreadCrumbPopupMenu::SetFolderIdList(const IItemIdListPtr& pShown,
+                                                    const IItemIdListPtr& pListed)
 {
-    FCurrentFolderIdList = pValue;
-    SetSelectedFolderIdList(pValue);
+    FCurrentFolderIdList = pShown;
+    SetSelectedFolderIdList(pListed);
 }
 
 int TQuorShellBreadCrumbPopupMenu::ItemCount() const

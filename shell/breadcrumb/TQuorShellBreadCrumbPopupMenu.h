@@ -29,7 +29,9 @@ public:
     void SetShowHidden(bool pValue) { fShowHidden = pValue; }
     // The folder the bar shows; its next element below the listed folder is drawn bold.
     IItemIdListPtr FolderIdList() const { return FCurrentFolderIdList; }
-    void SetFolderIdList(const IItemIdListPtr& pValue);
+    // The folder the bar shows and the one whose subfolders are listed, which is read once here:
+    // a slow folder is asked by one worker only.
+    void SetFolderIdList(const IItemIdListPtr& pShown, const IItemIdListPtr& pListed);
     // The folder whose subfolders are listed; for the root also the folded crumbs.
     IItemIdListPtr SelectedFolderIdList() const { return fSelectedFolderIdList; }
     void SetSelectedFolderIdList(const IItemIdListPtr& pValue);

@@ -140,7 +140,8 @@ TEST_F(ShellBreadCrumbBarTest, DropDownListsSubfoldersAndChoosingNavigates)
 TEST_F(ShellBreadCrumbBarTest, TheNetworksDropDownOpensOnceAWorkerHasFoundItsComputers)
 {
     // The stand-in answers at once; the network is asked on a worker all the same.
-    SetNetworkBrowser(TFakeBrowser::WithServers({"nas.local"}));
+    const std::shared_ptr<TFakeBrowser> browser = TFakeBrowser::WithServers({"nas.local"});
+    SetNetworkBrowser(browser);
     fBar->SetSpecialFolder(SF_NETWORK);
     fBar->UpdateMetrics();
     fBar->Items().Last()->SetButtonState(zsDown);
@@ -152,6 +153,8 @@ TEST_F(ShellBreadCrumbBarTest, TheNetworksDropDownOpensOnceAWorkerHasFoundItsCom
     EXPECT_FALSE(menu->ShellList()->findItems("nas.local", Qt::MatchExactly).isEmpty());
     menu->Close();
     EXPECT_TRUE(WaitFor([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    // One worker read the network for the one drop-down.
+    EXPECT_EQ(browser->Asked().count(QString()), 1);
     SetNetworkBrowser(nullptr);
 }
 

@@ -9,9 +9,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // A network tree given as data, installed in place of the real browsers so that no test asks the
-// network: the children of each node by its remote name ("" for the root).
+// network: the children of each node by its remote name ("" for the root). Like the real browsers
+// it may be asked by several workers at once; tree and failing are set before it is asked.
 class TFakeBrowser : public INetworkBrowser
 {
 public:
@@ -19,7 +21,10 @@ public:
                    QString& pError) override
     {
         const QString key = pParent ? pParent->RemoteName : QString();
-        asked.append(key);
+        {
+            std::lock_guard guard(fAskedLock);
+            fAsked.append(key);
+        }
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             ++askedOnWindowThread;
         if (failing.contains(key))
@@ -43,8 +48,18 @@ public:
         return browser;
     }
 
+    // The nodes asked for, in the order asked.
+    QStringList Asked() const
+    {
+        std::lock_guard guard(fAskedLock);
+        return fAsked;
+    }
+
     QHash<QString, QList<TNetResource>> tree;
     QStringList failing;
-    QStringList asked;
     std::atomic<int> askedOnWindowThread{0};
+
+private:
+    mutable std::mutex fAskedLock;
+    QStringList fAsked;
 };

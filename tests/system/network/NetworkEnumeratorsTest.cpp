@@ -191,7 +191,7 @@ TEST_F(NetworkEnumeratorsTest, WalkOfOneDomainSkipsTheOthers)
 {
     TNetworkResourceEnumerator walk(std::nullopt, QStringLiteral("\\\\FIRMA.example"));
     EXPECT_EQ(Names(walk), QStringList{"srv1.firma.example"});
-    EXPECT_FALSE(fBrowser->asked.contains(QStringLiteral("local")));
+    EXPECT_FALSE(fBrowser->Asked().contains(QStringLiteral("local")));
 
     TNetworkComputerEnumerator computers(QStringLiteral("firma.example"));
     EXPECT_EQ(Names(computers), QStringList{"srv1.firma.example"}); // nothing of this computer

@@ -68,7 +68,7 @@ TEST_F(NetworkFolderTest, ListsTheNeighbourhoodAndTheServersOfMountedSharesEachO
         expected << own;
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(Objects(cursor), expected);
-    EXPECT_TRUE(fBrowser->asked.contains("local"));
+    EXPECT_TRUE(fBrowser->Asked().contains("local"));
 }
 
 TEST_F(NetworkFolderTest, AServerThatDoesNotAnswerShowsWhatIsMountedFromIt)
