@@ -338,6 +338,12 @@ bool TThread::CheckSynchronize(int pTimeout)
     return !pending.empty();
 }
 
+int TThread::PendingCalls()
+{
+    std::lock_guard guard(gSyncLock);
+    return int(gSyncQueue.size());
+}
+
 bool TThread::IsMainThread()
 {
     if (QCoreApplication* app = QCoreApplication::instance())

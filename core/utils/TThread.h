@@ -78,6 +78,8 @@ public:
     // Main thread only: runs the pending calls; with pTimeout > 0 waits that many milliseconds
     // for one to arrive. True when something ran.
     static bool CheckSynchronize(int pTimeout = 0);
+    // The calls posted to the main thread that have not run yet.
+    static int PendingCalls();
     static bool IsMainThread();
     static quint64 CurrentThreadID();
     // The TThread object of the calling thread, or null for a thread not made by this class.

@@ -511,12 +511,14 @@ void TQuorShellChangeNotifier::DoChange(TNotificationEvent pEvent, const QString
         OnChange(this, pEvent, pPath1, pPath2);
 }
 
-void TQuorShellChangeNotifier::PostFoundObject(const IItemIdListPtr& pItemIdList,
+void TQuorShellChangeNotifier::PostFoundObject(const QPointer<TQuorShellChangeNotifier>& pNotifier,
+                                               const IItemIdListPtr& pItemIdList,
                                                TNotificationEvent pEvent)
 {
-    auto deliver = [this, pItemIdList, pEvent] {
-        if (OnChangePIDL)
-            OnChangePIDL(this, pEvent, pItemIdList, TQuorItemIdList::InvalidList());
+    auto deliver = [pNotifier, pItemIdList, pEvent] {
+        if (pNotifier && pNotifier->OnChangePIDL)
+            pNotifier->OnChangePIDL(pNotifier, pEvent, pItemIdList,
+                                    TQuorItemIdList::InvalidList());
     };
     if (TThread::IsMainThread())
         deliver();

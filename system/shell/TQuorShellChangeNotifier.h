@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -95,9 +96,11 @@ public:
     // watches come through here; so may a caller's own.
     void HandleShellEvent(TNotificationEvent pEvent, const IItemIdListPtr& pPidl1,
                           const IItemIdListPtr& pPidl2);
-    // An object found by the background enumeration of a slow folder; thread-safe, waits until
-    // the notifier's thread has passed it on.
-    void PostFoundObject(const IItemIdListPtr& pItemIdList, TNotificationEvent pEvent);
+    // An object found by the background enumeration of a slow folder, from any thread: waits
+    // until the notifier's thread has passed it on. The notifier is only looked at on its own
+    // thread, where it is deleted: one deleted meanwhile (its window closed) gets nothing.
+    static void PostFoundObject(const QPointer<TQuorShellChangeNotifier>& pNotifier,
+                                const IItemIdListPtr& pItemIdList, TNotificationEvent pEvent);
     // Compares the mount table with the last one seen and reports drives added and removed.
     void CheckMounts();
 

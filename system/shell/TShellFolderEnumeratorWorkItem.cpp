@@ -7,16 +7,27 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 TShellFolderEnumeratorWorkItem::TShellFolderEnumeratorWorkItem(
     TQuorShellChangeNotifier* pShellChangeNotifier, const TNodewalk& pNodewalk)
     : fShellChangeNotifier(pShellChangeNotifier), fNodewalk(std::make_unique<TNodewalk>(&pNodewalk))
 {
     SetGroupTag(reinterpret_cast<qintptr>(pNodewalk.Owner()));
-    Sleep = [](int pMilliseconds) { QThread::msleep(static_cast<unsigned long>(pMilliseconds)); };
+    // The pause ends early when the walk is cancelled, so that a closing program, which cancels
+    // the items and waits for its workers, is not kept waiting for it.
+    Sleep = [this](int pMilliseconds) {
+        constexpr int step = 50;
+        for (int left = pMilliseconds; left > 0 && !CheckCanceled(); left -= step)
+            QThread::msleep(static_cast<unsigned long>(std::min(left, step)));
+    };
+    // Started once for all workers; starting it on first use would let two of them race.
     Ticks = [] {
-        static QElapsedTimer clock;
-        if (!clock.isValid())
-            clock.start();
+        static const QElapsedTimer clock = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
         return clock.elapsed();
     };
 }
@@ -44,10 +55,13 @@ void TShellFolderEnumeratorWorkItem::DoWork()
             while (!CheckCanceled() && fNodewalk->Next())
             {
                 ++count;
-                if (fShellChangeNotifier)
-                    fShellChangeNotifier->PostFoundObject(fNodewalk->AbsoluteItemIdList(),
-                                                          fNodewalk->IsFolder() ? neFolderCreate
-                                                                                : neFileCreate);
+                // A notifier that has gone wants nothing more; whether it has is only a hint here,
+                // as it goes on the main thread, which is where the report is handed over.
+                if (fShellChangeNotifier.isNull())
+                    return;
+                TQuorShellChangeNotifier::PostFoundObject(
+                    fShellChangeNotifier, fNodewalk->AbsoluteItemIdList(),
+                    fNodewalk->IsFolder() ? neFolderCreate : neFileCreate);
             }
             if (CheckCanceled())
                 return;

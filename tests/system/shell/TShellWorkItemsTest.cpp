@@ -116,4 +116,35 @@ TEST_F(ShellWorkItemsTest, SlowFoldersAreWalkedInTheBackground)
     EXPECT_TRUE(WaitUntil([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
     SetNetworkBrowser(nullptr);
 }
+
+TEST_F(ShellWorkItemsTest, AWindowClosedWhileItsSlowFolderIsWalkedGetsNothingMore)
+{
+    SetNetworkBrowser(TFakeBrowser::WithServers({"nas.local"}));
+    UseMountTable("");
+    TNodewalk cursor;
+    cursor.SetSpecialFolder(SF_NETWORK);
+    auto notifier = std::make_unique<TQuorShellChangeNotifier>();
+    int reports = 0;
+    notifier->OnChangePIDL = [&](TQuorShellChangeNotifier*, TNotificationEvent,
+                                 const IItemIdListPtr&, const IItemIdListPtr&) { ++reports; };
+    auto walk = std::make_shared<TShellFolderEnumeratorWorkItem>(notifier.get(), cursor);
+    walk->Sleep = [](int) {};
+    // One pass: it takes longer than 1.5 s by this clock.
+    walk->Ticks = [now = qint64(0)]() mutable { return now += 1600; };
+    ASSERT_TRUE(WaitUntil([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    TThread::CheckSynchronize(0);
+    TWorkerThreadPool::Instance()->AddWorkItem(walk);
+
+    // The worker has found the server and waits for the main thread to take it, which closes the
+    // window first.
+    const QDeadlineTimer hangLimit(cHangLimitMs);
+    while (TThread::PendingCalls() == 0 && !hangLimit.hasExpired())
+        std::this_thread::yield();
+    ASSERT_EQ(TThread::PendingCalls(), 1);
+    notifier.reset();
+    TThread::CheckSynchronize(0);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(WaitUntil([] { return TWorkerThreadPool::Instance()->WorkItemsCount() == 0; }));
+    SetNetworkBrowser(nullptr);
+}
 } // namespace
