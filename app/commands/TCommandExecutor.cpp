@@ -22,6 +22,7 @@
 #include "files/export/TExportClaim.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/export/TLentClaim.h"
 #include "files/import/TImportLib.h"
 #include "files/import/TImportSettings.h"
 #include "files/import/TImportStarter.h"
@@ -110,25 +111,6 @@ QString DefaultFileName(bool pDTA)
 {
     return pDTA ? QStringLiteral("DTAUS0.txt") : QStringLiteral("sepa.xml");
 }
-
-// Holds a claim for the manager for the time of one export step, and takes it back however the
-// step ends, so the manager never points at a released claim.
-class TLentClaim
-{
-public:
-    TLentClaim(const QSqlDatabase& pConnection, TExportFileManager& pManager)
-        : fClaim(pConnection), fManager(pManager)
-    {
-        fManager.SetClaim(&fClaim);
-    }
-    ~TLentClaim() { fManager.SetClaim(nullptr); }
-    TLentClaim(const TLentClaim&) = delete;
-    TLentClaim& operator=(const TLentClaim&) = delete;
-
-private:
-    TExportClaim fClaim;
-    TExportFileManager& fManager;
-};
 
 void RequireComplete(const IBaseCommand& pCommand)
 {

@@ -30,6 +30,7 @@
 #include "core/utils/TSystem.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/export/TLentClaim.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/dialogs/TRemitraDialog.h"
@@ -68,6 +69,8 @@
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace
 {
@@ -678,12 +681,17 @@ bool TMainForm::RunSEPAExport()
     // them; otherwise as soon as each file is complete in its place, the refused ones staying open.
     const bool mail = TCurrentAccount::GetInstance()->GetEMailSend();
     std::unique_ptr<TTemporaryDataSetAdaptor> converted;
+    // Files that go by mail are marked after the mail program has them: until then the claim is
+    // held, so that no other export writes the same bookings into a file of its own.
+    std::optional<TLentClaim> claim;
     try
     {
         QHash<QString, TExportClaim::TSeenFile> seen;
         if (!AskOverwrite(manager.Path(), split, seen))
             return true;
         manager.SetReplaceable(seen);
+        if (mail)
+            claim.emplace(fDatamod.Connection(), manager);
         converted = std::make_unique<TTemporaryDataSetAdaptor>(dialog.DataSet());
         converted->Open();
         manager.SetADODataset(converted.get());
@@ -730,13 +738,13 @@ bool TMainForm::RunSEPAExport()
             FolderPart(manager.Path()) + TSystem::ExpandEnvironmentStrings(fileName),
             QStringLiteral(".zip"));
         success = ZipAndMail(written, zipPath, true);
-        if (success && logWritten)
-            TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
-        // Bookings another run took meanwhile are refused with a message; then nothing here
-        // counts as done.
+        // A failed marking is said with a message; then nothing here counts as done.
         if (success)
             success =
                 fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.NotWrittenIDList(), false);
+        claim.reset();
+        if (success && logWritten)
+            TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());
     }
     else if (logWritten)
         TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());

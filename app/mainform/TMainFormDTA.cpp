@@ -15,6 +15,7 @@
 #include "files/export/EExportException.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/export/TLentClaim.h"
 #include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+
+#include <optional>
 
 namespace
 {
@@ -157,10 +160,15 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     manager.SetDeleteHistory(false);
     manager.SetDatamod(&fDatamod);
     manager.SetMarkAsProcessed(!mail);
-    manager.DateFromBookings();
     manager.SetCustomAccompanyingNote(true);
+    // Files that go by mail are marked after the mail program has them: until then the claim is
+    // held, so that no other export writes the same bookings into a file of its own.
+    std::optional<TLentClaim> claim;
     try
     {
+        if (mail)
+            claim.emplace(fDatamod.Connection(), manager);
+        manager.DateFromBookings();
         if (!manager.SaveFile())
             return false;
     }

@@ -10,6 +10,7 @@
 #include "files/export/TDTAExportRun.h"
 #include "files/export/TExportDTAManager.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/export/TLentClaim.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TDebitType.h"
@@ -17,6 +18,8 @@
 #include "payments/storage/TRecordSet.h"
 
 #include <QDate>
+
+#include <optional>
 
 namespace
 {
@@ -75,8 +78,12 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
     manager.SetMarkAsProcessed(false);
     manager.SetAccompanyingNotes(0);
     bool future = false;
+    // From before the bookings are read until the bank's answer is marked: another export or
+    // send waits for it, and then finds the bookings sent here marked, never open.
+    std::optional<TLentClaim> claim;
     try
     {
+        claim.emplace(fConnection, manager);
         run.OpenAndDate();
         // A later date goes as a scheduled order only where the bank takes those.
         if (manager.ExecutionDate().date() != QDate::currentDate())
@@ -98,8 +105,11 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
     QString message;
     const TResultOnline result = banking->SendDTA(contact, account->GetHBCIAccount(),
                                                   temporary.path, message, future, pPassphrase);
-    const bool handled = TSendSEPAOnline::HBCIResultHandling(
-        result, message, pDeleteHistory, manager.NotWrittenIDList(), bookings, fDatamod);
+    const bool handled =
+        TSendSEPAOnline::HBCIResultHandling(result, message, pDeleteHistory,
+                                            manager.NotWrittenIDList(), bookings, fDatamod,
+                                            [&] { claim.reset(); });
+    claim.reset();
     if (!handled)
         TExitCode::Set(1);
     return handled;

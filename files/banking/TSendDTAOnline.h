@@ -12,7 +12,8 @@ class TRecordSet;
 // The road on which the open bookings of an account that works with DTA go to the bank: they
 // are written as one temporary DTAUS file, sent as a transfer or debit order (a future transfer
 // only when the bank takes scheduled ones, else dated today), and marked as sent when the bank
-// accepted them. The temporary file is deleted at the end whatever happened.
+// accepted them; the export claim is held from the read of the bookings until then. The
+// temporary file is deleted at the end whatever happened.
 class TSendDTAOnline
 {
 public:

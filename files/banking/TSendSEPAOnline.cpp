@@ -10,6 +10,7 @@
 #include "files/banking/TBankingOnline.h"
 #include "files/export/EExportException.h"
 #include "files/export/TExportSEPAManager.h"
+#include "files/export/TLentClaim.h"
 #include "files/sepa/ESEPAException.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
@@ -76,29 +77,38 @@ std::shared_ptr<IBACCustomer4> TSendSEPAOnline::UsableContact(const ISettingsAcc
 
 bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
                                          bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
-                                         TRecordSet& pDataset, TDatamodBookings& pDatamod)
+                                         TRecordSet& pDataset, TDatamodBookings& pDatamod,
+                                         const std::function<void()>& pMarked)
 {
+    // The bank has the orders: a marking that fails (its message is shown) leaves them open,
+    // and the run must not end as a success.
+    const auto mark = [&] {
+        if (!pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory))
+            TExitCode::Set(1);
+        if (pMarked)
+            pMarked();
+    };
     Debug(QStringLiteral("pSendResult in HBCIResultHandling: ") + QString::number(pSendResult));
     Debug(QStringLiteral("pMessage in HBCIResultHandling: ") + pMessage);
     switch (pSendResult)
     {
     case hrSuccess:
-        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        mark();
         TDialog::ShowDoNotAskAgainDialog(pMessage, QStringLiteral("OnlineBankingSuccess"),
                                          diInformation);
         return true;
     case hrInformation:
-        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        mark();
         TDialog::Show(QStringLiteral("Die Bank hat einen Hinweis zurückgeliefert:\r\n\r\n%1")
                           .arg(pMessage),
                       dtInformation, TQuorDialogButtons{dbOk}, drOk);
         return true;
     case hrWarning:
+        mark();
         TDialog::Show(QStringLiteral("Der Auftrag wurde entgegengenommen, jedoch hat die Bank eine "
                                      "Warnung zurückgeliefert:\r\n\"%1\"")
                           .arg(pMessage),
                       dtWarning, TQuorDialogButtons{dbOk}, drOk);
-        pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
         return true;
     case hrFailure:
         ShowError(
@@ -166,8 +176,12 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     // The files are sent from here, whatever their number.
     manager.SetHandedOnByUser(false);
     manager.SetPath(cleanUp.temporary);
+    // From before the bookings are read until the bank's answer is marked: another export or
+    // send waits for it, and then finds the bookings sent here marked, never open.
+    std::optional<TLentClaim> claim;
     try
     {
+        claim.emplace(fConnection, manager);
         if (!bookings.Active())
             bookings.Open();
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
@@ -235,6 +249,7 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
     {
         Debug(QStringLiteral("lSendResult set to hrFailure: 3"));
         fDatamod.MarkAsProcessed(bookings, teHBCITransmit, unsent, false);
+        claim.reset();
         fResult = hrFailure;
     }
     // Some files taken, others refused: what was sent and marked is said, not "nothing".
@@ -253,8 +268,9 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
             TExitCode::Set(1);
         return false;
     }
-    const bool handled =
-        HBCIResultHandling(fResult, fResultMessage, false, unsent, bookings, fDatamod);
+    const bool handled = HBCIResultHandling(fResult, fResultMessage, false, unsent, bookings,
+                                            fDatamod, [&] { claim.reset(); });
+    claim.reset();
     if (handled && fResult < hrFailure && OnPrintOverview)
         for (int sheet = 0; sheet < options->AnzSepaZettel(); ++sheet)
             OnPrintOverview(manager);

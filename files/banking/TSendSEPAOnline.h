@@ -21,8 +21,9 @@ class TRecordSet;
 // written as temporary SEPA files (debits one file per sequence), the files go in one FinTS
 // dialogue with the balance query behind them, and exactly the bookings of the files the bank
 // accepted are marked as sent ("HBCI-Übertragung"). A file the bank did not confirm keeps its
-// bookings open, and every file is handed over once. The temporary files are deleted at the end
-// whatever happened.
+// bookings open, and every file is handed over once. The export claim is held from the read of
+// the bookings until that marking (the PIN and TAN questions included), so no other export or
+// send takes them meanwhile. The temporary files are deleted at the end whatever happened.
 class TSendSEPAOnline
 {
 public:
@@ -34,10 +35,12 @@ public:
     bool Run(bool pDebit, bool pWriteLogFile, const QString& pPmtInfId = QString());
 
     // Reports a send result and marks the sent bookings of pDataset (all but pInvalidIDs);
-    // false for a failure or a cancel, when nothing is marked.
+    // false for a failure or a cancel, when nothing is marked. pMarked, when given, runs right
+    // after the marking, before the message that follows it: a road lets its claim go there.
     static bool HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
                                    bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
-                                   TRecordSet& pDataset, TDatamodBookings& pDatamod);
+                                   TRecordSet& pDataset, TDatamodBookings& pDatamod,
+                                   const std::function<void()>& pMarked = {});
 
     // The account's contact when it is synchronised and can be used (the user is asked to
     // synchronise it when needed); none, with exit code 802, otherwise. A command line so never

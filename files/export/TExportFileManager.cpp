@@ -3,6 +3,7 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/files/Files.h"
 #include "core/files/TSpillBuffer.h"
+#include "core/log/TCommonMessageManager.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
 #include "core/utils/IQuorProgressControl.h"
@@ -11,6 +12,7 @@
 #include "payments/records/TCurrentAccount.h"
 #include "payments/records/TRecordClock.h"
 #include "payments/rules/TDatesLib.h"
+#include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
 
@@ -89,6 +91,8 @@ void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
                                      const std::function<void()>& pMeanwhile, TRecordSet* pWalked)
 {
     const bool mark = fMarkAsProcessed && fDatamod && !pIds.isEmpty();
+    if (!mark && fDatamod && !fRewritesExecuted)
+        CheckStillOpen(pIds);
     if (!mark && pMeanwhile)
         pMeanwhile();
     if (!mark && pFiles.isEmpty())
@@ -112,6 +116,34 @@ void TExportFileManager::CommitFiles(const QList<qint64>& pIds,
             QStringLiteral("%1: %2 Buchungen geschrieben").arg(fTitle).arg(written), mlDebug);
     if (mark && fDeleteHistory)
         fDatamod->ClearHistory();
+}
+
+void TExportFileManager::CheckStillOpen(const QList<qint64>& pIds)
+{
+    qsizetype open = 0;
+    try
+    {
+        open = fDatamod->OpenAmong(pIds);
+    }
+    catch (const EDatabaseError& e)
+    {
+        TCommonMessageManager::WriteError(QStringLiteral("TExportFileManager.CheckStillOpen"), e);
+        TExitCode::Set(1);
+        throw EExportPredictableException(
+            QStringLiteral("Es konnte nicht geprüft werden, ob die Buchungen noch offen sind:"
+                           "\r\n%1\r\nEs wurde keine Datei abgelegt und keine Buchung markiert.")
+                .arg(e.DriverText().isEmpty() ? e.Message() : e.DriverText()));
+    }
+    if (open == pIds.size())
+        return;
+    TExitCode::Set(1);
+    throw EExportPredictableException(
+        QStringLiteral("Von %1 Buchungen sind nur noch %2 offen; die übrigen wurden inzwischen "
+                       "von einem anderen Vorgang verarbeitet oder gelöscht. Es wurde keine Datei "
+                       "abgelegt und keine Buchung markiert; bitte starten Sie den Vorgang "
+                       "erneut.")
+            .arg(pIds.size())
+            .arg(open));
 }
 
 void TExportFileManager::PlacedBeside(const QString& pTarget, const QString& pName)

@@ -201,6 +201,11 @@ protected:
     // pWalked, when given, is the walked set the bookings were read from.
     void CommitFiles(const QList<qint64>& pIds, const QList<TExportClaim::TFile>& pFiles,
                      const std::function<void()>& pMeanwhile = {}, TRecordSet* pWalked = nullptr);
+    // For a run that marks its bookings only after it has handed the files on (to the bank, to
+    // the mail program), under the claim it holds until then: raises EExportPredictableException,
+    // with exit code 1, when any of pIds is no longer open. Such a run may have read its bookings
+    // before its claim (the user chose them in a window), when another run could still take them.
+    void CheckStillOpen(const QList<qint64>& pIds);
     // A file for pTarget was put under pName beside it, since pTarget was taken: what follows
     // (the file to open or mail, the overview sheets) names the file where it lies.
     virtual void PlacedBeside(const QString& pTarget, const QString& pName);

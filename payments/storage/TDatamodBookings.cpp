@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QFile>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 
@@ -511,6 +512,30 @@ QList<qint64> TDatamodBookings::IdsOf(TRecordSet& pDataset, const TDatasetIDList
     }
     pDataset.EnableControls();
     return ids;
+}
+
+qsizetype TDatamodBookings::OpenAmong(const QList<qint64>& pIds) const
+{
+    qsizetype open = 0;
+    std::optional<TQuorSqlQuery> query;
+    for (qsizetype start = 0; start < pIds.size(); start += cMarkBatchSize)
+    {
+        const int size = int(std::min<qsizetype>(cMarkBatchSize, pIds.size() - start));
+        // Prepared once for the full batches, and once more for the rest.
+        if (!query || size < cMarkBatchSize)
+        {
+            query.emplace(fConnection);
+            query->Prepare(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE Offen = 1 AND "
+                                          "ID IN (%1)")
+                               .arg(Placeholders(size)));
+        }
+        for (int i = 0; i < size; ++i)
+            query->BindAt(i, pIds.at(start + i));
+        query->Exec();
+        if (query->Next())
+            open += query->Value(0).toLongLong();
+    }
+    return open;
 }
 
 bool TDatamodBookings::MarkAsProcessed(TRecordSet& pDataset, TransactionExecuteType pType,

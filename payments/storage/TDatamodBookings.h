@@ -139,6 +139,8 @@ public:
     static constexpr int cMarkLockWait = 60000;
     // The ids of pDataset's rows ("ID", or "offeneTemp.ID" in a join) without pLeftOut.
     static QList<qint64> IdsOf(TRecordSet& pDataset, const TDatasetIDList& pLeftOut);
+    // How many of the bookings pIds (each once) are still open. Raises EDatabaseError.
+    qsizetype OpenAmong(const QList<qint64>& pIds) const;
     const QSqlDatabase& Connection() const { return fConnection; }
     // Deletes the processed bookings of the current account, templates excepted.
     void ClearHistory();

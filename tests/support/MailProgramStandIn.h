@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A stand-in for the user's mail program in a folder of the test: "xdg-email" there writes its
@@ -31,7 +32,7 @@ public:
         qputenv("PATH", QFile::encodeName(fFolder));
         IMailProcessRunner::SetService(nullptr);
         IMailProcessRunner::SetService(
-            std::make_shared<TNotElevated>(IMailProcessRunner::Service()));
+            std::make_shared<TNotElevated>(IMailProcessRunner::Service(), fOnRun));
     }
     ~TMailProgramStandIn()
     {
@@ -41,6 +42,8 @@ public:
     TMailProgramStandIn(const TMailProgramStandIn&) = delete;
     TMailProgramStandIn& operator=(const TMailProgramStandIn&) = delete;
 
+    // Runs on the program's side when the mail program is started, before it runs.
+    void SetOnRun(std::function<void()> pOnRun) { *fOnRun = std::move(pOnRun); }
     bool WasRun() const { return QFile::exists(ArgumentsFile()); }
     // The arguments of the last run; empty when it did not run.
     QStringList Arguments() const
@@ -59,22 +62,28 @@ private:
     class TNotElevated : public IMailProcessRunner
     {
     public:
-        explicit TNotElevated(std::shared_ptr<IMailProcessRunner> pReal) : fReal(std::move(pReal))
+        TNotElevated(std::shared_ptr<IMailProcessRunner> pReal,
+                     std::shared_ptr<std::function<void()>> pOnRun)
+            : fReal(std::move(pReal)), fOnRun(std::move(pOnRun))
         {}
         bool IsElevated() override { return false; }
         void StartNonElevated(const QString&, const QString&, const QString&) override {}
         void GiveToNonElevatedUser(const QString&) override {}
         int Run(const QString& pProgram, const QStringList& pArguments, int pTimeoutMs) override
         {
+            if (*fOnRun)
+                (*fOnRun)();
             return fReal->Run(pProgram, pArguments, pTimeoutMs);
         }
 
     private:
         std::shared_ptr<IMailProcessRunner> fReal;
+        std::shared_ptr<std::function<void()>> fOnRun;
     };
 
     QString ArgumentsFile() const { return fFolder + QStringLiteral("/arguments.bin"); }
 
     QString fFolder;
     QByteArray fOldPath;
+    std::shared_ptr<std::function<void()>> fOnRun = std::make_shared<std::function<void()>>();
 };

@@ -203,6 +203,18 @@ int TAppDatabaseTest::Count(const QString& pStatement, const QString& pAccount)
         .toInt();
 }
 
+QList<qint64> TAppDatabaseTest::Ids(const QString& pStatement, const QString& pAccount)
+{
+    TQuorSqlQuery query(Connection());
+    query.Prepare(pStatement);
+    query.Bind(QStringLiteral("konto"), pAccount);
+    query.Exec();
+    QList<qint64> ids;
+    while (query.Next())
+        ids << query.Value(0).toLongLong();
+    return ids;
+}
+
 void TAppDatabaseTest::SetAccountValue(const QString& pAccount, const QString& pColumn,
                                        const QVariant& pValue)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -54,6 +55,9 @@ protected:
     // A recurring mandate of the current creditor, signed a month ago and not used yet.
     void InsertMandate(const QString& pReference, const QString& pIBAN);
     int Count(const QString& pStatement, const QString& pAccount = QStringLiteral("Hauptkonto"));
+    // The first column of the rows pStatement selects (a booking id), with ":konto" pAccount.
+    QList<qint64> Ids(const QString& pStatement,
+                      const QString& pAccount = QStringLiteral("Hauptkonto"));
     QSqlDatabase Connection() const;
     QString Folder() const { return fFolder; }
     QString ExportFolder() const { return fFolder + QStringLiteral("/export/"); }

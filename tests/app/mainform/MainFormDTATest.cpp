@@ -19,6 +19,7 @@
 #include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/support/MailProgramStandIn.h"
+#include "tests/support/SecondExport.h"
 #include "tests/support/TestShare.h"
 
 #include <QComboBox>
@@ -374,6 +375,34 @@ TEST_P(MainFormMailTest, FailedMailProgramNamesTheArchiveAndTheBookingsCountAsEx
                        "Buchungen befinden sich in der Datei %1")
             .arg(ExportFolder() + GetParam().Archive)));
     EXPECT_EQ(0, OpenCount(QStringLiteral("'Anna Abel', 'Bernd Bauer'")));
+}
+
+// Files that go by mail are marked once the mail program has them. Until then the run holds the
+// database's export lock: an export of another process started while the mail program is open
+// waits, and then finds the mailed bookings marked, never open for a file of its own.
+TEST_P(MainFormMailTest, AnExportStartedWhileTheMailProgramIsOpenWaitsAndFindsTheBookingsMarked)
+{
+    const QString names = QStringLiteral("'Anna Abel', 'Bernd Bauer'");
+    const QList<qint64> ids = Ids(QStringLiteral(
+        "SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1 AND Lastschrift = 0"));
+    ASSERT_EQ(2, ids.size());
+    TMailProgramStandIn program(Folder() + QStringLiteral("/bin"));
+    std::unique_ptr<TSecondExport> second;
+    int openAtMail = -1;
+    program.SetOnRun([&] {
+        if (second)
+            return;
+        openAtMail = OpenCount(names);
+        second = std::make_unique<TSecondExport>(Connection().databaseName(), ids);
+    });
+    Export();
+
+    ASSERT_TRUE(second);
+    EXPECT_EQ(2, openAtMail);
+    EXPECT_TRUE(second->Waited());
+    EXPECT_EQ(QStringLiteral("open:"), second->OpenWhenLocked());
+    EXPECT_EQ(0, OpenCount(names));
+    EXPECT_EQ(0, TExitCode::Get());
 }
 
 // A folder on a network share "//server/share" (one of the test's own) is written below the

@@ -13,10 +13,12 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "platform/bac/IBACUserInterface.h"
 #include "platform/bac/TBACContactStore.h"
 #include "shell/controls/TQuorPathEdit.h"
 #include "tests/app/mainform/AppTestSupport.h"
 #include "tests/platform/bac/online/TestBankSupport.h"
+#include "tests/support/SecondExport.h"
 
 #include <QAction>
 #include <QDialog>
@@ -25,8 +27,12 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -372,4 +378,128 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TOverviewCase{"Accepted", 0, 2}, TOverviewCase{"Warning", 3000, 2},
                     TOverviewCase{"Refused", 9010, 0}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+
+// Answers the bank's PIN question; the first time it is asked, runs pAtQuestion.
+class TPinQuestion : public IBACUserInterface
+{
+public:
+    explicit TPinQuestion(std::function<void()> pAtQuestion) : fAtQuestion(std::move(pAtQuestion))
+    {}
+    bool AskPIN(const QString&, QString& pPIN) override
+    {
+        if (fAtQuestion)
+            std::exchange(fAtQuestion, {})();
+        pPIN = QStringLiteral("24680");
+        return true;
+    }
+    bool AskTAN(const TBACTanChallenge&, QString&) override { return false; }
+    std::shared_ptr<IBACCustomer4> RunNewContactWizard(const QString&) override { return {}; }
+    void RunContactsPanel() override {}
+
+private:
+    std::function<void()> fAtQuestion;
+};
+
+// A send marks its bookings only once the bank has answered; until then, the PIN and TAN
+// questions included, it holds the database's export lock, so the same payments never go out
+// twice: another export waits for it and then finds them marked, and bookings another run took
+// after the user chose them are not sent.
+struct TSendRoad
+{
+    const char* Name;
+    bool DTA;
+};
+
+class MainFormSendClaimTest : public MainFormOnlineTest,
+                              public testing::WithParamInterface<TSendRoad>
+{
+protected:
+    void SetUp() override
+    {
+        MainFormOnlineTest::SetUp();
+        // Read when the window is made.
+        TGlobalOptions::GetInstance()->SetShowHBCIDTAButton(GetParam().DTA);
+    }
+    void TearDown() override
+    {
+        SetBACUserInterface(nullptr);
+        MainFormOnlineTest::TearDown();
+    }
+
+    void Send()
+    {
+        if (GetParam().DTA)
+            Window().FindAction(QStringLiteral("AHBCI"))->trigger();
+        else
+            Window().SendSEPAOnline(true, false, false);
+    }
+    int OpenCount()
+    {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                    "Offen = 1"));
+    }
+    QString Shown() const
+    {
+        QStringList texts;
+        for (const auto& call : fDialogs->Calls())
+            texts << call.Text;
+        return texts.join(u'\n');
+    }
+};
+
+TEST_P(MainFormSendClaimTest, AnExportStartedWhileTheBankAsksWaitsAndFindsTheBookingsMarked)
+{
+    Bank({{QStringLiteral("pinRequired"), true}, {QStringLiteral("pin"), QStringLiteral("24680")}});
+    const QList<qint64> ids =
+        Ids(QStringLiteral("SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1"));
+    ASSERT_EQ(2, ids.size());
+    std::unique_ptr<TSecondExport> second;
+    int openAtQuestion = -1;
+    SetBACUserInterface(std::make_shared<TPinQuestion>([&] {
+        openAtQuestion = OpenCount();
+        second = std::make_unique<TSecondExport>(Connection().databaseName(), ids);
+    }));
+    Send();
+
+    ASSERT_TRUE(second) << Shown().toStdString();
+    EXPECT_EQ(2, openAtQuestion);
+    EXPECT_TRUE(second->Waited());
+    EXPECT_EQ(QStringLiteral("open:"), second->OpenWhenLocked());
+    EXPECT_EQ(1, Journal().count(u'\n'));
+    EXPECT_EQ(2, Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen WHERE KontoID = :konto AND "
+                                      "Offen = 0 AND Ausfuehrungsart = 'HBCI-Übertragung'")));
+    EXPECT_EQ(0, TExitCode::Get());
+}
+
+TEST_P(MainFormSendClaimTest, BookingsAnotherRunTookAfterTheChoiceAreNotSent)
+{
+    Bank();
+    const QList<qint64> ids =
+        Ids(QStringLiteral("SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1"));
+    ASSERT_EQ(2, ids.size());
+    Window().OnShowExportDialog = [&](TOffeneBuchungenForm& pDialog) {
+        pDialog.show();
+        pDialog.accept();
+        // Another run writes one of the chosen bookings into its file and marks it.
+        TQuorSqlQuery::Execute(Connection(),
+                               QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
+                               {{QStringLiteral("id"), ids.at(0)}});
+        return int(QDialog::Accepted);
+    };
+    Send();
+
+    EXPECT_TRUE(Journal().isEmpty());
+    EXPECT_EQ(1, OpenCount());
+    const QString shown = Shown();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Von 2 Buchungen sind nur noch 1 offen")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Es wurde nichts an die Bank gesendet und keine "
+                                              "Buchung als ausgeführt markiert.")))
+        << shown.toStdString();
+    EXPECT_EQ(1, TExitCode::Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MainFormSendClaimTest,
+                         testing::Values(TSendRoad{"SEPA", false}, TSendRoad{"DTA", true}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
