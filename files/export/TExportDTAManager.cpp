@@ -21,6 +21,7 @@
 #include "payments/records/TSmartAccountData.h"
 #include "payments/records/TSmartBookingData.h"
 #include "payments/records/TSmartCreditorAccountData.h"
+#include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TOpenForWalk.h"
 #include "payments/storage/TRecordSet.h"
@@ -512,8 +513,9 @@ void TExportDTAManager::SelectOpenBookings(TRecordSet& pBookings, TRecordSet& pO
                                            const QString& pAccountName, bool pDebit)
 {
     pBookings.SetCommandText(
-        QStringLiteral("SELECT * FROM Buchungen WHERE (KontoID = :konto) AND (Offen = 1) AND "
-                       "(Lastschrift = :debit) ORDER BY ID"),
+        QStringLiteral("SELECT * FROM %1 WHERE (KontoID = :konto) AND (Offen = 1) AND "
+                       "(Lastschrift = :debit) ORDER BY ID")
+            .arg(TAccountBookings(pBookings.Database(), pAccountName).OpenBookingsSource()),
         {{QStringLiteral(":konto"), pAccountName}, {QStringLiteral(":debit"), pDebit ? 1 : 0}});
     pOwner.SetCommandText(QStringLiteral("SELECT * FROM Kontos WHERE Konto = :konto"),
                           {{QStringLiteral(":konto"), pAccountName}});

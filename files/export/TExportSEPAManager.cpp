@@ -17,9 +17,7 @@
 #include "payments/records/TGlobalOptions.h"
 #include "payments/storage/TAccountBookings.h"
 #include "payments/storage/TDatabaseConnection.h"
-#include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TDatamodBookings.h"
-#include "payments/storage/TTableSchema.h"
 #include "payments/storage/TTemporaryDataSetAdaptor.h"
 
 #include <QDir>
@@ -317,8 +315,6 @@ constexpr qint64 cPartIds = 128;
 // A list is read in parts from this many open bookings of the account on: for fewer, opening
 // the parts' connections costs more than reading in parts gains.
 constexpr qint64 cPartsFrom = 20000;
-// Nor where fewer than one in this many ids of the account's span is an open booking.
-constexpr qint64 cOpenInSpan = 4;
 
 std::atomic<qint64>& PartsFromSetting()
 {
@@ -353,27 +349,6 @@ QString OpenBookingsText(bool pOnlyWritten, bool pInIdRange,
                        : TDatamodBookings::OpenBookingsWithMandatesStatement(
                              pSource, QStringLiteral("Buchungen"), columns)) +
            QStringLiteral(" AND (Buchungen.Lastschrift = :debit) ORDER BY Buchungen.ID");
-}
-
-// Where the bookings table holds this many ids of the account and fewer than one in cOpenInSpan
-// of them is open, the open bookings are read through the index of the open bookings.
-constexpr qint64 cOpenIndexFrom = 1000;
-
-// The table as the open bookings of pAccount are best read from. In id order the statement
-// reads them through the account's index, which passes every booking of the account, open or
-// not: where few are open among a long history of written ones, through the index of the open
-// bookings, then sorted by id. That index is only named where the file has it.
-QString OpenBookingsSource(const QSqlDatabase& pConnection, const QString& pAccount)
-{
-    const QString table = QStringLiteral("Buchungen");
-    const auto [first, last] = TDatamodBookings::AccountIdSpan(pConnection, pAccount);
-    const qint64 span = last - first + 1;
-    const QString index = TDatabaseSchema::OpenBookingsByNameIndex();
-    if (span < cOpenIndexFrom ||
-        TAccountBookings(pConnection, pAccount).OpenAtLeast(span / cOpenInSpan) ||
-        TIndexSchema::StoredStatement(pConnection, index).isNull())
-        return table;
-    return table + QStringLiteral(" INDEXED BY ") + TTableSchema::Quote(index);
 }
 
 // A worker's part set on a connection of its own.
@@ -775,16 +750,12 @@ bool TExportSEPAManager::WalkPartsOnWorkers(std::vector<TFileJob>& pJobs,
         if (name == QLatin1String(":konto2"))
             account = value.toString();
     // The parts read every row of the table within the account's span of ids, whoever's it is
-    // and open or not: worth it only for many open bookings that are a good part of that span,
-    // not a few among a long history of written ones or among another account's, which the
-    // index of the open bookings finds without reading the others. The index tells whether
-    // there are so many, reading no more of them.
-    const auto [first, last] = TDatamodBookings::AccountIdSpan(connection, account);
+    // and open or not: worth it only for many open bookings that are a good part of that span.
     const qint64 partsFrom = PartsFromSetting();
     if (!TAccountBookings(connection, account)
-             .OpenAtLeast(std::max(partsFrom >= 0 ? partsFrom : cPartsFrom,
-                                   (last - first + 1) / cOpenInSpan)))
+             .OpenAreManyAmongIds(partsFrom >= 0 ? partsFrom : cPartsFrom))
         return false;
+    const auto [first, last] = TDatamodBookings::AccountIdSpan(connection, account);
     std::vector<std::unique_ptr<TSEPAOrderRenderer>> renderers = WalkRenderers(workers);
     if (renderers.empty())
         return false;
@@ -1349,8 +1320,9 @@ void TExportSEPAManager::WriteLog()
 void TExportSEPAManager::SelectOpenBookings(TRecordSet& pBookings, const QString& pAccountName,
                                             bool pDebit, bool pOnlyWritten)
 {
-    pBookings.SetCommandText(OpenBookingsText(pOnlyWritten, false,
-                                              OpenBookingsSource(pBookings.Database(), pAccountName)),
+    pBookings.SetCommandText(
+        OpenBookingsText(pOnlyWritten, false,
+                         TAccountBookings(pBookings.Database(), pAccountName).OpenBookingsSource()),
                              {{QStringLiteral(":konto1"), pAccountName},
                               {QStringLiteral(":konto2"), pAccountName},
                               {QStringLiteral(":debit"), pDebit ? 1 : 0}});

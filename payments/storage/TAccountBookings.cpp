@@ -2,8 +2,10 @@
 
 #include "core/system/TOrderedWorkers.h"
 #include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TDatabaseSchema.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TTableSchema.h"
 #include "payments/storage/TTransactionGuard.h"
 
 #include <QStringList>
@@ -112,6 +114,27 @@ bool TAccountBookings::OpenAtLeast(qint64 pCount) const
     const bool reached = open.Next();
     open.Finish();
     return reached;
+}
+
+bool TAccountBookings::OpenAreManyAmongIds(qint64 pCount) const
+{
+    // Fewer than one in this many ids of the account's span being open is few.
+    constexpr qint64 cIdsPerOpen = 4;
+    const auto [first, last] = TDatamodBookings::AccountIdSpan(fConnection, fAccountName);
+    return OpenAtLeast(std::max(pCount, (last - first + 1) / cIdsPerOpen));
+}
+
+QString TAccountBookings::OpenBookingsSource() const
+{
+    // Below this many ids of the account, reading them all costs too little to choose.
+    constexpr qint64 cChoiceFrom = 1000;
+    const QString table = QStringLiteral("Buchungen");
+    const QString index = TDatabaseSchema::OpenBookingsByNameIndex();
+    const auto [first, last] = TDatamodBookings::AccountIdSpan(fConnection, fAccountName);
+    if (last - first + 1 < cChoiceFrom || OpenAreManyAmongIds() ||
+        TIndexSchema::StoredStatement(fConnection, index).isNull())
+        return table;
+    return table + QStringLiteral(" INDEXED BY ") + TTableSchema::Quote(index);
 }
 
 int TAccountBookings::OpenCount(bool pDebit) const

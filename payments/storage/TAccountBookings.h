@@ -22,6 +22,15 @@ public:
     // off the index of the open bookings: a decision on how to read them costs little even
     // before a walk of a hundred thousand.
     bool OpenAtLeast(qint64 pCount) const;
+    // Whether the open bookings are at least pCount and a good part of the ids from the
+    // account's first booking to its last: not a few among a long history of written bookings
+    // or among another account's, which a reading of every row of those ids would pass as well.
+    bool OpenAreManyAmongIds(qint64 pCount = 0) const;
+    // The table as the account's open bookings are best read in id order from: through the
+    // account's index, which passes every booking of the account, open or not; or, where few
+    // are open among many ids, "INDEXED BY" the index of the open bookings, then sorted by id.
+    // That index is only named where the file has it.
+    QString OpenBookingsSource() const;
     // The open debits (pDebit) or the open transfers, salary and capital-forming payments.
     int OpenCount(bool pDebit) const;
     // The open bookings whose recipient is the account itself: account number or IBAN in

@@ -774,6 +774,34 @@ TEST_F(ExportDTAManagerTest, CancelLeavesNoFileAndMarksNothing)
     EXPECT_TRUE(fClipboard->Texts.isEmpty());
 }
 
+// On the command line's road, a few open bookings among a long history of written ones are read
+// through the index of the open bookings, which holds them by name: the file holds exactly them,
+// in the order they were entered, and they are marked.
+TEST_F(ExportDTAManagerTest, FewOpenAmongALongHistoryAreWrittenInTheirOrder)
+{
+    AddPayee(QStringLiteral("Zahler 2000"));
+    // Names that sort against the order of entry.
+    Execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1399) "
+        "INSERT INTO Buchungen (KontoID, EmpfaengerName, Betrag, Datum, Offen, Vorlage, "
+        "EmpfaengerKtoNr, EmpfaengerBLZ, Zahlungsschluessel) SELECT b.KontoID, 'Zahler ' || "
+        "(2000 - n.i), b.Betrag, b.Datum, 1, 0, b.EmpfaengerKtoNr, b.EmpfaengerBLZ, "
+        "b.Zahlungsschluessel FROM n, Buchungen AS b ORDER BY n.i"));
+    Execute(QStringLiteral("UPDATE Buchungen SET Lastschrift = 0, Offen = (ID % 10 = 0)"));
+    QStringList open = OpenNames();
+    ASSERT_EQ(140, open.size());
+    for (QString& name : open)
+        name = name.toUpper();
+
+    TDTAExportRun run(fDb, *fDatamod, fAccount, false, FilePath(), QStringLiteral("DTA"), nullptr,
+                      true);
+    run.Manager().SetCustomAccompanyingNote(true);
+    run.OpenAndDate();
+    EXPECT_TRUE(run.Manager().SaveFile());
+    EXPECT_EQ(open, Payees());
+    EXPECT_EQ(0, OpenCount());
+}
+
 // A DTA export may be handed its bookings unread. While it waits for another export of the
 // database, that one marks some of them: read only once the lock is held, the bookings are the
 // ones still open, and are written and marked.
