@@ -10,6 +10,7 @@
 // - the whole road from the CSV to the bank file (the import, then "/nogui /command write /sepa"
 //   with the marking), against sepa.js reading the same CSV and writing one pain.001 file in
 //   node ("sepajs_ms"); "make bench" installs sepa.js into bench/sepajs;
+// - the write of a month's new transfers after a long history of written ones;
 // - the refusal of an unknown switch (argument 0) and of a file to import that does not exist
 //   (argument 1), against aqbanking-cli's refusal of the same ("aqbanking_cli_ms").
 // Each program is started as a process and timed from outside.
@@ -177,6 +178,50 @@ void BM_RoadCSVToBankFileAgainstSepaJs(benchmark::State& pState)
     TGlobalOptions::DestroyInstance();
 }
 
+// The write of the month's new transfers on a database with a long history: the transfers of
+// RoadTransfers imported and written once (argument 0 of them), then the first 1,000 of them
+// imported once more, and only their write timed, each time with those 1,000 open again. The
+// faulty rows of the first import stay open, as a user's do. "first_write_ms": that first write
+// of all of them, for scale.
+void BM_RoadWriteAfterLongHistory(benchmark::State& pState)
+{
+    constexpr int cNew = 1000;
+    const int count = int(pState.range(0));
+    TRoadDatabase road(QStringLiteral("road-history%1").arg(count), count);
+    const QString target = road.Database().OutputFolder() + QStringLiteral("/pay.xml");
+    road.Import();
+    const TMeasuredRun first = road.Write(target);
+    if (road.Stored() == 0 || !TRoadDatabase::Written(first, target))
+    {
+        pState.SkipWithError(first.standardError.toUtf8().constData());
+        return;
+    }
+    const QString history = road.Database().Value(QStringLiteral("SELECT MAX(ID) FROM Buchungen"));
+    const QString month = road.Database().Folder() + QStringLiteral("/neu.csv");
+    WriteRoadCSV(month, road.Rows().mid(0, cNew));
+    const TMeasuredRun imported =
+        RunMeasured({"/nogui", "/command", "import", "/file", month}, road.Errors());
+    TMeasuredRun written;
+    for (auto _ : pState)
+    {
+        road.Database().Execute(
+            QStringLiteral("UPDATE Buchungen SET Ausfuehrungsart = NULL, Offen = 1 WHERE ID > %1")
+                .arg(history));
+        written = road.Write(target);
+        if (!TRoadDatabase::Written(written, target))
+        {
+            pState.SkipWithError((imported.standardError + written.standardError).toUtf8());
+            break;
+        }
+        ClearAfter(target);
+        pState.SetIterationTime(written.seconds);
+    }
+    pState.counters["first_write_ms"] = first.seconds * 1000;
+    pState.counters["cpu_s"] = written.cpuSeconds;
+    pState.counters["open_after"] = road.Stored();
+    TGlobalOptions::DestroyInstance();
+}
+
 // Argument 0: an unknown switch; 1: a file to import that does not exist.
 void BM_RefusalAgainstAqBankingCli(benchmark::State& pState)
 {
@@ -240,6 +285,12 @@ BENCHMARK(BM_RoadCSVToBankFileAgainstSepaJs)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+BENCHMARK(BM_RoadWriteAfterLongHistory)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(BM_RefusalAgainstAqBankingCli)
     ->Arg(0)
     ->Arg(1)
