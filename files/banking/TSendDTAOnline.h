@@ -20,8 +20,9 @@ public:
     TSendDTAOnline(const QSqlDatabase& pConnection, TDatamodBookings& pDatamod,
                    std::shared_ptr<ISettingsAccountData> pAccount);
 
-    // False when nothing was sent; the exit code tells why (404 SEPA debits on this road, 802
-    // the contact, 303 DTA debits off, 401 to 404 and 1 from the export, 1 a failed send).
+    // False when nothing was sent, or what the bank took could not be marked; the exit code
+    // tells why (404 SEPA debits on this road, 802 the contact, 303 DTA debits off, 401 to 404
+    // and 1 from the export, 1 a failed send or marking).
     // pBookings, when given, are sent instead of all open bookings of the kind: the main
     // window's choice in its export dialog.
     bool Run(bool pDebit, bool pDeleteHistory, const QString& pPassphrase = QString(),

@@ -81,35 +81,44 @@ bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QStrin
                                          const std::function<void()>& pMarked)
 {
     // The bank has the orders: a marking that fails (its message is shown) leaves them open,
-    // and the run must not end as a success.
+    // and the run must not end as a success. The bank's answer is shown all the same.
     const auto mark = [&] {
-        if (!pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory))
+        const bool marked =
+            pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
+        if (!marked)
             TExitCode::Set(1);
         if (pMarked)
             pMarked();
+        return marked;
     };
     Debug(QStringLiteral("pSendResult in HBCIResultHandling: ") + QString::number(pSendResult));
     Debug(QStringLiteral("pMessage in HBCIResultHandling: ") + pMessage);
     switch (pSendResult)
     {
     case hrSuccess:
-        mark();
+    {
+        const bool marked = mark();
         TDialog::ShowDoNotAskAgainDialog(pMessage, QStringLiteral("OnlineBankingSuccess"),
                                          diInformation);
-        return true;
+        return marked;
+    }
     case hrInformation:
-        mark();
+    {
+        const bool marked = mark();
         TDialog::Show(QStringLiteral("Die Bank hat einen Hinweis zurückgeliefert:\r\n\r\n%1")
                           .arg(pMessage),
                       dtInformation, TQuorDialogButtons{dbOk}, drOk);
-        return true;
+        return marked;
+    }
     case hrWarning:
-        mark();
+    {
+        const bool marked = mark();
         TDialog::Show(QStringLiteral("Der Auftrag wurde entgegengenommen, jedoch hat die Bank eine "
                                      "Warnung zurückgeliefert:\r\n\"%1\"")
                           .arg(pMessage),
                       dtWarning, TQuorDialogButtons{dbOk}, drOk);
-        return true;
+        return marked;
+    }
     case hrFailure:
         ShowError(
             QStringLiteral("Der Vorgang war nicht erfolgreich. Rückmeldung der Bank:\r\n\r\n%1")

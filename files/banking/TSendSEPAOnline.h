@@ -30,13 +30,16 @@ public:
     TSendSEPAOnline(const QSqlDatabase& pConnection, TDatamodBookings& pDatamod,
                     std::shared_ptr<ISettingsAccountData> pAccount);
 
-    // False when nothing was sent; the exit code tells why (802 online banking not set up or
-    // the contact not synchronised, 401 to 404 and 1 from the export, 1 a failed send).
+    // False when nothing was sent, or what the bank took could not be marked; the exit code
+    // tells why (802 online banking not set up or the contact not synchronised, 401 to 404 and 1
+    // from the export, 1 a failed send or marking).
     bool Run(bool pDebit, bool pWriteLogFile, const QString& pPmtInfId = QString());
 
     // Reports a send result and marks the sent bookings of pDataset (all but pInvalidIDs);
-    // false for a failure or a cancel, when nothing is marked. pMarked, when given, runs right
-    // after the marking, before the message that follows it: a road lets its claim go there.
+    // false for a failure or a cancel, when nothing is marked, and, with exit code 1, when the
+    // bank took the orders but their bookings could not be marked. pMarked, when given, runs
+    // right after the marking, before the message that follows it: a road lets its claim go
+    // there.
     static bool HBCIResultHandling(TResultOnline pSendResult, const QString& pMessage,
                                    bool pDeleteHistory, const TDatasetIDList& pInvalidIDs,
                                    TRecordSet& pDataset, TDatamodBookings& pDatamod,

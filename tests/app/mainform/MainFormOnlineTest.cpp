@@ -499,6 +499,33 @@ TEST_P(MainFormSendClaimTest, BookingsAnotherRunTookAfterTheChoiceAreNotSent)
     EXPECT_EQ(1, TExitCode::Get());
 }
 
+// A program that marks bookings without the export's claim (a booking marked by hand while the
+// bank asks) makes the marking of the send fail: the bank has the orders, but the run is no
+// success.
+TEST_P(MainFormSendClaimTest, AMarkingThatFailsAfterTheBankTookTheOrdersIsNoSuccess)
+{
+    Bank({{QStringLiteral("pinRequired"), true}, {QStringLiteral("pin"), QStringLiteral("24680")}});
+    const QList<qint64> ids =
+        Ids(QStringLiteral("SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1"));
+    ASSERT_EQ(2, ids.size());
+    SetBACUserInterface(std::make_shared<TPinQuestion>([&] {
+        TQuorSqlQuery::Execute(Connection(),
+                               QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
+                               {{QStringLiteral("id"), ids.at(0)}});
+    }));
+    Send();
+
+    EXPECT_EQ(1, Journal().count(u'\n'));
+    EXPECT_EQ(1, OpenCount());
+    const QString shown = Shown();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Es ist ein Fehler beim Markieren der Buchungen als "
+                                              "getätigt aufgetreten.")))
+        << shown.toStdString();
+    EXPECT_FALSE(Window().StatusText(0).contains(QStringLiteral("erfolgreich")))
+        << Window().StatusText(0).toStdString();
+    EXPECT_EQ(1, TExitCode::Get());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, MainFormSendClaimTest,
                          testing::Values(TSendRoad{"SEPA", false}, TSendRoad{"DTA", true}),
                          [](const auto& pInfo) { return std::string(pInfo.param.Name); });
