@@ -613,6 +613,22 @@ void SetDate(qint64 pId, const QDate& pDate)
                            QStringLiteral("UPDATE Buchungen SET Datum = :datum WHERE ID = :id"),
                            {{QStringLiteral("datum"), pDate}, {QStringLiteral("id"), pId}});
 }
+
+// The records' clock on a morning of today, before the day's deadline for orders, while it
+// lives: after the deadline the first day the bank takes moves on by one, and the earliest of
+// the dates a test books a week ahead would be refused as too early.
+class TMorningClock
+{
+public:
+    TMorningClock()
+    {
+        TRecordClock::SetNow(
+            [] { return QDateTimeToDateTime(QDateTime(QDate::currentDate(), QTime(10, 0))); });
+    }
+    ~TMorningClock() { TRecordClock::SetNow({}); }
+    TMorningClock(const TMorningClock&) = delete;
+    TMorningClock& operator=(const TMorningClock&) = delete;
+};
 } // namespace
 
 // A file carries every booking on its own date, never on another booking's: one payment block
@@ -625,14 +641,7 @@ class ExportDateFromBookingsTest : public TExportDatabaseTest,
 
 TEST_P(ExportDateFromBookingsTest, EachDateIsABlockOfItsOwn)
 {
-    // A morning, before the day's deadline for orders: after it the first day the bank takes moves
-    // on by one, and the earliest of the dates below would be refused as too early.
-    TRecordClock::SetNow(
-        [] { return QDateTimeToDateTime(QDateTime(QDate::currentDate(), QTime(10, 0))); });
-    struct TSystemClockAgain
-    {
-        ~TSystemClockAgain() { TRecordClock::SetNow({}); }
-    } systemClockAgain;
+    const TMorningClock morning;
     const bool debit = GetParam();
     QList<QDate> days;
     for (QDate day = QDate::currentDate().addDays(8); days.size() < 4; day = day.addDays(1))
@@ -709,6 +718,7 @@ TEST_P(ExportSchemaTest, EveryFileIsValidAndHoldsItsBookingsOnce)
 {
     REMITRA_REQUIRE_TESTDATA(TSepaSchema::RelativeDir());
     const TSchemaCase& c = GetParam();
+    const TMorningClock morning;
     fAccount->SetPAINVersion(c.Version);
     fAccount->SetDebitType(c.DebitType);
     QList<QDate> days;
