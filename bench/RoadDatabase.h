@@ -19,9 +19,12 @@ public:
         : fDatabase(BenchProgramHome() + u'/' + pName),
           fRows(RoadTransfers(*TBankDirectory::LoadFromFile(QStringLiteral(REMITRA_BANKDATA_FILE)),
                               pRows,
-                              // Within the 15 days a bank takes orders ahead, over holidays too.
-                              {WorkingDaysAhead(1), WorkingDaysAhead(3), WorkingDaysAhead(5),
-                               WorkingDaysAhead(7)}))
+                              // Within the 15 days a bank takes orders ahead, over holidays too,
+                              // and from the second working day on, which the bank takes after
+                              // the day's deadline for orders as well: a run in the afternoon
+                              // writes the same bookings as one in the morning.
+                              {WorkingDaysAhead(2), WorkingDaysAhead(3), WorkingDaysAhead(4),
+                               WorkingDaysAhead(5)}))
     {
         // The index of open bookings by name is the one the program under test makes at its start,
         // so that a program of another version measured through REMITRA_BENCH_PROGRAM runs with
