@@ -82,11 +82,21 @@ bool TSendSEPAOnline::HBCIResultHandling(TResultOnline pSendResult, const QStrin
 {
     // The bank has the orders: a marking that fails (its message is shown) leaves them open,
     // and the run must not end as a success. The bank's answer is shown all the same.
+    // Bookings the bank has but that stay open would go to it once more with the next send: the
+    // user is told so, after the marking's own message.
     const auto mark = [&] {
         const bool marked =
             pDatamod.MarkAsProcessed(pDataset, teHBCITransmit, pInvalidIDs, pDeleteHistory);
         if (!marked)
+        {
             TExitCode::Set(1);
+            TDialog::Show(
+                QStringLiteral("Die Bank hat die Aufträge angenommen, die Buchungen konnten aber "
+                               "nicht als übertragen markiert werden und sind weiter offen.\r\n\r\n"
+                               "Übertragen Sie diese Buchungen nicht noch einmal, sonst werden "
+                               "sie doppelt ausgeführt."),
+                dtWarning, TQuorDialogButtons{dbOk}, drOk);
+        }
         if (pMarked)
             pMarked();
         return marked;

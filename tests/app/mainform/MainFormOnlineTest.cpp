@@ -521,6 +521,9 @@ TEST_P(MainFormSendClaimTest, AMarkingThatFailsAfterTheBankTookTheOrdersIsNoSucc
     EXPECT_TRUE(shown.contains(QStringLiteral("Es ist ein Fehler beim Markieren der Buchungen als "
                                               "getätigt aufgetreten.")))
         << shown.toStdString();
+    // The booking the bank has but that stays open is not to be sent again.
+    EXPECT_TRUE(shown.contains(QStringLiteral("Übertragen Sie diese Buchungen nicht noch einmal")))
+        << shown.toStdString();
     EXPECT_FALSE(Window().StatusText(0).contains(QStringLiteral("erfolgreich")))
         << Window().StatusText(0).toStdString();
     EXPECT_EQ(1, TExitCode::Get());
