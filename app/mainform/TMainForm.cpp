@@ -740,8 +740,7 @@ bool TMainForm::RunSEPAExport()
         success = ZipAndMail(written, zipPath, true);
         // A failed marking is said with a message; then nothing here counts as done.
         if (success)
-            success =
-                fDatamod.MarkAsProcessed(*converted, teSEPAFile, manager.NotWrittenIDList(), false);
+            success = MarkMailed(*converted, teSEPAFile, manager.NotWrittenIDList());
         claim.reset();
         if (success && logWritten)
             TRemitraDialog::ShowOpenCreatedFileDialog(manager.ExcelLogFilePath());

@@ -2,6 +2,8 @@
 
 #include "files/export/TExportClaim.h"
 #include "payments/records/TBookingType.h"
+#include "payments/storage/TDatasetIDList.h"
+#include "payments/storage/TransactionExecuteType.h"
 #include "ui/forms/TQUORForm.h"
 
 #include <QString>
@@ -181,6 +183,10 @@ private:
     void PrintDTAAccompanyingNote(const TExportDTAManager& pManager);
     // Zips the written files into pZipPath and hands the archive to the mail program.
     bool ZipAndMail(const QStringList& pFiles, const QString& pZipPath, bool pIsSEPA);
+    // Marks the bookings of a file made for the mail (all of pBookings but pLeftOut); false,
+    // with a warning not to write them again, when that fails.
+    bool MarkMailed(TRecordSet& pBookings, TransactionExecuteType pType,
+                    const TDatasetIDList& pLeftOut);
     void SetAccountValue(const QString& pColumn, const QVariant& pValue);
     void Guarded(const std::function<void()>& pAction);
 

@@ -192,7 +192,7 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
     }
     if (!ZipAndMail({path}, TPath::ReplaceFileExtension(path, QStringLiteral(".zip")), false))
         return false;
-    return fDatamod.MarkAsProcessed(pBookings, teDTAFile, manager.NotWrittenIDList(), false);
+    return MarkMailed(pBookings, teDTAFile, manager.NotWrittenIDList());
 }
 
 void TMainForm::PrintDTAAccompanyingNote(const TExportDTAManager& pManager)

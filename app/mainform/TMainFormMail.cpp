@@ -8,6 +8,7 @@
 #include "payments/dialogs/TRemitraDialog.h"
 #include "payments/records/ISettingsAccountData.h"
 #include "payments/records/TCurrentAccount.h"
+#include "payments/storage/TDatamodBookings.h"
 #include "system/mail/EMailException.h"
 #include "system/mail/TMapiMessage.h"
 
@@ -64,4 +65,19 @@ bool TMainForm::SendFileByMail(const QString& pFilePath, bool pIsSEPA)
                       dtInformation, {dbOk}, drOk);
     }
     return true;
+}
+
+bool TMainForm::MarkMailed(TRecordSet& pBookings, TransactionExecuteType pType,
+                           const TDatasetIDList& pLeftOut)
+{
+    if (fDatamod.MarkAsProcessed(pBookings, pType, pLeftOut, false))
+        return true;
+    // The file is made and on its way: bookings that stay open would go into the next file as
+    // well. The user is told so, after the marking's own message.
+    TDialog::Show(QStringLiteral("Die Datei für den Versand per E-Mail ist erstellt, ihre "
+                                 "Buchungen konnten aber nicht als getätigt markiert werden und "
+                                 "sind weiter offen.\r\n\r\nSchreiben Sie diese Buchungen nicht "
+                                 "noch einmal in eine Datei, sonst werden sie doppelt ausgeführt."),
+                  dtWarning, {dbOk}, drOk);
+    return false;
 }

@@ -346,6 +346,14 @@ protected:
         else
             Window().ActionSEPAFileExecute();
     }
+
+    // The payees of the account's two open transfers, as OpenCount takes them.
+    static QString Payees() { return QStringLiteral("'Anna Abel', 'Bernd Bauer'"); }
+    QList<qint64> OpenTransferIds()
+    {
+        return Ids(QStringLiteral(
+            "SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1 AND Lastschrift = 0"));
+    }
 };
 
 TEST_P(MainFormMailTest, WrittenFileIsZippedAndHandedToTheMailProgram)
@@ -382,9 +390,8 @@ TEST_P(MainFormMailTest, FailedMailProgramNamesTheArchiveAndTheBookingsCountAsEx
 // waits, and then finds the mailed bookings marked, never open for a file of its own.
 TEST_P(MainFormMailTest, AnExportStartedWhileTheMailProgramIsOpenWaitsAndFindsTheBookingsMarked)
 {
-    const QString names = QStringLiteral("'Anna Abel', 'Bernd Bauer'");
-    const QList<qint64> ids = Ids(QStringLiteral(
-        "SELECT ID FROM Buchungen WHERE KontoID = :konto AND Offen = 1 AND Lastschrift = 0"));
+    const QString names = Payees();
+    const QList<qint64> ids = OpenTransferIds();
     ASSERT_EQ(2, ids.size());
     TMailProgramStandIn program(Folder() + QStringLiteral("/bin"));
     std::unique_ptr<TSecondExport> second;
@@ -403,6 +410,27 @@ TEST_P(MainFormMailTest, AnExportStartedWhileTheMailProgramIsOpenWaitsAndFindsTh
     EXPECT_EQ(QStringLiteral("open:"), second->OpenWhenLocked());
     EXPECT_EQ(0, OpenCount(names));
     EXPECT_EQ(0, TExitCode::Get());
+}
+
+// A booking changed behind the program's back while the mail program has the file: the marking
+// fails as a whole, and the user is told not to write the bookings, which stay open, again.
+TEST_P(MainFormMailTest, AMarkingThatFailsAfterTheMailProgramHasTheFileWarnsNotToWriteThemAgain)
+{
+    const QString names = Payees();
+    const QList<qint64> ids = OpenTransferIds();
+    ASSERT_EQ(2, ids.size());
+    TMailProgramStandIn program(Folder() + QStringLiteral("/bin"));
+    program.SetOnRun([&] {
+        TQuorSqlQuery::Execute(Connection(),
+                               QStringLiteral("UPDATE Buchungen SET Offen = 0 WHERE ID = :id"),
+                               {{QStringLiteral("id"), ids.at(0)}});
+    });
+    Export();
+
+    EXPECT_TRUE(program.WasRun());
+    EXPECT_EQ(1, OpenCount(names));
+    EXPECT_TRUE(AnyCallContains(
+        QStringLiteral("Schreiben Sie diese Buchungen nicht noch einmal in eine Datei")));
 }
 
 // A folder on a network share "//server/share" (one of the test's own) is written below the
