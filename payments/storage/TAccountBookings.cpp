@@ -24,6 +24,8 @@ constexpr int cPurposeColumnCount = 14;
 // The ids a part of the warning counts reads at least, and the most parts read at once.
 constexpr qint64 cWarningCountPartIds = 20000;
 constexpr int cMostWarningCountParts = 4;
+// Open bookings fewer than one in this many ids of the account's span are few among them.
+constexpr qint64 cIdsPerOpen = 4;
 
 // A debit counts as a debit whatever its key says, and a row without the flag as no debit.
 QString SalaryCondition()
@@ -118,8 +120,6 @@ bool TAccountBookings::OpenAtLeast(qint64 pCount) const
 
 bool TAccountBookings::OpenAreManyAmongIds(qint64 pCount) const
 {
-    // Fewer than one in this many ids of the account's span being open is few.
-    constexpr qint64 cIdsPerOpen = 4;
     const auto [first, last] = TDatamodBookings::AccountIdSpan(fConnection, fAccountName);
     return OpenAtLeast(std::max(pCount, (last - first + 1) / cIdsPerOpen));
 }
@@ -131,7 +131,8 @@ QString TAccountBookings::OpenBookingsSource() const
     const QString table = QStringLiteral("Buchungen");
     const QString index = TDatabaseSchema::OpenBookingsByNameIndex();
     const auto [first, last] = TDatamodBookings::AccountIdSpan(fConnection, fAccountName);
-    if (last - first + 1 < cChoiceFrom || OpenAreManyAmongIds() ||
+    const qint64 span = last - first + 1;
+    if (span < cChoiceFrom || OpenAtLeast(span / cIdsPerOpen) ||
         TIndexSchema::StoredStatement(fConnection, index).isNull())
         return table;
     return table + QStringLiteral(" INDEXED BY ") + TTableSchema::Quote(index);
