@@ -8,6 +8,7 @@
 #include "core/log/TCommonMessageManager.h"
 #include "core/utils/TDialog.h"
 #include "files/export/EExportException.h"
+#include "files/export/IExportClaimWait.h"
 #include "payments/storage/EDatabaseError.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TExportedFilesStore.h"
@@ -314,10 +315,11 @@ QString TExportClaim::LockFileOf(const QString& pDatabaseFile)
 
 void TExportClaim::Acquire(int pWaitSeconds)
 {
-    TLockEntry& entry = HeldLocks()[fLockFile];
-    if (entry.Count > 0)
+    // Looked up anew after the wait: a window's wait runs the event loop, and the table may
+    // change meanwhile.
+    if (const auto held = HeldLocks().find(fLockFile); held != HeldLocks().end() && held->Count > 0)
     {
-        ++entry.Count;
+        ++held->Count;
         fLocked = true;
         return;
     }
@@ -326,7 +328,6 @@ void TExportClaim::Acquire(int pWaitSeconds)
     if (fd < 0)
     {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        HeldLocks().remove(fLockFile);
         Fail(QStringLiteral("Die Sperrdatei \"%1\" der Datenbank kann nicht angelegt werden (%2). "
                             "Bitte prüfen Sie die Schreibrechte im Datenbankverzeichnis.")
                  .arg(fLockFile, reason),
@@ -334,23 +335,44 @@ void TExportClaim::Acquire(int pWaitSeconds)
     }
     // Polled rather than blocking, so that a run never hangs for good behind a stuck export.
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(pWaitSeconds) * 1000;
+    // Told only once the lock proves taken: a free lock shows nothing.
+    std::shared_ptr<IExportClaimWait> wait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            QDateTime::currentMSecsSinceEpoch() >= deadline)
+        const int error = errno;
+        const bool timedOut = (error != EWOULDBLOCK && error != EINTR) ||
+                              QDateTime::currentMSecsSinceEpoch() >= deadline;
+        if (!timedOut && !wait)
         {
-            ::close(fd);
-            HeldLocks().remove(fLockFile);
+            TCommonMessageManager::WriteInformation(
+                QStringLiteral("TExportClaim.Acquire: another export holds %1; waiting up to %2 s")
+                    .arg(fLockFile)
+                    .arg(pWaitSeconds));
+            wait = IExportClaimWait::Service();
+            wait->Begin(pWaitSeconds);
+        }
+        if (!timedOut && wait->Pause(50))
+            continue;
+        if (wait)
+            wait->End();
+        ::close(fd);
+        if (timedOut)
             Fail(
                 QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten "
                                "Sie, bis er beendet ist, und starten Sie den Vorgang dann "
                                "erneut."),
                 1);
-        }
-        QThread::msleep(50);
+        TCommonMessageManager::WriteInformation(
+            QStringLiteral("TExportClaim.Acquire: the user gave up waiting for %1").arg(fLockFile));
+        TExitCode::Set(1);
+        throw EExportCancelledException(
+            QStringLiteral("Der Vorgang wurde abgebrochen, während er auf einen anderen Export "
+                           "aus dieser Datenbank wartete. Es wurde keine Datei geschrieben und "
+                           "keine Buchung markiert; die Buchungen sind weiterhin offen."));
     }
-    entry.Fd = fd;
-    entry.Count = 1;
+    if (wait)
+        wait->End();
+    HeldLocks().insert(fLockFile, {fd, 1});
     fLocked = true;
 }
 

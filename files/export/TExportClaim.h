@@ -56,9 +56,10 @@ public:
     // Takes the lock of pConnection's database file, waiting for another export to end for at
     // most pWaitSeconds (-1: WaitSeconds()); then settles what an interrupted export left. The
     // marking of Commit waits as long for another program's write to the database. Without a
-    // database file (an invalid or in-memory connection) nothing is locked or recorded. Raises
-    // EExportPredictableException, with the exit code set, when the lock stays taken or a file of
-    // an interrupted export is missing.
+    // database file (an invalid or in-memory connection) nothing is locked or recorded. While it
+    // waits, IExportClaimWait tells the user. Raises EExportPredictableException, with the exit
+    // code set, when the lock stays taken or a file of an interrupted export is missing, and
+    // EExportCancelledException (exit code 1) when the user gives up waiting.
     explicit TExportClaim(const QSqlDatabase& pConnection, int pWaitSeconds = -1);
     // Removes staged files that were not committed and releases the lock.
     ~TExportClaim();

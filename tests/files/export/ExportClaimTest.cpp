@@ -4,12 +4,15 @@
 #include "core/cmdline/TExitCode.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/export/EExportException.h"
+#include "files/export/IExportClaimWait.h"
 #include "files/export/TExportClaim.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TDatamodBookings.h"
 #include "payments/storage/TExportedFilesStore.h"
 #include "payments/storage/TQuorSqlQuery.h"
 #include "tests/files/export/ExportDatabaseTest.h"
+#include "tests/files/export/OtherExport.h"
+#include "tests/support/HeldExportLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -374,4 +378,128 @@ TEST_F(ExportClaimTest, LongTargetNameGetsAStagingName)
     QFile file(staging);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
 }
+// What the user is shown while a claim waits, and how the wait ends, as a window would answer:
+// once the claim has waited its first pause the other export ends, or the user gives up.
+class TRecordedWait : public IExportClaimWait
+{
+public:
+    explicit TRecordedWait(std::function<bool()> pAtPause) : fAtPause(std::move(pAtPause)) {}
+    void Begin(int pWaitSeconds) override { Begun << pWaitSeconds; }
+    bool Pause(int) override
+    {
+        ++Pauses;
+        return fAtPause();
+    }
+    void End() override { ++Ended; }
+
+    QList<int> Begun;
+    int Pauses = 0;
+    int Ended = 0;
+
+private:
+    std::function<bool()> fAtPause;
+};
+
+enum class TOtherExportState
+{
+    // No other export: the lock is free.
+    None,
+    // Another export holds the lock and ends during the first pause.
+    EndsWhileWaited,
+    // Another export holds the lock; the user gives up during the first pause.
+    OutwaitedByTheUser,
+    // Another export holds the lock, and the claim may not wait at all.
+    HeldWithoutTimeToWait,
+};
+
+struct TClaimWaitCase
+{
+    const char* name;
+    TOtherExportState other;
+    int waitSeconds;
+    bool waitShown;
+    // Empty: the claim is had.
+    const char* refusal;
+};
+
+void PrintTo(const TClaimWaitCase& pCase, std::ostream* pStream)
+{
+    *pStream << pCase.name;
+}
+
+class ClaimWait : public ExportClaimTest, public ::testing::WithParamInterface<TClaimWaitCase>
+{
+protected:
+    void TearDown() override
+    {
+        IExportClaimWait::SetService(nullptr);
+        ExportClaimTest::TearDown();
+    }
+};
+
+// A wait is shown only when another export holds the lock, and only when there is time to
+// wait; it ends with the claim had, or with nothing claimed when the user gives up.
+TEST_P(ClaimWait, IsShownOnlyWhileAnotherExportHoldsTheLock)
+{
+    const TClaimWaitCase& tc = GetParam();
+    const QString lockFile = TExportClaim::LockFileOf(Connection().databaseName());
+    std::optional<THeldExportLock> other;
+    if (tc.other != TOtherExportState::None)
+        other.emplace(Connection().databaseName());
+    const auto wait = std::make_shared<TRecordedWait>([&] {
+        if (tc.other == TOtherExportState::OutwaitedByTheUser)
+            return false;
+        other.reset();
+        return true;
+    });
+    IExportClaimWait::SetService(wait);
+    TExitCode::Set(0);
+
+    QString refusal;
+    bool cancelled = false;
+    try
+    {
+        TExportClaim claim(Connection(), tc.waitSeconds);
+        EXPECT_EQ(OpenCountOf(lockFile), 1);
+    }
+    catch (const EExportCancelledException& e)
+    {
+        cancelled = true;
+        refusal = e.Message();
+    }
+    catch (const EExportPredictableException& e)
+    {
+        refusal = e.Message();
+    }
+    other.reset();
+
+    EXPECT_EQ(wait->Begun, tc.waitShown ? QList<int>{tc.waitSeconds} : QList<int>());
+    EXPECT_EQ(wait->Ended, tc.waitShown ? 1 : 0);
+    EXPECT_EQ(wait->Pauses, tc.waitShown ? 1 : 0);
+    const QString expected = QString::fromUtf8(tc.refusal);
+    EXPECT_EQ(refusal.left(expected.isEmpty() ? refusal.size() : expected.size()), expected);
+    EXPECT_EQ(cancelled, tc.other == TOtherExportState::OutwaitedByTheUser);
+    EXPECT_EQ(TExitCode::Get(), refusal.isEmpty() ? 0 : 1);
+    // Nothing of the claim is left: the lock file is closed, and the next claim has the lock at
+    // once.
+    EXPECT_EQ(OpenCountOf(lockFile), 0);
+    wait->Begun.clear();
+    EXPECT_NO_THROW({ TExportClaim next(Connection(), 0); });
+    EXPECT_EQ(wait->Begun, QList<int>());
+    TExitCode::Set(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, ClaimWait,
+    ::testing::Values(TClaimWaitCase{"FreeLock", TOtherExportState::None, 600, false, ""},
+                      TClaimWaitCase{"OtherExportEndsWhileWaited",
+                                     TOtherExportState::EndsWhileWaited, 600, true, ""},
+                      TClaimWaitCase{"UserGivesUp", TOtherExportState::OutwaitedByTheUser, 600,
+                                     true, "Der Vorgang wurde abgebrochen"},
+                      TClaimWaitCase{"NoTimeToWait", TOtherExportState::HeldWithoutTimeToWait, 0,
+                                     false,
+                                     "Ein anderer Export aus dieser Datenbank läuft gerade."}),
+    [](const ::testing::TestParamInfo<TClaimWaitCase>& pInfo) {
+        return std::string(pInfo.param.name);
+    });
 } // namespace

@@ -17,9 +17,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace
-{
-// How many of this process's open files are pPath.
 int OpenCountOf(const QString& pPath)
 {
     const QString fds = QStringLiteral("/proc/self/fd");
@@ -29,7 +26,6 @@ int OpenCountOf(const QString& pPath)
             ++count;
     return count;
 }
-} // namespace
 
 TOtherExport::TOtherExport(const QString& pDatabaseFile, const QList<qint64>& pMarked)
     : fLockFile(TExportClaim::LockFileOf(pDatabaseFile)),

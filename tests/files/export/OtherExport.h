@@ -5,6 +5,9 @@
 
 #include <thread>
 
+// How many of this process's open files are pPath.
+int OpenCountOf(const QString& pPath);
+
 // Another export of the database, seen from one that waits for the database's export lock: it
 // holds the lock, marks some bookings as it would after writing them, and lets the lock go once
 // the waiting export has opened the lock file (so it is waiting). The order does not depend on

@@ -1,0 +1,50 @@
+#include "files/export/IExportClaimWait.h"
+
+#include <QString>
+#include <QThread>
+
+#include <cstdio>
+
+namespace
+{
+// A run without a window: one line where the calling script sees it, so that a silent minute is
+// not taken for a hang.
+class TConsoleExportClaimWait : public IExportClaimWait
+{
+public:
+    void Begin(int pWaitSeconds) override
+    {
+        const QByteArray line =
+            QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade; es wird bis zu "
+                           "%1 Sekunden gewartet …\n")
+                .arg(pWaitSeconds)
+                .toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+    bool Pause(int pMilliseconds) override
+    {
+        QThread::msleep(pMilliseconds);
+        return true;
+    }
+    void End() override {}
+};
+
+std::shared_ptr<IExportClaimWait>& Holder()
+{
+    static std::shared_ptr<IExportClaimWait> service;
+    return service;
+}
+} // namespace
+
+void IExportClaimWait::SetService(std::shared_ptr<IExportClaimWait> pService)
+{
+    Holder() = std::move(pService);
+}
+
+std::shared_ptr<IExportClaimWait> IExportClaimWait::Service()
+{
+    static const std::shared_ptr<IExportClaimWait> console =
+        std::make_shared<TConsoleExportClaimWait>();
+    return Holder() ? Holder() : console;
+}
