@@ -82,6 +82,12 @@ bool ExportStepSucceeds(const std::function<void()>& pStep)
         pStep();
         return true;
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: told nothing more, and not done.
+        TExitCode::Set(1);
+        return false;
+    }
     catch (const EExportPredictableException& e)
     {
         // A failure with a code of its own (a refused target, 501) keeps it.

@@ -708,6 +708,12 @@ bool TMainForm::RunSEPAExport()
         if (manager.Cancelled())
             return true;
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: nothing was written or marked.
+        QApplication::restoreOverrideCursor();
+        return true;
+    }
     catch (const EExportPredictableException& e)
     {
         QApplication::restoreOverrideCursor();

@@ -172,6 +172,12 @@ bool TMainForm::WriteDTAFile(TRecordSet& pBookings, bool pDebit, const QString& 
         if (!manager.SaveFile())
             return false;
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: nothing was written or marked.
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
     catch (const EExportPredictableException& e)
     {
         QApplication::restoreOverrideCursor();

@@ -513,6 +513,10 @@ void TMainFormPrinting::PrintOpenBookingForms()
             claim.Commit(&fDatamod, printed, tePrint, true,
                          account ? account->GetAccountName() : QString(), {});
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: nothing was printed or marked.
+    }
     catch (const EExportPredictableException& e)
     {
         TRemitraDialog::ShowError(e.Message());

@@ -6,6 +6,7 @@
 #include "app/actions/TImportWizardLauncher.h"
 #include "app/actions/TMainFormActions.h"
 #include "app/commands/TCommandExecutor.h"
+#include "app/dialogs/TExportWaitDialog.h"
 #include "app/history/THistoryForm.h"
 #include "app/mainform/TMainForm.h"
 #include "app/printing/TMainFormPrinting.h"
@@ -31,6 +32,7 @@
 #include "core/utils/TQuorFileOperation.h"
 #include "core/utils/TTranslation.h"
 #include "files/banking/TBankingOnline.h"
+#include "files/export/IExportClaimWait.h"
 #include "files/export/IExportClipboard.h"
 #include "files/importwizard/TAccountFrames.h"
 #include "files/importwizard/TImportWizardUI.h"
@@ -151,6 +153,9 @@ public:
             SetBACUserInterface(std::make_shared<TBankingUserInterface>());
         IPrinterService::SetService(std::make_shared<TPrinterService>());
         IExportClipboard::SetService(std::make_shared<TExportClipboard>());
+        // A silent run keeps the line on standard error: it has no window to wait in.
+        if (!SilentMode())
+            IExportClaimWait::SetService(std::make_shared<TExportWaitDialog>());
         // Silent runs keep it installed too: the dialog service itself never asks it then.
         TWidgetDialogService::Install();
         TQuorFileOperation::SetService(std::make_shared<TShellFileOperationService>());
@@ -206,6 +211,7 @@ public:
         SetMainWindowFactory({});
         TQuorFileOperation::SetService(nullptr);
         TDialog::SetService(nullptr);
+        IExportClaimWait::SetService(nullptr);
         IExportClipboard::SetService(nullptr);
         IPrinterService::SetService(nullptr);
         SetBACUserInterface(nullptr);

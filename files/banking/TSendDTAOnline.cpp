@@ -95,6 +95,11 @@ bool TSendDTAOnline::Run(bool pDebit, bool pDeleteHistory, const QString& pPassp
         if (!manager.SaveFile() || !FileExists(temporary.path))
             return false;
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: nothing was sent or marked.
+        return false;
+    }
     catch (const EExportPredictableException& e)
     {
         ShowError(e.Message() + QStringLiteral("\r\n\r\n") + TSendSEPAOnline::NothingSentText());

@@ -206,6 +206,11 @@ bool TSendSEPAOnline::Run(bool pDebit, bool pWriteLogFile, const QString& pPmtIn
         manager.SetExecutionDate(TDatamodBookings::GetFittingTransactionDate(bookings, pDebit));
         manager.SaveFiles();
     }
+    catch (const EExportCancelledException&)
+    {
+        // The user ended the wait for another export: nothing was sent or marked.
+        return false;
+    }
     catch (const EExportPredictableException& e)
     {
         ShowError(e.Message() + QStringLiteral("\r\n\r\n") + NothingSentText());

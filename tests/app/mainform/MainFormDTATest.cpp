@@ -1,5 +1,6 @@
 #include "app/mainform/TMainForm.h"
 
+#include "app/dialogs/TExportWaitDialog.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/grid/TXDBGrid.h"
 #include "app/printing/TListeDruckAuswahlDlg.h"
@@ -10,6 +11,7 @@
 #include "core/paths/TPath.h"
 #include "core/utils/TScriptedDialogService.h"
 #include "files/dta/TQuorDTA.h"
+#include "files/export/IExportClaimWait.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TGlobalOptions.h"
 #include "payments/records/TRecordClock.h"
@@ -18,16 +20,22 @@
 #include "platform/report/TReport.h"
 #include "platform/report/TReportObject.h"
 #include "tests/app/mainform/AppTestSupport.h"
+#include "tests/support/HeldExportLock.h"
 #include "tests/support/MailProgramStandIn.h"
 #include "tests/support/SecondExport.h"
 #include "tests/support/TestShare.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
+
+#include <optional>
 
 namespace
 {
@@ -475,4 +483,102 @@ INSTANTIATE_TEST_SUITE_P(Roads, MainFormMailTest,
                          [](const ::testing::TestParamInfo<TMailCase>& pInfo) {
                              return pInfo.param.Name;
                          });
+// --- the wait for another export ---
+
+struct TWaitCase
+{
+    const char* Name;
+    bool DTA;
+    bool Mail;
+    // The user gives up waiting; otherwise the other export ends.
+    bool Cancel;
+    // Where the road puts what it wrote, below the export folder.
+    QString Written;
+};
+
+class MainFormExportWaitTest : public MainFormFileRoadTest,
+                               public ::testing::WithParamInterface<TWaitCase>
+{
+protected:
+    void TearDown() override
+    {
+        IExportClaimWait::SetService(nullptr);
+        MainFormFileRoadTest::TearDown();
+    }
+};
+
+// An export started while another export of the database holds its lock waits in a modal window
+// that keeps the program painted: it closes by itself once the other export ends, and the export
+// goes on; "Abbrechen" ends it with nothing written, marked or called successful.
+TEST_P(MainFormExportWaitTest, WaitsInAWindowThatClosesWhenTheOtherExportEndsOrIsCancelled)
+{
+    const TWaitCase& tc = GetParam();
+    SetAccountValue(QStringLiteral("Hauptkonto"), QStringLiteral("EMailSend"), tc.Mail ? 1 : 0);
+    std::optional<TMailProgramStandIn> program;
+    if (tc.Mail)
+        program.emplace(Folder() + QStringLiteral("/bin"));
+    const QString names = QStringLiteral("'Anna Abel', 'Bernd Bauer'");
+    IExportClaimWait::SetService(std::make_shared<TExportWaitDialog>());
+    // Far longer than the wait lasts on a loaded machine: the other export ends when the window
+    // shows, never by the clock.
+    qputenv("REMITRA_EXPORT_WAIT_SECONDS", "600");
+    const auto unset = qScopeGuard([] { qunsetenv("REMITRA_EXPORT_WAIT_SECONDS"); });
+    THeldExportLock other(Connection().databaseName());
+    // Acts as the user, or the other export, once the wait shows.
+    QString shownText;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* wait = QApplication::activeModalWidget();
+        if (!shownText.isEmpty() || !wait || wait->objectName() != u"ExportWaitDialog" ||
+            !wait->isVisible())
+            return;
+        modality = wait->windowModality();
+        for (const QLabel* label : wait->findChildren<QLabel*>())
+            shownText += label->text();
+        if (!tc.Cancel)
+            return other.Release();
+        for (QPushButton* button : wait->findChildren<QPushButton*>())
+            if (button->text() == u"Abbrechen")
+                button->click();
+    });
+    poll.start();
+    if (tc.DTA)
+        Window().ASaveDTAExecute();
+    else
+        Window().ActionSEPAFileExecute();
+    poll.stop();
+
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("Ein anderer Export aus dieser Datenbank läuft "
+                                                    "gerade. Der Export beginnt, sobald er "
+                                                    "beendet ist.")))
+        << shownText.toStdString();
+    EXPECT_EQ(Qt::ApplicationModal, modality);
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), u"ExportWaitDialog");
+    EXPECT_EQ(!tc.Cancel, QFile::exists(ExportFolder() + tc.Written));
+    EXPECT_EQ(tc.Cancel ? 2 : 0, OpenCount(names));
+    if (tc.Mail)
+    {
+        EXPECT_EQ(!tc.Cancel, program->WasRun());
+    }
+    if (!tc.Cancel)
+        return;
+    EXPECT_EQ(QStringList(),
+              QDir(ExportFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System));
+    EXPECT_FALSE(Window().StatusText(0).contains(QStringLiteral("erfolgreich")))
+        << Window().StatusText(0).toStdString();
+    EXPECT_FALSE(AnyCallContains(QStringLiteral("erfolgreich")));
+    EXPECT_EQ(1, TExitCode::Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, MainFormExportWaitTest,
+    ::testing::Values(
+        TWaitCase{"SEPAFile", false, false, false, QStringLiteral("sepa.xml")},
+        TWaitCase{"SEPAFileCancelled", false, false, true, QStringLiteral("sepa.xml")},
+        TWaitCase{"DTAByMail", true, true, false, QStringLiteral("DTAUS0.zip")},
+        TWaitCase{"DTAByMailCancelled", true, true, true, QStringLiteral("DTAUS0.zip")}),
+    [](const ::testing::TestParamInfo<TWaitCase>& pInfo) { return pInfo.param.Name; });
 } // namespace

@@ -2,6 +2,7 @@
 // runs it under a virtual display at several scales. Skipped unless REMITRA_SCREENSHOT_DIR names
 // the folder.
 #include "app/commands/TOverwriteQuestion.h"
+#include "app/dialogs/TExportWaitDialog.h"
 #include "app/dialogs/TOffeneBuchungenForm.h"
 #include "app/history/THistoryForm.h"
 #include "app/mainform/TMainForm.h"
@@ -11,6 +12,7 @@
 #include "app/printing/TTemplateSettings.h"
 #include "core/utils/TDialog.h"
 #include "core/utils/TScriptedDialogService.h"
+#include "files/export/TExportClaim.h"
 #include "payments/dialogs/TAssetsUI.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/storage/TDatabaseFailure.h"
@@ -101,6 +103,19 @@ TEST_F(Screenshots, ExportOptionsDialog)
     dialog.SetBookingKindDebit(true);
     Save(&dialog, QStringLiteral("exportoptions-debits"));
     dialog.reject();
+}
+
+// The window an export waits in while another export of the database runs, over the main window.
+TEST_F(Screenshots, ExportWaitDialog)
+{
+    TMainForm window(*fDatamod, *fAssets);
+    window.show();
+    window.activateWindow();
+    TExportWaitDialog wait;
+    wait.Begin(TExportClaim::WaitSeconds());
+    ASSERT_TRUE(wait.Dialog());
+    Save(wait.Dialog(), QStringLiteral("exportwait"));
+    wait.End();
 }
 
 // What an export says after "Nein" at the overwrite question, and what an import says when the
