@@ -4,6 +4,7 @@
 #include "core/paths/Nodewalk.h"
 #include "files/export/TExportClaim.h"
 #include "tests/app/commands/ProgramTestSupport.h"
+#include "tests/support/HeldExportLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -126,45 +127,18 @@ QString MakeHome(const QString& pHome, const QString& pDatabaseFolder,
     return pHome;
 }
 
-// The export lock of a database, held by the test: runs that want it wait in their claim, after
-// their overwrite question and before they stage anything.
-class THeldExportLock
+// Waits until pProcess has opened the lock file of pLock: it is past its question and waits for
+// the lock. False when it ended before.
+bool WaitsFor(const THeldExportLock& pLock, QProcess& pProcess)
 {
-public:
-    explicit THeldExportLock(const QString& pDatabaseFile)
-        : fPath(pDatabaseFile + QStringLiteral(".export-lock")),
-          fFd(::open(QFile::encodeName(fPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_GE(fFd, 0) << std::strerror(errno);
-        EXPECT_EQ(::flock(fFd, LOCK_EX), 0) << std::strerror(errno);
-    }
-    ~THeldExportLock() { Release(); }
-    THeldExportLock(const THeldExportLock&) = delete;
-    THeldExportLock& operator=(const THeldExportLock&) = delete;
-
-    // Waits until the process has opened the lock file: it is past its question and waits for
-    // the lock. False when it ended before.
-    bool WaitsFor(QProcess& pProcess) const
-    {
-        const QString fds = QStringLiteral("/proc/%1/fd").arg(pProcess.processId());
-        return WaitUntil(pProcess, [&] {
-            for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
-                if (QFileInfo(fds + u'/' + fd).symLinkTarget() == fPath)
-                    return true;
-            return false;
-        });
-    }
-    void Release()
-    {
-        if (fFd >= 0)
-            ::close(fFd);
-        fFd = -1;
-    }
-
-private:
-    QString fPath;
-    int fFd;
-};
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pProcess.processId());
+    return WaitUntil(pProcess, [&] {
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+            if (QFileInfo(fds + u'/' + fd).symLinkTarget() == pLock.LockFile())
+                return true;
+        return false;
+    });
+}
 
 // Another program's connection to the database, holding its write lock (as an import does while
 // it writes) or a read lock (as a long read does) until End.
@@ -338,8 +312,8 @@ TEST_F(TExportOnceTest, TwoProcessesWritingAtOncePayOnce)
     QProcess second;
     StartProgram(first, WriteTo(Out(QStringLiteral("a.xml"))));
     StartProgram(second, WriteTo(Out(QStringLiteral("b.xml"))));
-    ASSERT_TRUE(lock.WaitsFor(first)) << first.readAllStandardError().toStdString();
-    ASSERT_TRUE(lock.WaitsFor(second)) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(lock, first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(lock, second)) << second.readAllStandardError().toStdString();
     lock.Release();
     ASSERT_TRUE(first.waitForFinished(-1));
     ASSERT_TRUE(second.waitForFinished(-1));
@@ -351,6 +325,51 @@ TEST_F(TExportOnceTest, TwoProcessesWritingAtOncePayOnce)
         << codes.at(0) << ' ' << codes.at(1) << second.readAllStandardError().toStdString();
     EXPECT_EQ(ExpectEachPaymentOnce("two processes"), 3000);
     EXPECT_EQ(FilesInOut().size(), 1) << FilesInOut().join(u' ').toStdString();
+}
+
+// A run that has to wait for another export says so once on standard error, where the calling
+// script sees that it is not hung, and goes on when the other export ends. A run that finds the
+// lock free says nothing of a wait, nor does one that may not wait, which is refused with 1.
+TEST_F(TExportOnceTest, WaitForAnotherExportIsToldOnStandardError)
+{
+    CreateDatabase(20);
+    const QString told = QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade; es "
+                                        "wird bis zu %1 Sekunden gewartet …")
+                             .arg(2 * cHangMilliseconds / 1000);
+    QString waited;
+    {
+        THeldExportLock lock(DatabaseFileOf(*fDatabase));
+        QProcess run;
+        StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
+        ASSERT_TRUE(WaitUntil(run, [&] {
+            waited += QString::fromUtf8(run.readAllStandardError());
+            return waited.contains(told);
+        })) << waited.toStdString();
+        lock.Release();
+        const TProgramRun written = Finish(run);
+        waited += written.standardError;
+        EXPECT_EQ(written.exitCode, 0) << waited.toStdString();
+    }
+    EXPECT_EQ(waited.count(told), 1) << waited.toStdString();
+    EXPECT_EQ(ExpectEachPaymentOnce("after the wait"), 20);
+
+    const QString anyWait = QStringLiteral("läuft gerade; es wird bis zu");
+    const TProgramRun free = RunProgram(WriteTo(Out(QStringLiteral("again.xml"))));
+    EXPECT_EQ(free.exitCode, TExitCode::ToProcessStatus(401)) << free.standardError.toStdString();
+    EXPECT_FALSE(free.standardError.contains(anyWait)) << free.standardError.toStdString();
+
+    Reset();
+    THeldExportLock lock(DatabaseFileOf(*fDatabase));
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert(QStringLiteral("REMITRA_EXPORT_WAIT_SECONDS"), QStringLiteral("0"));
+    const TProgramRun refused = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))), environment);
+    EXPECT_EQ(refused.exitCode, 1) << refused.standardError.toStdString();
+    EXPECT_TRUE(refused.standardError.contains(
+        QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten Sie")))
+        << refused.standardError.toStdString();
+    EXPECT_FALSE(refused.standardError.contains(anyWait)) << refused.standardError.toStdString();
+    EXPECT_EQ(FilesInOut(), QStringList());
+    EXPECT_EQ(Open(), 20);
 }
 
 TEST_F(TExportOnceTest, HeldWriteLockFailsTheRunAndLeavesEverythingOpen)
@@ -567,7 +586,7 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
         case TKillPoint::Started:
             break;
         case TKillPoint::WaitingForTheClaim:
-            ASSERT_TRUE(claim->WaitsFor(run)) << run.readAllStandardError().toStdString();
+            ASSERT_TRUE(WaitsFor(*claim, run)) << run.readAllStandardError().toStdString();
             break;
         case TKillPoint::WaitingToMark:
             ASSERT_TRUE(WaitUntil(run, &MarkingWaits)) << run.readAllStandardError().toStdString();
@@ -662,8 +681,8 @@ TEST_F(TExportOnceTest, TwoHomesWritingOneTargetKeepBothFiles)
     QProcess second;
     StartProgram(first, WriteTo(target));
     StartProgram(second, WriteTo(target), home);
-    ASSERT_TRUE(mine.WaitsFor(first)) << first.readAllStandardError().toStdString();
-    ASSERT_TRUE(theirs.WaitsFor(second)) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(mine, first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(theirs, second)) << second.readAllStandardError().toStdString();
     mine.Release();
     theirs.Release();
     const TProgramRun a = Finish(first);
@@ -702,8 +721,8 @@ TEST_F(TExportOnceTest, TwoAccountsOfOneDatabaseWritingOneFolderKeepBothFiles)
                                     QStringLiteral("account"), QStringLiteral("/name"),
                                     QStringLiteral("Kasse/2"), QStringLiteral("/command")} +
                             WriteTo(target).mid(2));
-    ASSERT_TRUE(lock.WaitsFor(verein)) << verein.readAllStandardError().toStdString();
-    ASSERT_TRUE(lock.WaitsFor(kasse)) << kasse.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(lock, verein)) << verein.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitsFor(lock, kasse)) << kasse.readAllStandardError().toStdString();
     lock.Release();
     const TProgramRun a = Finish(verein);
     const TProgramRun b = Finish(kasse);
@@ -1164,7 +1183,7 @@ TEST_F(TExportOnceTest, StartRemovesTheFileOfARunKilledWhileWriting)
         QProcess run;
         StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
         qunsetenv("REMITRA_EXPORT_WAIT_SECONDS");
-        ASSERT_TRUE(before.WaitsFor(run)) << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitsFor(before, run)) << run.readAllStandardError().toStdString();
         QSqlDatabase holder =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
         holder.setDatabaseName(database);
