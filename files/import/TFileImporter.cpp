@@ -529,6 +529,8 @@ struct TFileImporter::TPreparedRow
     int Row = 0;
     TKind Kind = rkNone;
     QList<QVariant> Values;
+    // The value of the first debit's date, which storing the booking reads.
+    QVariant FirstDebit;
     // Dated today for want of a date column.
     bool Undated = false;
     // The date fields that cannot be read.
@@ -597,6 +599,8 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
     // stored as a faulty booking (ImportPrepared).
     pRow.Kind =
         pRow.Unreadable.isEmpty() ? TPreparedRow::rkBooking : TPreparedRow::rkUnreadableDate;
+    if (values.size() > 8)
+        pRow.FirstDebit = values.at(8);
     {
         TMessageManager::TCapture capture;
         try
@@ -635,6 +639,11 @@ void TFileImporter::ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TP
         pRow.Row = pReadRow(pIndex, pRow.Values);
         if (pRow.Row != 0)
             PrepareRow(pRow, pProcess);
+        // The booking holds what it needs of the values; only an unreadable date is named from
+        // them later. They go here, on the thread that made them, while they are in its cache,
+        // rather than when the row's place is taken again, maybe by another thread.
+        if (pRow.Kind == TPreparedRow::rkBooking)
+            pRow.Values = QList<QVariant>();
     }
     catch (...)
     {
@@ -710,7 +719,7 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
                         .arg(pRow.Row)
                         .arg(DateFieldName(field), Text(pRow.Values.value(field))));
     }
-    StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.Values.value(8),
+    StoreProcessed(booking, pRow.Processing, pRow.Row, true, extraErrors, pRow.FirstDebit,
                    &pRow.StoreRow);
 }
 
@@ -827,8 +836,12 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
     }
 
     // Rows the workers may be ahead: enough that a slow row or a thread put aside for a moment
-    // keeps nobody waiting, few enough that the held bookings stay small.
-    constexpr int cAhead = 1024;
+    // keeps nobody waiting (the calling thread then makes the next rows itself), few enough that
+    // the held bookings stay in the processors' caches. A place is used again this many rows
+    // later, and a row's booking freed from memory that has left the caches costs as much as
+    // making it: a thousand rows ahead, two threads took nearly twice the processor time of
+    // one for the same import.
+    constexpr int cAhead = 128;
     std::vector<TPreparedRow> rows(std::size_t(std::min(cAhead, pCount)));
     fOwnAccount = TCurrentAccount::GetInstance();
     TakeStoreAccount();
@@ -853,7 +866,9 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
         if (NextRow())
             return;
         pool.WaitFor(i);
-        // The row's booking is freed by the worker that takes its place next, not here.
+        // The row's booking is freed by the worker that takes its place next, not here: freed
+        // here, its pieces would go back to the allocator from another thread than the one
+        // taking them again.
         ImportPrepared(rows[std::size_t(i % ahead)]);
         pool.Release(i);
     }

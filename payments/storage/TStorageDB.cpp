@@ -600,7 +600,10 @@ struct TStorageDB::TBookingRow
         };
         TKind Kind = bvInteger;
         qint64 Integer = 0;
-        QString Text;
+        // The text's characters, in memory of the row's own: a row's place is made by whichever
+        // thread takes it, and a text shared with the row made before (a day, a bank's name)
+        // would have both threads count its users on one cache line, over and over.
+        std::u16string Text;
         // The text's bytes as the file stores them, made with the row on the thread that makes
         // it: the thread that stores the rows, which sets the pace of an import, only hands them
         // over. Null for a null text (NULL).
@@ -614,14 +617,15 @@ struct TStorageDB::TBookingRow
         }
         void operator=(const QString& pValue)
         {
-            Kind = bvText;
             // Rows are made over the rows made before, which mostly held the same text (the
-            // account, the modality, the empty lines): the held copy keeps its characters from
-            // being changed or freed, so the bytes made of them are still the ones.
-            if (Text.constData() == pValue.constData() && Text.size() == pValue.size() &&
-                Text.isNull() == pValue.isNull())
+            // account, the modality, the empty lines): their bytes are still the ones.
+            const bool same = Kind == bvText && Null == pValue.isNull() &&
+                              QStringView(Text) == QStringView(pValue);
+            Kind = bvText;
+            if (same)
                 return;
-            Text = pValue;
+            Text.assign(reinterpret_cast<const char16_t*>(pValue.constData()),
+                        std::size_t(pValue.size()));
             Null = pValue.isNull();
             TQuorSqlQuery::AssignUtf8(pValue, Utf8);
         }
@@ -1253,16 +1257,19 @@ bool TStorageDB::AccountKeyHolds(const TBookingRow& pRow)
         return true;
     const TBookingRow::TValue& value = pRow.Values[bipKontoID];
     // A row without an account passes the key.
-    if (value.Kind == TBookingRow::TValue::bvText && value.Text.isNull())
+    if (value.Kind == TBookingRow::TValue::bvText && value.Null)
         return true;
-    const QString account =
-        value.Kind == TBookingRow::TValue::bvInteger ? QString::number(value.Integer) : value.Text;
+    const QString number = value.Kind == TBookingRow::TValue::bvInteger
+                               ? QString::number(value.Integer)
+                               : QString();
+    const QStringView account =
+        value.Kind == TBookingRow::TValue::bvInteger ? QStringView(number) : QStringView(value.Text);
     for (const QString& named : fAccountsNamed)
-        if (named.constData() == account.constData() || named == account)
+        if (QStringView(named) == account)
             return true;
-    if (!AccountExists(account))
+    if (!AccountExists(account.toString()))
         return false;
-    fAccountsNamed << account;
+    fAccountsNamed << account.toString();
     return true;
 }
 
