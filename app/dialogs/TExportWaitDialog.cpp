@@ -30,8 +30,8 @@ void TExportWaitDialog::Begin(int pWaitSeconds)
     fDialog->setWindowTitle(QStringLiteral("Bitte warten"));
     auto* text = new QLabel(
         QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Der Export beginnt, "
-                       "sobald er beendet ist.\n\nEs wird höchstens %1 Sekunden gewartet.")
-            .arg(pWaitSeconds),
+                       "sobald er beendet ist.\n\nEs wird höchstens %1 gewartet.")
+            .arg(SecondsText(pWaitSeconds)),
         fDialog);
     text->setObjectName(QStringLiteral("WaitText"));
     text->setWordWrap(true);

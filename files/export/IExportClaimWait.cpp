@@ -16,8 +16,8 @@ public:
     {
         const QByteArray line =
             QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade; es wird bis zu "
-                           "%1 Sekunden gewartet …\n")
-                .arg(pWaitSeconds)
+                           "%1 gewartet …\n")
+                .arg(SecondsText(pWaitSeconds))
                 .toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
@@ -36,6 +36,11 @@ std::shared_ptr<IExportClaimWait>& Holder()
     return service;
 }
 } // namespace
+
+QString IExportClaimWait::SecondsText(int pSeconds)
+{
+    return pSeconds == 1 ? QStringLiteral("1 Sekunde") : QStringLiteral("%1 Sekunden").arg(pSeconds);
+}
 
 void IExportClaimWait::SetService(std::shared_ptr<IExportClaimWait> pService)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 // What the user sees while an export waits for the database's export lock, which another export
@@ -23,4 +25,7 @@ public:
     // Installs the wait; an empty pointer puts back the line on standard error.
     static void SetService(std::shared_ptr<IExportClaimWait> pService);
     static std::shared_ptr<IExportClaimWait> Service();
+
+    // The wait's length as the texts name it ("1 Sekunde", "60 Sekunden").
+    static QString SecondsText(int pSeconds);
 };

@@ -36,6 +36,9 @@
 
 namespace
 {
+// How long a claim waits for another export's lock before it says that it waits.
+constexpr qint64 cUntoldWaitMilliseconds = 300;
+
 struct TLockEntry
 {
     int Fd = -1;
@@ -334,14 +337,22 @@ void TExportClaim::Acquire(int pWaitSeconds)
              1);
     }
     // Polled rather than blocking, so that a run never hangs for good behind a stuck export.
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(pWaitSeconds) * 1000;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const qint64 deadline = start + qint64(pWaitSeconds) * 1000;
     // Told only once the lock proves taken: a free lock shows nothing.
     std::shared_ptr<IExportClaimWait> wait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         const int error = errno;
-        const bool timedOut = (error != EWOULDBLOCK && error != EINTR) ||
-                              QDateTime::currentMSecsSinceEpoch() >= deadline;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const bool timedOut = (error != EWOULDBLOCK && error != EINTR) || now >= deadline;
+        // A lock let go within moments, as by an export just ending, is waited for without a
+        // word: a window that came and went at once would only puzzle.
+        if (!timedOut && !wait && now - start < cUntoldWaitMilliseconds)
+        {
+            QThread::msleep(50);
+            continue;
+        }
         if (!timedOut && !wait)
         {
             TCommonMessageManager::WriteInformation(
