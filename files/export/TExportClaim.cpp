@@ -36,8 +36,10 @@
 
 namespace
 {
-// How long a claim waits for another export's lock before it says that it waits.
+// How long a claim waits for another export's lock before it says that it waits, and how often
+// it asks for the lock meanwhile.
 constexpr qint64 cUntoldWaitMilliseconds = 300;
+constexpr int cPollMilliseconds = 50;
 
 struct TLockEntry
 {
@@ -339,21 +341,26 @@ void TExportClaim::Acquire(int pWaitSeconds)
     // Polled rather than blocking, so that a run never hangs for good behind a stuck export.
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     const qint64 deadline = start + qint64(pWaitSeconds) * 1000;
-    // Told only once the lock proves taken: a free lock shows nothing.
+    // Told only once the lock proves taken for a moment: a lock let go at once, as by an export
+    // just ending, is waited for without a word, since a window that came and went at once would
+    // only puzzle.
     std::shared_ptr<IExportClaimWait> wait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         const int error = errno;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const bool timedOut = (error != EWOULDBLOCK && error != EINTR) || now >= deadline;
-        // A lock let go within moments, as by an export just ending, is waited for without a
-        // word: a window that came and went at once would only puzzle.
-        if (!timedOut && !wait && now - start < cUntoldWaitMilliseconds)
+        if ((error != EWOULDBLOCK && error != EINTR) || now >= deadline)
         {
-            QThread::msleep(50);
-            continue;
+            if (wait)
+                wait->End();
+            ::close(fd);
+            Fail(
+                QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten "
+                               "Sie, bis er beendet ist, und starten Sie den Vorgang dann "
+                               "erneut."),
+                1);
         }
-        if (!timedOut && !wait)
+        if (!wait && now - start >= cUntoldWaitMilliseconds)
         {
             TCommonMessageManager::WriteInformation(
                 QStringLiteral("TExportClaim.Acquire: another export holds %1; waiting up to %2 s")
@@ -362,17 +369,15 @@ void TExportClaim::Acquire(int pWaitSeconds)
             wait = IExportClaimWait::Service();
             wait->Begin(pWaitSeconds);
         }
-        if (!timedOut && wait->Pause(50))
+        if (!wait)
+        {
+            QThread::msleep(cPollMilliseconds);
             continue;
-        if (wait)
-            wait->End();
+        }
+        if (wait->Pause(cPollMilliseconds))
+            continue;
+        wait->End();
         ::close(fd);
-        if (timedOut)
-            Fail(
-                QStringLiteral("Ein anderer Export aus dieser Datenbank läuft gerade. Bitte warten "
-                               "Sie, bis er beendet ist, und starten Sie den Vorgang dann "
-                               "erneut."),
-                1);
         TCommonMessageManager::WriteInformation(
             QStringLiteral("TExportClaim.Acquire: the user gave up waiting for %1").arg(fLockFile));
         TExitCode::Set(1);
