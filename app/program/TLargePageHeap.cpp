@@ -19,8 +19,13 @@ constexpr const char* cVariable = "GLIBC_TUNABLES";
 // or marks bookings cost one trap each (an export of 100,000 bookings took 10,800 traps, 3,300
 // with one heap; an import 7,800 and 3,800). Most small pieces never reach the shared heap, as
 // each thread keeps its own freed ones.
+// Pieces of up to 32 MiB come from the heap too: the allocator maps a larger piece of its own and
+// gives it back when it is freed, so that the next one is made afresh, a large page zeroed by the
+// system each time. An export took 4,100 traps and an import 3,800 that way, 2,200 and 2,600 from
+// the heap, and the export about a tenth less time. The heap keeps up to a few megabytes more.
 constexpr const char* cSettings[] = {"glibc.malloc.hugetlb=1", "glibc.malloc.top_pad=2097152",
-                                     "glibc.malloc.tcache_count=250", "glibc.malloc.arena_max=1"};
+                                     "glibc.malloc.tcache_count=250", "glibc.malloc.arena_max=1",
+                                     "glibc.malloc.mmap_threshold=33554432"};
 // The variable as the allocator reads it at most; a longer one is left as it is.
 constexpr std::size_t cMostLength = 4096;
 

@@ -79,13 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         THeapCase{"NoneGiven", nullptr,
                   "again:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=2097152:glibc.malloc."
-                  "tcache_count=250:glibc.malloc.arena_max=1"},
+                  "tcache_count=250:glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold="
+                  "33554432"},
         THeapCase{"OthersKept", "glibc.malloc.arena_max=2",
                   "again:glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad="
-                  "2097152:glibc.malloc.tcache_count=250"},
+                  "2097152:glibc.malloc.tcache_count=250:glibc.malloc.mmap_threshold=33554432"},
         THeapCase{"OwnSettingOfOursStands", "glibc.malloc.tcache_count=0",
                   "again:glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1:glibc.malloc.top_pad="
-                  "2097152:glibc.malloc.arena_max=1"},
+                  "2097152:glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=33554432"},
         THeapCase{"OwnLargePageSettingStands", "glibc.malloc.hugetlb=0",
                   "once:glibc.malloc.hugetlb=0"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
