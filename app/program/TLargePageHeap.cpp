@@ -21,8 +21,8 @@ constexpr const char* cVariable = "GLIBC_TUNABLES";
 // each thread keeps its own freed ones.
 // Pieces of up to 32 MiB come from the heap too: the allocator maps a larger piece of its own and
 // gives it back when it is freed, so that the next one is made afresh, a large page zeroed by the
-// system each time. An export took 4,100 traps and an import 3,800 that way, 2,200 and 2,600 from
-// the heap, and the export about a tenth less time. The heap keeps up to a few megabytes more.
+// system each time. An export took about 4,100 traps and an import 3,700 that way, 2,500 and
+// 2,400 from the heap, and the export about a tenth less time. The heap keeps up to a few megabytes more.
 constexpr const char* cSettings[] = {"glibc.malloc.hugetlb=1", "glibc.malloc.top_pad=2097152",
                                      "glibc.malloc.tcache_count=250", "glibc.malloc.arena_max=1",
                                      "glibc.malloc.mmap_threshold=33554432"};

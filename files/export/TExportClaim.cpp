@@ -320,8 +320,6 @@ QString TExportClaim::LockFileOf(const QString& pDatabaseFile)
 
 void TExportClaim::Acquire(int pWaitSeconds)
 {
-    // Looked up anew after the wait: a window's wait runs the event loop, and the table may
-    // change meanwhile.
     if (const auto held = HeldLocks().find(fLockFile); held != HeldLocks().end() && held->Count > 0)
     {
         ++held->Count;
@@ -388,6 +386,8 @@ void TExportClaim::Acquire(int pWaitSeconds)
     }
     if (wait)
         wait->End();
+    // Entered only now, by no reference taken before the wait: a window's wait runs the event
+    // loop, and the table may change meanwhile.
     HeldLocks().insert(fLockFile, {fd, 1});
     fLocked = true;
 }

@@ -599,8 +599,7 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
     // stored as a faulty booking (ImportPrepared).
     pRow.Kind =
         pRow.Unreadable.isEmpty() ? TPreparedRow::rkBooking : TPreparedRow::rkUnreadableDate;
-    if (values.size() > 8)
-        pRow.FirstDebit = values.at(8);
+    pRow.FirstDebit = values.value(8);
     {
         TMessageManager::TCapture capture;
         try

@@ -1259,17 +1259,18 @@ bool TStorageDB::AccountKeyHolds(const TBookingRow& pRow)
     // A row without an account passes the key.
     if (value.Kind == TBookingRow::TValue::bvText && value.Null)
         return true;
-    const QString number = value.Kind == TBookingRow::TValue::bvInteger
-                               ? QString::number(value.Integer)
-                               : QString();
-    const QStringView account =
-        value.Kind == TBookingRow::TValue::bvInteger ? QStringView(number) : QStringView(value.Text);
+    // Compared in place: every stored row comes here, and mostly names an account named before.
+    QString number;
+    QStringView account(value.Text);
+    if (value.Kind == TBookingRow::TValue::bvInteger)
+        account = number = QString::number(value.Integer);
     for (const QString& named : fAccountsNamed)
         if (QStringView(named) == account)
             return true;
-    if (!AccountExists(account.toString()))
+    const QString text = account.toString();
+    if (!AccountExists(text))
         return false;
-    fAccountsNamed << account.toString();
+    fAccountsNamed << text;
     return true;
 }
 
