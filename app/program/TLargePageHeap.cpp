@@ -22,12 +22,16 @@ constexpr const char* cVariable = "GLIBC_TUNABLES";
 // Pieces of up to 32 MiB come from the heap too: the allocator maps a larger piece of its own and
 // gives it back when it is freed, so that the next one is made afresh, a large page zeroed by the
 // system each time. An export took about 4,100 traps and an import 3,700 that way, 2,500 and
-// 2,400 from the heap, and the export about a tenth less time. The heap keeps up to a few megabytes more.
+// 2,400 from the heap, and the export about a tenth less time. The heap keeps up to a few
+// megabytes more.
 constexpr const char* cSettings[] = {"glibc.malloc.hugetlb=1", "glibc.malloc.top_pad=2097152",
                                      "glibc.malloc.tcache_count=250", "glibc.malloc.arena_max=1",
                                      "glibc.malloc.mmap_threshold=33554432"};
 // The variable as the allocator reads it at most; a longer one is left as it is.
 constexpr std::size_t cMostLength = 4096;
+// The user's settings, carried across the second start (empty where there were none): the
+// allocator reads its own when the program starts, and what the program starts gets the user's.
+constexpr const char* cGiven = "REMITRA_GIVEN_TUNABLES";
 
 // True when pSettings names the setting of pSetting ("name=value").
 bool Names(const char* pSettings, const char* pSetting)
@@ -42,13 +46,29 @@ bool Names(const char* pSettings, const char* pSetting)
             return false;
     }
 }
+
+// Puts back the settings the user gave, where the start before carried them here.
+void HandBackGiven()
+{
+    const char* given = std::getenv(cGiven);
+    if (!given)
+        return;
+    if (*given)
+        ::setenv(cVariable, given, 1);
+    else
+        ::unsetenv(cVariable);
+    ::unsetenv(cGiven);
+}
 } // namespace
 
 void TLargePageHeap::Ensure(char** pArgv)
 {
     const char* present = std::getenv(cVariable);
     if (present && Names(present, cSettings[0]))
+    {
+        HandBackGiven();
         return;
+    }
     // Other settings of the allocator stay as they were given, and a setting of ours that they
     // name is left to them. The launcher links the C library alone, so the text is put together
     // by hand.
@@ -75,12 +95,10 @@ void TLargePageHeap::Ensure(char** pArgv)
         std::memcpy(settings + at, setting, settingLength + 1);
         at += settingLength;
     }
-    if (::setenv(cVariable, settings, 1) != 0)
+    if (::setenv(cGiven, before, 1) != 0)
         return;
-    ::execv("/proc/self/exe", pArgv);
+    if (::setenv(cVariable, settings, 1) == 0)
+        ::execv("/proc/self/exe", pArgv);
     // Not started again: the run goes on here, and what it starts gets the environment it had.
-    if (present)
-        ::setenv(cVariable, before, 1);
-    else
-        ::unsetenv(cVariable);
+    HandBackGiven();
 }

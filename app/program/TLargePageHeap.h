@@ -12,6 +12,8 @@ public:
     // Starts the running executable again with pArgv and the allocator's settings for large
     // pages. Returns only where that is not done: the settings are there already (this is the
     // second start, or whoever started the program set the allocator's large pages themselves),
-    // or the executable could not be started again, which leaves the allocator as it was.
+    // or the executable could not be started again, which leaves the allocator as it was. In the
+    // second start, the environment is given back the settings the user gave (none, if none), so
+    // that the programs this one starts run as their user runs them, not with ours.
     static void Ensure(char** pArgv);
 };

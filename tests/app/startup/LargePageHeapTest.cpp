@@ -1,7 +1,8 @@
 // The launcher starts itself once more with the allocator's large pages, keeps other settings of
-// the allocator, and leaves a setting of the user's own as it is. This test program
-// takes the launcher's part: started with cStart, it runs the launcher's step and writes the
-// allocator settings of the start that goes on, before any test runs.
+// the allocator, and leaves a setting of the user's own as it is; the start that goes on hands the
+// programs it starts the user's settings again. This test program takes the launcher's part:
+// started with cStart, it runs the launcher's step and writes the allocator settings of the start
+// that goes on, and beside them those it hands on, before any test runs.
 #include "app/program/TLargePageHeap.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,16 +20,18 @@ namespace
 {
 constexpr const char* cStart = "REMITRA_TEST_LARGE_PAGE_REPORT";
 constexpr const char* cAgain = "REMITRA_TEST_LARGE_PAGE_AGAIN";
+constexpr const char* cHandedSuffix = ".handed";
 
-void Report(const char* pPath, const char* pStart)
+// Writes pStart and the allocator's settings as the environment holds them now, pAbsent where it
+// holds none.
+void Report(const std::string& pPath, const char* pStart, const char* pAbsent)
 {
-    if (std::FILE* file = std::fopen(pPath, "w"))
+    if (std::FILE* file = std::fopen(pPath.c_str(), "w"))
     {
         const char* settings = std::getenv("GLIBC_TUNABLES");
-        std::fprintf(file, "%s%s", pStart, settings ? settings : "");
+        std::fprintf(file, "%s%s", pStart, settings ? settings : pAbsent);
         std::fclose(file);
     }
-    std::_Exit(0);
 }
 
 __attribute__((constructor)) void TakeTheLaunchersPart(int, char** pArgv, char**)
@@ -36,10 +40,19 @@ __attribute__((constructor)) void TakeTheLaunchersPart(int, char** pArgv, char**
     if (!report)
         return;
     if (std::getenv(cAgain))
-        Report(report, "again:");
-    ::setenv(cAgain, "1", 1);
-    TLargePageHeap::Ensure(pArgv);
-    Report(report, "once:");
+    {
+        Report(report, "again:", "");
+        // The second start runs the launcher's step as well, which hands the settings back.
+        TLargePageHeap::Ensure(pArgv);
+    }
+    else
+    {
+        ::setenv(cAgain, "1", 1);
+        TLargePageHeap::Ensure(pArgv);
+        Report(report, "once:", "");
+    }
+    Report(std::string(report) + cHandedSuffix, "", "(none)");
+    std::_Exit(0);
 }
 
 struct THeapCase
@@ -72,6 +85,10 @@ TEST_P(LargePageHeap, StartsAgainWithTheAllocatorsLargePages)
     QFile written(report);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray(GetParam().Started), written.readAll());
+    // What the programs it starts get is what the user gave.
+    QFile handed(report + QLatin1String(cHandedSuffix));
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray(GetParam().Given ? GetParam().Given : "(none)"), handed.readAll());
 }
 
 INSTANTIATE_TEST_SUITE_P(
