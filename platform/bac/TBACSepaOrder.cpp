@@ -179,5 +179,9 @@ QByteArray TBACSepaOrder::XMLUtf8() const
     CheckWritable(transaction, fDocument->Info(), index);
     fXml.truncate(0);
     TSepaXmlWriter::AppendTransactionUtf8(fXml, transaction, fDocument->fVersion);
-    return fXml;
+    // Handed out as a copy of its own size: the caller keeps the text until the file takes it,
+    // so the storage itself, shared, would be made anew for the next booking, a kilobyte and
+    // more each time. Pieces that large pass every thread's store of freed pieces and wait for
+    // the heap's lock; a transaction's few hundred bytes stay in the thread's own store.
+    return QByteArray(fXml.constData(), fXml.size());
 }

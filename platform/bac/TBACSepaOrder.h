@@ -48,7 +48,7 @@ private:
     std::shared_ptr<TSepaDocument> fDocument;
     std::size_t fBlock;
     std::size_t fIndex;
-    // The last XMLUtf8: a streamed file asks for one per booking, and once the caller has let go
-    // of it, the next is written into the same storage.
+    // Where XMLUtf8 writes: a streamed file asks for one per booking, each written into the same
+    // storage.
     mutable QByteArray fXml;
 };
