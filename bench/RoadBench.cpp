@@ -6,7 +6,11 @@
 //   library into a context in memory ("aqbanking_ms", "ratio" ours over it), which leaves out
 //   what a user of AqBanking waits for as well (the start of a process, its settings, the context
 //   file written), and as its user runs it, aqbanking-cli started as a process with a fresh HOME
-//   and settings folder, importing into a context file ("aqbanking_cli_ms", "ratio_cli");
+//   and settings folder, importing into a context file ("aqbanking_cli_ms", "ratio_cli"); beside
+//   them what no import of the rows goes below: SQLite's own storing of the rows the import
+//   stored, copied into an empty copy of the database ("storing_floor_ms"), and the program's
+//   start and end, its run on a CSV of the title row alone ("start_ms"), each also over
+//   aqbanking-cli;
 // - the whole road from the CSV to the bank file (the import, then "/nogui /command write /sepa"
 //   with the marking), against sepa.js reading the same CSV and writing one pain.001 file in
 //   node ("sepajs_ms"); "make bench" installs sepa.js into bench/sepajs;
@@ -53,6 +57,8 @@ void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
     double theirsSeconds = 0;
     double cliSeconds = 0;
     double cliCpuSeconds = 0;
+    double floorSeconds = 0;
+    double startSeconds = 0;
     int theirRows = 0;
     TMeasuredRun run;
     for (auto _ : pState)
@@ -64,6 +70,14 @@ void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
             pState.SkipWithError(run.standardError.toUtf8().constData());
             break;
         }
+        const double floor = road.StoringFloorSeconds();
+        if (floor < 0)
+        {
+            pState.SkipWithError("the stored rows could not be copied");
+            break;
+        }
+        floorSeconds += floor;
+        startSeconds += road.ImportTitleOnly().seconds;
         QElapsedTimer timer;
         timer.start();
         AB_IMEXPORTER_CONTEXT* context = AB_ImExporterContext_new();
@@ -113,6 +127,12 @@ void BM_RoadImportAgainstAqBanking(benchmark::State& pState)
         pState.counters["aqbanking_cli_ms"] = cliSeconds / double(pState.iterations()) * 1000;
         pState.counters["ratio_cli"] = oursSeconds / cliSeconds;
         pState.counters["aqbanking_cli_cpu_s"] = cliCpuSeconds / double(pState.iterations());
+        // What no import of these rows can go below: SQLite's own storing of them, and the
+        // program's start and end; each over aqbanking-cli as "ratio_cli" is.
+        pState.counters["storing_floor_ms"] = floorSeconds / double(pState.iterations()) * 1000;
+        pState.counters["storing_floor_ratio_cli"] = floorSeconds / cliSeconds;
+        pState.counters["start_ms"] = startSeconds / double(pState.iterations()) * 1000;
+        pState.counters["start_ratio_cli"] = startSeconds / cliSeconds;
     }
     pState.counters["stored"] = road.Stored();
     pState.counters["peak_MB"] = run.peakMegabytes;

@@ -6,10 +6,15 @@
 #include "tests/app/commands/ProgramTestSupport.h"
 #include "tests/payments/rules/WorkingDaysAhead.h"
 
+#include "payments/storage/TDatabaseConnection.h"
+#include "payments/storage/TWriteCache.h"
+#include "payments/storage/TQuorSqlQuery.h"
+
 #include "bench/BenchProgram.h"
 #include "bench/RoadTransfers.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 
 class TRoadDatabase
 {
@@ -46,6 +51,63 @@ public:
         return RunMeasured({"/nogui", "/command", "import", "/file", CSV()}, Errors());
     }
     int Stored() const { return fDatabase.OpenCount(QStringLiteral("Verein")); }
+
+    // The program's run on a CSV of the title row alone, which it refuses as holding no rows to
+    // import: what every import costs besides its rows, the program's start and end.
+    TMeasuredRun ImportTitleOnly()
+    {
+        const QString csv = fDatabase.Folder() + QStringLiteral("/titel.csv");
+        WriteRoadCSV(csv, {});
+        return RunMeasured({"/nogui", "/command", "import", "/file", csv}, Errors());
+    }
+
+    // SQLite's own share of storing the imported rows, which no import of them can go below: the
+    // stored bookings copied into an empty copy of the database (the same table, indexes, foreign
+    // key, collation and connection settings, and the import's cache) by one INSERT ... SELECT and
+    // its commit, with nothing read from the CSV, checked or bound. Seconds; negative when it
+    // could not be measured.
+    double StoringFloorSeconds() const
+    {
+        const QString source = fDatabase.DatabaseFolder() + QStringLiteral("/legaro.db");
+        const QString copy = fDatabase.Folder() + QStringLiteral("/floor.db");
+        QFile::remove(copy);
+        if (!QFile::copy(source, copy))
+            return -1;
+        try
+        {
+            {
+                TDatabaseConnection empty(copy);
+                TQuorSqlQuery::Execute(empty.Database(), QStringLiteral("DELETE FROM Buchungen"));
+                TQuorSqlQuery::Execute(empty.Database(), QStringLiteral("VACUUM"));
+            }
+            TDatabaseConnection connection(copy);
+            QSqlDatabase database = connection.Database();
+            QString attached = source;
+            attached.replace(u'\'', QStringLiteral("''"));
+            TQuorSqlQuery::Execute(
+                database, QStringLiteral("ATTACH DATABASE '%1' AS imported").arg(attached));
+            double seconds = -1;
+            {
+                const TWriteCache cache(database, QStringLiteral("StoringFloor"));
+                QElapsedTimer timer;
+                timer.start();
+                if (database.transaction())
+                {
+                    TQuorSqlQuery::Execute(database,
+                                           QStringLiteral("INSERT INTO main.Buchungen SELECT * "
+                                                          "FROM imported.Buchungen"));
+                    if (database.commit())
+                        seconds = timer.nsecsElapsed() / 1e9;
+                }
+            }
+            TQuorSqlQuery::Execute(database, QStringLiteral("DETACH DATABASE imported"));
+            return seconds;
+        }
+        catch (const std::exception&)
+        {
+            return -1;
+        }
+    }
 
     // The program's write of every valid open booking into pTarget, marking them.
     TMeasuredRun Write(const QString& pTarget)
