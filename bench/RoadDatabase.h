@@ -68,7 +68,7 @@ public:
     // could not be measured.
     double StoringFloorSeconds() const
     {
-        const QString source = fDatabase.DatabaseFolder() + QStringLiteral("/legaro.db");
+        const QString source = fDatabase.DatabaseFile();
         const QString copy = fDatabase.Folder() + QStringLiteral("/floor.db");
         QFile::remove(copy);
         if (!QFile::copy(source, copy))

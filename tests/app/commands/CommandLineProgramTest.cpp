@@ -1022,7 +1022,7 @@ TEST_P(ImportStoreFailure, SaysWhatHappenedWithoutInternals)
         {
             QSqlDatabase holder =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(fDatabase->DatabaseFolder() + QStringLiteral("/legaro.db"));
+            holder.setDatabaseName(fDatabase->DatabaseFile());
             ASSERT_TRUE(holder.open());
             QSqlQuery lock(holder);
             ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));

@@ -40,11 +40,6 @@
 
 namespace
 {
-QString DatabaseFileOf(const TSeededDatabase& pDatabase)
-{
-    return pDatabase.DatabaseFolder() + QStringLiteral("/legaro.db");
-}
-
 // How long the test waits for a run to get to a point where it holds the run (a lock the run
 // waits for): far longer than getting there takes on a loaded machine, so that it matters only
 // when something hangs.
@@ -307,7 +302,7 @@ TEST_F(TExportOnceTest, TwoProcessesWritingAtOncePayOnce)
     CreateDatabase(3000);
     // Both runs are held at the export lock, however the machine schedules their start, and
     // then let go at once.
-    THeldExportLock lock(DatabaseFileOf(*fDatabase));
+    THeldExportLock lock(fDatabase->DatabaseFile());
     QProcess first;
     QProcess second;
     StartProgram(first, WriteTo(Out(QStringLiteral("a.xml"))));
@@ -338,7 +333,7 @@ TEST_F(TExportOnceTest, WaitForAnotherExportIsToldOnStandardError)
                              .arg(2 * cHangMilliseconds / 1000);
     QString waited;
     {
-        THeldExportLock lock(DatabaseFileOf(*fDatabase));
+        THeldExportLock lock(fDatabase->DatabaseFile());
         QProcess run;
         StartProgram(run, WriteTo(Out(QStringLiteral("pay.xml"))));
         ASSERT_TRUE(WaitUntil(run, [&] {
@@ -359,7 +354,7 @@ TEST_F(TExportOnceTest, WaitForAnotherExportIsToldOnStandardError)
     EXPECT_FALSE(free.standardError.contains(anyWait)) << free.standardError.toStdString();
 
     Reset();
-    THeldExportLock lock(DatabaseFileOf(*fDatabase));
+    THeldExportLock lock(fDatabase->DatabaseFile());
     QProcessEnvironment environment = ProgramEnvironment();
     environment.insert(QStringLiteral("REMITRA_EXPORT_WAIT_SECONDS"), QStringLiteral("0"));
     const TProgramRun refused = RunProgram(WriteTo(Out(QStringLiteral("pay.xml"))), environment);
@@ -378,7 +373,7 @@ TEST_F(TExportOnceTest, HeldWriteLockFailsTheRunAndLeavesEverythingOpen)
     {
         QSqlDatabase holder =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        holder.setDatabaseName(DatabaseFileOf(*fDatabase));
+        holder.setDatabaseName(fDatabase->DatabaseFile());
         ASSERT_TRUE(holder.open());
         QSqlQuery lock(holder);
         ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
@@ -558,7 +553,7 @@ enum class TKillPoint
 TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
 {
     CreateDatabase(1500);
-    const QString journal = DatabaseFileOf(*fDatabase) + QStringLiteral("-journal");
+    const QString journal = fDatabase->DatabaseFile() + QStringLiteral("-journal");
     for (const auto& [point, when] :
          {std::pair{TKillPoint::Started, "started"},
           std::pair{TKillPoint::WaitingForTheClaim, "waiting for the claim"},
@@ -572,11 +567,11 @@ TEST_F(TExportOnceTest, KillAtAnyMomentNeverPaysTwice)
         std::optional<THeldExportLock> claim;
         std::optional<TOtherProgramsLock> other;
         if (point == TKillPoint::WaitingForTheClaim)
-            claim.emplace(DatabaseFileOf(*fDatabase));
+            claim.emplace(fDatabase->DatabaseFile());
         if (point == TKillPoint::WaitingToMark)
-            other.emplace(DatabaseFileOf(*fDatabase), TOtherProgramsLock::WriteLock);
+            other.emplace(fDatabase->DatabaseFile(), TOtherProgramsLock::WriteLock);
         if (point == TKillPoint::Marking)
-            other.emplace(DatabaseFileOf(*fDatabase), TOtherProgramsLock::ReadLock);
+            other.emplace(fDatabase->DatabaseFile(), TOtherProgramsLock::ReadLock);
         // Only a marking makes the journal.
         ASSERT_FALSE(QFileInfo::exists(journal));
         QProcess run;
@@ -645,7 +640,7 @@ TEST_F(TExportOnceTest, MarkingWaitsForAnotherProgramsWrite)
 {
     CreateDatabase(3000);
     QFile::remove(LogFile());
-    TOtherProgramsLock import(DatabaseFileOf(*fDatabase), TOtherProgramsLock::WriteLock);
+    TOtherProgramsLock import(fDatabase->DatabaseFile(), TOtherProgramsLock::WriteLock);
     QProcess run;
     StartProgram(run, Logged(WriteTo(Out(QStringLiteral("pay.xml")))));
     // The write ends only once the run waits for it to mark.
@@ -675,8 +670,8 @@ TEST_F(TExportOnceTest, TwoHomesWritingOneTargetKeepBothFiles)
     ASSERT_TRUE(QDir().mkpath(share));
     const QString target = share + QStringLiteral("/sepa.xml");
 
-    THeldExportLock mine(DatabaseFileOf(*fDatabase));
-    THeldExportLock theirs(other.DatabaseFolder() + QStringLiteral("/legaro.db"));
+    THeldExportLock mine(fDatabase->DatabaseFile());
+    THeldExportLock theirs(other.DatabaseFile());
     QProcess first;
     QProcess second;
     StartProgram(first, WriteTo(target));
@@ -713,7 +708,7 @@ TEST_F(TExportOnceTest, TwoAccountsOfOneDatabaseWritingOneFolderKeepBothFiles)
                               QStringLiteral("DE02120300000000202051"),
                               QStringLiteral("Kasse %1").arg(i));
     const QString target = Out(QStringLiteral("sepa.xml"));
-    THeldExportLock lock(DatabaseFileOf(*fDatabase));
+    THeldExportLock lock(fDatabase->DatabaseFile());
     QProcess verein;
     QProcess kasse;
     StartProgram(verein, WriteTo(target));
@@ -1164,7 +1159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TExportOnceTest, StartRemovesTheFileOfARunKilledWhileWriting)
 {
     CreateDatabase(200);
-    const QString database = DatabaseFileOf(*fDatabase);
+    const QString database = fDatabase->DatabaseFile();
     // Bears the database's mark, but no run of it named it.
     const QString foreign =
         QStringLiteral(".fremd.xml.4712-x") +

@@ -16,11 +16,6 @@
 
 namespace
 {
-QString DatabaseFile(const QString& pFolder)
-{
-    return pFolder + QStringLiteral("/db/legaro.db");
-}
-
 void InsertAccount(const QSqlDatabase& pDatabase, int pNr, const QString& pName,
                    const QString& pIBAN, const QString& pBIC, bool pSEPA, int pDebitType,
                    const QString& pExportPath)
@@ -52,7 +47,7 @@ TSeededDatabase::TSeededDatabase(const QString& pFolder) : fFolder(pFolder)
 {
     QDir().mkpath(DatabaseFolder());
     QDir().mkpath(OutputFolder());
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TUpdateDB().Execute(connection.Database());
     const QSqlDatabase database = connection.Database();
     TQuorSqlQuery::Execute(database, QStringLiteral("DELETE FROM Kontos"));
@@ -69,6 +64,11 @@ QString TSeededDatabase::DatabaseFolder() const
     return fFolder + QStringLiteral("/db");
 }
 
+QString TSeededDatabase::DatabaseFile() const
+{
+    return DatabaseFolder() + QStringLiteral("/legaro.db");
+}
+
 QString TSeededDatabase::OutputFolder() const
 {
     return fFolder + QStringLiteral("/out");
@@ -78,7 +78,7 @@ void TSeededDatabase::AddBooking(const QString& pAccount, bool pDebit, qint64 pC
                                  const QString& pIBAN, const QString& pName,
                                  const QString& pMandate)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TQuorSqlQuery::Execute(
         connection.Database(),
         QStringLiteral("INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, "
@@ -119,7 +119,7 @@ void TSeededDatabase::AddNationalBooking(const QString& pAccount, bool pDebit, q
                                          const QString& pAccountNo, const QString& pBankCode,
                                          const QString& pName)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TQuorSqlQuery::Execute(
         connection.Database(),
         QStringLiteral("INSERT INTO Buchungen (KontoID, Betrag, Datum, Lastschrift, "
@@ -139,7 +139,7 @@ void TSeededDatabase::AddNationalBooking(const QString& pAccount, bool pDebit, q
 
 void TSeededDatabase::AddTransfers(int pCount)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     const QSqlDatabase database = connection.Database();
     TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddTransfers"));
     TQuorSqlQuery query(database);
@@ -163,7 +163,7 @@ void TSeededDatabase::AddTransfers(int pCount)
 
 void TSeededDatabase::AddDebits(int pCount)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     const QSqlDatabase database = connection.Database();
     TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddDebits"));
     TQuorSqlQuery booking(database);
@@ -205,7 +205,7 @@ void TSeededDatabase::AddDebits(int pCount)
 
 void TSeededDatabase::AddUsedMandates(const QList<std::pair<QString, QString>>& pMandates)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     const QSqlDatabase database = connection.Database();
     TTransactionGuard transaction(database, QStringLiteral("TSeededDatabase.AddUsedMandates"));
     TQuorSqlQuery mandate(database);
@@ -225,7 +225,7 @@ void TSeededDatabase::AddUsedMandates(const QList<std::pair<QString, QString>>& 
 
 void TSeededDatabase::AddMandate(const QString& pReference, const QString& pIBAN, bool pMulti)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TQuorSqlQuery::Execute(
         connection.Database(),
         QStringLiteral("INSERT INTO Mandates (creditor_id, grant_date, iban, mandate_ref, multi) "
@@ -257,7 +257,7 @@ void TSeededDatabase::AddStandardBookings()
 
 void TSeededDatabase::ProcessAll(const QString& pAccount)
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TQuorSqlQuery::Execute(connection.Database(),
                            QStringLiteral("UPDATE Buchungen SET Offen = 0, Ausfuehrungsart = "
                                           "'SEPA-Datei' WHERE KontoID = :konto"),
@@ -266,7 +266,7 @@ void TSeededDatabase::ProcessAll(const QString& pAccount)
 
 int TSeededDatabase::OpenCount(const QString& pAccount) const
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     return TQuorSqlQuery::SelectValue(
                connection.Database(),
                QStringLiteral(
@@ -277,7 +277,7 @@ int TSeededDatabase::OpenCount(const QString& pAccount) const
 
 int TSeededDatabase::HistoryCount(const QString& pAccount) const
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     return TQuorSqlQuery::SelectValue(
                connection.Database(),
                QStringLiteral(
@@ -288,13 +288,13 @@ int TSeededDatabase::HistoryCount(const QString& pAccount) const
 
 QString TSeededDatabase::Value(const QString& pStatement) const
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     return TQuorSqlQuery::SelectValue(connection.Database(), pStatement).toString();
 }
 
 void TSeededDatabase::Execute(const QString& pStatement) const
 {
-    TDatabaseConnection connection(DatabaseFile(fFolder));
+    TDatabaseConnection connection(DatabaseFile());
     TQuorSqlQuery::Execute(connection.Database(), pStatement);
 }
 

@@ -27,6 +27,8 @@ public:
 
     QString Folder() const { return fFolder; }
     QString DatabaseFolder() const;
+    // The database file in DatabaseFolder().
+    QString DatabaseFile() const;
     QString OutputFolder() const;
 
     // Open bookings of the current account "Verein": three transfers and two debits (a one-off and

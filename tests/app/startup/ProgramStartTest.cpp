@@ -35,8 +35,6 @@ protected:
         TTestEnvironment::RemoveTree(fFolder);
     }
 
-    QString DatabaseFile() const { return fDatabase->DatabaseFolder() + QStringLiteral("/legaro.db"); }
-
     QString fFolder;
     std::unique_ptr<TSeededDatabase> fDatabase;
 };
@@ -58,7 +56,7 @@ TEST_F(ProgramStartTest, UpdateOfAMissingBankFileSaysSoAndTheStartGoesOn)
 TEST_F(ProgramStartTest, WindowsDatabaseIsTakenOverAtStart)
 {
     REMITRA_REQUIRE_TESTDATA("access/DateTestDatabase.mdb");
-    ASSERT_TRUE(QFile::remove(DatabaseFile()));
+    ASSERT_TRUE(QFile::remove(fDatabase->DatabaseFile()));
     const QString mdb = fDatabase->DatabaseFolder() + QStringLiteral("/legaro.mdb");
     ASSERT_TRUE(QFile::copy(TTestEnvironment::TestDataDir() +
                                 QStringLiteral("/access/DateTestDatabase.mdb"),
@@ -75,9 +73,9 @@ TEST_F(ProgramStartTest, WindowsDatabaseIsTakenOverAtStart)
                                         QStringLiteral("account"), QStringLiteral("/name"),
                                         QStringLiteral("Remitra")});
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    ASSERT_TRUE(QFile::exists(DatabaseFile()));
+    ASSERT_TRUE(QFile::exists(fDatabase->DatabaseFile()));
     EXPECT_EQ(checksum(), before);
-    TDatabaseConnection connection(DatabaseFile(), TDatabaseConnection::omReadOnly);
+    TDatabaseConnection connection(fDatabase->DatabaseFile(), TDatabaseConnection::omReadOnly);
     const auto value = [&connection](const char* pStatement) {
         return TQuorSqlQuery::SelectValue(connection.Database(), QLatin1String(pStatement));
     };

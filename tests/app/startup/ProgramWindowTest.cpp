@@ -447,7 +447,7 @@ protected:
         // bookings of the road stay open, so the editor's booking type chooses that road.
         TDullSettingsaccountData scrambler;
         scrambler.SetEMailPassword(QStringLiteral("geheim"));
-        TDatabaseConnection connection(fDatabase->DatabaseFolder() + QStringLiteral("/legaro.db"));
+        TDatabaseConnection connection(fDatabase->DatabaseFile());
         TQuorSqlQuery::Execute(
             connection.Database(),
             QStringLiteral("UPDATE Kontos SET ExportPath = :path, EMailSend = 1, "
