@@ -24,6 +24,19 @@ public:
     explicit EImportNotEnoughRowsException(const QString& pMessage = QString())
         : EImportException(pMessage)
     {}
+
+    // pSource is the message's subject, the file or sheet ("Die Datei \"...\""), which holds
+    // pRows rows, no more than the pSkipped rows to skip.
+    static EImportNotEnoughRowsException Skipping(const QString& pSource, int pRows, int pSkipped)
+    {
+        const QString rows =
+            pRows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(pRows);
+        const QString skipped =
+            pSkipped == 1 ? QStringLiteral("soll 1") : QStringLiteral("sollen %1").arg(pSkipped);
+        return EImportNotEnoughRowsException(
+            QStringLiteral("%1 enthält nur %2; davon %3 übersprungen werden.")
+                .arg(pSource, rows, skipped));
+    }
 };
 
 // The worksheet or database table the settings name is not there or cannot be queried.

@@ -946,13 +946,11 @@ void TCSVFileImporter::Prepare()
     if (skip > 0 && skip >= count)
     {
         fRowCount = 0;
-        throw EImportNotEnoughRowsException(
-            count == 0 ? QStringLiteral("Die Datei \"%1\" enthält keine Zeilen.").arg(path)
-                       : QStringLiteral("Die Datei \"%1\" enthält nur %2 Zeilen; davon sollen %3 "
-                                        "übersprungen werden.")
-                             .arg(path)
-                             .arg(count)
-                             .arg(skip));
+        if (count == 0)
+            throw EImportNotEnoughRowsException(
+                QStringLiteral("Die Datei \"%1\" enthält keine Zeilen.").arg(path));
+        throw EImportNotEnoughRowsException::Skipping(QStringLiteral("Die Datei \"%1\"").arg(path),
+                                                      count, skip);
     }
     const int kept = int(fRecords.size());
     fRowCount = fRowCount == 0 ? kept : std::min(fRowCount, kept);

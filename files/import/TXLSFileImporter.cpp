@@ -130,12 +130,9 @@ void TXLSFileImporter::Prepare()
     if (fLastRow < skip)
     {
         fRowCount = 0;
-        throw EImportNotEnoughRowsException(
-            QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\" enthält nur %3 Zeilen; davon "
-                           "sollen %4 übersprungen werden.")
-                .arg(fSheetName, path)
-                .arg(fLastRow + 1)
-                .arg(skip));
+        throw EImportNotEnoughRowsException::Skipping(
+            QStringLiteral("Das Tabellenblatt \"%1\" der Datei \"%2\"").arg(fSheetName, path),
+            fLastRow + 1, skip);
     }
     if (fRowCount > 0)
         fRowCount = std::min(fRowCount, fLastRow + 1);

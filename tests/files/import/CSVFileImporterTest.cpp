@@ -218,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CSVFileImporterBadFileTest,
     ::testing::Values(TBadFileCase{"Binary", "binaer.csv", 1, false, "ist keine Text- bzw. CSV-Datei"},
                       TBadFileCase{"Empty", "leer.csv", 1, true, "keine Zeilen"},
-                      TBadFileCase{"OnlyRowsToSkip", "ansi.csv", 2, true, "nur 2 Zeilen"},
+                      TBadFileCase{"OnlyRowsToSkip", "ansi.csv", 2, true,
+                                   "enthält nur 2 Zeilen; davon sollen 2 übersprungen werden."},
+                      TBadFileCase{"TitleRowOnly", "nur-titel.csv", 1, true,
+                                   "enthält nur 1 Zeile; davon soll 1 übersprungen werden."},
                       TBadFileCase{"Missing", "fehlt.csv", 1, false, "existiert nicht"}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 

@@ -108,7 +108,17 @@ TEST_P(XLSFileImporterTest, SheetWithTooFewRows)
 {
     fSettings->SetTableName("anderes blatt");
     TXLSFileImporter importer(fSettings);
-    EXPECT_THROW(importer.Prepare(), EImportNotEnoughRowsException);
+    try
+    {
+        importer.Prepare();
+        FAIL() << "no error for a sheet of its title row alone";
+    }
+    catch (const EImportNotEnoughRowsException& e)
+    {
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral("enthält nur 1 Zeile; davon soll 1 übersprungen werden.")))
+            << e.Message().toStdString();
+    }
     EXPECT_EQ(0, importer.RowCount());
 }
 
