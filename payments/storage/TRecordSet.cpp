@@ -360,8 +360,9 @@ void TRecordSet::Open()
         }
         else
         {
-            query.reset();
-            Load();
+            // The statement has run already: for an ordered or grouped one that is the whole
+            // work, which running it again would repeat.
+            Load(std::move(query));
         }
     }
     fState = dsBrowse;
@@ -398,9 +399,9 @@ QList<TRecordSet::TFieldDef> TRecordSet::FieldDefsOf(const TQuorSqlQuery& pQuery
     return fields;
 }
 
-void TRecordSet::Load()
+void TRecordSet::Load(std::unique_ptr<TQuorSqlQuery> pRunning)
 {
-    const std::unique_ptr<TQuorSqlQuery> running = RunStatement();
+    const std::unique_ptr<TQuorSqlQuery> running = pRunning ? std::move(pRunning) : RunStatement();
     TQuorSqlQuery& query = *running;
     QList<TFieldDef> fields = FieldDefsOf(query);
     auto memory = std::make_unique<std::pmr::unsynchronized_pool_resource>(

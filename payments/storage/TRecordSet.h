@@ -269,7 +269,9 @@ private:
     // again, so reading anew does not fault in fresh pages. Rows added later use the heap.
     using TRow = std::pmr::vector<QVariant>;
 
-    void Load();
+    // Reads every row of the statement; pRunning is the statement already run, whose first row
+    // has not been read yet, else it is run here.
+    void Load(std::unique_ptr<TQuorSqlQuery> pRunning = nullptr);
     // On-demand sets: runs the statement for its fields and the keys of its rows in order, and
     // keeps the first window of rows; false when the set must read its rows whole instead.
     bool LoadKeys();
