@@ -162,8 +162,17 @@ void TDatamodBookings::CloseDatasets()
 void TDatamodBookings::AttachBookingHandlers()
 {
     fBuchungen.AfterOpen = [this](TRecordSet& pSet) {
-        CorrectBLZ(pSet);
-        RecalculateTransactionsSum();
+        if (!pSet.RowsOnDemand())
+        {
+            CorrectBLZ(pSet);
+            RecalculateTransactionsSum();
+            return;
+        }
+        // The set has not read the open bookings: one pass over them in the database gives both
+        // what opening needs of them, where asking for each would read every one twice.
+        const TOpenBookingsPass pass = PassOverOpenBookings();
+        CorrectBLZ(pSet, pass.SpacedBankCodeIds);
+        SetTransactionsSum(pass.Sum);
     };
     fBuchungen.AfterInsert = [this](TRecordSet& pSet) {
         const QDateTime today = QDate::currentDate().startOfDay();
@@ -402,7 +411,7 @@ void TDatamodBookings::SetBankSearch(bool pByName, const QString& pText)
     });
 }
 
-void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
+void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet, const QList<qint64>& pSpacedIds)
 {
     const int field = pDataSet.FieldIndex(QStringLiteral("EmpfaengerBLZ"));
     if (field < 0)
@@ -420,7 +429,7 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
         {
             // The open bookings read on demand: the database names the rows, so opening does not
             // read every row.
-            for (const qint64 id : OpenBookingIdsWithSpacedBankCode())
+            for (const qint64 id : pSpacedIds)
                 if (pDataSet.Locate(QStringLiteral("ID"), id))
                     correct(pDataSet.AsString(QStringLiteral("EmpfaengerBLZ")));
         }
@@ -444,18 +453,24 @@ void TDatamodBookings::CorrectBLZ(TRecordSet& pDataSet)
     pDataSet.EnableControls();
 }
 
-QList<qint64> TDatamodBookings::OpenBookingIdsWithSpacedBankCode() const
+TDatamodBookings::TOpenBookingsPass TDatamodBookings::PassOverOpenBookings() const
 {
     TQuorSqlQuery query(fConnection);
     // "+Offen" keeps the index of open bookings by name out: through it the rows would be read in
-    // the order of their names, one page of the file at a time.
-    query.Exec(QStringLiteral("SELECT ID FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1) "
-                              "AND (instr(EmpfaengerBLZ, ' ') > 0)"),
+    // the order of their names, one page of the file at a time. Ids are whole numbers, so their
+    // list comes back exactly.
+    query.Exec(QStringLiteral("SELECT Sum(Betrag), group_concat(ID) FILTER (WHERE "
+                              "instr(EmpfaengerBLZ, ' ') > 0) FROM Buchungen WHERE (KontoID = "
+                              ":konto) AND (+Offen = 1)"),
                {{QStringLiteral("konto"), KontoAktuell()}});
-    QList<qint64> ids;
-    while (query.Next())
-        ids << query.Value(0).toLongLong();
-    return ids;
+    TOpenBookingsPass pass;
+    if (!query.Next())
+        return pass;
+    pass.Sum = query.Value(0).toLongLong();
+    const QString ids = query.Value(1).toString();
+    for (const QStringView id : QStringView(ids).split(u',', Qt::SkipEmptyParts))
+        pass.SpacedBankCodeIds << id.toLongLong();
+    return pass;
 }
 
 void TDatamodBookings::RecalculateTransactionsSum()
@@ -469,19 +484,22 @@ void TDatamodBookings::RecalculateTransactionsSum()
         qint64 sum = 0;
         for (int row = 0; row < fBuchungen.RecordCount(); ++row)
             sum += fBuchungen.RowValue(row, amountField).toLongLong();
-        fTransactionsSum = Currency::FromRaw(sum).ToDouble();
+        SetTransactionsSum(sum);
+        return;
     }
-    else
-    {
-        // The open bookings in the order of the file: through the index of open bookings by name
-        // ("+Offen" keeps it out) every amount would be read from another page.
-        const QVariant sum = TQuorSqlQuery::SelectValue(
-            fConnection,
-            QStringLiteral(
-                "SELECT Sum(Betrag) FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1)"),
-            {{QStringLiteral("konto"), KontoAktuell()}});
-        fTransactionsSum = Currency::FromRaw(sum.toLongLong()).ToDouble();
-    }
+    // The open bookings in the order of the file: through the index of open bookings by name
+    // ("+Offen" keeps it out) every amount would be read from another page.
+    const QVariant sum = TQuorSqlQuery::SelectValue(
+        fConnection,
+        QStringLiteral(
+            "SELECT Sum(Betrag) FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1)"),
+        {{QStringLiteral("konto"), KontoAktuell()}});
+    SetTransactionsSum(sum.toLongLong());
+}
+
+void TDatamodBookings::SetTransactionsSum(qint64 pStored)
+{
+    fTransactionsSum = Currency::FromRaw(pStored).ToDouble();
     if (OnTransactionsSumChanged)
         OnTransactionsSumChanged(fTransactionsSum);
 }

@@ -101,10 +101,17 @@ public:
     // holds what is stored, so it only moves to its place in the name order; with other users on
     // the file the open bookings are read again.
     void RefreshCurrentBooking();
-    // Removes blanks from EmpfaengerBLZ in every row.
-    void CorrectBLZ(TRecordSet& pDataSet);
-    // The open bookings of the current account whose bank code holds a blank.
-    QList<qint64> OpenBookingIdsWithSpacedBankCode() const;
+    // Removes blanks from EmpfaengerBLZ in every row; of a set that reads its rows on demand, in
+    // the rows pSpacedIds names.
+    void CorrectBLZ(TRecordSet& pDataSet, const QList<qint64>& pSpacedIds = {});
+    // What one pass over the open bookings of the current account tells: their sum as the amounts
+    // are stored, and those whose bank code holds a blank.
+    struct TOpenBookingsPass
+    {
+        qint64 Sum = 0;
+        QList<qint64> SpacedBankCodeIds;
+    };
+    TOpenBookingsPass PassOverOpenBookings() const;
     void RecalculateTransactionsSum();
     double TransactionsSum() const { return fTransactionsSum; }
 
@@ -200,6 +207,8 @@ public:
 
 private:
     void AttachBookingHandlers();
+    // Keeps the open bookings' sum, given as the amounts are stored, and tells it.
+    void SetTransactionsSum(qint64 pStored);
     int Connections() const;
     // The open bookings after a failed change: the pending edit is dropped, the rows read again.
     void RecoverFromFailedChange();

@@ -685,6 +685,30 @@ TEST_F(DatamodBookingsTest, OpenBookingsKeepTheSumAndTheirRules)
     EXPECT_DOUBLE_EQ(10.0, datamod.TransactionsSum());
 }
 
+// Opening reads the sum and the bank codes to correct in one pass over the open bookings: every
+// open booking's blanks go, a done one keeps its stored code, and the sum is the open ones'.
+TEST_F(DatamodBookingsTest, OpeningCorrectsTheBankCodesOfOpenBookingsOnly)
+{
+    InsertBooking({QStringLiteral("Adler"), 1000});
+    InsertBooking({QStringLiteral("Erledigt"), 5000, QDate(2026, 1, 1), false});
+    InsertBooking({QStringLiteral("Bussard"), 250});
+    InsertBooking({QStringLiteral("Dohle"), 5});
+    TQuorSqlQuery::Execute(fDb, QStringLiteral("UPDATE Buchungen SET EmpfaengerBLZ = 'BYLA DEM1 "
+                                               "001' WHERE EmpfaengerName <> 'Dohle'"));
+    TDatamodBookings datamod(fDb);
+    datamod.OpenDatasets();
+    EXPECT_DOUBLE_EQ(12.55, datamod.TransactionsSum());
+    TQuorSqlQuery rows(fDb, QStringLiteral("SELECT EmpfaengerName, EmpfaengerBLZ FROM Buchungen "
+                                           "ORDER BY ID"));
+    rows.Exec();
+    QStringList stored;
+    while (rows.Next())
+        stored << rows.Value(0).toString() + u' ' + rows.Value(1).toString();
+    EXPECT_EQ((QStringList{"Adler BYLADEM1001", "Erledigt BYLA DEM1 001", "Bussard BYLADEM1001",
+                           "Dohle BYLADEM1001"}),
+              stored);
+}
+
 TEST_F(DatamodBookingsTest, UnknownCurrentAccountGivesWayToTheFirst)
 {
     TGlobalOptions::GetInstance()->SetKontoAktuell(QStringLiteral("Gelöscht"));
