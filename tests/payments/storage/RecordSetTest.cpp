@@ -8,6 +8,10 @@
 #include "tests/payments/storage/BookingsTestSupport.h"
 #include "tests/support/PrintQString.h"
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 namespace
 {
 class RecordSetTest : public TBookingsDatabaseTest
@@ -433,6 +437,33 @@ TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
     set->Requery();
     EXPECT_EQ(-1, set->RecNo());
     EXPECT_TRUE(set->IsEmpty());
+}
+
+// Opening a set that reads its rows whole runs its statement once: a grouped or ordered
+// statement does all its work when it runs, which a second run for the rows would repeat.
+TEST_F(RecordSetTest, OpeningRunsTheStatementOnce)
+{
+    int calls = 0;
+    sqlite3* handle = *static_cast<sqlite3* const*>(fDb.driver()->handle().constData());
+    ASSERT_EQ(SQLITE_OK, sqlite3_create_function_v2(
+                             handle, "counted", 1, SQLITE_UTF8, &calls,
+                             [](sqlite3_context* pContext, int, sqlite3_value** pValues) {
+                                 ++*static_cast<int*>(sqlite3_user_data(pContext));
+                                 sqlite3_result_value(pContext, pValues[0]);
+                             },
+                             nullptr, nullptr, nullptr));
+    TRecordSet set(fDb);
+    set.SetCommandText(QStringLiteral("SELECT counted(ID) AS ID, EmpfaengerName FROM Buchungen "
+                                      "WHERE Offen = 1 ORDER BY EmpfaengerName"));
+    set.Open();
+    EXPECT_EQ(3, calls);
+    ASSERT_EQ(3, set.RecordCount());
+    EXPECT_EQ(fAdler, set.AsInteger(QStringLiteral("ID")));
+    set.Last();
+    EXPECT_EQ(QStringLiteral("Özdemir"), set.AsString(QStringLiteral("EmpfaengerName")));
+    set.Close();
+    sqlite3_create_function_v2(handle, "counted", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
 }
 
 TEST_F(RecordSetTest, NavigationPostsAPendingEdit)
