@@ -164,7 +164,7 @@ void TDatamodBookings::AttachBookingHandlers()
     fBuchungen.AfterOpen = [this](TRecordSet& pSet) {
         if (!pSet.RowsOnDemand())
         {
-            CorrectBLZ(pSet);
+            CorrectBLZ(pSet, {});
             RecalculateTransactionsSum();
             return;
         }
@@ -487,14 +487,7 @@ void TDatamodBookings::RecalculateTransactionsSum()
         SetTransactionsSum(sum);
         return;
     }
-    // The open bookings in the order of the file: through the index of open bookings by name
-    // ("+Offen" keeps it out) every amount would be read from another page.
-    const QVariant sum = TQuorSqlQuery::SelectValue(
-        fConnection,
-        QStringLiteral(
-            "SELECT Sum(Betrag) FROM Buchungen WHERE (KontoID = :konto) AND (+Offen = 1)"),
-        {{QStringLiteral("konto"), KontoAktuell()}});
-    SetTransactionsSum(sum.toLongLong());
+    SetTransactionsSum(PassOverOpenBookings().Sum);
 }
 
 void TDatamodBookings::SetTransactionsSum(qint64 pStored)

@@ -102,8 +102,8 @@ public:
     // the file the open bookings are read again.
     void RefreshCurrentBooking();
     // Removes blanks from EmpfaengerBLZ in every row; of a set that reads its rows on demand, in
-    // the rows pSpacedIds names.
-    void CorrectBLZ(TRecordSet& pDataSet, const QList<qint64>& pSpacedIds = {});
+    // the rows pSpacedIds names (PassOverOpenBookings finds them), as it has not read the others.
+    void CorrectBLZ(TRecordSet& pDataSet, const QList<qint64>& pSpacedIds);
     // What one pass over the open bookings of the current account tells: their sum as the amounts
     // are stored, and those whose bank code holds a blank.
     struct TOpenBookingsPass
