@@ -240,7 +240,7 @@ TDatabaseConnection::TDatabaseConnection(const QString& pFilePath, TOpenMode pMo
     {
         Configure(fDatabase);
         if (pMode == omReadOnce)
-            TQuorSqlQuery::Execute(fDatabase, QStringLiteral("PRAGMA cache_size = 64"));
+            TQuorSqlQuery::Execute(fDatabase, QStringLiteral("PRAGMA cache_size = -256"));
     }
     catch (...)
     {

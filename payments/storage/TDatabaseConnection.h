@@ -18,7 +18,7 @@ public:
         omReadWrite, // creates a missing file
         omReadOnly,  // never creates or changes the file
         // Read-only, for a reader that reads each page about once (a part of a long table): a
-        // few pages for the trees' inner levels do, and a small cache spares its memory.
+        // few pages for the trees' inner levels do, and a small cache (256 KB) spares its memory.
         omReadOnce
     };
 

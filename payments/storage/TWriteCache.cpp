@@ -7,7 +7,7 @@ TWriteCache::TWriteCache(const QSqlDatabase& pConnection, const QString& pContex
     : fConnection(pConnection), fContext(pContext)
 {
     fPrevious = TQuorSqlQuery::SelectValue(fConnection, QStringLiteral("PRAGMA cache_size"));
-    TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_size = %1").arg(cPages));
+    TQuorSqlQuery::Execute(fConnection, QStringLiteral("PRAGMA cache_size = -%1").arg(cKibibytes));
 }
 
 TWriteCache::~TWriteCache()

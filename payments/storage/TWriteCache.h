@@ -10,9 +10,9 @@
 // first, and reads them from the file again when the next rows touch them. The connection's own
 // cache of some five hundred pages meant every page of a hundred thousand bookings written to the
 // file several times, and read back as often. While the object lives the cache holds this many
-// pages of 4 KB (about 26 MB with SQLite's share), taken only as the transaction needs them; the
-// commit syncs the journal and the file as before, so the transaction is exactly as durable. The
-// spill threshold stays SQLite's own: "PRAGMA cache_spill" reads a count whose lowest byte is
+// KiB of pages (about 26 MB with SQLite's share, whatever size the file's pages have), taken only
+// as the transaction needs them; the commit syncs the journal and the file as before, so the
+// transaction is exactly as durable. The spill threshold stays SQLite's own: "PRAGMA cache_spill" reads a count whose lowest byte is
 // zero (8192, say) as "off", and the changed pages then stay in memory, as many as the rows make.
 class TWriteCache
 {
@@ -24,7 +24,7 @@ public:
     TWriteCache& operator=(const TWriteCache&) = delete;
 
 private:
-    static constexpr int cPages = 6000;
+    static constexpr int cKibibytes = 24000;
     QSqlDatabase fConnection;
     QString fContext;
     QVariant fPrevious;

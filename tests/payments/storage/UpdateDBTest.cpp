@@ -27,6 +27,8 @@ TEST_F(UpdateDBTest, NewDatabaseEqualsGoldenSchema)
     }
     EXPECT_EQ(ReadText(DataPath(QStringLiteral("schema-v9.sql"))), schema);
     EXPECT_EQ(9, TUpdateDB::ReadDBVersion(db));
+    // Set before the first table, or the file keeps SQLite's smaller pages.
+    EXPECT_EQ(16384, Value(db, QStringLiteral("PRAGMA page_size")).toInt());
     EXPECT_EQ(1, Value(db, QStringLiteral("SELECT COUNT(*) FROM Kontos")).toInt());
     EXPECT_EQ(1, Value(db, QStringLiteral("SELECT Nr FROM Kontos")).toInt());
     EXPECT_EQ(QStringLiteral("Remitra"), Value(db, QStringLiteral("SELECT Konto FROM Kontos")));
