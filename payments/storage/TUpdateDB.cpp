@@ -118,11 +118,12 @@ void TUpdateDB::Execute(const QSqlDatabase& pConnection)
                         [this] { ConvertLegacyDatabase(); });
             else
             {
-                // Pages of 16 KB instead of SQLite's 4 KB: a booking's row takes some 250 bytes,
-                // and every page an import fills or a marking changes is split, journaled and
-                // written as one. An import of 100,000 bookings stored and committed about a fifth
-                // faster, a write of them about a twentieth. Only an empty file takes the size; a
-                // database made before keeps its pages.
+                // Pages of 16 KB instead of SQLite's 4 KB: a page holds some seventy bookings
+                // instead of seventeen, so an import adds, a marking journals and a commit writes a
+                // quarter as many pages. SQLite stored and committed 100,000 bookings about a
+                // fifth faster; the program's import of them, and their write with the marking,
+                // about a twentieth. Only an empty file takes the size: a database made before
+                // keeps its pages.
                 Exec(QStringLiteral("PRAGMA page_size = 16384"));
                 RunStep(QStringLiteral("CreateNewDatabase"), [this] { CreateNewDatabase(); });
             }

@@ -12,8 +12,9 @@
 // file several times, and read back as often. While the object lives the cache holds this many
 // KiB of pages (about 26 MB with SQLite's share, whatever size the file's pages have), taken only
 // as the transaction needs them; the commit syncs the journal and the file as before, so the
-// transaction is exactly as durable. The spill threshold stays SQLite's own: "PRAGMA cache_spill" reads a count whose lowest byte is
-// zero (8192, say) as "off", and the changed pages then stay in memory, as many as the rows make.
+// transaction is exactly as durable. The spill threshold stays SQLite's own: "PRAGMA
+// cache_spill" reads a count whose lowest byte is zero (8192, say) as "off", and the changed pages
+// then stay in memory, as many as the rows make.
 class TWriteCache
 {
 public:
