@@ -51,7 +51,8 @@ private:
     void Run();
 
     // Rows a thread takes at once, and rows released at once: a thread that waits or wakes for
-    // every row costs more than the row.
+    // every row costs more than the row. Fewer rows are released at once where fewer may be
+    // ahead: a step of more places than there are would keep the places from ever coming back.
     static constexpr int cChunk = 16;
     static constexpr int cReleaseStep = 64;
 
@@ -66,6 +67,7 @@ private:
     std::condition_variable fCallerWake;
     int fCount = 0;
     int fAhead = 1;
+    int fReleaseStep = cReleaseStep;
     int fNext = 0;
     int fReleased = 0;
     int fBusy = 0;

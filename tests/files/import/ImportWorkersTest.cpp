@@ -1,4 +1,5 @@
 #include "files/import/TCSVFileImporter.h"
+#include "files/import/TImportWorkers.h"
 
 #include "core/errors/Exceptions.h"
 #include "core/log/TMessageManager.h"
@@ -13,6 +14,11 @@
 
 #include <QFile>
 #include <QSqlRecord>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -236,4 +242,42 @@ INSTANTIATE_TEST_SUITE_P(
                                    btTransfer},
                       TWorkersCase{"CancelledMidway", 700, "", 400, true, false, btTransfer}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
+} // namespace
+
+namespace
+{
+// However few rows may be ahead, the places come back and every row is made once, in time for
+// the calling thread; fewer places than rows released at once kept both threads waiting for
+// each other.
+TEST(ImportWorkersPlaces, FewPlacesAheadStillReachTheLastRow)
+{
+    for (const int ahead : {16, 32, 63, 128})
+    {
+        SCOPED_TRACE(ahead);
+        constexpr int cRows = 1000;
+        std::vector<std::atomic<int>> made(cRows);
+        std::vector<int> places(std::size_t(ahead), -1);
+        std::atomic<bool> finished = false;
+        std::thread caller([&] {
+            TImportWorkers workers(1);
+            workers.Start(cRows, ahead, [&](int pRow) {
+                ++made[std::size_t(pRow)];
+                places[std::size_t(pRow % ahead)] = pRow;
+            });
+            for (int row = 0; row < cRows; ++row)
+            {
+                workers.WaitFor(row);
+                EXPECT_EQ(row, places[std::size_t(row % ahead)]);
+                workers.Release(row);
+            }
+            finished = true;
+        });
+        for (int waited = 0; !finished && waited < 200; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(finished) << "the calling thread still waits for a row";
+        caller.join();
+        for (int row = 0; row < cRows; ++row)
+            EXPECT_EQ(1, made[std::size_t(row)].load()) << row;
+    }
+}
 } // namespace
