@@ -21,7 +21,6 @@ void TImportWorkers::Start(int pCount, int pAhead, std::function<void(int)> pWor
         const std::lock_guard lock(fLock);
         fCount = pCount;
         fAhead = std::max(cChunk, pAhead);
-        fReleaseStep = std::min(cReleaseStep, fAhead / 2);
         fNext = 0;
         fReleased = 0;
         fDone = std::make_unique<std::atomic<int>[]>(std::size_t(fAhead));
@@ -100,7 +99,7 @@ void TImportWorkers::WaitFor(int pIndex)
 void TImportWorkers::Release(int pIndex)
 {
     // Places are handed back in steps, so that a thread waiting for one is woken once a step.
-    if ((pIndex + 1) % fReleaseStep != 0 && pIndex + 1 < fCount)
+    if ((pIndex + 1) % ReleaseStep() != 0 && pIndex + 1 < fCount)
         return;
     {
         const std::lock_guard lock(fLock);

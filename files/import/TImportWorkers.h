@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -55,6 +56,7 @@ private:
     // ahead: a step of more places than there are would keep the places from ever coming back.
     static constexpr int cChunk = 16;
     static constexpr int cReleaseStep = 64;
+    int ReleaseStep() const { return std::min(cReleaseStep, fAhead / 2); }
 
     QThreadPool fPool;
     int fThreads = 1;
@@ -67,7 +69,6 @@ private:
     std::condition_variable fCallerWake;
     int fCount = 0;
     int fAhead = 1;
-    int fReleaseStep = cReleaseStep;
     int fNext = 0;
     int fReleased = 0;
     int fBusy = 0;

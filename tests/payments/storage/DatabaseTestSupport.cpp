@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 
 void TDatabaseTest::SetUp()
 {
@@ -80,4 +81,9 @@ QString TDatabaseTest::SchemaText(const QSqlDatabase& pDatabase)
 QVariant TDatabaseTest::Value(const QSqlDatabase& pDatabase, const QString& pStatement)
 {
     return TQuorSqlQuery::SelectValue(pDatabase, pStatement);
+}
+
+sqlite3* TDatabaseTest::SqliteHandle(const QSqlDatabase& pDatabase)
+{
+    return *static_cast<sqlite3* const*>(pDatabase.driver()->handle().constData());
 }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 // A fixture that owns a temporary folder inside the test HOME and one database file in it.
 class TDatabaseTest : public ::testing::Test
 {
@@ -31,6 +33,8 @@ protected:
     static QString SchemaText(const QSqlDatabase& pDatabase);
     static QString ReadText(const QString& pPath);
     static QVariant Value(const QSqlDatabase& pDatabase, const QString& pStatement);
+    // SQLite's own connection under the driver, for what only SQLite's interface reaches.
+    static sqlite3* SqliteHandle(const QSqlDatabase& pDatabase);
 
 private:
     std::unique_ptr<QTemporaryDir> fFolder;

@@ -14,7 +14,6 @@
 #include "tests/support/PrintQString.h"
 
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -304,7 +303,7 @@ TEST_F(DatamodBookingsTest, MarkingManyBookingsHoldsABoundedCache)
     const qint64 fileBytes = Value(fDb, QStringLiteral("PRAGMA page_count")).toLongLong() *
                              Value(fDb, QStringLiteral("PRAGMA page_size")).toLongLong();
     const QVariant cacheBefore = Value(fDb, QStringLiteral("PRAGMA cache_size"));
-    sqlite3* handle = *static_cast<sqlite3* const*>(fDb.driver()->handle().constData());
+    sqlite3* handle = SqliteHandle(fDb);
     int cacheBytes = -1;
     TDatamodBookings datamod(fDb);
     datamod.MarkExported(ids, teSEPAFile, true, [&] {

@@ -8,8 +8,6 @@
 #include "tests/payments/storage/BookingsTestSupport.h"
 #include "tests/support/PrintQString.h"
 
-#include <QSqlDriver>
-
 #include <sqlite3.h>
 
 namespace
@@ -444,7 +442,7 @@ TEST_F(RecordSetTest, RequeryKeepsTheCurrentRowByKey)
 TEST_F(RecordSetTest, OpeningRunsTheStatementOnce)
 {
     int calls = 0;
-    sqlite3* handle = *static_cast<sqlite3* const*>(fDb.driver()->handle().constData());
+    sqlite3* handle = SqliteHandle(fDb);
     ASSERT_EQ(SQLITE_OK, sqlite3_create_function_v2(
                              handle, "counted", 1, SQLITE_UTF8, &calls,
                              [](sqlite3_context* pContext, int, sqlite3_value** pValues) {
