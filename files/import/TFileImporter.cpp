@@ -7,6 +7,7 @@
 #include "core/rtl/DateTime.h"
 #include "core/rtl/DateTimeText.h"
 #include "core/rtl/FormatSettings.h"
+#include "core/system/SharedOfThisThread.h"
 #include "files/import/EImportException.h"
 #include "files/import/IImportSettings.h"
 #include "files/import/TImportFile.h"
@@ -55,6 +56,12 @@ TErrors FatalRowErrors(bool pAmountIsFatal)
 QString Text(const QVariant& pValue)
 {
     return pValue.isValid() ? pValue.toString() : QString();
+}
+
+// The end-to-end reference of a booking that names none of its own.
+bool IsEndToEndIdNotProvided(const QString& pEndToEndId)
+{
+    return pEndToEndId == QLatin1String("NOTPROVIDED");
 }
 
 bool IsText(const QVariant& pValue)
@@ -535,6 +542,10 @@ struct TFileImporter::TPreparedRow
     bool Undated = false;
     // The date fields that cannot be read.
     QList<int> Unreadable;
+    // The booking names an end-to-end reference of its own, which needs the account setting.
+    // Told here, on the thread that made the booking: the thread that stores the rows reads
+    // nothing more of a booking it only stores.
+    bool EndToEndIdGiven = false;
     std::shared_ptr<TSmartBookingData> Booking;
     // Raised while the row was read or its values prepared.
     std::exception_ptr ReadFailure;
@@ -604,7 +615,9 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
         TMessageManager::TCapture capture;
         try
         {
-            pRow.Booking = BuildBooking(values, fOwnAccount);
+            struct TOwnAccountTag;
+            pRow.Booking = BuildBooking(values, SharedOfThisThread<TOwnAccountTag>(fOwnAccount));
+            pRow.EndToEndIdGiven = !IsEndToEndIdNotProvided(pRow.Booking->GetEndToEndId());
         }
         catch (...)
         {
@@ -672,10 +685,12 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
         ++fUndatedRows;
     TMessageManager::WriteCaptured(pRow.BuildMessages);
 
-    std::shared_ptr<TSmartBookingData> booking;
+    // Not copied: a copy would count on the booking's count, which the thread that made the
+    // booking counts on as well.
+    const std::shared_ptr<TSmartBookingData>* taken = nullptr;
     try
     {
-        booking = TakeBooking(pRow);
+        taken = &TakeBooking(pRow);
     }
     catch (const EImportException&)
     {
@@ -688,6 +703,7 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
                                    .arg(FailedRow(pRow.Row))
                                    .arg(e.Message()));
     }
+    const std::shared_ptr<TSmartBookingData>& booking = *taken;
     if (pRow.Processed)
         TMessageManager::WriteCaptured(pRow.ProcessMessages);
     else
@@ -722,11 +738,12 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
                    &pRow.StoreRow);
 }
 
-std::shared_ptr<TSmartBookingData> TFileImporter::TakeBooking(const TPreparedRow& pRow)
+const std::shared_ptr<TSmartBookingData>& TFileImporter::TakeBooking(const TPreparedRow& pRow)
 {
     if (pRow.BookingFailure)
         std::rethrow_exception(pRow.BookingFailure);
-    AllowEditableEndToEndId(TCurrentAccount::GetInstance(), pRow.Booking->GetEndToEndId());
+    if (pRow.EndToEndIdGiven)
+        AllowEditableEndToEndId(TCurrentAccount::GetInstance(), pRow.Booking->GetEndToEndId());
     return pRow.Booking;
 }
 
@@ -778,7 +795,7 @@ TFileImporter::BuildBooking(const QList<QVariant>& pValues,
 void TFileImporter::AllowEditableEndToEndId(
     const std::shared_ptr<ISettingsAccountData>& pOwnAccount, const QString& pEndToEndId)
 {
-    if (pOwnAccount->GetEndToEndIdEditable() || pEndToEndId == QStringLiteral("NOTPROVIDED"))
+    if (pOwnAccount->GetEndToEndIdEditable() || IsEndToEndIdNotProvided(pEndToEndId))
         return;
     auto changed = std::make_shared<TDullSettingsaccountData>();
     changed->AssignWithDBInfo(pOwnAccount);
@@ -881,7 +898,8 @@ TFileImporter::ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking
     try
     {
         TBookingProcessor processor;
-        processor.FillRawData(pBooking, fBookingSettings);
+        struct TSettingsTag;
+        processor.FillRawData(pBooking, SharedOfThisThread<TSettingsTag>(fBookingSettings));
         processor.Process();
         result.Errors = processor.GetErrors();
         if (pTableRow && fIgnoreInvalidBookings &&
@@ -905,7 +923,10 @@ TFileImporter::ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking
 void TFileImporter::TakeStoreAccount()
 {
     const auto options = TStorageOptions::Get();
-    fStoreAccountID = options->GetKontoAktuell();
+    // A copy of its own: the rows made ahead compare with it on other threads, while this one
+    // counts on the setting's text for every row it stores.
+    const QString account = options->GetKontoAktuell();
+    fStoreAccountID = QString(account.constData(), account.size());
     fStoreConvertToIBAN = options->GetCurrentConvertToIBAN();
 }
 

@@ -223,7 +223,7 @@ private:
                  const std::shared_ptr<ISettingsAccountData>& pOwn) const;
     // The booking prepared for pRow, or what building it raised; switches on the account
     // setting its end-to-end reference needs.
-    std::shared_ptr<TSmartBookingData> TakeBooking(const TPreparedRow& pRow);
+    const std::shared_ptr<TSmartBookingData>& TakeBooking(const TPreparedRow& pRow);
     // Any thread.
     TProcessedBooking ProcessBooking(const std::shared_ptr<TSmartBookingData>& pBooking,
                                      bool pTableRow) const;

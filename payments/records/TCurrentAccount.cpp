@@ -1,5 +1,6 @@
 #include "payments/records/TCurrentAccount.h"
 
+#include "core/system/SharedOfThisThread.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/IAccountStore.h"
 #include "payments/records/TGlobalOptions.h"
@@ -27,18 +28,6 @@ std::shared_ptr<ISettingsAccountData> TCurrentAccount::CreateInstance()
 
 const std::shared_ptr<ISettingsAccountData>& TCurrentAccount::GetInstanceOfThread()
 {
-    thread_local struct
-    {
-        std::shared_ptr<ISettingsAccountData> Held;
-        std::shared_ptr<ISettingsAccountData> Own;
-    } tTaken;
-    const std::shared_ptr<ISettingsAccountData>& held = GetInstance();
-    // The account taken is kept by Held, so another one cannot have its address meanwhile.
-    if (tTaken.Held != held)
-    {
-        tTaken.Held = held;
-        tTaken.Own = std::shared_ptr<ISettingsAccountData>(
-            held.get(), [keep = held](ISettingsAccountData*) mutable { keep.reset(); });
-    }
-    return tTaken.Own;
+    struct TCurrentAccountTag;
+    return SharedOfThisThread<TCurrentAccountTag>(GetInstance());
 }

@@ -100,6 +100,12 @@ void TQuorSqlQuery::BindDirect(int pPosition, qint64 pValue)
 // Stored texts are nearly always ASCII, which is copied as it stands.
 void TQuorSqlQuery::AssignUtf8(QStringView pText, std::string& pBytes)
 {
+    pBytes.clear();
+    AppendUtf8(pText, pBytes);
+}
+
+void TQuorSqlQuery::AppendUtf8(QStringView pText, std::string& pBytes)
+{
     const qsizetype size = pText.size();
     const char16_t* const chars = pText.utf16();
     char16_t any = 0;
@@ -108,11 +114,12 @@ void TQuorSqlQuery::AssignUtf8(QStringView pText, std::string& pBytes)
     if (any >= 0x80)
     {
         const QByteArray utf8 = pText.toUtf8();
-        pBytes.assign(utf8.constData(), std::size_t(utf8.size()));
+        pBytes.append(utf8.constData(), std::size_t(utf8.size()));
         return;
     }
-    pBytes.resize(std::size_t(size));
-    char* const out = pBytes.data();
+    const std::size_t at = pBytes.size();
+    pBytes.resize(at + std::size_t(size));
+    char* const out = pBytes.data() + at;
     for (qsizetype i = 0; i < size; ++i)
         out[i] = char(chars[i]);
 }

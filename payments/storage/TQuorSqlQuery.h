@@ -93,6 +93,8 @@ public:
     static QVariant ToStorage(const QVariant& pValue);
     // pText as UTF-8 in pBytes, the room of pBytes kept.
     static void AssignUtf8(QStringView pText, std::string& pBytes);
+    // The same after what pBytes holds.
+    static void AppendUtf8(QStringView pText, std::string& pBytes);
 
 private:
     [[noreturn]] void Raise(const QString& pContext) const;

@@ -20,6 +20,7 @@
 #include "payments/storage/TQuorSqlQuery.h"
 #include "payments/storage/TStorageOptions.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -599,59 +600,96 @@ struct TStorageDB::TBookingRow
             bvUnknown
         };
         TKind Kind = bvInteger;
-        qint64 Integer = 0;
-        // The text's characters, in memory of the row's own: a row's place is made by whichever
-        // thread takes it, and a text shared with the row made before (a day, a bank's name)
-        // would have both threads count its users on one cache line, over and over.
-        std::u16string Text;
-        // The text's bytes as the file stores them, made with the row on the thread that makes
-        // it: the thread that stores the rows, which sets the pace of an import, only hands them
-        // over. Null for a null text (NULL).
-        std::string Utf8;
+        // A null text (NULL).
         bool Null = true;
-
+        // A text's bytes as the file stores them: Length bytes of the row's Bytes from Offset.
+        quint32 Offset = 0;
+        quint32 Length = 0;
+        qint64 Integer = 0;
+    };
+    // A place of the row, set as a value is assigned.
+    class TPlace
+    {
+    public:
+        TPlace(TBookingRow& pRow, std::size_t pPlace) : fRow(pRow), fPlace(pPlace) {}
         void operator=(qint64 pValue)
         {
-            Kind = bvInteger;
-            Integer = pValue;
+            TValue& value = fRow.Values[fPlace];
+            value.Kind = TValue::bvInteger;
+            value.Integer = pValue;
         }
-        void operator=(const QString& pValue)
-        {
-            // Rows are made over the rows made before, which mostly held the same text (the
-            // account, the modality, the empty lines): their bytes are still the ones.
-            const bool same = Kind == bvText && Null == pValue.isNull() &&
-                              QStringView(Text) == QStringView(pValue);
-            Kind = bvText;
-            if (same)
-                return;
-            Text.assign(reinterpret_cast<const char16_t*>(pValue.constData()),
-                        std::size_t(pValue.size()));
-            Null = pValue.isNull();
-            TQuorSqlQuery::AssignUtf8(pValue, Utf8);
-        }
-        // Whether a statement's place bound with pBound holds this value.
-        bool SameAs(const TValue& pBound) const
-        {
-            if (pBound.Kind != Kind)
-                return false;
-            return Kind == bvInteger ? pBound.Integer == Integer
-                                     : pBound.Null == Null && pBound.Utf8 == Utf8;
-        }
+        void operator=(const QString& pValue) { fRow.SetText(fPlace, pValue); }
+
+    private:
+        TBookingRow& fRow;
+        std::size_t fPlace;
     };
+
+    // Every text of the row, in one piece of the row's own memory. A row is made on the thread
+    // that makes the booking and bound on the one that stores it, and made again over the
+    // bound one: each cache line of it moves between the processors twice a row. Texts in
+    // memory of their own each spread a row over some sixty lines; side by side with the
+    // values, it takes about twenty. A text shared with the row made before (a day, a bank's
+    // name) would also have both threads count its users on one cache line.
     std::array<TValue, bipOffen + 1> Values;
+    std::string Bytes;
     // False for the second row of a booking that is also a template.
     bool StartsBooking = true;
     // The purpose lines the row has a value for, empty or not; the later ones are null.
     int PurposeLines = 0;
 
-    TValue& operator[](TBookingInsertPlace pPlace) { return Values[std::size_t(pPlace)]; }
+    TPlace operator[](TBookingInsertPlace pPlace) { return {*this, std::size_t(pPlace)}; }
+    // The bytes of a text place; empty for a null text.
+    std::string_view Text(std::size_t pPlace) const
+    {
+        const TValue& value = Values[pPlace];
+        return {Bytes.data() + value.Offset, value.Length};
+    }
+    // Starts the row anew; the memory of its texts is kept for the next.
+    void Clear() { Bytes.clear(); }
+    // The text's bytes go after those of the row; a place set again leaves its former bytes
+    // unused until the row is made anew.
+    void SetText(std::size_t pPlace, const QString& pValue)
+    {
+        TValue& value = Values[pPlace];
+        value.Kind = TValue::bvText;
+        value.Null = pValue.isNull();
+        value.Offset = quint32(Bytes.size());
+        TQuorSqlQuery::AppendUtf8(pValue, Bytes);
+        value.Length = quint32(Bytes.size() - value.Offset);
+    }
+};
+
+// What a statement's place holds, with the bytes SQLite reads from it in memory of its own: they
+// stay where they are until the place is bound again.
+struct TStorageDB::TBoundRow
+{
+    struct TValue
+    {
+        TBookingRow::TValue::TKind Kind = TBookingRow::TValue::bvUnknown;
+        bool Null = true;
+        qint64 Integer = 0;
+        std::string Utf8;
+
+        // Whether the place holds the row's value at pPlace.
+        bool Holds(const TBookingRow& pRow, std::size_t pPlace) const
+        {
+            const TBookingRow::TValue& value = pRow.Values[pPlace];
+            if (Kind != value.Kind)
+                return false;
+            return Kind == TBookingRow::TValue::bvInteger
+                       ? Integer == value.Integer
+                       : Null == value.Null && std::string_view(Utf8) == pRow.Text(pPlace);
+        }
+    };
+    std::array<TValue, bipOffen + 1> Values;
 };
 
 struct TStorageDB::TBookingsStatement
 {
     // What the statement's places hold; their texts are the bytes the statement reads, so they
     // are declared first and go after the statement.
-    std::vector<TBookingRow> Bound;
+    std::vector<TBoundRow> Bound;
     std::unique_ptr<TQuorSqlQuery> Query;
 };
 
@@ -829,6 +867,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAc
     const TBookingKind kind = pBooking.GetBookingKind();
     const TBookingType type = pBooking.GetBookingType();
 
+    pRow.Clear();
     pRow.StartsBooking = true;
     pRow[bipKontoID] = pAccountID;
     pRow[bipBetrag] = pBooking.GetAmount().Raw();
@@ -892,9 +931,10 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAc
     }
     const QStringList& purpose = sepaLines.isEmpty() ? pBooking.GetPurposeDTA() : sepaLines;
     pRow.PurposeLines = int(std::min<qsizetype>(purpose.size(), cMaxPurposeLines));
+    // Read in place: a copy of each line would count on its count.
+    const QString none;
     for (int line = 0; line < cMaxPurposeLines; ++line)
-        pRow[TBookingInsertPlace(bipVwz1 + line)] =
-            line < purpose.size() ? purpose.at(line) : QString();
+        pRow.SetText(bipVwz1 + line, line < purpose.size() ? purpose.at(line) : none);
     pRow[bipZahlungsschluessel] = DTAKeyForBookingType(type, ownDebitType, pToday.year());
 }
 
@@ -907,12 +947,13 @@ void TStorageDB::MakeTemplateRow(TBookingRow& pRow)
 }
 
 void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
-                                int pPurposeColumns, TBookingRow* pBound)
+                                int pPurposeColumns, TBoundRow* pBound)
 {
     // The purpose lines the statement does not name are left out of its places.
     const std::size_t leftOut = std::size_t(cMaxPurposeLines - pPurposeColumns);
     const std::size_t firstLeftOut = std::size_t(bipVwz1 + pPurposeColumns);
     const int first = pIndex * int(pRow.Values.size() - leftOut);
+    std::string scratch;
     for (std::size_t place = 0; place < pRow.Values.size(); ++place)
     {
         if (place >= firstLeftOut && place < firstLeftOut + leftOut)
@@ -922,15 +963,18 @@ void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQue
         if (!pBound)
         {
             if (value.Kind == TBookingRow::TValue::bvInteger)
+            {
                 pQuery.BindDirect(statementPlace, value.Integer);
-            else
-                pQuery.BindDirectBytes(statementPlace, value.Null ? nullptr : &value.Utf8);
+                continue;
+            }
+            scratch.assign(pRow.Text(place));
+            pQuery.BindDirectBytes(statementPlace, value.Null ? nullptr : &scratch);
             continue;
         }
         // Most values of an import are the same as the row before (the account, the days, the
         // empty purpose lines), which stay bound.
-        TBookingRow::TValue& bound = pBound->Values[place];
-        if (value.SameAs(bound))
+        TBoundRow::TValue& bound = pBound->Values[place];
+        if (bound.Holds(pRow, place))
             continue;
         bound.Kind = TBookingRow::TValue::bvUnknown;
         if (value.Kind == TBookingRow::TValue::bvInteger)
@@ -942,7 +986,7 @@ void TStorageDB::BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQue
         {
             // The statement reads the bound row's bytes, which stay until the place is bound
             // again: the queued row is made anew meanwhile.
-            bound.Utf8 = value.Utf8;
+            bound.Utf8.assign(pRow.Text(place));
             bound.Null = value.Null;
             pQuery.BindDirectKept(statementPlace, bound.Null ? nullptr : &bound.Utf8);
         }
@@ -997,7 +1041,10 @@ void TStorageDB::TakeRowAhead(const IBookingData& pBooking, const QString& pAcco
     pAhead.fToday = Today();
     FillBookingRow(pBooking, pAccountID, pConvertToIBAN, pAhead.fToday, *pAhead.fRow);
     pAhead.fBooking = &pBooking;
-    pAhead.fAccountID = pAccountID;
+    // The row's own copy, made only when the account changes: a copy that shares the caller's
+    // text would count on its count for every row, on this thread and the storing one.
+    if (pAhead.fAccountID != pAccountID)
+        pAhead.fAccountID = QString(pAccountID.constData(), pAccountID.size());
     pAhead.fConvertToIBAN = pConvertToIBAN;
 }
 
@@ -1105,10 +1152,7 @@ void TStorageDB::StoreQueuedBookings()
         {
             PreparedQuery(statement.Query,
                           BookingInsertStatement(cQueuedRowsPerStatement, purposeColumns));
-            TBookingRow unknown;
-            for (TBookingRow::TValue& value : unknown.Values)
-                value.Kind = TBookingRow::TValue::bvUnknown;
-            statement.Bound.assign(std::size_t(cQueuedRowsPerStatement), unknown);
+            statement.Bound.assign(std::size_t(cQueuedRowsPerStatement), TBoundRow());
         }
         TQuorSqlQuery& query = *statement.Query;
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
@@ -1261,11 +1305,16 @@ bool TStorageDB::AccountKeyHolds(const TBookingRow& pRow)
         return true;
     // Compared in place: every stored row comes here, and mostly names an account named before.
     QString number;
-    QStringView account(value.Text);
+    QAnyStringView account;
     if (value.Kind == TBookingRow::TValue::bvInteger)
         account = number = QString::number(value.Integer);
+    else
+    {
+        const std::string_view bytes = pRow.Text(bipKontoID);
+        account = QUtf8StringView(bytes.data(), qsizetype(bytes.size()));
+    }
     for (const QString& named : fAccountsNamed)
-        if (QStringView(named) == account)
+        if (QAnyStringView::equal(named, account))
             return true;
     const QString text = account.toString();
     if (!AccountExists(text))

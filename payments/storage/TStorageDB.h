@@ -163,6 +163,9 @@ public:
     struct TBookingRow;
 
 private:
+    // What a statement's places hold.
+    struct TBoundRow;
+
     // The prepared statement of a field, created on first use. Queued bookings are stored first,
     // so that the statement sees them.
     TQuorSqlQuery& Query(std::unique_ptr<TQuorSqlQuery>& pField, const QString& pStatement);
@@ -191,7 +194,7 @@ private:
     // pPurposeColumns purpose lines. pBound, when given, holds what the statement's places hold,
     // and places that hold the value already are left.
     static void BindBookingRow(const TBookingRow& pRow, int pIndex, TQuorSqlQuery& pQuery,
-                               int pPurposeColumns, TBookingRow* pBound = nullptr);
+                               int pPurposeColumns, TBoundRow* pBound = nullptr);
     void InsertBookingRow(const TBookingRow& pRow);
     // False when the account the row names does not exist while a TAccountKeyCheck leaves that
     // key to this class: SQLite would refuse the row.
