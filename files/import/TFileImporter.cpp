@@ -542,11 +542,11 @@ struct TFileImporter::TPreparedRow
     bool Undated = false;
     // The date fields that cannot be read.
     QList<int> Unreadable;
-    // The booking names an end-to-end reference of its own, which needs the account setting.
-    // Told here, on the thread that made the booking: the thread that stores the rows reads
-    // nothing more of a booking it only stores.
-    bool EndToEndIdGiven = false;
     std::shared_ptr<TSmartBookingData> Booking;
+    // The booking names an end-to-end reference of its own, which needs the account setting.
+    // Told here, on the thread that made the booking: the thread that stores the rows reads the
+    // reference only where there is one, instead of copying it for every row.
+    bool EndToEndIdGiven = false;
     // Raised while the row was read or its values prepared.
     std::exception_ptr ReadFailure;
     // Raised while the booking was made.

@@ -934,7 +934,7 @@ void TStorageDB::FillBookingRow(const IBookingData& pBooking, const QString& pAc
     // Read in place: a copy of each line would count on its count.
     const QString none;
     for (int line = 0; line < cMaxPurposeLines; ++line)
-        pRow.SetText(bipVwz1 + line, line < purpose.size() ? purpose.at(line) : none);
+        pRow[TBookingInsertPlace(bipVwz1 + line)] = line < purpose.size() ? purpose.at(line) : none;
     pRow[bipZahlungsschluessel] = DTAKeyForBookingType(type, ownDebitType, pToday.year());
 }
 
