@@ -555,6 +555,12 @@ struct TFileImporter::TPreparedRow
     TProcessedBooking Processing;
     // The processed booking's row, made beside the thread that stores it.
     TBookingRowAhead StoreRow;
+    // Set where the bookings went once the row was made ahead (FreeBookings): what storing the
+    // row reads of them.
+    bool BookingsFreed = false;
+    bool AsTemplate = false;
+    // The booking goes out later than the row asked for.
+    bool DateMoved = false;
     // What making and processing the booking wrote to the log, written when the row is imported.
     std::vector<TMessageManager::TCapturedMessage> BuildMessages;
     std::vector<TMessageManager::TCapturedMessage> ProcessMessages;
@@ -637,8 +643,37 @@ void TFileImporter::PrepareRow(TPreparedRow& pRow, bool pProcess) const
     }
 }
 
+namespace
+{
+// A booking processed to go out after the day its source asked for; an undated source asks for
+// none.
+bool GoesLater(const IBookingData& pAsked, const IBookingData& pGoes)
+{
+    return pAsked.GetExecutionDate() > 0 &&
+           DateOf(pGoes.GetExecutionDate()) > DateOf(pAsked.GetExecutionDate());
+}
+} // namespace
+
+void TFileImporter::FreeBookings(TPreparedRow& pRow) const
+{
+    // Every other row reads its bookings when it is stored: a fault, a mandate, an end-to-end
+    // reference of its own, a list that keeps every booking, a row to make anew.
+    const TProcessedBooking& processed = pRow.Processing;
+    if (pRow.Kind != TPreparedRow::rkBooking || !pRow.Processed || pRow.BookingFailure ||
+        pRow.EndToEndIdGiven || fErrors.KeepsFaultless() || !processed.Output ||
+        processed.Dropped || processed.Failure || !processed.Errors.IsEmpty() ||
+        processed.Output->GetMandate() || !pRow.StoreRow.IsMadeOf(*processed.Output))
+        return;
+    pRow.AsTemplate = processed.Output->GetBookingKind() == bkBookingAndTemplate;
+    pRow.DateMoved = GoesLater(*pRow.Booking, *processed.Output);
+    pRow.StoreRow.LetBookingGo();
+    pRow.Booking.reset();
+    pRow.Processing.Output.reset();
+    pRow.BookingsFreed = true;
+}
+
 void TFileImporter::ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
-                                      bool pProcess) const
+                                      bool pProcess, bool pMayFree) const
 {
     // The memory of the row made ahead is kept for the next.
     TBookingRowAhead storeRow = std::move(pRow.StoreRow);
@@ -656,6 +691,10 @@ void TFileImporter::ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TP
         // rather than when the row's place is taken again, maybe by another thread.
         if (pRow.Kind == TPreparedRow::rkBooking)
             pRow.Values = QList<QVariant>();
+        // So are the bookings where the row needs them no more: the thread that stores the row
+        // then reads only the row, and the memory of the bookings is taken again by this one.
+        if (pMayFree)
+            FreeBookings(pRow);
     }
     catch (...)
     {
@@ -684,6 +723,11 @@ void TFileImporter::ImportPrepared(TPreparedRow& pRow)
     if (pRow.Undated)
         ++fUndatedRows;
     TMessageManager::WriteCaptured(pRow.BuildMessages);
+    if (pRow.BookingsFreed)
+    {
+        StoreWithoutBookings(pRow);
+        return;
+    }
 
     // Not copied: a copy would count on the booking's count, which the thread that made the
     // booking counts on as well.
@@ -882,10 +926,15 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
         if (NextRow())
             return;
         pool.WaitFor(i);
-        // The row's booking is freed by the worker that takes its place next, not here: freed
-        // here, its pieces would go back to the allocator from another thread than the one
-        // taking them again.
-        ImportPrepared(rows[std::size_t(i % ahead)]);
+        // Bookings the row still holds are freed by the worker that takes its place next, not
+        // here: freed here, their pieces would go back to the allocator from another thread than
+        // the one taking them again.
+        TPreparedRow& row = rows[std::size_t(i % ahead)];
+        // A row whose bookings went with a day that has ended since (or a setting changed since)
+        // is made once more, here, with its bookings kept.
+        if (row.BookingsFreed && !TStorageDB::GetInstance()->RowAheadHolds(row.StoreRow))
+            ReadAndPrepareRow(pReadRow, i, row, process, false);
+        ImportPrepared(row);
         pool.Release(i);
     }
 }
@@ -937,6 +986,18 @@ bool TFileImporter::StoreBooking(const std::shared_ptr<TSmartBookingData>& pBook
                           pExtraErrors, fValues.value(8));
 }
 
+template <typename TQueue>
+void TFileImporter::QueueRow(int pRow, const TQueue& pQueue)
+{
+    // The rows of the bookings still queued, so that a booking the database refuses later is
+    // named by its own row.
+    TStorageDB* storage = TStorageDB::GetInstance();
+    fQueuedRows.append(pRow);
+    pQueue(*storage);
+    fQueuedRows.remove(
+        0, std::max<qsizetype>(0, fQueuedRows.size() - storage->QueuedBookingCount()));
+}
+
 bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBooking,
                                    const TProcessedBooking& pProcessed, int pRow, bool pTableRow,
                                    const TErrors& pExtraErrors, const QVariant& pFirstDebit,
@@ -953,12 +1014,10 @@ bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBo
         // Stored with the next rows, in the import's transaction. A booking whose date was not
         // recognised keeps that fault in the database, so that no export sends it with the date
         // the processor put in its place.
-        TStorageDB* storage = TStorageDB::GetInstance();
-        fQueuedRows.append(pRow);
-        storage->QueueBooking(
-            output, (errors + pExtraErrors).Contains(deExecutionDateNotRecognized), pStoreRow);
-        fQueuedRows.remove(
-            0, std::max<qsizetype>(0, fQueuedRows.size() - storage->QueuedBookingCount()));
+        QueueRow(pRow, [&](TStorageDB& pStorage) {
+            pStorage.QueueBooking(
+                output, (errors + pExtraErrors).Contains(deExecutionDateNotRecognized), pStoreRow);
+        });
         // A series mandate needs the date of its first debit; a row that names none leaves the
         // mandate unusable for the next debit.
         const auto mandate = output->GetMandate();
@@ -970,14 +1029,30 @@ bool TFileImporter::StoreProcessed(const std::shared_ptr<TSmartBookingData>& pBo
         // without the user knowing.
         if (!fDateColumnMissing &&
             !(errors + pExtraErrors).Contains(deExecutionDateNotRecognized) &&
-            pBooking->GetExecutionDate() > 0 &&
-            DateOf(output->GetExecutionDate()) > DateOf(pBooking->GetExecutionDate()))
+            GoesLater(*pBooking, *output))
             fMovedDateRows << pRow;
         return true;
     }
     catch (const Exception& e)
     {
         RaiseStoreFailure(e, FailedRow(pRow));
+    }
+}
+
+void TFileImporter::StoreWithoutBookings(TPreparedRow& pRow)
+{
+    TMessageManager::WriteCaptured(pRow.ProcessMessages);
+    try
+    {
+        QueueRow(pRow.Row, [&pRow](TStorageDB& pStorage) {
+            pStorage.QueueRowAhead(pRow.StoreRow, pRow.AsTemplate);
+        });
+        if (!fDateColumnMissing && pRow.DateMoved)
+            fMovedDateRows << pRow.Row;
+    }
+    catch (const Exception& e)
+    {
+        RaiseStoreFailure(e, FailedRow(pRow.Row));
     }
 }
 

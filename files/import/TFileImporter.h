@@ -213,9 +213,19 @@ private:
     void PrepareRow(TPreparedRow& pRow, bool pProcess) const;
     // The rest, on the calling thread: counts, the log, the account setting, storing.
     void ImportPrepared(TPreparedRow& pRow);
-    // Reads row pIndex with pReadRow and prepares it; never raises.
+    // Reads row pIndex with pReadRow and prepares it; never raises. pMayFree lets the row go
+    // without its bookings where storing it needs nothing more of them (FreeBookings).
     void ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
-                           bool pProcess) const;
+                           bool pProcess, bool pMayFree = true) const;
+    // Frees the bookings of a row made ahead for storing, on the thread that made them, where
+    // storing it needs nothing more of them, keeping what storing reads of them.
+    void FreeBookings(TPreparedRow& pRow) const;
+    // Stores a row whose bookings were freed, as StoreProcessed stores the others.
+    void StoreWithoutBookings(TPreparedRow& pRow);
+    // Queues a booking's rows with pQueue(TStorageDB&), noting its source row until they are
+    // stored.
+    template <typename TQueue>
+    void QueueRow(int pRow, const TQueue& pQueue);
     // The raw-input booking of pValues for the own account pOwn. Raises for payment-file
     // importers.
     std::shared_ptr<TSmartBookingData>

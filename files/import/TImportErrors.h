@@ -38,6 +38,8 @@ public:
     // needs no more, and an import of many rows then does not hold every booking it stored until
     // it ends.
     void SetFaultsOnly(bool pFaultsOnly) { fFaultsOnly = pFaultsOnly; }
+    // Whether a booking without faults is kept as well.
+    bool KeepsFaultless() const { return !fFaultsOnly; }
     // Empty when the record is not in the list.
     TErrors ErrorsOf(const std::shared_ptr<IBaseData>& pData) const
     {

@@ -1,6 +1,7 @@
 #include "payments/storage/TStorageDB.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/log/TMessageManager.h"
 #include "core/rtl/DateTime.h"
 #include "payments/records/DTAKey.h"
@@ -1037,10 +1038,11 @@ void TStorageDB::TakeRowAhead(const IBookingData& pBooking, const QString& pAcco
 {
     if (!pAhead.fRow)
         pAhead.fRow = std::make_unique<TBookingRow>();
-    pAhead.fBooking = nullptr;
+    pAhead.Clear();
     pAhead.fToday = Today();
     FillBookingRow(pBooking, pAccountID, pConvertToIBAN, pAhead.fToday, *pAhead.fRow);
     pAhead.fBooking = &pBooking;
+    pAhead.fMade = true;
     // The row's own copy, made only when the account changes: a copy that shares the caller's
     // text would count on its count for every row, on this thread and the storing one.
     if (pAhead.fAccountID != pAccountID)
@@ -1048,30 +1050,52 @@ void TStorageDB::TakeRowAhead(const IBookingData& pBooking, const QString& pAcco
     pAhead.fConvertToIBAN = pConvertToIBAN;
 }
 
-void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread,
-                              TBookingRowAhead* pAhead)
+bool TStorageDB::RowAheadHolds(const TBookingRowAhead& pAhead)
 {
-    if (!pBooking)
-        throw EArgumentNilException(QStringLiteral("pBooking"));
+    if (!pAhead.fMade)
+        return false;
+    const auto options = TStorageOptions::Get();
+    return pAhead.fToday == Today() &&
+           pAhead.fConvertToIBAN == options->GetCurrentConvertToIBAN() &&
+           pAhead.fAccountID == options->GetKontoAktuell();
+}
+
+void TStorageDB::MakeRoomFor(bool pAsTemplate)
+{
     // The rows' places are kept from one statement to the next: overwriting a value costs less
     // than making and freeing a row for every booking.
     if (fQueuedBookings.empty())
         for (int i = 0; i < cQueuedRowsPerStatement; ++i)
             fQueuedBookings.push_back(std::make_unique<TBookingRow>());
     // Both rows of a booking that is also a template go in one statement.
-    const bool asTemplate = pBooking->GetBookingKind() == bkBookingAndTemplate;
-    if (fQueuedCount + (asTemplate ? 2 : 1) > cQueuedRowsPerStatement)
+    if (fQueuedCount + (pAsTemplate ? 2 : 1) > cQueuedRowsPerStatement)
         StoreQueuedBookings();
+}
+
+void TStorageDB::Queued(int pPlace, bool pAsTemplate)
+{
+    ++fQueuedCount;
+    if (pAsTemplate)
+    {
+        TBookingRow& second = *fQueuedBookings[std::size_t(fQueuedCount)];
+        second = *fQueuedBookings[std::size_t(pPlace)];
+        MakeTemplateRow(second);
+        ++fQueuedCount;
+    }
+    if (fQueuedCount == cQueuedRowsPerStatement)
+        StoreQueuedBookings();
+}
+
+void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, bool pDateUnread,
+                              TBookingRowAhead* pAhead)
+{
+    if (!pBooking)
+        throw EArgumentNilException(QStringLiteral("pBooking"));
+    const bool asTemplate = pBooking->GetBookingKind() == bkBookingAndTemplate;
+    MakeRoomFor(asTemplate);
     // The row made ahead is the one made here when the account and the day are the same. Reading
     // them may run a statement of this class, which stores the rows queued before.
-    bool madeAhead = false;
-    if (pAhead && pAhead->fBooking == pBooking.get())
-    {
-        const auto options = TStorageOptions::Get();
-        madeAhead = pAhead->fToday == Today() &&
-                    pAhead->fConvertToIBAN == options->GetCurrentConvertToIBAN() &&
-                    pAhead->fAccountID == options->GetKontoAktuell();
-    }
+    const bool madeAhead = pAhead && pAhead->fBooking == pBooking.get() && RowAheadHolds(*pAhead);
     int place = fQueuedCount;
     if (madeAhead)
         std::swap(fQueuedBookings[std::size_t(place)], pAhead->fRow);
@@ -1089,16 +1113,21 @@ void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, boo
         std::swap(fQueuedBookings[std::size_t(place)], fQueuedBookings[std::size_t(fQueuedCount)]);
         place = fQueuedCount;
     }
-    ++fQueuedCount;
-    if (asTemplate)
-    {
-        TBookingRow& second = *fQueuedBookings[std::size_t(fQueuedCount)];
-        second = *fQueuedBookings[std::size_t(place)];
-        MakeTemplateRow(second);
-        ++fQueuedCount;
-    }
-    if (fQueuedCount == cQueuedRowsPerStatement)
-        StoreQueuedBookings();
+    Queued(place, asTemplate);
+}
+
+void TStorageDB::QueueRowAhead(TBookingRowAhead& pAhead, bool pAsTemplate)
+{
+    MakeRoomFor(pAsTemplate);
+    // Asked before the place is taken: reading the settings may store the rows queued before.
+    if (!RowAheadHolds(pAhead))
+        throw EInvalidOpException(
+            QStringLiteral("TStorageDB.QueueRowAhead: the row was made for another day, account "
+                           "or setting, and its booking is gone"));
+    const int place = fQueuedCount;
+    std::swap(fQueuedBookings[std::size_t(place)], pAhead.fRow);
+    pAhead.Clear();
+    Queued(place, pAsTemplate);
 }
 
 void TStorageDB::FlushQueuedBookings()

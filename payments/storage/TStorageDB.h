@@ -70,6 +70,13 @@ public:
     // id and conversion setting as the caller read them on this class's thread.
     static void TakeRowAhead(const IBookingData& pBooking, const QString& pAccountID,
                              bool pConvertToIBAN, TBookingRowAhead& pAhead);
+    // True while a row made ahead is still the row QueueBooking would make of its booking now:
+    // the current account, its conversion setting and today are what it was made with.
+    bool RowAheadHolds(const TBookingRowAhead& pAhead);
+    // Queues a row made ahead whose booking may be gone (TBookingRowAhead::LetBookingGo), as
+    // QueueBooking queues a booking's: pAsTemplate as the booking's kind says. Only a row that
+    // holds (RowAheadHolds) can go without its booking; any other raises EInvalidOpException.
+    void QueueRowAhead(TBookingRowAhead& pAhead, bool pAsTemplate);
     static QDate UnreadExecutionDay();
     void FlushQueuedBookings();
     // Forgets the rows not yet stored, as the rollback of their transaction forgets the others.
@@ -203,6 +210,12 @@ private:
     bool AccountExists(const QString& pAccount);
     // Stores the queued rows, all in one statement when there are as many as it takes.
     void StoreQueuedBookings();
+    // Places for the rows of the next booking queued: made at the first, and freed by storing
+    // the rows queued before where too few are left.
+    void MakeRoomFor(bool pAsTemplate);
+    // The next booking's row is at pPlace, the first free place: counts it, adds its template
+    // row, and stores the rows once the statement is full.
+    void Queued(int pPlace, bool pAsTemplate);
     // Binds the mandate's columns by place on the driver's own statement, in the order
     // creditor_id, expiry_date, frst_date, grant_date, iban, mandate_ref, multi (places 0 to 6):
     // an import stores a mandate for many of its debits.
@@ -267,13 +280,23 @@ public:
     TBookingRowAhead& operator=(TBookingRowAhead&& pOther) noexcept;
 
     // No row, as before the first TakeRowAhead.
-    void Clear() { fBooking = nullptr; }
+    void Clear()
+    {
+        fBooking = nullptr;
+        fMade = false;
+    }
+    // The row stays made while its booking may be freed: TStorageDB::QueueRowAhead queues it
+    // without the booking, and QueueBooking no longer takes it for any.
+    void LetBookingGo() { fBooking = nullptr; }
+    // Whether the row is made, of pBooking.
+    bool IsMadeOf(const IBookingData& pBooking) const { return fMade && fBooking == &pBooking; }
 
 private:
     friend class TStorageDB;
     std::unique_ptr<TStorageDB::TBookingRow> fRow;
-    // Of the booking the row is of; null when there is none.
+    // Of the booking the row is of; null when there is none or it went.
     const IBookingData* fBooking = nullptr;
+    bool fMade = false;
     QString fAccountID;
     bool fConvertToIBAN = false;
     QDate fToday;

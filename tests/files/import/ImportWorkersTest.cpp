@@ -123,6 +123,10 @@ struct TWorkersCase
     bool DateColumn;
     bool IgnoreInvalid;
     TBookingType BookingType;
+    // The list of faults keeps faulty bookings only, as the command line's and the wizard's do.
+    bool FaultsOnly;
+    // Column F is read as the end-to-end reference.
+    bool EndToEndColumn;
 };
 
 class ImportWorkersTest : public TImportTest, public ::testing::WithParamInterface<TWorkersCase>
@@ -159,7 +163,8 @@ protected:
         auto settings = TableSettings(fPath);
         settings->SetColumnSeparator(u';');
         settings->SetNumberOfLinesToIngoreFromBeginning(1);
-        settings->GetColumnIndices()[9] = 7; // end-to-end reference, column F
+        if (row.EndToEndColumn)
+            settings->GetColumnIndices()[9] = 7; // end-to-end reference, column F
         settings->GetColumnIndices()[6] = 8; // mandate reference, column G
         if (!row.DateColumn)
             settings->GetColumnIndices()[5] = 0;
@@ -167,6 +172,7 @@ protected:
         settings->SetBookingType(row.BookingType);
         TCSVFileImporter importer(settings);
         importer.SetWorkerCount(pWorkers);
+        importer.ListFaultsOnly(row.FaultsOnly);
         int asked = 0;
         importer.OnImportCancel = [&asked, &row] { return ++asked == row.CancelAt; };
 
@@ -234,13 +240,15 @@ TEST_P(ImportWorkersTest, WorkersLeaveWhatTheRowsOneAfterTheOtherLeave)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ImportWorkersTest,
-    ::testing::Values(TWorkersCase{"VariedTransfers", 700, "", 0, true, false, btTransfer},
-                      TWorkersCase{"DebitsWithMandates", 300, "", 0, true, false, btDebit},
-                      TWorkersCase{"WithoutDateColumn", 300, "", 0, false, false, btTransfer},
-                      TWorkersCase{"OnlyValidBookings", 300, "", 0, true, true, btTransfer},
-                      TWorkersCase{"RowRefusedByTheDatabase", 700, "Kunde 600", 0, true, false,
-                                   btTransfer},
-                      TWorkersCase{"CancelledMidway", 700, "", 400, true, false, btTransfer}),
+    ::testing::Values(
+        TWorkersCase{"VariedTransfers", 700, "", 0, true, false, btTransfer, false, true},
+        TWorkersCase{"FaultsListedOnly", 700, "", 0, true, false, btTransfer, true, false},
+        TWorkersCase{"DebitsWithMandates", 300, "", 0, true, false, btDebit, true, true},
+        TWorkersCase{"WithoutDateColumn", 300, "", 0, false, false, btTransfer, true, false},
+        TWorkersCase{"OnlyValidBookings", 300, "", 0, true, true, btTransfer, false, true},
+        TWorkersCase{"RowRefusedByTheDatabase", 700, "Kunde 600", 0, true, false, btTransfer, true,
+                     false},
+        TWorkersCase{"CancelledMidway", 700, "", 400, true, false, btTransfer, true, false}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tests/payments/storage/StorageTestSupport.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/errors/SysUtilsExceptions.h"
 #include "core/rtl/DateTime.h"
 #include "payments/records/ESelectAccountDBException.h"
 #include "payments/records/TSettingsAccountData.h"
@@ -303,6 +304,18 @@ QStringList BookingRows()
     return rows;
 }
 
+// The rows QueueBooking stores for pBookings, deleted again once read.
+QStringList QueuedRowsOf(const QList<std::shared_ptr<IBookingData>>& pBookings)
+{
+    for (const auto& booking : pBookings)
+        TStorageDB::GetInstance()->QueueBooking(booking);
+    TStorageDB::GetInstance()->FlushQueuedBookings();
+    const QStringList rows = BookingRows();
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("DELETE FROM Buchungen"));
+    return rows;
+}
+
 // Bookings of every kind, varied row by row; a booking that is also a template takes two rows,
 // the first of them at the last place of a full statement. Runs of bookings with one or two
 // purpose lines, with up to four and with up to all of them (and more) follow each other.
@@ -354,12 +367,7 @@ TEST_F(StorageDBTest, QueuedBookingsAreStoredAsInsertedOnes)
 TEST_F(StorageDBTest, RowsMadeAheadAreStoredAsTheBookingsOwnRows)
 {
     const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(135);
-    for (const auto& booking : bookings)
-        Storage().QueueBooking(booking);
-    Storage().FlushQueuedBookings();
-    const QStringList queued = BookingRows();
-    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
-                           QStringLiteral("DELETE FROM Buchungen"));
+    const QStringList queued = QueuedRowsOf(bookings);
 
     // Made with the current account, with another one, with the other conversion setting or for
     // another booking: only the first is taken, the others are made anew. One row ahead serves
@@ -377,6 +385,42 @@ TEST_F(StorageDBTest, RowsMadeAheadAreStoredAsTheBookingsOwnRows)
     }
     Storage().FlushQueuedBookings();
     EXPECT_EQ(BookingRows(), queued);
+}
+
+TEST_F(StorageDBTest, RowsMadeAheadAreStoredWithoutTheirBookings)
+{
+    const QList<std::shared_ptr<IBookingData>> bookings = VariedBookings(135);
+    const QStringList queued = QueuedRowsOf(bookings);
+
+    // Each row is made, its booking let go, and the row queued without it: the same rows,
+    // templates included.
+    const auto options = TStorageOptions::Get();
+    TBookingRowAhead ahead;
+    for (const auto& booking : bookings)
+    {
+        TStorageDB::TakeRowAhead(*booking, options->GetKontoAktuell(),
+                                 options->GetCurrentConvertToIBAN(), ahead);
+        ahead.LetBookingGo();
+        ASSERT_TRUE(Storage().RowAheadHolds(ahead));
+        Storage().QueueRowAhead(ahead, booking->GetBookingKind() == bkBookingAndTemplate);
+    }
+    Storage().FlushQueuedBookings();
+    EXPECT_EQ(BookingRows(), queued);
+
+    // A row made for another account, or not made at all, cannot go without its booking: it is
+    // refused and nothing is queued.
+    TQuorSqlQuery::Execute(TDatamod::GetInstance().Connection(),
+                           QStringLiteral("DELETE FROM Buchungen"));
+    TStorageDB::TakeRowAhead(*bookings.first(), QStringLiteral("Anderes"),
+                             options->GetCurrentConvertToIBAN(), ahead);
+    ahead.LetBookingGo();
+    EXPECT_FALSE(Storage().RowAheadHolds(ahead));
+    EXPECT_THROW(Storage().QueueRowAhead(ahead, false), EInvalidOpException);
+    ahead.Clear();
+    EXPECT_FALSE(Storage().RowAheadHolds(ahead));
+    EXPECT_THROW(Storage().QueueRowAhead(ahead, false), EInvalidOpException);
+    Storage().FlushQueuedBookings();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Buchungen")), 0);
 }
 
 TEST_F(StorageDBTest, QueuedBookingsAreStoredBeforeAnotherStatementReadsThem)
