@@ -5,8 +5,10 @@
 #include "core/log/TMessageManager.h"
 #include "payments/records/TCurrentAccount.h"
 #include "payments/rules/TMandateManager.h"
+#include "payments/storage/IStorageOptions.h"
 #include "payments/storage/TDatamod.h"
 #include "payments/storage/TQuorSqlQuery.h"
+#include "payments/storage/TStorageOptions.h"
 #include "tests/files/import/ImportTestSupport.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/TRecordingMessageHandler.h"
@@ -127,6 +129,35 @@ struct TWorkersCase
     bool FaultsOnly;
     // Column F is read as the end-to-end reference.
     bool EndToEndColumn;
+    // The account's setting that rows are stored with changes when the import asks for the n-th
+    // time whether to go on (0 never): the rows made ahead before then are made again.
+    int StoringChangesAt;
+};
+
+// What the database reads of the options, with the account's conversion setting as the rows are
+// stored turned round from the moment the import asks to: the bookings are made with the
+// account's own setting still.
+class TStoringSettingChanged : public IStorageOptions
+{
+public:
+    explicit TStoringSettingChanged(std::shared_ptr<IStorageOptions> pOptions)
+        : fOptions(std::move(pOptions))
+    {}
+    QString GetDBPath() const override { return fOptions->GetDBPath(); }
+    void SetDBPath(const QString& pDBPath) override { fOptions->SetDBPath(pDBPath); }
+    void WriteOptions() override { fOptions->WriteOptions(); }
+    QString GetKontoAktuell() const override { return fOptions->GetKontoAktuell(); }
+    bool GetSEPA3Enabled() const override { return fOptions->GetSEPA3Enabled(); }
+    QString GetCurrentCreditorID() const override { return fOptions->GetCurrentCreditorID(); }
+    bool GetCurrentConvertToIBAN() const override
+    {
+        return fOptions->GetCurrentConvertToIBAN() != Changed;
+    }
+
+    bool Changed = false;
+
+private:
+    std::shared_ptr<IStorageOptions> fOptions;
 };
 
 class ImportWorkersTest : public TImportTest, public ::testing::WithParamInterface<TWorkersCase>
@@ -173,8 +204,21 @@ protected:
         TCSVFileImporter importer(settings);
         importer.SetWorkerCount(pWorkers);
         importer.ListFaultsOnly(row.FaultsOnly);
+        const std::shared_ptr<IStorageOptions> options = TStorageOptions::Get();
+        const auto storing = std::make_shared<TStoringSettingChanged>(options);
+        TStorageOptions::Install(storing);
+        struct TPutBack
+        {
+            const std::shared_ptr<IStorageOptions>& Options;
+            ~TPutBack() { TStorageOptions::Install(Options); }
+        } putBack{options};
         int asked = 0;
-        importer.OnImportCancel = [&asked, &row] { return ++asked == row.CancelAt; };
+        importer.OnImportCancel = [&asked, &row, &storing] {
+            ++asked;
+            if (asked == row.StoringChangesAt)
+                storing->Changed = true;
+            return asked == row.CancelAt;
+        };
 
         TOutcome outcome;
         auto log = std::make_shared<TRecordingMessageHandler>();
@@ -241,14 +285,16 @@ TEST_P(ImportWorkersTest, WorkersLeaveWhatTheRowsOneAfterTheOtherLeave)
 INSTANTIATE_TEST_SUITE_P(
     Sources, ImportWorkersTest,
     ::testing::Values(
-        TWorkersCase{"VariedTransfers", 700, "", 0, true, false, btTransfer, false, true},
-        TWorkersCase{"FaultsListedOnly", 700, "", 0, true, false, btTransfer, true, false},
-        TWorkersCase{"DebitsWithMandates", 300, "", 0, true, false, btDebit, true, true},
-        TWorkersCase{"WithoutDateColumn", 300, "", 0, false, false, btTransfer, true, false},
-        TWorkersCase{"OnlyValidBookings", 300, "", 0, true, true, btTransfer, false, true},
+        TWorkersCase{"VariedTransfers", 700, "", 0, true, false, btTransfer, false, true, 0},
+        TWorkersCase{"FaultsListedOnly", 700, "", 0, true, false, btTransfer, true, false, 0},
+        TWorkersCase{"StoringSettingChangedMidway", 700, "", 0, true, false, btTransfer, true,
+                     false, 300},
+        TWorkersCase{"DebitsWithMandates", 300, "", 0, true, false, btDebit, true, true, 0},
+        TWorkersCase{"WithoutDateColumn", 300, "", 0, false, false, btTransfer, true, false, 0},
+        TWorkersCase{"OnlyValidBookings", 300, "", 0, true, true, btTransfer, false, true, 0},
         TWorkersCase{"RowRefusedByTheDatabase", 700, "Kunde 600", 0, true, false, btTransfer, true,
-                     false},
-        TWorkersCase{"CancelledMidway", 700, "", 400, true, false, btTransfer, true, false}),
+                     false, 0},
+        TWorkersCase{"CancelledMidway", 700, "", 400, true, false, btTransfer, true, false, 0}),
     [](const auto& pInfo) { return std::string(pInfo.param.Name); });
 } // namespace
 
