@@ -931,7 +931,9 @@ void TFileImporter::ImportRows(int pCount, const TRowReader& pReadRow)
         // the one taking them again.
         TPreparedRow& row = rows[std::size_t(i % ahead)];
         // A row whose bookings went with a day that has ended since (or a setting changed since)
-        // is made once more, here, with its bookings kept.
+        // is made once more, here, with its bookings kept: it is made with the account and
+        // setting this import took at its start, so it may not hold either, and storing it then
+        // makes its row from the booking as things are now.
         if (row.BookingsFreed && !TStorageDB::GetInstance()->RowAheadHolds(row.StoreRow))
             ReadAndPrepareRow(pReadRow, i, row, process, false);
         ImportPrepared(row);

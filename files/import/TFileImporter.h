@@ -214,7 +214,8 @@ private:
     // The rest, on the calling thread: counts, the log, the account setting, storing.
     void ImportPrepared(TPreparedRow& pRow);
     // Reads row pIndex with pReadRow and prepares it; never raises. pMayFree lets the row go
-    // without its bookings where storing it needs nothing more of them (FreeBookings).
+    // without its bookings where storing it needs nothing more of them (FreeBookings); a row
+    // made again because its row no longer holds keeps them.
     void ReadAndPrepareRow(const TRowReader& pReadRow, int pIndex, TPreparedRow& pRow,
                            bool pProcess, bool pMayFree = true) const;
     // Frees the bookings of a row made ahead for storing, on the thread that made them, where
