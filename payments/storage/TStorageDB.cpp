@@ -1095,7 +1095,7 @@ void TStorageDB::QueueBooking(const std::shared_ptr<IBookingData>& pBooking, boo
     MakeRoomFor(asTemplate);
     // The row made ahead is the one made here when the account and the day are the same. Reading
     // them may run a statement of this class, which stores the rows queued before.
-    const bool madeAhead = pAhead && pAhead->fBooking == pBooking.get() && RowAheadHolds(*pAhead);
+    const bool madeAhead = pAhead && pAhead->IsMadeOf(*pBooking) && RowAheadHolds(*pAhead);
     int place = fQueuedCount;
     if (madeAhead)
         std::swap(fQueuedBookings[std::size_t(place)], pAhead->fRow);
